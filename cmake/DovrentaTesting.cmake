@@ -1,0 +1,22 @@
+# dovrenta_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABELS <labels...>] [RESOURCE_LOCK <res>])
+#
+# One GoogleTest executable of an area. It links the test support library (which
+# brings a main() that creates the QApplication on the offscreen platform) and
+# registers each test case with ctest.
+# Builds every test labelled "sanitize", the set that the sanitizer preset runs.
+add_custom_target(dovrenta_sanitize_tests)
+
+function(dovrenta_add_test name)
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE dovrenta_test_support ${ARG_LINKS})
+    target_precompile_headers(${name} REUSE_FROM dovrenta_test_pch)
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+    if("sanitize" IN_LIST ARG_LABELS)
+        add_dependencies(dovrenta_sanitize_tests ${name})
+    endif()
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,18 @@
+# One interface target that every library and program of the tree links.
+option(DOVRENTA_WERROR "Treat warnings as errors" OFF)
+add_library(dovrenta_warnings INTERFACE)
+target_compile_options(dovrenta_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(DOVRENTA_WERROR)
+    target_compile_options(dovrenta_warnings INTERFACE -Werror)
+endif()
+target_compile_definitions(dovrenta_warnings INTERFACE
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_KEYWORDS
+    QT_USE_QSTRINGBUILDER)
+
+option(DOVRENTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(DOVRENTA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

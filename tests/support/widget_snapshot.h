@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace dovrenta::test {
+
+// Renders `widget` into "<build>/test-output/screenshots/<name>.png" for review
+// and returns the file's path (empty when it could not be written).
+QString saveWidgetPng(QWidget* widget, const QString& name);
+
+} // namespace dovrenta::test
