@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace dovrenta {
+
+// Application error codes. Codes the service sends in an envelope pass on
+// unchanged, whether listed here or not.
+namespace app_error_code {
+inline constexpr int successWithoutNews = 100;
+inline constexpr int badRequest = 200;
+inline constexpr int validationFailed = 201;
+inline constexpr int notSignedIn = 210;
+inline constexpr int forbidden = 211;
+inline constexpr int demoReadOnly = 212;
+inline constexpr int serviceFailure = 300;
+inline constexpr int notFound = 310;
+inline constexpr int noUsableAnswer = 900;
+
+// 210 and 211: the session has ended.
+constexpr bool isSessionEnded(int code)
+{
+    return code == notSignedIn || code == forbidden;
+}
+} // namespace app_error_code
+
+// The one failure of the API layer: the text shown to the user, the
+// application error code and the envelope's field errors (a JSON list).
+class AppApiException : public std::exception {
+public:
+    AppApiException(QString message, int code, Json errors = Json::array());
+
+    const QString& message() const { return message_; }
+    int code() const { return code_; }
+    const Json& errors() const { return errors_; }
+
+    // "AppApiException(<code>): <message>"
+    QString toString() const;
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    QString message_;
+    int code_;
+    Json errors_;
+    std::string what_;
+};
+
+} // namespace dovrenta

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace dovrenta {
+
+// The restaurant's business day is the calendar day in India (UTC+05:30, no
+// daylight saving), whatever the machine's time zone. "Now" comes from Clock.
+class BusinessClock {
+public:
+    static constexpr qint64 indiaOffsetSeconds = 19800;
+
+    // The India calendar date of `moment`, as midnight of that date in the
+    // machine's local zone. Two results are equal exactly when they name the
+    // same India date. An invalid moment gives an invalid result.
+    static QDateTime dateOnly(const QDateTime& moment);
+
+    // The current moment shifted by the India offset and held as UTC, so that
+    // its date and time fields read as the wall clock in India. For display
+    // only: never pass it to dateOnly.
+    static QDateTime now();
+
+    // False when `first` is missing (or invalid).
+    static bool isSameBusinessDay(const std::optional<QDateTime>& first, const QDateTime& second);
+
+    // Whether `moment` falls on today's India date; false when it is missing.
+    static bool isToday(const std::optional<QDateTime>& moment);
+};
+
+} // namespace dovrenta

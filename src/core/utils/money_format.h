@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace dovrenta {
+
+// A rupee amount for the screen: "₹", Indian digit grouping and no decimals,
+// rounded to whole rupees with halves away from zero (1234567.5 -> ₹12,34,568,
+// -1500 -> -₹1,500).
+QString formatMoney(double amount);
+
+} // namespace dovrenta
