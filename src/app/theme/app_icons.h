@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/theme/theme_colors.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace dovrenta {
+
+// The application's own icon image (512 px), shown where no restaurant logo is.
+inline constexpr char appIconResourcePath[] = ":/assets/branding/app_icon.png";
+
+// The application's line icons (24 px grid, one colour). Each is drawn from its
+// SVG at the size asked for, so it stays crisp at any size and pixel ratio.
+enum class AppIcon {
+    accountCircle,
+    add,
+    arrowBack,
+    barChart,
+    calendar,
+    check,
+    chevronLeft,
+    chevronRight,
+    close,
+    construction,
+    copy,
+    dashboard,
+    deliveryTruck,
+    edit,
+    error,
+    expandLess,
+    expandMore,
+    filter,
+    groups,
+    helpOutline,
+    home,
+    image,
+    inbox,
+    info,
+    kitchen,
+    language,
+    location,
+    logout,
+    mailOpen,
+    menu,
+    message,
+    moreHorizontal,
+    notifications,
+    people,
+    person,
+    phone,
+    pointOfSale,
+    print,
+    receiptLong,
+    refresh,
+    restaurantMenu,
+    route,
+    save,
+    search,
+    settings,
+    shield,
+    sync,
+    syncProblem,
+    tableRestaurant,
+    trash,
+    verifiedUser,
+    wallet,
+    warning,
+    wifiOff,
+};
+
+class AppIcons {
+public:
+    // The icon drawn in a fixed colour.
+    static QIcon icon(AppIcon icon, const QColor& color);
+
+    // The icon drawn in a colour role of the theme in force when it is painted,
+    // so it follows a switch between light and dark:
+    //   AppIcons::icon(AppIcon::home, &ThemeColors::onSurfaceVariant)
+    static QIcon icon(AppIcon icon, QColor ThemeColors::*role);
+
+    // One rendering of the icon: `size` logical pixels at `devicePixelRatio`.
+    static QPixmap pixmap(AppIcon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+
+    // The icon's SVG resource.
+    static QString resourcePath(AppIcon icon);
+};
+
+} // namespace dovrenta

@@ -1,0 +1,96 @@
+#include "app/theme/app_theme.h"
+
+#include "app/theme/theme_style_sheet.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace dovrenta {
+
+namespace {
+
+QColor withAlpha(QColor color, int percent)
+{
+    color.setAlphaF(percent / 100.0);
+    return color;
+}
+
+QPalette buildPalette(const ThemeColors& c)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, c.page);
+    p.setColor(QPalette::WindowText, c.onSurface);
+    p.setColor(QPalette::Base, c.card);
+    p.setColor(QPalette::AlternateBase, c.surfaceContainerLowest);
+    p.setColor(QPalette::ToolTipBase, c.inverseSurface);
+    p.setColor(QPalette::ToolTipText, c.onInverseSurface);
+    p.setColor(QPalette::PlaceholderText, c.onSurfaceVariant);
+    p.setColor(QPalette::Text, c.onSurface);
+    p.setColor(QPalette::Button, c.surfaceContainer);
+    p.setColor(QPalette::ButtonText, c.onSurface);
+    p.setColor(QPalette::BrightText, c.error);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, c.onPrimary);
+    p.setColor(QPalette::Link, c.primary);
+    p.setColor(QPalette::LinkVisited, c.tertiary);
+    p.setColor(QPalette::Light, c.surfaceBright);
+    p.setColor(QPalette::Midlight, c.outlineVariant);
+    p.setColor(QPalette::Mid, c.outline);
+    p.setColor(QPalette::Dark, c.outline);
+    p.setColor(QPalette::Shadow, c.shadow);
+
+    const QColor disabledText = withAlpha(c.onSurface, 38);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
+        p.setColor(QPalette::Disabled, role, disabledText);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 12));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 12));
+    return p;
+}
+
+QFont buildFont()
+{
+    QFont font;
+    font.setFamilies(themeFontFamilies());
+    font.setPixelSize(14);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+QStringList themeFontFamilies()
+{
+    return {
+        QStringLiteral("Roboto"),
+        QStringLiteral("Noto Sans"),
+        QStringLiteral("Noto Sans Malayalam"),
+        QStringLiteral("Noto Sans Devanagari"),
+        QStringLiteral("Noto Sans Tamil"),
+        QStringLiteral("Noto Sans Bengali"),
+        QStringLiteral("DejaVu Sans"),
+    };
+}
+
+AppTheme::AppTheme(ThemeBrightness brightness)
+    : colors_(&ThemeColors::forBrightness(brightness))
+    , palette_(buildPalette(*colors_))
+    , styleSheet_(themeStyleSheet(*colors_))
+    , font_(buildFont())
+{
+}
+
+void AppTheme::apply(QApplication& application) const
+{
+    // Fusion draws every control from the palette, so the theme looks the same
+    // on every platform.
+    if (application.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    application.setFont(font_);
+    application.setPalette(palette_);
+    application.setStyleSheet(styleSheet_);
+}
+
+} // namespace dovrenta
