@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+namespace dovrenta {
+
+enum class FeedbackKind { error, warning, info };
+
+// Shows one short message at a time over the root window; the root view's
+// messenger implements it.
+class FeedbackPresenter {
+public:
+    virtual ~FeedbackPresenter() = default;
+
+    // Shows `message`, replacing the message on screen.
+    virtual void present(FeedbackKind kind, const QString& message) = 0;
+    // Hides the message on screen, if any.
+    virtual void dismiss() = 0;
+};
+
+// The global key of the root messenger: the presenter that the root view has
+// installed, or none before the root view exists (messages are then dropped).
+class ScaffoldMessengerKey {
+public:
+    FeedbackPresenter* currentState() const { return presenter_; }
+    void attach(FeedbackPresenter* presenter) { presenter_ = presenter; }
+    // Detaches `presenter` if it is the one attached.
+    void detach(FeedbackPresenter* presenter);
+
+private:
+    FeedbackPresenter* presenter_ = nullptr;
+};
+
+inline ScaffoldMessengerKey appScaffoldMessengerKey;
+
+// Short messages to the user from code without a screen of its own (the HTTP
+// client above all): errors, warnings and information. Stateless; a message
+// raised before the root view exists is dropped silently.
+class AppFeedback {
+public:
+    void showError(const QString& message) const;
+    void showWarning(const QString& message) const;
+    void showInfo(const QString& message) const;
+
+    // Hides the visible toast or snack bar; the root view calls it on every
+    // press in the window.
+    static void dismiss();
+};
+
+} // namespace dovrenta

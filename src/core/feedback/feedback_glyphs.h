@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace dovrenta {
+
+enum class FeedbackGlyph { errorOutline, infoOutline, checkCircle, copy, close };
+
+// A line icon in `color`, drawn crisp at every size and device pixel ratio.
+QIcon feedbackGlyphIcon(FeedbackGlyph glyph, const QColor& color);
+
+} // namespace dovrenta

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/feedback/app_feedback.h"
+#include "core/feedback/feedback_card.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace dovrenta {
+
+// The root view's messenger: shows AppFeedback messages over the root window,
+// as a desktop toast at the top right (windows at least 900 logical pixels
+// wide, 4 s) or as a floating snack bar at the bottom (5 s). One message is
+// visible at a time; a press anywhere in the window outside the message hides
+// it. It installs itself under appScaffoldMessengerKey while it lives.
+class FeedbackMessenger final : public QObject, public FeedbackPresenter {
+    Q_OBJECT
+public:
+    static constexpr int desktopMinWidth = 900;
+
+    explicit FeedbackMessenger(QWidget* root, FeedbackTextLookup lookup = {});
+    ~FeedbackMessenger() override;
+
+    void present(FeedbackKind kind, const QString& message) override;
+    void dismiss() override;
+
+    FeedbackCard* currentToast() const { return toast_; }
+    FeedbackCard* currentSnackBar() const { return snackBar_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDesktopToast(FeedbackKind kind, const QString& message);
+    void showSnackBar(FeedbackKind kind, const QString& message);
+    void dismissDesktopToast();
+    void hideSnackBar();
+    void placeToast();
+    void placeSnackBar();
+    bool isInsideMessage(QObject* target) const;
+
+    QPointer<QWidget> root_;
+    FeedbackTextLookup lookup_;
+    QPointer<FeedbackCard> toast_;
+    QPointer<FeedbackCard> snackBar_;
+};
+
+} // namespace dovrenta
