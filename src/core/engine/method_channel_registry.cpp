@@ -2,6 +2,11 @@
 
 namespace dovrenta {
 
+MethodCallHandler immediateHandler(std::function<MethodResult(const MethodCall&)> answer)
+{
+    return [answer = std::move(answer)](MethodCall call) -> QCoro::Task<MethodResult> { co_return answer(call); };
+}
+
 void MethodChannelRegistry::setHandler(const QString& channel, ChannelSide side, MethodCallHandler handler)
 {
     if (handler) {

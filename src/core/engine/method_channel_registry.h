@@ -22,6 +22,9 @@ constexpr ChannelSide otherSide(ChannelSide side)
 // Answers the calls that reach one side of a channel.
 using MethodCallHandler = std::function<QCoro::Task<MethodResult>(MethodCall)>;
 
+// A handler that answers every call at once with what `answer` returns.
+MethodCallHandler immediateHandler(std::function<MethodResult(const MethodCall&)> answer);
+
 // Connects the host side and the application side of each named channel: it
 // holds at most one handler per channel and side. The host owns it for the run
 // and hands it to the application with the engine; MethodChannel does the calling.

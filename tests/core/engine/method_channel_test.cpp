@@ -27,7 +27,7 @@ protected:
 
 MethodCallHandler answerWith(MethodResult result)
 {
-    return [result](MethodCall) -> QCoro::Task<MethodResult> { co_return result; };
+    return immediateHandler([result](const MethodCall&) { return result; });
 }
 
 TEST_F(MethodChannelTest, TheCallerReceivesWhatTheOtherSideAnswersWithItsValueIntact)

@@ -1,0 +1,113 @@
+#include "host/posix_host_platform.h"
+#include "run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta::host {
+namespace {
+
+// A copy of the program with the test application in its data folder.
+const QString fixtureProgram = QStringLiteral(DOVRENTA_FIXTURE_PROGRAM);
+
+// Collects a running program's output as it comes.
+class RunningProgram {
+public:
+    explicit RunningProgram(const QStringList& arguments, const QString& program = fixtureProgram)
+    {
+        process_.start(program, arguments);
+    }
+    ~RunningProgram()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    bool waitForOutput(const QString& text)
+    {
+        return test::waitUntil([&] { return output().contains(text); });
+    }
+    bool waitForLog(const QString& text, int count = 1)
+    {
+        return test::waitUntil([&] { return log().count(text) >= count; });
+    }
+    // The exit code, or -1 when the program did not end normally in time.
+    int exitCode()
+    {
+        const bool ended = test::waitUntil([&] { return process_.state() == QProcess::NotRunning; });
+        return ended && process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    const QString& output()
+    {
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return output_;
+    }
+    const QString& log()
+    {
+        log_ += QString::fromUtf8(process_.readAllStandardError());
+        return log_;
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+    QString log_;
+};
+
+const QString broughtToFront = QStringLiteral("Brought the window to the front");
+
+TEST(HostProcessTest, LaterStartsHandTheirFirstLinkToTheRunningInstanceAndEnd)
+{
+    RunningProgram first({QStringLiteral("--flag"), QStringLiteral("https://example.com/menu"),
+                          QStringLiteral("brasvella://table/1"), QStringLiteral("dovrenta://table/2")});
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("first frame"))) << first.log().toStdString();
+    // Only the first link argument reaches the application.
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("appLink brasvella://table/1\n")));
+    EXPECT_FALSE(first.output().contains(QStringLiteral("dovrenta://table/2")));
+
+    RunningProgram second({QStringLiteral("not-a-link"), QStringLiteral("http://example.com/open/tables/9"),
+                           QStringLiteral("dovrenta://table/3")});
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(first.waitForOutput(QStringLiteral("appLink http://example.com/open/tables/9\n")));
+    EXPECT_TRUE(first.waitForLog(broughtToFront));
+    EXPECT_FALSE(first.output().contains(QStringLiteral("dovrenta://table/3")));
+    EXPECT_FALSE(second.output().contains(QStringLiteral("first frame"))); // no window of its own
+
+    RunningProgram third({});
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(first.waitForLog(broughtToFront, 2));
+    EXPECT_EQ(first.output().count(QStringLiteral("appLink")), 2);
+
+    RunningProgram closer({QStringLiteral("dovrenta://test/close-window")});
+    EXPECT_EQ(closer.exitCode(), 0);
+    EXPECT_EQ(first.exitCode(), 0);
+
+    // The guard went with the first instance.
+    PosixHostPlatform next;
+    EXPECT_EQ(next.claimSingleInstance(), HostPlatform::InstanceClaim::First);
+}
+
+TEST(HostProcessTest, AProgramWithoutItsApplicationLibraryEndsWithExitCodeOne)
+{
+    QTemporaryDir folder;
+    const QString program = QDir(folder.path()).filePath(QStringLiteral("Dovrenta"));
+    ASSERT_TRUE(QFile::copy(fixtureProgram, program));
+
+    RunningProgram lonely({QStringLiteral("dovrenta://table/1")}, program);
+    EXPECT_EQ(lonely.exitCode(), 1);
+    EXPECT_TRUE(lonely.log().contains(QStringLiteral("libapp.so"))) << lonely.log().toStdString();
+
+    PosixHostPlatform next;
+    EXPECT_EQ(next.claimSingleInstance(), HostPlatform::InstanceClaim::First);
+}
+
+} // namespace
+} // namespace dovrenta::host

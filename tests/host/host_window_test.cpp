@@ -1,0 +1,90 @@
+#include "host/host_window.h"
+#include "host/posix_host_platform.h"
+#include "run_task.h"
+#include "widget_snapshot.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta::host {
+namespace {
+
+const QString appDataFolder = QStringLiteral(DOVRENTA_APP_DATA_DIR);
+const QString fixtureDataFolder = QStringLiteral(DOVRENTA_FIXTURE_DATA_DIR);
+
+class HostWindowTest : public testing::Test {
+protected:
+    PosixHostPlatform platform{QStringLiteral("TestAppMutex")};
+};
+
+TEST_F(HostWindowTest, TheApplicationBuildsItsRootViewInTheWindowWhichShowsOnItsFirstFrame)
+{
+    HostWindow window(EngineProject{appDataFolder, {}}, platform);
+    ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrenta"));
+    EXPECT_EQ(window.pos(), QPoint(10, 10));
+    EXPECT_EQ(window.size(), QSize(1280, 720));
+    ASSERT_TRUE(window.engineView());
+    QWidget& contentView = window.engineView()->contentView();
+    EXPECT_EQ(contentView.parentWidget(), &window);
+    EXPECT_EQ(contentView.geometry(), window.rect());
+    const auto* title = contentView.findChild<QLabel*>(QStringLiteral("placeholderTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), QStringLiteral("Dovrenta"));
+    EXPECT_TRUE(window.engineView()->engine().hasFirstFrame());
+    EXPECT_TRUE(window.isVisible());
+    test::saveWidgetPng(&window, QStringLiteral("host_window_placeholder"));
+}
+
+TEST_F(HostWindowTest, TheWindowStaysHiddenUntilTheApplicationsFirstFrame)
+{
+    HostWindow window(EngineProject{fixtureDataFolder, {}}, platform);
+    ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return window.isVisible(); }));
+}
+
+TEST_F(HostWindowTest, TheHostAnswersItsTwoChannelsAndNoOther)
+{
+    HostWindow window(EngineProject{appDataFolder, {QStringLiteral("--x"), QStringLiteral("dovrenta://table/1")}},
+                      platform);
+    ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
+    const auto& registry = window.engineView()->engine().channels();
+    const auto ask = [&](const QString& channel, const QString& method) {
+        return test::runTask(MethodChannel(registry, channel, ChannelSide::Application).invokeMethod(method));
+    };
+    // The first link argument went out as "appLink" at once, so none is pending.
+    EXPECT_EQ(ask(QStringLiteral("online.brasvella/app_link"), QStringLiteral("getInitialAppLink")),
+              MethodResult::success());
+    EXPECT_EQ(ask(QStringLiteral("dovrenta/branding"), QStringLiteral("setWindowIcon")), MethodResult::success());
+    EXPECT_TRUE(ask(QStringLiteral("online.brasvella/shared_location"), QStringLiteral("getInitialSharedLocation"))
+                    .isNotImplemented());
+
+    window.deliverAppLink(QStringLiteral("dovrenta://table/2")); // goes out as "appLink", too
+    EXPECT_EQ(ask(QStringLiteral("online.brasvella/app_link"), QStringLiteral("getInitialAppLink")),
+              MethodResult::success());
+}
+
+TEST_F(HostWindowTest, BringingToTheFrontRestoresAMinimisedWindow)
+{
+    HostWindow window(EngineProject{appDataFolder, {}}, platform);
+    ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    window.bringToFront();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(HostWindowTest, AWindowWithoutTheApplicationIsNotCreated)
+{
+    HostWindow window(EngineProject{QStringLiteral("/nonexistent/data"), {}}, platform);
+    EXPECT_FALSE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
+    EXPECT_FALSE(window.engineView());
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
+} // namespace dovrenta::host
