@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/database/sql/connection.h"
+#include "core/database/sql/watched_query.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dovrenta::sql {
+
+using ErrorCallback = std::function<void(const std::exception_ptr&)>;
+
+// A selection from one table, bound to its connection: build it with where,
+// orderBy and limit, then fetch it once or watch it.
+template <RowType Row> class Select {
+public:
+    explicit Select(std::shared_ptr<Connection> connection)
+        : connection_(std::move(connection))
+    { }
+
+    Select& where(const Filter<Row>& filter)
+    {
+        query_.where(filter);
+        return *this;
+    }
+
+    template <class T> Select& orderBy(const Column<Row, T>& column, SortOrder order = SortOrder::Ascending)
+    {
+        query_.orderBy(column, order);
+        return *this;
+    }
+
+    Select& limit(qint64 count)
+    {
+        query_.limit(count);
+        return *this;
+    }
+
+    const Query<Row>& query() const { return query_; }
+
+    QCoro::Task<std::vector<Row>> get() const { return connection_->run(readAll(query_)); }
+    QCoro::Task<std::optional<Row>> getSingle() const { return connection_->run(readSingle(query_)); }
+    QCoro::Task<qint64> count() const { return connection_->run(readCount(query_)); }
+
+    [[nodiscard]] Subscription watch(
+        std::function<void(std::vector<Row>)> onData, ErrorCallback onError = {}) const
+    {
+        return WatchedQuery<std::vector<Row>>::start(
+            connection_, { Row::Table::tableName }, readAll(query_), std::move(onData), std::move(onError));
+    }
+
+    [[nodiscard]] Subscription watchSingle(
+        std::function<void(std::optional<Row>)> onData, ErrorCallback onError = {}) const
+    {
+        return WatchedQuery<std::optional<Row>>::start(connection_, { Row::Table::tableName },
+            readSingle(query_), std::move(onData), std::move(onError));
+    }
+
+    [[nodiscard]] Subscription watchCount(
+        std::function<void(qint64)> onData, ErrorCallback onError = {}) const
+    {
+        return WatchedQuery<qint64>::start(
+            connection_, { Row::Table::tableName }, readCount(query_), std::move(onData), std::move(onError));
+    }
+
+private:
+    static std::function<std::vector<Row>(Session&)> readAll(Query<Row> query)
+    {
+        return [query = std::move(query)](Session& session) { return session.get(query); };
+    }
+    static std::function<std::optional<Row>(Session&)> readSingle(Query<Row> query)
+    {
+        return [query = std::move(query)](Session& session) { return session.getSingle(query); };
+    }
+    static std::function<qint64(Session&)> readCount(Query<Row> query)
+    {
+        return [query = std::move(query)](Session& session) { return session.count(query); };
+    }
+
+    std::shared_ptr<Connection> connection_;
+    Query<Row> query_;
+};
+
+// The typed statements on one table of a connection.
+template <TableType Table> class TableAccessor {
+public:
+    using Row = typename Table::Row;
+    using Companion = typename Table::Companion;
+
+    explicit TableAccessor(std::shared_ptr<Connection> connection)
+        : connection_(std::move(connection))
+    { }
+
+    Select<Row> select() const { return Select<Row>(connection_); }
+
+    // A plain insert: a clash of the primary key fails.
+    QCoro::Task<> insert(Companion companion) const
+    {
+        co_await execute(connection_, [companion] { return insertStatement(companion, InsertMode::Insert); });
+    }
+
+    // Inserts, or replaces the present columns of the row with the same primary key.
+    QCoro::Task<> upsert(Companion companion) const
+    {
+        co_await execute(connection_, [companion] { return insertStatement(companion, InsertMode::Upsert); });
+    }
+
+    // Sets the present columns of the matching rows; the number of rows changed.
+    QCoro::Task<qint64> update(Filter<Row> where, Companion companion) const
+    {
+        return execute(connection_, [where, companion] { return updateStatement(where, companion); });
+    }
+
+    QCoro::Task<qint64> deleteWhere(Filter<Row> where) const
+    {
+        return execute(connection_, [where] { return deleteStatement(where); });
+    }
+
+    QCoro::Task<qint64> deleteAll() const { return deleteWhere(Filter<Row>()); }
+
+private:
+    // Builds the statement inside the task, so that a refused companion fails
+    // the task without anything being sent.
+    template <class Build>
+    static QCoro::Task<qint64> execute(std::shared_ptr<Connection> connection, Build build)
+    {
+        std::optional<Statement> statement = build();
+        if (!statement) {
+            co_return 0;
+        }
+        co_return co_await connection->run(
+            [statement = std::move(*statement)](Session& session) { return session.execute(statement); });
+    }
+
+    std::shared_ptr<Connection> connection_;
+};
+
+} // namespace dovrenta::sql
