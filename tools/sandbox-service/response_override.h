@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sandbox_reply.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace dovrenta::sandbox {
+
+// What the sandbox does with a request instead of its normal answer, so that
+// tests can make the network fail on purpose.
+struct ResponseOverride {
+    enum class Action {
+        PassThrough,  // the normal answer, after `wait`
+        Answer,       // `reply` instead of the normal answer
+        Hang,         // never answer; the connection stays open until the service stops
+        Close,        // close the connection without answering
+    };
+
+    Action action = Action::PassThrough;
+    SandboxReply reply;
+    std::chrono::milliseconds wait{0};
+
+    static ResponseOverride answer(SandboxReply reply);
+    static ResponseOverride hang();
+    static ResponseOverride closeConnection();
+    static ResponseOverride delayed(std::chrono::milliseconds wait);
+};
+
+// The overrides in force, by path and optionally by method. An override for
+// the request's own method wins over one for every method.
+class OverrideTable {
+public:
+    // An empty `method` stands for every method. Replaces an override of the same path and method.
+    void set(const QString& path, const QByteArray& method, ResponseOverride override);
+    void clear() { entries_.clear(); }
+
+    std::optional<ResponseOverride> find(const QByteArray& method, const QString& path) const;
+
+private:
+    struct Entry {
+        QString path;
+        QByteArray method;
+        ResponseOverride override;
+    };
+    std::vector<Entry> entries_;
+};
+
+} // namespace dovrenta::sandbox

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QByteArray>
+
+class QTcpSocket;
+
+namespace dovrenta::sandbox {
+
+// An answer of the sandbox: any HTTP status (also ones outside the usual
+// set, such as 599 or 600), a content type (none when empty) and a body.
+struct SandboxReply {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+
+    static SandboxReply json(int status, const Json& body);
+    static SandboxReply html(int status, const QByteArray& page);
+    static SandboxReply empty(int status);
+
+    // Writes the reply to `socket` as one HTTP/1.1 response; the connection stays open.
+    void writeTo(QTcpSocket& socket) const;
+};
+
+// The service's envelope: {"status", "code", "message", "data", "misc", "errors"}.
+// Success carries code 100 (no news for the user) unless the caller names another.
+SandboxReply successReply(const Json& data, const QString& message = {}, int code = 100,
+                          const Json& misc = Json::object());
+// A failure: "status" false with the application code, sent with `httpStatus`.
+// `errors` maps fields to their messages, or lists them.
+SandboxReply failureReply(int httpStatus, int code, const QString& message, const Json& errors = Json::array());
+
+} // namespace dovrenta::sandbox

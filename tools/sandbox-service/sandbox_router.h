@@ -1,0 +1,42 @@
+#pragma once
+
+#include "sandbox_reply.h"
+#include "sandbox_request.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace dovrenta::sandbox {
+
+// The values of a route's "{name}" segments, by name.
+using RouteParams = QHash<QString, QString>;
+using RouteHandler = std::function<SandboxReply(const SandboxRequest&, const RouteParams&)>;
+
+// The endpoints of the sandbox, by method and path.
+class SandboxRouter {
+public:
+    // `pattern` is a full path such as "/api/v1/pos/bills/{id}": a segment
+    // written "{name}" matches any one non-empty segment.
+    void add(const QByteArray& method, const QString& pattern, RouteHandler handler);
+
+    // The answer of the route for the request; the service's 404 when no route
+    // has the path and 405 when none of them takes the method.
+    SandboxReply dispatch(const SandboxRequest& request) const;
+
+private:
+    struct Route {
+        QByteArray method;
+        QStringList segments;
+        RouteHandler handler;
+    };
+    static std::optional<RouteParams> match(const QStringList& pattern, const QStringList& path);
+
+    std::vector<Route> routes_;
+};
+
+} // namespace dovrenta::sandbox

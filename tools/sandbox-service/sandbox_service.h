@@ -1,0 +1,81 @@
+#pragma once
+
+#include "request_log.h"
+#include "response_override.h"
+#include "sandbox_certificates.h"
+#include "sandbox_router.h"
+#include "sandbox_store.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QTcpSocket;
+
+namespace dovrenta::sandbox {
+
+// A local stand-in for the restaurant service: HTTPS on 127.0.0.1 with the
+// service's envelope, serving the data of its store. Tests start it in-process
+// on port 0 and trust its certificate authority; the dovrenta-sandbox program
+// runs it for trying the application without an account.
+//
+// Every request is recorded in the request log, then answered by the override
+// for its path when a test set one, else by the router. Endpoints register on
+// router(). The realtime channel joins on the same TLS setup: the HTTP server
+// hands WebSocket upgrades over (QAbstractHttpServer::newWebSocketConnection),
+// or a QWebSocketServer listens beside it with certificates().serverConfiguration().
+class SandboxService : public QObject {
+    Q_OBJECT
+
+public:
+    // The sample restaurant and a certificate authority made for this run.
+    explicit SandboxService(QObject* parent = nullptr);
+    SandboxService(SandboxStore store, SandboxCertificates certificates, QObject* parent = nullptr);
+    ~SandboxService() override;
+
+    static QString apiRoot();  // "/api/v1"
+
+    // Listens on `address` at `port` (0: a free port) over TLS. Returns the
+    // port, or 0 when it cannot listen there. A running service is stopped first.
+    quint16 start(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
+    // Closes every connection, including those held by a hang.
+    void stop();
+
+    bool isListening() const { return port_ != 0; }
+    quint16 port() const { return port_; }
+    // "https://localhost:<port>/api/v1"; the port is left out when it is 443.
+    QUrl baseUrl() const;
+
+    const SandboxCertificates& certificates() const { return certificates_; }
+    QSslCertificate caCertificate() const { return certificates_.caCertificate(); }
+
+    RequestLog& requestLog() { return log_; }
+    // `path` is the full path of the request, such as "/api/v1/health"; an
+    // empty `method` applies the override to every method.
+    void setOverride(const QString& path, ResponseOverride override, const QByteArray& method = {});
+    void clearOverrides() { overrides_.clear(); }
+
+    SandboxRouter& router() { return router_; }
+    SandboxStore& store() { return store_; }
+
+private:
+    void addRoutes();
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void respond(QTcpSocket& socket, const SandboxRequest& request, const ResponseOverride& override);
+    SandboxReply answer(const SandboxRequest& request) const;
+
+    SandboxStore store_;
+    SandboxCertificates certificates_;
+    SandboxRouter router_;
+    OverrideTable overrides_;
+    RequestLog log_;
+    std::unique_ptr<QHttpServer> http_;
+    quint16 port_ = 0;
+};
+
+} // namespace dovrenta::sandbox
