@@ -1,0 +1,158 @@
+#include "core/localization/app_translations.h"
+#include "core/localization/built_in_texts.h"
+#include "core/localization/translation_key.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A folder of built-in text files written by the test.
+class BuiltInTextFiles {
+public:
+    void write(const char* language, const QByteArray& content)
+    {
+        QFile file(dir_.filePath(QStringLiteral("builtin_%1.json").arg(QLatin1String(language))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    BuiltInTexts load() const { return BuiltInTexts::load(dir_.path()); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST(AppTranslationsTest, LookupOrderFromPackToBuiltInTextsToFallback)
+{
+    BuiltInTextFiles files;
+    files.write("ml", R"({"login_and_language": {"auth.login.continue": "തുടരുക", "common.save": "login table"},
+                         "ui": {"common.save": "സേവ്", "common.close": "   ", "common.back": "ബാക്ക്"}})");
+    files.write("ta", R"({"login_and_language": {}, "ui": {"common.save": "சேமி"}})");
+    const BuiltInTexts builtIn = files.load();
+
+    const AppTranslations pack(QStringLiteral("ml-IN"), {{QStringLiteral("common.back"), QStringLiteral(" ")},
+                                                        {QStringLiteral("common.add"), text(" ചേർക്കുക ")}});
+    const struct {
+        const AppTranslations set;
+        const char* key;
+        const char* fallback;
+        const char* expected;
+    } cases[] = {
+        // The pack wins and its text is returned untrimmed.
+        {pack, "common.add", "Add", " ചേർക്കുക "},
+        // A blank pack text falls through to the built-in text of the language part.
+        {pack, "common.back", "Back", "ബാക്ക്"},
+        // The sign-in table comes before the screen table.
+        {pack, "common.save", "Save", "login table"},
+        {pack, "auth.login.continue", "Continue", "തുടരുക"},
+        // A blank built-in text falls through to the fallback.
+        {pack, "common.close", "Close", "Close"},
+        {pack, "missing.key", "", ""},
+        {AppTranslations(QStringLiteral("ta_IN")), "common.save", "Save", "சேமி"},
+        {AppTranslations(QStringLiteral("ta")), "common.save", "Save", "சேமி"},
+        {AppTranslations(QStringLiteral("en")), "common.save", "Save", "Save"},
+        {AppTranslations(QStringLiteral("fr")), "common.save", "Save", "Save"},
+        {AppTranslations(QStringLiteral("hi")), "common.save", "Save", "Save"},
+        {AppTranslations(QStringLiteral("en"), {{QStringLiteral("common.save"), QStringLiteral("Store")}}), "common.save",
+         "Save", "Store"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.set.t(text(c.key), text(c.fallback), builtIn), text(c.expected))
+            << c.set.localeCode().toStdString() << " " << c.key;
+    }
+}
+
+TEST(AppTranslationsTest, ShippedTextsAnswerRegionCodesAndKeepPlaceholders)
+{
+    const AppTranslations bengali(QStringLiteral("bn-IN"));
+    EXPECT_EQ(bengali.t(QStringLiteral("common.save"), QStringLiteral("Save")), text("সেভ"));
+    EXPECT_EQ(AppTranslations(QStringLiteral("ml")).t(QStringLiteral("pos.send_kot"), QStringLiteral("Send KOT")),
+              text("KOT അയയ്ക്കുക"));
+    EXPECT_EQ(AppTranslations(QStringLiteral("hi")).t(QStringLiteral("language.choose"), QStringLiteral("Choose language")),
+              text("भाषा चुनें"));
+
+    const QString english = AppTranslations(QStringLiteral("en")).t(QStringLiteral("kitchen.items.prepared_count"),
+                                                                    QStringLiteral("{done}/{total} items checked"));
+    EXPECT_EQ(QString(english).replace(QStringLiteral("{done}"), QStringLiteral("2")).replace(QStringLiteral("{total}"), QStringLiteral("5")),
+              u"2/5 items checked");
+    const QString tamil = AppTranslations(QStringLiteral("ta-IN")).t(QStringLiteral("kitchen.items.prepared_count"),
+                                                                    QStringLiteral("{done}/{total} items checked"));
+    EXPECT_TRUE(tamil.contains(u"{done}") && tamil.contains(u"{total}")) << tamil.toStdString();
+    EXPECT_NE(tamil, QStringLiteral("{done}/{total} items checked"));
+}
+
+TEST(AppTranslationsTest, MissingOrBrokenFilesGiveEmptyTables)
+{
+    BuiltInTextFiles files;
+    files.write("ml", "{\"login_and_language\": {\"a\": ");
+    files.write("hi", R"(["not", "an", "object"])");
+    files.write("ta", R"({"login_and_language": [], "ui": {"a": 5, "b": null, "c": "சரி"}})");
+    const BuiltInTexts builtIn = files.load();
+    for (const char* code : {"ml", "hi", "bn"}) {
+        EXPECT_EQ(AppTranslations(QString::fromLatin1(code)).t(QStringLiteral("a"), QStringLiteral("A"), builtIn), u"A");
+    }
+    const AppTranslations tamil(QStringLiteral("ta"));
+    EXPECT_EQ(tamil.t(QStringLiteral("a"), QStringLiteral("A"), builtIn), u"A");
+    EXPECT_EQ(tamil.t(QStringLiteral("b"), QStringLiteral("B"), builtIn), u"B");
+    EXPECT_EQ(tamil.t(QStringLiteral("c"), QStringLiteral("C"), builtIn), text("சரி"));
+    EXPECT_EQ(tamil.t(QStringLiteral("c"), QStringLiteral("C"), BuiltInTexts::load(QStringLiteral("/nonexistent"))), u"C");
+}
+
+TEST(AppTranslationsTest, TheSetOfTheSelectedLanguageIsNeverAnotherLanguagesPack)
+{
+    const AppTranslations malayalam(QStringLiteral("ml"), {{QStringLiteral("k"), QStringLiteral("v")}});
+    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ml"), malayalam), malayalam);
+    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("hi"), malayalam), AppTranslations(QStringLiteral("hi")));
+    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ml-IN"), malayalam), AppTranslations(QStringLiteral("ml-IN")));
+    EXPECT_EQ(AppTranslations::forSelection(std::nullopt, malayalam), AppTranslations(QStringLiteral("en")));
+    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ta"), std::nullopt), AppTranslations(QStringLiteral("ta")));
+
+    EXPECT_EQ(AppTranslations::languagePart(QStringLiteral("bn-IN")), u"bn");
+    EXPECT_EQ(AppTranslations::languagePart(QStringLiteral("zh_Hant_TW")), u"zh");
+    EXPECT_EQ(AppTranslations::languagePart(QStringLiteral("ml")), u"ml");
+}
+
+TEST(TranslationKeyTest, KeysDerivedFromLabels)
+{
+    const struct {
+        const char* prefix;
+        const char* label;
+        const char* key; // nullptr: no key
+    } cases[] = {
+        {"section", "Today's delivery overview", "section.today.s.delivery.overview"},
+        {"section", "Quick Actions", "section.quick.actions"},
+        {"page", "POS Billing", "page.pos.billing"},
+        {"stat", "Today sales", "stat.today.sales"},
+        {"stat", "Cash & Card", "stat.cash.and.card"},
+        {"page", "Café", "page.caf"},
+        {"section", "(New) order!", "section.new.order"},
+        {"nav", "  Out-for-delivery  ", "nav.out.for.delivery"},
+        {"role", "മെനു Menu 2", "role.menu.2"},
+        {"page", "--", nullptr},
+        {"page", "", nullptr},
+        {"page", "ഭാഷ", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString prefix = text(c.prefix);
+        const auto key = maybeTranslationKeyFromLabel(prefix, text(c.label));
+        if (c.key != nullptr) {
+            EXPECT_EQ(key, text(c.key)) << c.label;
+            EXPECT_EQ(translationKeyFromLabel(prefix, text(c.label)), text(c.key)) << c.label;
+        } else {
+            EXPECT_EQ(key, std::nullopt) << c.label;
+            EXPECT_EQ(translationKeyFromLabel(prefix, text(c.label)), prefix) << c.label;
+        }
+    }
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,137 @@
+#include "core/utils/business_clock.h"
+#include "core/utils/money_format.h"
+#include "core/utils/operational_reference.h"
+#include "fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace dovrenta {
+namespace {
+
+TEST(FormatMoneyTest, GroupsIndianStyleAndRoundsHalvesAwayFromZero)
+{
+    const struct {
+        double amount;
+        const char* expected;
+    } cases[] = {
+        {0, "₹0"},
+        {0.4, "₹0"},
+        {-0.4, "₹0"},
+        {99, "₹99"},
+        {999.5, "₹1,000"},
+        {1234.5, "₹1,235"},
+        {-1234.5, "-₹1,235"},
+        {-1500, "-₹1,500"},
+        {123456.78, "₹1,23,457"},
+        {1234567, "₹12,34,567"},
+        {123456789012, "₹1,23,45,67,89,012"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "₹∞"},
+        {-std::numeric_limits<double>::infinity(), "-₹∞"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatMoney(c.amount), QString::fromUtf8(c.expected)) << c.amount;
+    }
+}
+
+QDateTime utc(int day, int hour, int minute, int second)
+{
+    return QDateTime(QDate(2025, 12, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+// Runs the test body with the machine's zone set to `zone`, then restores it.
+class MachineZone {
+public:
+    explicit MachineZone(const char* zone)
+        : previous_(qgetenv("TZ"))
+        , hadZone_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~MachineZone()
+    {
+        if (hadZone_) {
+            qputenv("TZ", previous_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    MachineZone(const MachineZone&) = delete;
+    MachineZone& operator=(const MachineZone&) = delete;
+
+private:
+    QByteArray previous_;
+    bool hadZone_;
+};
+
+class BusinessDayTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(BusinessDayTest, TurnsAtMidnightInIndiaWhateverTheMachineZone)
+{
+    const MachineZone zone(GetParam());
+    const QDate thirteenth(2025, 12, 13);
+    const QDate fourteenth(2025, 12, 14);
+    EXPECT_EQ(BusinessClock::dateOnly(utc(13, 18, 29, 59)).date(), thirteenth);
+    EXPECT_EQ(BusinessClock::dateOnly(utc(13, 18, 30, 0)).date(), fourteenth);
+    EXPECT_EQ(BusinessClock::dateOnly(utc(13, 18, 30, 0)).time(), QTime(0, 0));
+    EXPECT_EQ(BusinessClock::dateOnly(utc(13, 18, 30, 0)).timeSpec(), Qt::LocalTime);
+    // The same moment written with another offset names the same India date.
+    const QDateTime newYork = utc(13, 19, 0, 0).toOffsetFromUtc(-5 * 3600);
+    EXPECT_EQ(BusinessClock::dateOnly(newYork).date(), fourteenth);
+
+    EXPECT_TRUE(BusinessClock::isSameBusinessDay(utc(13, 18, 30, 0), utc(14, 18, 29, 59)));
+    EXPECT_FALSE(BusinessClock::isSameBusinessDay(utc(13, 18, 29, 59), utc(13, 18, 30, 0)));
+    EXPECT_FALSE(BusinessClock::isSameBusinessDay(std::nullopt, utc(13, 12, 0, 0)));
+    EXPECT_FALSE(BusinessClock::isSameBusinessDay(QDateTime(), utc(13, 12, 0, 0)));
+    EXPECT_FALSE(BusinessClock::dateOnly(QDateTime()).isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, BusinessDayTest,
+                         testing::Values("UTC", "America/Los_Angeles", "Asia/Kolkata", "Pacific/Kiritimati"));
+
+TEST(BusinessClockTest, TodayAndNowFollowTheClockInIndiaTime)
+{
+    test::FakeClock clock(utc(13, 18, 29, 59));
+    EXPECT_TRUE(BusinessClock::isToday(utc(13, 0, 0, 0)));
+    EXPECT_FALSE(BusinessClock::isToday(utc(13, 18, 30, 0)));
+    EXPECT_FALSE(BusinessClock::isToday(std::nullopt));
+    EXPECT_EQ(BusinessClock::now(), QDateTime(QDate(2025, 12, 13), QTime(23, 59, 59), Qt::UTC));
+
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(BusinessClock::isToday(utc(13, 0, 0, 0)));
+    EXPECT_TRUE(BusinessClock::isToday(utc(13, 18, 30, 0)));
+    EXPECT_EQ(BusinessClock::now(), QDateTime(QDate(2025, 12, 14), QTime(0, 0), Qt::UTC));
+}
+
+TEST(OperationalReferenceTest, ShortensKnownReferencesAndLeavesOtherTextTrimmed)
+{
+    const struct {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"KOT-2024-123", "KOT-000-123"},
+        {"kot_7", "KOT-000-007"},
+        {"bill 12345678", "BILL-345-678"},
+        {"  pos - 000123  ", "POS-000-123"},
+        {"POS__2025\t42", "POS-000-042"},
+        {"BILL-123456", "BILL-123-456"},
+        {"POS-ABC", "POS-ABC"},
+        {"  KOT  ", "KOT"},
+        {"ORD-123", "ORD-123"},
+        {"KOT-１２３", "KOT-１２３"},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatOperationalReference(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+    }
+}
+
+} // namespace
+} // namespace dovrenta
