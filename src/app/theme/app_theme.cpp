@@ -1,10 +1,10 @@
 #include "app/theme/app_theme.h"
 
+#include "app/theme/app_style.h"
 #include "app/theme/theme_style_sheet.h"
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
+#include <QWidget>
 
 namespace dovrenta {
 
@@ -83,13 +83,21 @@ AppTheme::AppTheme(ThemeBrightness brightness)
 
 void AppTheme::apply(QApplication& application) const
 {
-    // Fusion draws every control from the palette, so the theme looks the same
-    // on every platform.
-    if (application.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-        application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The same style on every platform; the application owns it once set.
+    if (!application.findChild<AppStyle*>(QString(), Qt::FindDirectChildrenOnly)) {
+        application.setStyle(new AppStyle);
     }
     application.setFont(font_);
     application.setPalette(palette_);
+    // Qt passes the new palette on through the native windows; top-level
+    // widgets that have not been shown yet have none and would keep the old
+    // theme, so they are told directly.
+    QEvent paletteChange(QEvent::ApplicationPaletteChange);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->windowHandle()) {
+            QCoreApplication::sendEvent(window, &paletteChange);
+        }
+    }
     application.setStyleSheet(styleSheet_);
 }
 

@@ -74,17 +74,14 @@ void setTextStyle(QLabel* label, TextStyle style, TextTone tone)
 void setButtonStyle(QAbstractButton* button, ButtonStyle style)
 {
     setStyleProperty(button, "dvButton", buttonStyleName(style));
+    // Filled, tonal and outlined buttons take the width their row gives them.
+    const bool stretches = style == ButtonStyle::filled || style == ButtonStyle::tonal || style == ButtonStyle::outlined;
+    button->setSizePolicy(stretches ? QSizePolicy::Expanding : QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 void setCardStyle(QFrame* frame)
 {
     setStyleProperty(frame, "dvSurface", "card");
-}
-
-void setIconBoxStyle(QWidget* widget)
-{
-    widget->setAttribute(Qt::WA_StyledBackground);
-    setStyleProperty(widget, "dvSurface", "iconBox");
 }
 
 } // namespace dovrenta

@@ -3,7 +3,6 @@
 class QAbstractButton;
 class QFrame;
 class QLabel;
-class QWidget;
 
 namespace dovrenta {
 
@@ -18,6 +17,7 @@ inline constexpr int buttonRadius = 14;
 inline constexpr int filledButtonHeight = 48;
 inline constexpr int outlinedButtonHeight = 46;
 inline constexpr int iconBoxRadius = 12;
+inline constexpr int iconBoxSize = 44;
 inline constexpr int dialogRadius = 20;
 } // namespace ThemeMetrics
 
@@ -45,7 +45,8 @@ enum class TextTone {
 
 // The button looks of the theme: filled (the main action of a form or dialog),
 // tonal, outlined and text buttons, and chips (fully rounded, checkable for
-// filters). An unstyled QPushButton looks outlined.
+// filters). An unstyled QPushButton looks outlined. Filled, tonal and outlined
+// buttons stretch to the width of their row or column.
 enum class ButtonStyle { filled, tonal, outlined, text, chip };
 
 void setTextStyle(QLabel* label, TextStyle style, TextTone tone = TextTone::normal);
@@ -54,9 +55,5 @@ void setButtonStyle(QAbstractButton* button, ButtonStyle style);
 // Gives a frame the card look of the theme: card colour, 18 px corners, a thin
 // outline-variant border.
 void setCardStyle(QFrame* frame);
-
-// Gives a widget a rounded box in the primary-container colour, as behind the
-// icons of stat cards and action tiles.
-void setIconBoxStyle(QWidget* widget);
 
 } // namespace dovrenta

@@ -32,7 +32,6 @@ QLabel:disabled { color: ${onSurface@38}; }
 QFrame[dvSurface="card"] {
     background: ${card}; border: 1px solid ${outlineVariant}; border-radius: 18px;
 }
-QWidget[dvSurface="iconBox"] { background: ${primaryContainer}; border-radius: 12px; }
 
 QPushButton {
     min-height: 44px; padding: 0px 20px; border-radius: 14px; font-size: 14px; font-weight: 700;
@@ -81,25 +80,26 @@ QToolButton:checked { background: ${primaryContainer}; color: ${onPrimaryContain
 QToolButton:focus { border-color: ${primary@38}; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 
-QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
+QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox {
     background: ${field}; color: ${onSurface}; border: 1px solid ${outline}; border-radius: 14px;
     padding: 10px 14px; font-size: 14px;
     selection-background-color: ${primary}; selection-color: ${onPrimary};
 }
-QLineEdit, QAbstractSpinBox, QComboBox { min-height: 24px; }
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
+QLineEdit, QAbstractSpinBox { min-height: 24px; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus {
     border: 2px solid ${primary}; padding: 9px 13px;
 }
-QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled,
-QComboBox:disabled {
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled {
     border-color: ${outlineVariant}; color: ${onSurface@38};
 }
-QComboBox::drop-down { border: none; width: 32px; }
+/* Combo boxes are drawn by the application style like the fields above. */
+QComboBox QLineEdit, QComboBox QLineEdit:focus { background: transparent; border: none; padding: 0px; }
 QComboBox QAbstractItemView {
     background: ${sheet}; border: 1px solid ${outlineVariant}; border-radius: 8px; padding: 4px;
     selection-background-color: ${primaryContainer}; selection-color: ${onPrimaryContainer};
 }
-QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width: 24px; }
+/* Number fields step with the keyboard and the wheel, like the other fields. */
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width: 0px; }
 
 QCheckBox, QRadioButton { spacing: 10px; color: ${onSurface}; font-size: 14px; }
 QCheckBox:disabled, QRadioButton:disabled { color: ${onSurface@38}; }

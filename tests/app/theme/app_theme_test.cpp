@@ -27,7 +27,7 @@ private:
     QPalette desktopPalette_;
 };
 
-TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownWidgetsBetweenLightAndDark)
+TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownAndHiddenWidgetsBetweenLightAndDark)
 {
     AppThemeSwitcher switcher(*qApp);
     QWidget window;
@@ -39,6 +39,7 @@ TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownWidgetsBetweenLightAndDa
     layout->addWidget(save);
     window.resize(320, 160);
     window.show();
+    QWidget hidden; // a window not shown yet
 
     struct Case {
         ThemeMode mode;
@@ -52,6 +53,7 @@ TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownWidgetsBetweenLightAndDa
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), step.colors.page);
         EXPECT_EQ(label->palette().color(QPalette::WindowText), step.colors.onSurface);
         EXPECT_EQ(&ThemeColors::of(label), &step.colors);
+        EXPECT_EQ(&ThemeColors::of(&hidden), &step.colors);
         EXPECT_TRUE(qApp->styleSheet().contains(step.colors.primary.name()));
         // The filled button is painted in the primary colour of the theme in force.
         EXPECT_EQ(test::paintedColorAt(*save, QPoint(6, save->height() / 2)), step.colors.primary);

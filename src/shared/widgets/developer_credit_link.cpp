@@ -1,0 +1,29 @@
+#include "shared/widgets/developer_credit_link.h"
+
+#include "app/theme/theme_style.h"
+#include "core/localization/app_translations.h"
+
+#include <QDesktopServices>
+
+namespace dovrenta {
+
+DeveloperCreditLink::DeveloperCreditLink(const AppTranslations& texts, QWidget* parent) : QPushButton(parent)
+{
+    setButtonStyle(this, ButtonStyle::text);
+    setCursor(Qt::PointingHandCursor);
+    // The launch's outcome is not checked: there is nothing to do about it here.
+    connect(this, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(makerPage()); });
+    retranslate(texts);
+}
+
+void DeveloperCreditLink::retranslate(const AppTranslations& texts)
+{
+    setText(texts.t(QStringLiteral("common.developed_by_fenwarro"), QStringLiteral("A product of Fenwarro")));
+}
+
+QUrl DeveloperCreditLink::makerPage()
+{
+    return QUrl(QStringLiteral("https://fenwarro.com"));
+}
+
+} // namespace dovrenta

@@ -1,0 +1,206 @@
+// A page of every shared component, saved as PNG screenshots in both themes,
+// at the two widths the layouts are checked at, and in every built-in
+// language; each must show all of its text.
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_style.h"
+#include "core/localization/app_translations.h"
+#include "shared/widgets/action_tile.h"
+#include "shared/widgets/developer_credit_link.h"
+#include "shared/widgets/dovrenta_mark.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/section_header.h"
+#include "shared/widgets/stat_card.h"
+#include "shared/widgets/status_chip.h"
+#include "shared/widgets/surface_card.h"
+#include "shared/widgets/sync_empty_state.h"
+#include "widget_snapshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+QHBoxLayout* row(int spacing = ThemeMetrics::spacing)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QPushButton* button(const QString& text, ButtonStyle style)
+{
+    auto* result = new QPushButton(text);
+    setButtonStyle(result, style);
+    return result;
+}
+
+// The gallery page, laid out like a page body: 24 px margins, 16 px between blocks.
+std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
+{
+    auto page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page.get());
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(ThemeMetrics::spacing * 2);
+
+    auto* viewAll = button(texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh")), ButtonStyle::text);
+    column->addWidget(new SectionHeader(texts, QStringLiteral("Today's delivery overview"),
+                                        QStringLiteral("Manage active delivery work"), viewAll));
+    auto* stats = row(ThemeMetrics::spacing * 2);
+    stats->addWidget(new StatCard(texts, QStringLiteral("Orders"), QStringLiteral("42"), AppIcon::receiptLong));
+    stats->addWidget(new StatCard(texts, QStringLiteral("Today Sales"), QStringLiteral("₹12,34,56,789"), AppIcon::barChart));
+    stats->addWidget(new StatCard(texts, QStringLiteral("Expenses"), QStringLiteral("₹3,250"), AppIcon::wallet));
+    stats->addWidget(new StatCard(texts, QStringLiteral("Delivered"), QStringLiteral("18"), AppIcon::deliveryTruck));
+    column->addLayout(stats);
+
+    column->addWidget(new SectionHeader(texts, QStringLiteral("Quick actions"), QStringLiteral("Common tasks")));
+    auto* tiles = new QGridLayout;
+    tiles->setHorizontalSpacing(ThemeMetrics::spacing * 2);
+    tiles->setVerticalSpacing(0);
+    const std::pair<QString, QString> actions[] = {
+        {QStringLiteral("New order"), QStringLiteral("Create customer order")},
+        {QStringLiteral("Add expense"), QStringLiteral("Record delivery spending")},
+        {QStringLiteral("Customers"), QStringLiteral("Manage customer contacts")},
+        {QStringLiteral("Reports"), QStringLiteral("View delivery performance")},
+    };
+    const AppIcon actionIcons[] = {AppIcon::add, AppIcon::wallet, AppIcon::people, AppIcon::barChart};
+    for (int i = 0; i < 4; ++i) {
+        tiles->addWidget(new ActionTile(texts, actions[i].first, actions[i].second, actionIcons[i], [] {}), i / 2, i % 2);
+    }
+    column->addLayout(tiles);
+
+    auto* statusCard = new SurfaceCard;
+    statusCard->contentLayout()->addWidget(
+        new SectionHeader(texts, QStringLiteral("Order health"), QStringLiteral("Summary")));
+    auto* chips = row();
+    for (const OrderStatus status : {OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::packed,
+                                     OrderStatus::outForDelivery, OrderStatus::delivered, OrderStatus::cancelled}) {
+        chips->addWidget(new StatusChip(texts, status, OrderFulfillmentType::delivery));
+    }
+    chips->addWidget(new StatusChip(texts, OrderStatus::delivered, OrderFulfillmentType::dineIn));
+    chips->addStretch();
+    statusCard->contentLayout()->addLayout(chips);
+    auto* marks = row(ThemeMetrics::spacing * 2);
+    for (const int size : {82, 54, 44, 40}) {
+        marks->addWidget(new DovrentaMark(size), 0, Qt::AlignBottom);
+    }
+    marks->addStretch();
+    statusCard->contentLayout()->addLayout(marks);
+    column->addWidget(statusCard);
+
+    auto* formCard = new SurfaceCard;
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(texts.t(QStringLiteral("common.search"), QStringLiteral("Search")));
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Takeaway"), QStringLiteral("Delivery")});
+    auto* fields = row(ThemeMetrics::spacing * 2);
+    fields->addWidget(field, 2);
+    fields->addWidget(combo, 1);
+    formCard->contentLayout()->addLayout(fields);
+    auto* filters = row();
+    auto* all = button(texts.t(QStringLiteral("common.all"), QStringLiteral("All")), ButtonStyle::chip);
+    all->setCheckable(true);
+    all->setChecked(true);
+    filters->addWidget(all);
+    filters->addWidget(button(QStringLiteral("Veg"), ButtonStyle::chip));
+    filters->addWidget(new QCheckBox(QStringLiteral("Available only")));
+    filters->addStretch();
+    formCard->contentLayout()->addLayout(filters);
+    auto* buttons = row();
+    buttons->addWidget(button(texts.t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), ButtonStyle::outlined));
+    buttons->addWidget(button(texts.t(QStringLiteral("common.retry"), QStringLiteral("Retry")), ButtonStyle::tonal));
+    buttons->addWidget(button(texts.t(QStringLiteral("common.save"), QStringLiteral("Save")), ButtonStyle::filled));
+    formCard->contentLayout()->addLayout(buttons);
+    auto* disabled = button(texts.t(QStringLiteral("common.delete"), QStringLiteral("Delete")), ButtonStyle::filled);
+    disabled->setEnabled(false);
+    formCard->contentLayout()->addWidget(disabled);
+    column->addWidget(formCard);
+
+    auto* empties = row(ThemeMetrics::spacing * 2);
+    empties->addWidget(new SurfaceCard(new EmptyState(texts, QStringLiteral("No orders"),
+                                                      QStringLiteral("New orders appear here as they arrive."),
+                                                      AppIcon::receiptLong)));
+    ResourceSyncState synced;
+    synced.hasSyncedOnce = true;
+    synced.lastSyncedAt = QDateTime(QDate(2026, 1, 15), QTime(14, 5), Qt::LocalTime);
+    empties->addWidget(new SurfaceCard(new SyncEmptyState(texts, QStringLiteral("No customers"),
+                                                          QStringLiteral("Customers you add are kept on this device."),
+                                                          synced, true, AppIcon::people)));
+    column->addLayout(empties);
+    column->addWidget(new DeveloperCreditLink(texts), 0, Qt::AlignHCenter);
+    return page;
+}
+
+// The labels and chips of `root` whose text does not fit the space they got.
+QStringList clippedTexts(QWidget* root)
+{
+    QStringList clipped;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisible()) {
+            continue;
+        }
+        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                            : label->sizeHint().width() <= label->width() ||
+                                                  label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored;
+        if (!fits) {
+            clipped << label->text();
+        }
+    }
+    for (StatusChip* chip : root->findChildren<StatusChip*>()) {
+        if (chip->sizeHint().width() > chip->width()) {
+            clipped << chip->shownLabel();
+        }
+    }
+    for (QPushButton* pushButton : root->findChildren<QPushButton*>()) {
+        if (pushButton->sizeHint().width() > pushButton->width()) {
+            clipped << pushButton->text();
+        }
+    }
+    return clipped;
+}
+
+class ComponentGalleryTest : public testing::Test {
+protected:
+    ~ComponentGalleryTest() override { qApp->setStyleSheet(QString()); }
+};
+
+TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
+{
+    const struct {
+        const char* code;
+        ThemeBrightness brightness;
+    } runs[] = {
+        {"en", ThemeBrightness::light}, {"ml", ThemeBrightness::light}, {"hi", ThemeBrightness::light},
+        {"ta", ThemeBrightness::light}, {"bn", ThemeBrightness::light}, {"en", ThemeBrightness::dark},
+        {"ta", ThemeBrightness::dark},
+    };
+    for (const auto& run : runs) {
+        AppTheme(run.brightness).apply(*qApp);
+        const AppTranslations texts{QString::fromLatin1(run.code)};
+        for (const int width : {900, 1280}) {
+            const QString name = QStringLiteral("components_%1_%2_%3")
+                                     .arg(QString::fromLatin1(run.code),
+                                          run.brightness == ThemeBrightness::dark ? QStringLiteral("dark")
+                                                                                   : QStringLiteral("light"))
+                                     .arg(width);
+            SCOPED_TRACE(name.toStdString());
+            std::unique_ptr<QWidget> page = buildGallery(texts);
+            page->setFixedWidth(width);
+            page->show();
+            page->adjustSize();
+            EXPECT_EQ(clippedTexts(page.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(page.get(), name).isEmpty());
+        }
+    }
+}
+
+} // namespace
+} // namespace dovrenta
