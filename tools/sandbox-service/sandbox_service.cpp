@@ -1,5 +1,7 @@
 #include "sandbox_service.h"
 
+#include "session_routes.h"
+
 #include <QHttpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -30,6 +32,8 @@ void SandboxService::addRoutes()
 {
     router_.add("GET", apiRoot() + QStringLiteral("/health"),
                 [](const SandboxRequest&, const RouteParams&) { return successReply(Json{{"ok", true}}); });
+    addTenantRoutes(router_, sessions_, [this] { return baseUrl(); });
+    addAuthRoutes(router_, sessions_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)

@@ -4,6 +4,7 @@
 #include "response_override.h"
 #include "sandbox_certificates.h"
 #include "sandbox_router.h"
+#include "sandbox_sessions.h"
 #include "sandbox_store.h"
 
 #include <QHostAddress>
@@ -62,6 +63,8 @@ public:
 
     SandboxRouter& router() { return router_; }
     SandboxStore& store() { return store_; }
+    // Tenant tokens, one-time codes and bearer sessions handed out so far.
+    SandboxSessions& sessions() { return sessions_; }
 
 private:
     void addRoutes();
@@ -70,6 +73,7 @@ private:
     SandboxReply answer(const SandboxRequest& request) const;
 
     SandboxStore store_;
+    SandboxSessions sessions_{store_};
     SandboxCertificates certificates_;
     SandboxRouter router_;
     OverrideTable overrides_;

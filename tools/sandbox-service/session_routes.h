@@ -1,0 +1,23 @@
+#pragma once
+
+#include "sandbox_router.h"
+#include "sandbox_sessions.h"
+
+#include <QUrl>
+
+#include <functional>
+
+namespace dovrenta::sandbox {
+
+// Tenant discovery: POST "/tenants/resolve" (restaurant ID -> configuration
+// with a fresh tenant token) and GET "/tenant/bootstrap" (the configuration of
+// the tenant token's restaurant). `baseUrl` gives the service's API address,
+// which the configurations name as the tenant's own.
+void addTenantRoutes(SandboxRouter& router, SandboxSessions& sessions, std::function<QUrl()> baseUrl);
+
+// Sign-in and session upkeep under "/auth": phone check, one-time code start
+// and verification (the code is printed to the console in place of the
+// message service), demo sign-in, token refresh and sign-out.
+void addAuthRoutes(SandboxRouter& router, SandboxSessions& sessions);
+
+} // namespace dovrenta::sandbox
