@@ -17,7 +17,7 @@ int Cursor::indexOf(std::string_view name) const
 
 bool Cursor::next()
 {
-    return statement_.executeStep();
+    return !statement_.isDone() && statement_.executeStep();
 }
 
 bool Cursor::isNull(int index) const

@@ -21,7 +21,7 @@ public:
     // The index of the result column named `name`, or -1.
     int indexOf(std::string_view name) const;
 
-    // Steps to the next row; false after the last one.
+    // Steps to the next row; false after the last one (and from then on).
     bool next();
 
     bool isNull(int index) const;

@@ -97,13 +97,15 @@ public:
     // A plain insert: a clash of the primary key fails.
     QCoro::Task<> insert(Companion companion) const
     {
-        co_await execute(connection_, [companion] { return insertStatement(companion, InsertMode::Insert); });
+        auto inserted = execute(connection_, [companion] { return insertStatement(companion, InsertMode::Insert); });
+        co_await std::move(inserted);
     }
 
     // Inserts, or replaces the present columns of the row with the same primary key.
     QCoro::Task<> upsert(Companion companion) const
     {
-        co_await execute(connection_, [companion] { return insertStatement(companion, InsertMode::Upsert); });
+        auto upserted = execute(connection_, [companion] { return insertStatement(companion, InsertMode::Upsert); });
+        co_await std::move(upserted);
     }
 
     // Sets the present columns of the matching rows; the number of rows changed.
@@ -121,7 +123,8 @@ public:
 
 private:
     // Builds the statement inside the task, so that a refused companion fails
-    // the task without anything being sent.
+    // the task without anything being sent. (Temporaries are kept out of the
+    // co_await expressions: GCC 12 may destroy them twice.)
     template <class Build>
     static QCoro::Task<qint64> execute(std::shared_ptr<Connection> connection, Build build)
     {
@@ -129,8 +132,9 @@ private:
         if (!statement) {
             co_return 0;
         }
-        co_return co_await connection->run(
-            [statement = std::move(*statement)](Session& session) { return session.execute(statement); });
+        auto executed =
+            connection->run([statement = std::move(*statement)](Session& session) { return session.execute(statement); });
+        co_return co_await std::move(executed);
     }
 
     std::shared_ptr<Connection> connection_;

@@ -21,6 +21,8 @@ using Param = std::variant<std::monostate, qint64, double, QString>;
 // insert and are left unchanged on update.
 template <class T> class Value {
 public:
+    using Field = T;
+
     Value() = default;
 
     template <class U>

@@ -69,7 +69,8 @@ private:
             std::optional<Result> result;
             std::exception_ptr error;
             try {
-                result.emplace(co_await connection->run(read));
+                auto reading = connection->run(std::move(read));
+                result.emplace(co_await std::move(reading));
             } catch (...) {
                 error = std::current_exception();
             }

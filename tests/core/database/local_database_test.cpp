@@ -1,0 +1,190 @@
+#include "schema_fixture.h"
+
+#include "core/database/local_database_provider.h"
+#include "features/tenant/application/tenant_controller.h"
+#include "run_task.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using test::runTask;
+
+const QDateTime at = QDateTime(QDate(2026, 3, 14), QTime(9, 30), Qt::LocalTime);
+
+// Puts one row into each of the eleven tables, in one batch.
+QCoro::Task<> fillEveryTable(const LocalDatabase& database)
+{
+    sql::Batch batch;
+    batch.insert(LocalUsersCompanion::insert(u"u1"_qs, u"Ravi"_qs, u"97"_qs, u"admin"_qs));
+    batch.insert(LocalOrdersCompanion::insert(
+        u"o1"_qs, u"17"_qs, u"Asha"_qs, u"98"_qs, u"MG Road"_qs, 250.0, u"walkIn"_qs, u"newOrder"_qs, at));
+    batch.insert(LocalExpensesCompanion::insert(u"e1"_qs, u"u1"_qs, u"petrol"_qs, 120.0, at));
+    batch.insert(QueuedApiActionsCompanion::insert(u"queue_1"_qs, u"POST"_qs, u"/expenses"_qs, u"{}"_qs, at));
+    batch.insert(LocalCustomersCompanion::insert(u"c1"_qs, u"Asha"_qs, u"98"_qs, at));
+    batch.insert(LocalCustomerLocationsCompanion::insert(u"l1"_qs, u"c1"_qs, u"Home"_qs, u"MG Road"_qs, at));
+    batch.insert(LocalCatalogCategoriesCompanion::insert(u"k1"_qs, u"Drinks"_qs, at));
+    batch.insert(LocalCatalogItemsCompanion::insert(u"i1"_qs, u"k1"_qs, u"Tea"_qs, 12.5, u"veg"_qs, at));
+    batch.insert(LocalSettingsCompanion::insert(u"theme_mode"_qs, u"dark"_qs));
+    batch.insert(
+        LocalDashboardSnapshotsCompanion::insert(u"admin"_qs, 4, 1, 1, 1, 1, 2, 500.0, 50.0, 450.0, 3, at));
+    batch.insert(LocalPosDraftsCompanion::insert(u"d1"_qs, u"Table 4"_qs, u"eat_in"_qs, u"[{}]"_qs, at, at));
+    co_await database.connection().batch(batch);
+}
+
+std::map<std::string, qint64> rowCounts(const LocalDatabase& database)
+{
+    return {
+        { "local_users", runTask(database.localUsers().select().count()) },
+        { "local_orders", runTask(database.localOrders().select().count()) },
+        { "local_expenses", runTask(database.localExpenses().select().count()) },
+        { "queued_api_actions", runTask(database.queuedApiActions().select().count()) },
+        { "local_customers", runTask(database.localCustomers().select().count()) },
+        { "local_customer_locations", runTask(database.localCustomerLocations().select().count()) },
+        { "local_catalog_categories", runTask(database.localCatalogCategories().select().count()) },
+        { "local_catalog_items", runTask(database.localCatalogItems().select().count()) },
+        { "local_settings", runTask(database.localSettings().select().count()) },
+        { "local_dashboard_snapshots", runTask(database.localDashboardSnapshots().select().count()) },
+        { "local_pos_drafts", runTask(database.localPosDrafts().select().count()) },
+    };
+}
+
+std::map<std::string, qint64> everyTableHolding(qint64 rows, qint64 settings)
+{
+    std::map<std::string, qint64> counts;
+    for (const auto& table : test::expectedTables()) {
+        counts[table.name] = table.name == "local_settings" ? settings : rows;
+    }
+    return counts;
+}
+
+TEST(LocalDatabaseClearTest, ClearingTheSignedInDataEmptiesTenTablesAndKeepsTheSettings)
+{
+    LocalDatabase database;
+    runTask(fillEveryTable(database));
+    std::vector<std::size_t> orders;
+    const auto subscription = database.localOrders().select().watch(
+        [&](std::vector<LocalOrder> rows) { orders.push_back(rows.size()); });
+    ASSERT_TRUE(test::waitUntil([&] { return orders.size() == 1; }));
+
+    runTask(database.clearAuthenticatedData());
+    EXPECT_EQ(rowCounts(database), everyTableHolding(0, 1));
+    ASSERT_TRUE(test::waitUntil([&] { return orders.size() == 2; }));
+    EXPECT_EQ(orders, (std::vector<std::size_t> { 1, 0 }));
+    runTask(database.close());
+}
+
+TEST(LocalDatabaseClearTest, AFailedDeleteLeavesEveryTableAsItWas)
+{
+    LocalDatabase database;
+    runTask(fillEveryTable(database));
+    // local_users is emptied last, after the nine others.
+    SQLite::Database(test::documentsFile(u"tervane_delivery.sqlite"_qs).toStdString(), SQLite::OPEN_READWRITE)
+        .exec("CREATE TRIGGER keep_users BEFORE DELETE ON local_users BEGIN SELECT RAISE(ABORT, 'users "
+              "kept'); END");
+
+    try {
+        runTask(database.clearAuthenticatedData());
+        ADD_FAILURE() << "the clearing should fail";
+    } catch (const sql::EngineError& error) {
+        EXPECT_TRUE(error.message().contains(u"users kept")) << error.what();
+    }
+    EXPECT_EQ(rowCounts(database), everyTableHolding(1, 1));
+    runTask(database.close());
+}
+
+TEST(LocalDatabaseFileTest, ATenantIdThatIsNotAUuidNamesNoFile)
+{
+    const QString home = QDir::homePath();
+    for (const QString& id : { u"../../outside"_qs, u"a/b"_qs, QString(),
+             u"3F2504E0-4F89-11D3-9A0C-0305E82C3301/.."_qs, u"3F2504E0-4F89-11D3-9A0C-0305E82C3301\n"_qs }) {
+        const auto database = LocalDatabase::forTenant(id);
+        EXPECT_THROW(runTask(database->localSettings().select().get()), sql::Error) << id.toStdString();
+        runTask(database->close());
+    }
+    QDirIterator files(QDir::rootPath() == home ? home : QFileInfo(home).path(), { u"*.sqlite"_qs },
+        QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+}
+
+// Publishes whatever tenant state a test gives it.
+class FakeTenantController : public TenantController {
+public:
+    void publish(TenantState tenant) { setState(std::move(tenant)); }
+};
+
+TenantConfiguration tenant(const char* id, const char* token = "tenant-token")
+{
+    return TenantConfiguration::fromJson(
+        Json { { "tenant", { { "id", id }, { "code", "HALVRI01" }, { "name", "Halvri" } } },
+            { "tenant_token", token }, { "api_base_url", "https://halvri.dovrenta.test/api/v1" },
+            { "expires_at", "2030-02-01T12:00:00Z" } },
+        u"dovrenta.test"_qs);
+}
+
+class LocalDatabaseProviderTest : public testing::Test {
+protected:
+    std::shared_ptr<LocalDatabase> database() { return container.read(localDatabaseProvider); }
+    void select(TenantState state)
+    {
+        static_cast<FakeTenantController&>(container.read(tenantControllerProvider.notifier()))
+            .publish(std::move(state));
+    }
+    QString locale()
+    {
+        const auto row = runTask(database()->localSettings().select().getSingle());
+        return row ? row->value : QString();
+    }
+    void setLocale(const QString& value)
+    {
+        runTask(database()->localSettings().upsert(
+            LocalSettingsCompanion::insert(u"translation_selected_locale"_qs, value)));
+    }
+
+    ProviderContainer container { { tenantControllerProvider.overrideWith(
+        [] { return std::make_unique<FakeTenantController>(); }) } };
+};
+
+TEST_F(LocalDatabaseProviderTest, EachTenantHasItsOwnFileAndTheDefaultFileServesWhileThereIsNone)
+{
+    const char* idA = "3f2504e0-4f89-11d3-9a0c-0305e82c3301";
+    const char* idB = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+    EXPECT_TRUE(container.read(demoSeedProvider).hasValue());
+
+    const auto first = database();
+    setLocale(u"ml"_qs);
+    EXPECT_TRUE(QFile::exists(test::documentsFile(u"tervane_delivery.sqlite"_qs)));
+
+    select(tenant(idA));
+    const auto tenantA = database();
+    EXPECT_NE(tenantA, first);
+    EXPECT_THROW(runTask(first->localSettings().select().get()), sql::Error) << "the default file was closed";
+    EXPECT_EQ(locale(), QString()) << "a tenant's file starts without the default file's rows";
+    setLocale(u"hi"_qs);
+    EXPECT_TRUE(
+        QFile::exists(test::documentsFile(u"dovrenta_tenant_"_qs + QString::fromLatin1(idA) + u".sqlite")));
+
+    select(tenant(idA, "renewed-token"));
+    EXPECT_EQ(database(), tenantA) << "a new record of the same tenant keeps the database";
+
+    select(tenant(idB));
+    EXPECT_EQ(locale(), QString());
+    setLocale(u"ta"_qs);
+
+    select(tenant(idA));
+    EXPECT_NE(database(), tenantA) << "a closed database is never reused";
+    EXPECT_EQ(locale(), u"hi");
+
+    select(std::nullopt);
+    EXPECT_EQ(locale(), u"ml");
+    runTask(database()->close());
+}
+
+} // namespace
+} // namespace dovrenta
