@@ -1,0 +1,248 @@
+#include "core/api/http_client.h"
+
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace dovrenta {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Aborts a reply that takes too long to connect, or that stays silent for too
+// long once connected, and remembers which of the two it was.
+class Watchdog {
+public:
+    Watchdog(QNetworkReply* reply, const HttpClientSettings& settings) : receiveTimeout_(settings.receiveTimeout)
+    {
+        connectTimer_.setSingleShot(true);
+        receiveTimer_.setSingleShot(true);
+        QObject::connect(&connectTimer_, &QTimer::timeout, reply, [this, reply] {
+            fired_ = HttpFailureKind::connectionTimeout;
+            reply->abort();
+        });
+        QObject::connect(&receiveTimer_, &QTimer::timeout, reply, [this, reply] {
+            fired_ = HttpFailureKind::receiveTimeout;
+            reply->abort();
+        });
+        const auto progressed = [this] {
+            connectTimer_.stop();
+            receiveTimer_.start(receiveTimeout_);
+        };
+        QObject::connect(reply, &QNetworkReply::encrypted, reply, progressed);
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, progressed);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, progressed);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, progressed);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progressed](qint64 sent, qint64) {
+            if (sent > 0) {
+                progressed();
+            }
+        });
+        connectTimer_.start(settings.connectTimeout);
+    }
+
+    std::optional<HttpFailureKind> fired() const { return fired_; }
+
+private:
+    std::chrono::milliseconds receiveTimeout_;
+    QTimer connectTimer_;
+    QTimer receiveTimer_;
+    std::optional<HttpFailureKind> fired_;
+};
+
+HttpFailureKind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailureKind::cancelled;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailureKind::badCertificate;
+    case QNetworkReply::TimeoutError:
+        return HttpFailureKind::connectionTimeout;
+    default:
+        break;
+    }
+    if (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure) {
+        return HttpFailureKind::badResponse;
+    }
+    if (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownProxyError) {
+        return HttpFailureKind::connectionError;
+    }
+    return HttpFailureKind::unknown;
+}
+
+// Failures of the connection itself (as opposed to an HTTP status the reply
+// also reports as an error): network and proxy errors, and broken protocol.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownProxyError)
+        || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+}
+
+// A file name inside a quoted header parameter: no quotes, no line breaks.
+QByteArray quotedFileName(const QString& name)
+{
+    QByteArray encoded = name.toUtf8();
+    encoded.replace('"', "%22").replace('\r', "").replace('\n', "");
+    return encoded;
+}
+
+QHttpMultiPart* multipartWithFile(const QString& field, const QString& filePath)
+{
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
+        throw FileAccessError(file->errorString());
+    }
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    const QByteArray disposition = QByteArray("form-data; name=\"") + field.toLatin1() + "\"; filename=\""
+        + quotedFileName(QFileInfo(filePath).fileName()) + '"';
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFile(filePath).name().toLatin1());
+    part.setBodyDevice(file.get());
+    file.release()->setParent(form);
+    form->append(part);
+    return form;
+}
+
+} // namespace
+
+QString httpFailureKindName(HttpFailureKind kind)
+{
+    switch (kind) {
+    case HttpFailureKind::connectionTimeout:
+        return QStringLiteral("connectionTimeout");
+    case HttpFailureKind::sendTimeout:
+        return QStringLiteral("sendTimeout");
+    case HttpFailureKind::receiveTimeout:
+        return QStringLiteral("receiveTimeout");
+    case HttpFailureKind::badCertificate:
+        return QStringLiteral("badCertificate");
+    case HttpFailureKind::badResponse:
+        return QStringLiteral("badResponse");
+    case HttpFailureKind::cancelled:
+        return QStringLiteral("cancelled");
+    case HttpFailureKind::connectionError:
+        return QStringLiteral("connectionError");
+    case HttpFailureKind::unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+HttpTransportError::HttpTransportError(HttpFailureKind kind, QString detail, std::optional<HttpResponse> response)
+    : std::runtime_error(detail.toStdString()), kind_(kind), detail_(std::move(detail)), response_(std::move(response))
+{
+}
+
+HttpClient::HttpClient(HttpClientSettings settings, RequestDecorator decorator)
+    : settings_(std::move(settings)), decorator_(std::move(decorator)),
+      network_(std::make_unique<QNetworkAccessManager>())
+{
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::close()
+{
+    closed_ = true;
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) {
+        reply->abort();
+    }
+}
+
+QUrl HttpClient::urlFor(const HttpRequest& request) const
+{
+    const QUrl absolute(request.path, QUrl::StrictMode);
+    const bool isAbsolute = absolute.isValid() && (absolute.scheme() == QLatin1String("https")
+                                                   || absolute.scheme() == QLatin1String("http"));
+    QUrl url = isAbsolute ? absolute : QUrl(settings_.baseUrl + request.path, QUrl::TolerantMode);
+    if (!request.query.isEmpty()) {
+        QByteArray query;
+        for (const auto& [key, value] : request.query) {
+            if (!query.isEmpty()) {
+                query.append('&');
+            }
+            query.append(QUrl::toPercentEncoding(key)).append('=').append(QUrl::toPercentEncoding(value));
+        }
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    auto self = shared_from_this();
+    const auto cancelled = [] { return HttpTransportError(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled.")); };
+    if (closed_) {
+        throw cancelled();
+    }
+    if (decorator_) {
+        co_await decorator_(request);
+        if (self->closed_) {
+            throw cancelled();
+        }
+    }
+
+    QNetworkRequest message(urlFor(request));
+    message.setRawHeader("Accept", "application/json");
+    message.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    message.setSslConfiguration(settings_.tls);
+    message.setTransferTimeout(0);
+    const QByteArray verb = request.method.toUpper().toLatin1();
+
+    ReplyPtr reply;
+    if (!request.uploadFilePath.isEmpty()) {
+        for (const auto& [name, value] : request.headers) {
+            message.setRawHeader(name, value);
+        }
+        QHttpMultiPart* form = multipartWithFile(request.uploadField, request.uploadFilePath);
+        reply.reset(network_->sendCustomRequest(message, verb, form));
+        form->setParent(reply.get());
+    } else {
+        message.setRawHeader("Content-Type", "application/json");
+        for (const auto& [name, value] : request.headers) {
+            message.setRawHeader(name, value);
+        }
+        reply.reset(request.body ? network_->sendCustomRequest(message, verb, *request.body)
+                                 : network_->sendCustomRequest(message, verb));
+    }
+
+    Watchdog watchdog(reply.get(), settings_);
+    co_await reply.get();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (const auto fired = watchdog.fired()) {
+        throw HttpTransportError(*fired, reply->errorString());
+    }
+    if (error == QNetworkReply::OperationCanceledError && self->closed_) {
+        throw cancelled();
+    }
+    if (isTransportError(error) || !statusAttribute.isValid()) {
+        throw HttpTransportError(kindOf(error), reply->errorString());
+    }
+
+    HttpResponse response{statusAttribute.toInt(), reply->readAll()};
+    const bool accepted = settings_.acceptEveryStatus ? response.status <= 599
+                                                      : response.status >= 200 && response.status <= 299;
+    if (!accepted) {
+        throw HttpTransportError(HttpFailureKind::badResponse,
+                                 QStringLiteral("The service answered with HTTP status %1.").arg(response.status),
+                                 std::move(response));
+    }
+    co_return response;
+}
+
+} // namespace dovrenta

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace dovrenta {
+
+using QueryParameters = QList<std::pair<QString, QString>>;
+
+struct HttpRequest {
+    QString method = QStringLiteral("GET");
+    // Relative to the client's base URL, or an absolute http(s) address.
+    QString path;
+    QueryParameters query;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // The JSON body; none sends no body.
+    std::optional<QByteArray> body;
+    // A multipart form with this one file instead of a body, under `uploadField`.
+    QString uploadFilePath;
+    QString uploadField;
+    // Keeps the API client from renewing the session when this request meets an ended one.
+    bool skipAuthRefresh = false;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+};
+
+// How a request ended without an answer the client accepts.
+enum class HttpFailureKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse, // an answer the status check refused
+    cancelled,
+    connectionError,
+    unknown,
+};
+
+// Lower camel case name of the kind, as the diagnostics log writes it.
+QString httpFailureKindName(HttpFailureKind kind);
+
+class HttpTransportError : public std::runtime_error {
+public:
+    HttpTransportError(HttpFailureKind kind, QString detail, std::optional<HttpResponse> response = std::nullopt);
+
+    HttpFailureKind kind() const { return kind_; }
+    const QString& detail() const { return detail_; }
+    // The answer, when one arrived but was refused (badResponse).
+    const std::optional<HttpResponse>& response() const { return response_; }
+
+private:
+    HttpFailureKind kind_;
+    QString detail_;
+    std::optional<HttpResponse> response_;
+};
+
+// The file of an upload could not be opened; the message is the file system's.
+class FileAccessError : public std::runtime_error {
+public:
+    explicit FileAccessError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct HttpClientSettings {
+    QString baseUrl;
+    std::chrono::milliseconds connectTimeout{15000};
+    // Longest silence while waiting for (the rest of) the answer.
+    std::chrono::milliseconds receiveTimeout{20000};
+    QSslConfiguration tls;
+    // True: every status up to 599 is an answer for the caller to judge.
+    // False: only 2xx answers succeed; others fail as badResponse with the answer.
+    bool acceptEveryStatus = false;
+
+    bool operator==(const HttpClientSettings&) const = default;
+};
+
+// Adds headers to a request right before it is sent (it may wait, e.g. for the keyring).
+using RequestDecorator = std::function<QCoro::Task<>(HttpRequest&)>;
+
+// An HTTP client over QNetworkAccessManager with a base URL, the default JSON
+// headers, connect and receive time-outs, no redirects followed and a status
+// check. close() aborts every request in flight (they fail as cancelled).
+class HttpClient : public std::enable_shared_from_this<HttpClient> {
+public:
+    explicit HttpClient(HttpClientSettings settings, RequestDecorator decorator = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Throws HttpTransportError, FileAccessError for an upload file that cannot be
+    // opened, or whatever the decorator throws.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // Aborts the requests in flight; later requests fail at once as cancelled.
+    void close();
+    bool isClosed() const { return closed_; }
+
+    const HttpClientSettings& settings() const { return settings_; }
+    // The full address of a request: base URL, path and query.
+    QUrl urlFor(const HttpRequest& request) const;
+
+private:
+    HttpClientSettings settings_;
+    RequestDecorator decorator_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    bool closed_ = false;
+};
+
+} // namespace dovrenta

@@ -1,0 +1,195 @@
+#include "core/api/http_client.h"
+
+#include "http_sandbox_fixture.h"
+#include "run_task.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using namespace std::chrono_literals;
+using sandbox::ResponseOverride;
+using sandbox::SandboxReply;
+using test::runTask;
+
+HttpRequest get(const QString& path)
+{
+    HttpRequest request;
+    request.path = path;
+    return request;
+}
+
+HttpFailureKind failureKindOf(HttpClient& client, HttpRequest request)
+{
+    try {
+        runTask(client.send(std::move(request)));
+    } catch (const HttpTransportError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "the request did not fail";
+    return HttpFailureKind::unknown;
+}
+
+class HttpClientTest : public testing::Test {
+protected:
+    std::shared_ptr<HttpClient> client(bool acceptEveryStatus = true, RequestDecorator decorator = {})
+    {
+        return std::make_shared<HttpClient>(sandbox_.settings(acceptEveryStatus), std::move(decorator));
+    }
+
+    test::SandboxFixture sandbox_;
+};
+
+TEST_F(HttpClientTest, TrustsTheSandboxOnlyThroughItsExtraAuthority)
+{
+    const HttpResponse health = runTask(client()->send(get(QStringLiteral("/health"))));
+    EXPECT_EQ(health.status, 200);
+
+    HttpClientSettings systemTrustOnly = sandbox_.settings();
+    systemTrustOnly.tls = QSslConfiguration::defaultConfiguration();
+    auto stranger = std::make_shared<HttpClient>(systemTrustOnly);
+    EXPECT_EQ(failureKindOf(*stranger, get(QStringLiteral("/health"))), HttpFailureKind::badCertificate);
+}
+
+TEST_F(HttpClientTest, StatusCheckAndRedirects)
+{
+    struct Case {
+        SandboxReply reply;
+        bool acceptEveryStatus;
+        std::optional<int> answered;  // none: refused as badResponse
+    };
+    const QByteArray envelope = R"({"status":false,"code":310,"message":"Not here"})";
+    const SandboxReply redirect{302, "text/html", "<a href=\"https://example.com/\">moved</a>"};
+    const Case cases[] = {
+        {SandboxReply{404, "application/json", envelope}, true, 404},
+        {SandboxReply{404, "application/json", envelope}, false, std::nullopt},
+        {SandboxReply{599, "text/plain", "odd"}, true, 599},
+        {SandboxReply{600, "text/plain", "odd"}, true, std::nullopt},
+        {redirect, true, 302},  // never followed
+        {SandboxReply{204, {}, {}}, false, 204},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reply.status << " accept every status " << c.acceptEveryStatus);
+        sandbox_.service().setOverride(QStringLiteral("/api/v1/probe"), ResponseOverride::answer(c.reply));
+        auto http = client(c.acceptEveryStatus);
+        try {
+            const HttpResponse response = runTask(http->send(get(QStringLiteral("/probe"))));
+            ASSERT_TRUE(c.answered.has_value());
+            EXPECT_EQ(response.status, *c.answered);
+            EXPECT_EQ(response.body, c.reply.body);
+        } catch (const HttpTransportError& error) {
+            ASSERT_FALSE(c.answered.has_value()) << error.what();
+            EXPECT_EQ(error.kind(), HttpFailureKind::badResponse);
+            ASSERT_TRUE(error.response().has_value());
+            EXPECT_EQ(error.response()->status, c.reply.status);
+            EXPECT_EQ(error.response()->body, c.reply.body);
+        }
+    }
+    EXPECT_EQ(sandbox_.requestsTo(QStringLiteral("/probe")).size(), std::size(cases));
+}
+
+TEST_F(HttpClientTest, SendsDecoratedHeadersJsonBodiesAndEncodedQueries)
+{
+    auto http = client(true, [](HttpRequest& request) -> QCoro::Task<> {
+        request.headers.append(std::pair<QByteArray, QByteArray>("X-Tenant-Token", "tenant-1"));
+        co_return;
+    });
+    HttpRequest request;
+    request.method = QStringLiteral("post");
+    request.path = QStringLiteral("/echo");
+    request.query = {{QStringLiteral("q"), QStringLiteral("a+b & c=d/é")}, {QStringLiteral("page"), QStringLiteral("2")}};
+    request.body = R"({"k":"v"})";
+    runTask(http->send(request));
+    runTask(http->send(get(QStringLiteral("/echo"))));
+
+    const auto seen = sandbox_.requestsTo(QStringLiteral("/echo"));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("a+b & c=d/é"));
+    EXPECT_EQ(seen[0].query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
+    EXPECT_EQ(seen[0].header("X-Tenant-Token"), QByteArray("tenant-1"));
+    EXPECT_EQ(seen[0].header("Accept"), QByteArray("application/json"));
+    EXPECT_EQ(seen[0].header("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(seen[0].body, R"({"k":"v"})");
+    EXPECT_TRUE(seen[1].body.isEmpty()) << "no body without one";
+}
+
+TEST_F(HttpClientTest, UploadsOneFileAsMultipartImage)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("parcel \"1\".png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\nimage-bytes");
+    file.close();
+
+    HttpRequest upload;
+    upload.method = QStringLiteral("POST");
+    upload.path = QStringLiteral("/orders/1/parcel-photo");
+    upload.uploadFilePath = path;
+    upload.uploadField = QStringLiteral("image");
+    runTask(client()->send(upload));
+
+    const auto seen = sandbox_.requestsTo(QStringLiteral("/orders/1/parcel-photo"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].header("Content-Type")->startsWith("multipart/form-data; boundary="));
+    EXPECT_TRUE(seen[0].body.contains(R"(Content-Disposition: form-data; name="image"; filename="parcel %221%22.png")"));
+    EXPECT_TRUE(seen[0].body.contains("image-bytes"));
+
+    upload.uploadFilePath = folder.filePath(QStringLiteral("missing.png"));
+    EXPECT_THROW(runTask(client()->send(upload)), FileAccessError);
+}
+
+TEST_F(HttpClientTest, ConnectAndReceiveTimeOutsAndRefusedConnections)
+{
+    // Accepts connections and never answers the TLS handshake.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
+
+    HttpClientSettings settings = sandbox_.settings();
+    settings.connectTimeout = 300ms;
+    settings.receiveTimeout = 300ms;
+    auto http = std::make_shared<HttpClient>(settings);
+
+    HttpRequest toSilent = get(QStringLiteral("https://localhost:%1/api/v1/health").arg(silent.serverPort()));
+    EXPECT_EQ(failureKindOf(*http, toSilent), HttpFailureKind::connectionTimeout);
+
+    sandbox_.service().setOverride(QStringLiteral("/api/v1/slow"), ResponseOverride::hang());
+    EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("/slow"))), HttpFailureKind::receiveTimeout);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("https://127.0.0.1:%1/api/v1/health").arg(closedPort))),
+              HttpFailureKind::connectionError);
+}
+
+TEST_F(HttpClientTest, CloseAbortsRequestsInFlightAndRefusesLaterOnes)
+{
+    sandbox_.service().setOverride(QStringLiteral("/api/v1/slow"), ResponseOverride::hang());
+    auto http = client();
+    std::optional<HttpFailureKind> kind;
+    auto pending = [](std::shared_ptr<HttpClient> http, std::optional<HttpFailureKind>& kind) -> QCoro::Task<> {
+        try {
+            co_await http->send(get(QStringLiteral("/slow")));
+        } catch (const HttpTransportError& error) {
+            kind = error.kind();
+        }
+    }(http, kind);
+    ASSERT_TRUE(test::waitUntil([&] { return !sandbox_.requestsTo(QStringLiteral("/slow")).isEmpty(); }));
+    http->close();
+    ASSERT_TRUE(test::waitUntil([&] { return kind.has_value(); }));
+    EXPECT_EQ(*kind, HttpFailureKind::cancelled);
+    EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("/health"))), HttpFailureKind::cancelled);
+}
+
+} // namespace
+} // namespace dovrenta

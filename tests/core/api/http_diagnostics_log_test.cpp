@@ -1,0 +1,146 @@
+#include "core/api/api_diagnostics_logger.h"
+
+#include "fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+std::vector<Json> logLines(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    std::vector<Json> lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            lines.push_back(Json::parse(line.toStdString()));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> keysOf(const Json& object)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+ApiFailureRecord failure(Json payload, std::optional<int> status = 500)
+{
+    return ApiFailureRecord{
+        .httpStatus = status,
+        .method = QStringLiteral("POST"),
+        .payload = std::move(payload),
+        .reason = QStringLiteral("missing_status_field"),
+        .url = QStringLiteral("https://localhost/api/v1/auth/otp/verify?page=1"),
+        .error = std::nullopt,
+        .stackTrace = std::nullopt,
+    };
+}
+
+class DiagnosticsLogTest : public testing::Test {
+protected:
+    test::FakeClock clock_{QDateTime(QDate(2026, 3, 1), QTime(10, 15, 30, 250), Qt::UTC)};
+    QString path_ = ApiDiagnosticsLogger::logFilePath();
+};
+
+TEST_F(DiagnosticsLogTest, FailureEntryHasItsKeysInOrderWithSecretsMaskedAtAnyDepth)
+{
+    const Json payload = {
+        {"message", "Login failed"},
+        {"access_token", "a-1"},
+        {"data", {{"tokens", {{"refresh_token", "r-1"}}}, {"user", {{"name", "Meera"}, {"password", "pw"}}}}},
+        {"items", Json::array({{{"receipt_number", "R-9"}, {"footprint", "x"}, {"qty", 2}}})},
+        {"headers", {{"Authorization", "Bearer t"}}},
+        {"otp", 123456},
+        {"nested_text", R"({"client_secret":"s","keep":1})"},
+    };
+    ApiFailureRecord record = failure(payload);
+    record.error = QStringLiteral("FormatError: Login response is missing data.");
+    ApiDiagnosticsLogger::logApiFailure(record);
+
+    const std::vector<Json> lines = logLines(path_);
+    ASSERT_EQ(lines.size(), 1u);
+    const Json& entry = lines[0];
+    EXPECT_EQ(keysOf(entry), (std::vector<std::string>{"timestamp", "reason", "method", "url", "http_status",
+                                                        "payload_type", "payload_preview", "error"}));
+    EXPECT_EQ(entry["timestamp"], clock_.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());
+    EXPECT_EQ(entry["http_status"], 500);
+    EXPECT_EQ(entry["payload_type"], "object");
+    EXPECT_EQ(entry["url"], "https://localhost/api/v1/auth/otp/verify?page=1");
+
+    const Json preview = Json::parse(entry["payload_preview"].get<std::string>());
+    EXPECT_EQ(preview["message"], "Login failed");
+    EXPECT_EQ(preview["access_token"], "***");
+    EXPECT_EQ(preview["data"]["tokens"], "***");
+    EXPECT_EQ(preview["data"]["user"]["password"], "***");
+    EXPECT_EQ(preview["data"]["user"]["name"], "Meera");
+    EXPECT_EQ(preview["items"][0]["receipt_number"], "***");
+    EXPECT_EQ(preview["items"][0]["footprint"], "***");
+    EXPECT_EQ(preview["items"][0]["qty"], 2);
+    EXPECT_EQ(preview["headers"]["Authorization"], "***");
+    EXPECT_EQ(preview["otp"], "***");
+    EXPECT_EQ(preview["nested_text"], (Json{{"client_secret", "***"}, {"keep", 1}}));
+    EXPECT_EQ(entry.dump().find("a-1"), std::string::npos);
+    EXPECT_EQ(entry.dump().find("r-1"), std::string::npos);
+
+    EXPECT_EQ(QFileInfo(path_).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+}
+
+TEST_F(DiagnosticsLogTest, PreviewsOfTextAndMissingBodies)
+{
+    const QString page = QStringLiteral("<html><body>") + QString(5000, QLatin1Char('x')) + QStringLiteral("</body></html>");
+    ApiDiagnosticsLogger::logApiFailure(failure(Json(page.toStdString()), 502));
+    ApiDiagnosticsLogger::logApiFailure(failure(Json(), std::nullopt));
+
+    const std::vector<Json> lines = logLines(path_);
+    ASSERT_EQ(lines.size(), 2u);
+    const QString preview = QString::fromStdString(lines[0]["payload_preview"].get<std::string>());
+    EXPECT_EQ(preview, page.left(4000) + QStringLiteral("..."));
+    EXPECT_EQ(lines[0]["payload_type"], "string");
+    EXPECT_EQ(lines[1]["payload_preview"], "null");
+    EXPECT_EQ(lines[1]["payload_type"], "null");
+    EXPECT_TRUE(lines[1]["http_status"].is_null());
+}
+
+TEST_F(DiagnosticsLogTest, EventsMaskTheirContextAndOmitAnEmptyOne)
+{
+    ApiDiagnosticsLogger::logEvent(QStringLiteral("Splash session restoration failed"));
+    ApiDiagnosticsLogger::logEvent(QStringLiteral("POS order sent"),
+                                   Json{{"order_id", "o-1"}, {"auth", {{"refresh_token", "r"}}}});
+    const std::vector<Json> lines = logLines(path_);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(keysOf(lines[0]), (std::vector<std::string>{"timestamp", "message"}));
+    EXPECT_EQ(lines[1]["context"], (Json{{"order_id", "o-1"}, {"auth", {{"refresh_token", "***"}}}}));
+}
+
+TEST_F(DiagnosticsLogTest, RecreatesADeletedFolderAndRollsOverAFullLog)
+{
+    ApiDiagnosticsLogger::logEvent(QStringLiteral("first"));
+    ASSERT_TRUE(QDir(QFileInfo(path_).absolutePath()).removeRecursively());
+    ApiDiagnosticsLogger::logEvent(QStringLiteral("second"));
+    ASSERT_EQ(logLines(path_).size(), 1u);
+
+    const std::string filler(200 * 1024, 'f');
+    const int entriesPastLimit = int(ApiDiagnosticsLogger::rollOverBytes / filler.size()) + 2;
+    for (int i = 0; i < entriesPastLimit; ++i) {
+        ApiDiagnosticsLogger::logEvent(QStringLiteral("big %1").arg(i), Json{{"filler", filler}});
+    }
+    EXPECT_LE(QFileInfo(path_).size(), ApiDiagnosticsLogger::rollOverBytes);
+    const std::vector<Json> older = logLines(path_ + QStringLiteral(".1"));
+    const std::vector<Json> current = logLines(path_);
+    EXPECT_EQ(older.size() + current.size(), size_t(entriesPastLimit) + 1);
+    EXPECT_EQ(current.back()["message"], QStringLiteral("big %1").arg(entriesPastLimit - 1).toStdString());
+}
+
+} // namespace
+} // namespace dovrenta
