@@ -1,0 +1,153 @@
+#include "features/agents/data/delivery_agent.h"
+
+#include "core/sync/record_fields.h"
+#include "core/utils/format_error.h"
+#include "core/utils/number_parsing.h"
+
+#include <QRegularExpression>
+
+namespace dovrenta {
+
+namespace fields = record_fields;
+
+namespace {
+
+void appendUnique(QStringList& list, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && !list.contains(trimmed)) {
+        list.append(trimmed);
+    }
+}
+
+qint64 orderCount(const Json& object, std::string_view key)
+{
+    const Json* value = fields::present(object, key);
+    if (value == nullptr) {
+        return 0;
+    }
+    const std::optional<qint64> count = value->is_number() ? json::toInteger(*value) : std::nullopt;
+    if (!count) {
+        throw JsonTypeError(QStringLiteral("Staff \"%1\" must be a number.").arg(QString::fromUtf8(key)));
+    }
+    return *count;
+}
+
+// The text form of the value parsed as a decimal number; 0 when it is none.
+double amount(const Json& object, std::string_view key)
+{
+    const Json* value = fields::present(object, key);
+    if (value == nullptr) {
+        return 0;
+    }
+    if (value->is_number()) {
+        return json::toDouble(*value).value_or(0);
+    }
+    return parseFiniteDouble(json::textForm(*value)).value_or(0);
+}
+
+QStringList rolesFromJson(const Json& object)
+{
+    QStringList roles;
+    const Json* source = fields::present(object, "role_slugs");
+    if (source == nullptr) {
+        source = fields::present(object, "roles");
+    }
+    if (source != nullptr && source->is_array()) {
+        for (const Json& element : *source) {
+            const Json* role = element.is_object() ? fields::present(element, "slug") : &element;
+            if (role != nullptr && !role->is_null()) {
+                appendUnique(roles, json::textForm(*role));
+            }
+        }
+    }
+    if (const Json* role = fields::present(object, "role")) {
+        appendUnique(roles, json::textForm(*role));
+    }
+    return roles;
+}
+
+} // namespace
+
+DeliveryAgent DeliveryAgent::fromJson(const Json& value)
+{
+    if (!value.is_object()) {
+        throw FormatError(QStringLiteral("Staff payload must be an object."));
+    }
+    const Json* active = json::find(value, "is_active");
+    return DeliveryAgent{
+        .id = fields::text(value, "id").value_or(QString()),
+        .name = fields::text(value, "name").value_or(QString()),
+        .mobileNumber = fields::text(value, "mobile_number").value_or(QString()),
+        .isActive = !(active != nullptr && active->is_boolean() && !active->get<bool>()),
+        .assignedOrders = orderCount(value, "assigned_orders"),
+        .deliveredOrders = orderCount(value, "delivered_orders"),
+        .cashCollected = amount(value, "cash_collected"),
+        .expenses = amount(value, "expenses"),
+        .roles = rolesFromJson(value),
+        .upiId = fields::trimmedText(value, "upi_id"),
+        .upiPayeeName = fields::trimmedText(value, "upi_payee_name"),
+    };
+}
+
+QString normalizeStaffRole(const QString& role)
+{
+    const QString trimmed = role.trimmed();
+    return trimmed == deliveryAgentDirectoryRole ? QStringLiteral("delivery_agent") : trimmed;
+}
+
+bool localUserHasRole(const QString& storedRoles, const QString& role)
+{
+    static const QRegularExpression separators(QStringLiteral("[,|]"));
+    const QString wanted = normalizeStaffRole(role);
+    const QStringList pieces = storedRoles.split(separators);
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [&](const QString& piece) { return normalizeStaffRole(piece) == wanted; });
+}
+
+QStringList rolesFromStorage(const QString& storedRoles)
+{
+    static const QRegularExpression separators(QStringLiteral("[,|]"));
+    QStringList roles;
+    for (const QString& piece : storedRoles.split(separators)) {
+        appendUnique(roles, piece);
+    }
+    return roles;
+}
+
+LocalUsersCompanion agentToLocal(const DeliveryAgent& agent, const QString& directoryRole)
+{
+    QStringList roles;
+    for (const QString& role : agent.roles) {
+        appendUnique(roles, role);
+    }
+    appendUnique(roles, directoryRole);
+    LocalUsersCompanion row = LocalUsersCompanion::insert(agent.id, agent.name, agent.mobileNumber, roles.join(u','));
+    row.isActive = agent.isActive;
+    row.assignedOrders = agent.assignedOrders;
+    row.deliveredOrders = agent.deliveredOrders;
+    row.cashCollected = agent.cashCollected;
+    row.expenses = agent.expenses;
+    row.upiId = agent.upiId;
+    row.upiPayeeName = agent.upiPayeeName;
+    return row;
+}
+
+DeliveryAgent agentFromLocal(const LocalUser& row)
+{
+    return DeliveryAgent{
+        .id = row.id,
+        .name = row.name,
+        .mobileNumber = row.mobileNumber,
+        .isActive = row.isActive,
+        .assignedOrders = row.assignedOrders,
+        .deliveredOrders = row.deliveredOrders,
+        .cashCollected = row.cashCollected,
+        .expenses = row.expenses,
+        .roles = rolesFromStorage(row.role),
+        .upiId = row.upiId,
+        .upiPayeeName = row.upiPayeeName,
+    };
+}
+
+} // namespace dovrenta

@@ -1,0 +1,66 @@
+#include "features/dashboard/data/dashboard_summary.h"
+
+#include "core/utils/clock.h"
+
+namespace dovrenta {
+
+DashboardSummary DashboardSummary::adminFromJson(const Json& data)
+{
+    return DashboardSummary{
+        .orders = json::readInt(data, "total_orders_today"),
+        .ready = json::readInt(data, "ready_for_delivery_orders"),
+        .assigned = json::readInt(data, "assigned_orders"),
+        .outForDelivery = json::readInt(data, "out_for_delivery_orders"),
+        .delivered = json::readInt(data, "delivered_orders"),
+        .pending = json::readInt(data, "pending_deliveries"),
+        .cashCollected = json::readDouble(data, "total_cash_collected_today"),
+        .expenses = json::readDouble(data, "total_expenses_today"),
+        .grossIncome = json::readDouble(data, "gross_income_today"),
+        .activeAgents = json::readInt(data, "active_agents"),
+    };
+}
+
+DashboardSummary DashboardSummary::agentFromJson(const Json& data)
+{
+    const qint64 assigned = json::readInt(data, "assigned_orders");
+    const qint64 outForDelivery = json::readInt(data, "out_for_delivery_orders");
+    const double cashCollected = json::readDouble(data, "cash_collected_today");
+    return DashboardSummary{
+        .orders = assigned,
+        .ready = 0,
+        .assigned = assigned,
+        .outForDelivery = outForDelivery,
+        .delivered = json::readInt(data, "delivered_orders_today"),
+        .pending = assigned + outForDelivery,
+        .cashCollected = cashCollected,
+        .expenses = json::readDouble(data, "expenses_added_today"),
+        .grossIncome = cashCollected,
+        .activeAgents = 0,
+    };
+}
+
+LocalDashboardSnapshotsCompanion dashboardSnapshotToLocal(const QString& role, const DashboardSummary& summary)
+{
+    return LocalDashboardSnapshotsCompanion::insert(role, summary.orders, summary.ready, summary.assigned,
+                                                    summary.outForDelivery, summary.delivered, summary.pending,
+                                                    summary.cashCollected, summary.expenses, summary.grossIncome,
+                                                    summary.activeAgents, Clock::current().now().toLocalTime());
+}
+
+DashboardSummary dashboardSummaryFromLocal(const LocalDashboardSnapshot& row)
+{
+    return DashboardSummary{
+        .orders = row.orders,
+        .ready = row.ready,
+        .assigned = row.assigned,
+        .outForDelivery = row.outForDelivery,
+        .delivered = row.delivered,
+        .pending = row.pending,
+        .cashCollected = row.cashCollected,
+        .expenses = row.expenses,
+        .grossIncome = row.grossIncome,
+        .activeAgents = row.activeAgents,
+    };
+}
+
+} // namespace dovrenta

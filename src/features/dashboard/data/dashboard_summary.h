@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/database/tables/local_dashboard_snapshots.h"
+#include "core/utils/json.h"
+
+#include <QString>
+
+namespace dovrenta {
+
+// The ten figures of a dashboard: of the restaurant's day (admin) or of one
+// delivery agent.
+struct DashboardSummary {
+    qint64 orders = 0;
+    qint64 ready = 0;
+    qint64 assigned = 0;
+    qint64 outForDelivery = 0;
+    qint64 delivered = 0;
+    qint64 pending = 0;
+    double cashCollected = 0;
+    double expenses = 0;
+    double grossIncome = 0;
+    qint64 activeAgents = 0;
+
+    // The answers of "/dashboard/admin" and "/dashboard/agent". Never throw:
+    // data that is not an object reads as an empty one, and a figure that is
+    // not a number or a number text reads as 0.
+    static DashboardSummary adminFromJson(const Json& data);
+    static DashboardSummary agentFromJson(const Json& data);
+
+    bool operator==(const DashboardSummary&) const = default;
+};
+
+// The snapshot row of `role` ("admin" or "agent"), written now.
+LocalDashboardSnapshotsCompanion dashboardSnapshotToLocal(const QString& role, const DashboardSummary& summary);
+DashboardSummary dashboardSummaryFromLocal(const LocalDashboardSnapshot& row);
+
+} // namespace dovrenta

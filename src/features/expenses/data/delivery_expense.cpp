@@ -1,0 +1,94 @@
+#include "features/expenses/data/delivery_expense.h"
+
+#include "core/sync/record_fields.h"
+#include "core/utils/clock.h"
+#include "core/utils/format_error.h"
+
+namespace dovrenta {
+
+namespace fields = record_fields;
+
+namespace {
+
+// The "name" of the object under `key`, when that value is an object.
+std::optional<QString> nameOf(const Json& object, std::string_view key)
+{
+    const Json* value = json::find(object, key);
+    return value != nullptr && value->is_object() ? fields::text(*value, "name") : std::nullopt;
+}
+
+} // namespace
+
+QString expenseTypeName(ExpenseType type)
+{
+    switch (type) {
+    case ExpenseType::petrol: return QStringLiteral("petrol");
+    case ExpenseType::parking: return QStringLiteral("parking");
+    case ExpenseType::toll: return QStringLiteral("toll");
+    case ExpenseType::other: return QStringLiteral("other");
+    }
+    return QStringLiteral("other");
+}
+
+ExpenseType expenseTypeFromStorage(const QString& text)
+{
+    for (const ExpenseType type : {ExpenseType::petrol, ExpenseType::parking, ExpenseType::toll}) {
+        if (text == expenseTypeName(type)) {
+            return type;
+        }
+    }
+    return ExpenseType::other;
+}
+
+DeliveryExpense DeliveryExpense::fromJson(const Json& value)
+{
+    if (!value.is_object()) {
+        throw FormatError(QStringLiteral("Expense payload must be an object."));
+    }
+    std::optional<QString> owner = nameOf(value, "agent");
+    if (!owner) {
+        owner = nameOf(value, "user");
+    }
+    return DeliveryExpense{
+        .id = fields::text(value, "id").value_or(QString()),
+        .agentId = fields::text(value, "agent_id").value_or(QString()),
+        .createdByUserId = fields::text(value, "created_by_user_id"),
+        .createdByUserName = nameOf(value, "created_by"),
+        .ownerUserName = owner,
+        .orderId = fields::text(value, "order_id"),
+        .expenseType = expenseTypeFromStorage(fields::text(value, "expense_type").value_or(QString())),
+        .amount = fields::real(value, "amount").value_or(0),
+        .expenseDate = fields::dateTime(value, "expense_date").value_or(Clock::current().now().toLocalTime()),
+        .notes = fields::text(value, "notes"),
+    };
+}
+
+LocalExpensesCompanion expenseToLocal(const DeliveryExpense& expense)
+{
+    LocalExpensesCompanion row = LocalExpensesCompanion::insert(
+        expense.id, expense.agentId, expenseTypeName(expense.expenseType), expense.amount, expense.expenseDate);
+    row.createdByUserId = expense.createdByUserId;
+    row.createdByUserName = expense.createdByUserName;
+    row.ownerUserName = expense.ownerUserName;
+    row.orderId = expense.orderId;
+    row.notes = expense.notes;
+    return row;
+}
+
+DeliveryExpense expenseFromLocal(const LocalExpense& row)
+{
+    return DeliveryExpense{
+        .id = row.id,
+        .agentId = row.agentId,
+        .createdByUserId = row.createdByUserId,
+        .createdByUserName = row.createdByUserName,
+        .ownerUserName = row.ownerUserName,
+        .orderId = row.orderId,
+        .expenseType = expenseTypeFromStorage(row.expenseType),
+        .amount = row.amount,
+        .expenseDate = row.expenseDate,
+        .notes = row.notes,
+    };
+}
+
+} // namespace dovrenta

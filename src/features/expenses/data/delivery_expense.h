@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/database/tables/local_expenses.h"
+#include "core/utils/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace dovrenta {
+
+// The kinds of expense, in the order of the type menu.
+enum class ExpenseType { petrol, parking, toll, other };
+
+// "petrol", "parking", "toll" or "other": the form of the service and of local_expenses.
+QString expenseTypeName(ExpenseType type);
+// The type of that exact name (case matters); any other text is other.
+ExpenseType expenseTypeFromStorage(const QString& text);
+
+// An expense paid by a member of staff during work, booked for one user.
+struct DeliveryExpense {
+    QString id;
+    QString agentId;
+    std::optional<QString> createdByUserId;
+    std::optional<QString> createdByUserName;
+    std::optional<QString> ownerUserName;
+    std::optional<QString> orderId;
+    ExpenseType expenseType = ExpenseType::other;
+    double amount = 0;
+    QDateTime expenseDate;
+    std::optional<QString> notes;
+
+    // Throws FormatError for anything but an object. A missing or unreadable
+    // "expense_date" reads as now.
+    static DeliveryExpense fromJson(const Json& value);
+
+    bool operator==(const DeliveryExpense&) const = default;
+};
+
+LocalExpensesCompanion expenseToLocal(const DeliveryExpense& expense);
+DeliveryExpense expenseFromLocal(const LocalExpense& row);
+
+} // namespace dovrenta

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "features/orders/data/order_enums.h"
+#include "features/orders/data/order_line_item.h"
+#include "features/orders/data/order_status.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace dovrenta {
+
+// An order of the restaurant (delivery, takeaway or eat-in) as the service
+// describes it. Built by fromJson from the service's JSON and by
+// orderFromLocal (order_local_row.h) from a row of local_orders.
+struct DeliveryOrder {
+    QString id;
+    QString orderNumber;
+    QString customerName;
+    QString customerPhone;
+    QString deliveryAddress;
+    std::optional<QString> googleMapsLink;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    double orderAmount = 0;
+    std::optional<QString> billNumber;
+    std::optional<QString> publicUrl;
+    std::optional<QString> parcelImageUrl;
+    double paidAmount = 0;
+    std::optional<PaymentType> paymentType;
+    QList<OrderLineItem> items;
+    OrderSource orderSource = OrderSource::phoneCall;
+    OrderFulfillmentType fulfillmentType = OrderFulfillmentType::delivery;
+    OrderStatus status = OrderStatus::newOrder;
+    std::optional<QString> orderNotes;
+    std::optional<QString> assignedAgentId;
+    std::optional<QString> assignedAgentName;
+    double cashCollected = 0;
+    std::optional<PaymentCollectionMode> paymentCollectionMode;
+    double storeAmountCollected = 0;
+    double personalAmountCollected = 0;
+    std::optional<ExcessResolution> excessResolution;
+    std::optional<QString> collectionNote;
+    std::optional<QString> deliveryProofImageUrl;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> assignedAt;
+    std::optional<QDateTime> outForDeliveryAt;
+    std::optional<QDateTime> deliveredAt;
+
+    // Throws FormatError "Order payload must be an object." for anything but
+    // an object; every field is read on its own, so one unreadable value
+    // never fails the order.
+    static DeliveryOrder fromJson(const Json& value);
+
+    bool operator==(const DeliveryOrder&) const = default;
+};
+
+} // namespace dovrenta
