@@ -2,13 +2,12 @@
 #include "run_task.h"
 
 #include <QByteArray>
-#include <QCoroSignal>
-#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
+#include <coroutine>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -131,21 +130,34 @@ TEST_F(MethodChannelTest, EachSideHasOneHandlerThatAnyHandleReplacesOrRemoves)
     EXPECT_FALSE(registry->handler(linkChannel, ChannelSide::Host));
 }
 
+// Holds the coroutine that waits on it until the test opens it.
+struct Gate {
+    struct Waiter {
+        Gate* gate;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> awaiting) const noexcept { gate->waiting = awaiting; }
+        void await_resume() const noexcept {}
+    };
+
+    Waiter wait() { return Waiter{this}; }
+    void open() { std::exchange(waiting, {}).resume(); }
+
+    std::coroutine_handle<> waiting;
+};
+
 TEST_F(MethodChannelTest, AHandlerReplacedWhileAnsweringFinishesWithItsOwnState)
 {
-    // The handler waits for the gate before it reads its capture.
-    QTimer gate;
-    gate.setSingleShot(true);
+    Gate gate;
     auto capture = std::make_shared<QString>(QStringLiteral("first handler"));
     host.setMethodCallHandler([capture, &gate](MethodCall) -> QCoro::Task<MethodResult> {
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await gate.wait();
         co_return MethodResult::success(*capture);
     });
     auto pending = application.invokeMethod(QStringLiteral("m"));
-    EXPECT_TRUE(test::waitUntil([&] { return capture.use_count() > 2; })); // the call holds a copy now
+    ASSERT_TRUE(test::waitUntil([&] { return bool(gate.waiting); }));
     host.setMethodCallHandler(answerWith(MethodResult::success(QStringLiteral("second handler"))));
     capture.reset();
-    gate.start(0);
+    gate.open();
     EXPECT_EQ(test::runTask(std::move(pending)).value(), QVariant(QStringLiteral("first handler")));
 }
 
