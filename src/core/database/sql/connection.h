@@ -57,6 +57,11 @@ public:
     // its exception) here. `job` runs on another thread: it must use only
     // values it holds by copy. Watched queries of the tables it wrote re-run
     // once it is done.
+    //
+    // In a coroutine, keep the lambda out of the co_await expression (GCC 12
+    // destroys the captures of a lambda written there twice):
+    //   auto saved = connection.transaction([rows](Session& session) { ... });
+    //   co_await std::move(saved);
     template <class Job> QCoro::Task<std::invoke_result_t<Job&, Session&>> run(Job job);
 
     // Runs `block(session)` on the worker as one transaction.
