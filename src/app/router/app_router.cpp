@@ -1,0 +1,107 @@
+#include "app/router/app_router.h"
+
+#include <QDebug>
+
+namespace dovrenta {
+
+std::optional<QString> RouteEntry::routeName() const
+{
+    return route ? std::optional<QString>(route->name) : std::nullopt;
+}
+
+AppRouter::AppRouter(Guard guard, const QString& startLocation, QObject* parent)
+    : QObject(parent)
+    , guard_(std::move(guard))
+{
+    stack_.push_back(resolve(startLocation, {}));
+}
+
+void AppRouter::go(const QString& name, const RouteParameters& pathParameters, const RouteParameters& query,
+                   std::any extra)
+{
+    if (const auto location = locationOf(name, pathParameters, query)) {
+        goToLocation(*location, std::move(extra));
+    }
+}
+
+void AppRouter::push(const QString& name, const RouteParameters& pathParameters, const RouteParameters& query,
+                     std::any extra)
+{
+    if (const auto location = locationOf(name, pathParameters, query)) {
+        pushLocation(*location, std::move(extra));
+    }
+}
+
+void AppRouter::goToLocation(const QString& location, std::any extra)
+{
+    RouteEntry entry = resolve(location, std::move(extra));
+    stack_.clear();
+    stack_.push_back(std::move(entry));
+    Q_EMIT changed();
+}
+
+void AppRouter::pushLocation(const QString& location, std::any extra)
+{
+    stack_.push_back(resolve(location, std::move(extra)));
+    Q_EMIT changed();
+}
+
+void AppRouter::pop()
+{
+    if (!canPop()) {
+        return;
+    }
+    stack_.pop_back();
+    Q_EMIT changed();
+}
+
+void AppRouter::refresh()
+{
+    if (const auto redirect = guard_(current().location)) {
+        goToLocation(*redirect);
+    }
+}
+
+RouteEntry AppRouter::resolve(const QString& location, std::any extra)
+{
+    RouteEntry entry;
+    entry.id = nextId_++;
+    entry.location = RouteLocation::parse(location);
+    int redirects = 0;
+    for (;;) {
+        std::optional<QString> next = guard_(entry.location);
+        std::optional<RouteMatch> match;
+        if (!next) {
+            match = matchAppRoute(entry.location.path);
+            if (!match) {
+                entry.error = QStringLiteral("No page at %1").arg(entry.location.toString());
+                return entry;
+            }
+            next = match->route->redirectTo;
+        }
+        if (!next) {
+            entry.route = match->route;
+            entry.pathParameters = std::move(match->pathParameters);
+            entry.extra = std::move(extra);
+            return entry;
+        }
+        if (++redirects > redirectLimit) {
+            entry.error = QStringLiteral("Too many redirects at %1").arg(entry.location.toString());
+            return entry;
+        }
+        entry.location = RouteLocation::parse(*next);
+    }
+}
+
+std::optional<QString> AppRouter::locationOf(const QString& name, const RouteParameters& pathParameters,
+                                             const RouteParameters& query) const
+{
+    const auto location = namedLocation(name, pathParameters, query);
+    if (!location) {
+        qWarning().noquote() << "No route named" << name << "with the parameters" << pathParameters.keys();
+        return std::nullopt;
+    }
+    return location->toString();
+}
+
+} // namespace dovrenta
