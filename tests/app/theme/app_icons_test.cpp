@@ -1,6 +1,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/app_theme.h"
 #include "support/pixel_probe.h"
+#include "support/themed_test.h"
 #include "widget_snapshot.h"
 
 #include <QApplication>
@@ -56,16 +57,15 @@ TEST(AppIconsTest, RendersAtTheDevicePixelRatioAndFadesWhenDisabled)
     EXPECT_LE(maxAlpha, 100);
 }
 
-TEST(AppIconsTest, ThemedIconFollowsTheThemeInForceWhenPainted)
+using ThemedIconsTest = test::ThemedTest;
+
+TEST_F(ThemedIconsTest, ThemedIconFollowsTheThemeInForceWhenPainted)
 {
-    const QPalette desktop = QApplication::palette();
     const QIcon icon = AppIcons::icon(AppIcon::refresh, &ThemeColors::primary);
     for (const auto& theme : {AppTheme::light(), AppTheme::dark()}) {
         theme.apply(*qApp);
         EXPECT_EQ(test::dominantOpaqueColor(icon.pixmap(32).toImage()), theme.colors().primary);
     }
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(desktop);
 }
 
 TEST(AppIconsTest, AppIconImageIsBundled)
@@ -76,7 +76,7 @@ TEST(AppIconsTest, AppIconImageIsBundled)
 }
 
 // A sheet of every icon at 24 px, in both themes, for review.
-TEST(AppIconsTest, GallerySnapshot)
+TEST_F(ThemedIconsTest, GallerySnapshot)
 {
     for (const auto& theme : {AppTheme::light(), AppTheme::dark()}) {
         theme.apply(*qApp);
@@ -96,7 +96,6 @@ TEST(AppIconsTest, GallerySnapshot)
         const QString name = theme.colors().isDark() ? QStringLiteral("icons_dark") : QStringLiteral("icons_light");
         EXPECT_FALSE(test::saveWidgetPng(&sheet, name).isEmpty());
     }
-    qApp->setStyleSheet(QString());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/theme/app_theme_switcher.h"
 #include "app/theme/theme_style.h"
 #include "support/pixel_probe.h"
+#include "support/themed_test.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -14,18 +15,7 @@
 namespace dovrenta {
 namespace {
 
-class AppThemeTest : public testing::Test {
-protected:
-    AppThemeTest() : desktopPalette_(QApplication::palette()) {}
-    ~AppThemeTest() override
-    {
-        qApp->setStyleSheet(QString());
-        QApplication::setPalette(desktopPalette_);
-    }
-
-private:
-    QPalette desktopPalette_;
-};
+using AppThemeTest = test::ThemedTest;
 
 TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownAndHiddenWidgetsBetweenLightAndDark)
 {

@@ -13,6 +13,7 @@
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/sync_empty_state.h"
+#include "support/themed_test.h"
 #include "widget_snapshot.h"
 
 #include <QApplication>
@@ -167,10 +168,7 @@ QStringList clippedTexts(QWidget* root)
     return clipped;
 }
 
-class ComponentGalleryTest : public testing::Test {
-protected:
-    ~ComponentGalleryTest() override { qApp->setStyleSheet(QString()); }
-};
+using ComponentGalleryTest = test::ThemedTest;
 
 TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
 {

@@ -12,6 +12,7 @@
 #include "shared/widgets/sync_empty_state.h"
 #include "run_task.h"
 #include "support/pixel_probe.h"
+#include "support/themed_test.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,19 +30,8 @@ namespace {
 
 const AppTranslations english(QStringLiteral("en"));
 
-// Restores the desktop's palette and drops the theme after a test that applied one.
-class ThemedTest : public testing::Test {
-protected:
-    ThemedTest() : desktop_(QApplication::palette()) {}
-    ~ThemedTest() override
-    {
-        qApp->setStyleSheet(QString());
-        QApplication::setPalette(desktop_);
-    }
-
-private:
-    QPalette desktop_;
-};
+using StatusChipTest = test::ThemedTest;
+using StatCardTest = test::ThemedTest;
 
 TEST(LabelTranslationTest, LooksLabelsUpUnderThePrefixAndShowsSymbolOnlyLabelsAsGiven)
 {
@@ -105,7 +95,7 @@ TEST(SharedComponentsTest, EachComponentTranslatesItsLabelsUnderItsOwnPrefix)
     EXPECT_EQ(tile.shownSubtitle(), subtitle);
 }
 
-TEST_F(ThemedTest, StatusChipReadsAndColoursEveryStatus)
+TEST_F(StatusChipTest, ReadsAndColoursEveryStatus)
 {
     AppTheme::light().apply(*qApp);
     enum class Tone { done, onTheWay, cancelled, neutral };
@@ -150,7 +140,7 @@ TEST_F(ThemedTest, StatusChipReadsAndColoursEveryStatus)
     }
 }
 
-TEST_F(ThemedTest, StatusChipFollowsTheThemeAndTheLanguage)
+TEST_F(StatusChipTest, FollowsTheThemeAndTheLanguage)
 {
     const AppTranslations tamil(QStringLiteral("ta"), {{QStringLiteral("order.status.served"), QStringLiteral("பரிமாறப்பட்டது")},
                                                        {QStringLiteral("order.status.delivered"), QStringLiteral("டெலிவரி ஆனது")}});
@@ -291,7 +281,7 @@ TEST(DovrentaMarkTest, ShowsTheLogoFileScaledToFitElseTheApplicationIcon)
     }
 }
 
-TEST_F(ThemedTest, StatValueShrinksToFitANarrowCard)
+TEST_F(StatCardTest, ValueShrinksToFitANarrowCard)
 {
     AppTheme::light().apply(*qApp);
     ShrinkToFitLabel value(QStringLiteral("₹12,34,56,789"));

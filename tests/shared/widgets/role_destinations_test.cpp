@@ -1,0 +1,127 @@
+#include "core/localization/app_translations.h"
+#include "shared/widgets/role_destinations.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using namespace RoleNavigation;
+
+AppUser userOf(AppRole role, std::optional<QStringList> permissions = std::nullopt)
+{
+    AppUser user;
+    user.id = QStringLiteral("u1");
+    user.role = role;
+    user.roleSlugs = {appRoleSlug(role)};
+    if (permissions) {
+        user.permissions = *permissions;
+        user.hasPermissionList = true;
+    }
+    return user;
+}
+
+QStringList labels(const QList<NavDestination>& list)
+{
+    QStringList result;
+    for (const NavDestination& entry : list) {
+        result.append(entry.label);
+    }
+    return result;
+}
+
+QStringList split(const char* text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(','));
+}
+
+TEST(RoleDestinationsTest, BottomBarPacksLongListsAroundThePageShown)
+{
+    const struct {
+        AppRole role;
+        const char* page;
+        const char* bar;
+        const char* more;
+        const char* selected;
+    } rows[] = {
+        {AppRole::superAdmin, "adminDashboard", "Home,Orders,POS,Deliveries,More",
+         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Home"},
+        {AppRole::admin, "kitchen", "Home,Orders,POS,Deliveries,More",
+         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "More"},
+        {AppRole::admin, "agents", "Home,Orders,POS,Deliveries,More",
+         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "More"},
+        {AppRole::admin, "admins", "Home,Orders,POS,Deliveries,More",
+         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Home"},
+        {AppRole::admin, "assignAgent", "Home,Orders,POS,Deliveries,More",
+         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Deliveries"},
+        {AppRole::manager, "pos", "Orders,POS,Deliveries,Kitchen,More", "Tables,Catalogue,Reports", "POS"},
+        {AppRole::manager, "tables", "Orders,POS,Deliveries,Tables,More", "Kitchen,Catalogue,Reports", "Tables"},
+        {AppRole::waiter, "customers", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Customers"},
+        {AppRole::waiter, "help", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Kitchen"},
+        {AppRole::chef, "kitchen", "Kitchen,Catalogue", "", "Kitchen"},
+        {AppRole::cleaner, "tables", "Tables", "", "Tables"},
+        {AppRole::deliveryAgent, "deliveryOrderStartPhoto", "Home,Orders,Route,Customers,More", "Expenses,Reports,Menu",
+         "Orders"},
+    };
+    for (const auto& row : rows) {
+        const QString page = QString::fromLatin1(row.page);
+        const auto packed = packMobileDestinations(visibleDestinations(userOf(row.role)), page);
+        const QString context = appRoleSlug(row.role) + u" on " + page;
+        EXPECT_EQ(labels(packed.primary), split(row.bar)) << context.toStdString();
+        EXPECT_EQ(labels(packed.overflow), *row.more ? split(row.more) : QStringList()) << context.toStdString();
+        EXPECT_EQ(packed.primary.value(bottomSelectedIndex(packed, page)).label, QString::fromLatin1(row.selected))
+            << context.toStdString();
+    }
+}
+
+TEST(RoleDestinationsTest, PermissionsDecideTheListWithProfileAsLastResort)
+{
+    EXPECT_EQ(visibleDestinations(userOf(AppRole::manager)).size(), 7); // no Customers by default
+    EXPECT_EQ(labels(visibleDestinations(userOf(AppRole::manager, QStringList{}))), QStringList{u"Profile"_qs});
+    EXPECT_EQ(visibleDestinations(userOf(AppRole::manager, QStringList{})).first().routeName, u"adminProfile");
+    // The agent's Menu needs no permission, so an agent never falls back.
+    const auto agent = visibleDestinations(userOf(AppRole::deliveryAgent, QStringList{}));
+    ASSERT_EQ(agent.size(), 1);
+    EXPECT_EQ(agent.first().routeName, u"deliveryProfile");
+    EXPECT_EQ(agent.first().label, u"Menu");
+    // A super admin holds everything, whatever the record says.
+    EXPECT_EQ(visibleDestinations(userOf(AppRole::superAdmin, QStringList{})).size(), 12);
+    EXPECT_TRUE(visibleDestinations(userOf(AppRole::admin)).first().routeName == u"adminDashboard");
+    EXPECT_TRUE(candidates(AppRole::deliveryAgent).at(11).emphasized);
+}
+
+TEST(RoleDestinationsTest, SidebarHighlightsTheDestinationOfThePage)
+{
+    const auto admin = visibleDestinations(userOf(AppRole::admin));
+    const struct {
+        const char* page;
+        const char* highlighted;
+    } rows[] = {
+        {"adminDetails", "Employees"},    {"receptionistEdit", "Employees"}, {"settingsPreferences", "Settings"},
+        {"settingsRoles", "Settings"},    {"settingsPrinting", "Home"},      {"settingsKitchens", "Home"},
+        {"help", "Home"},                 {"adminProfile", "Home"},          {"catalogueItemEdit", "Catalogue"},
+        {"adminExpenseCreate", "Expenses"}, {"customerLocationEdit", "Customers"}, {"adminMapPicker", "Deliveries"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(admin.value(sidebarSelectedIndex(admin, QString::fromLatin1(row.page))).label,
+                  QString::fromLatin1(row.highlighted))
+            << row.page;
+    }
+}
+
+TEST(RoleDestinationsTest, LabelsAreTranslatedUnderNav)
+{
+    const AppTranslations tamil(QStringLiteral("ta"));
+    const AppTranslations english(QStringLiteral("en"));
+    const auto packed = packMobileDestinations(visibleDestinations(userOf(AppRole::admin)), QStringLiteral("pos"));
+    EXPECT_EQ(destinationLabel(english, packed.primary.at(3)), u"Deliveries");
+    EXPECT_EQ(destinationLabel(english, packed.primary.at(4)), u"More");
+    EXPECT_EQ(destinationLabel(tamil, packed.primary.at(3)), tamil.t(u"nav.deliveries"_qs, u"-"_qs));
+    EXPECT_EQ(destinationLabel(tamil, packed.primary.at(4)), tamil.t(u"nav.more"_qs, u"-"_qs));
+    EXPECT_NE(destinationLabel(tamil, packed.primary.at(4)), u"More");
+    EXPECT_EQ(roleLabel(AppRole::superAdmin), u"Admin");
+    EXPECT_EQ(roleLabel(AppRole::tableRunner), u"Table Runner");
+}
+
+} // namespace
+} // namespace dovrenta
