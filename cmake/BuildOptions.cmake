@@ -15,6 +15,14 @@ set(FIREBASE_APP_ID "" CACHE STRING "Cloud options: application id")
 set(FIREBASE_MESSAGING_SENDER_ID "" CACHE STRING "Cloud options: messaging sender id")
 set(FIREBASE_PROJECT_ID "dovrenta-app" CACHE STRING "Cloud options: project id")
 set(FIREBASE_STORAGE_BUCKET "dovrenta-app.appspot.com" CACHE STRING "Cloud options: storage bucket")
+# The default cloud options, used when the options above are incomplete: the
+# project named by FIREBASE_PROJECT_ID and FIREBASE_STORAGE_BUCKET.
+set(FIREBASE_DEFAULT_API_KEY "e29bA7_Jue_PjFUf1rTW1KH6wMUr6E4WfaEryMU" CACHE STRING
+    "Default cloud options: API key")
+set(FIREBASE_DEFAULT_APP_ID "1:482915730164:android:7aedf2a57d711f9224cb43" CACHE STRING
+    "Default cloud options: application id")
+set(FIREBASE_DEFAULT_MESSAGING_SENDER_ID "482915730164" CACHE STRING
+    "Default cloud options: messaging sender id")
 
 # Deployment configuration of the service itself.
 set(DOVRENTA_SERVICE_DOMAIN "dovrenta.app" CACHE STRING
@@ -33,7 +41,8 @@ endfunction()
 set(_dovrenta_build_option_names
     API_BASE_URL REVERB_HOST REVERB_PORT REVERB_SCHEME REVERB_APP_KEY TABLE_LAUNCHER_BASE_URL
     FIREBASE_API_KEY FIREBASE_APP_ID FIREBASE_MESSAGING_SENDER_ID FIREBASE_PROJECT_ID
-    FIREBASE_STORAGE_BUCKET DOVRENTA_SERVICE_DOMAIN DOVRENTA_SUPPORT_ADDRESS)
+    FIREBASE_STORAGE_BUCKET FIREBASE_DEFAULT_API_KEY FIREBASE_DEFAULT_APP_ID FIREBASE_DEFAULT_MESSAGING_SENDER_ID
+    DOVRENTA_SERVICE_DOMAIN DOVRENTA_SUPPORT_ADDRESS)
 foreach(name IN LISTS _dovrenta_build_option_names)
     _dovrenta_literal(LITERAL_${name} "${${name}}")
 endforeach()

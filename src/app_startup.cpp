@@ -1,0 +1,152 @@
+#include "app_startup.h"
+
+#include "core/engine/engine.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/state/providers.h"
+#include "core/storage/windows_storage_migration.h"
+#include "dovrenta/build_options.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+Q_LOGGING_CATEGORY(startupLog, "dovrenta.startup")
+
+QString supportAddress()
+{
+    return QString::fromUtf8(build_options::supportAddress.data(), qsizetype(build_options::supportAddress.size()));
+}
+
+// The content view's one child fills it.
+void fill(QWidget& contentView, QWidget* child)
+{
+    auto* layout = qobject_cast<QVBoxLayout*>(contentView.layout());
+    if (layout == nullptr) {
+        layout = new QVBoxLayout(&contentView);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(child);
+}
+
+// A bare page with one centred text and no way on: the user closes the window.
+void showErrorScreen(Engine& engine, const QString& message)
+{
+    auto* page = new QWidget(&engine.contentView());
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(32, 32, 32, 32);
+    auto* text = new QLabel(message, page);
+    text->setObjectName(QLatin1String(startupErrorTextName));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text, 0, Qt::AlignCenter);
+    fill(engine.contentView(), page);
+    engine.reportFirstFrame();
+}
+
+// Stands in for the root view until the application's screens exist.
+QWidget* buildPlaceholderRootView(RootProviderScope& scope)
+{
+    auto* view = new QWidget(&scope);
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("Dovrenta"), view);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 2.5);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    layout->addWidget(title);
+    return view;
+}
+
+void startRootView(Engine& engine)
+{
+    auto* scope = new RootProviderScope(&engine.contentView());
+    auto* layout = new QVBoxLayout(scope);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildPlaceholderRootView(*scope));
+    fill(engine.contentView(), scope);
+    engine.reportFirstFrame();
+}
+
+QCoro::Task<> runDetached(Engine& engine, FirebaseCore& cloud)
+{
+    try {
+        co_await startApplication(engine, cloud);
+    } catch (const std::exception& error) {
+        qCCritical(startupLog) << "Start-up failed:" << error.what();
+    } catch (...) {
+        qCCritical(startupLog) << "Start-up failed.";
+    }
+}
+
+} // namespace
+
+RootProviderScope::RootProviderScope(QWidget* parent)
+    : QWidget(parent)
+    , container_(std::make_unique<ProviderContainer>())
+{
+    setObjectName(QStringLiteral("rootProviderScope"));
+}
+
+RootProviderScope::~RootProviderScope()
+{
+    // The views go first: they may still read providers while they close.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    container_.reset();
+}
+
+QString legacyImportFailedMessage()
+{
+    return QStringLiteral("Dovrenta could not copy your existing app data. Close the app and retry, or contact %1. "
+                          "Your original data has been preserved.")
+        .arg(supportAddress());
+}
+
+QCoro::Task<> startApplication(Engine& engine, FirebaseCore& cloud)
+{
+    // The engine exists before the application starts: the host created it
+    // with its content view and channels.
+    const QPointer<QWidget> contentView(&engine.contentView());
+    bool imported = true;
+    try {
+        co_await WindowsStorageMigration::migrate();
+    } catch (const std::exception& error) {
+        qCCritical(startupLog) << "The legacy data import failed:" << error.what();
+        imported = false;
+    } catch (...) {
+        qCCritical(startupLog) << "The legacy data import failed.";
+        imported = false;
+    }
+    if (!contentView) {
+        co_return;
+    }
+    if (!imported) {
+        showErrorScreen(engine, legacyImportFailedMessage());
+        co_return;
+    }
+    try {
+        FirebaseBootstrap(cloud).initialize();
+    } catch (const std::exception& error) {
+        qCCritical(startupLog) << "The cloud app core could not be initialised:" << error.what();
+        showErrorScreen(engine, QStringLiteral("Dovrenta could not start. Close the app and retry, or contact %1.")
+                                    .arg(supportAddress()));
+        co_return;
+    }
+    startRootView(engine);
+}
+
+void launchApplication(Engine& engine, FirebaseCore& cloud)
+{
+    runDetached(engine, cloud);
+}
+
+} // namespace dovrenta
