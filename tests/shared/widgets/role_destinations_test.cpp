@@ -60,8 +60,10 @@ TEST(RoleDestinationsTest, BottomBarPacksLongListsAroundThePageShown)
         {AppRole::waiter, "help", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Kitchen"},
         {AppRole::chef, "kitchen", "Kitchen,Catalogue", "", "Kitchen"},
         {AppRole::cleaner, "tables", "Tables", "", "Tables"},
-        {AppRole::deliveryAgent, "deliveryOrderStartPhoto", "Home,Orders,Route,Customers,More", "Expenses,Reports,Menu",
-         "Orders"},
+        {AppRole::deliveryAgent, "deliveryOrderStartPhoto", "Home,Orders,Customers,Expenses,More",
+         "Route,Customers,Menu", "Orders"},
+        {AppRole::deliveryAgent, "deliveryRoute", "Home,Orders,Route,Customers,More", "Expenses,Customers,Menu",
+         "Route"},
     };
     for (const auto& row : rows) {
         const QString page = QString::fromLatin1(row.page);
