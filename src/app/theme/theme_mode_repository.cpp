@@ -1,6 +1,6 @@
 #include "app/theme/theme_mode_repository.h"
 
-#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
 
 namespace dovrenta {
 
@@ -39,5 +39,12 @@ QCoro::Task<> ThemeModeRepository::setMode(ThemeMode mode) const
     auto written = database_->localSettings().upsert(LocalSettingsCompanion::insert(key(), themeModeStoredText(mode)));
     co_await std::move(written);
 }
+
+const Provider<std::shared_ptr<ThemeModeRepository>> themeModeRepositoryProvider{
+    "themeModeRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<ThemeModeRepository>(ref.watch(localDatabaseProvider)); }};
+
+const StreamProvider<ThemeMode> themeModeProvider{
+    "themeModeProvider", [](Ref& ref) { return ref.watch(themeModeRepositoryProvider)->watchMode(); }};
 
 } // namespace dovrenta

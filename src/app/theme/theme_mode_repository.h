@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/theme/theme_mode.h"
-#include "core/state/stream.h"
+#include "core/state/providers.h"
 
 #include <QCoroTask>
 
@@ -30,5 +30,13 @@ public:
 private:
     std::shared_ptr<LocalDatabase> database_;
 };
+
+// The repository over the current local database; rebuilt with it (a change
+// of restaurant), so the mode follows that database's choice.
+extern const Provider<std::shared_ptr<ThemeModeRepository>> themeModeRepositoryProvider;
+
+// The stored mode, live. While it loads or has failed the application uses
+// the system mode.
+extern const StreamProvider<ThemeMode> themeModeProvider;
 
 } // namespace dovrenta

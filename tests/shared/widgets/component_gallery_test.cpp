@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +90,9 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     chips->addWidget(new StatusChip(texts, OrderStatus::delivered, OrderFulfillmentType::dineIn));
     chips->addStretch();
     statusCard->contentLayout()->addLayout(chips);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    statusCard->contentLayout()->addWidget(divider);
     auto* marks = row(ThemeMetrics::spacing * 2);
     for (const int size : {82, 54, 44, 40}) {
         marks->addWidget(new DovrentaMark(size), 0, Qt::AlignBottom);
