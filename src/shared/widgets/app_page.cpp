@@ -1,0 +1,381 @@
+#include "shared/widgets/app_page.h"
+
+#include "app/shell_services.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/feedback/app_feedback.h"
+#include "core/localization/translation_key.h"
+#include "core/security/app_access.h"
+#include "core/state/providers.h"
+#include "core/utils/clock.h"
+#include "shared/widgets/app_sidebar_collapsed_controller.h"
+#include "shared/widgets/dovrenta_mark.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/page_back_navigation.h"
+#include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/refreshable_page_body.h"
+#include "shared/widgets/role_bottom_navigation.h"
+#include "shared/widgets/role_navigation_rail.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int glyphSize = 22;
+constexpr char iconProperty[] = "dvIcon";
+
+// The moment of the back request that last showed the exit hint; one for the
+// whole application.
+std::optional<QDateTime> lastBackPressAt;
+
+// The narrow layout's card with the brand on a dark green gradient.
+class WorkspaceBanner : public QWidget {
+public:
+    explicit WorkspaceBanner(QWidget* parent = nullptr)
+        : QWidget(parent)
+        , subtitle_(new QLabel)
+    {
+        setObjectName(QStringLiteral("workspaceBanner"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 16, 16, 16);
+        row->setSpacing(14);
+        row->addWidget(new DovrentaMark(44));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* product = new QLabel(QStringLiteral("Dovrenta"));
+        product->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 18px; font-weight: 800;"));
+        subtitle_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); font-size: 13px;"));
+        texts->addWidget(product);
+        texts->addWidget(subtitle_);
+        row->addLayout(texts, 1);
+    }
+
+    void setSubtitle(const QString& text) { subtitle_->setText(text); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, ThemeColors::light().seed);
+        gradient.setColorAt(1, QColor(0x0B, 0x1F, 0x18));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(QRectF(rect()), ThemeMetrics::cardRadius, ThemeMetrics::cardRadius);
+    }
+
+private:
+    QLabel* subtitle_;
+};
+
+// A bar in the card colour (the top bar of both layouts).
+class CardBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ThemeColors::of(this).card); }
+};
+
+QToolButton* toolButton(AppIcon icon, const QString& objectName)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(AppIcons::icon(icon, &ThemeColors::onSurfaceVariant));
+    button->setIconSize(QSize(glyphSize, glyphSize));
+    button->setProperty(iconProperty, int(icon));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void setTip(QToolButton* button, const QString& text)
+{
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+}
+
+} // namespace
+
+QToolButton* AppPage::iconAction(AppIcon icon, const QString& tooltip)
+{
+    QToolButton* button = toolButton(icon, QStringLiteral("pageAction"));
+    setTip(button, tooltip);
+    return button;
+}
+
+AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options, QWidget* parent)
+    : QWidget(parent)
+    , shell_(shell)
+    , entry_(std::move(entry))
+    , options_(std::move(options))
+    , scope_(new ConsumerScope(shell.container(), this))
+    , frame_(new QHBoxLayout(this))
+    , topBar_(new CardBar)
+    , topBarRow_(new QHBoxLayout(topBar_))
+    , topBarLine_(new QFrame)
+    , sidebarToggle_(toolButton(AppIcon::menu, QStringLiteral("sidebarToggle")))
+    , backButton_(toolButton(AppIcon::arrowBack, QStringLiteral("backButton")))
+    , title_(new ElidedLabel)
+    , helpButton_(toolButton(AppIcon::helpOutline, QStringLiteral("helpButton")))
+    , notificationsButton_(toolButton(AppIcon::notifications, QStringLiteral("notificationsButton")))
+    , body_(new RefreshablePageBody(options_.onRefresh))
+    , bodyColumn_(nullptr)
+    , column_(new QWidget)
+    , workspaceBanner_(new WorkspaceBanner)
+{
+    setObjectName(QStringLiteral("appPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    frame_->setContentsMargins(0, 0, 0, 0);
+    frame_->setSpacing(0);
+
+    topBar_->setObjectName(QStringLiteral("pageTopBar"));
+    topBarRow_->setSpacing(4);
+    topBarRow_->addWidget(sidebarToggle_);
+    topBarRow_->addWidget(backButton_);
+    title_->setObjectName(QStringLiteral("pageTitle"));
+    topBarRow_->addWidget(title_, 1);
+    for (QWidget* action : std::as_const(options_.actions)) {
+        topBarRow_->addWidget(action);
+    }
+    if (options_.onRefresh && !hasOwnRefreshAction()) {
+        refreshButton_ = toolButton(AppIcon::refresh, QStringLiteral("refreshButton"));
+        auto* spinner = new ProgressSpinner(20);
+        spinner->hide();
+        refreshSpinner_ = spinner;
+        topBarRow_->addWidget(refreshButton_);
+        topBarRow_->addWidget(refreshSpinner_);
+        connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshFromTopBar(); });
+    }
+    topBarRow_->addWidget(helpButton_);
+    topBarRow_->addWidget(notificationsButton_);
+    backButton_->setVisible(options_.showBack);
+    connect(backButton_, &QToolButton::clicked, this, &AppPage::goBack);
+    connect(helpButton_, &QToolButton::clicked, this, [this] {
+        shell_.showHelp(this, effectiveRouteName().value_or(QString()), shownTitle());
+    });
+    connect(sidebarToggle_, &QToolButton::clicked, this,
+            [this] { shell_.container().read(appSidebarCollapsedProvider.notifier()).toggle(); });
+    static_cast<QFrame*>(topBarLine_)->setFrameShape(QFrame::HLine);
+    topBarLine_->setFixedHeight(1);
+    topBarLine_->setObjectName(QStringLiteral("pageTopBarLine"));
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pageContent"));
+    bodyColumn_ = new QVBoxLayout(content);
+    bodyColumn_->setSpacing(0);
+    bodyColumn_->addWidget(workspaceBanner_);
+    bodyColumn_->addSpacing(18);
+    auto* children = new QVBoxLayout(column_);
+    children->setContentsMargins(0, 0, 0, 0);
+    children->setSpacing(ThemeMetrics::spacing * 2);
+    for (QWidget* child : std::as_const(options_.children)) {
+        children->addWidget(child);
+    }
+    column_->setMaximumWidth(maxColumnWidth);
+    bodyColumn_->addWidget(column_, 0, Qt::AlignLeft);
+    bodyColumn_->addStretch(1);
+    body_->setWidget(content);
+
+    auto* main = new QVBoxLayout;
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(topBar_);
+    main->addWidget(topBarLine_);
+    main->addWidget(body_, 1);
+    frame_->addLayout(main, 1);
+
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &AppPage::handleSystemBack);
+    }
+    scope_->listen(appSidebarCollapsedProvider, [this](bool, bool) { rebuildNavigation(); });
+    connect(&shell_, &ShellServices::changed, this, [this] {
+        retranslate();
+        relayout();
+    });
+    retranslate();
+    relayout();
+}
+
+AppPage::~AppPage() = default;
+
+std::optional<QString> AppPage::effectiveRouteName() const
+{
+    return options_.routeName ? options_.routeName : entry_.routeName();
+}
+
+QString AppPage::shownTitle() const
+{
+    return shell_.texts().t(translationKeyFromLabel(QStringLiteral("page"), options_.title), options_.title);
+}
+
+void AppPage::retranslate()
+{
+    const AppTranslations texts = shell_.texts();
+    title_->setText(shownTitle());
+    setTip(backButton_, texts.t(QStringLiteral("common.back"), QStringLiteral("Back")));
+    setTip(helpButton_, texts.t(QStringLiteral("common.help"), QStringLiteral("Help")));
+    setTip(notificationsButton_, texts.t(QStringLiteral("common.notifications"), QStringLiteral("Notifications")));
+    if (refreshButton_) {
+        setTip(refreshButton_, texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh")));
+    }
+    static_cast<WorkspaceBanner*>(workspaceBanner_)
+        ->setSubtitle(texts.t(QStringLiteral("shell.workspace.subtitle"), QStringLiteral("Hotel parcel operations")));
+}
+
+void AppPage::relayout()
+{
+    wide_ = width() >= wideMinWidth && shell_.signedInUser() && entry_.routeName();
+    const int side = wide_ ? 24 : 16;
+    topBar_->setFixedHeight(wide_ ? wideTopBarHeight : narrowTopBarHeight);
+    topBarRow_->setContentsMargins(wide_ ? 16 : 8, 0, wide_ ? 20 : 8, 0);
+    setTextStyle(title_, wide_ ? TextStyle::headlineSmall : TextStyle::titleLarge);
+    sidebarToggle_->setVisible(wide_);
+    topBarLine_->setVisible(wide_);
+    workspaceBanner_->setVisible(!wide_);
+    bodyColumn_->setContentsMargins(side, wide_ ? 24 : 12, side, 24);
+    // The narrow layout's banner and gap come before the column.
+    bodyColumn_->itemAt(1)->spacerItem()->changeSize(0, wide_ ? 0 : 18);
+    bodyColumn_->setAlignment(column_, wide_ ? Qt::AlignLeft : Qt::Alignment());
+    column_->setMaximumWidth(wide_ ? maxColumnWidth : QWIDGETSIZE_MAX);
+    bodyColumn_->invalidate();
+    rebuildNavigation();
+}
+
+void AppPage::rebuildNavigation()
+{
+    delete sidebar_.data();
+    delete bottomNavigation_.data();
+    const auto user = shell_.signedInUser();
+    const QString routeName = effectiveRouteName().value_or(QString());
+    const AppTranslations texts = shell_.texts();
+    if (wide_ && user) {
+        const bool collapsed = shell_.container().read(appSidebarCollapsedProvider);
+        setTip(sidebarToggle_, collapsed
+                                   ? texts.t(QStringLiteral("shell.expand_sidebar"), QStringLiteral("Expand sidebar"))
+                                   : texts.t(QStringLiteral("shell.collapse_sidebar"),
+                                             QStringLiteral("Collapse sidebar")));
+        sidebar_ = new RoleNavigationRail(*user, routeName, collapsed, texts);
+        frame_->insertWidget(0, sidebar_);
+        connect(sidebar_, &RoleNavigationRail::destinationChosen, this,
+                [this](const QString& route) { shell_.router().go(route); });
+        connect(sidebar_, &RoleNavigationRail::languageRequested, this, [this] { shell_.showLanguagePicker(this); });
+        connect(sidebar_, &RoleNavigationRail::logoutRequested, this, [this] { shell_.requestSignOut(this); });
+    } else if (!wide_ && user && !options_.showBack && effectiveRouteName()) {
+        bottomNavigation_ = new RoleBottomNavigation(*user, routeName, texts);
+        static_cast<QVBoxLayout*>(frame_->itemAt(0)->layout())->addWidget(bottomNavigation_);
+        connect(bottomNavigation_, &RoleBottomNavigation::destinationChosen, this,
+                [this](const QString& route) { shell_.router().go(route); });
+    }
+}
+
+bool AppPage::hasOwnRefreshAction() const
+{
+    return std::any_of(options_.actions.cbegin(), options_.actions.cend(), [](const QWidget* action) {
+        return qobject_cast<const QToolButton*>(action) && action->property(iconProperty).isValid()
+            && action->property(iconProperty).toInt() == int(AppIcon::refresh);
+    });
+}
+
+QCoro::Task<> AppPage::refreshFromTopBar()
+{
+    if (refreshing_) {
+        co_return;
+    }
+    QPointer<AppPage> self(this);
+    refreshing_ = true;
+    refreshButton_->setEnabled(false);
+    refreshButton_->hide();
+    refreshSpinner_->show();
+    const auto texts = shell_.texts();
+    const auto onRefresh = options_.onRefresh;
+    bool succeeded = true;
+    try {
+        co_await shell_.refreshAppData();
+        co_await onRefresh();
+    } catch (...) {
+        succeeded = false;
+    }
+    if (!self || !isVisible()) {
+        co_return;
+    }
+    if (succeeded) {
+        AppFeedback().showInfo(texts.t(QStringLiteral("common.refresh_done"), QStringLiteral("App data refreshed.")));
+    } else {
+        AppFeedback().showWarning(texts.t(QStringLiteral("common.refresh_failed"),
+                                          QStringLiteral("We could not refresh data. Please try again.")));
+    }
+    refreshing_ = false;
+    refreshSpinner_->hide();
+    refreshButton_->show();
+    refreshButton_->setEnabled(true);
+}
+
+void AppPage::goBack()
+{
+    AppRouter& router = shell_.router();
+    if (router.canPop()) {
+        router.pop();
+    } else if (options_.backRouteName && !options_.backRouteName->isEmpty()) {
+        router.go(*options_.backRouteName);
+    } else {
+        router.go(PageBackNavigation::routeForPath(entry_.location.path));
+    }
+}
+
+void AppPage::handleSystemBack()
+{
+    if (!isVisible()) {
+        return;
+    }
+    using PageBackNavigation::SystemBack;
+    const auto user = shell_.signedInUser();
+    const QDateTime now = Clock::current().now();
+    switch (PageBackNavigation::systemBackAction(options_.showBack, currentRouteName(), user, lastBackPressAt, now)) {
+    case SystemBack::goBack:
+        goBack();
+        break;
+    case SystemBack::goHome:
+        shell_.router().go(AppAccess::homeRouteName(*user));
+        break;
+    case SystemBack::exitHint:
+        lastBackPressAt = now;
+        AppFeedback().showInfo(
+            shell_.texts().t(QStringLiteral("common.exit_hint"), QStringLiteral("Press back again to exit")));
+        break;
+    case SystemBack::closeApplication:
+        window()->close();
+        break;
+    case SystemBack::nothing:
+        break;
+    }
+}
+
+void AppPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= wideMinWidth && shell_.signedInUser() && entry_.routeName();
+    if (wide != wide_) {
+        relayout();
+    }
+}
+
+void AppPage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton) {
+        handleSystemBack();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+} // namespace dovrenta

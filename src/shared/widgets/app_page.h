@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/router/app_router.h"
+#include "app/theme/app_icons.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace dovrenta {
+
+class ConsumerScope;
+class ElidedLabel;
+class RefreshablePageBody;
+class RoleBottomNavigation;
+class RoleNavigationRail;
+class ShellServices;
+
+// What a screen hands the page frame.
+struct AppPageOptions {
+    // The English title, shown translated under "page.".
+    QString title;
+    // The body, top to bottom.
+    QList<QWidget*> children;
+    // The page's own top-bar actions, shown first.
+    QList<QWidget*> actions;
+    // A Back control; the platform's back request then also means Back.
+    bool showBack = false;
+    // The route name the page counts under for the navigation highlight and
+    // the help; by default the route that shows it.
+    std::optional<QString> routeName;
+    // Where Back goes when nothing can be popped.
+    std::optional<QString> backRouteName;
+    // The page's own refresh: enables pull-to-refresh and the top-bar Refresh.
+    std::function<QCoro::Task<>()> onRefresh;
+};
+
+// The frame of every screen: from 900 px wide with a user signed in, the role
+// sidebar beside a 72 px top bar and the body; narrower, a top bar, the body
+// with the workspace banner and the role bottom bar. The top bar ends with the
+// page's actions, Refresh (with an app data refresh), Help and Notifications.
+// Back, the mouse's back button and Alt+Left go back as the page's route says.
+class AppPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int wideMinWidth = 900;
+    static constexpr int wideTopBarHeight = 72;
+    static constexpr int narrowTopBarHeight = 64;
+    static constexpr int maxColumnWidth = 1180;
+
+    AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options, QWidget* parent = nullptr);
+    ~AppPage() override;
+
+    // An icon button for a page's own actions.
+    static QToolButton* iconAction(AppIcon icon, const QString& tooltip);
+
+    bool isWideLayout() const { return wide_; }
+    // The route name of the route that shows the page, and the one it counts under.
+    std::optional<QString> currentRouteName() const { return entry_.routeName(); }
+    std::optional<QString> effectiveRouteName() const;
+    QString shownTitle() const;
+
+    // Back: pop, else the back route, else the list page of the path.
+    void goBack();
+    // The platform's back request.
+    void handleSystemBack();
+
+    // Parts, for tests.
+    RoleNavigationRail* sidebar() const { return sidebar_; }
+    RoleBottomNavigation* bottomNavigation() const { return bottomNavigation_; }
+    QToolButton* backButton() const { return backButton_; }
+    QToolButton* refreshButton() const { return refreshButton_; }
+    QToolButton* helpButton() const { return helpButton_; }
+    QToolButton* notificationsButton() const { return notificationsButton_; }
+    QToolButton* sidebarToggle() const { return sidebarToggle_; }
+    RefreshablePageBody* body() const { return body_; }
+    QWidget* workspaceBanner() const { return workspaceBanner_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void relayout();
+    void rebuildNavigation();
+    void retranslate();
+    QCoro::Task<> refreshFromTopBar();
+    bool hasOwnRefreshAction() const;
+
+    ShellServices& shell_;
+    RouteEntry entry_;
+    AppPageOptions options_;
+    ConsumerScope* scope_;
+    bool wide_ = false;
+    bool refreshing_ = false;
+
+    QHBoxLayout* frame_;
+    QWidget* topBar_;
+    QHBoxLayout* topBarRow_;
+    QWidget* topBarLine_; // a QFrame line
+    QToolButton* sidebarToggle_;
+    QToolButton* backButton_;
+    ElidedLabel* title_;
+    QToolButton* refreshButton_ = nullptr;
+    QWidget* refreshSpinner_ = nullptr;
+    QToolButton* helpButton_;
+    QToolButton* notificationsButton_;
+    RefreshablePageBody* body_;
+    QVBoxLayout* bodyColumn_;
+    QWidget* column_;
+    QWidget* workspaceBanner_;
+    QPointer<RoleNavigationRail> sidebar_;
+    QPointer<RoleBottomNavigation> bottomNavigation_;
+};
+
+} // namespace dovrenta

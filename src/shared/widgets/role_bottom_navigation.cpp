@@ -1,0 +1,152 @@
+#include "shared/widgets/role_bottom_navigation.h"
+
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "shared/widgets/modal_bottom_sheet.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int glyphSize = 21;
+constexpr QSize indicatorSize{56, 32};
+constexpr QSize emphasisPillSize{46, 32};
+
+// A tile of the More sheet: an outlined row with the icon and the label.
+QPushButton* moreTile(const NavDestination& destination, const QString& label)
+{
+    auto* tile = new QPushButton(label);
+    tile->setObjectName(QStringLiteral("moreTile_") + destination.routeName);
+    tile->setIcon(AppIcons::icon(destination.icon, &ThemeColors::onSurface));
+    tile->setIconSize(QSize(glyphSize, glyphSize));
+    tile->setStyleSheet(QStringLiteral("text-align: left; padding-left: 16px; min-height: 52px;"));
+    setButtonStyle(tile, ButtonStyle::outlined);
+    return tile;
+}
+
+} // namespace
+
+BottomNavigationEntry::BottomNavigationEntry(NavDestination destination, QString label, bool selected,
+                                             QWidget* parent)
+    : QAbstractButton(parent)
+    , destination_(std::move(destination))
+    , selected_(selected)
+{
+    setText(std::move(label));
+    setObjectName(QStringLiteral("bottomNav_") + destination_.routeName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(text());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QSize BottomNavigationEntry::sizeHint() const
+{
+    return {indicatorSize.width() + 8, RoleBottomNavigation::barHeight};
+}
+
+void BottomNavigationEntry::paintEvent(QPaintEvent*)
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const int top = 12;
+    const bool pill = selected_ || destination_.emphasized;
+    const QSize pillSize = selected_ ? indicatorSize : emphasisPillSize;
+    const QRect pillRect(QPoint((width() - pillSize.width()) / 2, top), pillSize);
+    if (pill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primaryContainer);
+        painter.drawRoundedRect(pillRect, pillSize.height() / 2.0, pillSize.height() / 2.0);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(colors.primary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(pillRect).adjusted(-3, -3, 3, 3), 19, 19);
+    }
+    const QColor iconColor = pill ? colors.onPrimaryContainer : colors.onSurfaceVariant;
+    const QPixmap icon = AppIcons::pixmap(destination_.icon, iconColor, glyphSize, devicePixelRatioF());
+    painter.drawPixmap(QPoint((width() - glyphSize) / 2, pillRect.center().y() - glyphSize / 2 + 1), icon);
+
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setWeight(selected_ ? QFont::Bold : QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(selected_ ? colors.onSurface : colors.onSurfaceVariant);
+    const QRect labelRect(2, pillRect.bottom() + 4, width() - 4, height() - pillRect.bottom() - 8);
+    painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
+                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
+}
+
+RoleBottomNavigation::RoleBottomNavigation(const AppUser& user, const QString& currentRouteName,
+                                           const AppTranslations& texts, QWidget* parent)
+    : QWidget(parent)
+    , packed_(RoleNavigation::packMobileDestinations(RoleNavigation::visibleDestinations(user), currentRouteName))
+    , texts_(texts)
+{
+    setObjectName(QStringLiteral("roleBottomNavigation"));
+    setFixedHeight(barHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    const qsizetype selected = RoleNavigation::bottomSelectedIndex(packed_, currentRouteName);
+    for (qsizetype i = 0; i < packed_.primary.size(); ++i) {
+        const NavDestination& destination = packed_.primary[i];
+        auto* entry = new BottomNavigationEntry(destination, RoleNavigation::destinationLabel(texts_, destination),
+                                                i == selected, this);
+        connect(entry, &QAbstractButton::clicked, this, [this, destination] { choose(destination); });
+        row->addWidget(entry);
+        entries_.append(entry);
+    }
+}
+
+void RoleBottomNavigation::paintEvent(QPaintEvent*)
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), colors.card);
+    painter.setPen(colors.outlineVariant);
+    painter.drawLine(0, 0, width(), 0);
+}
+
+void RoleBottomNavigation::choose(const NavDestination& destination)
+{
+    if (destination.routeName == RoleNavigation::moreRouteName) {
+        if (!packed_.overflow.isEmpty()) {
+            showMoreDestinations();
+        }
+        return;
+    }
+    Q_EMIT destinationChosen(destination.routeName);
+}
+
+void RoleBottomNavigation::showMoreDestinations()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 4, 20, 24);
+    column->setSpacing(8);
+    auto* title = new QLabel(texts_.t(QStringLiteral("nav.more"), QStringLiteral("More")));
+    setTextStyle(title, TextStyle::titleLarge);
+    column->addWidget(title);
+    column->addSpacing(4);
+    for (const NavDestination& destination : packed_.overflow) {
+        auto* tile = moreTile(destination, RoleNavigation::destinationLabel(texts_, destination));
+        connect(tile, &QPushButton::clicked, this, [this, route = destination.routeName] {
+            if (moreSheet_) {
+                moreSheet_->close();
+            }
+            Q_EMIT destinationChosen(route);
+        });
+        column->addWidget(tile);
+    }
+    moreSheet_ = ModalBottomSheet::open(this, content);
+}
+
+} // namespace dovrenta

@@ -1,0 +1,364 @@
+#include "shared/widgets/role_navigation_rail.h"
+
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "shared/widgets/dovrenta_mark.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int glyphSize = 21;
+constexpr int buttonHeight = 44;
+constexpr int avatarRadius = 18;
+constexpr int menuRowHeight = 42;
+constexpr int menuMinWidth = 224;
+
+// A row of the account menu: icon, bold label and an optional trailing icon,
+// all in `color` (the on-surface colour when none).
+class AccountMenuRow : public QWidget {
+public:
+    AccountMenuRow(AppIcon icon, QString label, QColor ThemeColors::*color, std::optional<AppIcon> trailing,
+                   QWidgetAction* action)
+        : icon_(icon)
+        , label_(std::move(label))
+        , color_(color)
+        , trailing_(trailing)
+        , action_(action)
+    {
+        setFixedHeight(menuRowHeight);
+        setMinimumWidth(menuMinWidth);
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(label_);
+    }
+
+    QString label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            QColor hover = colors.onSurface;
+            hover.setAlphaF(0.08f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(hover);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -1), 8, 8);
+        }
+        const QColor color = colors.*color_;
+        const int middle = height() / 2;
+        painter.drawPixmap(12, middle - glyphSize / 2, AppIcons::pixmap(icon_, color, glyphSize, devicePixelRatioF()));
+        int right = width() - 12;
+        if (trailing_) {
+            right -= 20;
+            painter.drawPixmap(right, middle - 10, AppIcons::pixmap(*trailing_, color, 20, devicePixelRatioF()));
+            right -= 8;
+        }
+        QFont font = this->font();
+        font.setPixelSize(14);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(color);
+        const QRect textRect(12 + glyphSize + 12, 0, right - (12 + glyphSize + 12), height());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(label_, Qt::ElideRight, textRect.width()));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            action_->trigger();
+        }
+    }
+
+private:
+    AppIcon icon_;
+    QString label_;
+    QColor ThemeColors::*color_;
+    std::optional<AppIcon> trailing_;
+    QWidgetAction* action_;
+};
+
+QWidgetAction* addMenuRow(QMenu* menu, const QString& name, AppIcon icon, const QString& label,
+                          QColor ThemeColors::*color = &ThemeColors::onSurface,
+                          std::optional<AppIcon> trailing = std::nullopt)
+{
+    auto* action = new QWidgetAction(menu);
+    action->setObjectName(name);
+    action->setText(label);
+    auto* row = new AccountMenuRow(icon, label, color, trailing, action);
+    action->setDefaultWidget(row);
+    QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
+    menu->addAction(action);
+    return action;
+}
+
+QFont fontOf(const QWidget* widget, int pixelSize, QFont::Weight weight)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+SidebarDestinationButton::SidebarDestinationButton(NavDestination destination, QString label, bool selected,
+                                                   bool collapsed, QWidget* parent)
+    : QAbstractButton(parent)
+    , destination_(std::move(destination))
+    , selected_(selected)
+    , collapsed_(collapsed)
+{
+    setText(std::move(label));
+    setObjectName(QStringLiteral("sidebar_") + destination_.routeName);
+    setAccessibleName(text());
+    if (collapsed_) {
+        setToolTip(text());
+    }
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize SidebarDestinationButton::sizeHint() const
+{
+    return {collapsed_ ? buttonHeight : 180, buttonHeight};
+}
+
+void SidebarDestinationButton::paintEvent(QPaintEvent*)
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (selected_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primaryContainer);
+        painter.drawRoundedRect(box, 12, 12);
+    } else if (underMouse() || isDown()) {
+        QColor hover = colors.onSurface;
+        hover.setAlphaF(isDown() ? 0.12f : 0.06f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hover);
+        painter.drawRoundedRect(box, 12, 12);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(colors.primary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
+    }
+    const QColor color = selected_ ? colors.onPrimaryContainer : colors.onSurfaceVariant;
+    const int iconLeft = collapsed_ ? (width() - glyphSize) / 2 : 14;
+    painter.drawPixmap(iconLeft, (height() - glyphSize) / 2,
+                       AppIcons::pixmap(destination_.icon, color, glyphSize, devicePixelRatioF()));
+    if (collapsed_) {
+        return;
+    }
+    painter.setFont(fontOf(this, 14, selected_ ? QFont::Bold : QFont::DemiBold));
+    painter.setPen(selected_ ? colors.onPrimaryContainer : colors.onSurface);
+    const QRect textRect(iconLeft + glyphSize + 12, 0, width() - (iconLeft + glyphSize + 12) - 10, height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+AccountMenuButton::AccountMenuButton(const AppUser& user, bool collapsed, QWidget* parent)
+    : QAbstractButton(parent)
+    , name_(user.name)
+    , role_(RoleNavigation::roleLabel(user.role))
+    , collapsed_(collapsed)
+{
+    setObjectName(QStringLiteral("accountMenuButton"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString AccountMenuButton::initialOf(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        return {};
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = graphemes.toNextBoundary();
+    return trimmed.left(end > 0 ? end : 1).toUpper();
+}
+
+QSize AccountMenuButton::sizeHint() const
+{
+    return {collapsed_ ? 52 : 196, 56};
+}
+
+void AccountMenuButton::paintEvent(QPaintEvent*)
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(hasFocus() ? colors.primary : colors.outlineVariant, 1));
+    QColor fill = colors.surfaceContainerLowest;
+    if (underMouse() || isDown()) {
+        fill = colors.surfaceContainer;
+    }
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 14, 14);
+
+    const QPointF center(collapsed_ ? width() / 2.0 : 8 + avatarRadius, height() / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.primaryContainer);
+    painter.drawEllipse(center, avatarRadius, avatarRadius);
+    painter.setPen(colors.onPrimaryContainer);
+    painter.setFont(fontOf(this, 15, QFont::Bold));
+    painter.drawText(QRectF(center.x() - avatarRadius, center.y() - avatarRadius, avatarRadius * 2.0,
+                            avatarRadius * 2.0),
+                     Qt::AlignCenter, initialOf(name_));
+    if (collapsed_) {
+        return;
+    }
+    const int left = 8 + avatarRadius * 2 + 10;
+    const int right = width() - 8 - 20 - 6;
+    painter.setPen(colors.onSurface);
+    painter.setFont(fontOf(this, 14, QFont::Bold));
+    const QRect nameRect(left, height() / 2 - 19, right - left, 20);
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(name_, Qt::ElideRight, nameRect.width()));
+    painter.setPen(colors.onSurfaceVariant);
+    painter.setFont(fontOf(this, 12, QFont::Normal));
+    const QRect roleRect(left, height() / 2 + 1, right - left, 18);
+    painter.drawText(roleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(role_, Qt::ElideRight, roleRect.width()));
+    painter.drawPixmap(width() - 8 - 20, height() / 2 - 10,
+                       AppIcons::pixmap(AppIcon::expandMore, colors.onSurfaceVariant, 20, devicePixelRatioF()));
+}
+
+RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& currentRouteName, bool collapsed,
+                                       const AppTranslations& texts, QWidget* parent)
+    : QWidget(parent)
+    , user_(user)
+    , texts_(texts)
+    , accountButton_(new AccountMenuButton(user, collapsed))
+{
+    setObjectName(QStringLiteral("roleNavigationRail"));
+    setFixedWidth(collapsed ? collapsedWidth : expandedWidth);
+    auto* column = new QVBoxLayout(this);
+    const int side = collapsed ? 10 : 14;
+    column->setContentsMargins(side, 18, side, 14);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new DovrentaMark(40), 0, collapsed ? Qt::AlignHCenter : Qt::AlignLeft);
+    if (!collapsed) {
+        auto* titles = new QVBoxLayout;
+        titles->setSpacing(0);
+        auto* product = new QLabel(QStringLiteral("Dovrenta"));
+        setTextStyle(product, TextStyle::titleMedium);
+        auto* workspace = new QLabel(workspaceLine(user.role, texts));
+        workspace->setObjectName(QStringLiteral("workspaceLine"));
+        setTextStyle(workspace, TextStyle::bodySmall, TextTone::variant);
+        for (QLabel* label : {product, workspace}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setMinimumWidth(1);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            titles->addWidget(label);
+        }
+        header->addLayout(titles, 1);
+    }
+    column->addLayout(header);
+
+    auto* list = new QWidget;
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(4);
+    const QList<NavDestination> visible = RoleNavigation::visibleDestinations(user);
+    const qsizetype selected = RoleNavigation::sidebarSelectedIndex(visible, currentRouteName);
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const NavDestination& destination = visible[i];
+        auto* button = new SidebarDestinationButton(
+            destination, RoleNavigation::destinationLabel(texts, destination), i == selected, collapsed);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, route = destination.routeName] { Q_EMIT destinationChosen(route); });
+        listColumn->addWidget(button);
+        buttons_.append(button);
+    }
+    listColumn->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll, 1);
+
+    accountButton_->setToolTip(texts.t(QStringLiteral("account.menu"), QStringLiteral("Account")));
+    accountButton_->setAccessibleName(accountButton_->toolTip());
+    connect(accountButton_, &QAbstractButton::clicked, this, [this] {
+        QMenu* menu = accountMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QSize size = menu->sizeHint();
+        menu->popup(accountButton_->mapToGlobal(QPoint(0, -size.height() - 6)));
+    });
+    column->addWidget(accountButton_);
+}
+
+QString RoleNavigationRail::workspaceLine(AppRole role, const AppTranslations& texts)
+{
+    if (role == AppRole::deliveryAgent) {
+        return texts.t(QStringLiteral("shell.workspace.delivery"), QStringLiteral("Delivery workspace"));
+    }
+    return texts.t(QStringLiteral("shell.workspace.role"), RoleNavigation::roleLabel(role) + u" workspace");
+}
+
+QMenu* RoleNavigationRail::accountMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("accountMenu"));
+    menu->setMinimumWidth(menuMinWidth);
+    const bool agent = user_.role == AppRole::deliveryAgent;
+    const auto language = addMenuRow(menu, QStringLiteral("accountLanguage"), AppIcon::language,
+                                     texts_.t(QStringLiteral("settings.language.title"), QStringLiteral("Language")),
+                                     &ThemeColors::onSurface, AppIcon::expandMore);
+    menu->addSeparator();
+    const auto profile = addMenuRow(menu, QStringLiteral("accountProfile"), AppIcon::person,
+                                    texts_.t(QStringLiteral("account.profile"), QStringLiteral("Profile")));
+    const auto edit = addMenuRow(menu, QStringLiteral("accountEditProfile"), AppIcon::edit,
+                                 texts_.t(QStringLiteral("account.edit_profile"), QStringLiteral("Edit profile")));
+    menu->addSeparator();
+    const auto logout = addMenuRow(menu, QStringLiteral("accountLogout"), AppIcon::logout,
+                                   texts_.t(QStringLiteral("account.logout"), QStringLiteral("Logout")),
+                                   &ThemeColors::error);
+    connect(language, &QAction::triggered, this, &RoleNavigationRail::languageRequested);
+    connect(profile, &QAction::triggered, this, [this, agent] {
+        Q_EMIT destinationChosen(agent ? QStringLiteral("deliveryProfile") : QStringLiteral("adminProfile"));
+    });
+    connect(edit, &QAction::triggered, this, [this, agent] {
+        Q_EMIT destinationChosen(agent ? QStringLiteral("deliveryProfileEdit") : QStringLiteral("adminProfileEdit"));
+    });
+    connect(logout, &QAction::triggered, this, &RoleNavigationRail::logoutRequested);
+    return menu;
+}
+
+void RoleNavigationRail::paintEvent(QPaintEvent*)
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), colors.card);
+    painter.setPen(colors.outlineVariant);
+    painter.drawLine(width() - 1, 0, width() - 1, height());
+}
+
+} // namespace dovrenta

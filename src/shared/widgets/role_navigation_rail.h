@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "shared/widgets/role_destinations.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QWidget>
+
+namespace dovrenta {
+
+// A destination of the sidebar: the icon and, unless collapsed, the label on
+// one line. The highlighted one is filled with the primary-container colour.
+class SidebarDestinationButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SidebarDestinationButton(NavDestination destination, QString label, bool selected, bool collapsed,
+                             QWidget* parent = nullptr);
+
+    const NavDestination& destination() const { return destination_; }
+    bool isHighlighted() const { return selected_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    NavDestination destination_;
+    bool selected_;
+    bool collapsed_;
+};
+
+// The account menu's trigger: the avatar with the user's initial and, unless
+// collapsed, the name, the role and an expand icon.
+class AccountMenuButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    AccountMenuButton(const AppUser& user, bool collapsed, QWidget* parent = nullptr);
+
+    // The first user-perceived character of the name in upper case; empty for no name.
+    static QString initialOf(const QString& name);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    QString role_;
+    bool collapsed_;
+};
+
+// The sidebar of the wide page layout: the brand and workspace line, every
+// destination the user may open with the page's one highlighted, and the
+// account menu (Language, Profile, Edit profile, Logout). 220 px wide, or
+// 72 px collapsed with icons only.
+class RoleNavigationRail : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int expandedWidth = 220;
+    static constexpr int collapsedWidth = 72;
+
+    RoleNavigationRail(const AppUser& user, const QString& currentRouteName, bool collapsed,
+                       const AppTranslations& texts, QWidget* parent = nullptr);
+
+    QList<SidebarDestinationButton*> destinationButtons() const { return buttons_; }
+    AccountMenuButton* accountButton() const { return accountButton_; }
+    // Builds the account menu (shown by the account button).
+    QMenu* accountMenu();
+
+    // The sidebar's workspace line.
+    static QString workspaceLine(AppRole role, const AppTranslations& texts);
+
+Q_SIGNALS:
+    void destinationChosen(const QString& routeName);
+    void languageRequested();
+    void logoutRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppUser user_;
+    AppTranslations texts_;
+    QList<SidebarDestinationButton*> buttons_;
+    AccountMenuButton* accountButton_;
+};
+
+} // namespace dovrenta
