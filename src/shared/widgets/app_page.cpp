@@ -180,7 +180,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
         children->addWidget(child);
     }
     column_->setMaximumWidth(maxColumnWidth);
-    bodyColumn_->addWidget(column_, 0, Qt::AlignLeft);
+    bodyColumn_->addWidget(column_);
     bodyColumn_->addStretch(1);
     body_->setWidget(content);
 
@@ -244,7 +244,6 @@ void AppPage::relayout()
     bodyColumn_->setContentsMargins(side, wide_ ? 24 : 12, side, 24);
     // The narrow layout's banner and gap come before the column.
     bodyColumn_->itemAt(1)->spacerItem()->changeSize(0, wide_ ? 0 : 18);
-    bodyColumn_->setAlignment(column_, wide_ ? Qt::AlignLeft : Qt::Alignment());
     column_->setMaximumWidth(wide_ ? maxColumnWidth : QWIDGETSIZE_MAX);
     bodyColumn_->invalidate();
     rebuildNavigation();
@@ -356,6 +355,15 @@ void AppPage::handleSystemBack()
         break;
     case SystemBack::nothing:
         break;
+    }
+}
+
+void AppPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The body takes the keyboard first, not the first button of the top bar.
+    if (!focusWidget()) {
+        body_->setFocus();
     }
 }
 

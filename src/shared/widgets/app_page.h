@@ -86,6 +86,7 @@ public:
     QWidget* workspaceBanner() const { return workspaceBanner_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

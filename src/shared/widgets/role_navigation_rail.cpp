@@ -17,7 +17,7 @@ namespace dovrenta {
 namespace {
 
 constexpr int glyphSize = 21;
-constexpr int buttonHeight = 44;
+constexpr int buttonHeight = 42;
 constexpr int avatarRadius = 18;
 constexpr int menuRowHeight = 42;
 constexpr int menuMinWidth = 224;
@@ -162,15 +162,21 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
     }
     const QColor color = selected_ ? colors.onPrimaryContainer : colors.onSurfaceVariant;
-    const int iconLeft = collapsed_ ? (width() - glyphSize) / 2 : 14;
+    const int iconLeft = collapsed_ ? (width() - glyphSize) / 2 : 12;
     painter.drawPixmap(iconLeft, (height() - glyphSize) / 2,
                        AppIcons::pixmap(destination_.icon, color, glyphSize, devicePixelRatioF()));
     if (collapsed_) {
         return;
     }
-    painter.setFont(fontOf(this, 14, selected_ ? QFont::Bold : QFont::DemiBold));
     painter.setPen(selected_ ? colors.onPrimaryContainer : colors.onSurface);
-    const QRect textRect(iconLeft + glyphSize + 12, 0, width() - (iconLeft + glyphSize + 12) - 10, height());
+    const QRect textRect(iconLeft + glyphSize + 10, 0, width() - (iconLeft + glyphSize + 10) - 8, height());
+    // Long labels of some languages step down to 12 px before they are cut.
+    for (int pixelSize = 14; pixelSize >= 12; --pixelSize) {
+        painter.setFont(fontOf(this, pixelSize, selected_ ? QFont::Bold : QFont::DemiBold));
+        if (painter.fontMetrics().horizontalAdvance(text()) <= textRect.width()) {
+            break;
+        }
+    }
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
@@ -256,7 +262,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     setObjectName(QStringLiteral("roleNavigationRail"));
     setFixedWidth(collapsed ? collapsedWidth : expandedWidth);
     auto* column = new QVBoxLayout(this);
-    const int side = collapsed ? 10 : 14;
+    const int side = 10;
     column->setContentsMargins(side, 18, side, 14);
     column->setSpacing(14);
 

@@ -1,0 +1,78 @@
+// The page frame as users see it, saved as PNG screenshots: wide and narrow,
+// light and dark, and in Tamil; the title and the navigation must show whole.
+#include "app/theme/app_theme.h"
+#include "fake_shell_services.h"
+#include "shared/widgets/app_page.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/role_bottom_navigation.h"
+#include "shared/widgets/role_navigation_rail.h"
+#include "shared/widgets/section_header.h"
+#include "shared/widgets/stat_card.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QHBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+class AppPageGalleryTest : public test::ThemedTest {
+protected:
+    std::unique_ptr<AppPage> dashboard(const AppTranslations& texts, int width)
+    {
+        shell.currentTexts = texts;
+        auto* stats = new QWidget;
+        auto* row = new QHBoxLayout(stats);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        row->addWidget(new StatCard(texts, QStringLiteral("Orders"), QStringLiteral("42"), AppIcon::receiptLong));
+        row->addWidget(new StatCard(texts, QStringLiteral("Today Sales"), QStringLiteral("₹1,24,560"), AppIcon::barChart));
+        row->addWidget(new StatCard(texts, QStringLiteral("Delivered"), QStringLiteral("18"), AppIcon::deliveryTruck));
+        AppPageOptions options{
+            .title = QStringLiteral("Admin Dashboard"),
+            .children = {new SectionHeader(texts, QStringLiteral("Today's delivery overview"),
+                                           QStringLiteral("Manage active delivery work")),
+                         stats}};
+        options.onRefresh = []() -> QCoro::Task<> { co_return; };
+        router.go(RouteNames::adminDashboard);
+        auto page = std::make_unique<AppPage>(shell, router.current(), std::move(options));
+        page->resize(width, 720);
+        page->show();
+        return page;
+    }
+
+    ProviderContainer container;
+    test::FakeShellServices shell{container, router};
+    AppRouter router{[this](const RouteLocation& location) { return appRouteGuard(location, shell.user); }};
+};
+
+TEST_F(AppPageGalleryTest, FrameInBothLayoutsThemesAndInTamil)
+{
+    shell.user = test::shellUser(AppRole::admin);
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        const char* language;
+        int width;
+    } shots[] = {
+        {"app_page_wide_light", ThemeBrightness::light, "en", 1280},
+        {"app_page_narrow_light", ThemeBrightness::light, "en", 420},
+        {"app_page_wide_dark", ThemeBrightness::dark, "en", 1280},
+        {"app_page_narrow_dark", ThemeBrightness::dark, "en", 420},
+        {"app_page_wide_tamil", ThemeBrightness::light, "ta", 900},
+        {"app_page_narrow_tamil", ThemeBrightness::dark, "ta", 899},
+    };
+    for (const auto& shot : shots) {
+        AppTheme(shot.brightness).apply(*qApp);
+        auto page = dashboard(AppTranslations(QString::fromLatin1(shot.language)), shot.width);
+        QCoreApplication::processEvents();
+        const auto* title = page->findChild<ElidedLabel*>(QStringLiteral("pageTitle"));
+        EXPECT_FALSE(title->isElided()) << shot.name;
+        EXPECT_FALSE(test::saveWidgetPng(page.get(), QString::fromLatin1(shot.name)).isEmpty());
+    }
+}
+
+} // namespace
+} // namespace dovrenta
