@@ -1,6 +1,7 @@
 #include "app_startup.h"
 
 #include "core/engine/engine.h"
+#include "core/engine/engine_context_provider.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/state/providers.h"
 #include "core/storage/windows_storage_migration.h"
@@ -69,7 +70,8 @@ QWidget* buildPlaceholderRootView(RootProviderScope& scope)
 
 void startRootView(Engine& engine)
 {
-    auto* scope = new RootProviderScope(&engine.contentView());
+    auto* scope = new RootProviderScope(&engine.contentView(),
+                                        {engineContextProvider.overrideWithValue(EngineContext::of(engine))});
     auto* layout = new QVBoxLayout(scope);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildPlaceholderRootView(*scope));
@@ -90,9 +92,9 @@ QCoro::Task<> runDetached(Engine& engine, FirebaseCore& cloud)
 
 } // namespace
 
-RootProviderScope::RootProviderScope(QWidget* parent)
+RootProviderScope::RootProviderScope(QWidget* parent, std::vector<Override> overrides)
     : QWidget(parent)
-    , container_(std::make_unique<ProviderContainer>())
+    , container_(std::make_unique<ProviderContainer>(std::move(overrides)))
 {
     setObjectName(QStringLiteral("rootProviderScope"));
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "core/state/providers.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace dovrenta {
 
 class Engine;
 class FirebaseCore;
-class ProviderContainer;
 
 // The root of the application's widgets: it owns the one provider container of
 // the run, and the root view lives inside it. Its child widgets are deleted
@@ -19,7 +21,7 @@ class RootProviderScope : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RootProviderScope(QWidget* parent = nullptr);
+    explicit RootProviderScope(QWidget* parent = nullptr, std::vector<Override> overrides = {});
     ~RootProviderScope() override;
 
     ProviderContainer& container() const { return *container_; }

@@ -1,6 +1,7 @@
 #include "app_startup.h"
 
 #include "core/engine/engine.h"
+#include "core/engine/engine_context_provider.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/storage/application_support_folder.h"
 #include "run_task.h"
@@ -60,6 +61,7 @@ TEST_F(AppStartupTest, ImportsTheLegacyFolderThenStartsTheCloudCoreAndTheRootVie
     EXPECT_EQ(*cloud.options(), FirebaseBootstrap::builtInDefaultOptions());
     auto* root = contentView.findChild<RootProviderScope*>();
     ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->container().read(engineContextProvider), EngineContext::of(engine));
     EXPECT_NE(root->findChild<QLabel*>(u"placeholderTitle"_qs), nullptr);
     EXPECT_EQ(contentView.findChild<QLabel*>(QLatin1String(startupErrorTextName)), nullptr);
     EXPECT_EQ(firstFrames, 1);
