@@ -18,8 +18,7 @@ QString describeException(std::exception_ptr error);
 // loading, data or error. While a provider reloads (after an invalidation or a
 // rebuild) it is loading and still carries the previous value, and an error
 // keeps the last value too, so a screen can keep showing it.
-template <typename T>
-class AsyncValue {
+template <typename T> class AsyncValue {
 public:
     // Loading, without a value.
     AsyncValue() = default;
@@ -32,7 +31,10 @@ public:
         result.value_.emplace(std::move(value));
         return result;
     }
-    static AsyncValue error(std::exception_ptr error) { return AsyncValue::error(error, describeException(error)); }
+    static AsyncValue error(std::exception_ptr error)
+    {
+        return AsyncValue::error(error, describeException(error));
+    }
     static AsyncValue error(std::exception_ptr error, QString message)
     {
         AsyncValue result;
@@ -94,9 +96,9 @@ public:
         return std::forward<OnData>(onData)(*value_);
     }
 
-    // Same state, same error object and equal values.
-    friend bool operator==(const AsyncValue& a, const AsyncValue& b)
-        requires std::equality_comparable<T>
+    // Same state, same error object and equal values. (Providers compare
+    // AsyncValues through ValueEquality, which also handles T without ==.)
+    friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires std::equality_comparable<T>
     {
         return a.loading_ == b.loading_ && a.error_ == b.error_ && a.value_ == b.value_;
     }

@@ -5,8 +5,7 @@ namespace dovrenta {
 ConsumerScope::ConsumerScope(ProviderContainer& container, QObject* parent)
     : QObject(parent)
     , container_(&container)
-{
-}
+{ }
 
 ConsumerScope::~ConsumerScope() = default;
 

@@ -11,8 +11,7 @@
 
 namespace dovrenta {
 
-template <typename N>
-class NotifierAccess;
+template <typename N> class NotifierAccess;
 
 // A widget's window on the container: its subscriptions end when the scope
 // dies. Make it a child of the widget (new ConsumerScope(container, this)) or a
@@ -37,8 +36,7 @@ public:
 
     // The current state; onChange(next) runs on every later change while this
     // scope lives.
-    template <typename S, typename F>
-    S watch(const ProviderListenable<S>& provider, F&& onChange)
+    template <typename S, typename F> S watch(const ProviderListenable<S>& provider, F&& onChange)
     {
         auto subscription = container_->listen(
             provider, [fn = std::forward<F>(onChange)](const S&, const S& next) mutable { fn(next); });
@@ -47,8 +45,7 @@ public:
         return current;
     }
     // The selected part now; onChange(next) runs when it changes.
-    template <typename S, typename R, typename F>
-    R watch(const Selection<S, R>& selection, F&& onChange)
+    template <typename S, typename R, typename F> R watch(const Selection<S, R>& selection, F&& onChange)
     {
         auto subscription = container_->listen(
             selection, [fn = std::forward<F>(onChange)](const R&, const R& next) mutable { fn(next); });
@@ -58,24 +55,20 @@ public:
     }
 
     // onChange(prev, next) on every later change while this scope lives.
-    template <typename S, typename F>
-    void listen(const ProviderListenable<S>& provider, F&& onChange)
+    template <typename S, typename F> void listen(const ProviderListenable<S>& provider, F&& onChange)
     {
         subscriptions_.push_back(container_->listen(provider, std::forward<F>(onChange)));
     }
-    template <typename S, typename R, typename F>
-    void listen(const Selection<S, R>& selection, F&& onChange)
+    template <typename S, typename R, typename F> void listen(const Selection<S, R>& selection, F&& onChange)
     {
         subscriptions_.push_back(container_->listen(selection, std::forward<F>(onChange)));
     }
 
-    template <typename S>
-    S read(const ProviderListenable<S>& provider) const
+    template <typename S> S read(const ProviderListenable<S>& provider) const
     {
         return container_->read(provider);
     }
-    template <typename N>
-    N& read(const NotifierAccess<N>& notifier) const
+    template <typename N> N& read(const NotifierAccess<N>& notifier) const
     {
         return container_->read(notifier);
     }

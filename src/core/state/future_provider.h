@@ -11,14 +11,12 @@
 
 namespace dovrenta {
 
-template <typename K, typename T>
-class FutureFamily;
+template <typename K, typename T> class FutureFamily;
 
 namespace state_detail {
 
 // The element of a provider whose state is AsyncValue<T>.
-template <typename T>
-class AsyncElement : public ValueElement<AsyncValue<T>> {
+template <typename T> class AsyncElement : public ValueElement<AsyncValue<T>> {
 public:
     using ValueElement<AsyncValue<T>>::ValueElement;
 
@@ -44,12 +42,16 @@ protected:
     }
 };
 
-template <typename T>
-class FutureElement;
+template <typename T> class FutureElement;
 
+// GCC warns (-Wsubobject-linkage) when the coroutine frame of this header template
+// holds a type from an anonymous namespace of the including file; harmless.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 // Runs one build's coroutine; its result is dropped unless that build is still current.
 template <typename T>
-QCoro::Task<> runFuture(std::shared_ptr<Ref> ref, SharedCreate<QCoro::Task<T>> create, FutureElement<T>* element)
+QCoro::Task<> runFuture(
+    std::shared_ptr<Ref> ref, SharedCreate<QCoro::Task<T>> create, FutureElement<T>* element)
 {
     const Lifetime lifetime = ref->lifetime();
     std::optional<T> value;
@@ -69,15 +71,14 @@ QCoro::Task<> runFuture(std::shared_ptr<Ref> ref, SharedCreate<QCoro::Task<T>> c
         element->publishData(std::move(*value));
     }
 }
+#pragma GCC diagnostic pop
 
-template <typename T>
-class FutureElement final : public AsyncElement<T> {
+template <typename T> class FutureElement final : public AsyncElement<T> {
 public:
     FutureElement(ProviderId id, SharedCreate<QCoro::Task<T>> create)
         : AsyncElement<T>(std::move(id))
         , create_(std::move(create))
-    {
-    }
+    { }
 
 protected:
     void build(const std::shared_ptr<Ref>& ref) override
@@ -90,14 +91,13 @@ private:
     SharedCreate<QCoro::Task<T>> create_;
 };
 
-template <typename T>
-std::shared_ptr<const ElementFactory> futureFactory(SharedCreate<QCoro::Task<T>> create)
+template <typename T> std::shared_ptr<const ElementFactory> futureFactory(SharedCreate<QCoro::Task<T>> create)
 {
-    return makeFactory([create](const ProviderId& id) { return std::make_unique<FutureElement<T>>(id, create); });
+    return makeFactory(
+        [create](const ProviderId& id) { return std::make_unique<FutureElement<T>>(id, create); });
 }
 
-template <typename T>
-std::shared_ptr<const ElementFactory> futureValueFactory(T value)
+template <typename T> std::shared_ptr<const ElementFactory> futureValueFactory(T value)
 {
     auto shared = std::make_shared<const T>(std::move(value));
     return futureFactory<T>(
@@ -112,25 +112,24 @@ std::shared_ptr<const ElementFactory> futureValueFactory(T value)
 // older one; while it runs the state is loading with the previous value.
 // container.future(p) / ref.future(p) await the value.
 //
-//   inline const FutureProvider<PosBootstrap> posBootstrapProvider{[](Ref& ref) -> QCoro::Task<PosBootstrap> {
-//       auto repository = ref.watch(posRepositoryProvider);  // watch before the first co_await
-//       co_return co_await repository->bootstrap();
-//   }};
-template <typename T>
-class FutureProvider : public ProviderListenable<AsyncValue<T>> {
+//   inline const FutureProvider<PosBootstrap> posBootstrapProvider{
+//       [](Ref& ref) -> QCoro::Task<PosBootstrap> {
+//           auto repository = ref.watch(posRepositoryProvider);  // watch before the first co_await
+//           co_return co_await repository->bootstrap();
+//       }};
+template <typename T> class FutureProvider : public ProviderListenable<AsyncValue<T>> {
 public:
     using Create = std::function<QCoro::Task<T>(Ref&)>;
 
     explicit FutureProvider(Create create)
         : FutureProvider(nullptr, std::move(create))
-    {
-    }
+    { }
     FutureProvider(const char* debugName, Create create)
         : ProviderListenable<AsyncValue<T>>(
-            state_detail::ProviderId{state_detail::makeIdentity(debugName, "FutureProvider", typeid(T)), nullptr},
+            state_detail::ProviderId {
+                state_detail::makeIdentity(debugName, "FutureProvider", typeid(T)), nullptr },
             state_detail::futureFactory<T>(state_detail::shareCreate<QCoro::Task<T>>(std::move(create))))
-    {
-    }
+    { }
 
     // In one container, this provider has `value` at once (data, never loading).
     Override overrideWithValue(T value) const
@@ -140,16 +139,14 @@ public:
     Override overrideWith(Create create) const
     {
         return Override(this->id(),
-                        state_detail::futureFactory<T>(state_detail::shareCreate<QCoro::Task<T>>(std::move(create))));
+            state_detail::futureFactory<T>(state_detail::shareCreate<QCoro::Task<T>>(std::move(create))));
     }
 
 private:
-    template <typename, typename>
-    friend class FutureFamily;
+    template <typename, typename> friend class FutureFamily;
     FutureProvider(state_detail::ProviderId id, std::shared_ptr<const state_detail::ElementFactory> factory)
         : ProviderListenable<AsyncValue<T>>(std::move(id), std::move(factory))
-    {
-    }
+    { }
 };
 
 // FutureProviders keyed by a value K (see ProviderFamily). The key parameter may
@@ -160,36 +157,34 @@ private:
 //           co_return co_await ref.watch(posRepositoryProvider)->bill(billId);
 //       }};
 //   AsyncValue<PosBill> bill = container.read(posBillProvider(id));
-template <typename K, typename T>
-class FutureFamily : public state_detail::FamilyBase {
+template <typename K, typename T> class FutureFamily : public state_detail::FamilyBase {
 public:
     using Create = std::function<QCoro::Task<T>(Ref&, const K&)>;
 
     explicit FutureFamily(Create create)
         : FutureFamily(nullptr, std::move(create))
-    {
-    }
+    { }
     FutureFamily(const char* debugName, Create create)
         : state_detail::FamilyBase(state_detail::makeIdentity(debugName, "FutureFamily", typeid(T)))
         , factory_(familyFactory(std::make_shared<const Create>(std::move(create))))
-    {
-    }
+    { }
 
     FutureProvider<T> operator()(K key) const
     {
-        return FutureProvider<T>(
-            state_detail::ProviderId{identity(), std::make_shared<const state_detail::FamilyKey<K>>(std::move(key))},
+        return FutureProvider<T>(state_detail::ProviderId { identity(),
+                                     std::make_shared<const state_detail::FamilyKey<K>>(std::move(key)) },
             factory_);
     }
 
     Override overrideWith(Create create) const
     {
-        return Override(state_detail::ProviderId{identity(), nullptr},
-                        familyFactory(std::make_shared<const Create>(std::move(create))));
+        return Override(state_detail::ProviderId { identity(), nullptr },
+            familyFactory(std::make_shared<const Create>(std::move(create))));
     }
 
 private:
-    static std::shared_ptr<const state_detail::ElementFactory> familyFactory(std::shared_ptr<const Create> create)
+    static std::shared_ptr<const state_detail::ElementFactory> familyFactory(
+        std::shared_ptr<const Create> create)
     {
         return state_detail::makeFactory([create](const state_detail::ProviderId& id) {
             return std::make_unique<state_detail::FutureElement<T>>(

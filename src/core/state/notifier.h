@@ -12,14 +12,11 @@
 
 namespace dovrenta {
 
-template <typename N>
-class NotifierProvider;
-template <typename K, typename N>
-class NotifierFamily;
+template <typename N> class NotifierProvider;
+template <typename K, typename N> class NotifierFamily;
 
 namespace state_detail {
-template <typename N>
-class NotifierElement;
+template <typename N> class NotifierElement;
 }
 
 // The untyped base of every notifier (a QObject, so QPointer and child objects
@@ -55,8 +52,7 @@ protected:
     bool building_ = false;
     std::shared_ptr<Ref> ref_;
 
-    template <typename N>
-    friend class state_detail::NotifierElement;
+    template <typename N> friend class state_detail::NotifierElement;
 };
 
 // A controller with an immutable state. Derive from it, give build() (the
@@ -67,15 +63,16 @@ protected:
 //
 //   class TenantController : public Notifier<TenantState> {
 //   public:
-//       TenantState build() override { return TenantState::fromSettings(ref().watch(localSettingsProvider)); }
+//       TenantState build() override {
+//           return TenantState::fromSettings(ref().watch(localSettingsProvider));
+//       }
 //       void selectTenant(QString id) { setState(state().copyWith(std::move(id))); }
 //   };
 //   inline const NotifierProvider<TenantController> tenantControllerProvider;
 //
 // The constructor runs before ref() is usable; use build() for set-up that
 // needs other providers.
-template <typename S>
-class Notifier : public NotifierBase {
+template <typename S> class Notifier : public NotifierBase {
 public:
     using State = S;
 
@@ -95,15 +92,13 @@ public:
     void setState(S next);
 
 private:
-    template <typename N>
-    friend class state_detail::NotifierElement;
+    template <typename N> friend class state_detail::NotifierElement;
     std::shared_ptr<const S> state_;
 };
 
 namespace state_detail {
 
-template <typename N>
-class NotifierElement final : public ValueElement<typename N::State> {
+template <typename N> class NotifierElement final : public ValueElement<typename N::State> {
 public:
     using State = typename N::State;
     using Make = std::function<std::unique_ptr<N>()>;
@@ -111,8 +106,7 @@ public:
     NotifierElement(ProviderId id, std::shared_ptr<const Make> make)
         : ValueElement<State>(std::move(id))
         , make_(std::move(make))
-    {
-    }
+    { }
 
     N& notifier()
     {
@@ -138,7 +132,7 @@ protected:
         struct EndBuild {
             Notifier<State>& base;
             ~EndBuild() { base.building_ = false; }
-        } endBuild{base};
+        } endBuild { base };
         auto state = std::make_shared<const State>(base.build());
         base.state_ = state;
         this->publish(std::move(state));
@@ -159,13 +153,13 @@ template <typename N>
 std::shared_ptr<const ElementFactory> notifierFactory(std::function<std::unique_ptr<N>()> make)
 {
     auto shared = std::make_shared<const std::function<std::unique_ptr<N>()>>(std::move(make));
-    return makeFactory([shared](const ProviderId& id) { return std::make_unique<NotifierElement<N>>(id, shared); });
+    return makeFactory(
+        [shared](const ProviderId& id) { return std::make_unique<NotifierElement<N>>(id, shared); });
 }
 
 } // namespace state_detail
 
-template <typename S>
-void Notifier<S>::setState(S next)
+template <typename S> void Notifier<S>::setState(S next)
 {
     if (building_) {
         throw std::logic_error("Notifier::setState() inside build(): return the initial state instead");
@@ -182,13 +176,11 @@ void Notifier<S>::setState(S next)
 // What read() takes to return the notifier object of a NotifierProvider:
 // container.read(tenantControllerProvider.notifier()).selectTenant(id).
 // The reference is valid until the provider is rebuilt; do not keep it.
-template <typename N>
-class NotifierAccess {
+template <typename N> class NotifierAccess {
 public:
     explicit NotifierAccess(ProviderListenable<typename N::State> provider)
         : provider_(std::move(provider))
-    {
-    }
+    { }
     const ProviderListenable<typename N::State>& provider() const { return provider_; }
 
 private:
@@ -199,8 +191,7 @@ private:
 // listen give the state); notifier() gives the object. A rebuild (something
 // build() watched changed, or an invalidation) makes a new N; the old one is no
 // longer alive() and is deleted when the event loop next runs.
-template <typename N>
-class NotifierProvider : public ProviderListenable<typename N::State> {
+template <typename N> class NotifierProvider : public ProviderListenable<typename N::State> {
     static_assert(std::is_base_of_v<Notifier<typename N::State>, N>, "N must derive from Notifier<State>");
 
 public:
@@ -210,22 +201,19 @@ public:
     // N is default-constructed.
     NotifierProvider()
         : NotifierProvider(nullptr)
-    {
-    }
+    { }
     explicit NotifierProvider(const char* debugName)
         : NotifierProvider(debugName, [] { return std::make_unique<N>(); })
-    {
-    }
+    { }
     explicit NotifierProvider(Make make)
         : NotifierProvider(nullptr, std::move(make))
-    {
-    }
+    { }
     NotifierProvider(const char* debugName, Make make)
         : ProviderListenable<State>(
-            state_detail::ProviderId{state_detail::makeIdentity(debugName, "NotifierProvider", typeid(N)), nullptr},
+            state_detail::ProviderId {
+                state_detail::makeIdentity(debugName, "NotifierProvider", typeid(N)), nullptr },
             state_detail::notifierFactory<N>(std::move(make)))
-    {
-    }
+    { }
 
     NotifierAccess<N> notifier() const { return NotifierAccess<N>(*this); }
 
@@ -236,51 +224,44 @@ public:
     }
 
 private:
-    template <typename, typename>
-    friend class NotifierFamily;
+    template <typename, typename> friend class NotifierFamily;
     NotifierProvider(state_detail::ProviderId id, std::shared_ptr<const state_detail::ElementFactory> factory)
         : ProviderListenable<State>(std::move(id), std::move(factory))
-    {
-    }
+    { }
 };
 
 // NotifierProviders keyed by a value K (see ProviderFamily). Each member's
 // notifier is made by make(key); by default N(key).
-template <typename K, typename N>
-class NotifierFamily : public state_detail::FamilyBase {
+template <typename K, typename N> class NotifierFamily : public state_detail::FamilyBase {
 public:
     using State = typename N::State;
     using Make = std::function<std::unique_ptr<N>(const K&)>;
 
     NotifierFamily()
         : NotifierFamily(nullptr)
-    {
-    }
+    { }
     explicit NotifierFamily(const char* debugName)
         : NotifierFamily(debugName, [](const K& key) { return std::make_unique<N>(key); })
-    {
-    }
+    { }
     explicit NotifierFamily(Make make)
         : NotifierFamily(nullptr, std::move(make))
-    {
-    }
+    { }
     NotifierFamily(const char* debugName, Make make)
         : state_detail::FamilyBase(state_detail::makeIdentity(debugName, "NotifierFamily", typeid(N)))
         , factory_(familyFactory(std::make_shared<const Make>(std::move(make))))
-    {
-    }
+    { }
 
     NotifierProvider<N> operator()(K key) const
     {
-        return NotifierProvider<N>(
-            state_detail::ProviderId{identity(), std::make_shared<const state_detail::FamilyKey<K>>(std::move(key))},
+        return NotifierProvider<N>(state_detail::ProviderId { identity(),
+                                       std::make_shared<const state_detail::FamilyKey<K>>(std::move(key)) },
             factory_);
     }
 
     Override overrideWith(Make make) const
     {
-        return Override(state_detail::ProviderId{identity(), nullptr},
-                        familyFactory(std::make_shared<const Make>(std::move(make))));
+        return Override(state_detail::ProviderId { identity(), nullptr },
+            familyFactory(std::make_shared<const Make>(std::move(make))));
     }
 
 private:
@@ -297,16 +278,14 @@ private:
     std::shared_ptr<const state_detail::ElementFactory> factory_;
 };
 
-template <typename N>
-N& Ref::read(const NotifierAccess<N>& notifier)
+template <typename N> N& Ref::read(const NotifierAccess<N>& notifier)
 {
     auto& core = this->core();
     state_detail::ContainerCore::Batch batch(core);
     return static_cast<state_detail::NotifierElement<N>&>(core.obtain(notifier.provider())).notifier();
 }
 
-template <typename N>
-N& ProviderContainer::read(const NotifierAccess<N>& notifier)
+template <typename N> N& ProviderContainer::read(const NotifierAccess<N>& notifier)
 {
     state_detail::ContainerCore::Batch batch(core());
     return static_cast<state_detail::NotifierElement<N>&>(core().obtain(notifier.provider())).notifier();

@@ -16,8 +16,7 @@ public:
     ProviderSubscription() = default;
     explicit ProviderSubscription(std::shared_ptr<state_detail::ListenerRecord> record)
         : record_(std::move(record))
-    {
-    }
+    { }
     ProviderSubscription(ProviderSubscription&&) noexcept = default;
     ProviderSubscription& operator=(ProviderSubscription&& other) noexcept;
     ProviderSubscription(const ProviderSubscription&) = delete;
@@ -34,7 +33,8 @@ private:
 // Holds the state of every provider for one run of the application (tests make
 // one per test). Providers' elements are created lazily on first read/watch and
 // live until the container dies; then their onDispose callbacks run, the
-// elements in the reverse order of their creation. UI thread only.
+// elements in the reverse order of their creation (a provider's first build
+// ends after those of what it watches, so dependents go first). UI thread only.
 class ProviderContainer {
 public:
     explicit ProviderContainer(std::vector<Override> overrides = {});
@@ -44,13 +44,10 @@ public:
 
     // The provider's state (built first if needed); rethrows the error of a
     // failed Provider build. For Future/StreamProviders the AsyncValue.
-    template <typename S>
-    S read(const ProviderListenable<S>& provider);
-    template <typename S, typename R>
-    R read(const Selection<S, R>& selection);
+    template <typename S> S read(const ProviderListenable<S>& provider);
+    template <typename S, typename R> R read(const Selection<S, R>& selection);
     // The notifier object of a NotifierProvider: read(provider.notifier()).
-    template <typename N>
-    N& read(const NotifierAccess<N>& notifier);
+    template <typename N> N& read(const NotifierAccess<N>& notifier);
 
     // Calls onChange(prev, next) on every later change of the state (never for
     // the state at set-up) until the subscription is destroyed.
@@ -66,15 +63,13 @@ public:
     // Every member of the family.
     void invalidate(const state_detail::FamilyBase& family);
     // invalidate() then read().
-    template <typename S>
-    S refresh(const ProviderListenable<S>& provider);
+    template <typename S> S refresh(const ProviderListenable<S>& provider);
 
     // Awaits the value of a FutureProvider/StreamProvider (the first value for a
     // stream): the current run's result, or the next run's if it is invalidated
     // meanwhile; rethrows its error. Throws ProviderDisposedError when the
     // container is destroyed while waiting (delivered from the event loop).
-    template <typename T>
-    QCoro::Task<T> future(const ProviderListenable<AsyncValue<T>>& provider);
+    template <typename T> QCoro::Task<T> future(const ProviderListenable<AsyncValue<T>>& provider);
 
     // Whether the provider's element has been created (for tests).
     bool exists(const state_detail::ProviderBase& provider) const;
@@ -86,15 +81,13 @@ private:
     std::unique_ptr<state_detail::ContainerCore> core_;
 };
 
-template <typename S>
-S ProviderContainer::read(const ProviderListenable<S>& provider)
+template <typename S> S ProviderContainer::read(const ProviderListenable<S>& provider)
 {
     state_detail::ContainerCore::Batch batch(*core_);
     return state_detail::typed<S>(core_->obtain(provider)).current();
 }
 
-template <typename S, typename R>
-R ProviderContainer::read(const Selection<S, R>& selection)
+template <typename S, typename R> R ProviderContainer::read(const Selection<S, R>& selection)
 {
     return selection.apply(read(selection.source()));
 }
@@ -104,8 +97,8 @@ ProviderSubscription ProviderContainer::listen(const ProviderListenable<S>& prov
 {
     state_detail::ContainerCore::Batch batch(*core_);
     auto& target = core_->obtain(provider);
-    return ProviderSubscription(core_->addListener(
-        target, std::make_unique<state_detail::ValueListener<S, std::decay_t<F>>>(std::forward<F>(onChange)),
+    return ProviderSubscription(core_->addListener(target,
+        std::make_unique<state_detail::ValueListener<S, std::decay_t<F>>>(std::forward<F>(onChange)),
         nullptr));
 }
 
@@ -118,15 +111,13 @@ ProviderSubscription ProviderContainer::listen(const Selection<S, R>& selection,
     if (const S* state = state_detail::typed<S>(target).peek(); state && !target.buildError()) {
         initial = std::make_unique<R>(selection.apply(*state));
     }
-    return ProviderSubscription(core_->addListener(
-        target,
-        std::make_unique<state_detail::SelectListener<S, R, std::decay_t<F>>>(selection, std::move(initial),
-                                                                             std::forward<F>(onChange)),
+    return ProviderSubscription(core_->addListener(target,
+        std::make_unique<state_detail::SelectListener<S, R, std::decay_t<F>>>(
+            selection, std::move(initial), std::forward<F>(onChange)),
         nullptr));
 }
 
-template <typename S>
-S ProviderContainer::refresh(const ProviderListenable<S>& provider)
+template <typename S> S ProviderContainer::refresh(const ProviderListenable<S>& provider)
 {
     state_detail::ContainerCore::Batch batch(*core_);
     invalidate(provider);

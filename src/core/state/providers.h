@@ -24,10 +24,11 @@
 //   };
 //   inline const NotifierProvider<TenantController> tenantControllerProvider;
 //
-//   inline const FutureProvider<PosBootstrap> posBootstrapProvider{[](Ref& ref) -> QCoro::Task<PosBootstrap> {
-//       auto repository = ref.watch(posRepositoryProvider);           // watch before the first co_await
-//       co_return co_await repository->bootstrap();
-//   }};
+//   inline const FutureProvider<PosBootstrap> posBootstrapProvider{
+//       [](Ref& ref) -> QCoro::Task<PosBootstrap> {
+//           auto repository = ref.watch(posRepositoryProvider);       // watch before the first co_await
+//           co_return co_await repository->bootstrap();
+//       }};
 //   inline const FutureFamily<QString, PosBill> posBillProvider{
 //       [](Ref& ref, const QString& billId) -> QCoro::Task<PosBill> {
 //           co_return co_await ref.watch(posRepositoryProvider)->bill(billId);
@@ -50,7 +51,9 @@
 //
 //   ProviderContainer container({
 //       apiClientProvider.overrideWithValue(fakeApi),
-//       posBillProvider.overrideWith([](Ref&, const QString& id) -> QCoro::Task<PosBill> { co_return bill(id); }),
+//       posBillProvider.overrideWith([](Ref&, const QString& id) -> QCoro::Task<PosBill> {
+//           co_return fakeBill(id);
+//       }),
 //       tenantControllerProvider.overrideWith([] { return std::make_unique<FakeTenantController>(); }),
 //   });
 //
@@ -70,6 +73,9 @@
 //   set-up. Listener callbacks run after the graph is consistent; changes they
 //   make are queued and processed in order (no recursion into a running update).
 // - A provider that watches itself through others throws ProviderCycleError.
+// - Notifiers and async runs outlive their build only as stale objects: copy a
+//   Lifetime (ref.lifetime(), notifier.lifetime()) before a co_await and stop
+//   when it is no longer alive after it. Results of stale runs are dropped.
 // - Everything on the UI thread. No locks, no nested event loops.
 // ---------------------------------------------------------------------------
 

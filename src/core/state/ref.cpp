@@ -3,22 +3,21 @@
 namespace dovrenta {
 
 Ref::Ref(state_detail::ContainerCore* core, state_detail::ElementBase* element,
-         std::shared_ptr<state_detail::GenerationState> generation)
+    std::shared_ptr<state_detail::GenerationState> generation)
     : core_(core)
     , element_(element)
     , generation_(std::move(generation))
-{
-}
+{ }
 
 Ref::~Ref() = default;
 
 state_detail::ContainerCore& Ref::core() const
 {
     if (!generation_->alive) {
-        throw ProviderDisposedError(
-            QStringLiteral("Ref of %1 used after its build ended (rebuilt, invalidated or container destroyed)")
-                .arg(element_->id().describe())
-                .toStdString());
+        throw ProviderDisposedError(QStringLiteral(
+            "Ref of %1 used after its build ended (rebuilt, invalidated or container destroyed)")
+                                        .arg(element_->id().describe())
+                                        .toStdString());
     }
     return *core_;
 }

@@ -12,8 +12,7 @@
 
 namespace dovrenta {
 
-template <typename N>
-class NotifierAccess;
+template <typename N> class NotifierAccess;
 
 // Handed to a provider's create function (and kept by a notifier as ref()).
 // One Ref belongs to one build: once the provider is invalidated, rebuilt or its
@@ -30,30 +29,23 @@ public:
 
     // The provider's state; this provider is rebuilt when it changes (or, for a
     // selection, when the selected part changes).
-    template <typename S>
-    S watch(const ProviderListenable<S>& provider);
-    template <typename S, typename R>
-    R watch(const Selection<S, R>& selection);
+    template <typename S> S watch(const ProviderListenable<S>& provider);
+    template <typename S, typename R> R watch(const Selection<S, R>& selection);
 
     // The provider's state, without a dependency.
-    template <typename S>
-    S read(const ProviderListenable<S>& provider);
-    template <typename S, typename R>
-    R read(const Selection<S, R>& selection);
+    template <typename S> S read(const ProviderListenable<S>& provider);
+    template <typename S, typename R> R read(const Selection<S, R>& selection);
     // The notifier object of a NotifierProvider (provider.notifier()).
-    template <typename N>
-    N& read(const NotifierAccess<N>& notifier);
+    template <typename N> N& read(const NotifierAccess<N>& notifier);
 
     // Calls onChange(prev, next) on every later change of the provider's state
     // (never for the state at set-up) until this build ends.
-    template <typename S, typename F>
-    void listen(const ProviderListenable<S>& provider, F&& onChange);
+    template <typename S, typename F> void listen(const ProviderListenable<S>& provider, F&& onChange);
 
     // Awaits the value of a FutureProvider/StreamProvider (the first value for a
     // stream); rethrows its error. This provider is rebuilt when that one starts
     // a new run (not when the awaited run completes).
-    template <typename T>
-    QCoro::Task<T> future(const ProviderListenable<AsyncValue<T>>& provider);
+    template <typename T> QCoro::Task<T> future(const ProviderListenable<AsyncValue<T>>& provider);
 
     void invalidate(const state_detail::ProviderBase& provider);
     // Every member of the family.
@@ -91,8 +83,7 @@ public:
         : core_(core)
         , element_(element)
         , waiter_(std::make_shared<Waiter>())
-    {
-    }
+    { }
     // Suspends only while a run is in progress; otherwise the caller reads again.
     bool await_ready() const noexcept { return !element_.runInProgress(); }
     void await_suspend(std::coroutine_handle<> handle)
@@ -114,8 +105,7 @@ private:
 };
 
 // The value of a settled AsyncValue, or its error.
-template <typename T>
-T settledValue(const AsyncValue<T>& value)
+template <typename T> T settledValue(const AsyncValue<T>& value)
 {
     if (value.hasError()) {
         std::rethrow_exception(value.error());
@@ -123,12 +113,16 @@ T settledValue(const AsyncValue<T>& value)
     return value.value();
 }
 
+// GCC warns (-Wsubobject-linkage) when the coroutine frame of this header template
+// holds a type from an anonymous namespace of the including file; harmless.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 // Awaits `provider`'s value. `generation` (may be null) is the awaiting
 // build: when it ends meanwhile the wait ends with ProviderDisposedError.
 template <typename T>
 QCoro::Task<T> awaitAsync(ContainerCore* core, ProviderListenable<AsyncValue<T>> provider,
-                          std::shared_ptr<const GenerationState> containerLifetime,
-                          std::shared_ptr<const GenerationState> generation)
+    std::shared_ptr<const GenerationState> containerLifetime,
+    std::shared_ptr<const GenerationState> generation)
 {
     for (;;) {
         if (!containerLifetime->alive || (generation && !generation->alive)) {
@@ -147,11 +141,11 @@ QCoro::Task<T> awaitAsync(ContainerCore* core, ProviderListenable<AsyncValue<T>>
         co_await SettleAwaiter(*core, *element);
     }
 }
+#pragma GCC diagnostic pop
 
 } // namespace state_detail
 
-template <typename S>
-S Ref::watch(const ProviderListenable<S>& provider)
+template <typename S> S Ref::watch(const ProviderListenable<S>& provider)
 {
     auto& core = this->core();
     state_detail::ContainerCore::Batch batch(core);
@@ -160,8 +154,7 @@ S Ref::watch(const ProviderListenable<S>& provider)
     return state_detail::typed<S>(dependency).current();
 }
 
-template <typename S, typename R>
-R Ref::watch(const Selection<S, R>& selection)
+template <typename S, typename R> R Ref::watch(const Selection<S, R>& selection)
 {
     auto& core = this->core();
     state_detail::ContainerCore::Batch batch(core);
@@ -174,33 +167,29 @@ R Ref::watch(const Selection<S, R>& selection)
     return selected;
 }
 
-template <typename S>
-S Ref::read(const ProviderListenable<S>& provider)
+template <typename S> S Ref::read(const ProviderListenable<S>& provider)
 {
     auto& core = this->core();
     state_detail::ContainerCore::Batch batch(core);
     return state_detail::typed<S>(core.obtain(provider)).current();
 }
 
-template <typename S, typename R>
-R Ref::read(const Selection<S, R>& selection)
+template <typename S, typename R> R Ref::read(const Selection<S, R>& selection)
 {
     return selection.apply(read(selection.source()));
 }
 
-template <typename S, typename F>
-void Ref::listen(const ProviderListenable<S>& provider, F&& onChange)
+template <typename S, typename F> void Ref::listen(const ProviderListenable<S>& provider, F&& onChange)
 {
     auto& core = this->core();
     state_detail::ContainerCore::Batch batch(core);
     auto& target = core.obtain(provider);
     core.addListener(target,
-                     std::make_unique<state_detail::ValueListener<S, std::decay_t<F>>>(std::forward<F>(onChange)),
-                     element_);
+        std::make_unique<state_detail::ValueListener<S, std::decay_t<F>>>(std::forward<F>(onChange)),
+        element_);
 }
 
-template <typename T>
-QCoro::Task<T> Ref::future(const ProviderListenable<AsyncValue<T>>& provider)
+template <typename T> QCoro::Task<T> Ref::future(const ProviderListenable<AsyncValue<T>>& provider)
 {
     // Not a coroutine itself: the returned task must not depend on this Ref
     // object (a notifier's Ref may be gone when the wait ends).
@@ -208,8 +197,8 @@ QCoro::Task<T> Ref::future(const ProviderListenable<AsyncValue<T>>& provider)
     {
         state_detail::ContainerCore::Batch batch(core);
         auto& dependency = core.obtain(provider);
-        core.addDependency(*element_, dependency,
-                           std::make_unique<state_detail::NewRunFilter>(dependency.buildCount()));
+        core.addDependency(
+            *element_, dependency, std::make_unique<state_detail::NewRunFilter>(dependency.buildCount()));
     }
     return state_detail::awaitAsync<T>(&core, provider, core.lifetime(), generation_);
 }

@@ -41,9 +41,10 @@ public:
 };
 
 template <typename T>
-class StreamState final : public StreamSubscriptionState, public std::enable_shared_from_this<StreamState<T>> {
+class StreamState final : public StreamSubscriptionState,
+                          public std::enable_shared_from_this<StreamState<T>> {
 public:
-    struct Done {};
+    struct Done { };
     using Event = std::variant<T, std::exception_ptr, Done>;
 
     void emit(Event event)
@@ -62,7 +63,7 @@ public:
     }
 
     void listen(std::function<void(const T&)> onData, std::function<void(std::exception_ptr)> onError,
-                std::function<void()> onDone)
+        std::function<void()> onDone)
     {
         if (listening_ || cancelled_) {
             throw std::logic_error("Stream::listen: a stream has only one subscriber");
@@ -165,8 +166,7 @@ public:
     StreamSubscription() = default;
     explicit StreamSubscription(std::shared_ptr<state_detail::StreamSubscriptionState> state)
         : state_(std::move(state))
-    {
-    }
+    { }
     StreamSubscription(StreamSubscription&&) noexcept = default;
     StreamSubscription& operator=(StreamSubscription&& other) noexcept
     {
@@ -191,18 +191,15 @@ private:
     std::shared_ptr<state_detail::StreamSubscriptionState> state_;
 };
 
-template <typename T>
-class StreamController;
+template <typename T> class StreamController;
 
 // The consumer's side: subscribe once with listen(). A default-constructed
 // Stream never emits.
-template <typename T>
-class Stream {
+template <typename T> class Stream {
 public:
     Stream()
         : state_(std::make_shared<state_detail::StreamState<T>>())
-    {
-    }
+    { }
 
     // A stream that emits `value` once and stays open.
     static Stream of(T value)
@@ -220,8 +217,7 @@ public:
     }
 
     [[nodiscard]] StreamSubscription listen(std::function<void(const T&)> onData,
-                                            std::function<void(std::exception_ptr)> onError = {},
-                                            std::function<void()> onDone = {}) const
+        std::function<void(std::exception_ptr)> onError = {}, std::function<void()> onDone = {}) const
     {
         state_->listen(std::move(onData), std::move(onError), std::move(onDone));
         return StreamSubscription(state_);
@@ -235,23 +231,19 @@ public:
 
 private:
     friend class StreamController<T>;
-    template <typename U>
-    friend class Stream;
+    template <typename U> friend class Stream;
     explicit Stream(std::shared_ptr<state_detail::StreamState<T>> state)
         : state_(std::move(state))
-    {
-    }
+    { }
     std::shared_ptr<state_detail::StreamState<T>> state_;
 };
 
 // The producer's side. Copies share one stream.
-template <typename T>
-class StreamController {
+template <typename T> class StreamController {
 public:
     StreamController()
         : state_(std::make_shared<state_detail::StreamState<T>>())
-    {
-    }
+    { }
 
     Stream<T> stream() const { return Stream<T>(state_); }
 
@@ -261,13 +253,12 @@ public:
         state_->emit(typename state_detail::StreamState<T>::Event(std::move(error)));
     }
     template <typename E>
-        requires(!std::is_same_v<std::decay_t<E>, std::exception_ptr>)
-    void addError(E&& exception) const
+    requires(!std::is_same_v<std::decay_t<E>, std::exception_ptr>) void addError(E&& exception) const
     {
         addError(std::make_exception_ptr(std::forward<E>(exception)));
     }
     // Ends the stream: the subscriber's onDone runs, later events are dropped.
-    void close() const { state_->emit(typename state_detail::StreamState<T>::Done{}); }
+    void close() const { state_->emit(typename state_detail::StreamState<T>::Done {}); }
 
     bool hasListener() const { return state_->hasListener(); }
     bool isClosed() const { return state_->isClosed(); }
@@ -285,9 +276,7 @@ private:
     std::shared_ptr<state_detail::StreamState<T>> state_;
 };
 
-template <typename T>
-template <typename F, typename R>
-Stream<R> Stream<T>::map(F f) const
+template <typename T> template <typename F, typename R> Stream<R> Stream<T>::map(F f) const
 {
     using TargetState = state_detail::StreamState<R>;
     using Event = typename TargetState::Event;
@@ -320,7 +309,7 @@ Stream<R> Stream<T>::map(F f) const
             },
             [weakTarget] {
                 if (auto out = weakTarget.lock()) {
-                    out->emit(Event(typename TargetState::Done{}));
+                    out->emit(Event(typename TargetState::Done {}));
                 }
             });
     });

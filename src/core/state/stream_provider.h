@@ -8,19 +8,16 @@
 
 namespace dovrenta {
 
-template <typename K, typename T>
-class StreamFamily;
+template <typename K, typename T> class StreamFamily;
 
 namespace state_detail {
 
-template <typename T>
-class StreamElement final : public AsyncElement<T> {
+template <typename T> class StreamElement final : public AsyncElement<T> {
 public:
     StreamElement(ProviderId id, SharedCreate<Stream<T>> create)
         : AsyncElement<T>(std::move(id))
         , create_(std::move(create))
-    {
-    }
+    { }
 
 protected:
     void build(const std::shared_ptr<Ref>& ref) override
@@ -57,10 +54,10 @@ private:
     SharedCreate<Stream<T>> create_;
 };
 
-template <typename T>
-std::shared_ptr<const ElementFactory> streamFactory(SharedCreate<Stream<T>> create)
+template <typename T> std::shared_ptr<const ElementFactory> streamFactory(SharedCreate<Stream<T>> create)
 {
-    return makeFactory([create](const ProviderId& id) { return std::make_unique<StreamElement<T>>(id, create); });
+    return makeFactory(
+        [create](const ProviderId& id) { return std::make_unique<StreamElement<T>>(id, create); });
 }
 
 } // namespace state_detail
@@ -73,21 +70,19 @@ std::shared_ptr<const ElementFactory> streamFactory(SharedCreate<Stream<T>> crea
 //   inline const StreamProvider<int> offlineQueueCountProvider{[](Ref& ref) {
 //       return ref.watch(offlineQueueRepositoryProvider)->watchCount();
 //   }};
-template <typename T>
-class StreamProvider : public ProviderListenable<AsyncValue<T>> {
+template <typename T> class StreamProvider : public ProviderListenable<AsyncValue<T>> {
 public:
     using Create = std::function<Stream<T>(Ref&)>;
 
     explicit StreamProvider(Create create)
         : StreamProvider(nullptr, std::move(create))
-    {
-    }
+    { }
     StreamProvider(const char* debugName, Create create)
         : ProviderListenable<AsyncValue<T>>(
-            state_detail::ProviderId{state_detail::makeIdentity(debugName, "StreamProvider", typeid(T)), nullptr},
+            state_detail::ProviderId {
+                state_detail::makeIdentity(debugName, "StreamProvider", typeid(T)), nullptr },
             state_detail::streamFactory<T>(state_detail::shareCreate<Stream<T>>(std::move(create))))
-    {
-    }
+    { }
 
     // In one container, this provider has `value` at once (data, never loading).
     Override overrideWithValue(T value) const
@@ -98,53 +93,49 @@ public:
     Override overrideWith(Create create) const
     {
         return Override(this->id(),
-                        state_detail::streamFactory<T>(state_detail::shareCreate<Stream<T>>(std::move(create))));
+            state_detail::streamFactory<T>(state_detail::shareCreate<Stream<T>>(std::move(create))));
     }
 
 private:
-    template <typename, typename>
-    friend class StreamFamily;
+    template <typename, typename> friend class StreamFamily;
     StreamProvider(state_detail::ProviderId id, std::shared_ptr<const state_detail::ElementFactory> factory)
         : ProviderListenable<AsyncValue<T>>(std::move(id), std::move(factory))
-    {
-    }
+    { }
 };
 
 // StreamProviders keyed by a value K (see ProviderFamily).
-template <typename K, typename T>
-class StreamFamily : public state_detail::FamilyBase {
+template <typename K, typename T> class StreamFamily : public state_detail::FamilyBase {
 public:
     using Create = std::function<Stream<T>(Ref&, const K&)>;
 
     explicit StreamFamily(Create create)
         : StreamFamily(nullptr, std::move(create))
-    {
-    }
+    { }
     StreamFamily(const char* debugName, Create create)
         : state_detail::FamilyBase(state_detail::makeIdentity(debugName, "StreamFamily", typeid(T)))
         , factory_(familyFactory(std::make_shared<const Create>(std::move(create))))
-    {
-    }
+    { }
 
     StreamProvider<T> operator()(K key) const
     {
-        return StreamProvider<T>(
-            state_detail::ProviderId{identity(), std::make_shared<const state_detail::FamilyKey<K>>(std::move(key))},
+        return StreamProvider<T>(state_detail::ProviderId { identity(),
+                                     std::make_shared<const state_detail::FamilyKey<K>>(std::move(key)) },
             factory_);
     }
 
     Override overrideWith(Create create) const
     {
-        return Override(state_detail::ProviderId{identity(), nullptr},
-                        familyFactory(std::make_shared<const Create>(std::move(create))));
+        return Override(state_detail::ProviderId { identity(), nullptr },
+            familyFactory(std::make_shared<const Create>(std::move(create))));
     }
 
 private:
-    static std::shared_ptr<const state_detail::ElementFactory> familyFactory(std::shared_ptr<const Create> create)
+    static std::shared_ptr<const state_detail::ElementFactory> familyFactory(
+        std::shared_ptr<const Create> create)
     {
         return state_detail::makeFactory([create](const state_detail::ProviderId& id) {
-            return std::make_unique<state_detail::StreamElement<T>>(id,
-                                                                   state_detail::bindKey<Stream<T>, K>(create, id));
+            return std::make_unique<state_detail::StreamElement<T>>(
+                id, state_detail::bindKey<Stream<T>, K>(create, id));
         });
     }
 

@@ -17,37 +17,41 @@ struct TenantState {
 
 class TenantController : public Notifier<TenantState> {
 public:
-    TenantState build() override { return {QStringLiteral("t1"), 0}; }
-    void select(const QString& id) { setState({id, state().revision + 1}); }
-    void bump() { setState({state().tenantId, state().revision + 1}); }
+    TenantState build() override { return { QStringLiteral("t1"), 0 }; }
+    void select(const QString& id) { setState({ id, state().revision + 1 }); }
+    void bump() { setState({ state().tenantId, state().revision + 1 }); }
 };
 
 inline const NotifierProvider<TenantController> tenantControllerProvider;
 
-inline const Provider<QString> tenantIdProvider{[](Ref& ref) {
+inline const Provider<QString> tenantIdProvider { [](Ref& ref) {
     return ref.watch(tenantControllerProvider.select([](const TenantState& s) { return s.tenantId; }));
-}};
+} };
 
-inline const FutureProvider<int> answerProvider{[](Ref& ref) -> QCoro::Task<int> {
+inline const FutureProvider<int> answerProvider { [](Ref& ref) -> QCoro::Task<int> {
     co_return int(ref.watch(tenantIdProvider).size()) + 40;
-}};
+} };
 
-inline const FutureFamily<QString, QString> greetingProvider{
+inline const FutureFamily<QString, QString> greetingProvider {
     [](Ref& ref, const QString& name) -> QCoro::Task<QString> {
         const int answer = co_await ref.future(answerProvider);
         co_return name + QString::number(answer);
-    }};
+    }
+};
 
-inline const StreamProvider<int> countProvider{[](Ref&) { return Stream<int>::of(7); }};
-inline const StreamFamily<int, int> timesProvider{[](Ref&, const int& k) { return Stream<int>::of(k * 2); }};
-inline const ProviderFamily<QString, int> lengthProvider{[](Ref&, const QString& s) { return int(s.size()); }};
+inline const StreamProvider<int> countProvider { [](Ref&) { return Stream<int>::of(7); } };
+inline const StreamFamily<int, int> timesProvider { [](Ref&, const int& k) {
+    return Stream<int>::of(k * 2);
+} };
+inline const ProviderFamily<QString, int> lengthProvider { [](Ref&, const QString& s) {
+    return int(s.size());
+} };
 
 class Counter : public Notifier<int> {
 public:
     explicit Counter(const QString& key)
         : key_(key)
-    {
-    }
+    { }
     int build() override { return int(key_.size()); }
     void increment() { setState(state() + 1); }
 
@@ -70,7 +74,8 @@ TEST(ProviderApiShape, EveryKindCompilesAndReads)
     container.read(counterProvider(QStringLiteral("ab")).notifier()).increment();
     EXPECT_EQ(container.read(counterProvider(QStringLiteral("ab"))), 3);
     int seen = 0;
-    auto subscription = container.listen(tenantControllerProvider, [&](const TenantState&, const TenantState&) { ++seen; });
+    auto subscription
+        = container.listen(tenantControllerProvider, [&](const TenantState&, const TenantState&) { ++seen; });
     container.read(tenantControllerProvider.notifier()).bump();
     EXPECT_EQ(seen, 1);
     container.invalidate(greetingProvider);

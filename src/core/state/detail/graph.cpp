@@ -41,17 +41,24 @@ QString typeName(const std::type_info& type)
     return name;
 }
 
-std::shared_ptr<const Identity> makeIdentity(const char* debugName, const char* kind, const std::type_info& type)
+std::shared_ptr<const Identity> makeIdentity(
+    const char* debugName, const char* kind, const std::type_info& type)
 {
     auto identity = std::make_shared<Identity>();
-    if (debugName && *debugName) {
-        identity->name = QString::fromUtf8(debugName);
-    } else {
-        identity->name = QStringLiteral("%1<%2>@0x%3")
-                             .arg(QString::fromUtf8(kind), typeName(type))
-                             .arg(reinterpret_cast<quintptr>(identity.get()), 0, 16);
-    }
+    identity->debugName = debugName && *debugName ? debugName : nullptr;
+    identity->kind = kind;
+    identity->type = &type;
     return identity;
+}
+
+QString Identity::describe() const
+{
+    if (debugName) {
+        return QString::fromUtf8(debugName);
+    }
+    return QStringLiteral("%1<%2>@0x%3")
+        .arg(QString::fromUtf8(kind), typeName(*type))
+        .arg(reinterpret_cast<quintptr>(this), 0, 16);
 }
 
 bool ProviderId::operator==(const ProviderId& other) const
@@ -67,13 +74,13 @@ bool ProviderId::operator==(const ProviderId& other) const
 
 QString ProviderId::describe() const
 {
-    const QString name = origin ? origin->name : QStringLiteral("?");
+    const QString name = origin ? origin->describe() : QStringLiteral("?");
     return key ? QStringLiteral("%1(%2)").arg(name, key->describe()) : name;
 }
 
 std::size_t ProviderIdHash::operator()(const ProviderId& id) const
 {
-    const std::size_t base = std::hash<const void*>{}(id.origin.get());
+    const std::size_t base = std::hash<const void*> {}(id.origin.get());
     return id.key ? base ^ (id.key->hash() + 0x9e3779b97f4a7c15ULL + (base << 6) + (base >> 2)) : base;
 }
 
@@ -82,8 +89,7 @@ std::size_t ProviderIdHash::operator()(const ProviderId& id) const
 
 ElementBase::ElementBase(ProviderId id)
     : id_(std::move(id))
-{
-}
+{ }
 
 ElementBase::~ElementBase() = default;
 
@@ -139,7 +145,7 @@ ElementBase& ContainerCore::create(const ProviderBase& provider)
     if (auto it = overrides_.find(id); it != overrides_.end()) {
         factory = it->second;
     } else if (id.key) {
-        if (auto family = overrides_.find(ProviderId{id.origin, nullptr}); family != overrides_.end()) {
+        if (auto family = overrides_.find(ProviderId { id.origin, nullptr }); family != overrides_.end()) {
             factory = family->second;
         }
     }
@@ -150,7 +156,6 @@ ElementBase& ContainerCore::create(const ProviderBase& provider)
     element->core_ = this;
     ElementBase& result = *element;
     elements_.emplace(id, std::move(element));
-    creationOrder_.push_back(&result);
     return result;
 }
 
@@ -180,8 +185,9 @@ void ContainerCore::throwCycle(const ElementBase& element) const
         }
     }
     chain << element.id().describe();
-    throw ProviderCycleError(
-        QStringLiteral("Provider dependency cycle: %1").arg(chain.join(QStringLiteral(" -> "))).toStdString());
+    throw ProviderCycleError(QStringLiteral("Provider dependency cycle: %1")
+                                 .arg(chain.join(QStringLiteral(" -> ")))
+                                 .toStdString());
 }
 
 void ContainerCore::updateIfNeeded(ElementBase& element)
@@ -200,7 +206,8 @@ void ContainerCore::updateIfNeeded(ElementBase& element)
         std::vector<ElementBase*> dependencies;
         if (element.generation_) {
             for (const auto& edge : element.generation_->edges) {
-                if (std::find(dependencies.begin(), dependencies.end(), edge->dependency) == dependencies.end()) {
+                if (std::find(dependencies.begin(), dependencies.end(), edge->dependency)
+                    == dependencies.end()) {
                     dependencies.push_back(edge->dependency);
                 }
             }
@@ -239,7 +246,8 @@ void ContainerCore::rebuild(ElementBase& element)
                                      .toStdString());
     }
     if (element.generation_) {
-        disposeGeneration(element); // e.g. a Check that turned out fine is never rebuilt; this is a safety net
+        disposeGeneration(
+            element); // e.g. a Check that turned out fine is never rebuilt; this is a safety net
     }
     const std::shared_ptr<const void> oldValue = element.value_;
     const std::exception_ptr oldError = element.error_;
@@ -262,6 +270,9 @@ void ContainerCore::rebuild(ElementBase& element)
     buildStack_.pop_back();
     element.building_ = false;
     element.built_ = true;
+    if (firstBuild) {
+        creationOrder_.push_back(&element); // after what its first build watched
+    }
 
     if (element.invalidateAfterBuild_) {
         element.invalidateAfterBuild_ = false;
@@ -272,8 +283,8 @@ void ContainerCore::rebuild(ElementBase& element)
     }
 }
 
-void ContainerCore::valueChanged(ElementBase& element, const std::shared_ptr<const void>& old,
-                                 std::exception_ptr oldError)
+void ContainerCore::valueChanged(
+    ElementBase& element, const std::shared_ptr<const void>& old, std::exception_ptr oldError)
 {
     const std::shared_ptr<const void> now = element.value_;
     bool same = oldError == element.error_;
@@ -327,11 +338,11 @@ void ContainerCore::schedule(ElementBase& element)
 
 void ContainerCore::markDirty(ElementBase& element)
 {
-    if (!element.built_) {
-        return;
-    }
     if (element.building_) {
         element.invalidateAfterBuild_ = true;
+        return;
+    }
+    if (!element.built_) {
         return;
     }
     if (element.freshness_ == ElementBase::Freshness::Dirty) {
@@ -347,12 +358,12 @@ void ContainerCore::markDirty(ElementBase& element)
 
 void ContainerCore::markCheck(ElementBase& element)
 {
-    if (!element.built_) {
-        return;
-    }
     if (element.building_) {
         // Something it already watched changed under its running build.
         element.invalidateAfterBuild_ = true;
+        return;
+    }
+    if (!element.built_) {
         return;
     }
     if (element.freshness_ != ElementBase::Freshness::Clean) {
@@ -387,7 +398,7 @@ void ContainerCore::disposeGeneration(ElementBase& element)
 
 bool ContainerCore::dependsOn(const ElementBase& from, const ElementBase& target) const
 {
-    std::vector<const ElementBase*> stack{&from};
+    std::vector<const ElementBase*> stack { &from };
     std::unordered_set<const ElementBase*> seen;
     while (!stack.empty()) {
         const ElementBase* current = stack.back();
@@ -405,7 +416,8 @@ bool ContainerCore::dependsOn(const ElementBase& from, const ElementBase& target
     return false;
 }
 
-void ContainerCore::addDependency(ElementBase& dependent, ElementBase& dependency, std::unique_ptr<EdgeFilter> filter)
+void ContainerCore::addDependency(
+    ElementBase& dependent, ElementBase& dependency, std::unique_ptr<EdgeFilter> filter)
 {
     if (!dependent.generation_) {
         throw ProviderDisposedError("the watching provider was disposed");
@@ -427,9 +439,8 @@ void ContainerCore::addDependency(ElementBase& dependent, ElementBase& dependenc
     dependent.generation_->edges.push_back(std::move(edge));
 }
 
-std::shared_ptr<ListenerRecord> ContainerCore::addListener(ElementBase& target,
-                                                           std::unique_ptr<ListenerCallback> callback,
-                                                           ElementBase* owner)
+std::shared_ptr<ListenerRecord> ContainerCore::addListener(
+    ElementBase& target, std::unique_ptr<ListenerCallback> callback, ElementBase* owner)
 {
     auto record = std::make_shared<ListenerRecord>();
     record->target = &target;

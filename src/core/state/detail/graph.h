@@ -30,10 +30,14 @@ QString typeName(const std::type_info& type);
 // The identity of one provider definition (or one family). Its address is the
 // identity; every copy of a provider shares it.
 struct Identity {
-    QString name; // the given debug name, or "<Kind><Type>@address"
+    const char* debugName = nullptr; // as given, or null
+    const char* kind = "";
+    const std::type_info* type = nullptr;
+    QString describe() const; // the debug name, or "Kind<Type>@address"
 };
 
-std::shared_ptr<const Identity> makeIdentity(const char* debugName, const char* kind, const std::type_info& type);
+std::shared_ptr<const Identity> makeIdentity(
+    const char* debugName, const char* kind, const std::type_info& type);
 
 // A family key, type-erased.
 class FamilyKeyBase {
@@ -79,8 +83,7 @@ protected:
     ProviderBase(ProviderId id, std::shared_ptr<const ElementFactory> factory)
         : id_(std::move(id))
         , factory_(std::move(factory))
-    {
-    }
+    { }
 
 private:
     ProviderId id_;
@@ -95,8 +98,7 @@ public:
 protected:
     explicit FamilyBase(std::shared_ptr<const Identity> identity)
         : identity_(std::move(identity))
-    {
-    }
+    { }
 
 private:
     std::shared_ptr<const Identity> identity_;
@@ -179,7 +181,7 @@ protected:
     // Computes the value of a new build; stores it with publish(). May throw.
     virtual void build(const std::shared_ptr<Ref>& ref) = 0;
     // Called when a build ends (before its onDispose callbacks run).
-    virtual void endGeneration() {}
+    virtual void endGeneration() { }
     virtual bool equalValues(const void* a, const void* b) const = 0;
     // False while an asynchronous element has a run in progress.
     virtual bool settled() const { return true; }
@@ -235,8 +237,8 @@ public:
 
     // Records that `dependent` (being built, or late from an async build) watches `dependency`.
     void addDependency(ElementBase& dependent, ElementBase& dependency, std::unique_ptr<EdgeFilter> filter);
-    std::shared_ptr<ListenerRecord> addListener(ElementBase& target, std::unique_ptr<ListenerCallback> callback,
-                                                ElementBase* owner);
+    std::shared_ptr<ListenerRecord> addListener(
+        ElementBase& target, std::unique_ptr<ListenerCallback> callback, ElementBase* owner);
     static void removeListener(const std::shared_ptr<ListenerRecord>& record);
     void addWaiter(ElementBase& element, std::shared_ptr<Waiter> waiter);
     void addOnDispose(ElementBase& element, std::function<void()> callback);
@@ -261,7 +263,8 @@ private:
     void markDirty(ElementBase& element);
     void markCheck(ElementBase& element);
     void disposeGeneration(ElementBase& element);
-    void valueChanged(ElementBase& element, const std::shared_ptr<const void>& old, std::exception_ptr oldError);
+    void valueChanged(
+        ElementBase& element, const std::shared_ptr<const void>& old, std::exception_ptr oldError);
     void schedule(ElementBase& element);
     bool dependsOn(const ElementBase& from, const ElementBase& target) const;
     [[noreturn]] void throwCycle(const ElementBase& element) const;
@@ -269,7 +272,7 @@ private:
     void disposeAll();
 
     std::unordered_map<ProviderId, std::unique_ptr<ElementBase>, ProviderIdHash> elements_;
-    std::vector<ElementBase*> creationOrder_;
+    std::vector<ElementBase*> creationOrder_; // by the end of their first build: dependencies first
     std::unordered_map<ProviderId, std::shared_ptr<const ElementFactory>, ProviderIdHash> overrides_;
     std::vector<const ElementBase*> buildStack_;
     std::deque<ElementBase*> pending_;
