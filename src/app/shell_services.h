@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/app_translations.h"
+#include "core/sync/offline_status_banner.h"
 #include "features/auth/data/app_user.h"
 
 #include <QCoroTask>
@@ -18,8 +19,9 @@ class ProviderContainer;
 // What the page frame and the root view use of the session, the texts and the
 // other subsystems, in one place: the signed-in user, the texts of the
 // selected language, the app data refresh, the help browser, the language
-// picker and the sign-out. changed() tells the frames to lay themselves out
-// again (another user, another language).
+// picker, the sign-out, the sync state and the start-up permission request.
+// changed() tells the frames to lay themselves out again (another user,
+// another language).
 class ShellServices : public QObject {
     Q_OBJECT
 
@@ -47,8 +49,15 @@ public:
     // wait in this device, and goes to the sign-in page once it is under way.
     virtual void requestSignOut(QWidget* from) = 0;
 
+    // What the offline banner shows, and what its action starts.
+    virtual OfflineBannerStatus offlineStatus() const = 0;
+    virtual OfflineBannerActions offlineActions() = 0;
+    // Asks for camera and photo access once per run, over `context`.
+    virtual void requestStartupPermissions(QWidget* context) = 0;
+
 Q_SIGNALS:
     void changed();
+    void offlineStatusChanged();
 
 private:
     ProviderContainer& container_;

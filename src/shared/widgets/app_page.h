@@ -2,6 +2,8 @@
 
 #include "app/router/app_router.h"
 #include "app/theme/app_icons.h"
+#include "shared/widgets/role_bottom_navigation.h"
+#include "shared/widgets/role_navigation_rail.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,8 +22,6 @@ namespace dovrenta {
 class ConsumerScope;
 class ElidedLabel;
 class RefreshablePageBody;
-class RoleBottomNavigation;
-class RoleNavigationRail;
 class ShellServices;
 
 // What a screen hands the page frame.

@@ -45,6 +45,9 @@ public:
     QStringList helpRequests;
     int languagePickerRequests = 0;
     int signOutRequests = 0;
+    OfflineBannerStatus offline;
+    int syncActions = 0;
+    int permissionRequests = 0;
 
     void setUser(std::optional<AppUser> next)
     {
@@ -65,6 +68,16 @@ public:
     }
     void showLanguagePicker(QWidget*) override { ++languagePickerRequests; }
     void requestSignOut(QWidget*) override { ++signOutRequests; }
+    OfflineBannerStatus offlineStatus() const override { return offline; }
+    OfflineBannerActions offlineActions() override
+    {
+        const auto count = [this]() -> QCoro::Task<> {
+            ++syncActions;
+            co_return;
+        };
+        return {count, count, count};
+    }
+    void requestStartupPermissions(QWidget*) override { ++permissionRequests; }
 };
 
 // Records the messages that AppFeedback shows while it lives.

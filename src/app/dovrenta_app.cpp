@@ -1,0 +1,165 @@
+#include "app/dovrenta_app.h"
+
+#include "app/router/route_screens.h"
+#include "app/router/router_view.h"
+#include "app/shell_services.h"
+#include "app/theme/app_theme_switcher.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_mode_repository.h"
+#include "core/deeplink/app_link_intent_controller.h"
+#include "core/feedback/feedback_messenger.h"
+#include "core/feedback/root_navigator_key.h"
+#include "core/state/providers.h"
+#include "core/sync/offline_status_banner.h"
+#include "features/tenant/application/tenant_controller.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+// The strip above every page while the demo restaurant is selected.
+class DemoBanner : public QLabel {
+public:
+    DemoBanner()
+        : QLabel(QString::fromUtf8(DovrentaApp::demoBannerText))
+    {
+        setObjectName(QStringLiteral("demoBanner"));
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setContentsMargins(16, 8, 16, 8);
+        QFont font = this->font();
+        font.setPixelSize(13);
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        QPainter painter(this);
+        painter.fillRect(rect(), colors.surfaceContainer);
+        painter.setPen(colors.onSurface);
+        painter.drawText(contentsRect(), int(Qt::AlignCenter | Qt::TextWordWrap), text());
+    }
+};
+
+QString routeParameter(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
+    : QWidget(parent)
+    , shell_(shell)
+    , scope_(new ConsumerScope(shell.container(), this))
+    , navigator_(new RouterView(shell.router(), [&shell](const RouteEntry& entry) {
+        return buildRouteScreen(shell, entry);
+    }))
+    , demoBanner_(new DemoBanner)
+    , offlineBanner_(nullptr)
+    , messenger_(nullptr)
+{
+    setObjectName(QStringLiteral("dovrentaApp"));
+    setWindowTitle(QStringLiteral("Dovrenta"));
+    auto* pages = new QWidget;
+    auto* column = new QVBoxLayout(pages);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(demoBanner_);
+    column->addWidget(navigator_, 1);
+    offlineBanner_ = new OfflineStatusBanner(pages, shell_.offlineActions());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(offlineBanner_);
+
+    appRootNavigatorKey.attach(navigator_);
+    messenger_ = new FeedbackMessenger(this, [this](const QString& key, const QString& fallback) {
+        return shell_.texts().t(key, fallback);
+    });
+
+    // The theme follows the stored mode; the desktop's own while it loads.
+    theme_ = std::make_unique<AppThemeSwitcher>(*qApp);
+    const auto applyMode = [this](const AsyncValue<ThemeMode>& mode) {
+        theme_->setMode(mode.hasValue() && !mode.isLoading() ? mode.value() : ThemeMode::system);
+    };
+    applyMode(scope_->watch(themeModeProvider, applyMode));
+
+    scope_->watch(tenantControllerProvider, [this](const TenantState&) { followTenant(); });
+    followTenant();
+
+    // A table link opens the table's details, after sign-in when nobody is signed in.
+    scope_->listen(appLinkIntentControllerProvider, [this](const AppLinkIntentState& previous,
+                                                           const AppLinkIntentState& next) {
+        if (next.tableId && next.revision != previous.revision) {
+            openTableLink(*next.tableId);
+        }
+    });
+    const auto user = shell_.signedInUser();
+    userId_ = user ? std::optional<QString>(user->id) : std::nullopt;
+    connect(&shell_, &ShellServices::changed, this, &DovrentaApp::followUser);
+
+    offlineBanner_->setTexts(shell_.texts());
+    offlineBanner_->setStatus(shell_.offlineStatus());
+    connect(&shell_, &ShellServices::offlineStatusChanged, this,
+            [this] { offlineBanner_->setStatus(shell_.offlineStatus()); });
+}
+
+DovrentaApp::~DovrentaApp()
+{
+    appRootNavigatorKey.attach(nullptr);
+}
+
+void DovrentaApp::openTableLink(const QString& tableId)
+{
+    if (!shell_.signedInUser()) {
+        shell_.router().go(QStringLiteral("login"));
+        return;
+    }
+    shell_.container().read(appLinkIntentControllerProvider.notifier()).clear();
+    shell_.router().go(QStringLiteral("tableDetails"), {{routeParameter("tableId"), tableId}});
+}
+
+void DovrentaApp::followUser()
+{
+    offlineBanner_->setTexts(shell_.texts());
+    const auto user = shell_.signedInUser();
+    const std::optional<QString> id = user ? std::optional<QString>(user->id) : std::nullopt;
+    const bool newUser = id && id != userId_;
+    userId_ = id;
+    if (!newUser) {
+        return;
+    }
+    const AppLinkIntentState links = shell_.container().read(appLinkIntentControllerProvider);
+    if (links.tableId) {
+        openTableLink(*links.tableId);
+    }
+}
+
+void DovrentaApp::followTenant()
+{
+    const TenantState tenant = shell_.container().read(tenantControllerProvider);
+    demoBanner_->setVisible(tenant && tenant->isDemo());
+}
+
+void DovrentaApp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (permissionsAsked_) {
+        return;
+    }
+    permissionsAsked_ = true;
+    // Once per run, after the first frame, over whatever page is shown then.
+    QTimer::singleShot(0, this, [this] { shell_.requestStartupPermissions(appRootNavigatorKey.currentWidget()); });
+}
+
+} // namespace dovrenta

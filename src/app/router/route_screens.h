@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/router/app_router.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace dovrenta {
+
+class ShellServices;
+
+// The screen of a router entry: the route's own screen, a plain page in the
+// frame with the route's title for screens still to come, or the router's
+// error page for a location without a route.
+QWidget* buildRouteScreen(ShellServices& shell, const RouteEntry& entry);
+
+// The English title of a route's page (the route's name when it has none).
+QString routeTitle(const QString& routeName);
+
+} // namespace dovrenta

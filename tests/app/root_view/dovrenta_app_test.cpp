@@ -1,0 +1,130 @@
+#include "app/dovrenta_app.h"
+#include "app/router/router_view.h"
+#include "core/deeplink/app_link_intent_controller.h"
+#include "core/feedback/root_navigator_key.h"
+#include "core/sync/offline_status_banner.h"
+#include "features/tenant/application/tenant_controller.h"
+#include "run_task.h"
+#include "shared/widgets/app_page.h"
+#include "widgets/fake_shell_services.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+// Table links arrive in the test's hands.
+class TestLinks : public AppLinkIntentController {
+public:
+    AppLinkIntentState build() override { return {}; }
+    void receive(const QString& tableId) { setState({tableId, state().revision + 1}); }
+};
+
+class DemoTenant : public TenantController {
+public:
+    TenantState build() override
+    {
+        return TenantConfiguration::fromJson(Json::parse(R"({
+            "tenant": {"id": "3F2504E0-4F89-11D3-9A0C-0305E82C3301", "code": "HALVRI01", "name": "Halvri Demo",
+                       "is_demo": true, "demo_roles": ["admin"]},
+            "tenant_token": "tenant-token", "api_base_url": "https://demo.dovrenta.test/api/v1",
+            "expires_at": "2099-02-01T12:00:00Z"})"),
+                                             QStringLiteral("dovrenta.test"));
+    }
+};
+
+class DovrentaAppTest : public ::testing::Test {
+protected:
+    explicit DovrentaAppTest(std::vector<Override> overrides = {})
+        : container(withLinks(std::move(overrides)))
+    {
+    }
+
+    static std::vector<Override> withLinks(std::vector<Override> overrides)
+    {
+        overrides.push_back(appLinkIntentControllerProvider.overrideWith([] { return std::make_unique<TestLinks>(); }));
+        return overrides;
+    }
+
+    std::unique_ptr<DovrentaApp> start()
+    {
+        auto app = std::make_unique<DovrentaApp>(shell);
+        app->resize(1280, 720);
+        app->show();
+        return app;
+    }
+
+    TestLinks& links() { return static_cast<TestLinks&>(container.read(appLinkIntentControllerProvider.notifier())); }
+    QString shownRoute() const { return router.current().routeName().value_or(QString()); }
+
+    ProviderContainer container;
+    test::FakeShellServices shell{container, router};
+    AppRouter router{[this](const RouteLocation& location) { return appRouteGuard(location, shell.user); }};
+};
+
+TEST_F(DovrentaAppTest, ATableLinkWaitsForSignInAndOpensOncePerNewUser)
+{
+    auto app = start();
+    EXPECT_EQ(appRootNavigatorKey.currentWidget(), app->navigator());
+    EXPECT_EQ(shownRoute(), u"splash");
+
+    links().receive(QStringLiteral("t-7"));
+    EXPECT_EQ(shownRoute(), u"login");
+    EXPECT_EQ(container.read(appLinkIntentControllerProvider).tableId, u"t-7");
+
+    shell.setUser(test::shellUser(AppRole::admin));
+    EXPECT_EQ(shownRoute(), u"tableDetails");
+    EXPECT_EQ(router.current().pathParameters.value(u"tableId"_qs), u"t-7");
+    EXPECT_FALSE(container.read(appLinkIntentControllerProvider).tableId) << "opened links are cleared";
+    EXPECT_TRUE(qobject_cast<AppPage*>(app->navigator()->currentPage()));
+
+    // The same link twice opens the table twice; a refreshed record of the same user reopens nothing.
+    router.go(RouteNames::tables);
+    links().receive(QStringLiteral("t-7"));
+    EXPECT_EQ(shownRoute(), u"tableDetails");
+    router.go(RouteNames::tables);
+    shell.setUser(test::shellUser(AppRole::admin, std::nullopt, QStringLiteral("Renamed")));
+    EXPECT_EQ(shownRoute(), u"tables");
+}
+
+TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRunsOnce)
+{
+    auto app = start();
+    EXPECT_FALSE(app->demoBanner()->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return shell.permissionRequests == 1; }));
+    app->hide();
+    app->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.permissionRequests, 1);
+
+    // The offline banner follows the sync state.
+    EXPECT_FALSE(app->offlineBanner()->notice()->isVisible());
+    shell.offline = {.isOffline = true};
+    Q_EMIT shell.offlineStatusChanged();
+    EXPECT_TRUE(app->offlineBanner()->notice()->isVisible());
+}
+
+class DemoDovrentaAppTest : public DovrentaAppTest {
+protected:
+    DemoDovrentaAppTest()
+        : DovrentaAppTest({tenantControllerProvider.overrideWith([] { return std::make_unique<DemoTenant>(); })})
+    {
+    }
+};
+
+TEST_F(DemoDovrentaAppTest, ADemoTenantShowsTheDemoBannerOnEveryPageFromSignIn)
+{
+    auto app = start();
+    router.go(RouteNames::login);
+    EXPECT_TRUE(app->demoBanner()->isVisible());
+    EXPECT_EQ(app->demoBanner()->text(), QString::fromUtf8(DovrentaApp::demoBannerText));
+    shell.setUser(test::shellUser(AppRole::admin));
+    router.go(RouteNames::kitchen);
+    EXPECT_TRUE(app->demoBanner()->isVisible());
+    EXPECT_LT(app->demoBanner()->geometry().bottom(), app->navigator()->geometry().top() + 1);
+}
+
+} // namespace
+} // namespace dovrenta
