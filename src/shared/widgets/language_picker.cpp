@@ -1,0 +1,292 @@
+#include "shared/widgets/language_picker.h"
+
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "shared/widgets/modal_bottom_sheet.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr double sheetHeightFraction = 0.72;
+constexpr int triggerIconSize = 18;
+constexpr int unboundedLabelWidth = 220;
+
+QFont fontOf(const QWidget* widget, int pixelSize, QFont::Weight weight)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// The pressable row that opens the picker: icon, label, expand icon.
+class LanguageTrigger : public QAbstractButton {
+public:
+    LanguageTrigger(const QString& label, bool showIcon, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+        , showIcon_(showIcon)
+    {
+        setObjectName(QStringLiteral("languageTrigger"));
+        setText(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFont(fontOf(this, 14, QFont::Bold));
+    }
+
+    QSize sizeHint() const override
+    {
+        const int label = std::min(fontMetrics().horizontalAdvance(text()), unboundedLabelWidth);
+        return {16 + (showIcon_ ? triggerIconSize + 8 : 0) + label + 4 + triggerIconSize, 40};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            QColor hover = colors.primary;
+            hover.setAlphaF(0.08f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(hover);
+            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        int x = 8;
+        const int top = (height() - triggerIconSize) / 2;
+        if (showIcon_) {
+            painter.drawPixmap(x, top, AppIcons::pixmap(AppIcon::language, colors.primary, triggerIconSize,
+                                                        devicePixelRatioF()));
+            x += triggerIconSize + 8;
+        }
+        const int labelWidth = std::max(0, width() - x - 4 - triggerIconSize - 8);
+        painter.setPen(colors.primary);
+        painter.setFont(font());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, labelWidth);
+        painter.drawText(QRect(x, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        x += fontMetrics().horizontalAdvance(shown) + 4;
+        painter.drawPixmap(x, top, AppIcons::pixmap(AppIcon::expandMore, colors.primary, triggerIconSize,
+                                                    devicePixelRatioF()));
+    }
+
+private:
+    bool showIcon_;
+};
+
+QCoro::Task<> choose(QPointer<QWidget> sheet, std::function<QCoro::Task<>(QString)> chooseLanguage, QString code)
+{
+    try {
+        co_await chooseLanguage(code);
+    } catch (const std::exception& error) {
+        // The sheet stays open; the store reports nothing here.
+        qDebug() << "Choosing the language failed:" << error.what();
+        co_return;
+    } catch (...) {
+        co_return;
+    }
+    if (sheet) {
+        sheet->close();
+    }
+}
+
+QLabel* wrapped(const QString& text, TextStyle style, TextTone tone = TextTone::normal)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, style, tone);
+    return label;
+}
+
+} // namespace
+
+LanguageTile::LanguageTile(LanguageChoice language, bool selected, QWidget* parent)
+    : QAbstractButton(parent)
+    , language_(std::move(language))
+{
+    setObjectName(QStringLiteral("languageTile_") + language_.code);
+    setCheckable(true);
+    setChecked(selected);
+    setAccessibleName(LanguageChoices::label(language_));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize LanguageTile::sizeHint() const
+{
+    return {280, language_.name == language_.nativeName ? 56 : 64};
+}
+
+void LanguageTile::paintEvent(QPaintEvent*)
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = isChecked() ? colors.primaryContainer : colors.sheet;
+    if (!isChecked() && underMouse()) {
+        fill = colors.surfaceContainer;
+    }
+    painter.setPen(QPen(isChecked() ? colors.primary : colors.outlineVariant, isChecked() ? 1.5 : 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 14, 14);
+
+    const QPointF mark(16 + 11, height() / 2.0);
+    painter.setPen(QPen(isChecked() ? colors.primary : colors.outline, 2));
+    painter.setBrush(isChecked() ? colors.primary : Qt::transparent);
+    painter.drawEllipse(mark, 10, 10);
+    if (isChecked()) {
+        painter.drawPixmap(QPointF(mark.x() - 8, mark.y() - 8),
+                           AppIcons::pixmap(AppIcon::check, colors.onPrimary, 16, devicePixelRatioF()));
+    }
+    const int left = 16 + 22 + 14;
+    const bool twoLines = language_.name != language_.nativeName;
+    painter.setPen(isChecked() ? colors.onPrimaryContainer : colors.onSurface);
+    painter.setFont(fontOf(this, 15, QFont::Bold));
+    const QRect titleRect(left, twoLines ? height() / 2 - 20 : 0, width() - left - 12, twoLines ? 22 : height());
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(language_.nativeName, Qt::ElideRight, titleRect.width()));
+    if (twoLines) {
+        painter.setPen(colors.onSurfaceVariant);
+        painter.setFont(fontOf(this, 12, QFont::Normal));
+        const QRect subtitleRect(left, height() / 2 + 2, width() - left - 12, 18);
+        painter.drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter, language_.name);
+    }
+}
+
+QWidget* showAppLanguagePicker(QWidget* from, LanguagePickerModel model)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("languagePicker"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 4, 20, 0);
+    column->setSpacing(12);
+    column->addWidget(wrapped(model.texts.t(QStringLiteral("language.choose"), QStringLiteral("Choose language")),
+                              TextStyle::titleLarge));
+    auto* list = new QWidget;
+    auto* tiles = new QVBoxLayout(list);
+    tiles->setContentsMargins(0, 0, 0, 24);
+    tiles->setSpacing(8);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll, 1);
+
+    auto* sheet = ModalBottomSheet::open(from, content, sheetHeightFraction, true);
+    const QPointer<QWidget> guard(sheet);
+    for (const LanguageChoice& language : model.options) {
+        auto* tile = new LanguageTile(language, language.code == model.selectedCode);
+        QObject::connect(tile, &QAbstractButton::clicked, tile, [tile, guard, chooseLanguage = model.choose,
+                                                                  code = language.code] {
+            tile->setChecked(true);
+            choose(guard, chooseLanguage, code);
+        });
+        tiles->addWidget(tile);
+    }
+    tiles->addStretch(1);
+    scroll->setWidget(list);
+    return sheet;
+}
+
+AppLanguageSelector::AppLanguageSelector(Options options, std::function<LanguagePickerModel()> model,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , options_(options)
+    , model_(std::move(model))
+{
+    setObjectName(QStringLiteral("appLanguageSelector"));
+    rebuild();
+}
+
+void AppLanguageSelector::refresh()
+{
+    rebuild();
+}
+
+QString AppLanguageSelector::subtitle() const
+{
+    const LanguagePickerModel model = model_();
+    return model.loading ? model.texts.t(QStringLiteral("settings.language.loading"),
+                                         QStringLiteral("Checking available languages..."))
+                         : model.texts.t(QStringLiteral("settings.language.subtitle"),
+                                         QStringLiteral("Downloaded when needed and kept on this device."));
+}
+
+void AppLanguageSelector::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!options_.compact && (width() >= wideMinWidth) != wide_) {
+        rebuild();
+    }
+}
+
+void AppLanguageSelector::rebuild()
+{
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    delete layout();
+    const LanguagePickerModel model = model_();
+    const LanguageChoice current = LanguageChoices::current(model.options, model.selectedCode);
+    auto* trigger = new LanguageTrigger(LanguageChoices::label(current), options_.showIcon);
+    trigger_ = trigger;
+    connect(trigger, &QAbstractButton::clicked, this, [this] { showAppLanguagePicker(this, model_()); });
+    wide_ = width() >= wideMinWidth;
+    const QString title = model.texts.t(QStringLiteral("settings.language.title"), QStringLiteral("Language"));
+
+    if (options_.compact) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(trigger, 0, options_.centered ? Qt::AlignHCenter : Qt::AlignLeft);
+        return;
+    }
+    if (wide_) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        if (options_.showIcon) {
+            auto* icon = new QLabel;
+            icon->setPixmap(AppIcons::pixmap(AppIcon::language, ThemeColors::of(this).primary, 24,
+                                             devicePixelRatioF()));
+            row->addWidget(icon);
+        }
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(wrapped(title, TextStyle::titleSmall));
+        if (options_.showSubtitle) {
+            auto* line = wrapped(subtitle(), TextStyle::bodySmall, TextTone::variant);
+            subtitleLabel_ = line;
+            texts->addWidget(line);
+        }
+        row->addLayout(texts, 1);
+        row->addWidget(trigger);
+        return;
+    }
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const Qt::Alignment alignment = options_.centered ? Qt::AlignHCenter : Qt::Alignment();
+    if (options_.showSubtitle) {
+        auto* heading = wrapped(title, TextStyle::titleSmall);
+        auto* line = wrapped(subtitle(), TextStyle::bodySmall, TextTone::variant);
+        subtitleLabel_ = line;
+        for (QLabel* label : {heading, line}) {
+            label->setAlignment(options_.centered ? Qt::AlignHCenter : Qt::AlignLeft);
+            column->addWidget(label);
+        }
+        column->addSpacing(10);
+    }
+    column->addWidget(trigger, 0, alignment);
+}
+
+} // namespace dovrenta

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "shared/widgets/language_choices.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+namespace dovrenta {
+
+// What the language selector and its picker show, and how a choice is made.
+struct LanguagePickerModel {
+    // The selectable languages, merged with the built-in ones.
+    QList<LanguageChoice> options = LanguageChoices::builtIn();
+    QString selectedCode = QStringLiteral("en");
+    AppTranslations texts{QStringLiteral("en")};
+    // The service's list has not arrived yet.
+    bool loading = false;
+    // Stores the choice and loads its texts; the sheet closes when it ends.
+    std::function<QCoro::Task<>(QString code)> choose;
+};
+
+// A tile of the picker: a check circle for the selected language, the native
+// name with the English name under it, outlined in the primary colour when
+// selected.
+class LanguageTile : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    LanguageTile(LanguageChoice language, bool selected, QWidget* parent = nullptr);
+
+    const LanguageChoice& language() const { return language_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LanguageChoice language_;
+};
+
+// Opens the language picker as a bottom sheet of 72 % of the window's height
+// over `from`'s window; returns the sheet.
+QWidget* showAppLanguagePicker(QWidget* from, LanguagePickerModel model);
+
+// Shows the language of the texts and opens the picker: the trigger alone
+// (compact), or with the title and the explanatory line beside it from 560 px
+// wide and above it when narrower.
+class AppLanguageSelector : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        bool showIcon = false;
+        bool showSubtitle = false;
+        bool compact = false;
+        bool centered = false;
+    };
+
+    static constexpr int wideMinWidth = 560;
+
+    AppLanguageSelector(Options options, std::function<LanguagePickerModel()> model, QWidget* parent = nullptr);
+
+    // Builds again from the model (another language, the list arrived).
+    void refresh();
+    QAbstractButton* trigger() const { return trigger_; }
+    QString subtitle() const;
+    bool isWideLayout() const { return wide_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+
+    Options options_;
+    std::function<LanguagePickerModel()> model_;
+    QAbstractButton* trigger_ = nullptr;
+    QWidget* subtitleLabel_ = nullptr;
+    bool wide_ = false;
+};
+
+} // namespace dovrenta
