@@ -1,6 +1,8 @@
 #include "sandbox_service.h"
 
+#include "branding_routes.h"
 #include "session_routes.h"
+#include "translation_routes.h"
 
 #include <QHttpServer>
 #include <QTcpSocket>
@@ -34,6 +36,8 @@ void SandboxService::addRoutes()
                 [](const SandboxRequest&, const RouteParams&) { return successReply(Json{{"ok", true}}); });
     addTenantRoutes(router_, sessions_, [this] { return baseUrl(); });
     addAuthRoutes(router_, sessions_);
+    addBrandingRoutes(router_, store_);
+    addTranslationRoutes(router_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)

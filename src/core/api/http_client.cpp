@@ -220,7 +220,21 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
 
     Watchdog watchdog(reply.get(), settings_);
+    const auto tooLarge = std::make_shared<bool>(false);
+    if (const std::optional<qint64> limit = request.maxBodyBytes) {
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [limit, tooLarge, reply = reply.get()](qint64 received, qint64 total) {
+                             if (!*tooLarge && (received > *limit || total > *limit)) {
+                                 *tooLarge = true;
+                                 reply->abort();
+                             }
+                         });
+    }
     co_await reply.get();
+    if (*tooLarge) {
+        throw HttpTransportError(HttpFailureKind::cancelled,
+                                 QStringLiteral("The answer is larger than %1 bytes.").arg(*request.maxBodyBytes));
+    }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();

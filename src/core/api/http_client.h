@@ -34,6 +34,9 @@ struct HttpRequest {
     QString uploadField;
     // Keeps the API client from renewing the session when this request meets an ended one.
     bool skipAuthRefresh = false;
+    // The largest answer body accepted: a request whose announced length or
+    // received bytes pass it is aborted and fails as cancelled.
+    std::optional<qint64> maxBodyBytes;
 };
 
 struct HttpResponse {
