@@ -70,29 +70,24 @@ TEST_F(LocalTablesTest, AnInsertWithoutARequiredColumnIsRefusedBeforeAnythingIsS
     userWithoutNameAndRole.mobileNumber = u"9876543210"_qs;
 
     const struct {
-        const char* what;
         std::function<QCoro::Task<>()> insert;
-        QStringList missing;
+        const char* message;
     } cases[] = {
-        { "item without food type", [&] { return database.localCatalogItems().insert(itemWithoutFoodType); },
-            { u"food_type"_qs } },
-        { "item without price", [&] { return database.localCatalogItems().upsert(itemWithoutPrice); },
-            { u"price"_qs } },
-        { "draft without lines", [&] { return database.localPosDrafts().insert(draftWithoutItems); },
-            { u"items_json"_qs } },
-        { "user without name and role", [&] { return database.localUsers().insert(userWithoutNameAndRole); },
-            { u"name"_qs, u"role"_qs } },
+        { [&] { return database.localCatalogItems().insert(itemWithoutFoodType); },
+            "Cannot insert into local_catalog_items: the required column(s) food_type are missing." },
+        { [&] { return database.localCatalogItems().upsert(itemWithoutPrice); },
+            "Cannot insert into local_catalog_items: the required column(s) price are missing." },
+        { [&] { return database.localPosDrafts().insert(draftWithoutItems); },
+            "Cannot insert into local_pos_drafts: the required column(s) items_json are missing." },
+        { [&] { return database.localUsers().insert(userWithoutNameAndRole); },
+            "Cannot insert into local_users: the required column(s) name, role are missing." },
     };
     for (const auto& testCase : cases) {
         try {
             runTask(testCase.insert());
-            ADD_FAILURE() << testCase.what << " was accepted";
+            ADD_FAILURE() << testCase.message << " (accepted)";
         } catch (const sql::DataError& error) {
-            for (const QString& column : testCase.missing) {
-                EXPECT_TRUE(
-                    error.message().contains(u'"' + column + u'"') || error.message().contains(column))
-                    << testCase.what << ": " << error.what();
-            }
+            EXPECT_STREQ(error.what(), testCase.message);
         }
     }
     sql::Batch batch;
