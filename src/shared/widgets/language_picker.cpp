@@ -3,6 +3,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "shared/widgets/painted_font.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 
 #include <QDebug>
@@ -20,14 +21,6 @@ constexpr double sheetHeightFraction = 0.72;
 constexpr int triggerIconSize = 18;
 constexpr int unboundedLabelWidth = 220;
 
-QFont fontOf(const QWidget* widget, int pixelSize, QFont::Weight weight)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 // The pressable row that opens the picker: icon, label, expand icon.
 class LanguageTrigger : public QAbstractButton {
 public:
@@ -40,7 +33,7 @@ public:
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setFont(fontOf(this, 14, QFont::Bold));
+        setFont(paintedFont(this, 14, QFont::Bold));
     }
 
     QSize sizeHint() const override
@@ -153,13 +146,13 @@ void LanguageTile::paintEvent(QPaintEvent*)
     const int left = 16 + 22 + 14;
     const bool twoLines = language_.name != language_.nativeName;
     painter.setPen(isChecked() ? colors.onPrimaryContainer : colors.onSurface);
-    painter.setFont(fontOf(this, 15, QFont::Bold));
+    painter.setFont(paintedFont(this, 15, QFont::Bold));
     const QRect titleRect(left, twoLines ? height() / 2 - 20 : 0, width() - left - 12, twoLines ? 22 : height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(language_.nativeName, Qt::ElideRight, titleRect.width()));
     if (twoLines) {
         painter.setPen(colors.onSurfaceVariant);
-        painter.setFont(fontOf(this, 12, QFont::Normal));
+        painter.setFont(paintedFont(this, 12, QFont::Normal));
         const QRect subtitleRect(left, height() / 2 + 2, width() - left - 12, 18);
         painter.drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter, language_.name);
     }

@@ -33,15 +33,8 @@ QPushButton* moreTile(const NavDestination& destination, const QString& label)
 
 BottomNavigationEntry::BottomNavigationEntry(NavDestination destination, QString label, bool selected,
                                              QWidget* parent)
-    : QAbstractButton(parent)
-    , destination_(std::move(destination))
-    , selected_(selected)
+    : DestinationButton(std::move(destination), std::move(label), selected, QStringLiteral("bottomNav_"), parent)
 {
-    setText(std::move(label));
-    setObjectName(QStringLiteral("bottomNav_") + destination_.routeName);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(text());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -57,8 +50,8 @@ void BottomNavigationEntry::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
 
     const int top = 12;
-    const bool pill = selected_ || destination_.emphasized;
-    const QSize pillSize = selected_ ? indicatorSize : emphasisPillSize;
+    const bool pill = isSelectedDestination() || destination().emphasized;
+    const QSize pillSize = isSelectedDestination() ? indicatorSize : emphasisPillSize;
     const QRect pillRect(QPoint((width() - pillSize.width()) / 2, top), pillSize);
     if (pill) {
         painter.setPen(Qt::NoPen);
@@ -71,14 +64,11 @@ void BottomNavigationEntry::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(pillRect).adjusted(-3, -3, 3, 3), 19, 19);
     }
     const QColor iconColor = pill ? colors.onPrimaryContainer : colors.onSurfaceVariant;
-    const QPixmap icon = AppIcons::pixmap(destination_.icon, iconColor, glyphSize, devicePixelRatioF());
+    const QPixmap icon = AppIcons::pixmap(destination().icon, iconColor, glyphSize, devicePixelRatioF());
     painter.drawPixmap(QPoint((width() - glyphSize) / 2, pillRect.center().y() - glyphSize / 2 + 1), icon);
 
-    QFont font = this->font();
-    font.setPixelSize(12);
-    font.setWeight(selected_ ? QFont::Bold : QFont::DemiBold);
-    painter.setFont(font);
-    painter.setPen(selected_ ? colors.onSurface : colors.onSurfaceVariant);
+    painter.setFont(paintedFont(this, 12, isSelectedDestination() ? QFont::Bold : QFont::DemiBold));
+    painter.setPen(isSelectedDestination() ? colors.onSurface : colors.onSurfaceVariant);
     const QRect labelRect(2, pillRect.bottom() + 4, width() - 4, height() - pillRect.bottom() - 8);
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/localization/app_translations.h"
+#include "shared/widgets/destination_button.h"
 #include "shared/widgets/role_destinations.h"
 
-#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 namespace dovrenta {
@@ -13,22 +14,16 @@ namespace dovrenta {
 // One entry of the bottom bar: the icon over its label. The selected entry
 // sits on the primary-container indicator; an emphasized entry that is not
 // selected shows its icon on a filled 46 x 32 px pill.
-class BottomNavigationEntry : public QAbstractButton {
+class BottomNavigationEntry : public DestinationButton {
     Q_OBJECT
 
 public:
     BottomNavigationEntry(NavDestination destination, QString label, bool selected, QWidget* parent = nullptr);
 
-    const NavDestination& destination() const { return destination_; }
-    bool isSelectedEntry() const { return selected_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    NavDestination destination_;
-    bool selected_;
 };
 
 // The bottom bar of the narrow page layout: the user's destinations packed

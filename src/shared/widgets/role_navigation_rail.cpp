@@ -105,32 +105,16 @@ QWidgetAction* addMenuRow(QMenu* menu, const QString& name, AppIcon icon, const 
     return action;
 }
 
-QFont fontOf(const QWidget* widget, int pixelSize, QFont::Weight weight)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 } // namespace
 
 SidebarDestinationButton::SidebarDestinationButton(NavDestination destination, QString label, bool selected,
                                                    bool collapsed, QWidget* parent)
-    : QAbstractButton(parent)
-    , destination_(std::move(destination))
-    , selected_(selected)
+    : DestinationButton(std::move(destination), std::move(label), selected, QStringLiteral("sidebar_"), parent)
     , collapsed_(collapsed)
 {
-    setText(std::move(label));
-    setObjectName(QStringLiteral("sidebar_") + destination_.routeName);
-    setAccessibleName(text());
     if (collapsed_) {
         setToolTip(text());
     }
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -145,7 +129,7 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (selected_) {
+    if (isSelectedDestination()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.primaryContainer);
         painter.drawRoundedRect(box, 12, 12);
@@ -161,18 +145,18 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
     }
-    const QColor color = selected_ ? colors.onPrimaryContainer : colors.onSurfaceVariant;
+    const QColor color = isSelectedDestination() ? colors.onPrimaryContainer : colors.onSurfaceVariant;
     const int iconLeft = collapsed_ ? (width() - glyphSize) / 2 : 12;
     painter.drawPixmap(iconLeft, (height() - glyphSize) / 2,
-                       AppIcons::pixmap(destination_.icon, color, glyphSize, devicePixelRatioF()));
+                       AppIcons::pixmap(destination().icon, color, glyphSize, devicePixelRatioF()));
     if (collapsed_) {
         return;
     }
-    painter.setPen(selected_ ? colors.onPrimaryContainer : colors.onSurface);
+    painter.setPen(isSelectedDestination() ? colors.onPrimaryContainer : colors.onSurface);
     const QRect textRect(iconLeft + glyphSize + 10, 0, width() - (iconLeft + glyphSize + 10) - 8, height());
     // Long labels of some languages step down to 12 px before they are cut.
     for (int pixelSize = 14; pixelSize >= 12; --pixelSize) {
-        painter.setFont(fontOf(this, pixelSize, selected_ ? QFont::Bold : QFont::DemiBold));
+        painter.setFont(paintedFont(this, pixelSize, isSelectedDestination() ? QFont::Bold : QFont::DemiBold));
         if (painter.fontMetrics().horizontalAdvance(text()) <= textRect.width()) {
             break;
         }
@@ -229,7 +213,7 @@ void AccountMenuButton::paintEvent(QPaintEvent*)
     painter.setBrush(colors.primaryContainer);
     painter.drawEllipse(center, avatarRadius, avatarRadius);
     painter.setPen(colors.onPrimaryContainer);
-    painter.setFont(fontOf(this, 15, QFont::Bold));
+    painter.setFont(paintedFont(this, 15, QFont::Bold));
     painter.drawText(QRectF(center.x() - avatarRadius, center.y() - avatarRadius, avatarRadius * 2.0,
                             avatarRadius * 2.0),
                      Qt::AlignCenter, initialOf(name_));
@@ -239,12 +223,12 @@ void AccountMenuButton::paintEvent(QPaintEvent*)
     const int left = 8 + avatarRadius * 2 + 10;
     const int right = width() - 8 - 20 - 6;
     painter.setPen(colors.onSurface);
-    painter.setFont(fontOf(this, 14, QFont::Bold));
+    painter.setFont(paintedFont(this, 14, QFont::Bold));
     const QRect nameRect(left, height() / 2 - 19, right - left, 20);
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(name_, Qt::ElideRight, nameRect.width()));
     painter.setPen(colors.onSurfaceVariant);
-    painter.setFont(fontOf(this, 12, QFont::Normal));
+    painter.setFont(paintedFont(this, 12, QFont::Normal));
     const QRect roleRect(left, height() / 2 + 1, right - left, 18);
     painter.drawText(roleRect, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(role_, Qt::ElideRight, roleRect.width()));

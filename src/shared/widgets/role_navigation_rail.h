@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/app_translations.h"
+#include "shared/widgets/destination_button.h"
 #include "shared/widgets/role_destinations.h"
 
 #include <QAbstractButton>
@@ -11,23 +12,20 @@ namespace dovrenta {
 
 // A destination of the sidebar: the icon and, unless collapsed, the label on
 // one line. The highlighted one is filled with the primary-container colour.
-class SidebarDestinationButton : public QAbstractButton {
+class SidebarDestinationButton : public DestinationButton {
     Q_OBJECT
 
 public:
     SidebarDestinationButton(NavDestination destination, QString label, bool selected, bool collapsed,
                              QWidget* parent = nullptr);
 
-    const NavDestination& destination() const { return destination_; }
-    bool isHighlighted() const { return selected_; }
+    bool isHighlighted() const { return isSelectedDestination(); }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    NavDestination destination_;
-    bool selected_;
     bool collapsed_;
 };
 
