@@ -129,6 +129,7 @@ OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions ac
 {
     setObjectName(QStringLiteral("offlineStatusBanner"));
     child_->setParent(this);
+    child_->show();
     auto* row = new QHBoxLayout(notice_);
     row->setContentsMargins(14, 8, 8, 8);
     row->setSpacing(10);

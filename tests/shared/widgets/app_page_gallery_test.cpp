@@ -2,7 +2,10 @@
 // light and dark, and in Tamil; the title and the navigation must show whole.
 #include "app/theme/app_theme.h"
 #include "fake_shell_services.h"
+#include "core/sync/offline_status_banner.h"
 #include "shared/widgets/app_page.h"
+#include "shared/widgets/language_picker.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
@@ -71,6 +74,45 @@ TEST_F(AppPageGalleryTest, FrameInBothLayoutsThemesAndInTamil)
         const auto* title = page->findChild<ElidedLabel*>(QStringLiteral("pageTitle"));
         EXPECT_FALSE(title->isElided()) << shot.name;
         EXPECT_FALSE(test::saveWidgetPng(page.get(), QString::fromLatin1(shot.name)).isEmpty());
+    }
+}
+
+TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
+{
+    shell.user = test::shellUser(AppRole::admin);
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        int width;
+    } shots[] = {
+        {"shell_overlays_light", ThemeBrightness::light, 1280},
+        {"shell_overlays_dark_narrow", ThemeBrightness::dark, 420},
+    };
+    for (const auto& shot : shots) {
+        AppTheme(shot.brightness).apply(*qApp);
+        auto page = dashboard(AppTranslations(QStringLiteral("en")), shot.width);
+        OfflineStatusBanner banner(page.release(), {});
+        banner.resize(shot.width, 720);
+        banner.setStatus({.pending = 3, .failed = 1});
+        banner.show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(test::saveWidgetPng(&banner, QString::fromLatin1(shot.name) + u"_banner").isEmpty());
+
+        auto* shown = static_cast<AppPage*>(banner.child());
+        if (shown->bottomNavigation()) {
+            shown->bottomNavigation()->entries().last()->click();
+        } else {
+            showAppLanguagePicker(shown, {});
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(banner.findChild<ModalBottomSheet*>());
+        EXPECT_FALSE(test::saveWidgetPng(&banner, QString::fromLatin1(shot.name) + u"_sheet").isEmpty());
+        if (shown->sidebar()) {
+            QMenu* menu = shown->sidebar()->accountMenu();
+            menu->adjustSize();
+            EXPECT_GE(menu->width(), 224);
+            EXPECT_FALSE(test::saveWidgetPng(menu, QString::fromLatin1(shot.name) + u"_account_menu").isEmpty());
+        }
     }
 }
 

@@ -84,6 +84,7 @@ TEST_F(OfflineStatusBannerTest, TopRightFrom800PixelsAndAboveTheNavigationBelow)
     EXPECT_EQ(banner.notice()->geometry().topRight(), QPoint(800 - 16 - 1, 16));
     EXPECT_EQ(banner.notice()->width(), 360);
     EXPECT_EQ(banner.child()->geometry(), banner.rect());
+    EXPECT_TRUE(banner.child()->isVisible());
 
     banner.resize(799, 600);
     EXPECT_FALSE(banner.usesDesktopPlacement());
