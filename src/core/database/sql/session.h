@@ -29,6 +29,11 @@ public:
     template <RowType Row> std::vector<Row> get(const Query<Row>& query)
     {
         std::vector<Row> rows;
+        if (query.filter().conditions().empty()) {
+            // SQLite counts a whole table from its b-tree alone, which costs far
+            // less than growing a vector of tens of thousands of wide rows.
+            rows.reserve(std::size_t(count(query)));
+        }
         this->query(selectStatement(query), [&](Cursor& cursor) {
             const auto indexes = locateColumns<typename Row::Table>(cursor);
             while (cursor.next()) {
