@@ -11,7 +11,12 @@ function(dovrenta_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE dovrenta_test_support ${ARG_LINKS})
     target_precompile_headers(${name} REUSE_FROM dovrenta_test_pch)
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+    # An empty value would vanish on its way through gtest_discover_tests and let
+    # the next property name become the value, so only name what is given.
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
     if("sanitize" IN_LIST ARG_LABELS)
         add_dependencies(dovrenta_sanitize_tests ${name})
     endif()
