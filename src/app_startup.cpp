@@ -1,5 +1,9 @@
 #include "app_startup.h"
 
+#include "app/container_shell_services.h"
+#include "app/dovrenta_app.h"
+#include "app/router/app_router_provider.h"
+
 #include "core/engine/engine.h"
 #include "core/engine/engine_context_provider.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -7,7 +11,6 @@
 #include "core/storage/windows_storage_migration.h"
 #include "dovrenta/build_options.h"
 
-#include <QFont>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -51,21 +54,12 @@ void showErrorScreen(Engine& engine, const QString& message)
     engine.reportFirstFrame();
 }
 
-// Stands in for the root view until the application's screens exist.
-QWidget* buildPlaceholderRootView(RootProviderScope& scope)
+// The root view over the router of the run and the shell's services.
+QWidget* buildRootView(RootProviderScope& scope)
 {
-    auto* view = new QWidget(&scope);
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Dovrenta"), view);
-    title->setObjectName(QStringLiteral("placeholderTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 2.5);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    layout->addWidget(title);
-    return view;
+    ProviderContainer& container = scope.container();
+    auto* services = new ContainerShellServices(container, *container.read(appRouterProvider), &scope);
+    return new DovrentaApp(*services, &scope);
 }
 
 void startRootView(Engine& engine)
@@ -74,7 +68,7 @@ void startRootView(Engine& engine)
                                         {engineContextProvider.overrideWithValue(EngineContext::of(engine))});
     auto* layout = new QVBoxLayout(scope);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildPlaceholderRootView(*scope));
+    layout->addWidget(buildRootView(*scope));
     fill(engine.contentView(), scope);
     engine.reportFirstFrame();
 }

@@ -1,3 +1,4 @@
+#include "app/dovrenta_app.h"
 #include "app_startup.h"
 
 #include "core/engine/engine.h"
@@ -62,7 +63,7 @@ TEST_F(AppStartupTest, ImportsTheLegacyFolderThenStartsTheCloudCoreAndTheRootVie
     auto* root = contentView.findChild<RootProviderScope*>();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->container().read(engineContextProvider), EngineContext::of(engine));
-    EXPECT_NE(root->findChild<QLabel*>(u"placeholderTitle"_qs), nullptr);
+    EXPECT_NE(root->findChild<DovrentaApp*>(), nullptr);
     EXPECT_EQ(contentView.findChild<QLabel*>(QLatin1String(startupErrorTextName)), nullptr);
     EXPECT_EQ(firstFrames, 1);
 }

@@ -3,7 +3,7 @@
 #include "run_task.h"
 #include "widget_snapshot.h"
 
-#include <QLabel>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,10 @@ TEST_F(HostWindowTest, TheApplicationBuildsItsRootViewInTheWindowWhichShowsOnIts
     QWidget& contentView = window.engineView()->contentView();
     EXPECT_EQ(contentView.parentWidget(), &window);
     EXPECT_EQ(contentView.geometry(), window.rect());
-    const auto* title = contentView.findChild<QLabel*>(QStringLiteral("placeholderTitle"));
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), QStringLiteral("Dovrenta"));
+    EXPECT_TRUE(contentView.findChild<QWidget*>(QStringLiteral("dovrentaApp")));
     EXPECT_TRUE(window.engineView()->engine().hasFirstFrame());
     EXPECT_TRUE(window.isVisible());
-    test::saveWidgetPng(&window, QStringLiteral("host_window_placeholder"));
+    test::saveWidgetPng(&window, QStringLiteral("host_window_root_view"));
 }
 
 TEST_F(HostWindowTest, TheWindowStaysHiddenUntilTheApplicationsFirstFrame)

@@ -1,5 +1,7 @@
 #include "sandbox_service.h"
 
+#include "realtime_routes.h"
+#include "records_routes.h"
 #include "branding_routes.h"
 #include "session_routes.h"
 #include "translation_routes.h"
@@ -7,6 +9,7 @@
 #include <QHttpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <exception>
 
@@ -38,6 +41,8 @@ void SandboxService::addRoutes()
     addAuthRoutes(router_, sessions_);
     addBrandingRoutes(router_, store_);
     addTranslationRoutes(router_);
+    addRecordRoutes(router_, sessions_, records_);
+    addRealtimeRoutes(router_, sessions_, pusher_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)
@@ -50,6 +55,24 @@ quint16 SandboxService::start(quint16 port, const QHostAddress& address)
     http->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         handle(request, std::move(responder));
     });
+    // The realtime channel's path. QHttpServer hands a WebSocket upgrade over
+    // only when a route takes the request; any other request there is unknown.
+    http->route(QStringLiteral("/app/<arg>"), [](const QString&, const QHttpServerRequest& request,
+                                                 QHttpServerResponder&& responder) {
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
+            responder.write(QHttpServerResponder::StatusCode::NotFound);
+        }
+    });
+    connect(http.get(), &QHttpServer::newWebSocketConnection, this, [this, server = http.get()] {
+        while (server->hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket = server->nextPendingWebSocketConnection();
+            if (unreachable_) {
+                socket->abort();
+            } else {
+                pusher_.accept(std::move(socket));
+            }
+        }
+    });
     port_ = http->listen(address, port);
     if (port_ != 0) {
         http_ = std::move(http);
@@ -61,6 +84,7 @@ void SandboxService::stop()
 {
     // The connections are children of the server: they close with it.
     http_.reset();
+    pusher_.disconnectAll();
     port_ = 0;
 }
 
@@ -76,6 +100,14 @@ QUrl SandboxService::baseUrl() const
     return url;
 }
 
+void SandboxService::setUnreachable(bool unreachable)
+{
+    unreachable_ = unreachable;
+    if (unreachable) {
+        pusher_.disconnectAll();
+    }
+}
+
 void SandboxService::setOverride(const QString& path, ResponseOverride override, const QByteArray& method)
 {
     overrides_.set(path, method, std::move(override));
@@ -83,6 +115,10 @@ void SandboxService::setOverride(const QString& path, ResponseOverride override,
 
 void SandboxService::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
+    if (unreachable_) {
+        responder.socket()->disconnectFromHost();
+        return;
+    }
     SandboxRequest recorded = SandboxRequest::from(request);
     log_.record(recorded);
     respond(*responder.socket(), recorded, overrides_.find(recorded.method, recorded.path).value_or(ResponseOverride{}));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "pusher_server.h"
 #include "request_log.h"
 #include "response_override.h"
 #include "sandbox_certificates.h"
+#include "sandbox_records.h"
 #include "sandbox_router.h"
 #include "sandbox_sessions.h"
 #include "sandbox_store.h"
@@ -46,6 +48,9 @@ public:
     quint16 start(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     // Closes every connection, including those held by a hang.
     void stop();
+    // While unreachable the service keeps its port but drops every
+    // connection unanswered and unrecorded, as a network that has gone away.
+    void setUnreachable(bool unreachable);
 
     bool isListening() const { return port_ != 0; }
     quint16 port() const { return port_; }
@@ -65,6 +70,10 @@ public:
     SandboxStore& store() { return store_; }
     // Tenant tokens, one-time codes and bearer sessions handed out so far.
     SandboxSessions& sessions() { return sessions_; }
+    // The orders, customers and expenses that the data endpoints list and change.
+    SandboxRecords& records() { return records_; }
+    // The realtime channel, on the same port as the HTTP endpoints.
+    PusherServer& pusher() { return pusher_; }
 
 private:
     void addRoutes();
@@ -74,12 +83,15 @@ private:
 
     SandboxStore store_;
     SandboxSessions sessions_{store_};
+    SandboxRecords records_;
+    PusherServer pusher_;
     SandboxCertificates certificates_;
     SandboxRouter router_;
     OverrideTable overrides_;
     RequestLog log_;
     std::unique_ptr<QHttpServer> http_;
     quint16 port_ = 0;
+    bool unreachable_ = false;
 };
 
 } // namespace dovrenta::sandbox

@@ -131,13 +131,13 @@ SandboxReply verifyOtp(SandboxSessions& sessions, const SandboxTenant& tenant, c
         return loginReply(sessions.openSession(tenant, signedIn), signedIn);
     }
     case SandboxSessions::OtpCheck::wrongCode:
-        return invalidField("otp", QStringLiteral("The OTP you entered is incorrect."));
+        return failureReply(422, validationFailed, QStringLiteral("The OTP you entered is incorrect."));
     case SandboxSessions::OtpCheck::tooManyAttempts:
-        return invalidField("otp", QStringLiteral("Too many wrong attempts. Please request a new OTP."));
+        return failureReply(422, validationFailed, QStringLiteral("Too many wrong attempts. Please request a new OTP."));
     case SandboxSessions::OtpCheck::expired:
         break;
     }
-    return invalidField("otp", QStringLiteral("The OTP has expired. Please request a new one."));
+    return failureReply(422, validationFailed, QStringLiteral("The OTP has expired. Please request a new one."));
 }
 
 SandboxReply demoLogin(SandboxSessions& sessions, const SandboxTenant& tenant, const SandboxRequest& request)

@@ -248,7 +248,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         throw HttpTransportError(kindOf(error), reply->errorString());
     }
 
-    HttpResponse response{statusAttribute.toInt(), reply->readAll()};
+    HttpResponse response{statusAttribute.toInt(), reply->readAll(), message.rawHeader("Authorization")};
     const bool accepted = settings_.acceptEveryStatus ? response.status <= 599
                                                       : response.status >= 200 && response.status <= 299;
     if (!accepted) {

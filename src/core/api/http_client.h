@@ -42,6 +42,8 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 0;
     QByteArray body;
+    // The "Authorization" header the request went out with (after decoration); empty without one.
+    QByteArray sentAuthorization;
 };
 
 // How a request ended without an answer the client accepts.

@@ -30,7 +30,7 @@ public:
         }
         const std::shared_ptr<Run> run = current_;
         if (!run->done) {
-            co_await Awaiter{run};
+            co_await Awaiter{run.get()};
         }
         if (run->error) {
             std::rethrow_exception(run->error);
@@ -52,8 +52,10 @@ private:
         std::vector<std::coroutine_handle<>> waiters;
     };
 
+    // Holds a plain pointer (the caller keeps the run alive): GCC 12 may destroy
+    // a temporary awaited object twice, which must not touch a reference count.
     struct Awaiter {
-        std::shared_ptr<Run> run;
+        Run* run;
         bool await_ready() const noexcept { return run->done; }
         void await_suspend(std::coroutine_handle<> handle) const { run->waiters.push_back(handle); }
         void await_resume() const noexcept {}

@@ -77,9 +77,11 @@ QCoro::Task<> runTimer(std::chrono::milliseconds limit, std::shared_ptr<Race<T>>
     }
 }
 
+// Holds a plain pointer (the caller keeps the race alive): GCC 12 may destroy
+// a temporary awaited object twice, which must not touch a reference count.
 template <typename T>
 struct RaceAwaiter {
-    std::shared_ptr<Race<T>> race;
+    Race<T>* race;
     bool await_ready() const noexcept { return race->settled; }
     void await_suspend(std::coroutine_handle<> handle) const noexcept { race->waiter = handle; }
     void await_resume() const noexcept {}
@@ -98,7 +100,7 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
     if (!race->settled) {
         time_limit_detail::runTimer<T>(limit, race);
     }
-    co_await time_limit_detail::RaceAwaiter<T>{race};
+    co_await time_limit_detail::RaceAwaiter<T>{race.get()};
     if (race->timedOut) {
         throw TimeLimitExceeded();
     }

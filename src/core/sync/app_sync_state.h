@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/sync/sync_resource.h"
+
 #include <QDateTime>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace dovrenta {
@@ -17,6 +20,47 @@ struct ResourceSyncState {
     bool hasSyncedOnce = false;
 
     bool operator==(const ResourceSyncState&) const = default;
+};
+
+// What the screens read of the sync controller: whether the device is taken
+// to be offline, and the state of each resource that has a stored last
+// success or was pulled in this run.
+struct AppSyncState {
+    bool isOffline = false;
+    std::map<SyncResource, ResourceSyncState> resources;
+
+    // The resource's entry, or the default state (not syncing, never synced).
+    ResourceSyncState resource(SyncResource resource) const
+    {
+        const auto it = resources.find(resource);
+        return it == resources.end() ? ResourceSyncState{} : it->second;
+    }
+
+    // Whether any resource is being pulled.
+    bool isSyncing() const
+    {
+        for (const auto& entry : resources) {
+            if (entry.second.isSyncing) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The latest last success of all resources.
+    std::optional<QDateTime> lastSyncedAt() const
+    {
+        std::optional<QDateTime> latest;
+        for (const auto& entry : resources) {
+            const auto& moment = entry.second.lastSyncedAt;
+            if (moment && (!latest || *moment > *latest)) {
+                latest = moment;
+            }
+        }
+        return latest;
+    }
+
+    bool operator==(const AppSyncState&) const = default;
 };
 
 } // namespace dovrenta

@@ -297,8 +297,12 @@ QCoro::Task<> AppPage::refreshFromTopBar()
     const auto texts = shell_.texts();
     const auto onRefresh = options_.onRefresh;
     bool succeeded = true;
+    ShellServices& shell = shell_;
     try {
-        co_await shell_.refreshAppData();
+        co_await shell.refreshAppData();
+        if (!self) {
+            co_return;
+        }
         co_await onRefresh();
     } catch (...) {
         succeeded = false;

@@ -103,7 +103,7 @@ QLabel* wrapped(const QString& text, TextStyle style, TextTone tone = TextTone::
 
 } // namespace
 
-LanguageTile::LanguageTile(LanguageChoice language, bool selected, QWidget* parent)
+LanguageTile::LanguageTile(AppLanguage language, bool selected, QWidget* parent)
     : QAbstractButton(parent)
     , language_(std::move(language))
 {
@@ -179,7 +179,7 @@ QWidget* showAppLanguagePicker(QWidget* from, LanguagePickerModel model)
 
     auto* sheet = ModalBottomSheet::open(from, content, sheetHeightFraction, true);
     const QPointer<QWidget> guard(sheet);
-    for (const LanguageChoice& language : model.options) {
+    for (const AppLanguage& language : model.options) {
         auto* tile = new LanguageTile(language, language.code == model.selectedCode);
         QObject::connect(tile, &QAbstractButton::clicked, tile, [tile, guard, chooseLanguage = model.choose,
                                                                   code = language.code] {
@@ -230,7 +230,7 @@ void AppLanguageSelector::rebuild()
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete layout();
     const LanguagePickerModel model = model_();
-    const LanguageChoice current = LanguageChoices::current(model.options, model.selectedCode);
+    const AppLanguage current = LanguageChoices::current(model.options, model.selectedCode);
     auto* trigger = new LanguageTrigger(LanguageChoices::label(current), options_.showIcon);
     trigger_ = trigger;
     connect(trigger, &QAbstractButton::clicked, this, [this] { showAppLanguagePicker(this, model_()); });

@@ -14,7 +14,7 @@ namespace dovrenta {
 // What the language selector and its picker show, and how a choice is made.
 struct LanguagePickerModel {
     // The selectable languages, merged with the built-in ones.
-    QList<LanguageChoice> options = LanguageChoices::builtIn();
+    QList<AppLanguage> options = builtInAppLanguages();
     QString selectedCode = QStringLiteral("en");
     AppTranslations texts{QStringLiteral("en")};
     // The service's list has not arrived yet.
@@ -30,16 +30,16 @@ class LanguageTile : public QAbstractButton {
     Q_OBJECT
 
 public:
-    LanguageTile(LanguageChoice language, bool selected, QWidget* parent = nullptr);
+    LanguageTile(AppLanguage language, bool selected, QWidget* parent = nullptr);
 
-    const LanguageChoice& language() const { return language_; }
+    const AppLanguage& language() const { return language_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LanguageChoice language_;
+    AppLanguage language_;
 };
 
 // Opens the language picker as a bottom sheet of 72 % of the window's height

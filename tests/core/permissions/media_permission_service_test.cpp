@@ -1,5 +1,8 @@
 #include "core/permissions/media_permission_service.h"
 
+#include "core/localization/app_localization_providers.h"
+#include "core/permissions/media_permission_providers.h"
+
 #include "run_task.h"
 
 #include <QWidget>
@@ -221,6 +224,22 @@ TEST_F(MediaPermissionServiceTest, ContextGoneBeforeTheDialogAnswersFalse)
     EXPECT_FALSE(runTask(service->ensureImageSourcePermission(context, ImageSource::camera)));
     EXPECT_TRUE(prompts->explanations.isEmpty());
     EXPECT_TRUE(platform->requests.isEmpty());
+}
+
+TEST_F(MediaPermissionServiceTest, TheProvidedServiceIsOnePerRunAndSpeaksTheSelectedLanguage)
+{
+    ProviderContainer container({
+        permissionPlatformProvider.overrideWithValue(platform),
+        permissionPromptsProvider.overrideWithValue(prompts),
+        activeTranslationsProvider.overrideWithValue(AppTranslations(u"ta"_qs)),
+    });
+    const auto provided = container.read(mediaPermissionServiceProvider);
+    EXPECT_EQ(container.read(mediaPermissionServiceProvider), provided);
+
+    EXPECT_FALSE(runTask(provided->ensureImageSourcePermission(&screen, ImageSource::camera)));
+    ASSERT_EQ(prompts->explanations.size(), 1);
+    EXPECT_EQ(prompts->explanations.first().closeTooltip, AppTranslations(u"ta"_qs).t(u"common.close"_qs, u"Close"_qs));
+    EXPECT_NE(prompts->explanations.first().closeTooltip, u"Close"_qs);
 }
 
 } // namespace

@@ -9,27 +9,9 @@
 namespace dovrenta {
 namespace {
 
-QStringList codes(const QList<LanguageChoice>& languages)
+TEST(LanguageChoicesTest, LabelsAndTheCurrentLanguage)
 {
-    QStringList result;
-    for (const LanguageChoice& language : languages) {
-        result.append(language.code);
-    }
-    return result;
-}
-
-TEST(LanguageChoicesTest, BuiltInLanguagesFillTheServicesListFromTheFront)
-{
-    const LanguageChoice tulu{u"tcy"_qs, u"Tulu"_qs, u"ತುಳು"_qs};
-    const auto& builtIn = LanguageChoices::builtIn();
-    EXPECT_EQ(codes(LanguageChoices::withFallbackLanguages({builtIn[0], builtIn[1], tulu})),
-              (QStringList{u"hi"_qs, u"ta"_qs, u"bn"_qs, u"en"_qs, u"ml"_qs, u"tcy"_qs}));
-    EXPECT_EQ(LanguageChoices::withFallbackLanguages({}), builtIn);
-    const QList<LanguageChoice> reversed(builtIn.crbegin(), builtIn.crend());
-    EXPECT_EQ(LanguageChoices::withFallbackLanguages(reversed), reversed);
-    // Codes compare exactly.
-    EXPECT_EQ(LanguageChoices::withFallbackLanguages({{u"EN"_qs, u"English"_qs, u"English"_qs}}).size(), 6);
-
+    const auto& builtIn = builtInAppLanguages();
     EXPECT_EQ(LanguageChoices::label(builtIn[0]), u"English");
     EXPECT_EQ(LanguageChoices::label(builtIn[1]), u"മലയാളം (Malayalam)");
     EXPECT_EQ(LanguageChoices::current(builtIn, u"xx"_qs).code, u"en");

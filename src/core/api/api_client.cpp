@@ -1,0 +1,299 @@
+#include "core/api/api_client.h"
+
+#include "core/api/api_diagnostics_logger.h"
+#include "core/config/app_config.h"
+#include "core/storage/secure_token_storage.h"
+#include "features/auth/data/auth_session_repository.h"
+#include "features/auth/data/login_result.h"
+
+#include <QDebug>
+
+namespace dovrenta {
+
+namespace {
+
+const QString refreshPath = QStringLiteral("/auth/refresh");
+const QString logoutPath = QStringLiteral("/auth/logout");
+
+QString responseKindReason(ApiResponseKind kind)
+{
+    switch (kind) {
+    case ApiResponseKind::unreadableEnvelope:
+        return QStringLiteral("response_parse_failed");
+    case ApiResponseKind::missingStatusField:
+        return QStringLiteral("missing_status_field");
+    case ApiResponseKind::payloadNotMap:
+        return QStringLiteral("payload_not_map");
+    case ApiResponseKind::success:
+    case ApiResponseKind::envelopeFailure:
+        break;
+    }
+    return {};
+}
+
+TransportFailureKind transportKind(HttpFailureKind kind)
+{
+    switch (kind) {
+    case HttpFailureKind::connectionTimeout:
+        return TransportFailureKind::connectionTimeout;
+    case HttpFailureKind::receiveTimeout:
+        return TransportFailureKind::receiveTimeout;
+    case HttpFailureKind::connectionError:
+        return TransportFailureKind::connectionError;
+    default:
+        break;
+    }
+    return TransportFailureKind::other;
+}
+
+// A started operation that nobody waits for must not let anything escape.
+QCoro::Task<> runDetached(QCoro::Task<> task, const char* what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << what << "failed:" << error.what();
+    } catch (...) {
+        qWarning().noquote() << what << "failed.";
+    }
+}
+
+} // namespace
+
+QString apiPathSegment(const QString& value)
+{
+    // "." and ".." would walk the path; "%2E" keeps them a plain segment.
+    if (value == QLatin1String(".") || value == QLatin1String("..")) {
+        return QString(value).replace(QLatin1Char('.'), QStringLiteral("%2E"));
+    }
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString resolveImageUrl(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
+        return trimmed;
+    }
+    if (trimmed.startsWith(QLatin1Char('/'))) {
+        const QUrl api(AppConfig::apiBaseUrl(), QUrl::StrictMode);
+        return api.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                   .toString()
+            + trimmed;
+    }
+    return trimmed;
+}
+
+bool isRemoteImageUrl(const QString& address)
+{
+    const QUrl url(resolveImageUrl(address), QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+ApiClient::ApiClient(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
+
+void ApiClient::refuseChangeInDemo(const QString& method, const QString& path) const
+{
+    static const QStringList readOnlyMethods{QStringLiteral("GET"), QStringLiteral("HEAD"), QStringLiteral("OPTIONS")};
+    static const QStringList sessionPaths{QStringLiteral("/auth/demo-login"), refreshPath, logoutPath,
+                                          QStringLiteral("/broadcasting/auth")};
+    if (dependencies_.isDemoTenant && !readOnlyMethods.contains(method.toUpper()) && !sessionPaths.contains(path)) {
+        throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
+    }
+}
+
+bool ApiClient::canRefresh(const HttpRequest& request, const HttpResponse& response) const
+{
+    if (request.skipAuthRefresh || request.path.endsWith(refreshPath) || request.path.endsWith(logoutPath)) {
+        return false;
+    }
+    if (response.status == 401) {
+        return true;
+    }
+    const std::optional<Json> payload = normalizePayload(response.body);
+    if (!payload || !payload->is_object()) {
+        return false;
+    }
+    const Json* status = json::find(*payload, "status");
+    const Json* code = json::find(*payload, "code");
+    return status != nullptr && status->is_boolean() && !status->get<bool>() && code != nullptr && code->is_number()
+        && code->get<double>() == app_error_code::notSignedIn;
+}
+
+QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> makeRequest, bool silent)
+{
+    auto self = shared_from_this();
+    HttpClient& http = *dependencies_.http;
+    HttpRequest message = makeRequest();
+    std::optional<HttpTransportError> failure;
+    HttpResponse response;
+    try {
+        const quint64 renewalsAtSend = renewals_;
+        response = co_await http.send(message);
+        if (self->canRefresh(message, response)) {
+            // Renewed meanwhile by another request: the new token is already stored.
+            bool renewed = self->renewals_ != renewalsAtSend;
+            if (!renewed) {
+                renewed = co_await self->refreshSession();
+            }
+            if (renewed) {
+                message = makeRequest();
+                response = co_await http.send(message);
+            }
+        }
+    } catch (const HttpTransportError& error) {
+        failure = error;
+    }
+    if (failure) {
+        throw self->transportFailed(*failure, message, silent);
+    }
+    co_return Answer{message.method, http.urlFor(message), response, normalizePayload(response.body)};
+}
+
+QCoro::Task<bool> ApiClient::refreshSession()
+{
+    auto self = shared_from_this();
+    // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
+    auto perform = [self] { return self->performRefresh(); };
+    co_return co_await refresh_.run(std::move(perform));
+}
+
+QCoro::Task<bool> ApiClient::performRefresh()
+{
+    auto self = shared_from_this();
+    const std::optional<QString> refreshToken = co_await dependencies_.tokens->readRefreshToken();
+    if (!refreshToken || refreshToken->isEmpty()) {
+        co_return false;
+    }
+    HttpRequest message;
+    message.method = QStringLiteral("POST");
+    message.path = refreshPath;
+    message.body = QByteArray::fromStdString(json::dump(Json{{"refresh_token", refreshToken->toStdString()}}));
+    message.skipAuthRefresh = true;
+    const HttpResponse response = co_await self->dependencies_.http->send(message);
+
+    std::optional<LoginResult> login;
+    if (const std::optional<Json> payload = normalizePayload(response.body); payload && payload->is_object()) {
+        try {
+            const auto envelope = ApiEnvelope<LoginResult>::fromJson(*payload, &LoginResult::fromJson);
+            if (envelope.status) {
+                login = envelope.data;
+            }
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "Session refresh answer unreadable:" << error.what();
+        }
+    }
+    if (!login) {
+        // Another renewal may have rotated the token while this one was under
+        // way; the service then refuses the old one, but the session lives on.
+        const std::optional<QString> stored = co_await self->dependencies_.tokens->readRefreshToken();
+        co_return stored && !stored->isEmpty() && *stored != *refreshToken;
+    }
+    co_await self->dependencies_.tokens->saveTokens(login->accessToken, login->refreshToken);
+    co_await self->dependencies_.sessions->saveUser(login->user);
+    ++self->renewals_;
+    co_return true;
+}
+
+void ApiClient::react(const Answer& answer, ApiResponseKind kind, const AppApiException* error,
+                      const QString& successMessage, int successCode, const QString& parseError, bool silent)
+{
+    const AppFeedback& feedback = dependencies_.feedback;
+    switch (kind) {
+    case ApiResponseKind::success:
+        if (!silent && !successMessage.isEmpty() && successCode != app_error_code::successWithoutNews) {
+            feedback.showInfo(successMessage);
+        }
+        sessionWarningShown_ = false;
+        return;
+    case ApiResponseKind::unreadableEnvelope:
+        qDebug().noquote() << "API response parse failed:" << parseError;
+        logFailure(answer, responseKindReason(kind), parseError);
+        break;
+    case ApiResponseKind::missingStatusField:
+    case ApiResponseKind::payloadNotMap:
+        logFailure(answer, responseKindReason(kind), std::nullopt);
+        break;
+    case ApiResponseKind::envelopeFailure:
+        break;
+    }
+    const bool endsSession = kind != ApiResponseKind::unreadableEnvelope && kind != ApiResponseKind::payloadNotMap
+        && app_error_code::isSessionEnded(error->code());
+    if (endsSession) {
+        handleAuthenticationFailure(error->message(), answer.response.sentAuthorization);
+    } else if (!silent) {
+        feedback.showError(error->message());
+    }
+}
+
+AppApiException ApiClient::transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent)
+{
+    std::optional<int> status;
+    std::optional<Json> payload;
+    if (error.response()) {
+        status = error.response()->status;
+        payload = normalizePayload(error.response()->body);
+    }
+    AppApiException failure = transportFailure(transportKind(error.kind()), status, payload);
+    const Answer answer{request.method, dependencies_.http->urlFor(request), error.response().value_or(HttpResponse{}),
+                        payload};
+    ApiDiagnosticsLogger::logApiFailure({
+        .httpStatus = status,
+        .method = answer.method,
+        .payload = payload.value_or(Json()),
+        .reason = QStringLiteral("transport_") + httpFailureKindName(error.kind()),
+        .url = answer.url.toString(),
+        .error = error.detail(),
+        .stackTrace = std::nullopt,
+    });
+    if (app_error_code::isSessionEnded(failure.code())) {
+        handleAuthenticationFailure(failure.message(), answer.response.sentAuthorization);
+    } else if (!silent) {
+        dependencies_.feedback.showError(failure.message());
+    }
+    return failure;
+}
+
+void ApiClient::logFailure(const Answer& answer, const QString& reason, const std::optional<QString>& error) const
+{
+    ApiDiagnosticsLogger::logApiFailure({
+        .httpStatus = answer.response.status,
+        .method = answer.method,
+        .payload = answer.payload.value_or(Json()),
+        .reason = reason,
+        .url = answer.url.toString(),
+        .error = error,
+        .stackTrace = std::nullopt,
+    });
+}
+
+void ApiClient::handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization)
+{
+    if (sessionWarningShown_) {
+        return;
+    }
+    runDetached(endSession(message, sentAuthorization), "Ending the session");
+}
+
+QCoro::Task<> ApiClient::endSession(QString message, QByteArray sentAuthorization)
+{
+    auto self = shared_from_this();
+    // Another renewal (the start-up one, or one of another client) may have
+    // replaced the token this request carried: the session lives on.
+    const std::optional<QString> accessToken = co_await dependencies_.tokens->readAccessToken();
+    const bool renewedMeanwhile = accessToken && !accessToken->isEmpty() && !sentAuthorization.isEmpty()
+        && sentAuthorization != "Bearer " + accessToken->toUtf8();
+    if (renewedMeanwhile || self->sessionWarningShown_) {
+        co_return;
+    }
+    self->sessionWarningShown_ = true;
+    self->dependencies_.feedback.showWarning(message);
+    co_await self->dependencies_.tokens->clear();
+    co_await self->dependencies_.sessions->clearUser();
+    if (self->dependencies_.markInvalid) {
+        self->dependencies_.markInvalid();
+    }
+}
+
+} // namespace dovrenta

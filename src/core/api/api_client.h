@@ -1,0 +1,228 @@
+#pragma once
+
+#include "core/api/api_envelope.h"
+#include "core/api/api_messages.h"
+#include "core/api/api_response_rules.h"
+#include "core/api/app_api_exception.h"
+#include "core/api/http_client.h"
+#include "core/api/single_flight.h"
+#include "core/feedback/app_feedback.h"
+#include "core/utils/json.h"
+
+#include <QFile>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace dovrenta {
+
+class AuthSessionRepository;
+class SecureTokenStorage;
+
+// `value` (an id or a code) encoded as one segment of a request path: every
+// character that could end the segment or the path is percent-encoded. Every
+// repository builds its paths with it: "/pos/bills/" + apiPathSegment(billId).
+QString apiPathSegment(const QString& value);
+
+// An image address of the service: absolute http(s) addresses as they are,
+// paths beginning with "/" on the origin of the API base URL, anything else
+// (a local file) unchanged.
+QString resolveImageUrl(const QString& address);
+bool isRemoteImageUrl(const QString& address);
+
+struct ApiRequestOptions {
+    Json body = Json::object();  // an empty object sends no body
+    QueryParameters query;
+    bool silent = false;         // no error or information toast (an ended session is still reported)
+};
+
+// The one way to call the restaurant service. It adds the tenant and bearer
+// headers (through its HTTP client), refuses changes in the demo restaurant,
+// renews an ended session once and resends, turns every answer into an
+// envelope or an AppApiException, shows errors, warnings and information,
+// logs failed answers to the diagnostics log and raises the session
+// invalidation counter when the session has ended for good.
+//
+// Requests that meet an ended session at the same time share one refresh
+// call, and a request whose session was renewed while it was under way is
+// simply sent again, so that a rotated refresh token never ends a session.
+class ApiClient : public std::enable_shared_from_this<ApiClient> {
+public:
+    struct Dependencies {
+        std::shared_ptr<HttpClient> http;
+        std::shared_ptr<SecureTokenStorage> tokens;
+        std::shared_ptr<AuthSessionRepository> sessions;
+        bool isDemoTenant = false;
+        // Raises the session invalidation counter.
+        std::function<void()> markInvalid;
+        AppFeedback feedback;
+    };
+
+    explicit ApiClient(Dependencies dependencies);
+
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> request(QString method, QString path, DataParser<T> parseData,
+                                        ApiRequestOptions options = {});
+
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> get(QString path, DataParser<T> parseData, QueryParameters query = {},
+                                    bool silent = false)
+    {
+        return request<T>(QStringLiteral("GET"), std::move(path), std::move(parseData),
+                          {.query = std::move(query), .silent = silent});
+    }
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> post(QString path, DataParser<T> parseData, Json body = Json::object(),
+                                     bool silent = false)
+    {
+        return request<T>(QStringLiteral("POST"), std::move(path), std::move(parseData),
+                          {.body = std::move(body), .silent = silent});
+    }
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> put(QString path, DataParser<T> parseData, Json body = Json::object())
+    {
+        return request<T>(QStringLiteral("PUT"), std::move(path), std::move(parseData), {.body = std::move(body)});
+    }
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> patch(QString path, DataParser<T> parseData, Json body = Json::object())
+    {
+        return request<T>(QStringLiteral("PATCH"), std::move(path), std::move(parseData), {.body = std::move(body)});
+    }
+
+    // Every item of a paged list, pages 1, 2, ... one after the other until
+    // "misc"."pagination" says the last page was fetched.
+    template <typename T>
+    QCoro::Task<QList<T>> getAllPages(QString path, DataParser<QList<T>> parsePage, QueryParameters query = {});
+
+    // Sends one image file as the multipart part "image"; the envelope's data, or none.
+    template <typename T>
+    QCoro::Task<std::optional<T>> uploadFile(QString path, QString filePath, DataParser<T> parseData);
+
+    // Renews the session with the stored refresh token; false when it cannot.
+    // Callers that ask while a renewal runs share its result.
+    QCoro::Task<bool> refreshSession();
+
+    bool isDemoTenant() const { return dependencies_.isDemoTenant; }
+    const std::shared_ptr<HttpClient>& httpClient() const { return dependencies_.http; }
+
+private:
+    // What came back for a request, after the refresh step.
+    struct Answer {
+        QString method;
+        QUrl url;
+        HttpResponse response;
+        std::optional<Json> payload;
+    };
+
+    void refuseChangeInDemo(const QString& method, const QString& path) const;
+    // Sends the request; after an ended session, renews it and sends a newly
+    // made request once more. Throws AppApiException for a transport failure.
+    QCoro::Task<Answer> exchange(std::function<HttpRequest()> makeRequest, bool silent);
+    bool canRefresh(const HttpRequest& request, const HttpResponse& response) const;
+    QCoro::Task<bool> performRefresh();
+
+    template <typename T>
+    ApiEnvelope<T> judge(const Answer& answer, const DataParser<T>& parseData, bool silent);
+    // Shows, logs and ends the session as the outcome asks.
+    void react(const Answer& answer, ApiResponseKind kind, const AppApiException* error, const QString& successMessage,
+               int successCode, const QString& parseError, bool silent);
+    AppApiException transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent);
+    // Warns once and ends the session, unless the session was renewed after the
+    // request went out with `sentAuthorization` (then only that request fails).
+    void handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization);
+    QCoro::Task<> endSession(QString message, QByteArray sentAuthorization);
+    void logFailure(const Answer& answer, const QString& reason, const std::optional<QString>& error) const;
+
+    Dependencies dependencies_;
+    SingleFlight<bool> refresh_;
+    // Counts the renewals of this client, so a request can tell that one happened while it was under way.
+    quint64 renewals_ = 0;
+    bool sessionWarningShown_ = false;
+};
+
+template <typename T>
+QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, DataParser<T> parseData,
+                                               ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    refuseChangeInDemo(method, path);
+    HttpRequest message;
+    message.method = method.toUpper();
+    message.path = path;
+    message.query = options.query;
+    if (!(options.body.is_object() && options.body.empty())) {
+        message.body = QByteArray::fromStdString(json::dump(options.body));
+    }
+    // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
+    std::function<HttpRequest()> makeRequest = [message] { return message; };
+    const Answer answer = co_await self->exchange(std::move(makeRequest), options.silent);
+    co_return self->judge<T>(answer, parseData, options.silent);
+}
+
+template <typename T>
+QCoro::Task<QList<T>> ApiClient::getAllPages(QString path, DataParser<QList<T>> parsePage, QueryParameters query)
+{
+    auto self = shared_from_this();
+    query.removeIf([](const auto& parameter) { return parameter.first == QLatin1String("page"); });
+    QList<T> items;
+    for (qint64 page = 1;; ++page) {
+        QueryParameters pageQuery = query;
+        pageQuery.append({QStringLiteral("page"), QString::number(page)});
+        const ApiEnvelope<QList<T>> envelope = co_await self->get<QList<T>>(path, parsePage, pageQuery);
+        if (envelope.data) {
+            items.append(*envelope.data);
+        }
+        const Json* pagination = json::find(envelope.misc, "pagination");
+        if (pagination == nullptr || !pagination->is_object()) {
+            co_return items;
+        }
+        const Json* lastValue = json::find(*pagination, "last_page");
+        const Json* currentValue = json::find(*pagination, "current_page");
+        const std::optional<qint64> last = lastValue ? json::toInteger(*lastValue) : std::nullopt;
+        const std::optional<qint64> current = currentValue ? json::toInteger(*currentValue) : std::nullopt;
+        if (!last || current != page || *last < page) {
+            throw AppApiException(api_messages::invalidPagination(), app_error_code::noUsableAnswer);
+        }
+        if (page == *last) {
+            co_return items;
+        }
+    }
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> ApiClient::uploadFile(QString path, QString filePath, DataParser<T> parseData)
+{
+    auto self = shared_from_this();
+    if (QFile file(filePath); !file.open(QIODevice::ReadOnly)) {
+        throw FileAccessError(file.errorString());
+    }
+    if (isDemoTenant()) {
+        throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
+    }
+    const auto makeRequest = [path, filePath] {
+        HttpRequest message;
+        message.method = QStringLiteral("POST");
+        message.path = path;
+        message.uploadFilePath = filePath;
+        message.uploadField = QStringLiteral("image");
+        return message;
+    };
+    const Answer answer = co_await self->exchange(makeRequest, false);
+    co_return self->judge<T>(answer, parseData, false).data;
+}
+
+template <typename T>
+ApiEnvelope<T> ApiClient::judge(const Answer& answer, const DataParser<T>& parseData, bool silent)
+{
+    ApiResponseOutcome<T> outcome = judgeResponse<T>(answer.response.status, answer.payload, parseData);
+    react(answer, outcome.kind, outcome.error ? &*outcome.error : nullptr,
+          outcome.envelope ? outcome.envelope->message : QString(),
+          outcome.envelope ? outcome.envelope->code : app_error_code::noUsableAnswer, outcome.parseError, silent);
+    if (outcome.kind != ApiResponseKind::success) {
+        throw *outcome.error;
+    }
+    return std::move(*outcome.envelope);
+}
+
+} // namespace dovrenta

@@ -1,0 +1,37 @@
+#include "core/offline/offline_queue_providers.h"
+
+#include "core/api/api_client_provider.h"
+#include "core/database/local_database_provider.h"
+#include "core/storage/secure_token_storage_provider.h"
+
+namespace dovrenta {
+
+const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerProvider{
+    "offlineQueueSchedulerProvider", [](Ref& ref) {
+        ref.watch(localDatabaseProvider);
+        return std::make_shared<ReplayScheduler>();
+    }};
+
+const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryProvider{
+    "offlineQueueRepositoryProvider", [](Ref& ref) {
+        return std::make_shared<OfflineQueueRepository>(
+            ref.watch(localDatabaseProvider), ref.watch(apiClientProvider), ref.watch(secureTokenStorageProvider),
+            ref.watch(offlineQueueSchedulerProvider));
+    }};
+
+const FutureProvider<NoResult> offlineQueueReplayProvider{
+    "offlineQueueReplayProvider", [](Ref& ref) -> QCoro::Task<NoResult> {
+        const auto queue = ref.watch(offlineQueueRepositoryProvider);
+        auto pass = queue->replay();
+        co_await std::move(pass);
+        co_return NoResult{};
+    }};
+
+const StreamProvider<int> offlineQueueCountProvider{
+    "offlineQueueCountProvider", [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchPendingCount(); }};
+
+const StreamProvider<int> failedOfflineQueueCountProvider{
+    "failedOfflineQueueCountProvider",
+    [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchFailedCount(); }};
+
+} // namespace dovrenta

@@ -1,0 +1,278 @@
+#include "core/offline/offline_queue_repository.h"
+
+#include "core/api/api_client.h"
+#include "core/database/local_database.h"
+#include "core/offline/offline_queue_store.h"
+#include "core/offline/offline_retry_policy.h"
+#include "core/offline/queued_write_references.h"
+#include "core/offline/temporary_id.h"
+#include "core/storage/secure_token_storage.h"
+#include "core/utils/clock.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace dovrenta {
+
+namespace {
+
+Json bodyFromJson(const QString& text)
+{
+    std::optional<Json> body = json::parse(text.toUtf8());
+    return body && body->is_object() ? std::move(*body) : Json::object();
+}
+
+// The id of the record that a create's answer describes.
+std::optional<QString> createdId(const std::optional<Json>& data)
+{
+    const QString id = data ? json::readText(*data, "id").trimmed() : QString();
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+std::vector<QueuedApiAction> rowsOfPass(const std::vector<QueuedApiAction>& rows, bool prioritizeFailed,
+                                        const QDateTime& now)
+{
+    std::vector<QueuedApiAction> chosen;
+    if (prioritizeFailed) {
+        chosen = rows;
+        std::stable_partition(chosen.begin(), chosen.end(),
+                              [](const QueuedApiAction& row) { return row.retryCount > 0; });
+        return chosen;
+    }
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(chosen),
+                 [&](const QueuedApiAction& row) { return offline_retry::canReplayAutomatically(row, now); });
+    return chosen;
+}
+
+// The temporary ids of the records whose create is queued, by row.
+QHash<QString, QString> queuedCreates(const offline_queue_store::Snapshot& snapshot)
+{
+    QHash<QString, QString> creates;
+    for (const QueuedApiAction& row : snapshot.rows) {
+        if (const auto temporaryId = snapshot.notes.createdTemporaryId(row.id)) {
+            creates.insert(row.id, *temporaryId);
+        }
+    }
+    return creates;
+}
+
+// Whether the write names a record whose create (other than itself) waits.
+bool namesAwaitedRecord(const QString& path, const Json& body, const QSet<QString>& awaited, const QString& own)
+{
+    const QSet<QString> names = queued_write_references::namesIn(path, body);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QString& name) { return name != own && awaited.contains(name); });
+}
+
+// A stream over a watched query of the table, which runs from the first
+// listen until the listener cancels.
+template <class Watch>
+Stream<int> countStream(std::shared_ptr<LocalDatabase> database, Watch watch)
+{
+    StreamController<int> controller;
+    auto subscription = std::make_shared<sql::Subscription>();
+    controller.onListen([database, controller, subscription, watch] { *subscription = watch(*database, controller); });
+    controller.onCancel([subscription] { subscription->cancel(); });
+    return controller.stream();
+}
+
+// Database work. Every task here is named before it is awaited: GCC 12 may
+// destroy the temporaries of a co_await expression twice, or before the
+// result of a task that finished at once has been read.
+template <class Job>
+auto onWorker(const LocalDatabase& database, Job job)
+{
+    return database.connection().run(std::move(job));
+}
+
+QCoro::Task<offline_queue_store::Snapshot> readQueue(const LocalDatabase& database)
+{
+    return onWorker(database, [](sql::Session& session) { return offline_queue_store::read(session); });
+}
+
+
+} // namespace
+
+OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
+                                               std::shared_ptr<SecureTokenStorage> tokens,
+                                               std::shared_ptr<ReplayScheduler> scheduler)
+    : database_(std::move(database)), api_(std::move(api)), tokens_(std::move(tokens)),
+      scheduler_(std::move(scheduler))
+{
+}
+
+QCoro::Task<> OfflineQueueRepository::enqueue(QString method, QString path, Json body, QString createsTemporaryId)
+{
+    const auto self = shared_from_this();
+    if (api_->isDemoTenant()) {
+        throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
+    }
+    QueuedApiAction row;
+    row.id = makeTemporaryId(u"queue");
+    row.method = method.toUpper();
+    row.path = path;
+    row.bodyJson = QString::fromStdString(json::dump(body.is_object() ? body : Json::object()));
+    row.createdAt = Clock::current().now();
+    auto stored = onWorker(*database_, [row, createsTemporaryId](sql::Session& session) {
+        offline_queue_store::insert(session, row, createsTemporaryId);
+    });
+    co_await std::move(stored);
+    try {
+        auto pass = scheduler_->request(false, true, self->passFunction());
+        co_await std::move(pass);
+    } catch (const AppApiException& error) {
+        if (error.code() != app_error_code::noUsableAnswer) {
+            throw;
+        }
+    }
+}
+
+QCoro::Task<> OfflineQueueRepository::replay(bool prioritizeFailed)
+{
+    const auto self = shared_from_this();
+    auto pass = scheduler_->request(prioritizeFailed, false, self->passFunction());
+    co_await std::move(pass);
+}
+
+ReplayScheduler::Pass OfflineQueueRepository::passFunction()
+{
+    return [self = shared_from_this()](bool prioritized) { return self->runPass(prioritized); };
+}
+
+QCoro::Task<> OfflineQueueRepository::runPass(bool prioritizeFailed)
+{
+    const auto self = shared_from_this();
+    if (api_->isDemoTenant()) {
+        co_return;
+    }
+    auto reading = tokens_->readAccessToken();
+    const std::optional<QString> token = co_await std::move(reading);
+    if (!token || token->isEmpty()) {
+        co_return;
+    }
+    auto snapshotReading = readQueue(*database_);
+    const offline_queue_store::Snapshot snapshot = co_await std::move(snapshotReading);
+    const std::vector<QueuedApiAction> rows = rowsOfPass(snapshot.rows, prioritizeFailed, Clock::current().now());
+    const QHash<QString, QString> creates = queuedCreates(snapshot);
+    QSet<QString> awaited(creates.cbegin(), creates.cend());
+    std::vector<std::pair<QString, QString>> resolvedInPass;
+    // The failure that ends the pass; thrown once the loop is left.
+    std::exception_ptr ended;
+
+    for (const QueuedApiAction& row : rows) {
+        QString path = row.path;
+        Json body = bodyFromJson(row.bodyJson);
+        for (const auto& [temporaryId, serverId] : resolvedInPass) {
+            queued_write_references::replace(path, body, temporaryId, serverId);
+        }
+        const QString ownRecord = creates.value(row.id);
+        if (namesAwaitedRecord(path, body, awaited, ownRecord)) {
+            continue; // its record's create has not gone through yet
+        }
+        auto sending = self->send(row, path, body);
+        const SendOutcome outcome = co_await std::move(sending);
+        if (outcome.endOfPass) {
+            ended = outcome.endOfPass;
+            break;
+        }
+        if (outcome.sent && !ownRecord.isEmpty()) {
+            awaited.remove(ownRecord);
+            if (outcome.serverId) {
+                resolvedInPass.emplace_back(ownRecord, *outcome.serverId);
+            }
+        }
+    }
+    if (ended) {
+        std::rethrow_exception(ended);
+    }
+}
+
+QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(QueuedApiAction row, QString path,
+                                                                              Json body)
+{
+    const auto self = shared_from_this();
+    std::optional<QString> serverId;
+    std::exception_ptr failure;
+    int code = 0;
+    QString message;
+    try {
+        const DataParser<Json> unchanged = [](const Json& data) { return data; };
+        const ApiRequestOptions options{.body = body};
+        auto request = api_->request<Json>(row.method, path, unchanged, options);
+        const ApiEnvelope<Json> answer = co_await std::move(request);
+        serverId = createdId(answer.data);
+    } catch (const AppApiException& error) {
+        failure = std::current_exception();
+        code = error.code();
+        message = error.message();
+    }
+    if (!failure) {
+        auto marked = onWorker(*database_, [id = row.id, serverId](sql::Session& session) {
+            offline_queue_store::markSent(session, id, serverId);
+        });
+        co_await std::move(marked);
+        co_return SendOutcome{true, serverId, nullptr};
+    }
+    const bool retryable = offline_retry::isRetryable(code);
+    const qint64 count =
+        retryable ? std::min(row.retryCount + 1, offline_retry::exhaustedCount) : offline_retry::exhaustedCount;
+    auto marked = onWorker(*database_, [id = row.id, count, message, retryable,
+                                        triedAt = Clock::current().now()](sql::Session& session) {
+        offline_queue_store::markTried(session, id, count, message, triedAt, !retryable);
+    });
+    co_await std::move(marked);
+    co_return SendOutcome{false, std::nullopt, code == app_error_code::noUsableAnswer ? failure : nullptr};
+}
+
+QCoro::Task<qint64> OfflineQueueRepository::pendingCount() const
+{
+    auto counting = database_->queuedApiActions().select().count();
+    co_return co_await std::move(counting);
+}
+
+QCoro::Task<qint64> OfflineQueueRepository::blockingCount() const
+{
+    auto reading = readQueue(*database_);
+    const offline_queue_store::Snapshot snapshot = co_await std::move(reading);
+    co_return std::count_if(snapshot.rows.begin(), snapshot.rows.end(),
+                            [&](const QueuedApiAction& row) { return !snapshot.notes.isRefused(row.id); });
+}
+
+QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Json body) const
+{
+    auto reading = readQueue(*database_);
+    const offline_queue_store::Snapshot snapshot = co_await std::move(reading);
+    for (const auto& [temporaryId, serverId] : snapshot.notes.resolved()) {
+        queued_write_references::replace(path, body, temporaryId, serverId);
+    }
+    const QHash<QString, QString> creates = queuedCreates(snapshot);
+    const QSet<QString> awaited(creates.cbegin(), creates.cend());
+    const bool awaitsCreate = namesAwaitedRecord(path, body, awaited, QString());
+    co_return PreparedWrite{std::move(path), std::move(body), awaitsCreate};
+}
+
+Stream<int> OfflineQueueRepository::watchPendingCount() const
+{
+    return countStream(database_, [](const LocalDatabase& database, StreamController<int> controller) {
+        return database.queuedApiActions().select().watchCount(
+            [controller](qint64 count) { controller.add(int(count)); },
+            [controller](const std::exception_ptr& error) { controller.addError(error); });
+    });
+}
+
+Stream<int> OfflineQueueRepository::watchFailedCount() const
+{
+    return countStream(database_, [](const LocalDatabase& database, StreamController<int> controller) {
+        return database.queuedApiActions().select().watch(
+            [controller](const std::vector<QueuedApiAction>& rows) {
+                const QDateTime now = Clock::current().now();
+                controller.add(int(std::count_if(rows.begin(), rows.end(), [&](const QueuedApiAction& row) {
+                    return !offline_retry::canReplayAutomatically(row, now);
+                })));
+            },
+            [controller](const std::exception_ptr& error) { controller.addError(error); });
+    });
+}
+
+} // namespace dovrenta

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QSet>
+#include <QString>
+
+// Where a queued write names a record by its id: as a whole segment of its
+// path ("/customers/<id>/locations") or as a text value anywhere in its body
+// ({"customer_id": "<id>"}).
+namespace dovrenta::queued_write_references {
+
+// Every segment of the path and every text value of the body: the ids the
+// write may name.
+QSet<QString> namesIn(const QString& path, const Json& body);
+
+// Replaces every such occurrence of `from` with `to`; true when there was one.
+bool replace(QString& path, Json& body, const QString& from, const QString& to);
+
+} // namespace dovrenta::queued_write_references

@@ -1,0 +1,42 @@
+#include "core/realtime/app_realtime_event.h"
+
+namespace dovrenta {
+
+QString AppRealtimeEvent::eventId() const
+{
+    return json::readText(data, "event_id");
+}
+
+QSet<QString> AppRealtimeEvent::domains() const
+{
+    QSet<QString> result;
+    const Json* list = json::find(data, "domains");
+    if (list == nullptr || !list->is_array()) {
+        return result;
+    }
+    for (const Json& element : *list) {
+        const QString domain = json::textForm(element).trimmed().toLower();
+        if (!domain.isEmpty()) {
+            result.insert(domain);
+        }
+    }
+    return result;
+}
+
+std::optional<Json> decodeRealtimeMap(const Json& value)
+{
+    if (value.is_object()) {
+        return value;
+    }
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QString text = json::textForm(value).trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<Json> decoded = json::parse(text.toUtf8());
+    return decoded && decoded->is_object() ? decoded : std::nullopt;
+}
+
+} // namespace dovrenta

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/realtime/app_realtime_event.h"
+#include "core/realtime/delayed_call.h"
+#include "core/sync/sync_resource.h"
+
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace dovrenta {
+
+// Turns the service's live events into refreshes: it collects the domains of
+// "operations.changed" and "app.catch_up" events and, 300 ms after the last
+// event of a burst, acts once on all of them: pulls the orders and the
+// dashboard through the sync controller and has the kitchen and POS data
+// that screens show fetched again.
+class AppRealtimeRefreshCoordinator {
+public:
+    static constexpr std::chrono::milliseconds debounce{300};
+
+    // What a flush does; the provider binds them to the sync controller and
+    // to the providers of the kitchen and the point of sale.
+    struct Actions {
+        // Starts a pull of the resource; does not wait for it.
+        std::function<void(SyncResource)> syncResource;
+        // The kitchen's tickets and chefs.
+        std::function<void()> refreshKitchen;
+        // The POS start data, daily report, bills, table details and order bills.
+        std::function<void()> refreshPos;
+    };
+
+    explicit AppRealtimeRefreshCoordinator(Actions actions);
+
+    // Collects the event's domains and restarts the debounce; other events are ignored.
+    void handle(const AppRealtimeEvent& event);
+    // Cancels the debounce; domains not yet flushed are dropped.
+    void dispose();
+
+    const QSet<QString>& pendingDomains() const { return pending_; }
+
+private:
+    void flush();
+
+    Actions actions_;
+    QSet<QString> pending_;
+    DelayedCall timer_;
+};
+
+} // namespace dovrenta

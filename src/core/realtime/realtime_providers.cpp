@@ -1,0 +1,80 @@
+#include "core/realtime/realtime_providers.h"
+
+#include "core/api/http_client_provider.h"
+#include "core/sync/app_sync_controller.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/kitchen/data/kitchen_repository.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/tenant/application/tenant_controller.h"
+
+#include <QDebug>
+
+namespace dovrenta {
+
+namespace {
+
+AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref)
+{
+    return {
+        .syncResource =
+            [&ref](SyncResource resource) {
+                try {
+                    ref.read(appSyncControllerProvider.notifier()).syncResource(resource);
+                } catch (const std::exception& error) {
+                    qDebug() << "Live refresh could not start a pull:" << error.what();
+                }
+            },
+        .refreshKitchen =
+            [&ref] {
+                ref.invalidate(kotTicketsProvider);
+                ref.invalidate(kitchenChefsProvider);
+            },
+        .refreshPos =
+            [&ref] {
+                ref.invalidate(posBootstrapProvider);
+                ref.invalidate(posDailyReportProvider);
+                ref.invalidate(posBillProvider);
+                ref.invalidate(posTableDetailsProvider);
+                ref.invalidate(orderBillsProvider);
+            },
+    };
+}
+
+} // namespace
+
+const Provider<AppConfigOptions> realtimeOptionsProvider{"realtimeOptionsProvider",
+                                                         [](Ref&) { return AppConfigOptions::compiled(); }};
+
+const Provider<std::shared_ptr<AppRealtimeService>> appRealtimeServiceProvider{
+    "appRealtimeServiceProvider", [](Ref& ref) {
+        const auto tenantId = ref.watch(tenantControllerProvider.select(
+            [](const TenantState& tenant) { return tenant ? std::optional(tenant->id()) : std::nullopt; }));
+        std::shared_ptr<AppRealtimeService> service(
+            new AppRealtimeService(AppRealtimeService::channelNamesFor(tenantId), ref.watch(httpClientProvider),
+                                   ref.watch(realtimeOptionsProvider)),
+            [](AppRealtimeService* disposed) { disposed->deleteLater(); });
+        ref.onDispose([service] { service->dispose(); });
+        return service;
+    }};
+
+const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordinatorProvider{
+    "appRealtimeCoordinatorProvider", [](Ref& ref) -> std::shared_ptr<AppRealtimeRefreshCoordinator> {
+        const std::optional<AppUser> user = ref.watch(authControllerProvider);
+        const std::shared_ptr<AppRealtimeService> service = ref.watch(appRealtimeServiceProvider);
+        if (!user) {
+            service->stop();
+            return nullptr;
+        }
+        auto coordinator = std::make_shared<AppRealtimeRefreshCoordinator>(coordinatorActions(ref));
+        const QMetaObject::Connection listening =
+            QObject::connect(service.get(), &AppRealtimeService::eventReceived, service.get(),
+                             [coordinator](const AppRealtimeEvent& event) { coordinator->handle(event); });
+        ref.onDispose([coordinator, listening] {
+            QObject::disconnect(listening);
+            coordinator->dispose();
+        });
+        service->start();
+        return coordinator;
+    }};
+
+} // namespace dovrenta

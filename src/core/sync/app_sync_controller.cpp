@@ -1,0 +1,469 @@
+#include "core/sync/app_sync_controller.h"
+
+#include "core/api/app_api_exception.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/storage/secure_token_storage.h"
+#include "core/storage/secure_token_storage_provider.h"
+#include "core/sync/app_lifecycle.h"
+#include "core/sync/network_information_connectivity.h"
+#include "core/sync/sync_policy.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_date_time.h"
+#include "features/agents/data/agents_repository.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/customers/data/customers_repository.h"
+#include "features/dashboard/data/dashboard_repository.h"
+#include "features/expenses/data/expenses_repository.h"
+#include "features/orders/data/orders_repository.h"
+
+#include <QDebug>
+
+#include <vector>
+
+namespace dovrenta {
+
+namespace {
+
+QString queuedWritesMessage(qint64 count)
+{
+    return QString::number(count) + u" queued change(s) must sync before pulling server data.";
+}
+
+QString genericFailureMessage()
+{
+    return QStringLiteral("We could not refresh this data. Please try again later.");
+}
+
+// Every task here is named before it is awaited: GCC 12 may destroy the
+// temporaries of a co_await expression twice, or before the result of a task
+// that finished at once has been read.
+
+// A pull that needs no request.
+QCoro::Task<> noRequest()
+{
+    co_return;
+}
+
+// Waits for every task; they run already (tasks start when they are made).
+QCoro::Task<> awaitAll(std::vector<QCoro::Task<>> tasks)
+{
+    for (QCoro::Task<>& task : tasks) {
+        co_await std::move(task);
+    }
+}
+
+// Runs an operation that nobody waits for; it must not let anything escape.
+QCoro::Task<> detached(QCoro::Task<> task, const char* what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        qDebug() << what << error.what();
+    } catch (...) {
+        qDebug() << what;
+    }
+}
+
+template <class Row>
+bool hasAnyRow(sql::Session& session, const sql::Filter<Row>& filter = {})
+{
+    return session.count(sql::Query<Row>().where(filter).limit(1)) > 0;
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<Connectivity>> connectivityProvider{
+    "connectivityProvider", [](Ref&) { return std::make_shared<NetworkInformationConnectivity>(); }};
+
+const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider{
+    "appLifecycleProvider", [](Ref&) { return std::make_shared<GuiAppLifecycle>(); }};
+
+const NotifierProvider<AppSyncController> appSyncControllerProvider{"appSyncControllerProvider"};
+
+AppSyncState AppSyncController::build()
+{
+    Ref& ref = this->ref();
+    database_ = ref.watch(localDatabaseProvider);
+    tokens_ = ref.watch(secureTokenStorageProvider);
+    offlineQueue_ = ref.watch(offlineQueueRepositoryProvider);
+    ordersRepository_ = ref.watch(ordersRepositoryProvider);
+    agentsRepository_ = ref.watch(agentsRepositoryProvider);
+    customersRepository_ = ref.watch(customersRepositoryProvider);
+    expensesRepository_ = ref.watch(expensesRepositoryProvider);
+    dashboardRepository_ = ref.watch(dashboardRepositoryProvider);
+    connectivity_ = ref.watch(connectivityProvider);
+    lifecycle_ = ref.watch(appLifecycleProvider);
+
+    // Connections end with this build; a rebuilt controller makes its own.
+    const QMetaObject::Connection onConnectivity =
+        connect(connectivity_.get(), &Connectivity::connectivityChanged, this,
+                [this](const QList<ConnectivityKind>& results) {
+                    if (alive()) {
+                        detached(handleConnectivity(results), "Sync after a connectivity change failed:");
+                    }
+                });
+    const QMetaObject::Connection onResume = connect(lifecycle_.get(), &AppLifecycle::resumed, this, [this] {
+        if (alive()) {
+            detached(syncStaleResources(), "Sync on resume failed:");
+        }
+    });
+    ref.onDispose([onConnectivity, onResume] {
+        QObject::disconnect(onConnectivity);
+        QObject::disconnect(onResume);
+    });
+    detached(runTimer(), "Sync timer stopped:");
+    detached(bootstrap(), "Sync initialization failed:");
+    return AppSyncState{};
+}
+
+QCoro::Task<> AppSyncController::runTimer()
+{
+    const Lifetime lifetime = this->lifetime();
+    for (;;) {
+        co_await Clock::current().sleep(timerInterval);
+        if (!lifetime) {
+            co_return;
+        }
+        detached(syncStaleResources(), "Periodic sync failed:");
+    }
+}
+
+QCoro::Task<> AppSyncController::bootstrap()
+{
+    const Lifetime lifetime = this->lifetime();
+    try {
+        auto hydrating = hydrateResourceTimes();
+        co_await std::move(hydrating);
+        if (!lifetime) {
+            co_return;
+        }
+        auto checking = connectivity_->checkConnectivity();
+        const QList<ConnectivityKind> results = co_await std::move(checking);
+        if (!lifetime) {
+            co_return;
+        }
+        auto handling = handleConnectivity(results);
+        co_await std::move(handling);
+    } catch (const std::exception& error) {
+        if (lifetime) {
+            qDebug().noquote() << "Sync initialization failed:" << error.what();
+        }
+    }
+}
+
+QString AppSyncController::lastSuccessKey(SyncResource resource)
+{
+    return u"sync." + syncResourceName(resource) + u".last_success_at";
+}
+
+QString AppSyncController::lastSuccessText(const QDateTime& moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QCoro::Task<> AppSyncController::hydrateResourceTimes()
+{
+    const Lifetime lifetime = this->lifetime();
+    QStringList keys;
+    for (const SyncResource resource : allSyncResources) {
+        keys.append(lastSuccessKey(resource));
+    }
+    const auto database = database_;
+    auto reading = database->localSettings().select().where(LocalSettings::key.isIn(keys)).get();
+    const std::vector<LocalSetting> rows = co_await std::move(reading);
+    if (!lifetime) {
+        co_return;
+    }
+    AppSyncState next = state();
+    for (const SyncResource resource : allSyncResources) {
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const LocalSetting& setting) { return setting.key == lastSuccessKey(resource); });
+        const std::optional<QDateTime> moment = row == rows.end() ? std::nullopt : parseIsoDateTime(row->value);
+        // A pull that began meanwhile knows better than the stored moment.
+        if (moment && !next.resources.contains(resource)) {
+            next.resources[resource] = ResourceSyncState{false, std::nullopt, moment, true};
+        }
+    }
+    setState(std::move(next));
+}
+
+QCoro::Task<> AppSyncController::writeLastSyncedAt(SyncResource resource, QDateTime moment)
+{
+    const auto database = database_;
+    auto writing =
+        database->localSettings().upsert(LocalSettingsCompanion::insert(lastSuccessKey(resource), lastSuccessText(moment)));
+    co_await std::move(writing);
+}
+
+std::optional<AppRole> AppSyncController::currentRole()
+{
+    const std::optional<AppUser> user = ref().read(authControllerProvider);
+    return user ? std::optional<AppRole>(user->role) : std::nullopt;
+}
+
+void AppSyncController::setResource(SyncResource resource, ResourceSyncState next)
+{
+    AppSyncState updated = state();
+    updated.resources[resource] = std::move(next);
+    setState(std::move(updated));
+}
+
+void AppSyncController::setOffline(bool offline)
+{
+    if (state().isOffline != offline) {
+        AppSyncState updated = state();
+        updated.isOffline = offline;
+        setState(std::move(updated));
+    }
+}
+
+QCoro::Task<bool> AppSyncController::isOfflineNow()
+{
+    const Lifetime lifetime = this->lifetime();
+    auto checking = connectivity_->checkConnectivity();
+    const QList<ConnectivityKind> results = co_await std::move(checking);
+    if (!lifetime) {
+        co_return true;
+    }
+    const bool offline = isOfflineResults(results);
+    if (offline) {
+        setOffline(true);
+    }
+    co_return offline;
+}
+
+QCoro::Task<bool> AppSyncController::refreshOfflineStatus()
+{
+    return isOfflineNow();
+}
+
+QCoro::Task<> AppSyncController::syncResource(SyncResource resource, SyncOptions options)
+{
+    const Lifetime lifetime = this->lifetime();
+    try {
+        auto pulling = pull(resource, options);
+        co_await std::move(pulling);
+    } catch (const std::exception& error) {
+        // Only the checks before the pull itself can fail here (connectivity, the keyring).
+        if (lifetime) {
+            qDebug().noquote() << "Sync failed for" << syncResourceName(resource) + u":" << error.what();
+        }
+    }
+}
+
+QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options)
+{
+    const Lifetime lifetime = this->lifetime();
+    auto checking = isOfflineNow();
+    const bool offline = co_await std::move(checking);
+    if (offline || !lifetime || state().resource(resource).isSyncing) {
+        co_return;
+    }
+    if (options.staleOnly) {
+        const std::optional<QDateTime> last = state().resource(resource).lastSyncedAt;
+        if (last && last->secsTo(Clock::current().now()) < staleAfter.count()) {
+            co_return;
+        }
+    }
+    auto reading = tokens_->readAccessToken();
+    const std::optional<QString> token = co_await std::move(reading);
+    // A request that started beside one that has begun meanwhile joins it.
+    if (!lifetime || !token || token->isEmpty() || state().resource(resource).isSyncing) {
+        co_return;
+    }
+    ResourceSyncState current = state().resource(resource);
+    current.isSyncing = true;
+    current.errorMessage.reset();
+    setResource(resource, current);
+    const auto queue = offlineQueue_;
+    try {
+        auto replaying = queue->replay(options.prioritizeFailed);
+        co_await std::move(replaying);
+        if (!lifetime) {
+            co_return;
+        }
+        auto counting = queue->blockingCount();
+        const qint64 waiting = co_await std::move(counting);
+        if (!lifetime) {
+            co_return;
+        }
+        if (waiting > 0) {
+            current.isSyncing = false;
+            current.errorMessage = queuedWritesMessage(waiting);
+            setResource(resource, current);
+            co_return;
+        }
+        auto pulling = pullResource(resource);
+        co_await std::move(pulling);
+        if (!lifetime) {
+            co_return;
+        }
+        const QDateTime now = Clock::current().now();
+        auto writing = writeLastSyncedAt(resource, now);
+        co_await std::move(writing);
+        if (!lifetime) {
+            co_return;
+        }
+        setResource(resource, ResourceSyncState{false, std::nullopt, now, true});
+        setOffline(false);
+    } catch (const AppApiException& error) {
+        if (lifetime) {
+            current.isSyncing = false;
+            current.errorMessage = error.message();
+            setResource(resource, current);
+            if (error.code() == app_error_code::noUsableAnswer) {
+                setOffline(true);
+            }
+        }
+    } catch (const std::exception& error) {
+        if (lifetime) {
+            qDebug().noquote() << "Sync failed for" << syncResourceName(resource) + u":" << error.what();
+            current.isSyncing = false;
+            current.errorMessage = genericFailureMessage();
+            setResource(resource, current);
+            setOffline(true);
+        }
+    }
+}
+
+QCoro::Task<> AppSyncController::pullResource(SyncResource resource)
+{
+    // Held here: a rebuild may drop this controller's references meanwhile.
+    const auto orders = ordersRepository_;
+    const auto agents = agentsRepository_;
+    const auto customers = customersRepository_;
+    const auto expenses = expensesRepository_;
+    const auto dashboard = dashboardRepository_;
+    const std::optional<AppRole> role = currentRole();
+    QCoro::Task<> pulling = [&]() -> QCoro::Task<> {
+        switch (resource) {
+        case SyncResource::dashboard:
+            if (role == AppRole::superAdmin || role == AppRole::admin) {
+                return dashboard->syncAdminDashboard();
+            }
+            return role == AppRole::receptionist ? noRequest() : dashboard->syncAgentDashboard();
+        case SyncResource::agents: return agents->syncAgents();
+        case SyncResource::admins: return agents->syncAdmins();
+        case SyncResource::receptionists: return agents->syncReceptionists();
+        case SyncResource::orders: return orders->syncOrders();
+        case SyncResource::customers: return customers->syncCustomers();
+        case SyncResource::customerLocations: return customers->syncCustomerLocations();
+        case SyncResource::expenses: return expenses->syncExpenses();
+        }
+        return noRequest();
+    }();
+    co_await std::move(pulling);
+}
+
+QCoro::Task<> AppSyncController::syncResourceIfStale(SyncResource resource, std::chrono::milliseconds maxAge)
+{
+    const ResourceSyncState current = state().resource(resource);
+    if (shouldSyncResource(current.isSyncing, current.lastSyncedAt, maxAge, Clock::current().now())) {
+        auto pulling = syncResource(resource);
+        co_await std::move(pulling);
+    }
+}
+
+QCoro::Task<> AppSyncController::syncDashboardFirst()
+{
+    const std::optional<AppRole> role = currentRole();
+    if (role && role != AppRole::receptionist) {
+        auto pulling = syncResource(SyncResource::dashboard);
+        co_await std::move(pulling);
+    }
+}
+
+QCoro::Task<> AppSyncController::customersThenLocations(bool withLocations)
+{
+    const Lifetime lifetime = this->lifetime();
+    auto customers = syncResource(SyncResource::customers, {.staleOnly = true});
+    co_await std::move(customers);
+    if (withLocations && lifetime) {
+        auto locations = syncResource(SyncResource::customerLocations, {.staleOnly = true});
+        co_await std::move(locations);
+    }
+}
+
+QCoro::Task<> AppSyncController::syncStaleResources()
+{
+    const Lifetime lifetime = this->lifetime();
+    auto checking = isOfflineNow();
+    const bool offline = co_await std::move(checking);
+    if (offline || !lifetime) {
+        co_return;
+    }
+    const QList<SyncResource> resources = syncPriorityForRole(currentRole());
+    std::vector<QCoro::Task<>> pulls;
+    for (const SyncResource resource : resources) {
+        switch (resource) {
+        case SyncResource::dashboard: pulls.push_back(syncDashboardFirst()); break;
+        case SyncResource::customers:
+            pulls.push_back(customersThenLocations(resources.contains(SyncResource::customerLocations)));
+            break;
+        case SyncResource::customerLocations: break; // after customers
+        default: pulls.push_back(syncResource(resource, {.staleOnly = true})); break;
+        }
+    }
+    auto all = awaitAll(std::move(pulls));
+    co_await std::move(all);
+}
+
+QCoro::Task<> AppSyncController::retryFailedFirst()
+{
+    const Lifetime lifetime = this->lifetime();
+    auto checking = isOfflineNow();
+    const bool offline = co_await std::move(checking);
+    if (offline || !lifetime) {
+        co_return;
+    }
+    std::vector<QCoro::Task<>> pulls;
+    for (const SyncResource resource : syncPriorityForRole(currentRole())) {
+        pulls.push_back(syncResource(resource, {.prioritizeFailed = true}));
+    }
+    auto all = awaitAll(std::move(pulls));
+    co_await std::move(all);
+}
+
+QCoro::Task<> AppSyncController::refreshConnectivityAndSync()
+{
+    const Lifetime lifetime = this->lifetime();
+    auto checking = isOfflineNow();
+    const bool offline = co_await std::move(checking);
+    if (offline || !lifetime) {
+        co_return;
+    }
+    setOffline(false);
+    auto retrying = retryFailedFirst();
+    co_await std::move(retrying);
+}
+
+QCoro::Task<> AppSyncController::handleConnectivity(QList<ConnectivityKind> results)
+{
+    if (isOfflineResults(results)) {
+        setOffline(true);
+    } else if (!state().isOffline) {
+        auto pulling = syncStaleResources();
+        co_await std::move(pulling);
+    } else {
+        setOffline(false);
+        auto retrying = retryFailedFirst();
+        co_await std::move(retrying);
+    }
+}
+
+QCoro::Task<bool> AppSyncController::hasAnyLocalDataForRole(AppRole role)
+{
+    const QString snapshotRole = role == AppRole::superAdmin || role == AppRole::admin ? QStringLiteral("admin")
+        : role == AppRole::receptionist                                              ? QStringLiteral("receptionist")
+                                                                                     : QStringLiteral("agent");
+    auto checking = database_->connection().run([snapshotRole](sql::Session& session) {
+        return hasAnyRow<LocalDashboardSnapshot>(session, LocalDashboardSnapshots::role.equals(snapshotRole))
+            || hasAnyRow<LocalOrder>(session) || hasAnyRow<LocalExpense>(session)
+            || hasAnyRow<LocalCustomer>(session) || hasAnyRow<LocalUser>(session);
+    });
+    co_return co_await std::move(checking);
+}
+
+} // namespace dovrenta

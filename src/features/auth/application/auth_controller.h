@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/api/single_flight.h"
+#include "core/state/providers.h"
+#include "features/auth/application/unsynced_work.h"
+#include "features/auth/data/app_user.h"
+
+#include <chrono>
+#include <optional>
+
+namespace dovrenta {
+
+// The signed-in user of the running application, or none. It restores a
+// stored session at start, signs a demo user in, publishes a locally edited
+// user and signs out. The router's guard, the realtime channel and the
+// screens follow its state.
+class AuthController : public Notifier<std::optional<AppUser>> {
+public:
+    static constexpr std::chrono::seconds logoutTimeLimit{5};
+
+    std::optional<AppUser> build() override { return std::nullopt; }
+
+    // Renews the stored session, or signs out when it has ended, or (when the
+    // service cannot confirm it) publishes the cached user.
+    QCoro::Task<> hydrateSession();
+    // One sign-out at a time: callers during a sign-out share it. Clears the
+    // user first, ends the session on the service (at most 5 s), deletes the
+    // tokens and the cached user, and empties the signed-in data. Queued
+    // writes and POS drafts are kept for the next sign-in to this restaurant.
+    QCoro::Task<> signOut();
+    QCoro::Task<> clearInvalidSession() { return signOut(); }
+    QCoro::Task<> loginDemo(QString roleSlug);
+    QCoro::Task<> updateLocalUser(AppUser user);
+    // Publishes the user of a completed sign-in.
+    void publishSignedInUser(AppUser user) { setState(std::move(user)); }
+
+    // What a sign-out keeps waiting in the local database; the sign-out that
+    // the user starts asks first when there is any.
+    QCoro::Task<UnsyncedWork> unsyncedWork();
+
+private:
+    QCoro::Task<> performSignOut();
+    QCoro::Task<> restoreCachedSession();
+
+    SingleFlight<void> signOut_;
+};
+
+inline const NotifierProvider<AuthController> authControllerProvider{"authControllerProvider"};
+
+} // namespace dovrenta

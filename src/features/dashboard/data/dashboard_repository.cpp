@@ -1,0 +1,41 @@
+#include "features/dashboard/data/dashboard_repository.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_client_provider.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+
+namespace dovrenta {
+
+DashboardRepository::DashboardRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
+    : database_(std::move(database)), api_(std::move(api))
+{
+}
+
+QCoro::Task<> DashboardRepository::syncAdminDashboard()
+{
+    return syncSnapshot(QStringLiteral("/dashboard/admin"), QStringLiteral("admin"), &DashboardSummary::adminFromJson);
+}
+
+QCoro::Task<> DashboardRepository::syncAgentDashboard()
+{
+    return syncSnapshot(QStringLiteral("/dashboard/agent"), QStringLiteral("agent"), &DashboardSummary::agentFromJson);
+}
+
+QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, DataParser<DashboardSummary> read)
+{
+    const auto self = shared_from_this();
+    auto fetching = api_->get<DashboardSummary>(path, read);
+    const ApiEnvelope<DashboardSummary> answer = co_await std::move(fetching);
+    if (answer.data) {
+        auto storing = database_->localDashboardSnapshots().upsert(dashboardSnapshotToLocal(role, *answer.data));
+        co_await std::move(storing);
+    }
+}
+
+const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider{
+    "dashboardRepositoryProvider", [](Ref& ref) {
+        return std::make_shared<DashboardRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
+    }};
+
+} // namespace dovrenta

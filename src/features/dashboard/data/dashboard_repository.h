@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/api/api_envelope.h"
+#include "core/state/providers.h"
+#include "features/dashboard/data/dashboard_summary.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace dovrenta {
+
+class ApiClient;
+class LocalDatabase;
+
+// The service's dashboard figures, kept as one snapshot row per role in
+// local_dashboard_snapshots so that the last figures show without a connection.
+class DashboardRepository : public std::enable_shared_from_this<DashboardRepository> {
+public:
+    DashboardRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api);
+
+    // GET "/dashboard/admin" and "/dashboard/agent" (the signed-in agent's):
+    // the figures replace the snapshot of "admin" or "agent"; an answer without
+    // data leaves the snapshot as it was. Failures reach the caller.
+    QCoro::Task<> syncAdminDashboard();
+    QCoro::Task<> syncAgentDashboard();
+
+private:
+    QCoro::Task<> syncSnapshot(QString path, QString role, DataParser<DashboardSummary> read);
+
+    std::shared_ptr<LocalDatabase> database_;
+    std::shared_ptr<ApiClient> api_;
+};
+
+// Rebuilt with the tenant's database and API client.
+extern const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider;
+
+} // namespace dovrenta

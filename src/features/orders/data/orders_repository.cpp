@@ -1,0 +1,101 @@
+#include "features/orders/data/orders_repository.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_client_provider.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/sync/full_pull.h"
+#include "core/utils/clock.h"
+#include "core/utils/format_error.h"
+#include "features/orders/data/order_local_row.h"
+
+#include <QHash>
+
+namespace dovrenta {
+
+OrdersRepository::OrdersRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
+                                   std::shared_ptr<OfflineQueueRepository> queue)
+    : database_(std::move(database)), api_(std::move(api)), queue_(std::move(queue))
+{
+}
+
+QList<DeliveryOrder> OrdersRepository::ordersFromPage(const Json& data)
+{
+    const Json* list = data.is_array() ? &data : json::find(data, "data");
+    QList<DeliveryOrder> orders;
+    if (list == nullptr || !list->is_array()) {
+        return orders;
+    }
+    for (const Json& element : *list) {
+        try {
+            orders.append(DeliveryOrder::fromJson(element));
+        } catch (const FormatError&) {
+        } catch (const Json::exception&) {
+        }
+    }
+    return orders;
+}
+
+DeliveryOrder OrdersRepository::preserveLocalOrderFields(DeliveryOrder remote, const DeliveryOrder& local)
+{
+    if (!remote.billNumber) {
+        remote.billNumber = local.billNumber;
+    }
+    if (!remote.paymentType && local.paidAmount > 0) {
+        remote.paymentType = local.paymentType;
+    }
+    if (remote.paidAmount == 0 && local.paidAmount > 0) {
+        remote.paidAmount = local.paidAmount;
+    }
+    if (!remote.parcelImageUrl) {
+        remote.parcelImageUrl = local.parcelImageUrl;
+    }
+    if (!remote.deliveryProofImageUrl) {
+        remote.deliveryProofImageUrl = local.deliveryProofImageUrl;
+    }
+    if (remote.items.isEmpty()) {
+        remote.items = local.items;
+    }
+    return remote;
+}
+
+QCoro::Task<> OrdersRepository::syncOrders()
+{
+    const auto self = shared_from_this();
+    auto fetching = api_->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage);
+    QList<DeliveryOrder> fetched = co_await std::move(fetching);
+    // Stamped here: the rows are written on the database's thread.
+    const QDateTime now = Clock::current().now().toLocalTime();
+    for (DeliveryOrder& order : fetched) {
+        order.updatedAt = order.updatedAt.value_or(now);
+    }
+    auto storing = database_->connection().transaction([fetched](sql::Session& session) {
+        QHash<QString, DeliveryOrder> local;
+        for (const LocalOrder& row : session.get(sql::Query<LocalOrder>())) {
+            local.insert(row.id, orderFromLocal(row));
+        }
+        QSet<QString> listed;
+        for (const DeliveryOrder& order : fetched) {
+            listed.insert(order.id);
+        }
+        const QStringList gone = full_pull::unlistedServerIds(local.keys(), listed);
+        if (!gone.isEmpty()) {
+            session.deleteWhere(LocalOrders::id.isIn(gone));
+        }
+        for (const DeliveryOrder& order : fetched) {
+            const auto previous = local.constFind(order.id);
+            session.upsert(orderToLocal(previous == local.cend() ? order
+                                                                 : preserveLocalOrderFields(order, *previous)));
+        }
+    });
+    co_await std::move(storing);
+}
+
+const Provider<std::shared_ptr<OrdersRepository>> ordersRepositoryProvider{
+    "ordersRepositoryProvider", [](Ref& ref) {
+        return std::make_shared<OrdersRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider),
+                                                  ref.watch(offlineQueueRepositoryProvider));
+    }};
+
+} // namespace dovrenta

@@ -1,0 +1,98 @@
+#include "app/container_shell_services.h"
+#include "app/router/app_router_provider.h"
+#include "core/api/auth_invalidation_notifier.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "shared/widgets/confirmation_dialog.h"
+#include "features/auth/application/auth_controller.h"
+#include "run_task.h"
+#include "widgets/fake_shell_services.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+// The signed-in user in the test's hands; signing out only clears it.
+class TestAuthController : public AuthController {
+public:
+    void signIn(AppUser user) { publishSignedInUser(std::move(user)); }
+    void clear() { setState(std::nullopt); }
+};
+
+class AppShellWiringTest : public ::testing::Test {
+protected:
+    TestAuthController& auth()
+    {
+        return static_cast<TestAuthController&>(container.read(authControllerProvider.notifier()));
+    }
+
+    ProviderContainer container{
+        {authControllerProvider.overrideWith([] { return std::make_unique<TestAuthController>(); })}};
+};
+
+TEST_F(AppShellWiringTest, TheRoutersGuardFollowsTheSessionController)
+{
+    AppRouter& router = *container.read(appRouterProvider);
+    EXPECT_EQ(container.read(appRouterProvider).get(), &router) << "one router for the run";
+    EXPECT_EQ(router.current().routeName(), u"splash");
+
+    router.go(RouteNames::otp, {}, {{u"phone"_qs, u"9876543210"_qs}});
+    auth().signIn(test::shellUser(AppRole::admin));
+    EXPECT_EQ(router.current().location.path, u"/admin/pos") << "sign-in leaves the code page for home";
+
+    router.go(RouteNames::kitchen);
+    auth().clear();
+    EXPECT_EQ(router.current().routeName(), u"login") << "sign-out lands on the sign-in page";
+}
+
+TEST_F(AppShellWiringTest, SigningOutWithUnsyncedWorkAsksFirstAndCancelKeepsTheSession)
+{
+    AppRouter& router = *container.read(appRouterProvider);
+    ContainerShellServices shell(container, router);
+    auth().signIn(test::shellUser(AppRole::admin));
+    router.go(RouteNames::kitchen);
+    const auto database = container.read(localDatabaseProvider);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    test::runTask(database->queuedApiActions().insert(
+        QueuedApiActionsCompanion::insert(u"q-1"_qs, u"POST"_qs, u"/expenses"_qs, u"{}"_qs, now)));
+    test::runTask(database->localPosDrafts().insert(
+        LocalPosDraftsCompanion::insert(u"d-1"_qs, u"Table 4"_qs, u"dine_in"_qs, u"[]"_qs, now, now)));
+
+    QWidget window;
+    window.show();
+    shell.requestSignOut(&window);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = window.findChild<QDialog*>(QLatin1String(confirmationDialogName));
+        return dialog && dialog->isVisible();
+    }));
+    const auto labels = dialog->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(), u"Sign out?");
+    EXPECT_TRUE(labels[1]->text().startsWith(u"2 change(s) have not reached the restaurant yet."));
+    dialog->findChild<QPushButton*>(QLatin1String(confirmationCancelName))->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(container.read(authControllerProvider));
+    EXPECT_EQ(router.current().routeName(), u"kitchen");
+    EXPECT_EQ(test::runTask(database->queuedApiActions().select().count()), 1);
+}
+
+TEST_F(AppShellWiringTest, AnEndedSessionShowsTheSignInPage)
+{
+    AppRouter& router = *container.read(appRouterProvider);
+    ContainerShellServices shell(container, router);
+    auth().signIn(test::shellUser(AppRole::waiter));
+    router.go(RouteNames::tables);
+    container.read(authInvalidationProvider.notifier()).markInvalid();
+    EXPECT_EQ(router.current().routeName(), u"login");
+    ASSERT_TRUE(test::waitUntil([&] { return !container.read(authControllerProvider); }));
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,171 @@
+#include "core/api/app_api_exception.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/storage/secure_token_storage_provider.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using std::chrono::seconds;
+
+const Json expense{{"agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0"}, {"expense_type", "petrol"}, {"amount", 120}};
+
+class OfflineQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override { f.signIn(QStringLiteral("9847000002")); }
+
+    void replay(bool prioritized = false) { test::runTask(f.queue()->replay(prioritized)); }
+
+    test::SyncFixture f;
+};
+
+TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
+{
+    f.takeServiceDown();
+    test::runTask(f.queue()->enqueue(QStringLiteral("post"), QStringLiteral("/expenses"), expense));
+    auto rows = f.queuedWrites();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].method, u"POST");
+    EXPECT_EQ(rows[0].path, u"/expenses");
+    EXPECT_EQ(rows[0].bodyJson, QString::fromStdString(json::dump(expense)));
+    EXPECT_EQ(rows[0].retryCount, 1); // the pass of enqueue tried it at once
+    EXPECT_EQ(rows[0].lastError, u"Could not connect. Check your internet connection and try again.");
+
+    // Each further failure lengthens the wait: 15, 60, 300 and 900 s, then no automatic try at all.
+    qint64 expected = 1;
+    for (const int wait : {15, 60, 300, 900}) {
+        f.clock.advance(seconds(wait - 1));
+        EXPECT_NO_THROW(replay()) << "tried after " << wait - 1 << " s";
+        EXPECT_EQ(f.queuedWrites()[0].retryCount, expected);
+        f.clock.advance(seconds(1));
+        EXPECT_THROW(replay(), AppApiException) << "not tried after " << wait << " s";
+        EXPECT_EQ(f.queuedWrites()[0].retryCount, ++expected);
+    }
+    f.bringServiceBack();
+    f.clock.advance(seconds(100000));
+    replay();
+    EXPECT_EQ(f.queuedWrites()[0].retryCount, 5);
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 0);
+    replay(true); // the session has expired meanwhile: the client renews it on the way
+    EXPECT_TRUE(f.queuedWrites().empty());
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
+}
+
+TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachable)
+{
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    const QString refused = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", " "}});
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "Anu"}});
+    replay();
+    auto rows = f.queuedWrites();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, refused);
+    EXPECT_EQ(rows[0].retryCount, 5); // refused for good at once
+    EXPECT_TRUE(rows[0].lastError->startsWith(u"The customer's name is required."));
+    EXPECT_EQ(test::runTask(f.queue()->pendingCount()), 1);
+    EXPECT_EQ(test::runTask(f.queue()->blockingCount()), 0);
+
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    const QString unanswered = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/orders"), Json{{"items", Json::array()}});
+    const QString untouched = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    // An answer that is no envelope: code 900, as when no answer comes.
+    f.session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/orders"), sandbox::ResponseOverride::answer(sandbox::SandboxReply::html(502, "<html>")));
+    f.session.sandbox.service().requestLog().clear();
+    try {
+        replay();
+        ADD_FAILURE() << "the pass should have failed";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), app_error_code::noUsableAnswer);
+    }
+    EXPECT_EQ(f.requests(), (QStringList{QStringLiteral("POST /expenses"), QStringLiteral("POST /orders")}));
+    rows = f.queuedWrites();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].id, unanswered);
+    EXPECT_EQ(rows[1].retryCount, 1);
+    EXPECT_EQ(rows[2].id, untouched);
+    EXPECT_EQ(rows[2].retryCount, 0);
+    EXPECT_FALSE(rows[2].lastTriedAt.has_value());
+}
+
+TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirst)
+{
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "First"}});
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "Exhausted"}}, 5);
+    replay(true);
+    const auto& log = f.session.sandbox.service().requestLog().entries();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(json::readText(log[0].json().value(), "name"), u"Exhausted");
+    EXPECT_EQ(json::readText(log[1].json().value(), "name"), u"First");
+}
+
+TEST_F(OfflineQueueTest, NothingIsSentWithoutATokenOrInTheDemoRestaurant)
+{
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    test::runTask(f.session.container.read(secureTokenStorageProvider)->clear());
+    replay(true);
+    EXPECT_TRUE(f.session.sandbox.service().requestLog().isEmpty());
+    EXPECT_EQ(f.queuedWrites()[0].retryCount, 0);
+
+    f.signIn(QStringLiteral("9847100001"), QStringLiteral("HALVRI01"));
+    try {
+        test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+        ADD_FAILURE() << "the demo restaurant accepted a change";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), app_error_code::demoReadOnly);
+        EXPECT_EQ(error.message(), u"Demo restaurant is read-only. Changes are disabled.");
+    }
+    EXPECT_EQ(test::runTask(f.queue()->pendingCount()), 0); // the demo restaurant's own database
+}
+
+TEST_F(OfflineQueueTest, PassesStartedTogetherSendEachWriteOnce)
+{
+    for (int index = 0; index < 5; ++index) {
+        f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", index}});
+    }
+    const auto queue = f.queue();
+    std::vector<QCoro::Task<>> passes;
+    passes.push_back(queue->replay());
+    passes.push_back(queue->replay(true));
+    passes.push_back(queue->enqueue(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "late"}}));
+    passes.push_back(queue->replay());
+    for (auto& pass : passes) {
+        test::runTask(std::move(pass));
+    }
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /customers")), 6);
+    EXPECT_TRUE(f.queuedWrites().empty());
+}
+
+TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
+{
+    std::optional<int> pending;
+    std::optional<int> failed;
+    auto& container = f.session.container;
+    const auto remember = [](std::optional<int>& target) {
+        return [&target](const AsyncValue<int>&, const AsyncValue<int>& next) {
+            if (const int* count = next.valueOrNull()) {
+                target = *count;
+            }
+        };
+    };
+    const auto pendingSubscription = container.listen(offlineQueueCountProvider, remember(pending));
+    const auto failedSubscription = container.listen(failedOfflineQueueCountProvider, remember(failed));
+    f.settle([&] { return pending == 0 && failed == 0; });
+    f.takeServiceDown();
+    test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    f.settle([&] { return pending == 1 && failed == 1; });
+    // A write without a body: "{}"; tried at once too, since the first one waits.
+    test::runTask(f.queue()->enqueue(QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
+    EXPECT_EQ(f.queuedWrites().back().bodyJson, u"{}");
+    f.settle([&] { return pending == 2 && failed == 2; });
+    // The failed count is read again when the table changes, not as time passes.
+    f.clock.advance(seconds(15));
+    test::runTask(f.database()->localSettings().upsert(LocalSettingsCompanion::insert(QStringLiteral("k"), QStringLiteral("v"))));
+    EXPECT_EQ(failed, 2);
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,127 @@
+#include "core/offline/offline_retry_policy.h"
+#include "core/offline/replay_scheduler.h"
+#include "core/offline/temporary_id.h"
+#include "fake_clock.h"
+#include "run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <coroutine>
+
+namespace dovrenta {
+namespace {
+
+QueuedApiAction rowTried(qint64 count, std::optional<QDateTime> lastTriedAt)
+{
+    QueuedApiAction row;
+    row.retryCount = count;
+    row.lastTriedAt = std::move(lastTriedAt);
+    return row;
+}
+
+TEST(OfflineRetryPolicyTest, BackOffGrowsWithFailuresAndEndsAtFive)
+{
+    const QDateTime now(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
+    const struct {
+        qint64 count;
+        int waitSeconds; // -1: never sent automatically
+    } cases[] = {{-1, 0}, {0, 0}, {1, 15}, {2, 60}, {3, 300}, {4, 900}, {5, -1}, {6, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        if (c.waitSeconds < 0) {
+            EXPECT_FALSE(offline_retry::canReplayAutomatically(rowTried(c.count, std::nullopt), now));
+            continue;
+        }
+        EXPECT_TRUE(offline_retry::canReplayAutomatically(rowTried(c.count, std::nullopt), now));
+        EXPECT_TRUE(offline_retry::canReplayAutomatically(rowTried(c.count, now.addSecs(-c.waitSeconds)), now));
+        if (c.waitSeconds > 0) {
+            EXPECT_FALSE(offline_retry::canReplayAutomatically(rowTried(c.count, now.addSecs(1 - c.waitSeconds)), now));
+        }
+    }
+    for (const int code : {300, 301, 302, 303, 304, 900, 901}) {
+        EXPECT_TRUE(offline_retry::isRetryable(code)) << code;
+    }
+    for (const int code : {100, 200, 201, 210, 211, 212, 305, 310, 899, 902}) {
+        EXPECT_FALSE(offline_retry::isRetryable(code)) << code;
+    }
+}
+
+TEST(OfflineRetryPolicyTest, TemporaryIdsGrowWithinOneMillisecond)
+{
+    test::FakeClock clock;
+    const QString first = makeTemporaryId(u"queue");
+    const QString second = makeTemporaryId(u"customer");
+    EXPECT_EQ(first, u"queue_" + QString::number(clock.now().toMSecsSinceEpoch() * 1000));
+    EXPECT_EQ(second.mid(second.indexOf(u'_') + 1).toLongLong(), first.mid(6).toLongLong() + 1);
+}
+
+// Holds a pass open until the test lets it end.
+struct Gate {
+    struct Wait {
+        Gate* gate;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const { gate->waiting = handle; }
+        void await_resume() const noexcept {}
+    };
+    Wait wait() { return Wait{this}; }
+    void open() { std::exchange(waiting, nullptr).resume(); }
+
+    std::coroutine_handle<> waiting;
+};
+
+TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
+{
+    auto scheduler = std::make_shared<ReplayScheduler>();
+    std::vector<bool> passes; // the kind of each pass that ran
+    Gate gate;
+    const ReplayScheduler::Pass pass = [&](bool prioritized) -> QCoro::Task<> {
+        passes.push_back(prioritized);
+        co_await gate.wait();
+    };
+    int finished = 0;
+    const auto request = [&](bool prioritized, bool afterRunning) -> QCoro::Task<> {
+        auto served = scheduler->request(prioritized, afterRunning, pass);
+        co_await std::move(served);
+        ++finished;
+    };
+
+    auto automatic = request(false, false);
+    auto joining = request(false, false);          // served by the running pass
+    auto prioritized = request(true, false);       // needs a stronger pass: the next one
+    auto afterQueueing = request(false, true);     // must see newer rows: the next one too
+    EXPECT_EQ(passes, std::vector<bool>{false});
+    gate.open();
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(passes, (std::vector<bool>{false, true}));
+    auto joiningPrioritized = request(false, false); // joins the prioritized pass now running
+    gate.open();
+    EXPECT_EQ(finished, 5);
+    EXPECT_EQ(passes.size(), 2u);
+    EXPECT_FALSE(scheduler->isRunning());
+}
+
+TEST(ReplaySchedulerTest, EveryRequestOfAPassGetsItsFailure)
+{
+    auto scheduler = std::make_shared<ReplayScheduler>();
+    Gate gate;
+    const ReplayScheduler::Pass failing = [&](bool) -> QCoro::Task<> {
+        co_await gate.wait();
+        throw std::runtime_error("offline");
+    };
+    int failures = 0;
+    const auto request = [&]() -> QCoro::Task<> {
+        try {
+            auto served = scheduler->request(false, false, failing);
+            co_await std::move(served);
+        } catch (const std::runtime_error&) {
+            ++failures;
+        }
+    };
+    auto first = request();
+    auto second = request();
+    gate.open();
+    EXPECT_EQ(failures, 2);
+}
+
+} // namespace
+} // namespace dovrenta

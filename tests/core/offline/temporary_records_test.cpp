@@ -1,0 +1,94 @@
+#include "core/offline/temporary_id.h"
+#include "core/offline/temporary_record_rekey.h"
+#include "features/customers/data/customers_repository.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using std::chrono::seconds;
+
+// A customer made on this device while the service could not be reached:
+// its local row and a location of it, and its queued create.
+class TemporaryRecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.signIn(QStringLiteral("9847000002"));
+        f.takeServiceDown();
+        customerId = makeTemporaryId(u"customer");
+        const auto database = f.database();
+        test::runTask(database->localCustomers().insert(
+            LocalCustomersCompanion::insert(customerId, QStringLiteral("Anu"), QStringLiteral("9847001234"), f.clock.now())));
+        test::runTask(database->localCustomerLocations().insert(LocalCustomerLocationsCompanion::insert(
+            makeTemporaryId(u"location"), customerId, QStringLiteral("Home"), QStringLiteral("MG Road"), f.clock.now())));
+        test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/customers"),
+                                         Json{{"name", "Anu"}, {"mobile_number", "9847001234"}}, customerId));
+    }
+
+    QString customerPath() const { return u"/customers/" + customerId; }
+
+    test::SyncFixture f;
+    QString customerId;
+};
+
+TEST_F(TemporaryRecordsTest, EditsOfARecordWaitForItsCreateAndThenNameTheServiceId)
+{
+    const Json edit{{"name", "Anu Menon"}, {"mobile_number", "9847001234"}};
+    const PreparedWrite prepared = test::runTask(f.queue()->prepareWrite(customerPath(), edit));
+    EXPECT_TRUE(prepared.awaitsQueuedCreate);
+    EXPECT_FALSE(test::runTask(f.queue()->prepareWrite(QStringLiteral("/customers/other"), edit)).awaitsQueuedCreate);
+
+    f.bringServiceBack();
+    // The create waits out its back-off; the edit may not go before it.
+    f.clock.advance(seconds(5));
+    test::runTask(f.queue()->enqueue(QStringLiteral("PUT"), customerPath(), edit));
+    EXPECT_TRUE(f.requests().isEmpty());
+    ASSERT_EQ(f.queuedWrites().size(), 2u);
+
+    f.clock.advance(seconds(10));
+    test::runTask(f.queue()->replay());
+    ASSERT_EQ(f.requests().size(), 2);
+    EXPECT_EQ(f.requests()[0], u"POST /customers");
+    const QString serverId = f.requests()[1].section(u'/', 2);
+    EXPECT_EQ(f.requests()[1], u"PUT /customers/" + serverId);
+    EXPECT_NE(serverId, customerId);
+    EXPECT_TRUE(f.queuedWrites().empty());
+
+    // The local rows took the service's id, the location's reference too.
+    const auto database = f.database();
+    const auto customers = test::runTask(database->localCustomers().select().get());
+    ASSERT_EQ(customers.size(), 1u);
+    EXPECT_EQ(customers[0].id, serverId);
+    EXPECT_EQ(test::runTask(database->localCustomerLocations().select().get()).at(0).customerId, serverId);
+
+    // A write queued afterwards under the old id is sent under the new one.
+    EXPECT_EQ(test::runTask(f.queue()->prepareWrite(customerPath(), edit)).path, u"/customers/" + serverId);
+
+    // The next pull finds one customer, with the edit.
+    test::runTask(f.session.container.read(customersRepositoryProvider)->syncCustomers());
+    const auto pulled = test::runTask(database->localCustomers().select().get());
+    ASSERT_EQ(pulled.size(), 1u);
+    EXPECT_EQ(pulled[0].id, serverId);
+    EXPECT_EQ(pulled[0].name, u"Anu Menon");
+}
+
+TEST_F(TemporaryRecordsTest, ARowThatAPullStoredAlreadyWinsOverTheTemporaryOne)
+{
+    const QString serverId = QStringLiteral("6f1d2c3b-4a59-4e8f-9b0a-1c2d3e4f5a6b");
+    const auto database = f.database();
+    test::runTask(database->localCustomers().insert(
+        LocalCustomersCompanion::insert(serverId, QStringLiteral("Anu"), QStringLiteral("9847001234"), f.clock.now())));
+    test::runTask(database->connection().transaction(
+        [id = customerId, serverId](sql::Session& session) { rekeyTemporaryRecord(session, id, serverId); }));
+    const auto customers = test::runTask(database->localCustomers().select().get());
+    ASSERT_EQ(customers.size(), 1u);
+    EXPECT_EQ(customers[0].id, serverId);
+    EXPECT_EQ(test::runTask(database->localCustomerLocations().select().get()).at(0).customerId, serverId);
+}
+
+} // namespace
+} // namespace dovrenta

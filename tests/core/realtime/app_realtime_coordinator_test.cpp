@@ -1,0 +1,107 @@
+#include "core/realtime/app_realtime_refresh_coordinator.h"
+#include "core/realtime/realtime_providers.h"
+#include "features/auth/application/auth_controller.h"
+#include "realtime_routes.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using std::chrono::milliseconds;
+
+AppRealtimeEvent changed(std::initializer_list<const char*> domains, const char* name = "operations.changed")
+{
+    Json list = Json::array();
+    for (const char* domain : domains) {
+        list.push_back(domain);
+    }
+    return {QString::fromLatin1(name), Json{{"domains", list}}};
+}
+
+class AppRealtimeRefreshCoordinatorTest : public ::testing::Test {
+protected:
+    AppRealtimeRefreshCoordinator coordinator{{
+        .syncResource = [this](SyncResource resource) { actions.push_back(toString(resource)); },
+        .refreshKitchen = [this] { actions.push_back(QStringLiteral("kitchen")); },
+        .refreshPos = [this] { actions.push_back(QStringLiteral("pos")); },
+    }};
+    test::FakeClock clock;
+    QStringList actions;
+};
+
+TEST_F(AppRealtimeRefreshCoordinatorTest, ABurstIsFlushedOnce300MsAfterItsLastEvent)
+{
+    coordinator.handle(changed({" Orders ", "BILLS"}));
+    clock.advance(milliseconds(200));
+    coordinator.handle(changed({"kitchen"}));
+    coordinator.handle(AppRealtimeEvent{QStringLiteral("table.locked"), Json{{"domains", {"orders"}}}});
+    clock.advance(milliseconds(299));
+    EXPECT_TRUE(actions.isEmpty());
+    clock.advance(milliseconds(1));
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("SyncResource.orders"), QStringLiteral("kitchen"),
+                                    QStringLiteral("pos")}));
+    EXPECT_TRUE(coordinator.pendingDomains().isEmpty());
+}
+
+TEST_F(AppRealtimeRefreshCoordinatorTest, EachDomainActsByItsRow)
+{
+    const struct {
+        AppRealtimeEvent event;
+        QStringList expected;
+    } cases[] = {
+        {changed({"*"}, "app.catch_up"),
+         {QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard"), QStringLiteral("kitchen"),
+          QStringLiteral("pos")}},
+        {changed({"deliveries", "reports"}), {QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard")}},
+        {changed({"payments"}), {QStringLiteral("pos")}},
+        {changed({"menu"}), {}},
+        {AppRealtimeEvent{QStringLiteral("operations.changed"), Json::object()}, {}},
+    };
+    for (const auto& c : cases) {
+        actions.clear();
+        coordinator.handle(c.event);
+        clock.advance(AppRealtimeRefreshCoordinator::debounce);
+        EXPECT_EQ(actions, c.expected) << c.event.data.dump();
+    }
+    coordinator.handle(changed({"orders"}));
+    coordinator.dispose();
+    actions.clear();
+    clock.advance(milliseconds(1000));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+// The whole road: the service's broadcast, the live channel, the coordinator
+// and the sync controller's pull.
+TEST(AppRealtimeRefreshTest, ABurstOfChangesLeadsToOnePullOfOrdersAndSignOutStopsTheChannel)
+{
+    test::SyncFixture f;
+    f.signIn(QStringLiteral("9847000002"));
+    f.controller();
+    f.settle([&] { return f.requestCount(QStringLiteral("GET /customer-locations")) == 1; });
+    f.settle([&] { return !f.syncState().isSyncing(); });
+    f.session.sandbox.service().requestLog().clear();
+
+    ASSERT_NE(f.session.container.read(appRealtimeCoordinatorProvider), nullptr);
+    auto& pusher = f.session.sandbox.service().pusher();
+    const QString channel = sandbox::operationsChannel(f.session.sandbox.service().store().tenants().front().id);
+    f.settle([&] { return pusher.publish(channel, QStringLiteral("ping.test"), Json::object()) == 1; });
+    for (int index = 0; index < 3; ++index) {
+        pusher.publish(channel, QStringLiteral("operations.changed"), Json{{"domains", {"orders"}}});
+    }
+    // The controller's timer, and the debounce started by each event (cancelled ones still sleep).
+    f.settle([&] { return f.clock.pendingSleeps() == 4; });
+    f.clock.advance(milliseconds(300));
+    f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 1; });
+    f.settle([&] { return !f.syncState().isSyncing(); });
+    EXPECT_EQ(f.requests().filter(QStringLiteral("GET ")), QStringList{QStringLiteral("GET /orders")});
+
+    test::runTask(f.session.container.read(authControllerProvider.notifier()).signOut());
+    EXPECT_EQ(f.session.container.read(appRealtimeCoordinatorProvider), nullptr);
+    f.settle([&] { return pusher.openConnections() == 0; });
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,199 @@
+#include "core/database/local_database_provider.h"
+#include "core/sync/app_sync_controller.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using std::chrono::seconds;
+using R = SyncResource;
+
+const Json expense{{"agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0"}, {"expense_type", "petrol"}, {"amount", 120}};
+
+class AppSyncControllerTest : public ::testing::Test {
+protected:
+    // Signs the member in and starts the controller; waits for its first pass,
+    // which pulls `resources` pulls.
+    void start(const char* mobileNumber, int resources)
+    {
+        f.signIn(QString::fromLatin1(mobileNumber));
+        f.controller();
+        settleAfter(resources);
+    }
+
+    // Until `requests` more requests have reached the sandbox and no pull runs.
+    void settleAfter(int requests)
+    {
+        const int target = f.requests().size() + requests;
+        f.settle([&] { return f.requests().size() >= target && !f.syncState().isSyncing(); });
+    }
+
+    void run(QCoro::Task<> task) { test::runTask(std::move(task)); }
+
+    QStringList pulledPaths()
+    {
+        QStringList paths;
+        for (const QString& request : f.requests()) {
+            if (request.startsWith(u"GET ")) {
+                paths.append(request.mid(4));
+            }
+        }
+        f.session.sandbox.service().requestLog().clear();
+        return paths;
+    }
+
+    test::SyncFixture f;
+};
+
+TEST_F(AppSyncControllerTest, TheStartPullsTheRoleInOrderAndTheTimerOnlyWhatIsStale)
+{
+    start("9847000002", 8); // an admin
+    const QStringList everything{QStringLiteral("/dashboard/admin"), QStringLiteral("/agents"),
+                                 QStringLiteral("/receptionists"),   QStringLiteral("/orders"),
+                                 QStringLiteral("/customers"),       QStringLiteral("/expenses"),
+                                 QStringLiteral("/admins"),          QStringLiteral("/customer-locations")};
+    const QStringList pulled = pulledPaths();
+    EXPECT_EQ(QSet<QString>(everything.begin(), everything.end()), QSet<QString>(pulled.begin(), pulled.end()));
+    const AppSyncState state = f.syncState();
+    for (const R resource : allSyncResources) {
+        EXPECT_TRUE(state.resource(resource).hasSyncedOnce) << toString(resource).toStdString();
+        EXPECT_EQ(state.resource(resource).lastSyncedAt, f.clock.now());
+    }
+    EXPECT_FALSE(state.isOffline);
+
+    f.clock.advance(seconds(89));
+    run(f.controller().syncStaleResources());
+    EXPECT_EQ(pulledPaths(), QStringList{QStringLiteral("/dashboard/admin")}); // the dashboard, whatever its age
+    f.clock.advance(seconds(1)); // the 90 s timer: everything is stale now
+    settleAfter(8);
+    EXPECT_EQ(pulledPaths().size(), everything.size());
+
+    // Screens ask with their own limit; a resource pulled just now is fresh.
+    f.clock.advance(seconds(59));
+    run(f.controller().syncResourceIfStale(R::orders));
+    EXPECT_TRUE(pulledPaths().isEmpty());
+    f.clock.advance(seconds(1));
+    run(f.controller().syncResourceIfStale(R::orders));
+    EXPECT_EQ(pulledPaths(), QStringList{QStringLiteral("/orders")});
+}
+
+TEST_F(AppSyncControllerTest, ReceptionistsNeverPullADashboardAndAgentsNoStaff)
+{
+    start("9847000004", 4); // a receptionist: agents, orders, customers, locations
+    run(f.controller().retryFailedFirst());
+    EXPECT_FALSE(pulledPaths().join(u' ').contains(u"/dashboard"));
+    EXPECT_TRUE(f.syncState().resource(R::dashboard).hasSyncedOnce); // the retry pass, without a request
+
+    f.signIn(QStringLiteral("9847000008")); // a delivery agent
+    f.clock.advance(seconds(90));
+    run(f.controller().retryFailedFirst());
+    f.settle([&] { return !f.syncState().isSyncing(); });
+    const QStringList paths = pulledPaths();
+    EXPECT_TRUE(paths.contains(u"/dashboard/agent"));
+    for (const char* staff : {"/agents", "/admins", "/receptionists"}) {
+        EXPECT_FALSE(paths.contains(QString::fromLatin1(staff))) << staff;
+    }
+}
+
+TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
+{
+    start("9847000002", 8);
+    const QDateTime lastPull = f.syncState().resource(R::orders).lastSyncedAt.value();
+    f.takeServiceDown();
+    run(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    f.bringServiceBack();
+    f.session.sandbox.service().requestLog().clear();
+
+    run(f.controller().syncResource(R::orders)); // the write waits out its back-off
+    EXPECT_EQ(f.syncState().resource(R::orders).errorMessage,
+              u"1 queued change(s) must sync before pulling server data.");
+    EXPECT_EQ(f.syncState().resource(R::orders).lastSyncedAt, lastPull);
+    EXPECT_TRUE(f.requests().isEmpty());
+
+    // Refused for good, the write stays queued but no longer holds the pull back.
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", ""}});
+    run(f.controller().syncResource(R::orders, {.prioritizeFailed = true}));
+    EXPECT_EQ(f.requests(), (QStringList{QStringLiteral("POST /expenses"), QStringLiteral("POST /customers"),
+                                         QStringLiteral("GET /orders")}));
+    EXPECT_EQ(f.syncState().resource(R::orders).errorMessage, std::nullopt);
+    EXPECT_EQ(f.queuedWrites().size(), 1u);
+}
+
+TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEverything)
+{
+    start("9847000008", 5);
+    f.connectivity->change({ConnectivityKind::none});
+    EXPECT_TRUE(f.syncState().isOffline);
+    f.takeServiceDown();
+    run(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    run(f.controller().syncResource(R::orders)); // no network at all: nothing happens
+    f.bringServiceBack();
+    f.session.sandbox.service().requestLog().clear();
+
+    f.connectivity->change({ConnectivityKind::wifi});
+    EXPECT_FALSE(f.syncState().isOffline);
+    settleAfter(6); // the write, then the five resources
+    const QStringList requests = f.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.first(), u"POST /expenses");
+    EXPECT_EQ(requests.count(u"POST /expenses"), 1);
+    EXPECT_TRUE(requests.contains(u"GET /orders"));
+    EXPECT_TRUE(f.queuedWrites().empty());
+
+    // Between two online kinds: a stale pass, which finds only the dashboard due.
+    f.session.sandbox.service().requestLog().clear();
+    f.connectivity->change({ConnectivityKind::ethernet});
+    settleAfter(1);
+    EXPECT_EQ(f.requests(), QStringList{QStringLiteral("GET /dashboard/agent")});
+}
+
+TEST_F(AppSyncControllerTest, APullThatCannotReachTheServiceIsNotAFreshSync)
+{
+    start("9847000002", 8);
+    const ResourceSyncState before = f.syncState().resource(R::customers);
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/customers"),
+                                            sandbox::ResponseOverride::closeConnection());
+    f.clock.advance(seconds(1));
+    run(f.controller().syncResource(R::customers));
+    const ResourceSyncState after = f.syncState().resource(R::customers);
+    EXPECT_EQ(after.lastSyncedAt, before.lastSyncedAt);
+    EXPECT_TRUE(after.errorMessage.has_value());
+    EXPECT_TRUE(f.syncState().isOffline);
+
+    f.session.sandbox.service().clearOverrides();
+    f.clock.advance(seconds(1));
+    run(f.controller().syncResource(R::customers));
+    EXPECT_EQ(f.syncState().resource(R::customers).lastSyncedAt, f.clock.now());
+    EXPECT_FALSE(f.syncState().isOffline);
+}
+
+TEST_F(AppSyncControllerTest, StoredLastSuccessesAreLoadedAndLocalDataIsFoundByRole)
+{
+    f.signIn(QStringLiteral("9847000002"));
+    const auto database = f.database();
+    const QDateTime earlier = f.clock.now().addSecs(-30);
+    run(database->localSettings().upsert(LocalSettingsCompanion::insert(
+        AppSyncController::lastSuccessKey(R::expenses), AppSyncController::lastSuccessText(earlier))));
+    run(database->localSettings().upsert(
+        LocalSettingsCompanion::insert(QStringLiteral("sync.orders.last_success_at"), QStringLiteral("yesterday"))));
+    f.connectivity->results = {ConnectivityKind::none}; // keep the start from pulling
+    f.controller();
+    f.settle([&] { return f.syncState().resource(R::expenses).hasSyncedOnce; });
+    EXPECT_EQ(f.syncState().resource(R::expenses).lastSyncedAt, earlier);
+    EXPECT_FALSE(f.syncState().resource(R::orders).hasSyncedOnce);
+    EXPECT_TRUE(f.syncState().isOffline);
+
+    run(database->localDashboardSnapshots().upsert(
+        LocalDashboardSnapshotsCompanion::insert(QStringLiteral("agent"), 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, earlier)));
+    EXPECT_FALSE(test::runTask(f.controller().hasAnyLocalDataForRole(AppRole::admin)));
+    EXPECT_TRUE(test::runTask(f.controller().hasAnyLocalDataForRole(AppRole::chef)));
+    run(database->localExpenses().insert(LocalExpensesCompanion::insert(QStringLiteral("e1"), QStringLiteral("a1"),
+                                                                        QStringLiteral("toll"), 40, earlier)));
+    EXPECT_TRUE(test::runTask(f.controller().hasAnyLocalDataForRole(AppRole::admin)));
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/database/local_database.h"
+#include "core/offline/offline_queue_repository.h"
+#include "core/sync/app_lifecycle.h"
+#include "core/sync/app_sync_controller.h"
+#include "core/sync/connectivity.h"
+#include "fake_clock.h"
+#include "http_session_fixture.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace dovrenta::test {
+
+// Connectivity as the test sets it; changes reach listeners at once.
+class FakeConnectivity final : public Connectivity {
+public:
+    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override
+    {
+        QList<ConnectivityKind> current = results; // co_return moves what it is given
+        co_return current;
+    }
+    void change(QList<ConnectivityKind> next)
+    {
+        results = std::move(next);
+        Q_EMIT connectivityChanged(results);
+    }
+
+    QList<ConnectivityKind> results{ConnectivityKind::wifi};
+};
+
+class FakeLifecycle final : public AppLifecycle {
+public:
+    void resume() { Q_EMIT resumed(); }
+};
+
+// The sandbox in-process with a provider container wired to it (see
+// SessionFixture), a fake clock, and fake connectivity and lifecycle.
+class SyncFixture {
+public:
+    SyncFixture();
+
+    // Selects the sample restaurant (or another by code) and signs the member
+    // with that mobile number in: tokens stored, user published.
+    void signIn(const QString& mobileNumber, const QString& restaurantCode = QStringLiteral("DOVR2026"));
+
+    // The sandbox's realtime server, for the live channel.
+    AppConfigOptions realtimeOptions();
+
+    // The service stops answering (connections are refused), and comes back.
+    void takeServiceDown();
+    void bringServiceBack();
+
+    std::shared_ptr<LocalDatabase> database();
+    std::shared_ptr<OfflineQueueRepository> queue();
+    AppSyncController& controller();
+    AppSyncState syncState();
+
+    // Stores a queued write as enqueue would, without replaying.
+    QString storeQueuedWrite(const QString& method, const QString& path, const Json& body = Json::object(),
+                             qint64 retryCount = 0);
+    std::vector<QueuedApiAction> queuedWrites();
+
+    // "METHOD /path" of every request that reached the sandbox (below "/api/v1"), in order.
+    QStringList requests();
+    int requestCount(const QString& methodAndPath);
+    // Lets the event loop run until `condition` holds (work on the database worker and the network).
+    void settle(const std::function<bool()>& condition);
+
+    FakeClock clock;
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<FakeLifecycle> lifecycle = std::make_shared<FakeLifecycle>();
+    SessionFixture session;
+
+private:
+    quint16 port_ = 0;
+};
+
+} // namespace dovrenta::test

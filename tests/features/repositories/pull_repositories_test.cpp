@@ -1,0 +1,173 @@
+#include "core/database/local_database.h"
+#include "features/agents/data/agents_repository.h"
+#include "features/customers/data/customers_repository.h"
+#include "features/dashboard/data/dashboard_repository.h"
+#include "features/expenses/data/expenses_repository.h"
+#include "features/orders/data/order_local_row.h"
+#include "features/orders/data/orders_repository.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const QString goneId = QStringLiteral("0d1e2f3a-4b5c-4d6e-8f70-8192a3b4c5d6");
+
+// The pulls of the repositories against the sandbox, signed in as an admin.
+class PullRepositoriesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.signIn(QStringLiteral("9847000002"));
+        database = f.database();
+    }
+
+    template <class Repository>
+    std::shared_ptr<Repository> repository(const Provider<std::shared_ptr<Repository>>& provider)
+    {
+        return f.session.container.read(provider);
+    }
+
+    sandbox::TenantRecords& records()
+    {
+        return f.session.sandbox.service().records().of(f.session.sandbox.service().store().tenants().front());
+    }
+
+    test::SyncFixture f;
+    std::shared_ptr<LocalDatabase> database;
+};
+
+TEST_F(PullRepositoriesTest, OrdersArriveEveryPageKeepLocalOnlyFieldsAndReplaceOnlyServiceRows)
+{
+    f.session.sandbox.service().records().setPageSize(2);
+    const Json& seeded = records().orders;
+    ASSERT_EQ(seeded.size(), 3u);
+    const QString kept = json::readText(seeded[0], "id");
+
+    // What the device knows besides the service: a bill, a payment and lines it was not sent.
+    DeliveryOrder local = DeliveryOrder::fromJson(seeded[0]);
+    local.billNumber = QStringLiteral("BILL-9");
+    local.paidAmount = 250;
+    local.paymentType = PaymentType::online;
+    records().orders[0]["items"] = Json::array();
+    records().orders[0]["paid_amount"] = 0;
+    test::runTask(database->localOrders().upsert(orderToLocal(local)));
+    DeliveryOrder gone = local;
+    gone.id = goneId;
+    test::runTask(database->localOrders().upsert(orderToLocal(gone)));
+    DeliveryOrder temporary = local;
+    temporary.id = QStringLiteral("order_1768473000000000");
+    test::runTask(database->localOrders().upsert(orderToLocal(temporary)));
+
+    test::runTask(repository(ordersRepositoryProvider)->syncOrders());
+    EXPECT_EQ(f.requests(), (QStringList{QStringLiteral("GET /orders"), QStringLiteral("GET /orders")}));
+    QStringList ids;
+    for (const LocalOrder& row : test::runTask(database->localOrders().select().get())) {
+        ids.append(row.id);
+        if (row.id == kept) {
+            const DeliveryOrder stored = orderFromLocal(row);
+            EXPECT_EQ(stored.billNumber, u"BILL-9");
+            EXPECT_EQ(stored.paidAmount, 250);
+            EXPECT_EQ(stored.paymentType, PaymentType::online);
+            EXPECT_EQ(stored.items, local.items);
+        }
+    }
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_FALSE(ids.contains(goneId));
+    EXPECT_TRUE(ids.contains(temporary.id));
+
+    // A page that cannot be read fails the pull and changes nothing.
+    f.session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/orders"),
+        sandbox::ResponseOverride::answer(sandbox::successReply(Json::array(), {}, 100,
+                                                                Json{{"pagination", {{"current_page", 5}}}})));
+    EXPECT_ANY_THROW(test::runTask(repository(ordersRepositoryProvider)->syncOrders()));
+    EXPECT_EQ(test::runTask(database->localOrders().select().count()), 4);
+}
+
+TEST_F(PullRepositoriesTest, CustomersAndLocationsKeepOneDefaultAndTemporaryRows)
+{
+    const QString customerId = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const std::string first = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
+    const std::string second = "2c5f39cb-3ab2-42e3-994a-1127e4ddb538";
+    records().customers = Json::array({{{"id", customerId.toStdString()}, {"name", "Anu"}, {"mobile_number", "98"},
+                                        {"locations", Json::array({{{"id", first}, {"customer_id", customerId.toStdString()}, {"is_default", true}},
+                                                                   {{"id", second}, {"customer_id", customerId.toStdString()}, {"is_default", true}}})}}});
+    const QString listedLocation = QStringLiteral("3d6a4adc-4bc3-43f4-aa5b-2238f5eec649");
+    records().customerLocations =
+        Json::array({{{"id", listedLocation.toStdString()}, {"customer_id", customerId.toStdString()}}});
+    test::runTask(database->localCustomers().upsert(
+        LocalCustomersCompanion::insert(goneId, QStringLiteral("Old"), QStringLiteral("97"), f.clock.now())));
+    test::runTask(database->localCustomerLocations().upsert(LocalCustomerLocationsCompanion::insert(
+        QStringLiteral("location_1"), goneId, QStringLiteral("Home"), QString(), f.clock.now())));
+    test::runTask(database->localCustomers().upsert(LocalCustomersCompanion::insert(
+        QStringLiteral("customer_1"), QStringLiteral("New"), QStringLiteral("96"), f.clock.now())));
+
+    const auto customers = repository(customersRepositoryProvider);
+    test::runTask(customers->syncCustomers());
+    QStringList names;
+    for (const Customer& customer : test::runTask(customers->localCustomers())) {
+        names.append(customer.name);
+        if (customer.id == customerId) {
+            ASSERT_EQ(customer.locations.size(), 2);
+            EXPECT_EQ(customer.locations[0].id, QString::fromStdString(first));
+            EXPECT_TRUE(customer.locations[0].isDefault);
+            EXPECT_FALSE(customer.locations[1].isDefault);
+        }
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Anu"), QStringLiteral("New")}));
+    EXPECT_TRUE(test::runTask(database->localCustomerLocations()
+                                  .select()
+                                  .where(LocalCustomerLocations::customerId.equals(goneId))
+                                  .get())
+                    .empty());
+
+    test::runTask(customers->syncCustomerLocations());
+    // The two locations the service no longer lists go; the one it lists stays.
+    const auto locations = test::runTask(database->localCustomerLocations().select().get());
+    ASSERT_EQ(locations.size(), 1u);
+    EXPECT_EQ(locations[0].id, listedLocation);
+}
+
+TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
+{
+    records().expenses = Json::array({{{"id", "e-1"}, {"agent_id", "a1"}, {"expense_type", "toll"}, {"amount", 40},
+                                       {"expense_date", "2026-01-15T08:00:00Z"}}});
+    test::runTask(database->localExpenses().upsert(
+        LocalExpensesCompanion::insert(goneId, QStringLiteral("a1"), QStringLiteral("toll"), 10, f.clock.now())));
+    test::runTask(repository(expensesRepositoryProvider)->syncExpenses());
+    const auto expenses = test::runTask(database->localExpenses().select().get());
+    ASSERT_EQ(expenses.size(), 1u);
+    EXPECT_EQ(expenses[0].id, u"e-1");
+
+    // A former agent that the service no longer lists goes; an admin who is no agent stays.
+    test::runTask(database->localUsers().upsert(
+        LocalUsersCompanion::insert(goneId, QStringLiteral("Former"), QStringLiteral("95"), QStringLiteral("deliveryAgent"))));
+    const QString adminId = QStringLiteral("9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d");
+    test::runTask(database->localUsers().upsert(
+        LocalUsersCompanion::insert(adminId, QStringLiteral("Boss"), QStringLiteral("94"), QStringLiteral("admin"))));
+    const auto agents = repository(agentsRepositoryProvider);
+    test::runTask(agents->syncAgents());
+    const auto users = test::runTask(database->localUsers().select().orderBy(LocalUsers::name).get());
+    QStringList rows;
+    for (const LocalUser& user : users) {
+        rows.append(user.name + u'=' + user.role);
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Anil Kumar=delivery_agent,deliveryAgent"), QStringLiteral("Boss=admin"),
+                                 QStringLiteral("Vishnu Das=delivery_agent,deliveryAgent")}));
+
+    const auto dashboard = repository(dashboardRepositoryProvider);
+    test::runTask(dashboard->syncAdminDashboard());
+    const auto snapshots = test::runTask(database->localDashboardSnapshots().select().get());
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0].role, u"admin");
+    EXPECT_EQ(snapshots[0].pending, 2); // preparing and new, not the delivered one
+
+    f.signIn(QStringLiteral("9847000004")); // a receptionist may not see the restaurant's dashboard
+    EXPECT_ANY_THROW(test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard()));
+}
+
+} // namespace
+} // namespace dovrenta

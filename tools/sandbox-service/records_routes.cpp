@@ -1,0 +1,319 @@
+#include "records_routes.h"
+
+#include "core/utils/clock.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace dovrenta::sandbox {
+
+namespace {
+
+constexpr int validationFailed = 201;
+constexpr int notSignedIn = 210;
+constexpr int forbidden = 211;
+constexpr int notFound = 310;
+
+using StaffHandler = std::function<SandboxReply(const SandboxCaller&, const SandboxRequest&, const RouteParams&)>;
+
+QString route(const char* path)
+{
+    return QStringLiteral("/api/v1") + QLatin1String(path);
+}
+
+std::string nowText()
+{
+    return Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+SandboxReply invalidField(const char* field, const QString& message)
+{
+    return failureReply(422, validationFailed, message, Json{{field, Json::array({message.toStdString()})}});
+}
+
+// Wraps an endpoint of signed-in staff: without a valid tenant token and
+// bearer token of that tenant it answers 401.
+RouteHandler forStaff(SandboxSessions& sessions, StaffHandler handler)
+{
+    return [&sessions, handler = std::move(handler)](const SandboxRequest& request, const RouteParams& params) {
+        const SandboxCaller caller = sessions.callerOf(request);
+        if (caller.tenant == nullptr || caller.staff == nullptr) {
+            return failureReply(401, notSignedIn, QStringLiteral("Your session has ended. Please sign in again."));
+        }
+        return handler(caller, request, params);
+    };
+}
+
+// One page of `items`, by the request's "page" (1 when absent or unreadable).
+SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSize)
+{
+    const qint64 total = qint64(items.size());
+    const qint64 lastPage = std::max<qint64>(1, (total + pageSize - 1) / pageSize);
+    bool readable = false;
+    qint64 page = request.query.queryItemValue(QStringLiteral("page")).toLongLong(&readable);
+    page = readable && page >= 1 ? page : 1;
+    Json data = Json::array();
+    for (qint64 index = (page - 1) * pageSize; index < std::min(total, page * pageSize); ++index) {
+        data.push_back(items[std::size_t(index)]);
+    }
+    const Json pagination{{"current_page", page}, {"last_page", lastPage}, {"per_page", pageSize}, {"total", total}};
+    return successReply(data, {}, 100, Json{{"pagination", pagination}});
+}
+
+bool holdsRole(const SandboxStaffMember& member, const QString& role)
+{
+    return member.role == role || member.roleSlugs.contains(role);
+}
+
+bool isAdmin(const SandboxStaffMember& member)
+{
+    return holdsRole(member, QStringLiteral("super_admin")) || holdsRole(member, QStringLiteral("admin"));
+}
+
+bool isToday(const QString& moment)
+{
+    const QDateTime parsed = QDateTime::fromString(moment, Qt::ISODateWithMs);
+    return parsed.isValid() && parsed.toUTC().date() == Clock::current().now().toUTC().date();
+}
+
+Json staffJson(const SandboxStaffMember& member, const TenantRecords& records)
+{
+    const std::string id = member.id.toStdString();
+    qint64 assigned = 0;
+    qint64 delivered = 0;
+    double cash = 0;
+    for (const Json& order : records.orders) {
+        if (json::readText(order, "assigned_agent_id").toStdString() != id) {
+            continue;
+        }
+        const QString status = json::readText(order, "status");
+        assigned += status == u"assigned" || status == u"out_for_delivery" ? 1 : 0;
+        delivered += status == u"delivered" ? 1 : 0;
+        cash += json::readDouble(order, "cash_collected");
+    }
+    double expenses = 0;
+    for (const Json& expense : records.expenses) {
+        expenses += json::readText(expense, "agent_id").toStdString() == id ? json::readDouble(expense, "amount") : 0;
+    }
+    return Json{
+        {"id", id},
+        {"name", member.name.toStdString()},
+        {"mobile_number", member.mobileNumber.toStdString()},
+        {"is_active", member.isActive},
+        {"role", member.role.toStdString()},
+        {"role_slugs", json::textList(member.roleSlugs)},
+        {"assigned_orders", assigned},
+        {"delivered_orders", delivered},
+        {"cash_collected", cash},
+        {"expenses", expenses},
+        {"upi_id", json::optionalText(member.upiId)},
+        {"upi_payee_name", json::optionalText(member.upiPayeeName)},
+    };
+}
+
+SandboxReply staffDirectory(const SandboxTenant& tenant, const TenantRecords& records, const QStringList& roles)
+{
+    Json list = Json::array();
+    for (const SandboxStaffMember& member : tenant.staff) {
+        if (std::any_of(roles.begin(), roles.end(), [&](const QString& role) { return holdsRole(member, role); })) {
+            list.push_back(staffJson(member, records));
+        }
+    }
+    return successReply(list);
+}
+
+SandboxReply adminDashboard(const TenantRecords& records)
+{
+    qint64 ordersToday = 0, ready = 0, assigned = 0, outForDelivery = 0, delivered = 0, pending = 0;
+    double cash = 0, income = 0, expenses = 0;
+    for (const Json& order : records.orders) {
+        const QString status = json::readText(order, "status");
+        ordersToday += isToday(json::readText(order, "created_at")) ? 1 : 0;
+        ready += status == u"prepared" || status == u"packed" ? 1 : 0;
+        assigned += status == u"assigned" ? 1 : 0;
+        outForDelivery += status == u"out_for_delivery" ? 1 : 0;
+        delivered += status == u"delivered" ? 1 : 0;
+        pending += status != u"delivered" && status != u"cancelled" ? 1 : 0;
+        if (isToday(json::readText(order, "delivered_at"))) {
+            cash += json::readDouble(order, "cash_collected");
+            income += json::readDouble(order, "order_amount");
+        }
+    }
+    for (const Json& expense : records.expenses) {
+        expenses += isToday(json::readText(expense, "expense_date")) ? json::readDouble(expense, "amount") : 0;
+    }
+    return successReply(Json{{"total_orders_today", ordersToday}, {"ready_for_delivery_orders", ready},
+                             {"assigned_orders", assigned}, {"out_for_delivery_orders", outForDelivery},
+                             {"delivered_orders", delivered}, {"pending_deliveries", pending},
+                             {"total_cash_collected_today", cash}, {"total_expenses_today", expenses},
+                             {"gross_income_today", income}, {"active_agents", 0}});
+}
+
+SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords& records)
+{
+    const std::string id = agent.id.toStdString();
+    qint64 assigned = 0, outForDelivery = 0, deliveredToday = 0;
+    double cash = 0, expenses = 0;
+    for (const Json& order : records.orders) {
+        if (json::readText(order, "assigned_agent_id").toStdString() != id) {
+            continue;
+        }
+        const QString status = json::readText(order, "status");
+        assigned += status == u"assigned" ? 1 : 0;
+        outForDelivery += status == u"out_for_delivery" ? 1 : 0;
+        if (status == u"delivered" && isToday(json::readText(order, "delivered_at"))) {
+            ++deliveredToday;
+            cash += json::readDouble(order, "cash_collected");
+        }
+    }
+    for (const Json& expense : records.expenses) {
+        if (json::readText(expense, "agent_id").toStdString() == id &&
+            isToday(json::readText(expense, "expense_date"))) {
+            expenses += json::readDouble(expense, "amount");
+        }
+    }
+    return successReply(Json{{"assigned_orders", assigned}, {"out_for_delivery_orders", outForDelivery},
+                             {"delivered_orders_today", deliveredToday}, {"cash_collected_today", cash},
+                             {"expenses_added_today", expenses}});
+}
+
+// The request's JSON object body, or nothing.
+std::optional<Json> objectBody(const SandboxRequest& request)
+{
+    std::optional<Json> body = request.json();
+    return body && body->is_object() ? body : std::nullopt;
+}
+
+SandboxReply createOrder(const SandboxRequest& request, TenantRecords& records)
+{
+    std::optional<Json> order = objectBody(request);
+    if (!order || !json::find(*order, "items") || !json::find(*order, "items")->is_array()) {
+        return invalidField("items", QStringLiteral("An order needs its items."));
+    }
+    (*order)["id"] = newId();
+    (*order)["order_number"] = "ORD-" + std::to_string(100001 + records.orders.size());
+    if (json::readText(*order, "status").isEmpty()) {
+        (*order)["status"] = "new_order";
+    }
+    (*order)["created_at"] = nowText();
+    (*order)["updated_at"] = nowText();
+    records.orders.push_back(*order);
+    return successReply(*order, QStringLiteral("Order saved."));
+}
+
+// Checks and fills the fields of a customer from the request; nothing when they are fine.
+std::optional<SandboxReply> readCustomer(const SandboxRequest& request, Json& customer)
+{
+    const std::optional<Json> body = objectBody(request);
+    const QString name = body ? json::readText(*body, "name").trimmed() : QString();
+    if (name.isEmpty()) {
+        return invalidField("name", QStringLiteral("The customer's name is required."));
+    }
+    customer["name"] = name.toStdString();
+    customer["mobile_number"] = json::readText(*body, "mobile_number").toStdString();
+    customer["is_active"] = json::readBool(*body, "is_active", true);
+    customer["notes"] = json::optionalText(json::find(*body, "notes") ? std::optional(json::readText(*body, "notes"))
+                                                                     : std::nullopt);
+    customer["updated_at"] = nowText();
+    return std::nullopt;
+}
+
+SandboxReply createCustomer(const SandboxRequest& request, TenantRecords& records)
+{
+    Json customer{{"id", newId()}};
+    if (auto refusal = readCustomer(request, customer)) {
+        return *refusal;
+    }
+    customer["locations"] = Json::array();
+    records.customers.push_back(customer);
+    return successReply(customer, QStringLiteral("Customer saved."));
+}
+
+SandboxReply updateCustomer(const SandboxRequest& request, const QString& id, TenantRecords& records)
+{
+    for (Json& customer : records.customers) {
+        if (json::readText(customer, "id") == id) {
+            if (auto refusal = readCustomer(request, customer)) {
+                return *refusal;
+            }
+            return successReply(customer, QStringLiteral("Customer saved."));
+        }
+    }
+    return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
+}
+
+SandboxReply createExpense(const SandboxRequest& request, const SandboxStaffMember& caller, TenantRecords& records)
+{
+    std::optional<Json> expense = objectBody(request);
+    static const QStringList types{QStringLiteral("petrol"), QStringLiteral("parking"), QStringLiteral("toll"),
+                                   QStringLiteral("other")};
+    if (!expense || !types.contains(json::readText(*expense, "expense_type"))) {
+        return invalidField("expense_type", QStringLiteral("Choose the kind of expense."));
+    }
+    if (json::readDouble(*expense, "amount") <= 0) {
+        return invalidField("amount", QStringLiteral("Enter an amount above zero."));
+    }
+    (*expense)["id"] = newId();
+    (*expense)["created_by"] = Json{{"id", caller.id.toStdString()}, {"name", caller.name.toStdString()}};
+    records.expenses.push_back(*expense);
+    return successReply(*expense, QStringLiteral("Expense saved."));
+}
+
+} // namespace
+
+void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records)
+{
+    const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
+        router.add(method, route(path), forStaff(sessions, std::move(handler)));
+    };
+    add("GET", "/orders", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+        return pageOf(records.of(*caller.tenant).orders, request, records.pageSize());
+    });
+    add("POST", "/orders", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+        return createOrder(request, records.of(*caller.tenant));
+    });
+    add("GET", "/customers", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+        return pageOf(records.of(*caller.tenant).customers, request, records.pageSize());
+    });
+    add("POST", "/customers", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+        return createCustomer(request, records.of(*caller.tenant));
+    });
+    add("PUT", "/customers/{id}",
+        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+            return updateCustomer(request, params.value(QStringLiteral("id")), records.of(*caller.tenant));
+        });
+    add("GET", "/customer-locations", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+        return successReply(records.of(*caller.tenant).customerLocations);
+    });
+    add("GET", "/expenses", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+        return successReply(records.of(*caller.tenant).expenses);
+    });
+    add("POST", "/expenses", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+        return createExpense(request, *caller.staff, records.of(*caller.tenant));
+    });
+    const auto directory = [&](const char* path, QStringList roles) {
+        add("GET", path, [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
+        });
+    };
+    directory("/agents", {QStringLiteral("delivery_agent")});
+    directory("/admins", {QStringLiteral("super_admin"), QStringLiteral("admin")});
+    directory("/receptionists", {QStringLiteral("receptionist")});
+    add("GET", "/dashboard/admin", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+        if (!isAdmin(*caller.staff)) {
+            return failureReply(403, forbidden, QStringLiteral("You do not have permission to perform this action."));
+        }
+        return adminDashboard(records.of(*caller.tenant));
+    });
+    add("GET", "/dashboard/agent", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+        return agentDashboard(*caller.staff, records.of(*caller.tenant));
+    });
+}
+
+} // namespace dovrenta::sandbox

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "sandbox_store.h"
+
+#include <QHash>
+#include <QString>
+
+namespace dovrenta::sandbox {
+
+// What one restaurant's endpoints list and change, in the service's own JSON
+// form: orders (seeded from the store), customers with their locations, and
+// expenses. Staff come from the store.
+struct TenantRecords {
+    Json orders = Json::array();
+    Json customers = Json::array();
+    Json customerLocations = Json::array();
+    Json expenses = Json::array();
+};
+
+// The records of every restaurant, made on first use and kept in memory for the run.
+class SandboxRecords {
+public:
+    TenantRecords& of(const SandboxTenant& tenant);
+
+    // How many items a page of a paged list holds.
+    int pageSize() const { return pageSize_; }
+    void setPageSize(int size) { pageSize_ = size; }
+
+private:
+    QHash<QString, TenantRecords> records_;
+    int pageSize_ = 20;
+};
+
+} // namespace dovrenta::sandbox
