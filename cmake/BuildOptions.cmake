@@ -31,6 +31,8 @@ set(DOVRENTA_KNOWN_SERVICE_HOSTS "dovrenta.app;www.dovrenta.app;api.dovrenta.app
     "The service's known hosts (main domain, web front, API server, legacy host); http addresses on them are upgraded to https")
 set(DOVRENTA_SUPPORT_ADDRESS "support@dovrenta.app" CACHE STRING
     "Support address named in the message shown when the legacy data import fails")
+set(DOVRENTA_DEV_OTP_CODE "" CACHE STRING
+    "One-time code that a development service accepts, named on the code screen (empty: not named)")
 
 # The header keeps each value as a raw string literal, so quotes and
 # backslashes in a value cannot break it.
@@ -42,7 +44,7 @@ set(_dovrenta_build_option_names
     API_BASE_URL REVERB_HOST REVERB_PORT REVERB_SCHEME REVERB_APP_KEY TABLE_LAUNCHER_BASE_URL
     FIREBASE_API_KEY FIREBASE_APP_ID FIREBASE_MESSAGING_SENDER_ID FIREBASE_PROJECT_ID
     FIREBASE_STORAGE_BUCKET FIREBASE_DEFAULT_API_KEY FIREBASE_DEFAULT_APP_ID FIREBASE_DEFAULT_MESSAGING_SENDER_ID
-    DOVRENTA_SERVICE_DOMAIN DOVRENTA_SUPPORT_ADDRESS)
+    DOVRENTA_SERVICE_DOMAIN DOVRENTA_SUPPORT_ADDRESS DOVRENTA_DEV_OTP_CODE)
 foreach(name IN LISTS _dovrenta_build_option_names)
     _dovrenta_literal(LITERAL_${name} "${${name}}")
 endforeach()

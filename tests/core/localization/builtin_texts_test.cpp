@@ -99,7 +99,7 @@ template <typename Visit> void forEachText(const Json& texts, Visit visit)
 TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
 {
     ASSERT_EQ(keysOf(english()), kTables);
-    EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 9u);
+    EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 10u);
 
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 15 }, { "help", 25 },
@@ -158,7 +158,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (9 + 271));
+    EXPECT_EQ(checked, 4 * (10 + 271));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
