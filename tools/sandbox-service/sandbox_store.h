@@ -56,6 +56,8 @@ public:
     static SandboxStore builtIn();
 
     const std::vector<SandboxTenant>& tenants() const { return tenants_; }
+    // For the endpoints that change a restaurant's data.
+    std::vector<SandboxTenant>& tenants() { return tenants_; }
 
 private:
     std::vector<SandboxTenant> tenants_;

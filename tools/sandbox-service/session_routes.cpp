@@ -62,21 +62,6 @@ Json tenantConfigurationJson(const SandboxTenant& tenant, const SandboxSessions:
     };
 }
 
-Json userJson(const SandboxStaffMember& member)
-{
-    return Json{
-        {"id", member.id.toStdString()},
-        {"name", member.name.toStdString()},
-        {"mobile_number", member.mobileNumber.toStdString()},
-        {"role", member.role.toStdString()},
-        {"role_slugs", json::textList(member.roleSlugs)},
-        {"is_active", member.isActive},
-        {"employee_code", json::optionalText(member.employeeCode)},
-        {"upi_id", json::optionalText(member.upiId)},
-        {"upi_payee_name", json::optionalText(member.upiPayeeName)},
-    };
-}
-
 SandboxReply loginReply(const SandboxSessions::TokenPair& tokens, const SandboxStaffMember& member)
 {
     return successReply(Json{{"user", userJson(member)},
@@ -157,6 +142,21 @@ SandboxReply demoLogin(SandboxSessions& sessions, const SandboxTenant& tenant, c
 }
 
 } // namespace
+
+Json userJson(const SandboxStaffMember& member)
+{
+    return Json{
+        {"id", member.id.toStdString()},
+        {"name", member.name.toStdString()},
+        {"mobile_number", member.mobileNumber.toStdString()},
+        {"role", member.role.toStdString()},
+        {"role_slugs", json::textList(member.roleSlugs)},
+        {"is_active", member.isActive},
+        {"employee_code", json::optionalText(member.employeeCode)},
+        {"upi_id", json::optionalText(member.upiId)},
+        {"upi_payee_name", json::optionalText(member.upiPayeeName)},
+    };
+}
 
 void addTenantRoutes(SandboxRouter& router, SandboxSessions& sessions, std::function<QUrl()> baseUrl)
 {

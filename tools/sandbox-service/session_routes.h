@@ -20,4 +20,7 @@ void addTenantRoutes(SandboxRouter& router, SandboxSessions& sessions, std::func
 // message service), demo sign-in, token refresh and sign-out.
 void addAuthRoutes(SandboxRouter& router, SandboxSessions& sessions);
 
+// The service's user record of a member of staff.
+Json userJson(const SandboxStaffMember& member);
+
 } // namespace dovrenta::sandbox

@@ -1,0 +1,63 @@
+#include "features/payments/data/payment_settings.h"
+
+#include "core/utils/format_error.h"
+
+namespace dovrenta {
+
+namespace {
+
+// The trimmed text form of the value under the first key that holds a value
+// other than null; none when that text is empty.
+std::optional<QString> readAccountText(const Json& object, std::string_view key,
+                                       std::string_view fallbackKey = {})
+{
+    const Json* value = json::find(object, key);
+    if ((value == nullptr || value->is_null()) && !fallbackKey.empty()) {
+        value = json::find(object, fallbackKey);
+    }
+    if (value == nullptr || value->is_null()) {
+        return std::nullopt;
+    }
+    QString text = json::textForm(*value).trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
+} // namespace
+
+PaymentSettings PaymentSettings::fromJson(const Json& value)
+{
+    if (value.is_null()) {
+        return {};
+    }
+    if (!value.is_object()) {
+        throw FormatError(QStringLiteral("The payment settings are not an object."));
+    }
+    return {
+        .storeUpiId = readAccountText(value, "store_upi_id"),
+        .storeUpiPayeeName = readAccountText(value, "store_upi_payee_name"),
+        .personalUpiId = readAccountText(value, "personal_upi_id", "upi_id"),
+        .personalUpiPayeeName = readAccountText(value, "personal_upi_payee_name", "upi_payee_name"),
+    };
+}
+
+Json PaymentSettings::toJson() const
+{
+    return Json{
+        {"store_upi_id", json::optionalText(storeUpiId)},
+        {"store_upi_payee_name", json::optionalText(storeUpiPayeeName)},
+        {"personal_upi_id", json::optionalText(personalUpiId)},
+        {"personal_upi_payee_name", json::optionalText(personalUpiPayeeName)},
+    };
+}
+
+PaymentSettings PaymentSettings::copyWith(const Changes& changes) const
+{
+    return {
+        .storeUpiId = changes.storeUpiId ? changes.storeUpiId : storeUpiId,
+        .storeUpiPayeeName = changes.storeUpiPayeeName ? changes.storeUpiPayeeName : storeUpiPayeeName,
+        .personalUpiId = changes.personalUpiId ? changes.personalUpiId : personalUpiId,
+        .personalUpiPayeeName = changes.personalUpiPayeeName ? changes.personalUpiPayeeName : personalUpiPayeeName,
+    };
+}
+
+} // namespace dovrenta
