@@ -1,0 +1,158 @@
+#include "features/profile/presentation/profile_account_card.h"
+
+#include "app/theme/theme_style.h"
+#include "core/localization/app_translations.h"
+#include "shared/widgets/label_translation.h"
+#include "shared/widgets/painted_font.h"
+#include "shared/widgets/role_destinations.h"
+#include "shared/widgets/role_navigation_rail.h"
+#include "shared/widgets/themed_icon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int avatarRadius = 30;
+
+// A round avatar in the primary-container colour with one letter.
+class ProfileAvatar : public QWidget {
+public:
+    explicit ProfileAvatar(QString letter, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , letter_(std::move(letter))
+    {
+        setFixedSize(avatarRadius * 2, avatarRadius * 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primaryContainer);
+        painter.drawEllipse(rect());
+        painter.setPen(colors.onPrimaryContainer);
+        painter.setFont(paintedFont(this, 24, QFont::ExtraBold));
+        painter.drawText(rect(), Qt::AlignCenter, letter_);
+    }
+
+private:
+    QString letter_;
+};
+
+QLabel* plainLabel(TextStyle style, TextTone tone = TextTone::normal)
+{
+    auto* label = new QLabel;
+    setTextStyle(label, style, tone);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A row of the card: an icon, the row's title and its value under it.
+QWidget* detailRow(AppIcon icon, const QString& title, QLabel* value)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(ThemeMetrics::spacing * 2);
+    layout->addWidget(new ThemedIcon(icon, 22, &ThemeColors::primary), 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    QLabel* titleLabel = plainLabel(TextStyle::bodySmall, TextTone::variant);
+    titleLabel->setText(title);
+    column->addWidget(titleLabel);
+    column->addWidget(value);
+    layout->addLayout(column, 1);
+    return row;
+}
+
+} // namespace
+
+ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::optional<AppUser>& user,
+                                       std::function<void()> onEdit, QWidget* parent)
+    : SurfaceCard(nullptr, parent)
+    , avatarLetter_(avatarLetter(user))
+    , name_(plainLabel(TextStyle::headlineSmall))
+    , role_(plainLabel(TextStyle::bodyMedium, TextTone::variant))
+    , mobileNumber_(plainLabel(TextStyle::titleSmall))
+    , status_(plainLabel(TextStyle::titleSmall))
+    , editButton_(new QPushButton)
+{
+    const QString guest = QStringLiteral("Guest");
+    name_->setText(user ? user->name : guest);
+    role_->setText(translatedLabel(texts, QStringLiteral("role"), user ? RoleNavigation::roleLabel(user->role) : guest));
+    mobileNumber_->setText(user ? user->mobileNumber : QStringLiteral("-"));
+    status_->setText(user && user->isActive ? texts.t(QStringLiteral("status.active"), QStringLiteral("Active"))
+                                            : texts.t(QStringLiteral("status.inactive"), QStringLiteral("Inactive")));
+
+    auto* identity = new QVBoxLayout;
+    identity->setSpacing(2);
+    identity->addWidget(name_);
+    identity->addWidget(role_);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(ThemeMetrics::spacing * 2);
+    header->addWidget(new ProfileAvatar(avatarLetter_));
+    header->addLayout(identity, 1);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+
+    setButtonStyle(editButton_, ButtonStyle::outlined);
+    editButton_->setText(texts.t(QStringLiteral("profile.edit"), QStringLiteral("Edit Profile")));
+    editButton_->setIcon(AppIcons::icon(AppIcon::edit, &ThemeColors::primary));
+    if (onEdit) {
+        connect(editButton_, &QPushButton::clicked, this, [onEdit = std::move(onEdit)] { onEdit(); });
+    }
+
+    QVBoxLayout* content = contentLayout();
+    content->setSpacing(ThemeMetrics::spacing * 1.5);
+    content->addLayout(header);
+    content->addWidget(divider);
+    content->addWidget(detailRow(AppIcon::phone,
+                                 texts.t(QStringLiteral("profile.mobile_number"), QStringLiteral("Mobile Number")),
+                                 mobileNumber_));
+    content->addWidget(detailRow(AppIcon::verifiedUser,
+                                 texts.t(QStringLiteral("profile.account_status"), QStringLiteral("Account Status")),
+                                 status_));
+    content->addSpacing(ThemeMetrics::spacing / 2);
+    content->addWidget(editButton_);
+}
+
+QString ProfileAccountCard::avatarLetter(const std::optional<AppUser>& user)
+{
+    const QString letter = user ? AccountMenuButton::initialOf(user->name) : QString();
+    return letter.isEmpty() ? QStringLiteral("M") : letter;
+}
+
+QString ProfileAccountCard::shownName() const
+{
+    return name_->text();
+}
+
+QString ProfileAccountCard::shownRole() const
+{
+    return role_->text();
+}
+
+QString ProfileAccountCard::shownMobileNumber() const
+{
+    return mobileNumber_->text();
+}
+
+QString ProfileAccountCard::shownStatus() const
+{
+    return status_->text();
+}
+
+} // namespace dovrenta

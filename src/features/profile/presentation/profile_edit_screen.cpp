@@ -1,0 +1,319 @@
+#include "features/profile/presentation/profile_edit_screen.h"
+
+#include "app/shell_services.h"
+#include "app/theme/theme_style.h"
+#include "core/api/app_api_exception.h"
+#include "core/feedback/app_feedback.h"
+#include "core/state/consumer_scope.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/payments/data/payment_settings_repository.h"
+#include "features/profile/data/profile_repository.h"
+#include "features/profile/presentation/profile_save_button.h"
+#include "shared/widgets/app_page.h"
+#include "shared/widgets/section_header.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+// The trimmed text, or none when nothing is left.
+std::optional<QString> emptyToNull(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+QLabel* fieldLabel()
+{
+    auto* label = new QLabel;
+    setTextStyle(label, TextStyle::labelLarge);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A field with its label above it and an optional guidance line below.
+QWidget* labeledField(QLabel* label, QLineEdit* field, QLabel* helper = nullptr)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    label->setBuddy(field);
+    column->addWidget(label);
+    column->addWidget(field);
+    if (helper) {
+        setTextStyle(helper, TextStyle::bodySmall, TextTone::variant);
+        helper->setTextFormat(Qt::PlainText);
+        helper->setWordWrap(true);
+        column->addWidget(helper);
+    }
+    return box;
+}
+
+// The save button at the right end of its row.
+QWidget* trailingRow(QWidget* button)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(button);
+    return row;
+}
+
+void logFailure(const char* what, const std::exception& error)
+{
+    // The HTTP client has shown a failed request already.
+    if (dynamic_cast<const AppApiException*>(&error) == nullptr) {
+        qWarning() << what << "failed:" << error.what();
+    }
+}
+
+} // namespace
+
+ProfileEditScreen::ProfileEditScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
+    : QWidget(parent)
+    , shell_(shell)
+    , scope_(new ConsumerScope(shell.container(), this))
+{
+    buildForm();
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(basicDetails_);
+    column->addWidget(labeledField(nameLabel_, name_));
+    column->addSpacing(8);
+    column->addWidget(phoneNumber_);
+    column->addWidget(labeledField(mobileLabel_, mobile_, mobileHelper_));
+    column->addWidget(verifyPhone_);
+    column->addWidget(trailingRow(saveProfile_));
+    column->addSpacing(8);
+    column->addWidget(personalUpi_);
+    column->addWidget(labeledField(upiIdLabel_, upiId_));
+    column->addWidget(labeledField(payeeNameLabel_, payeeName_));
+    column->addWidget(trailingRow(saveUpi_));
+
+    page_ = new AppPage(shell, entry, {.title = QStringLiteral("Edit Profile"), .children = {form}, .showBack = true});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page_);
+
+    // Start: the user's profile and own UPI account, then the payment
+    // settings' account once they have loaded.
+    const std::optional<AppUser> user = scope_->read(authControllerProvider);
+    applyProfile(user);
+    applyUpi(user ? user->upiId : std::nullopt, user ? user->upiPayeeName : std::nullopt);
+    scope_->listen(authControllerProvider, [this](const std::optional<AppUser>& previous,
+                                                  const std::optional<AppUser>& next) {
+        // Another user signed in: show theirs, unless the profile has edits.
+        if (next && (!previous || previous->id != next->id) && !profileHasChanges()) {
+            applyProfile(next);
+        }
+        redraw();
+    });
+    takePaymentSettings(scope_->watch(paymentSettingsProvider, [this](const AsyncValue<PaymentSettings>& settings) {
+        takePaymentSettings(settings);
+    }));
+    for (QLineEdit* field : {name_, mobile_, upiId_, payeeName_}) {
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (!applying_) {
+                redraw();
+            }
+        });
+    }
+    connect(&shell_, &ShellServices::changed, this, &ProfileEditScreen::retranslate);
+    connect(saveProfile_, &QPushButton::clicked, this, [this] { saveProfile(); });
+    connect(saveUpi_, &QPushButton::clicked, this, [this] { saveUpi(); });
+    redraw();
+}
+
+void ProfileEditScreen::buildForm()
+{
+    nameLabel_ = fieldLabel();
+    mobileLabel_ = fieldLabel();
+    mobileHelper_ = new QLabel;
+    upiIdLabel_ = fieldLabel();
+    payeeNameLabel_ = fieldLabel();
+
+    name_ = new QLineEdit;
+    name_->setObjectName(QStringLiteral("profileName"));
+    mobile_ = new QLineEdit;
+    mobile_->setObjectName(QStringLiteral("profileMobile"));
+    mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    upiId_ = new QLineEdit;
+    upiId_->setObjectName(QStringLiteral("profileUpiId"));
+    upiId_->setPlaceholderText(QStringLiteral("name@upi"));
+    payeeName_ = new QLineEdit;
+    payeeName_->setObjectName(QStringLiteral("profilePayeeName"));
+
+    verifyPhone_ = new QPushButton;
+    setButtonStyle(verifyPhone_, ButtonStyle::outlined);
+    verifyPhone_->setIcon(AppIcons::icon(AppIcon::message, &ThemeColors::onSurfaceVariant));
+    // Verifying a change of number is not offered.
+    verifyPhone_->setEnabled(false);
+
+    saveProfile_ = new ProfileSaveButton;
+    saveProfile_->setObjectName(QStringLiteral("profileSave"));
+    saveUpi_ = new ProfileSaveButton;
+    saveUpi_->setObjectName(QStringLiteral("profileSaveUpi"));
+    retranslate();
+}
+
+void ProfileEditScreen::retranslate()
+{
+    const AppTranslations texts = shell_.texts();
+    const auto tr = [&texts](const char* key, const char* english) {
+        return texts.t(QString::fromLatin1(key), QString::fromUtf8(english));
+    };
+    // Section headers take their texts when made: new ones replace the old.
+    const auto replaceHeader = [&texts](SectionHeader*& header, const QString& title, const QString& subtitle) {
+        auto* fresh = new SectionHeader(texts, title, subtitle);
+        if (QWidget* parent = header ? header->parentWidget() : nullptr; parent && parent->layout()) {
+            delete parent->layout()->replaceWidget(header, fresh);
+        }
+        delete header;
+        header = fresh;
+    };
+    replaceHeader(basicDetails_, tr("profile.basic_details", "Basic Details"),
+                  tr("profile.basic_details.subtitle", "Profile information visible in the app"));
+    replaceHeader(phoneNumber_, tr("profile.phone_number", "Phone Number"),
+                  tr("profile.phone_number.subtitle",
+                     "Changing phone number will require OTP verification for both numbers later."));
+    replaceHeader(personalUpi_, tr("profile.personal_upi", "Personal UPI"),
+                  tr("profile.personal_upi.subtitle", "Used when customers pay to your account"));
+
+    nameLabel_->setText(tr("field.name", "Name"));
+    mobileLabel_->setText(tr("profile.phone_number", "Phone Number"));
+    mobileHelper_->setText(tr("profile.phone_number.helper", "Later flow: verify current OTP, then verify new OTP."));
+    upiIdLabel_->setText(tr("field.upi_id", "UPI ID"));
+    payeeNameLabel_->setText(tr("field.payee_name", "Payee Name"));
+    verifyPhone_->setText(tr("profile.verify_phone_change", "Verify Phone Change with OTP"));
+    const QString saving = tr("common.saving", "Saving");
+    saveProfile_->setLabels(tr("profile.save_profile", "Save Profile"), saving);
+    saveUpi_->setLabels(tr("profile.save_upi", "Save UPI"), saving);
+}
+
+bool ProfileEditScreen::profileHasChanges() const
+{
+    return name_->text().trimmed() != initialName_ || mobile_->text().trimmed() != initialMobile_;
+}
+
+bool ProfileEditScreen::upiHasChanges() const
+{
+    return upiId_->text().trimmed() != initialUpiId_ || payeeName_->text().trimmed() != initialPayeeName_;
+}
+
+void ProfileEditScreen::applyProfile(const std::optional<AppUser>& user)
+{
+    applying_ = true;
+    initialName_ = user ? user->name : QString();
+    initialMobile_ = user ? user->mobileNumber : QString();
+    name_->setText(initialName_);
+    mobile_->setText(initialMobile_);
+    applying_ = false;
+}
+
+void ProfileEditScreen::applyUpi(const std::optional<QString>& upiId, const std::optional<QString>& payeeName)
+{
+    applying_ = true;
+    initialUpiId_ = upiId.value_or(QString()).trimmed();
+    initialPayeeName_ = payeeName.value_or(QString()).trimmed();
+    upiId_->setText(initialUpiId_);
+    payeeName_->setText(initialPayeeName_);
+    applying_ = false;
+}
+
+void ProfileEditScreen::takePaymentSettings(const AsyncValue<PaymentSettings>& settings)
+{
+    if (upiTakenFromSettings_ || !settings.hasValue()) {
+        return;
+    }
+    const std::optional<AppUser> user = scope_->read(authControllerProvider);
+    const PaymentSettings& value = settings.value();
+    applyUpi(value.personalUpiId ? value.personalUpiId : (user ? user->upiId : std::nullopt),
+             value.personalUpiPayeeName ? value.personalUpiPayeeName : (user ? user->upiPayeeName : std::nullopt));
+    upiTakenFromSettings_ = true;
+    redraw();
+}
+
+void ProfileEditScreen::redraw()
+{
+    saveProfile_->setSaving(savingProfile_);
+    saveProfile_->setEnabled(!savingProfile_ && profileHasChanges());
+    saveUpi_->setSaving(savingUpi_);
+    saveUpi_->setEnabled(!savingUpi_ && upiHasChanges());
+}
+
+QCoro::Task<> ProfileEditScreen::saveProfile()
+{
+    if (!scope_->read(authControllerProvider)) {
+        co_return;
+    }
+    QPointer<ProfileEditScreen> self(this);
+    ProviderContainer& container = shell_.container();
+    savingProfile_ = true;
+    redraw();
+    try {
+        const auto repository = container.read(profileRepositoryProvider);
+        const AppUser saved = co_await repository->updateProfile(name_->text().trimmed(), mobile_->text().trimmed());
+        co_await container.read(authControllerProvider.notifier()).updateLocalUser(saved);
+        if (!self) {
+            co_return;
+        }
+        savingProfile_ = false;
+        applyProfile(saved);
+        redraw();
+        AppFeedback().showInfo(shell_.texts().t(QStringLiteral("profile.saved"), QStringLiteral("Profile saved.")));
+    } catch (const std::exception& error) {
+        logFailure("Saving the profile", error);
+        if (self) {
+            savingProfile_ = false;
+            redraw();
+        }
+    }
+}
+
+QCoro::Task<> ProfileEditScreen::saveUpi()
+{
+    QPointer<ProfileEditScreen> self(this);
+    ProviderContainer& container = shell_.container();
+    const std::optional<QString> upiId = emptyToNull(upiId_->text());
+    const std::optional<QString> payeeName = emptyToNull(payeeName_->text());
+    savingUpi_ = true;
+    redraw();
+    try {
+        const auto repository = container.read(paymentSettingsRepositoryProvider);
+        co_await repository->updateMine(upiId, payeeName);
+        if (std::optional<AppUser> user = container.read(authControllerProvider)) {
+            user->upiId = upiId;
+            user->upiPayeeName = payeeName;
+            co_await container.read(authControllerProvider.notifier()).updateLocalUser(*user);
+        }
+        container.invalidate(paymentSettingsProvider);
+        if (!self) {
+            co_return;
+        }
+        savingUpi_ = false;
+        applyUpi(upiId_->text(), payeeName_->text());
+        redraw();
+        AppFeedback().showInfo(
+            shell_.texts().t(QStringLiteral("profile.personal_upi.saved"), QStringLiteral("Personal UPI saved.")));
+    } catch (const std::exception& error) {
+        logFailure("Saving the personal UPI", error);
+        if (self) {
+            savingUpi_ = false;
+            redraw();
+        }
+    }
+}
+
+} // namespace dovrenta

@@ -1,0 +1,66 @@
+#include "features/profile/presentation/profile_save_button.h"
+
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_style.h"
+#include "shared/widgets/progress_spinner.h"
+
+#include <QPixmap>
+
+namespace dovrenta {
+
+ProfileSaveButton::ProfileSaveButton(QWidget* parent)
+    : QPushButton(parent)
+    , spinner_(new ProgressSpinner(spinnerSize, this))
+{
+    setButtonStyle(this, ButtonStyle::filled);
+    // At the right end of its row, as wide as its label.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    setMinimumWidth(160);
+    spinner_->hide();
+    spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ProfileSaveButton::setLabels(const QString& label, const QString& savingLabel)
+{
+    label_ = label;
+    savingLabel_ = savingLabel;
+    showState();
+}
+
+void ProfileSaveButton::setSaving(bool saving)
+{
+    saving_ = saving;
+    showState();
+}
+
+void ProfileSaveButton::showState()
+{
+    setText(saving_ ? savingLabel_ : label_);
+    if (saving_) {
+        // An empty icon keeps the ring's place beside the label.
+        QPixmap blank(spinnerSize, spinnerSize);
+        blank.fill(Qt::transparent);
+        setIcon(QIcon(blank));
+    } else {
+        setIcon(AppIcons::icon(AppIcon::save, &ThemeColors::onPrimary));
+    }
+    spinner_->setColor(ThemeColors::of(this).onSurfaceVariant);
+    spinner_->setVisible(saving_);
+    placeSpinner();
+}
+
+void ProfileSaveButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    placeSpinner();
+}
+
+void ProfileSaveButton::placeSpinner()
+{
+    const int iconGap = 6;
+    const int contentWidth = iconSize().width() + iconGap + fontMetrics().horizontalAdvance(text());
+    const int left = std::max(0, (width() - contentWidth) / 2);
+    spinner_->move(left, (height() - spinnerSize) / 2);
+}
+
+} // namespace dovrenta

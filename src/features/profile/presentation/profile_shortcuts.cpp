@@ -1,0 +1,60 @@
+#include "features/profile/presentation/profile_shortcuts.h"
+
+namespace dovrenta {
+
+namespace {
+
+ProfileShortcut shortcut(const char* titleKey, const char* title, const char* subtitleKey, const char* subtitle,
+                         const char* routeName, AppIcon icon)
+{
+    return {QString::fromLatin1(titleKey), QString::fromLatin1(title), QString::fromLatin1(subtitleKey),
+            QString::fromLatin1(subtitle), QString::fromLatin1(routeName), icon};
+}
+
+ProfileShortcut catalogueView(const char* routeName)
+{
+    return shortcut("nav.catalogue", "Catalogue", "profile.link.catalogue_view", "View hotel categories and menu items",
+                    routeName, AppIcon::restaurantMenu);
+}
+
+} // namespace
+
+QList<ProfileShortcut> profileShortcuts(AppRole role)
+{
+    switch (role) {
+    case AppRole::superAdmin:
+    case AppRole::admin:
+        return {
+            shortcut("nav.catalogue", "Catalogue", "profile.link.catalogue_manage",
+                     "Manage hotel categories and menu items", "catalogue", AppIcon::restaurantMenu),
+            shortcut("nav.employees", "Employees", "profile.link.employees_manage",
+                     "Manage admins, agents, and hotel staff", "employees", AppIcon::groups),
+            shortcut("settings.roles.title", "Roles & Permissions", "profile.link.roles_manage",
+                     "Adjust role permissions and reset defaults", "settingsRoles", AppIcon::shield),
+        };
+    case AppRole::deliveryAgent:
+        return {
+            catalogueView("deliveryCatalogue"),
+            shortcut("nav.expenses", "Expenses", "profile.link.expenses", "Add and review delivery expenses",
+                     "expenses", AppIcon::wallet),
+        };
+    case AppRole::manager:
+    case AppRole::receptionist:
+    case AppRole::waiter:
+    case AppRole::tableRunner:
+    case AppRole::chef:
+    case AppRole::cleaner:
+        break;
+    }
+    return {
+        shortcut("nav.pos", "POS", "profile.link.pos", "Create KOTs, bills, and payments", "pos",
+                 AppIcon::pointOfSale),
+        shortcut("nav.tables", "Tables", "profile.link.tables", "View and update dining table statuses", "tables",
+                 AppIcon::tableRestaurant),
+        shortcut("nav.deliveries", "Deliveries", "profile.link.deliveries", "Manage delivery orders and assignments",
+                 "adminOrders", AppIcon::deliveryTruck),
+        catalogueView("catalogue"),
+    };
+}
+
+} // namespace dovrenta
