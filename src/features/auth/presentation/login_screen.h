@@ -1,0 +1,104 @@
+#pragma once
+
+#include "features/auth/application/auth_flow_state.h"
+#include "features/tenant/application/tenant_controller.h"
+
+#include <QCoroTask>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace dovrenta {
+
+class AppLanguageSelector;
+class DeveloperCreditLink;
+class ProgressSpinner;
+class RestaurantIdInput;
+class ShellServices;
+class WrappingButtonRow;
+struct LanguagePickerModel;
+
+// The sign-in screen: selects the restaurant by its restaurant ID (or the
+// read-only demo restaurant) and starts the one-time-code sign-in by mobile
+// number; for the demo restaurant it offers one sign-in per demo role. The
+// tenant, sign-in flow and session controllers do the work; the screen keeps
+// its two input texts, a busy flag and the restaurant's error line.
+class LoginScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int wideMinWidth = 900;
+    static constexpr int contentMaxWidth = 460;
+    static constexpr char demoRestaurantId[] = "HALVRI01";
+
+    explicit LoginScreen(ShellServices& shell, QWidget* parent = nullptr);
+
+    // "table_runner" reads "Table Runner".
+    static QString demoRoleLabel(const QString& roleSlug);
+    // The registration page on the service's web site.
+    static QUrl registrationPage();
+
+    bool isBusy() const { return busy_; }
+    bool isWideLayout() const { return wide_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildHero();
+    QWidget* buildSignInCard();
+    QWidget* buildMobileField();
+
+    void runMainAction();
+    QCoro::Task<> verifyRestaurant();
+    QCoro::Task<> continueWithMobile();
+    QCoro::Task<> activateDemo();
+    QCoro::Task<> signInDemo(QString roleSlug);
+    QCoro::Task<> changeRestaurant();
+    // Runs a restaurant or demo operation with the busy flag; on failure the
+    // restaurant error becomes `failureMessage`.
+    QCoro::Task<> runBusy(std::function<QCoro::Task<>()> operation, QString failureMessage);
+
+    void setRestaurantError(const std::optional<QString>& error);
+    void render();
+    void retranslate();
+    void updateLayout();
+    LanguagePickerModel languageModel() const;
+
+    ShellServices& shell_;
+    TenantState tenant_;
+    AuthFlowState flow_;
+    bool busy_ = false;
+    bool wide_ = false;
+    std::optional<QString> restaurantError_;
+
+    QWidget* column_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* heroSubtitle_ = nullptr;
+    QWidget* restaurantEntry_ = nullptr;
+    RestaurantIdInput* restaurantId_ = nullptr;
+    QPushButton* demo_ = nullptr;
+    QWidget* restaurantChosen_ = nullptr;
+    QLabel* restaurantName_ = nullptr;
+    QLabel* restaurantErrorLabel_ = nullptr;
+    QWidget* mobileBlock_ = nullptr;
+    QLabel* mobileLabel_ = nullptr;
+    QLineEdit* mobile_ = nullptr;
+    QLabel* mobileHelper_ = nullptr;
+    QLabel* flowError_ = nullptr;
+    QPushButton* mainButton_ = nullptr;
+    ProgressSpinner* mainSpinner_ = nullptr;
+    QWidget* demoBlock_ = nullptr;
+    WrappingButtonRow* demoRoles_ = nullptr;
+    QStringList shownDemoRoles_;
+    DeveloperCreditLink* credit_ = nullptr;
+    AppLanguageSelector* languageSelector_ = nullptr;
+};
+
+} // namespace dovrenta

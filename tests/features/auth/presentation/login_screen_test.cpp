@@ -1,0 +1,227 @@
+// The sign-in screen against the sandbox service in-process, which plays the
+// tenant on port 443 (the only port a tenant's API address may name).
+#include "features/auth/presentation/login_screen.h"
+
+#include "app/router/app_router_provider.h"
+#include "app/theme/app_theme.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/restaurant_id_input.h"
+#include "http_session_fixture.h"
+#include "run_task.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+#include "widgets/fake_shell_services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+// Takes the addresses that the screen asks the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+class LoginScreenTest : public test::ThemedTest {
+protected:
+    LoginScreenTest()
+    {
+        router.go(RouteNames::login);
+        screen.resize(1280, 800);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+    }
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return screen.findChild<T*>(name);
+    }
+    RestaurantIdInput* restaurantId() const { return screen.findChild<RestaurantIdInput*>(); }
+    QPushButton* mainButton() const { return find<QPushButton>(QStringLiteral("loginMainButton")); }
+    QLineEdit* mobile() const { return find<QLineEdit>(QStringLiteral("phone-number")); }
+    QStringList demoRoleButtons() const
+    {
+        QStringList labels;
+        for (const QPushButton* button : find(QStringLiteral("demoRoles"))->findChildren<QPushButton*>()) {
+            labels.append(button->text());
+        }
+        return labels;
+    }
+    TenantState tenant() { return session.container.read(tenantControllerProvider); }
+
+    test::SessionFixture session{443, test::restaurantWithReceptionist()};
+    AppRouter& router = *session.container.read(appRouterProvider);
+    test::FakeShellServices shell{session.container, router};
+    LoginScreen screen{shell};
+};
+
+TEST(LoginScreenTexts, DemoRoleLabelsAndTheRegistrationPage)
+{
+    const std::pair<const char*, const char*> labels[] = {
+        {"admin", "Admin"}, {"table_runner", "Table Runner"}, {"delivery_agent", "Delivery Agent"},
+        {"super__admin", "Super  Admin"}, {"_x", " X"}, {"cHEF", "CHEF"},
+    };
+    for (const auto& [slug, label] : labels) {
+        EXPECT_EQ(LoginScreen::demoRoleLabel(QString::fromLatin1(slug)), QString::fromLatin1(label)) << slug;
+    }
+    EXPECT_EQ(LoginScreen::registrationPage(), QUrl(QStringLiteral("https://localhost/register")));
+}
+
+TEST_F(LoginScreenTest, WithoutARestaurantTheIdIsVerifiedAndAShortIdIsRefused)
+{
+    EXPECT_EQ(mainButton()->text(), u"Verify restaurant");
+    EXPECT_FALSE(mobile()->isEnabled());
+
+    UrlRecorder browser;
+    find<QPushButton>(QStringLiteral("loginRegister"))->click();
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://localhost/register"))});
+
+    restaurantId()->setText(QStringLiteral("DOVR202"));
+    mainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.isBusy(); }));
+    EXPECT_EQ(restaurantId()->text(), u"DOVR202");
+    EXPECT_TRUE(restaurantId()->isInputEnabled());
+    const auto messages = restaurantId()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QLabel* label) {
+        return label->text() == u"Restaurant ID is invalid or unavailable. Check it and try again.";
+    }));
+    EXPECT_EQ(tenant(), std::nullopt);
+
+    // Enter in a box verifies too: the whole ID selects the restaurant.
+    restaurantId()->setText(QStringLiteral("dovr2026"));
+    QTest::keyClick(restaurantId()->box(3), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return tenant().has_value() && !screen.isBusy(); }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("restaurantName"))->text(), u"Dovrenta Kitchen, Kochi");
+    EXPECT_TRUE(mobile()->isEnabled());
+    EXPECT_EQ(mainButton()->text(), u"Continue");
+    EXPECT_FALSE(restaurantId()->isVisible());
+}
+
+TEST_F(LoginScreenTest, TheDemoOffersItsRolesInOrderAndARoleSignsIn)
+{
+    find<QPushButton>(QStringLiteral("loginDemo"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return tenant().has_value() && !screen.isBusy(); }));
+    EXPECT_EQ(demoRoleButtons(), (QStringList{u"Admin"_qs, u"Manager"_qs, u"Receptionist"_qs, u"Waiter"_qs,
+                                              u"Table Runner"_qs, u"Chef"_qs, u"Delivery Agent"_qs, u"Cleaner"_qs}));
+    EXPECT_FALSE(mobile()->isVisible());
+    EXPECT_FALSE(mainButton()->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("loginChangeRestaurant"))->isVisible());
+
+    const auto buttons = find(QStringLiteral("demoRoles"))->findChildren<QPushButton*>();
+    buttons[0]->click();
+    ASSERT_TRUE(test::waitUntil([&] { return session.container.read(authControllerProvider).has_value(); }));
+    EXPECT_EQ(session.container.read(authControllerProvider)->role, AppRole::admin);
+    EXPECT_NE(router.current().routeName(), u"login") << "the guard moves a signed-in user on";
+}
+
+TEST_F(LoginScreenTest, ContinueSendsTheNormalisedNumberAndOpensTheCodeScreenWithTheTypedOne)
+{
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    ASSERT_TRUE(mobile()->isEnabled());
+    EXPECT_EQ(restaurantId()->box(7)->nextInFocusChain(), mobile());
+    EXPECT_EQ(mobile()->nextInFocusChain(), mainButton());
+
+    // Too short: refused by the flow without a request.
+    QTest::keyClicks(mobile(), QStringLiteral("98765"));
+    QTest::keyClick(mobile(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return find(QStringLiteral("loginFlowError"))->isVisible(); }));
+    EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/auth/phone-check")).isEmpty());
+    EXPECT_EQ(router.current().routeName(), u"login");
+
+    mobile()->setText(QStringLiteral("  +91 98765 43210 "));
+    mainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return router.current().routeName() == u"otp"; }));
+    const auto checks = session.sandbox.requestsTo(QStringLiteral("/auth/phone-check"));
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks[0].body, R"({"mobile_number":"9876543210"})");
+    EXPECT_EQ(router.current().location.query.value(QStringLiteral("phone")), u"+91 98765 43210");
+}
+
+TEST_F(LoginScreenTest, ARefusedRestaurantFallsBackToTheIdBoxesWithItsLine)
+{
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/tenant/bootstrap"),
+        sandbox::ResponseOverride::answer(sandbox::failureReply(403, 211, QStringLiteral("Suspended."))));
+    mobile()->setText(QStringLiteral("9876543210"));
+    mainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !tenant().has_value() && restaurantId()->isVisible(); }));
+    const auto messages = restaurantId()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QLabel* label) {
+        return label->text() == u"Restaurant access is unavailable. Verify again or contact your administrator.";
+    }));
+    EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/auth/phone-check")).isEmpty());
+}
+
+TEST_F(LoginScreenTest, ChangingRestaurantIsRefusedWhileAQueuedWriteWaits)
+{
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    const auto database = session.container.read(localDatabaseProvider);
+    test::runTask(database->queuedApiActions().insert(QueuedApiActionsCompanion::insert(
+        u"q-1"_qs, u"POST"_qs, u"/expenses"_qs, u"{}"_qs, QDateTime::currentDateTimeUtc())));
+    mobile()->setText(QStringLiteral("98765"));
+
+    find<QPushButton>(QStringLiteral("loginChangeRestaurant"))->click();
+    auto* error = find<QLabel>(QStringLiteral("restaurantError"));
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), u"Sync or resolve saved drafts before changing restaurants.");
+    EXPECT_EQ(mobile()->text(), u"98765");
+    EXPECT_TRUE(tenant().has_value());
+
+    // Once the write has gone, the restaurant changes and the typed ID comes back.
+    restaurantId()->setText(QStringLiteral("DOVR2026"));
+    test::runTask(database->queuedApiActions().deleteAll());
+    find<QPushButton>(QStringLiteral("loginChangeRestaurant"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !tenant().has_value(); }));
+    EXPECT_TRUE(mobile()->text().isEmpty());
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(restaurantId()->text(), u"DOVR2026");
+}
+
+TEST_F(LoginScreenTest, Screenshots)
+{
+    const auto shoot = [&](const char* name, ThemeBrightness brightness, int width) {
+        AppTheme(brightness).apply(*qApp);
+        screen.resize(width, 820);
+        // The language list arrives meanwhile and the selector lays itself out again.
+        QTest::qWait(50);
+        auto* selector = screen.findChild<QWidget*>(QStringLiteral("appLanguageSelector"));
+        EXPECT_TRUE(test::waitUntil([&] { return selector->sizeHint().height() > 0; })) << name;
+        EXPECT_EQ(screen.isWideLayout(), width >= 900) << name;
+        EXPECT_FALSE(test::saveWidgetPng(&screen, QString::fromLatin1(name)).isEmpty());
+    };
+    restaurantId()->setText(QStringLiteral("DOVR20"));
+    shoot("login_no_restaurant_1280", ThemeBrightness::light, 1280);
+    shoot("login_no_restaurant_899_dark", ThemeBrightness::dark, 899);
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    mobile()->setText(QStringLiteral("98765 43210"));
+    shoot("login_restaurant_1280", ThemeBrightness::light, 1280);
+    shoot("login_restaurant_899", ThemeBrightness::light, 899);
+    session.selectTenant(QStringLiteral("HALVRI01"));
+    shoot("login_demo_1280", ThemeBrightness::light, 1280);
+    shoot("login_demo_899", ThemeBrightness::light, 899);
+}
+
+} // namespace
+} // namespace dovrenta
+
+#include "login_screen_test.moc"
