@@ -41,7 +41,7 @@ namespace {
 constexpr int heroRadius = 24;
 constexpr int heroMarkSize = 54;
 constexpr int mainSpinnerSize = 20;
-constexpr int demoButtonMinWidth = 132;
+constexpr int demoButtonMinWidth = 120;
 
 const QString restaurantIdFailure = QStringLiteral("Restaurant ID is invalid or unavailable. Check it and try again.");
 const QString restaurantAccessFailure =
@@ -108,7 +108,7 @@ QPushButton* textButton(const QString& text)
 
 } // namespace
 
-// Buttons in rows of equal width that wrap to as many rows as the width needs.
+// Buttons of equal width, as many to a row as fit their widest label, in as many rows as needed.
 class WrappingButtonRow final : public QWidget {
 public:
     explicit WrappingButtonRow(QWidget* parent = nullptr)
@@ -138,7 +138,11 @@ protected:
 private:
     void reflow()
     {
-        const int fitting = std::max(1, (width() + grid_->spacing()) / (demoButtonMinWidth + grid_->spacing()));
+        int cell = demoButtonMinWidth;
+        for (const QPushButton* button : buttons_) {
+            cell = std::max(cell, button->sizeHint().width());
+        }
+        const int fitting = std::max(1, (width() + grid_->spacing()) / (cell + grid_->spacing()));
         const int columns = std::clamp(fitting, 1, std::max(1, static_cast<int>(buttons_.size())));
         if (columns == columns_) {
             return;

@@ -86,10 +86,11 @@ SplashScreen::SplashScreen(ShellServices& shell, QWidget* parent)
     notice_->setObjectName(QStringLiteral("splashOfflineNotice"));
     notice_->setMaximumWidth(noticeWidth);
     // Centred without an alignment flag, so that the wrapped lines get their height.
+    notice_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* noticeRow = new QHBoxLayout;
-    noticeRow->addStretch(1);
-    noticeRow->addWidget(notice_, 0);
-    noticeRow->addStretch(1);
+    noticeRow->addStretch(0);
+    noticeRow->addWidget(notice_, 1);
+    noticeRow->addStretch(0);
     column->addLayout(noticeRow);
     column->addSpacing(16);
     tryAgain_->setObjectName(QStringLiteral("splashTryAgain"));
