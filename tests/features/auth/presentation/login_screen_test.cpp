@@ -118,6 +118,18 @@ TEST_F(LoginScreenTest, WithoutARestaurantTheIdIsVerifiedAndAShortIdIsRefused)
 
 TEST_F(LoginScreenTest, TheDemoOffersItsRolesInOrderAndARoleSignsIn)
 {
+    session.sandbox.service().setUnreachable(true);
+    find<QPushButton>(QStringLiteral("loginDemo"))->click();
+    EXPECT_TRUE(screen.isBusy());
+    EXPECT_FALSE(find(QStringLiteral("loginDemo"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("loginRegister"))->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.isBusy(); }));
+    const auto messages = restaurantId()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QLabel* label) {
+        return label->text() == u"Demo is unavailable. Please retry.";
+    }));
+
+    session.sandbox.service().setUnreachable(false);
     find<QPushButton>(QStringLiteral("loginDemo"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return tenant().has_value() && !screen.isBusy(); }));
     EXPECT_EQ(demoRoleButtons(), (QStringList{u"Admin"_qs, u"Manager"_qs, u"Receptionist"_qs, u"Waiter"_qs,
@@ -147,8 +159,16 @@ TEST_F(LoginScreenTest, ContinueSendsTheNormalisedNumberAndOpensTheCodeScreenWit
     EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/auth/phone-check")).isEmpty());
     EXPECT_EQ(router.current().routeName(), u"login");
 
+    // While the flow works the button shows its ring and Enter does nothing more.
+    session.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/phone-check"),
+                                          sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)));
     mobile()->setText(QStringLiteral("  +91 98765 43210 "));
     mainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !mainButton()->isEnabled(); }));
+    EXPECT_TRUE(mainButton()->text().isEmpty());
+    EXPECT_TRUE(find(QStringLiteral("loginMainProgress"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("loginChangeRestaurant"))->isEnabled());
+    QTest::keyClick(mobile(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return router.current().routeName() == u"otp"; }));
     const auto checks = session.sandbox.requestsTo(QStringLiteral("/auth/phone-check"));
     ASSERT_EQ(checks.size(), 1);
