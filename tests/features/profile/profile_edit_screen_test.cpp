@@ -94,8 +94,10 @@ protected:
     test::SessionFixture session_{0, std::nullopt,
                                   {availableAppLanguagesProvider.overrideWith(
                                       [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); })}};
-    AppRouter router_{[this](const RouteLocation& location) { return appRouteGuard(location, shell_.user); }};
+    // The shell only keeps the router's address: it comes first, since the
+    // router runs its guard over the shell's user as it is made.
     test::FakeShellServices shell_{session_.container, router_};
+    AppRouter router_{[this](const RouteLocation& location) { return appRouteGuard(location, shell_.user); }};
 };
 
 TEST_F(ProfileEditScreenTest, SaveButtonsFollowTrimmedChangesAndPhoneVerificationIsNeverOffered)
