@@ -1,5 +1,6 @@
 #include "app/container_shell_services.h"
 
+#include "app/feature_screens.h"
 #include "app/router/app_router.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database_provider.h"
@@ -165,6 +166,11 @@ OfflineBannerActions ContainerShellServices::offlineActions()
 void ContainerShellServices::requestStartupPermissions(QWidget* context)
 {
     detached(permissions_->requestStartupPermissions(context), "The start-up permission request");
+}
+
+QWidget* ContainerShellServices::featureScreen(const RouteEntry& entry)
+{
+    return buildFeatureScreen(*this, entry);
 }
 
 } // namespace dovrenta

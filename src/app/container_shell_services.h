@@ -28,6 +28,7 @@ public:
     OfflineBannerStatus offlineStatus() const override;
     OfflineBannerActions offlineActions() override;
     void requestStartupPermissions(QWidget* context) override;
+    QWidget* featureScreen(const RouteEntry& entry) override;
 
 private:
     QCoro::Task<> signOut(QPointer<QWidget> from);

@@ -15,6 +15,7 @@ namespace dovrenta {
 
 class AppRouter;
 class ProviderContainer;
+struct RouteEntry;
 
 // What the page frame and the root view use of the session, the texts and the
 // other subsystems, in one place: the signed-in user, the texts of the
@@ -54,6 +55,10 @@ public:
     virtual OfflineBannerActions offlineActions() = 0;
     // Asks for camera and photo access once per run, over `context`.
     virtual void requestStartupPermissions(QWidget* context) = 0;
+
+    // The screen that a feature builds for a route entry; none where the
+    // route still shows a plain page.
+    virtual QWidget* featureScreen(const RouteEntry&) { return nullptr; }
 
 Q_SIGNALS:
     void changed();

@@ -134,6 +134,9 @@ QWidget* buildRouteScreen(ShellServices& shell, const RouteEntry& entry)
     if (entry.route == nullptr) {
         return errorPage(shell, entry);
     }
+    if (QWidget* screen = shell.featureScreen(entry)) {
+        return screen;
+    }
     // Screens still to come: a plain page in the frame with the route's title.
     return new AppPage(shell, entry, {.title = routeTitle(entry.route->name)});
 }

@@ -1,0 +1,58 @@
+#include "app/feature_screens.h"
+
+#include "app/router/app_router.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/otp/otp_screen.h"
+#include "features/profile/presentation/profile_edit_screen.h"
+#include "features/profile/presentation/profile_screen.h"
+#include "features/splash/presentation/splash_screen.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace dovrenta {
+
+namespace {
+
+using ScreenBuilder = std::function<QWidget*(ShellServices&, const RouteEntry&)>;
+
+template <typename Screen>
+ScreenBuilder withEntry()
+{
+    return [](ShellServices& shell, const RouteEntry& entry) { return new Screen(shell, entry); };
+}
+
+template <typename Screen>
+ScreenBuilder withoutEntry()
+{
+    return [](ShellServices& shell, const RouteEntry&) { return new Screen(shell); };
+}
+
+const QHash<QString, ScreenBuilder>& builders()
+{
+    static const QHash<QString, ScreenBuilder> table{
+        {QStringLiteral("splash"), withoutEntry<SplashScreen>()},
+        {QStringLiteral("login"), withoutEntry<LoginScreen>()},
+        {QStringLiteral("otp"), withEntry<OtpScreen>()},
+        {QStringLiteral("adminProfile"), withEntry<ProfileScreen>()},
+        {QStringLiteral("deliveryProfile"), withEntry<ProfileScreen>()},
+        {QStringLiteral("adminProfileEdit"), withEntry<ProfileEditScreen>()},
+        {QStringLiteral("deliveryProfileEdit"), withEntry<ProfileEditScreen>()},
+    };
+    return table;
+}
+
+} // namespace
+
+QWidget* buildFeatureScreen(ShellServices& shell, const RouteEntry& entry)
+{
+    const std::optional<QString> name = entry.routeName();
+    if (!name) {
+        return nullptr;
+    }
+    const auto builder = builders().constFind(*name);
+    return builder == builders().cend() ? nullptr : (*builder)(shell, entry);
+}
+
+} // namespace dovrenta
