@@ -32,6 +32,13 @@ protected:
     {
         session.sandbox.service().sessions().setAccessTokenLifetime(std::chrono::hours(24 * 365));
     }
+    // Requests still under way (the sync controller's pulls, a restore that
+    // was given up) end while the container and the clients still live.
+    ~SplashScreenTest() override
+    {
+        session.sandbox.service().stop();
+        QTest::qWait(100);
+    }
 
     // A restaurant and a session stored on the device, as a previous run left them.
     void storeSession(const QString& mobileNumber)

@@ -49,6 +49,12 @@ protected:
         screen.show();
         QApplication::setActiveWindow(&screen);
     }
+    // Requests still under way end while the container and the clients still live.
+    ~LoginScreenTest() override
+    {
+        session.sandbox.service().stop();
+        QTest::qWait(100);
+    }
 
     template <typename T = QWidget>
     T* find(const QString& name) const
