@@ -10,6 +10,7 @@
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/otp/otp_screen.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/progress_spinner.h"
@@ -107,25 +108,6 @@ SplashScreen::SplashScreen(ShellServices& shell, QWidget* parent)
     startAfterDelay();
 }
 
-QString SplashScreen::startRouteName(AppRole role)
-{
-    switch (role) {
-    case AppRole::superAdmin:
-    case AppRole::admin:
-        return RouteNames::adminDashboard;
-    case AppRole::deliveryAgent:
-        return RouteNames::deliveryDashboard;
-    case AppRole::manager:
-    case AppRole::receptionist:
-    case AppRole::waiter:
-    case AppRole::tableRunner:
-    case AppRole::chef:
-    case AppRole::cleaner:
-        break;
-    }
-    return RouteNames::adminOrders;
-}
-
 void SplashScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -170,7 +152,8 @@ QCoro::Task<> SplashScreen::startUp()
             co_return;
         }
         if (!offline || hasLocalData) {
-            shell_.router().go(startRouteName(user->role));
+            // The role alone chooses, as after a sign-in with a code.
+            shell_.router().go(otpStartRouteName(user->role));
             co_return;
         }
         busy_ = false;
@@ -181,7 +164,7 @@ QCoro::Task<> SplashScreen::startUp()
         qWarning().noquote() << "Start-up check failed:" << describeException(std::current_exception());
         if (self) {
             if (const auto user = shell_.container().read(authControllerProvider)) {
-                shell_.router().go(startRouteName(user->role));
+                shell_.router().go(otpStartRouteName(user->role));
             } else {
                 shell_.router().go(RouteNames::login);
             }

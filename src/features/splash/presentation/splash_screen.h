@@ -1,7 +1,5 @@
 #pragma once
 
-#include "features/auth/data/app_role.h"
-
 #include <QCoroTask>
 #include <QLinearGradient>
 #include <QWidget>
@@ -36,9 +34,6 @@ public:
 
     bool isBusy() const { return busy_; }
     bool showsOfflineNotice() const { return offlineNotice_; }
-
-    // The route a signed-in user starts on, by the primary role alone.
-    static QString startRouteName(AppRole role);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
