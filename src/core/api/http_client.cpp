@@ -20,18 +20,21 @@ struct ReplyDeleter {
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // Aborts a reply that takes too long to connect, or that stays silent for too
-// long once connected, and remembers which of the two it was.
+// long once connected, and remembers which of the two it was. The reply is
+// deleted later than the watchdog, so its signals reach the watchdog through
+// a context object of the watchdog's own: calls still queued when the
+// watchdog ends are dropped with it.
 class Watchdog {
 public:
     Watchdog(QNetworkReply* reply, const HttpClientSettings& settings) : receiveTimeout_(settings.receiveTimeout)
     {
         connectTimer_.setSingleShot(true);
         receiveTimer_.setSingleShot(true);
-        QObject::connect(&connectTimer_, &QTimer::timeout, reply, [this, reply] {
+        QObject::connect(&connectTimer_, &QTimer::timeout, &context_, [this, reply] {
             fired_ = HttpFailureKind::connectionTimeout;
             reply->abort();
         });
-        QObject::connect(&receiveTimer_, &QTimer::timeout, reply, [this, reply] {
+        QObject::connect(&receiveTimer_, &QTimer::timeout, &context_, [this, reply] {
             fired_ = HttpFailureKind::receiveTimeout;
             reply->abort();
         });
@@ -39,11 +42,11 @@ public:
             connectTimer_.stop();
             receiveTimer_.start(receiveTimeout_);
         };
-        QObject::connect(reply, &QNetworkReply::encrypted, reply, progressed);
-        QObject::connect(reply, &QNetworkReply::requestSent, reply, progressed);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, progressed);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, progressed);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progressed](qint64 sent, qint64) {
+        QObject::connect(reply, &QNetworkReply::encrypted, &context_, progressed);
+        QObject::connect(reply, &QNetworkReply::requestSent, &context_, progressed);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, progressed);
+        QObject::connect(reply, &QNetworkReply::readyRead, &context_, progressed);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &context_, [progressed](qint64 sent, qint64) {
             if (sent > 0) {
                 progressed();
             }
@@ -55,6 +58,7 @@ public:
 
 private:
     std::chrono::milliseconds receiveTimeout_;
+    QObject context_;
     QTimer connectTimer_;
     QTimer receiveTimer_;
     std::optional<HttpFailureKind> fired_;
