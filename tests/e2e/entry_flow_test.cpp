@@ -22,8 +22,8 @@
 #include "sync_fixture.h"
 #include "widget_snapshot.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
@@ -35,6 +35,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace dovrenta {
 namespace {
@@ -221,6 +223,12 @@ struct StaffCase {
     const char* snapshotName;
     const char* landing;
 };
+
+// Names the case in test listings.
+void PrintTo(const StaffCase& staff, std::ostream* out)
+{
+    *out << staff.name;
+}
 
 class StaffSignInTest : public EntryFlowTest, public testing::WithParamInterface<StaffCase> {
 protected:
