@@ -13,7 +13,7 @@
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "shared/widgets/confirmation_dialog.h"
-#include "shared/widgets/language_picker.h"
+#include "shared/widgets/language_picker_model.h"
 
 #include <QDebug>
 
@@ -96,23 +96,7 @@ void ContainerShellServices::showHelp(QWidget*, const QString& routeName, const 
 
 void ContainerShellServices::showLanguagePicker(QWidget* from)
 {
-    ProviderContainer& providers = container();
-    LanguagePickerModel model;
-    model.texts = texts();
-    const auto selected = providers.read(selectedLocaleCodeProvider);
-    model.selectedCode = selected.hasValue() && !selected.isLoading() ? selected.value() : QStringLiteral("en");
-    const auto languages = providers.read(availableAppLanguagesProvider);
-    model.loading = languages.isLoading();
-    if (languages.hasValue() && !languages.isLoading()) {
-        model.options = withEnglishFallback(languages.value());
-    }
-    model.choose = [&providers](QString code) -> QCoro::Task<> {
-        const auto repository = providers.read(appTranslationRepositoryProvider);
-        co_await repository->selectLocale(code);
-        providers.invalidate(appTranslationsProvider);
-        co_await repository->loadTranslations(code);
-    };
-    showAppLanguagePicker(from, std::move(model));
+    showAppLanguagePicker(from, languagePickerModel(container()));
 }
 
 void ContainerShellServices::requestSignOut(QWidget* from)

@@ -110,4 +110,23 @@ const AppRoute* findAppRoute(const QString& name)
     return nullptr;
 }
 
+QString roleStartRouteName(AppRole role)
+{
+    switch (role) {
+    case AppRole::superAdmin:
+    case AppRole::admin:
+        return RouteNames::adminDashboard;
+    case AppRole::deliveryAgent:
+        return RouteNames::deliveryDashboard;
+    case AppRole::manager:
+    case AppRole::receptionist:
+    case AppRole::waiter:
+    case AppRole::tableRunner:
+    case AppRole::chef:
+    case AppRole::cleaner:
+        break;
+    }
+    return RouteNames::adminOrders;
+}
+
 } // namespace dovrenta

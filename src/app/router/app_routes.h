@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/data/app_role.h"
+
 #include <QString>
 
 #include <optional>
@@ -54,5 +56,9 @@ inline const QString deliveryProfileEdit = QStringLiteral("deliveryProfileEdit")
 inline const QString sharedLocationOrderPicker = QStringLiteral("sharedLocationOrderPicker");
 inline const QString expenses = QStringLiteral("expenses");
 } // namespace RouteNames
+
+// The route a user starts on after start-up and after signing in with a code:
+// chosen by the role alone.
+QString roleStartRouteName(AppRole role);
 
 } // namespace dovrenta

@@ -6,7 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "core/api/api_diagnostics_logger.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/auth/presentation/otp/otp_screen.h"
+#include "app/router/app_routes.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
 #include "support/themed_test.h"
@@ -82,7 +82,7 @@ TEST(SplashStartRoutes, TheRoleAloneChoosesTheStartRoute)
         {AppRole::deliveryAgent, "deliveryDashboard"},
     };
     for (const auto& [role, route] : routes) {
-        EXPECT_EQ(otpStartRouteName(role), QString::fromLatin1(route)) << appRoleSlug(role).toStdString();
+        EXPECT_EQ(roleStartRouteName(role), QString::fromLatin1(route)) << appRoleSlug(role).toStdString();
     }
 }
 

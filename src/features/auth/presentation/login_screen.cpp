@@ -15,7 +15,7 @@
 #include "features/splash/presentation/splash_screen.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/dovrenta_mark.h"
-#include "shared/widgets/language_picker.h"
+#include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/surface_card.h"
 
@@ -193,7 +193,7 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     column->addWidget(buildSignInCard());
     credit_ = new DeveloperCreditLink(shell_.texts());
     column->addWidget(credit_, 0, Qt::AlignHCenter);
-    languageSelector_ = new AppLanguageSelector({.compact = true, .centered = true}, [this] { return languageModel(); });
+    languageSelector_ = new AppLanguageSelector({.compact = true, .centered = true}, [this] { return languagePickerModel(shell_.container()); });
     column->addWidget(languageSelector_);
     centring->addStretch(0);
     centring->addWidget(column_, 1);
@@ -560,29 +560,6 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateLayout();
-}
-
-LanguagePickerModel LoginScreen::languageModel() const
-{
-    ProviderContainer& providers = shell_.container();
-    LanguagePickerModel model;
-    model.texts = shell_.texts();
-    const auto selected = providers.read(selectedLocaleCodeProvider);
-    model.selectedCode = selected.hasValue() && !selected.isLoading() ? selected.value() : QStringLiteral("en");
-    const auto languages = providers.read(availableAppLanguagesProvider);
-    model.loading = languages.isLoading();
-    if (languages.hasValue() && !languages.isLoading()) {
-        model.options = withEnglishFallback(languages.value());
-    }
-    model.choose = [&providers](QString code) -> QCoro::Task<> {
-        const auto repository = providers.read(appTranslationRepositoryProvider);
-        auto selecting = repository->selectLocale(code);
-        co_await std::move(selecting);
-        providers.invalidate(appTranslationsProvider);
-        auto loading = repository->loadTranslations(code);
-        co_await std::move(loading);
-    };
-    return model;
 }
 
 } // namespace dovrenta

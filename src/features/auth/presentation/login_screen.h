@@ -69,7 +69,6 @@ private:
     void render();
     void retranslate();
     void updateLayout();
-    LanguagePickerModel languageModel() const;
 
     ShellServices& shell_;
     TenantState tenant_;

@@ -6,7 +6,7 @@
 #include "core/state/consumer_scope.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/profile/presentation/language_picker_model.h"
+#include "shared/widgets/language_picker_model.h"
 #include "features/profile/presentation/profile_account_card.h"
 #include "features/profile/presentation/profile_shortcuts.h"
 #include "shared/widgets/action_tile.h"

@@ -10,7 +10,6 @@
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/auth/presentation/otp/otp_screen.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/progress_spinner.h"
@@ -153,7 +152,7 @@ QCoro::Task<> SplashScreen::startUp()
         }
         if (!offline || hasLocalData) {
             // The role alone chooses, as after a sign-in with a code.
-            shell_.router().go(otpStartRouteName(user->role));
+            shell_.router().go(roleStartRouteName(user->role));
             co_return;
         }
         busy_ = false;
@@ -164,7 +163,7 @@ QCoro::Task<> SplashScreen::startUp()
         qWarning().noquote() << "Start-up check failed:" << describeException(std::current_exception());
         if (self) {
             if (const auto user = shell_.container().read(authControllerProvider)) {
-                shell_.router().go(otpStartRouteName(user->role));
+                shell_.router().go(roleStartRouteName(user->role));
             } else {
                 shell_.router().go(RouteNames::login);
             }

@@ -106,25 +106,6 @@ QPushButton* actionButton(ButtonStyle style, const QString& objectName)
 
 } // namespace
 
-QString otpStartRouteName(AppRole role)
-{
-    switch (role) {
-    case AppRole::superAdmin:
-    case AppRole::admin:
-        return RouteNames::adminDashboard;
-    case AppRole::deliveryAgent:
-        return RouteNames::deliveryDashboard;
-    case AppRole::manager:
-    case AppRole::receptionist:
-    case AppRole::waiter:
-    case AppRole::tableRunner:
-    case AppRole::chef:
-    case AppRole::cleaner:
-        break;
-    }
-    return RouteNames::adminOrders;
-}
-
 QString otpDevelopmentNoticeText(const AppTranslations& texts, const QString& code)
 {
     if (code.isEmpty()) {
@@ -313,7 +294,7 @@ QCoro::Task<> OtpScreen::verify()
         co_return;
     }
     if (const std::optional<AppUser> user = container.read(authControllerProvider)) {
-        router.go(otpStartRouteName(user->role));
+        router.go(roleStartRouteName(user->role));
     }
 }
 

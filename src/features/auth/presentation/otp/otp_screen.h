@@ -2,7 +2,6 @@
 
 #include "app/router/app_router.h"
 #include "features/auth/application/auth_flow_state.h"
-#include "features/auth/data/app_role.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -78,9 +77,6 @@ private:
     QPushButton* resend_;
     QPushButton* changeNumber_;
 };
-
-// The route a user's role starts on after signing in with a code.
-QString otpStartRouteName(AppRole role);
 
 // The development notice: names `code` when there is one, else says only that
 // a development code is in force.

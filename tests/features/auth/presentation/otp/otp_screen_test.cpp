@@ -294,7 +294,7 @@ TEST_F(OtpScreenTest, AVerifiedUserLandsOnTheStartRouteOfTheRole)
     screen_.reset();
     ASSERT_TRUE(waitUntil([&] { return session_.container.read(authControllerProvider).has_value(); }));
     const AppUser user = *session_.container.read(authControllerProvider);
-    EXPECT_EQ(screenRequests(otpStartRouteName(user.role)), 0);
+    EXPECT_EQ(screenRequests(roleStartRouteName(user.role)), 0);
     EXPECT_EQ(router().current().location.path, AppAccess::homePath(user)) << "only the guard moved on";
 }
 

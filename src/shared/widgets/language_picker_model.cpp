@@ -1,4 +1,4 @@
-#include "features/profile/presentation/language_picker_model.h"
+#include "shared/widgets/language_picker_model.h"
 
 #include "core/localization/app_localization_providers.h"
 
@@ -17,9 +17,11 @@ LanguagePickerModel languagePickerModel(ProviderContainer& container)
     }
     model.choose = [&container](QString code) -> QCoro::Task<> {
         const auto repository = container.read(appTranslationRepositoryProvider);
-        co_await repository->selectLocale(code);
+        auto selecting = repository->selectLocale(code);
+        co_await std::move(selecting);
         container.invalidate(appTranslationsProvider);
-        co_await repository->loadTranslations(code);
+        auto loading = repository->loadTranslations(code);
+        co_await std::move(loading);
     };
     return model;
 }
