@@ -25,7 +25,8 @@ QCoro::Task<> AuthController::hydrateSession()
 
     bool sessionEnded = false;
     try {
-        const LoginResult login = co_await ref().read(authApiServiceProvider)->refresh(*refreshToken);
+        auto refreshing = ref().read(authApiServiceProvider)->refresh(*refreshToken);
+        const LoginResult login = co_await std::move(refreshing);
         if (!lifetime) {
             co_return;
         }

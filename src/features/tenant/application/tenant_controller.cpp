@@ -60,9 +60,6 @@ std::optional<TenantConfiguration> readStoredConfiguration(const std::optional<Q
 
 } // namespace
 
-const Provider<TenantBrandingOperations> tenantBrandingCacheProvider{
-    "tenantBrandingCacheProvider", [](Ref&) { return TenantBrandingOperations{}; }};
-
 const Provider<std::shared_ptr<HttpClient>> tenantDiscoveryHttpClientProvider{
     "tenantDiscoveryHttpClientProvider", [](Ref& ref) {
         HttpClientSettings settings = ref.watch(httpClientSettingsProvider);
@@ -87,7 +84,8 @@ QCoro::Task<> TenantController::hydrate()
         setState(configuration);
         const TenantBrandingOperations branding = ref().read(tenantBrandingCacheProvider);
         if (branding.restore) {
-            co_await branding.restore(*configuration);
+            auto restoring = branding.restore(*configuration);
+            co_await std::move(restoring);
         }
         co_return;
     }
@@ -104,7 +102,8 @@ QCoro::Task<> TenantController::save(TenantConfiguration configuration)
     const auto storage = ref().read(secureTokenStorageProvider);
     const TenantBrandingOperations branding = ref().read(tenantBrandingCacheProvider);
     if (branding.cache) {
-        co_await branding.cache(configuration, ref().read(tenantDiscoveryHttpClientProvider));
+        auto caching = branding.cache(configuration, ref().read(tenantDiscoveryHttpClientProvider));
+        co_await std::move(caching);
     }
     co_await storage->saveTenantConfiguration(QString::fromStdString(json::dump(configuration.toJson())));
     if (!lifetime) {

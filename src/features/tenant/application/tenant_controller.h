@@ -23,7 +23,7 @@ struct TenantBrandingOperations {
     std::function<QCoro::Task<>(const TenantConfiguration&)> restore;
 };
 
-// The branding operations; they do nothing until the branding feature provides them.
+// The branding operations that the tenant state runs (tenant_branding_provider.cpp).
 extern const Provider<TenantBrandingOperations> tenantBrandingCacheProvider;
 
 // The HTTP client of tenant discovery, the bootstrap call and the logo
