@@ -19,6 +19,7 @@
 #include "features/orders/data/orders_repository.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <vector>
 
@@ -114,7 +115,12 @@ AppSyncState AppSyncController::build()
         QObject::disconnect(onResume);
     });
     detached(runTimer(), "Sync timer stopped:");
-    detached(bootstrap(), "Sync initialization failed:");
+    // The start reads and sets the state, so it begins once build() has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (alive()) {
+            detached(bootstrap(), "Sync initialization failed:");
+        }
+    });
     return AppSyncState{};
 }
 
