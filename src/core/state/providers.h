@@ -1,10 +1,10 @@
 #pragma once
 
-// The provider container (DESIGN.md section 3). Include this header.
+// The provider container. Include this header.
 //
 // ---------------------------------------------------------------------------
-// Definitions: namespace-level `inline const` objects named as the spec names
-// them. A provider is identified by the object (copies stand for the same one).
+// Definitions: namespace-level `inline const` objects named `...Provider`.
+// A provider is identified by the object (copies stand for the same one).
 //
 //   inline const Provider<std::shared_ptr<LocalDatabase>> localDatabaseProvider{[](Ref& ref) {
 //       // select: rebuilt only when the tenant id changes, not on every tenant-state change
