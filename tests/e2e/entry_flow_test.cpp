@@ -2,37 +2,26 @@
 // the host starts it, its real screens driven with keys and clicks, against the
 // sandbox service in-process on port 443 (the only port a tenant's API address
 // may name), which the application trusts through its extra-CA setting.
-#include "app/container_shell_services.h"
 #include "app/dovrenta_app.h"
-#include "app/router/app_router_provider.h"
-#include "app/router/router_view.h"
-#include "app_startup.h"
 #include "core/api/api_diagnostics_logger.h"
-#include "core/permissions/permission_dialogs.h"
-#include "core/engine/engine.h"
-#include "core/engine/engine_context_provider.h"
-#include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/otp/otp_code_boxes.h"
 #include "features/auth/presentation/otp/otp_screen.h"
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
+#include "running_application.h"
 #include "support/themed_test.h"
 #include "sync_fixture.h"
 #include "widget_snapshot.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -46,24 +35,6 @@ using namespace std::chrono_literals;
 const QString typedMobile = QStringLiteral("+91 98765 43210");
 const QString mobileNumber = QStringLiteral("9876543210");
 
-// Trusts the sandbox's certificate authority the way a development run does:
-// its PEM file named by DOVRENTA_EXTRA_CA_FILE, which the application reads
-// once per process. The sandbox's authority is one per test program too.
-void trustSandboxAuthority(const sandbox::SandboxService& service)
-{
-    static QTemporaryDir folder;
-    static const bool written = [&] {
-        const QString path = folder.filePath(QStringLiteral("sandbox-ca.pem"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(service.caCertificate().toPem()) <= 0) {
-            return false;
-        }
-        qputenv("DOVRENTA_EXTRA_CA_FILE", QFile::encodeName(path));
-        return true;
-    }();
-    ASSERT_TRUE(written);
-}
-
 // The sample restaurant, with the member of staff named `name` reachable at 98765 43210.
 sandbox::SandboxStore seedWithMobileOf(const QString& name)
 {
@@ -74,14 +45,6 @@ sandbox::SandboxStore seedWithMobileOf(const QString& name)
         }
     }
     return sandbox::SandboxStore::fromJson(seed);
-}
-
-// Types `text` one key at a time into whichever widget holds the keyboard, as a person does.
-void typeIntoFocus(const QString& text)
-{
-    for (const QChar character : text) {
-        QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
-    }
 }
 
 void pressBackspace(int times)
@@ -104,43 +67,7 @@ protected:
         QTest::qWait(100);
     }
 
-    // Starts the application as the host's start-up does: the root provider
-    // container in the engine's content view, with the root view over the
-    // shell's services. Only the keyring and the connection state are the test's.
-    void startApp()
-    {
-        trustSandboxAuthority(session.sandbox.service());
-        root_ = new RootProviderScope(
-            &window_, {engineContextProvider.overrideWithValue(EngineContext::of(engine_)),
-                       secureTokenStorageProvider.overrideWithValue(std::make_shared<SecureTokenStorage>(session.secrets)),
-                       connectivityProvider.overrideWithValue(std::static_pointer_cast<Connectivity>(connectivity))});
-        auto* services = new ContainerShellServices(root_->container(), router(), root_);
-        app_ = new DovrentaApp(*services, root_);
-        for (auto [outer, inner] : {std::pair<QWidget*, QWidget*>{root_, app_}, {&window_, root_}}) {
-            auto* layout = new QVBoxLayout(outer);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(inner);
-        }
-        window_.resize(1280, 800);
-        window_.show();
-        QApplication::setActiveWindow(&window_);
-        engine_.reportFirstFrame();
-        closeCameraExplanation();
-    }
-
-    // On a machine without a camera, the first frame brings the explanation of
-    // the camera and photo access; the user closes it.
-    void closeCameraExplanation()
-    {
-        const auto explanation = [this] {
-            return window_.findChild<QDialog*>(QLatin1String(PermissionDialogs::explanationDialogName));
-        };
-        if (test::waitUntil([&] { return explanation() != nullptr && explanation()->isVisible(); }, 1s)) {
-            explanation()->findChild<QAbstractButton*>(QLatin1String(PermissionDialogs::closeButtonName))->click();
-            ASSERT_TRUE(test::waitUntil([&] { return !explanation() || !explanation()->isVisible(); }));
-        }
-        QApplication::setActiveWindow(&window_);
-    }
+    void startApp() { app_.emplace(session, connectivity); }
 
     // A restaurant and a signed-in session on this device, with the user
     // cached as a previous run leaves them, and nothing else stored.
@@ -155,21 +82,16 @@ protected:
         session.container.read(tenantControllerProvider.notifier()).setState(std::nullopt);
     }
 
-    AppRouter& router() { return *root_->container().read(appRouterProvider); }
-    QString path() { return router().current().location.path; }
-    bool reaches(const QString& wanted)
-    {
-        return test::waitUntil([&] { return path() == wanted; });
-    }
-    std::optional<AppUser> user() { return root_->container().read(authControllerProvider); }
-    DovrentaApp* app() const { return app_; }
-
-    // The page on screen and its parts.
-    QWidget* page() const { return app_->navigator()->currentPage(); }
+    AppRouter& router() { return app_->router(); }
+    QString path() { return app_->path(); }
+    bool reaches(const QString& wanted) { return app_->reaches(wanted); }
+    std::optional<AppUser> user() { return app_->user(); }
+    DovrentaApp* app() const { return app_->app(); }
+    QWidget* page() const { return app_->page(); }
     template <typename T = QWidget>
     T* find(const QString& name) const
     {
-        return page()->findChild<T*>(name);
+        return app_->find<T>(name);
     }
     QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
     QLineEdit* idBox(int index) const { return find<QLineEdit>(QStringLiteral("restaurant-id-%1").arg(index)); }
@@ -197,13 +119,13 @@ protected:
     void snapshot(const QString& name)
     {
         QTest::qWait(30);
-        EXPECT_FALSE(test::saveWidgetPng(&window_, name).isEmpty()) << name.toStdString();
+        EXPECT_FALSE(test::saveWidgetPng(&app_->window(), name).isEmpty()) << name.toStdString();
     }
     void snapshotNarrow(const QString& name)
     {
-        window_.resize(899, 760);
+        app_->window().resize(899, 760);
         snapshot(name);
-        window_.resize(1280, 800);
+        app_->window().resize(1280, 800);
     }
 
     // Declared first: it outlives the application that sleeps on it.
@@ -212,10 +134,7 @@ protected:
     std::shared_ptr<test::FakeConnectivity> connectivity = std::make_shared<test::FakeConnectivity>();
 
 private:
-    QWidget window_;
-    Engine engine_{window_, std::make_shared<MethodChannelRegistry>(), {}};
-    RootProviderScope* root_ = nullptr;
-    DovrentaApp* app_ = nullptr;
+    std::optional<test::RunningApplication> app_;
 };
 
 struct StaffCase {
@@ -256,7 +175,7 @@ TEST_P(StaffSignInTest, RestaurantIdMobileNumberAndCodeSignInAndOpenTheRolesStar
     pressBackspace(RestaurantIdInput::length);
     EXPECT_EQ(idBoxes(), u"________");
     EXPECT_EQ(QApplication::focusWidget(), idBox(0));
-    typeIntoFocus(QStringLiteral("dovr2026"));
+    test::typeIntoFocus(QStringLiteral("dovr2026"));
     EXPECT_EQ(idBoxes(), u"DOVR2026");
     QPushButton* main = button(QStringLiteral("loginMainButton"));
     EXPECT_EQ(main->text(), u"Verify restaurant");
@@ -289,7 +208,7 @@ TEST_P(StaffSignInTest, RestaurantIdMobileNumberAndCodeSignInAndOpenTheRolesStar
     for (const QChar digit : code) {
         wrong += QChar(u'0' + (digit.digitValue() + 1) % 10);
     }
-    typeIntoFocus(wrong);
+    test::typeIntoFocus(wrong);
     otp->verifyButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return otp->errorLabel()->isVisible() && otp->verifyButton()->isEnabled(); }));
     EXPECT_EQ(otp->errorLabel()->text(), u"The OTP you entered is incorrect.");
@@ -299,7 +218,7 @@ TEST_P(StaffSignInTest, RestaurantIdMobileNumberAndCodeSignInAndOpenTheRolesStar
 
     // The code that was sent signs in.
     pressBackspace(OtpCodeBoxes::length);
-    typeIntoFocus(code);
+    test::typeIntoFocus(code);
     EXPECT_EQ(otp->codeBoxes()->code(), code);
     otp->verifyButton()->click();
     ASSERT_TRUE(reaches(QString::fromLatin1(GetParam().landing))) << path().toStdString();

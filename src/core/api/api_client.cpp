@@ -103,6 +103,17 @@ void ApiClient::refuseChangeInDemo(const QString& method, const QString& path) c
     }
 }
 
+void ApiClient::refuseWithoutRestaurant(bool withoutRestaurant, bool silent) const
+{
+    if (dependencies_.hasTenant || withoutRestaurant) {
+        return;
+    }
+    if (!silent) {
+        dependencies_.feedback.showError(api_messages::noRestaurant());
+    }
+    throw AppApiException(api_messages::noRestaurant(), app_error_code::noRestaurant);
+}
+
 bool ApiClient::canRefresh(const HttpRequest& request, const HttpResponse& response) const
 {
     if (request.skipAuthRefresh || request.path.endsWith(refreshPath) || request.path.endsWith(logoutPath)) {
@@ -145,10 +156,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     } catch (const HttpTransportError& error) {
         failure = error;
     }
+    const bool underTenant = self->dependencies_.hasTenant;
     if (failure) {
-        throw self->transportFailed(*failure, message, silent);
+        throw self->transportFailed(*failure, message, silent, underTenant);
     }
-    co_return Answer{message.method, http.urlFor(message), response, normalizePayload(response.body)};
+    co_return Answer{message.method, http.urlFor(message), response, normalizePayload(response.body), underTenant};
 }
 
 QCoro::Task<bool> ApiClient::refreshSession()
@@ -218,8 +230,8 @@ void ApiClient::react(const Answer& answer, ApiResponseKind kind, const AppApiEx
     case ApiResponseKind::envelopeFailure:
         break;
     }
-    const bool endsSession = kind != ApiResponseKind::unreadableEnvelope && kind != ApiResponseKind::payloadNotMap
-        && app_error_code::isSessionEnded(error->code());
+    const bool endsSession = answer.underTenant && kind != ApiResponseKind::unreadableEnvelope
+        && kind != ApiResponseKind::payloadNotMap && app_error_code::isSessionEnded(error->code());
     if (endsSession) {
         handleAuthenticationFailure(error->message(), answer.response.sentAuthorization);
     } else if (!silent) {
@@ -227,7 +239,8 @@ void ApiClient::react(const Answer& answer, ApiResponseKind kind, const AppApiEx
     }
 }
 
-AppApiException ApiClient::transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent)
+AppApiException ApiClient::transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent,
+                                           bool underTenant)
 {
     std::optional<int> status;
     std::optional<Json> payload;
@@ -237,7 +250,7 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
     }
     AppApiException failure = transportFailure(transportKind(error.kind()), status, payload);
     const Answer answer{request.method, dependencies_.http->urlFor(request), error.response().value_or(HttpResponse{}),
-                        payload};
+                        payload, underTenant};
     ApiDiagnosticsLogger::logApiFailure({
         .httpStatus = status,
         .method = answer.method,
@@ -247,7 +260,7 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
         .error = error.detail(),
         .stackTrace = std::nullopt,
     });
-    if (app_error_code::isSessionEnded(failure.code())) {
+    if (underTenant && app_error_code::isSessionEnded(failure.code())) {
         handleAuthenticationFailure(failure.message(), answer.response.sentAuthorization);
     } else if (!silent) {
         dependencies_.feedback.showError(failure.message());

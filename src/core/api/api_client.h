@@ -35,6 +35,9 @@ struct ApiRequestOptions {
     Json body = Json::object();  // an empty object sends no body
     QueryParameters query;
     bool silent = false;         // no error or information toast (an ended session is still reported)
+    // Public data (the languages and their texts) is asked for before a
+    // restaurant is chosen too; every other request needs the restaurant.
+    bool withoutRestaurant = false;
 };
 
 // The one way to call the restaurant service. It adds the tenant and bearer
@@ -53,6 +56,8 @@ public:
         std::shared_ptr<HttpClient> http;
         std::shared_ptr<SecureTokenStorage> tokens;
         std::shared_ptr<AuthSessionRepository> sessions;
+        // Whether a restaurant is chosen: its token goes with every request.
+        bool hasTenant = false;
         bool isDemoTenant = false;
         // Raises the session invalidation counter.
         std::function<void()> markInvalid;
@@ -71,6 +76,14 @@ public:
     {
         return request<T>(QStringLiteral("GET"), std::move(path), std::move(parseData),
                           {.query = std::move(query), .silent = silent});
+    }
+    // A GET of public data, sent whether a restaurant is chosen or not.
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> getPublic(QString path, DataParser<T> parseData, QueryParameters query = {},
+                                          bool silent = false)
+    {
+        return request<T>(QStringLiteral("GET"), std::move(path), std::move(parseData),
+                          {.query = std::move(query), .silent = silent, .withoutRestaurant = true});
     }
     template <typename T>
     QCoro::Task<ApiEnvelope<T>> post(QString path, DataParser<T> parseData, Json body = Json::object(),
@@ -103,6 +116,7 @@ public:
     // Callers that ask while a renewal runs share its result.
     QCoro::Task<bool> refreshSession();
 
+    bool hasTenant() const { return dependencies_.hasTenant; }
     bool isDemoTenant() const { return dependencies_.isDemoTenant; }
     const std::shared_ptr<HttpClient>& httpClient() const { return dependencies_.http; }
 
@@ -113,9 +127,14 @@ private:
         QUrl url;
         HttpResponse response;
         std::optional<Json> payload;
+        // Only an answer to a request that carried the restaurant's token can end the session.
+        bool underTenant = false;
     };
 
     void refuseChangeInDemo(const QString& method, const QString& path) const;
+    // Nothing that needs the restaurant leaves without its token: such a
+    // request fails here, before sending, and ends no session.
+    void refuseWithoutRestaurant(bool withoutRestaurant, bool silent) const;
     // Sends the request; after an ended session, renews it and sends a newly
     // made request once more. Throws AppApiException for a transport failure.
     QCoro::Task<Answer> exchange(std::function<HttpRequest()> makeRequest, bool silent);
@@ -127,7 +146,8 @@ private:
     // Shows, logs and ends the session as the outcome asks.
     void react(const Answer& answer, ApiResponseKind kind, const AppApiException* error, const QString& successMessage,
                int successCode, const QString& parseError, bool silent);
-    AppApiException transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent);
+    AppApiException transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent,
+                                    bool underTenant);
     // Warns once and ends the session, unless the session was renewed after the
     // request went out with `sentAuthorization` (then only that request fails).
     void handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization);
@@ -146,6 +166,7 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, Dat
                                                ApiRequestOptions options)
 {
     auto self = shared_from_this();
+    refuseWithoutRestaurant(options.withoutRestaurant, options.silent);
     refuseChangeInDemo(method, path);
     HttpRequest message;
     message.method = method.toUpper();
@@ -194,6 +215,7 @@ template <typename T>
 QCoro::Task<std::optional<T>> ApiClient::uploadFile(QString path, QString filePath, DataParser<T> parseData)
 {
     auto self = shared_from_this();
+    refuseWithoutRestaurant(false, false);
     if (QFile file(filePath); !file.open(QIODevice::ReadOnly)) {
         throw FileAccessError(file.errorString());
     }

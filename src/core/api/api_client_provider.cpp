@@ -18,6 +18,7 @@ const Provider<std::shared_ptr<ApiClient>> apiClientProvider{"apiClientProvider"
         .http = ref.watch(httpClientProvider),
         .tokens = ref.watch(secureTokenStorageProvider),
         .sessions = ref.watch(authSessionRepositoryProvider),
+        .hasTenant = tenant.has_value(),
         .isDemoTenant = tenant && tenant->isDemo(),
         .markInvalid =
             [invalidation] {

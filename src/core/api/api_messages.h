@@ -49,6 +49,10 @@ inline QString demoReadOnly()
 {
     return QStringLiteral("Demo restaurant is read-only. Changes are disabled.");
 }
+inline QString noRestaurant()
+{
+    return QStringLiteral("Choose your restaurant first.");
+}
 inline QString invalidPagination()
 {
     return QStringLiteral("Invalid pagination response.");

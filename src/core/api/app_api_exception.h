@@ -21,6 +21,8 @@ inline constexpr int demoReadOnly = 212;
 inline constexpr int serviceFailure = 300;
 inline constexpr int notFound = 310;
 inline constexpr int noUsableAnswer = 900;
+// Made before sending: the request needs a restaurant and none is chosen yet.
+inline constexpr int noRestaurant = 901;
 
 // 210 and 211: the session has ended.
 constexpr bool isSessionEnded(int code)

@@ -80,8 +80,9 @@ QCoro::Task<AppTranslations> AppTranslationRepository::loadTranslations(QString 
     };
     std::optional<AppTranslationPack> received;
     try {
-        const ApiEnvelope<AppTranslationPack> envelope = co_await api_->get<AppTranslationPack>(
-            QStringLiteral("/translations/") + apiPathSegment(code), parsePack, query, true);
+        auto fetching = api_->getPublic<AppTranslationPack>(QStringLiteral("/translations/") + apiPathSegment(code),
+                                                            parsePack, query, true);
+        const ApiEnvelope<AppTranslationPack> envelope = co_await std::move(fetching);
         received = envelope.data;
     } catch (const AppApiException&) {
         co_return AppTranslations(code, cachedStrings());
@@ -97,11 +98,11 @@ QCoro::Task<QList<AppLanguage>> AppTranslationRepository::fetchLanguages() const
 {
     const auto self = shared_from_this();
     const std::optional<QList<AppLanguage>> cached = co_await readCachedLanguages();
-    const QueryParameters noQuery;
     std::optional<QList<AppLanguage>> received;
     try {
-        const ApiEnvelope<QList<AppLanguage>> envelope = co_await api_->get<QList<AppLanguage>>(
-            QStringLiteral("/translations/languages"), &parseLanguagesPayload, noQuery, true);
+        auto fetching = api_->getPublic<QList<AppLanguage>>(QStringLiteral("/translations/languages"),
+                                                            &parseLanguagesPayload, {}, true);
+        const ApiEnvelope<QList<AppLanguage>> envelope = co_await std::move(fetching);
         received = envelope.data;
     } catch (const AppApiException&) {
         co_return withEnglishFallback(cached);

@@ -3,6 +3,7 @@
 #include "core/api/api_client_provider.h"
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
+#include "features/auth/application/auth_controller.h"
 
 namespace dovrenta {
 
@@ -22,6 +23,13 @@ const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryPr
 const FutureProvider<NoResult> offlineQueueReplayProvider{
     "offlineQueueReplayProvider", [](Ref& ref) -> QCoro::Task<NoResult> {
         const auto queue = ref.watch(offlineQueueRepositoryProvider);
+        // Writes go out under the session they were made in: once the start-up
+        // has restored it, or after a sign-in, never on a stored token alone.
+        const bool signedIn = ref.watch(authControllerProvider.select(
+            [](const std::optional<AppUser>& user) { return user.has_value(); }));
+        if (!signedIn) {
+            co_return NoResult{};
+        }
         auto pass = queue->replay();
         co_await std::move(pass);
         co_return NoResult{};

@@ -17,7 +17,8 @@ extern const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerPro
 // The queue over the current tenant's database, API client and secure storage.
 extern const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryProvider;
 
-// One automatic pass, at the first watch and after each rebuild of the repository.
+// One automatic pass while a user is signed in: at the first watch, after each
+// rebuild of the repository and after each sign-in.
 extern const FutureProvider<NoResult> offlineQueueReplayProvider;
 
 // The number of queued writes, and of those an automatic pass would skip.

@@ -143,7 +143,7 @@ ReplayScheduler::Pass OfflineQueueRepository::passFunction()
 QCoro::Task<> OfflineQueueRepository::runPass(bool prioritizeFailed)
 {
     const auto self = shared_from_this();
-    if (api_->isDemoTenant()) {
+    if (!api_->hasTenant() || api_->isDemoTenant()) {
         co_return;
     }
     auto reading = tokens_->readAccessToken();

@@ -114,6 +114,13 @@ AppSyncState AppSyncController::build()
         QObject::disconnect(onConnectivity);
         QObject::disconnect(onResume);
     });
+    // Pulls need a signed-in user: a sign-in, or the session restored at
+    // start-up, starts the role's pull at once rather than at the next tick.
+    ref.listen(authControllerProvider, [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
+        if (!previous && next && alive()) {
+            detached(syncStaleResources(), "Sync after sign-in failed:");
+        }
+    });
     detached(runTimer(), "Sync timer stopped:");
     // The start reads and sets the state, so it begins once build() has returned.
     QTimer::singleShot(0, this, [this] {
@@ -273,10 +280,15 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
             co_return;
         }
     }
+    // A stored token alone is no session: until the start-up has restored the
+    // user (or someone signs in), nothing is replayed or pulled.
+    if (!currentRole()) {
+        co_return;
+    }
     auto reading = tokens_->readAccessToken();
     const std::optional<QString> token = co_await std::move(reading);
     // A request that started beside one that has begun meanwhile joins it.
-    if (!lifetime || !token || token->isEmpty() || state().resource(resource).isSyncing) {
+    if (!lifetime || !token || token->isEmpty() || state().resource(resource).isSyncing || !currentRole()) {
         co_return;
     }
     ResourceSyncState current = state().resource(resource);

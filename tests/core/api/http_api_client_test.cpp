@@ -4,11 +4,13 @@
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/config/app_config.h"
 #include "core/utils/format_error.h"
+#include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,40 @@ TEST_F(ApiClientTest, TheDemoRestaurantRefusesChangesBeforeSending)
         // Whatever the answer: the call went out.
     }
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
+}
+
+TEST_F(ApiClientTest, WithoutARestaurantOnlyPublicDataIsAskedForAndNoAnswerEndsTheSession)
+{
+    session_.container.read(tenantControllerProvider.notifier()).setState(std::nullopt);
+    session_.sandbox.service().requestLog().clear();
+    auto api = session_.api();
+
+    // A stored session is no reason to send what needs the restaurant without its token.
+    QTemporaryDir folder;
+    QFile photo(folder.filePath(QStringLiteral("parcel.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.close();
+    for (const AppApiException& error :
+         {failureOf(api->get<Json>(mePath, identity)), failureOf(api->post<Json>(QStringLiteral("/expenses"), identity)),
+          failureOf(api->uploadFile<Json>(QStringLiteral("/orders/1/parcel-photo"), photo.fileName(), identity))}) {
+        EXPECT_EQ(error.code(), 901);
+        EXPECT_EQ(error.message(), QStringLiteral("Choose your restaurant first."));
+    }
+    EXPECT_TRUE(session_.sandbox.service().requestLog().isEmpty());
+
+    // Public data goes out bare; even a refusal of it leaves the session as it is.
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/translations/languages"),
+        ResponseOverride::answer(SandboxReply::json(403, Json{{"status", false}, {"code", 211}, {"message", "No."}})));
+    EXPECT_EQ(failureOf(api->getPublic<Json>(QStringLiteral("/translations/languages"), identity)).code(), 211);
+    const auto sent = session_.sandbox.requestsTo(QStringLiteral("/translations/languages"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].header("X-Tenant-Token"), std::nullopt);
+    EXPECT_EQ(sent[0].header("Authorization"), std::nullopt);
+    QTest::qWait(50);
+    EXPECT_EQ(invalidations(), 0);
+    EXPECT_TRUE(session_.secret(QStringLiteral("access_token")).has_value());
+    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::warning).empty());
 }
 
 TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)

@@ -1,7 +1,10 @@
 #include "core/database/local_database_provider.h"
+#include "core/offline/offline_queue_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "run_task.h"
 #include "sync_fixture.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,27 @@ TEST_F(AppSyncControllerTest, TheStartPullsTheRoleInOrderAndTheTimerOnlyWhatIsSt
     f.clock.advance(seconds(1));
     run(f.controller().syncResourceIfStale(R::orders));
     EXPECT_EQ(pulledPaths(), QStringList{QStringLiteral("/orders")});
+}
+
+TEST_F(AppSyncControllerTest, AStoredSessionAlonePullsAndReplaysNothingUntilTheUserIsRestored)
+{
+    // A restaurant and tokens as a previous run left them, the user not yet restored.
+    f.session.selectTenant(QStringLiteral("DOVR2026"));
+    f.session.signIn(QStringLiteral("9847000002"));
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    f.controller();
+    const ProviderSubscription replay = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
+    run(f.controller().syncStaleResources());
+    run(f.controller().retryFailedFirst());
+    QTest::qWait(100);
+    EXPECT_TRUE(f.requests().isEmpty()) << f.requests().join(u", ").toStdString();
+
+    // The restored user starts the replay and the role's pull at once, without the timer.
+    f.publishUser(QStringLiteral("9847000002"));
+    settleAfter(9);
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
+    EXPECT_EQ(f.requestCount(QStringLiteral("GET /orders")), 1);
+    EXPECT_TRUE(f.queuedWrites().empty());
 }
 
 TEST_F(AppSyncControllerTest, ReceptionistsNeverPullADashboardAndAgentsNoStaff)

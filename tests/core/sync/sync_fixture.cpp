@@ -1,5 +1,7 @@
 #include "sync_fixture.h"
 
+#include "features/tenant/application/tenant_controller.h"
+
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/temporary_id.h"
@@ -26,6 +28,12 @@ void SyncFixture::signIn(const QString& mobileNumber, const QString& restaurantC
 {
     session.selectTenant(restaurantCode);
     session.signIn(mobileNumber);
+    publishUser(mobileNumber);
+}
+
+void SyncFixture::publishUser(const QString& mobileNumber)
+{
+    const QString restaurantCode = session.container.read(tenantControllerProvider).value().code();
     for (const sandbox::SandboxTenant& tenant : session.sandbox.service().store().tenants()) {
         for (const sandbox::SandboxStaffMember& member : tenant.staff) {
             if (tenant.code == restaurantCode && member.mobileNumber == mobileNumber) {

@@ -45,6 +45,9 @@ public:
     // Selects the sample restaurant (or another by code) and signs the member
     // with that mobile number in: tokens stored, user published.
     void signIn(const QString& mobileNumber, const QString& restaurantCode = QStringLiteral("DOVR2026"));
+    // Publishes that member of the current restaurant as the signed-in user, as
+    // a sign-in or the start-up's restore of a stored session does.
+    void publishUser(const QString& mobileNumber);
 
     // The sandbox's realtime server, for the live channel.
     AppConfigOptions realtimeOptions();
