@@ -137,6 +137,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     auto self = shared_from_this();
     HttpClient& http = *dependencies_.http;
     HttpRequest message = makeRequest();
+    const quint64 sessionGeneration = dependencies_.tokens->sessionGeneration();
     std::optional<HttpTransportError> failure;
     HttpResponse response;
     try {
@@ -158,9 +159,10 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     }
     const bool underTenant = self->dependencies_.hasTenant;
     if (failure) {
-        throw self->transportFailed(*failure, message, silent, underTenant);
+        throw self->transportFailed(*failure, message, silent, underTenant, sessionGeneration);
     }
-    co_return Answer{message.method, http.urlFor(message), response, normalizePayload(response.body), underTenant};
+    co_return Answer{message.method, http.urlFor(message), response, normalizePayload(response.body), underTenant,
+                     sessionGeneration};
 }
 
 QCoro::Task<bool> ApiClient::refreshSession()
@@ -174,7 +176,9 @@ QCoro::Task<bool> ApiClient::refreshSession()
 QCoro::Task<bool> ApiClient::performRefresh()
 {
     auto self = shared_from_this();
-    const std::optional<QString> refreshToken = co_await dependencies_.tokens->readRefreshToken();
+    const quint64 generation = dependencies_.tokens->sessionGeneration();
+    auto reading = dependencies_.tokens->readRefreshToken();
+    const std::optional<QString> refreshToken = co_await std::move(reading);
     if (!refreshToken || refreshToken->isEmpty()) {
         co_return false;
     }
@@ -195,6 +199,10 @@ QCoro::Task<bool> ApiClient::performRefresh()
         } catch (const std::exception& error) {
             qDebug().noquote() << "Session refresh answer unreadable:" << error.what();
         }
+    }
+    // Signed out while the renewal was under way: its tokens would bring the ended session back.
+    if (self->dependencies_.tokens->sessionGeneration() != generation) {
+        co_return false;
     }
     if (!login) {
         // Another renewal may have rotated the token while this one was under
@@ -233,14 +241,14 @@ void ApiClient::react(const Answer& answer, ApiResponseKind kind, const AppApiEx
     const bool endsSession = answer.underTenant && kind != ApiResponseKind::unreadableEnvelope
         && kind != ApiResponseKind::payloadNotMap && app_error_code::isSessionEnded(error->code());
     if (endsSession) {
-        handleAuthenticationFailure(error->message(), answer.response.sentAuthorization);
+        handleAuthenticationFailure(error->message(), answer.response.sentAuthorization, answer.sessionGeneration);
     } else if (!silent) {
         feedback.showError(error->message());
     }
 }
 
 AppApiException ApiClient::transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent,
-                                           bool underTenant)
+                                           bool underTenant, quint64 sessionGeneration)
 {
     std::optional<int> status;
     std::optional<Json> payload;
@@ -250,7 +258,7 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
     }
     AppApiException failure = transportFailure(transportKind(error.kind()), status, payload);
     const Answer answer{request.method, dependencies_.http->urlFor(request), error.response().value_or(HttpResponse{}),
-                        payload, underTenant};
+                        payload, underTenant, sessionGeneration};
     ApiDiagnosticsLogger::logApiFailure({
         .httpStatus = status,
         .method = answer.method,
@@ -261,7 +269,7 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
         .stackTrace = std::nullopt,
     });
     if (underTenant && app_error_code::isSessionEnded(failure.code())) {
-        handleAuthenticationFailure(failure.message(), answer.response.sentAuthorization);
+        handleAuthenticationFailure(failure.message(), answer.response.sentAuthorization, sessionGeneration);
     } else if (!silent) {
         dependencies_.feedback.showError(failure.message());
     }
@@ -281,23 +289,30 @@ void ApiClient::logFailure(const Answer& answer, const QString& reason, const st
     });
 }
 
-void ApiClient::handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization)
+void ApiClient::handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization,
+                                            quint64 sessionGeneration)
 {
     if (sessionWarningShown_) {
         return;
     }
-    runDetached(endSession(message, sentAuthorization), "Ending the session");
+    runDetached(endSession(message, sentAuthorization, sessionGeneration), "Ending the session");
 }
 
-QCoro::Task<> ApiClient::endSession(QString message, QByteArray sentAuthorization)
+QCoro::Task<> ApiClient::endSession(QString message, QByteArray sentAuthorization, quint64 sessionGeneration)
 {
     auto self = shared_from_this();
+    // The session this request was sent in has ended already (a sign-out).
+    if (dependencies_.tokens->sessionGeneration() != sessionGeneration) {
+        co_return;
+    }
     // Another renewal (the start-up one, or one of another client) may have
     // replaced the token this request carried: the session lives on.
-    const std::optional<QString> accessToken = co_await dependencies_.tokens->readAccessToken();
+    auto reading = dependencies_.tokens->readAccessToken();
+    const std::optional<QString> accessToken = co_await std::move(reading);
     const bool renewedMeanwhile = accessToken && !accessToken->isEmpty() && !sentAuthorization.isEmpty()
         && sentAuthorization != "Bearer " + accessToken->toUtf8();
-    if (renewedMeanwhile || self->sessionWarningShown_) {
+    const bool endedMeanwhile = self->dependencies_.tokens->sessionGeneration() != sessionGeneration;
+    if (renewedMeanwhile || endedMeanwhile || self->sessionWarningShown_) {
         co_return;
     }
     self->sessionWarningShown_ = true;

@@ -129,6 +129,8 @@ private:
         std::optional<Json> payload;
         // Only an answer to a request that carried the restaurant's token can end the session.
         bool underTenant = false;
+        // The session the request was sent in; an answer that comes after it ended changes nothing.
+        quint64 sessionGeneration = 0;
     };
 
     void refuseChangeInDemo(const QString& method, const QString& path) const;
@@ -147,11 +149,13 @@ private:
     void react(const Answer& answer, ApiResponseKind kind, const AppApiException* error, const QString& successMessage,
                int successCode, const QString& parseError, bool silent);
     AppApiException transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent,
-                                    bool underTenant);
+                                    bool underTenant, quint64 sessionGeneration);
     // Warns once and ends the session, unless the session was renewed after the
-    // request went out with `sentAuthorization` (then only that request fails).
-    void handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization);
-    QCoro::Task<> endSession(QString message, QByteArray sentAuthorization);
+    // request went out with `sentAuthorization` (then only that request fails)
+    // or has ended since it went out in `sessionGeneration`.
+    void handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization,
+                                     quint64 sessionGeneration);
+    QCoro::Task<> endSession(QString message, QByteArray sentAuthorization, quint64 sessionGeneration);
     void logFailure(const Answer& answer, const QString& reason, const std::optional<QString>& error) const;
 
     Dependencies dependencies_;

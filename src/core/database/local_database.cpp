@@ -64,11 +64,13 @@ sql::MigrationStrategy LocalDatabase::migration()
     return localDatabaseMigration();
 }
 
-QCoro::Task<> LocalDatabase::clearAuthenticatedData() const
+QCoro::Task<> LocalDatabase::clearAuthenticatedData(Keep keep) const
 {
     sql::Batch batch;
-    batch.deleteAll<QueuedApiActions>();
-    batch.deleteAll<LocalPosDrafts>();
+    if (keep == Keep::settings) {
+        batch.deleteAll<QueuedApiActions>();
+        batch.deleteAll<LocalPosDrafts>();
+    }
     batch.deleteAll<LocalDashboardSnapshots>();
     batch.deleteAll<LocalCatalogItems>();
     batch.deleteAll<LocalCatalogCategories>();
@@ -77,8 +79,12 @@ QCoro::Task<> LocalDatabase::clearAuthenticatedData() const
     batch.deleteAll<LocalExpenses>();
     batch.deleteAll<LocalOrders>();
     batch.deleteAll<LocalUsers>();
-    return connection_->transaction(
-        [batch = std::move(batch)](sql::Session& session) { session.run(batch); });
+    return connection_->transaction([batch = std::move(batch), clearings = clearings_](sql::Session& session) {
+        // Raised first, on the worker: a pull that writes after this clearing
+        // began sees it, whether this transaction commits or not.
+        ++*clearings;
+        session.run(batch);
+    });
 }
 
 QCoro::Task<> LocalDatabase::close() const

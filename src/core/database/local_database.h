@@ -16,6 +16,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace dovrenta {
@@ -85,15 +86,39 @@ public:
     // Batches and transactions over several tables.
     sql::Connection& connection() const { return *connection_; }
 
-    // Empties every table but local_settings in one transaction: all ten, or,
-    // when a delete fails, none.
-    QCoro::Task<> clearAuthenticatedData() const;
+    // What a sign-out keeps: only the settings, or also the work that has not
+    // reached the service yet (queued writes and POS drafts).
+    enum class Keep { settings, settingsAndUnsyncedWork };
+
+    // Empties the tables of the signed-in user's data in one transaction: all
+    // of them, or, when a delete fails, none. local_settings always stays.
+    QCoro::Task<> clearAuthenticatedData(Keep keep = Keep::settings) const;
+
+    // Raised by every clearing of the authenticated data. A pull reads it before
+    // it asks the service and writes with writeUnlessCleared, so that what it
+    // fetched for a session that has ended never refills the emptied tables.
+    quint64 sessionEpoch() const { return clearings_->load(); }
+    // Runs `write` as one transaction unless the data was cleared since
+    // `epoch` was read; then nothing is written and the answer is false.
+    template <class Write>
+    QCoro::Task<bool> writeUnlessCleared(quint64 epoch, Write write) const
+    {
+        return connection_->transaction(
+            [clearings = clearings_, epoch, write = std::move(write)](sql::Session& session) mutable {
+                if (clearings->load() != epoch) {
+                    return false;
+                }
+                write(session);
+                return true;
+            });
+    }
 
     // Closes the file once the statements sent before have run.
     QCoro::Task<> close() const;
 
 private:
     std::shared_ptr<sql::Connection> connection_;
+    std::shared_ptr<std::atomic<quint64>> clearings_ = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace dovrenta

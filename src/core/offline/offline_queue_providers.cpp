@@ -4,13 +4,30 @@
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/tenant/application/tenant_controller.h"
+
+#include <QHash>
 
 namespace dovrenta {
 
+namespace {
+
+// Every restaurant's scheduler made in this run, by restaurant id ("" without one).
+using ReplaySchedulers = QHash<QString, std::shared_ptr<ReplayScheduler>>;
+const Provider<std::shared_ptr<ReplaySchedulers>> replaySchedulersProvider{
+    "replaySchedulersProvider", [](Ref&) { return std::make_shared<ReplaySchedulers>(); }};
+
+} // namespace
+
 const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerProvider{
     "offlineQueueSchedulerProvider", [](Ref& ref) {
-        ref.watch(localDatabaseProvider);
-        return std::make_shared<ReplayScheduler>();
+        const QString tenantId = ref.watch(tenantControllerProvider.select(
+            [](const TenantState& tenant) { return tenant ? tenant->id() : QString(); }));
+        std::shared_ptr<ReplayScheduler>& scheduler = (*ref.read(replaySchedulersProvider))[tenantId];
+        if (!scheduler) {
+            scheduler = std::make_shared<ReplayScheduler>();
+        }
+        return scheduler;
     }};
 
 const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryProvider{

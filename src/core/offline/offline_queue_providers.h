@@ -9,8 +9,9 @@
 
 namespace dovrenta {
 
-// The pass scheduler of the current database: one for each database, so that
-// the passes of a repository rebuilt on the same database (a new API client)
+// The pass scheduler of the current restaurant: one for each restaurant for the
+// whole run, so that the passes of a repository rebuilt for it (a new API
+// client, a new database object after the restaurant was left and chosen again)
 // never overlap with those of its predecessor.
 extern const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerProvider;
 

@@ -49,6 +49,7 @@ QCoro::Task<> SecureTokenStorage::saveTokens(QString accessToken, QString refres
 
 QCoro::Task<> SecureTokenStorage::clear() const
 {
+    endSession();
     auto store = store_;
     // Both deletions are started before either is awaited.
     auto access = outcomeOf(store->remove(accessTokenKey));

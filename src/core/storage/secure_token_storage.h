@@ -17,8 +17,15 @@ public:
     QCoro::Task<std::optional<QString>> readRefreshToken() const;
     // Writes the access token, then (once that write is done) the refresh token.
     QCoro::Task<> saveTokens(QString accessToken, QString refreshToken) const;
-    // Deletes both tokens at once; fails once both deletions have finished if either failed.
+    // Deletes both tokens at once; fails once both deletions have finished if
+    // either failed. Ends the session (below) first.
     QCoro::Task<> clear() const;
+
+    // Raised whenever a session ends (a sign-out starts, the tokens are
+    // cleared). Work that began under an earlier session (a renewal, a restore)
+    // reads it before it waits and drops what it brings back once it changed.
+    quint64 sessionGeneration() const { return *sessionGeneration_; }
+    void endSession() const { ++*sessionGeneration_; }
 
     QCoro::Task<> saveTenantConfiguration(QString json) const;
     QCoro::Task<std::optional<QString>> readTenantConfiguration() const;
@@ -29,6 +36,7 @@ public:
 
 private:
     std::shared_ptr<SecureStore> store_;
+    std::shared_ptr<quint64> sessionGeneration_ = std::make_shared<quint64>(0);
 };
 
 } // namespace dovrenta

@@ -5,7 +5,7 @@
 namespace dovrenta {
 
 // The application's lifecycle as the sync controller needs it: the moment the
-// application becomes active again.
+// application comes back to the user after being away.
 class AppLifecycle : public QObject {
     Q_OBJECT
 
@@ -16,12 +16,20 @@ Q_SIGNALS:
     void resumed();
 };
 
-// Resumed whenever the GUI application becomes active (Qt::ApplicationActive).
+// Resumed when a top-level window comes back from being minimised, and when the
+// application comes back from hidden or suspended. Moving the keyboard focus
+// between windows (of this or another program) is no return.
 class GuiAppLifecycle final : public AppLifecycle {
     Q_OBJECT
 
 public:
     explicit GuiAppLifecycle(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Qt::ApplicationState state_ = Qt::ApplicationActive;
 };
 
 } // namespace dovrenta

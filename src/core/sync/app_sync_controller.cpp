@@ -116,9 +116,16 @@ AppSyncState AppSyncController::build()
     });
     // Pulls need a signed-in user: a sign-in, or the session restored at
     // start-up, starts the role's pull at once rather than at the next tick.
+    // A sign-out forgets when the emptied resources were pulled, so the next
+    // sign-in pulls them at once.
     ref.listen(authControllerProvider, [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
-        if (!previous && next && alive()) {
+        if (!alive()) {
+            return;
+        }
+        if (!previous && next) {
             detached(syncStaleResources(), "Sync after sign-in failed:");
+        } else if (previous && !next) {
+            detached(forgetLastSuccesses(), "Forgetting the pull times failed:");
         }
     });
     detached(runTimer(), "Sync timer stopped:");
@@ -200,6 +207,19 @@ QCoro::Task<> AppSyncController::hydrateResourceTimes()
         }
     }
     setState(std::move(next));
+}
+
+QCoro::Task<> AppSyncController::forgetLastSuccesses()
+{
+    AppSyncState next;
+    next.isOffline = state().isOffline;
+    setState(std::move(next));
+    QStringList keys;
+    for (const SyncResource resource : allSyncResources) {
+        keys.append(lastSuccessKey(resource));
+    }
+    auto deleting = database_->localSettings().deleteWhere(LocalSettings::key.isIn(keys));
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> AppSyncController::writeLastSyncedAt(SyncResource resource, QDateTime moment)
@@ -285,10 +305,15 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
     if (!currentRole()) {
         co_return;
     }
-    auto reading = tokens_->readAccessToken();
+    // What a pull of an ended session brings back is neither stored (the
+    // repositories check the database's clearings) nor published.
+    const auto tokens = tokens_;
+    const quint64 session = tokens->sessionGeneration();
+    const auto sameSession = [&] { return lifetime && tokens->sessionGeneration() == session; };
+    auto reading = tokens->readAccessToken();
     const std::optional<QString> token = co_await std::move(reading);
     // A request that started beside one that has begun meanwhile joins it.
-    if (!lifetime || !token || token->isEmpty() || state().resource(resource).isSyncing || !currentRole()) {
+    if (!sameSession() || !token || token->isEmpty() || state().resource(resource).isSyncing || !currentRole()) {
         co_return;
     }
     ResourceSyncState current = state().resource(resource);
@@ -299,12 +324,12 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
     try {
         auto replaying = queue->replay(options.prioritizeFailed);
         co_await std::move(replaying);
-        if (!lifetime) {
+        if (!sameSession()) {
             co_return;
         }
         auto counting = queue->blockingCount();
         const qint64 waiting = co_await std::move(counting);
-        if (!lifetime) {
+        if (!sameSession()) {
             co_return;
         }
         if (waiting > 0) {
@@ -315,19 +340,19 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
         }
         auto pulling = pullResource(resource);
         co_await std::move(pulling);
-        if (!lifetime) {
+        if (!sameSession()) {
             co_return;
         }
         const QDateTime now = Clock::current().now();
         auto writing = writeLastSyncedAt(resource, now);
         co_await std::move(writing);
-        if (!lifetime) {
+        if (!sameSession()) {
             co_return;
         }
         setResource(resource, ResourceSyncState{false, std::nullopt, now, true});
         setOffline(false);
     } catch (const AppApiException& error) {
-        if (lifetime) {
+        if (sameSession()) {
             current.isSyncing = false;
             current.errorMessage = error.message();
             setResource(resource, current);
@@ -336,7 +361,7 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
             }
         }
     } catch (const std::exception& error) {
-        if (lifetime) {
+        if (sameSession()) {
             qDebug().noquote() << "Sync failed for" << syncResourceName(resource) + u":" << error.what();
             current.isSyncing = false;
             current.errorMessage = genericFailureMessage();

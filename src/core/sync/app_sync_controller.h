@@ -72,6 +72,8 @@ private:
     QCoro::Task<> bootstrap();
     QCoro::Task<> hydrateResourceTimes();
     QCoro::Task<> writeLastSyncedAt(SyncResource resource, QDateTime moment);
+    // Drops every resource's last success, in the state and in local_settings.
+    QCoro::Task<> forgetLastSuccesses();
     QCoro::Task<> pull(SyncResource resource, SyncOptions options);
     QCoro::Task<> pullResource(SyncResource resource);
     QCoro::Task<bool> isOfflineNow();

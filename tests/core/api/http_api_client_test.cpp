@@ -4,6 +4,7 @@
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/config/app_config.h"
 #include "core/utils/format_error.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
@@ -134,6 +135,23 @@ TEST_F(ApiClientTest, RequestsMeetingAnEndedSessionTogetherShareOneRenewal)
     }
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).size(), 1);
     EXPECT_EQ(session_.sandbox.requestsTo(mePath).size(), 6);
+    EXPECT_EQ(invalidations(), 0);
+}
+
+TEST_F(ApiClientTest, ARenewalThatAnswersAfterASignOutStoresNothingAndWarnsOfNothing)
+{
+    session_.sandbox.service().sessions().expireAccessTokens();
+    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/refresh"), ResponseOverride::delayed(300ms));
+    auto asking = session_.api()->get<Json>(mePath, identity);
+    ASSERT_TRUE(test::waitUntil([&] { return !session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).isEmpty(); }));
+    runTask(session_.container.read(authControllerProvider.notifier()).signOut());
+
+    EXPECT_EQ(failureOf(std::move(asking)).code(), 210);
+    QTest::qWait(50);
+    EXPECT_EQ(session_.secret(QStringLiteral("access_token")), std::nullopt);
+    EXPECT_EQ(session_.secret(QStringLiteral("refresh_token")), std::nullopt);
+    EXPECT_EQ(session_.cachedUserText(), std::nullopt);
+    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::warning).empty());
     EXPECT_EQ(invalidations(), 0);
 }
 

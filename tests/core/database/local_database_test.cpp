@@ -7,9 +7,12 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace dovrenta {
 namespace {
@@ -38,21 +41,18 @@ QCoro::Task<> fillEveryTable(const LocalDatabase& database)
     co_await database.connection().batch(batch);
 }
 
+// The rows of every table the file holds, read beside the application's connection.
 std::map<std::string, qint64> rowCounts(const LocalDatabase& database)
 {
-    return {
-        { "local_users", runTask(database.localUsers().select().count()) },
-        { "local_orders", runTask(database.localOrders().select().count()) },
-        { "local_expenses", runTask(database.localExpenses().select().count()) },
-        { "queued_api_actions", runTask(database.queuedApiActions().select().count()) },
-        { "local_customers", runTask(database.localCustomers().select().count()) },
-        { "local_customer_locations", runTask(database.localCustomerLocations().select().count()) },
-        { "local_catalog_categories", runTask(database.localCatalogCategories().select().count()) },
-        { "local_catalog_items", runTask(database.localCatalogItems().select().count()) },
-        { "local_settings", runTask(database.localSettings().select().count()) },
-        { "local_dashboard_snapshots", runTask(database.localDashboardSnapshots().select().count()) },
-        { "local_pos_drafts", runTask(database.localPosDrafts().select().count()) },
-    };
+    runTask(database.localSettings().select().count()); // the file exists and its writes are done
+    SQLite::Database file(test::documentsFile(u"tervane_delivery.sqlite"_qs).toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement tables(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    std::map<std::string, qint64> counts;
+    while (tables.executeStep()) {
+        const std::string name = tables.getColumn(0).getString();
+        counts[name] = file.execAndGet("SELECT COUNT(*) FROM \"" + name + "\"").getInt64();
+    }
+    return counts;
 }
 
 std::map<std::string, qint64> everyTableHolding(qint64 rows, qint64 settings)
@@ -64,20 +64,38 @@ std::map<std::string, qint64> everyTableHolding(qint64 rows, qint64 settings)
     return counts;
 }
 
-TEST(LocalDatabaseClearTest, ClearingTheSignedInDataEmptiesTenTablesAndKeepsTheSettings)
+TEST(LocalDatabaseClearTest, ClearingTheSignedInDataEmptiesEveryTableButWhatItKeeps)
 {
-    LocalDatabase database;
-    runTask(fillEveryTable(database));
-    std::vector<std::size_t> orders;
-    const auto subscription = database.localOrders().select().watch(
-        [&](std::vector<LocalOrder> rows) { orders.push_back(rows.size()); });
-    ASSERT_TRUE(test::waitUntil([&] { return orders.size() == 1; }));
+    const std::set<std::string> unsyncedWork{"queued_api_actions", "local_pos_drafts"};
+    for (const LocalDatabase::Keep keep : {LocalDatabase::Keep::settings, LocalDatabase::Keep::settingsAndUnsyncedWork}) {
+        const bool keepsWork = keep == LocalDatabase::Keep::settingsAndUnsyncedWork;
+        LocalDatabase database;
+        runTask(fillEveryTable(database));
+        std::vector<std::size_t> orders;
+        const auto subscription = database.localOrders().select().watch(
+            [&](std::vector<LocalOrder> rows) { orders.push_back(rows.size()); });
+        ASSERT_TRUE(test::waitUntil([&] { return orders.size() == 1; }));
+        const quint64 epoch = database.sessionEpoch();
 
-    runTask(database.clearAuthenticatedData());
-    EXPECT_EQ(rowCounts(database), everyTableHolding(0, 1));
-    ASSERT_TRUE(test::waitUntil([&] { return orders.size() == 2; }));
-    EXPECT_EQ(orders, (std::vector<std::size_t> { 1, 0 }));
-    runTask(database.close());
+        runTask(database.clearAuthenticatedData(keep));
+        std::map<std::string, qint64> expected = everyTableHolding(0, 1);
+        for (const std::string& table : unsyncedWork) {
+            expected[table] = keepsWork ? 1 : 0;
+        }
+        EXPECT_EQ(rowCounts(database), expected) << keepsWork;
+        ASSERT_TRUE(test::waitUntil([&] { return orders.size() == 2; }));
+        EXPECT_EQ(orders, (std::vector<std::size_t>{1, 0}));
+
+        // What a pull fetched before the clearing is not written after it.
+        const auto write = [](sql::Session& session) {
+            session.insert(LocalUsersCompanion::insert(u"u2"_qs, u"Meera"_qs, u"96"_qs, u"waiter"_qs));
+        };
+        EXPECT_FALSE(runTask(database.writeUnlessCleared(epoch, write)));
+        EXPECT_TRUE(runTask(database.writeUnlessCleared(database.sessionEpoch(), write)));
+        EXPECT_EQ(runTask(database.localUsers().select().count()), 1);
+        runTask(database.close());
+        QFile::remove(test::documentsFile(u"tervane_delivery.sqlite"_qs));
+    }
 }
 
 TEST(LocalDatabaseClearTest, AFailedDeleteLeavesEveryTableAsItWas)

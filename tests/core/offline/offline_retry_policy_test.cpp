@@ -1,7 +1,11 @@
+#include "core/database/local_database_provider.h"
+#include "core/offline/offline_queue_providers.h"
 #include "core/offline/offline_retry_policy.h"
 #include "core/offline/replay_scheduler.h"
 #include "core/offline/temporary_id.h"
 #include "fake_clock.h"
+#include "features/tenant/application/tenant_controller.h"
+#include "http_session_fixture.h"
 #include "run_task.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +125,24 @@ TEST(ReplaySchedulerTest, EveryRequestOfAPassGetsItsFailure)
     auto second = request();
     gate.open();
     EXPECT_EQ(failures, 2);
+}
+
+TEST(ReplaySchedulerTest, EachRestaurantKeepsOneSchedulerForTheWholeRun)
+{
+    test::SessionFixture session;
+    const auto scheduler = [&] { return session.container.read(offlineQueueSchedulerProvider); };
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    const auto first = scheduler();
+    const auto firstDatabase = session.container.read(localDatabaseProvider);
+    session.selectTenant(QStringLiteral("HALVRI01"));
+    EXPECT_NE(scheduler(), first);
+
+    // Left and chosen again: a new database object, but the passes of the
+    // earlier one may still run, so the scheduler is the same.
+    session.container.read(tenantControllerProvider.notifier()).setState(std::nullopt);
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    EXPECT_NE(session.container.read(localDatabaseProvider), firstDatabase);
+    EXPECT_EQ(scheduler(), first);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/sync/app_sync_controller.h"
+#include "features/auth/application/auth_controller.h"
 #include "run_task.h"
 #include "sync_fixture.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 using std::chrono::seconds;
 using R = SyncResource;
+using sandbox::ResponseOverride;
+using namespace std::chrono_literals;
 
 const Json expense{{"agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0"}, {"expense_type", "petrol"}, {"amount", 120}};
 
@@ -102,6 +105,32 @@ TEST_F(AppSyncControllerTest, AStoredSessionAlonePullsAndReplaysNothingUntilTheU
     EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
     EXPECT_EQ(f.requestCount(QStringLiteral("GET /orders")), 1);
     EXPECT_TRUE(f.queuedWrites().empty());
+}
+
+TEST_F(AppSyncControllerTest, APullOfAnEndedSessionStoresNothingAndTheNextSignInPullsAtOnce)
+{
+    start("9847000002", 8); // an admin; everything is fresh now
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/orders"), ResponseOverride::delayed(500ms));
+    auto pulling = f.controller().syncResource(R::orders);
+    f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 2; });
+    run(f.session.container.read(authControllerProvider.notifier()).signOut());
+    run(std::move(pulling));
+    EXPECT_EQ(test::runTask(f.database()->localOrders().select().count()), 0) << "the emptied table stays empty";
+    EXPECT_EQ(f.syncState().lastSyncedAt(), std::nullopt);
+    QStringList timeKeys;
+    for (const R resource : allSyncResources) {
+        timeKeys.append(AppSyncController::lastSuccessKey(resource));
+    }
+    EXPECT_EQ(test::runTask(f.database()->localSettings().select().where(LocalSettings::key.isIn(timeKeys)).count()), 0);
+
+    // The next member signs in on this device within the 90 s: the role's pull runs at once.
+    f.session.sandbox.service().clearOverrides();
+    pulledPaths();
+    f.session.signIn(QStringLiteral("9847000004"));
+    f.publishUser(QStringLiteral("9847000004"));
+    settleAfter(4);
+    EXPECT_TRUE(pulledPaths().contains(u"/orders"));
+    EXPECT_GT(test::runTask(f.database()->localOrders().select().count()), 0);
 }
 
 TEST_F(AppSyncControllerTest, ReceptionistsNeverPullADashboardAndAgentsNoStaff)

@@ -103,6 +103,26 @@ TEST_F(AuthControllerTest, AnUnreachableServiceFallsBackToTheCachedUser)
     EXPECT_TRUE(session_.secret(QStringLiteral("refresh_token")).has_value());
 }
 
+TEST_F(AuthControllerTest, ARestoreThatAnswersAfterASignOutBringsNothingBack)
+{
+    for (const bool serviceAnswers : {true, false}) {
+        session_.signIn(chefNumber);
+        cacheUser(QStringLiteral("Joseph (cached)"));
+        // The renewal answers late (or the service is away and the cached user would stand).
+        session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/refresh"),
+                                               serviceAnswers ? ResponseOverride::delayed(300ms)
+                                                              : ResponseOverride::closeConnection());
+        auto restoring = controller().hydrateSession();
+        runTask(controller().signOut());
+        runTask(std::move(restoring));
+        EXPECT_EQ(signedIn(), std::nullopt) << serviceAnswers;
+        EXPECT_EQ(session_.secret(QStringLiteral("access_token")), std::nullopt) << serviceAnswers;
+        EXPECT_EQ(session_.secret(QStringLiteral("refresh_token")), std::nullopt) << serviceAnswers;
+        EXPECT_EQ(session_.cachedUserText(), std::nullopt) << serviceAnswers;
+        session_.sandbox.service().clearOverrides();
+    }
+}
+
 TEST_F(AuthControllerTest, ARefusedRenewalSignsOutAndClearsEverything)
 {
     session_.signIn(chefNumber);

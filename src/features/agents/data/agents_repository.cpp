@@ -50,6 +50,7 @@ QCoro::Task<> AgentsRepository::syncDirectory(StaffDirectoryKind kind)
 {
     const auto self = shared_from_this();
     const StaffDirectory directory = staffDirectory(kind);
+    const quint64 epoch = database_->sessionEpoch();
     auto fetching = api_->get<QList<DeliveryAgent>>(directory.path, &AgentsRepository::staffFromData);
     const ApiEnvelope<QList<DeliveryAgent>> answer = co_await std::move(fetching);
     std::vector<LocalUsersCompanion> rows;
@@ -58,7 +59,7 @@ QCoro::Task<> AgentsRepository::syncDirectory(StaffDirectoryKind kind)
         rows.push_back(agentToLocal(member, directory.role));
         listed.insert(member.id);
     }
-    auto storing = database_->connection().transaction([rows, listed, role = directory.role](sql::Session& session) {
+    auto storing = database_->writeUnlessCleared(epoch, [rows, listed, role = directory.role](sql::Session& session) {
         full_pull::deleteUnlisted<LocalUsers>(session, listed,
                                              [&](const LocalUser& row) { return localUserHasRole(row.role, role); });
         for (const LocalUsersCompanion& row : rows) {

@@ -2,6 +2,7 @@
 
 #include "core/api/app_api_exception.h"
 #include "core/api/time_limit.h"
+#include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/data/auth_api_service.h"
@@ -13,13 +14,20 @@ QCoro::Task<> AuthController::hydrateSession()
 {
     const Lifetime lifetime = this->lifetime();
     const auto storage = ref().read(secureTokenStorageProvider);
-    const std::optional<QString> accessToken = co_await storage->readAccessToken();
-    const std::optional<QString> refreshToken = co_await storage->readRefreshToken();
-    if (!lifetime) {
+    // A sign-out while this restore waits (the start-up gives up after its
+    // limit and signs out) ends the session it would bring back.
+    const quint64 generation = storage->sessionGeneration();
+    const auto current = [&] { return lifetime && storage->sessionGeneration() == generation; };
+    auto readingAccess = storage->readAccessToken();
+    const std::optional<QString> accessToken = co_await std::move(readingAccess);
+    auto readingRefresh = storage->readRefreshToken();
+    const std::optional<QString> refreshToken = co_await std::move(readingRefresh);
+    if (!current()) {
         co_return;
     }
     if (!accessToken || accessToken->isEmpty() || !refreshToken || refreshToken->isEmpty()) {
-        co_await signOut();
+        auto signingOut = signOut();
+        co_await std::move(signingOut);
         co_return;
     }
 
@@ -27,15 +35,19 @@ QCoro::Task<> AuthController::hydrateSession()
     try {
         auto refreshing = ref().read(authApiServiceProvider)->refresh(*refreshToken);
         const LoginResult login = co_await std::move(refreshing);
-        if (!lifetime) {
+        if (!current()) {
             co_return;
         }
-        co_await storage->saveTokens(login.accessToken, login.refreshToken);
-        if (!lifetime) {
+        auto saving = storage->saveTokens(login.accessToken, login.refreshToken);
+        co_await std::move(saving);
+        if (!current()) {
             co_return;
         }
-        co_await ref().read(authSessionRepositoryProvider)->saveUser(login.user);
-        setState(login.user);
+        auto savingUser = ref().read(authSessionRepositoryProvider)->saveUser(login.user);
+        co_await std::move(savingUser);
+        if (current()) {
+            setState(login.user);
+        }
         co_return;
     } catch (const AppApiException& error) {
         sessionEnded = app_error_code::isSessionEnded(error.code());
@@ -45,26 +57,33 @@ QCoro::Task<> AuthController::hydrateSession()
     if (!lifetime) {
         co_return;
     }
+    // The service ended the session (its refusal may have cleared the tokens
+    // already): signing out is right whatever happened meanwhile.
     if (sessionEnded) {
         // A renewal that ran meanwhile may have rotated the token that this
         // one presented: then the session lives on under the new token.
-        const std::optional<QString> current = co_await storage->readRefreshToken();
-        const bool rotatedMeanwhile = current && !current->isEmpty() && *current != *refreshToken;
+        auto reading = storage->readRefreshToken();
+        const std::optional<QString> stored = co_await std::move(reading);
+        const bool rotatedMeanwhile = stored && !stored->isEmpty() && *stored != *refreshToken;
         if (lifetime && !rotatedMeanwhile) {
-            co_await signOut();
+            auto signingOut = signOut();
+            co_await std::move(signingOut);
             co_return;
         }
     }
-    if (lifetime) {
-        co_await restoreCachedSession();
+    if (current()) {
+        auto restoring = restoreCachedSession(generation);
+        co_await std::move(restoring);
     }
 }
 
-QCoro::Task<> AuthController::restoreCachedSession()
+QCoro::Task<> AuthController::restoreCachedSession(quint64 generation)
 {
     const Lifetime lifetime = this->lifetime();
-    const std::optional<AppUser> cached = co_await ref().read(authSessionRepositoryProvider)->readUser();
-    if (lifetime && cached) {
+    const auto storage = ref().read(secureTokenStorageProvider);
+    auto reading = ref().read(authSessionRepositoryProvider)->readUser();
+    const std::optional<AppUser> cached = co_await std::move(reading);
+    if (lifetime && cached && storage->sessionGeneration() == generation) {
         setState(*cached);
     }
 }
@@ -83,6 +102,7 @@ QCoro::Task<> AuthController::performSignOut()
     const auto database = ref().read(localDatabaseProvider);
 
     setState(std::nullopt);
+    storage->endSession();
     const std::optional<QString> accessToken = co_await storage->readAccessToken();
     if (accessToken && !accessToken->isEmpty()) {
         try {
@@ -93,7 +113,9 @@ QCoro::Task<> AuthController::performSignOut()
     }
     co_await storage->clear();
     co_await sessions->clearUser();
-    co_await clearSessionData(database);
+    // Queued writes and POS drafts wait for the next sign-in to this restaurant.
+    auto clearing = database->clearAuthenticatedData(LocalDatabase::Keep::settingsAndUnsyncedWork);
+    co_await std::move(clearing);
 }
 
 QCoro::Task<> AuthController::loginDemo(QString roleSlug)

@@ -40,7 +40,8 @@ public:
 
 private:
     QCoro::Task<> performSignOut();
-    QCoro::Task<> restoreCachedSession();
+    // Publishes the cached user unless a sign-out ended `generation` meanwhile.
+    QCoro::Task<> restoreCachedSession(quint64 generation);
 
     SingleFlight<void> signOut_;
 };

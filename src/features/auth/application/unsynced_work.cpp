@@ -14,22 +14,4 @@ QCoro::Task<UnsyncedWork> countUnsyncedWork(std::shared_ptr<LocalDatabase> datab
     co_return work;
 }
 
-QCoro::Task<> clearSessionData(std::shared_ptr<LocalDatabase> database)
-{
-    sql::Batch batch;
-    batch.deleteAll<LocalDashboardSnapshots>();
-    batch.deleteAll<LocalCatalogItems>();
-    batch.deleteAll<LocalCatalogCategories>();
-    batch.deleteAll<LocalCustomerLocations>();
-    batch.deleteAll<LocalCustomers>();
-    batch.deleteAll<LocalExpenses>();
-    batch.deleteAll<LocalOrders>();
-    batch.deleteAll<LocalUsers>();
-    // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
-    auto clearing = database->connection().transaction([batch = std::move(batch)](sql::Session& session) {
-        session.run(batch);
-    });
-    co_await std::move(clearing);
-}
-
 } // namespace dovrenta

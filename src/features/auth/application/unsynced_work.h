@@ -20,9 +20,4 @@ struct UnsyncedWork {
 
 QCoro::Task<UnsyncedWork> countUnsyncedWork(std::shared_ptr<LocalDatabase> database);
 
-// Empties the local tables of the signed-in session in one transaction (all,
-// or none when a delete fails), keeping the settings, the queued writes and
-// the POS drafts, which wait for the next sign-in to the same restaurant.
-QCoro::Task<> clearSessionData(std::shared_ptr<LocalDatabase> database);
-
 } // namespace dovrenta

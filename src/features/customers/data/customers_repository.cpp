@@ -81,6 +81,7 @@ QCoro::Task<> CustomersRepository::syncCustomers()
 QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
 {
     const auto self = shared_from_this();
+    const quint64 epoch = database_->sessionEpoch();
     auto fetching = api_->getAllPages<Customer>(QStringLiteral("/customers"), &CustomersRepository::customersFromData);
     const QList<Customer> fetched = co_await std::move(fetching);
     std::vector<StoredCustomer> stored;
@@ -89,7 +90,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
         stored.push_back(storedCustomer(customer));
         listed.insert(customer.id);
     }
-    auto storing = database_->connection().transaction([stored, listed](sql::Session& session) {
+    auto storing = database_->writeUnlessCleared(epoch, [stored, listed](sql::Session& session) {
         const QStringList gone = full_pull::deleteUnlisted<LocalCustomers>(session, listed);
         if (!gone.isEmpty()) {
             session.deleteWhere(LocalCustomerLocations::customerId.isIn(gone));
@@ -111,6 +112,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
 QCoro::Task<> CustomersRepository::syncCustomerLocations()
 {
     const auto self = shared_from_this();
+    const quint64 epoch = database_->sessionEpoch();
     auto fetching =
         api_->get<QList<CustomerLocation>>(QStringLiteral("/customer-locations"), &CustomerLocation::listFromJson);
     const ApiEnvelope<QList<CustomerLocation>> answer = co_await std::move(fetching);
@@ -120,7 +122,7 @@ QCoro::Task<> CustomersRepository::syncCustomerLocations()
         rows.push_back(customerLocationToLocal(location));
         listed.insert(location.id);
     }
-    auto storing = database_->connection().transaction([rows, listed](sql::Session& session) {
+    auto storing = database_->writeUnlessCleared(epoch, [rows, listed](sql::Session& session) {
         full_pull::deleteUnlisted<LocalCustomerLocations>(session, listed);
         for (const LocalCustomerLocationsCompanion& row : rows) {
             session.upsert(row);

@@ -25,10 +25,12 @@ QCoro::Task<> DashboardRepository::syncAgentDashboard()
 QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, DataParser<DashboardSummary> read)
 {
     const auto self = shared_from_this();
+    const quint64 epoch = database_->sessionEpoch();
     auto fetching = api_->get<DashboardSummary>(path, read);
     const ApiEnvelope<DashboardSummary> answer = co_await std::move(fetching);
     if (answer.data) {
-        auto storing = database_->localDashboardSnapshots().upsert(dashboardSnapshotToLocal(role, *answer.data));
+        auto storing = database_->writeUnlessCleared(
+            epoch, [row = dashboardSnapshotToLocal(role, *answer.data)](sql::Session& session) { session.upsert(row); });
         co_await std::move(storing);
     }
 }

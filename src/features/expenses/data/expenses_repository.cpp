@@ -34,6 +34,7 @@ QList<DeliveryExpense> ExpensesRepository::expensesFromData(const Json& data)
 QCoro::Task<> ExpensesRepository::syncExpenses()
 {
     const auto self = shared_from_this();
+    const quint64 epoch = database_->sessionEpoch();
     auto fetching =
         api_->get<QList<DeliveryExpense>>(QStringLiteral("/expenses"), &ExpensesRepository::expensesFromData);
     const ApiEnvelope<QList<DeliveryExpense>> answer = co_await std::move(fetching);
@@ -43,7 +44,7 @@ QCoro::Task<> ExpensesRepository::syncExpenses()
         rows.push_back(expenseToLocal(expense));
         listed.insert(expense.id);
     }
-    auto storing = database_->connection().transaction([rows, listed](sql::Session& session) {
+    auto storing = database_->writeUnlessCleared(epoch, [rows, listed](sql::Session& session) {
         full_pull::deleteUnlisted<LocalExpenses>(session, listed);
         for (const LocalExpensesCompanion& row : rows) {
             session.upsert(row);

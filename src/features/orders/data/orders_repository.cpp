@@ -63,6 +63,7 @@ DeliveryOrder OrdersRepository::preserveLocalOrderFields(DeliveryOrder remote, c
 QCoro::Task<> OrdersRepository::syncOrders()
 {
     const auto self = shared_from_this();
+    const quint64 epoch = database_->sessionEpoch();
     auto fetching = api_->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage);
     QList<DeliveryOrder> fetched = co_await std::move(fetching);
     // Stamped here: the rows are written on the database's thread.
@@ -70,7 +71,7 @@ QCoro::Task<> OrdersRepository::syncOrders()
     for (DeliveryOrder& order : fetched) {
         order.updatedAt = order.updatedAt.value_or(now);
     }
-    auto storing = database_->connection().transaction([fetched](sql::Session& session) {
+    auto storing = database_->writeUnlessCleared(epoch, [fetched](sql::Session& session) {
         QHash<QString, DeliveryOrder> local;
         for (const LocalOrder& row : session.get(sql::Query<LocalOrder>())) {
             local.insert(row.id, orderFromLocal(row));
