@@ -106,6 +106,7 @@ TEST_F(AuthApiServiceTest, AnUnreadableLoginAnswerIsAnUnexpectedResponseAndItsRe
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), 900);
     }
+    ApiDiagnosticsLogger::flush();
     QFile log(ApiDiagnosticsLogger::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Login response is missing data."));
