@@ -35,6 +35,8 @@ struct ApiRequestOptions {
     Json body = Json::object();  // an empty object sends no body
     QueryParameters query;
     bool silent = false;         // no error or information toast (an ended session is still reported)
+    // An empty object as the body goes out as "{}" after all.
+    bool sendEmptyObject = false;
 };
 
 // The one way to call the restaurant service. It adds the tenant and bearer
@@ -151,7 +153,7 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, Dat
     message.method = method.toUpper();
     message.path = path;
     message.query = options.query;
-    if (!(options.body.is_object() && options.body.empty())) {
+    if (options.sendEmptyObject || !(options.body.is_object() && options.body.empty())) {
         message.body = QByteArray::fromStdString(json::dump(options.body));
     }
     // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
