@@ -15,6 +15,15 @@ namespace {
 
 const QString fallbackFolderName = QStringLiteral("dovrenta-runtime");
 
+// A folder itself (not a link to one), owned by this process's user, that no
+// one else may list, enter or write to.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat status { };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 // The fallback in the user's cache folder, created for the user alone when missing.
 QString privateCacheFolder()
 {
@@ -24,20 +33,13 @@ QString privateCacheFolder()
         return {};
     }
     const QDir parent(cache);
-    // An existing folder is kept as it is and judged below.
+    // An existing folder is left as it is, for the caller to judge.
     parent.mkdir(
         fallbackFolderName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return parent.filePath(fallbackFolderName);
 }
 
 } // namespace
-
-bool isPrivateFolder(const QString& path)
-{
-    struct stat status { };
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
 
 QString userRuntimeFolder()
 {
