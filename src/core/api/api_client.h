@@ -38,6 +38,8 @@ struct ApiRequestOptions {
     // Public data (the languages and their texts) is asked for before a
     // restaurant is chosen too; every other request needs the restaurant.
     bool withoutRestaurant = false;
+    // An empty object as the body goes out as "{}" after all.
+    bool sendEmptyObject = false;
 };
 
 // The one way to call the restaurant service. It adds the tenant and bearer
@@ -176,7 +178,7 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, Dat
     message.method = method.toUpper();
     message.path = path;
     message.query = options.query;
-    if (!(options.body.is_object() && options.body.empty())) {
+    if (options.sendEmptyObject || !(options.body.is_object() && options.body.empty())) {
         message.body = QByteArray::fromStdString(json::dump(options.body));
     }
     // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.

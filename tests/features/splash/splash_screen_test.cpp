@@ -127,6 +127,7 @@ TEST_F(SplashScreenTest, AHangingSessionRestoreEndsOnSignInAndIsLogged)
     EXPECT_EQ(user(), std::nullopt);
     EXPECT_EQ(session.secret(QStringLiteral("access_token")), std::nullopt) << "the session is cleared";
 
+    ApiDiagnosticsLogger::flush();
     QFile log(ApiDiagnosticsLogger::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     std::vector<Json> events;
