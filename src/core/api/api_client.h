@@ -35,6 +35,8 @@ struct ApiRequestOptions {
     Json body = Json::object();  // an empty object sends no body
     QueryParameters query;
     bool silent = false;         // no error or information toast (an ended session is still reported)
+    // Sent as they are, besides the tenant and bearer headers the client adds.
+    QList<std::pair<QByteArray, QByteArray>> headers;
 };
 
 // The one way to call the restaurant service. It adds the tenant and bearer
@@ -151,6 +153,7 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, Dat
     message.method = method.toUpper();
     message.path = path;
     message.query = options.query;
+    message.headers = options.headers;
     if (!(options.body.is_object() && options.body.empty())) {
         message.body = QByteArray::fromStdString(json::dump(options.body));
     }

@@ -25,7 +25,7 @@ protected:
 TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
 {
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(QStringLiteral("post"), QStringLiteral("/expenses"), expense));
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("post"), QStringLiteral("/expenses"), expense));
     auto rows = f.queuedWrites();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].method, u"POST");
@@ -112,7 +112,7 @@ TEST_F(OfflineQueueTest, NothingIsSentWithoutATokenOrInTheDemoRestaurant)
 
     f.signIn(QStringLiteral("9847100001"), QStringLiteral("HALVRI01"));
     try {
-        test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+        test::runTask(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
         ADD_FAILURE() << "the demo restaurant accepted a change";
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), app_error_code::demoReadOnly);
@@ -130,7 +130,7 @@ TEST_F(OfflineQueueTest, PassesStartedTogetherSendEachWriteOnce)
     std::vector<QCoro::Task<>> passes;
     passes.push_back(queue->replay());
     passes.push_back(queue->replay(true));
-    passes.push_back(queue->enqueue(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "late"}}));
+    passes.push_back(queue->enqueue({}, QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "late"}}));
     passes.push_back(queue->replay());
     for (auto& pass : passes) {
         test::runTask(std::move(pass));
@@ -155,10 +155,10 @@ TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
     const auto failedSubscription = container.listen(failedOfflineQueueCountProvider, remember(failed));
     f.settle([&] { return pending == 0 && failed == 0; });
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     f.settle([&] { return pending == 1 && failed == 1; });
     // A write without a body: "{}"; tried at once too, since the first one waits.
-    test::runTask(f.queue()->enqueue(QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
     EXPECT_EQ(f.queuedWrites().back().bodyJson, u"{}");
     f.settle([&] { return pending == 2 && failed == 2; });
     // The failed count is read again when the table changes, not as time passes.
