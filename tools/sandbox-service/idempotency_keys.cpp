@@ -13,7 +13,8 @@ constexpr int validationFailed = 201;
 QByteArray requestHash(const SandboxRequest& request)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QByteArray& part : {request.method, request.path.toUtf8(), request.query.toString().toUtf8()}) {
+    for (const QByteArray& part :
+        { request.method, request.path.toUtf8(), request.query.toString().toUtf8() }) {
         hash.addData(part);
         hash.addData(QByteArrayView("\n", 1));
     }
@@ -23,15 +24,18 @@ QByteArray requestHash(const SandboxRequest& request)
 
 } // namespace
 
-IdempotencyKeys::IdempotencyKeys(const SandboxSessions& sessions, std::chrono::seconds lifetime, qsizetype capacity)
-    : sessions_(sessions), lifetime_(lifetime), capacity_(capacity)
-{
-}
+IdempotencyKeys::IdempotencyKeys(
+    const SandboxSessions& sessions, std::chrono::seconds lifetime, qsizetype capacity)
+    : sessions_(sessions)
+    , lifetime_(lifetime)
+    , capacity_(capacity)
+{ }
 
-SandboxReply IdempotencyKeys::answer(const SandboxRequest& request, const std::function<SandboxReply()>& answer)
+SandboxReply IdempotencyKeys::answer(
+    const SandboxRequest& request, const std::function<SandboxReply()>& answer)
 {
     const QByteArray key = request.header("Idempotency-Key").value_or(QByteArray());
-    const SandboxCaller caller = key.isEmpty() ? SandboxCaller{} : sessions_.callerOf(request);
+    const SandboxCaller caller = key.isEmpty() ? SandboxCaller {} : sessions_.callerOf(request);
     if (caller.staff == nullptr) {
         return answer();
     }
@@ -42,13 +46,13 @@ SandboxReply IdempotencyKeys::answer(const SandboxRequest& request, const std::f
     if (const auto kept = keys.byKey.constFind(key); kept != keys.byKey.cend()) {
         if (kept->requestHash != hash) {
             return failureReply(422, validationFailed,
-                                QStringLiteral("This idempotency key was already used for another request."));
+                QStringLiteral("This idempotency key was already used for another request."));
         }
         return kept->reply;
     }
     SandboxReply reply = answer();
     if (reply.status < 500) {
-        keys.byKey.insert(key, Kept{hash, reply, now});
+        keys.byKey.insert(key, Kept { hash, reply, now });
         keys.order.push_back(key);
         forgetOld(keys, now);
     }

@@ -24,11 +24,11 @@ namespace dovrenta::sandbox {
 // the request may be tried again.
 class IdempotencyKeys {
 public:
-    static constexpr std::chrono::seconds defaultLifetime{24 * 3600};
+    static constexpr std::chrono::seconds defaultLifetime { 24 * 3600 };
     static constexpr qsizetype defaultCapacity = 10000;
 
     explicit IdempotencyKeys(const SandboxSessions& sessions, std::chrono::seconds lifetime = defaultLifetime,
-                             qsizetype capacity = defaultCapacity);
+        qsizetype capacity = defaultCapacity);
 
     // The kept answer to the request's key, else what `answer` gives.
     SandboxReply answer(const SandboxRequest& request, const std::function<SandboxReply()>& answer);

@@ -102,8 +102,8 @@ OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> da
 {
 }
 
-QCoro::Task<> OfflineQueueRepository::enqueue(LocalWrite localWrite, QString method, QString path, Json body,
-                                              QString createsTemporaryId)
+QCoro::Task<> OfflineQueueRepository::enqueue(
+    LocalWrite localWrite, QString method, QString path, Json body, QString createsTemporaryId)
 {
     const auto self = shared_from_this();
     if (api_->isDemoTenant()) {
@@ -205,7 +205,8 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(Qu
         const DataParser<Json> unchanged = [](const Json& data) { return data; };
         // The row's id names the write for the service, so that a write sent
         // again after its answer was lost is not applied twice.
-        const ApiRequestOptions options{.body = body, .headers = {{QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8()}}};
+        const ApiRequestOptions options { .body = body,
+            .headers = { { QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8() } } };
         auto request = api_->request<Json>(row.method, path, unchanged, options);
         const ApiEnvelope<Json> answer = co_await std::move(request);
         serverId = createdId(answer.data);

@@ -61,7 +61,7 @@ public:
     // the demo restaurant, storing nothing. `createsTemporaryId`: the write
     // creates the record held locally under that id.
     QCoro::Task<> enqueue(LocalWrite localWrite, QString method, QString path, Json body = Json::object(),
-                          QString createsTemporaryId = {});
+        QString createsTemporaryId = {});
 
     // One pass over the queue. Fails with the code-900 AppApiException that
     // ended it, or with any error that is not an AppApiException.

@@ -30,12 +30,15 @@ TEST(OfflineQueueSoak, TwoThousandWritesQueuedOfflineEachReachTheServiceOnce)
     f.takeServiceDown();
     for (int index = 0; index < writes; ++index) {
         const QString localId = makeTemporaryId(u"expense");
-        const auto storeLocally = [localId, agentId, amount = 100 + index, now = f.clock.now()](sql::Session& session) {
-            session.insert(LocalExpensesCompanion::insert(localId, agentId, QStringLiteral("petrol"), amount, now));
+        const auto storeLocally = [localId, agentId, amount = 100 + index, now = f.clock.now()](
+                                      sql::Session& session) {
+            session.insert(
+                LocalExpensesCompanion::insert(localId, agentId, QStringLiteral("petrol"), amount, now));
         };
         const Json body{{"agent_id", agentId.toStdString()}, {"expense_type", "petrol"}, {"amount", 100 + index},
                         {"notes", "soak " + std::to_string(index)}};
-        test::runTask(queue->enqueue(storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
+        test::runTask(
+            queue->enqueue(storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
     }
     ASSERT_EQ(test::runTask(queue->pendingCount()), writes);
     qInfo() << "queued" << writes << "writes offline in" << timer.restart() << "ms";

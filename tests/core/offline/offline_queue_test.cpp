@@ -132,7 +132,8 @@ TEST_F(OfflineQueueTest, PassesStartedTogetherSendEachWriteOnce)
     std::vector<QCoro::Task<>> passes;
     passes.push_back(queue->replay());
     passes.push_back(queue->replay(true));
-    passes.push_back(queue->enqueue({}, QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "late"}}));
+    passes.push_back(queue->enqueue(
+        {}, QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "late" } }));
     passes.push_back(queue->replay());
     for (auto& pass : passes) {
         test::runTask(std::move(pass));
@@ -172,7 +173,8 @@ TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
 TEST_F(OfflineQueueTest, AWriteWhoseAnswerWasLostIsAppliedOnceWhenSentAgain)
 {
     auto& service = f.session.sandbox.service();
-    const auto appliedExpenses = [&] { return service.records().of(service.store().tenants().front()).expenses.size(); };
+    const auto appliedExpenses
+        = [&] { return service.records().of(service.store().tenants().front()).expenses.size(); };
     service.setOverride(QStringLiteral("/api/v1/expenses"), sandbox::ResponseOverride::loseAnswer(), "POST");
     test::runTask(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     ASSERT_EQ(f.queuedWrites().size(), 1u);
@@ -196,9 +198,10 @@ TEST_F(OfflineQueueTest, ALocalChangeAndItsQueuedWriteAreStoredTogetherOrNotAtAl
     const auto database = f.database();
     const auto refuseQueueInserts = [&](bool refuse) {
         auto changed = database->connection().run([refuse](sql::Session& session) {
-            session.executeSchema(refuse ? "CREATE TEMP TRIGGER refuse_queue BEFORE INSERT ON queued_api_actions "
-                                           "BEGIN SELECT RAISE(ABORT, 'the queue is full'); END"
-                                         : "DROP TRIGGER refuse_queue");
+            session.executeSchema(refuse
+                    ? "CREATE TEMP TRIGGER refuse_queue BEFORE INSERT ON queued_api_actions "
+                      "BEGIN SELECT RAISE(ABORT, 'the queue is full'); END"
+                    : "DROP TRIGGER refuse_queue");
         });
         test::runTask(std::move(changed));
     };
@@ -208,27 +211,28 @@ TEST_F(OfflineQueueTest, ALocalChangeAndItsQueuedWriteAreStoredTogetherOrNotAtAl
         bool queueInsertFails;
     };
     const Case cases[] = {
-        {"both succeed", false, false},
-        {"the local change fails", true, false},
-        {"the queue insert fails", false, true},
+        { "both succeed", false, false },
+        { "the local change fails", true, false },
+        { "the queue insert fails", false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString localId = makeTemporaryId(u"expense");
-        const auto storeLocally = [localId, fails = c.localChangeFails, now = f.clock.now()](sql::Session& session) {
-            session.insert(LocalExpensesCompanion::insert(localId, json::readText(expense, "agent_id"),
-                                                          QStringLiteral("petrol"), 120, now));
-            if (fails) {
-                throw std::runtime_error("the local change failed");
-            }
-        };
+        const auto storeLocally
+            = [localId, fails = c.localChangeFails, now = f.clock.now()](sql::Session& session) {
+                  session.insert(LocalExpensesCompanion::insert(
+                      localId, json::readText(expense, "agent_id"), QStringLiteral("petrol"), 120, now));
+                  if (fails) {
+                      throw std::runtime_error("the local change failed");
+                  }
+              };
         const std::size_t queuedBefore = f.queuedWrites().size();
         if (c.queueInsertFails) {
             refuseQueueInserts(true);
         }
         const bool succeeds = !c.localChangeFails && !c.queueInsertFails;
-        auto enqueued = f.queue()->enqueue(storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), expense,
-                                           localId);
+        auto enqueued = f.queue()->enqueue(
+            storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), expense, localId);
         if (succeeds) {
             EXPECT_NO_THROW(test::runTask(std::move(enqueued)));
         } else {

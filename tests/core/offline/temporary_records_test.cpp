@@ -22,14 +22,14 @@ protected:
         f.takeServiceDown();
         customerId = makeTemporaryId(u"customer");
         const auto storeLocally = [customerId = customerId, locationId = makeTemporaryId(u"location"),
-                                   now = f.clock.now()](sql::Session& session) {
-            session.insert(
-                LocalCustomersCompanion::insert(customerId, QStringLiteral("Anu"), QStringLiteral("9847001234"), now));
-            session.insert(LocalCustomerLocationsCompanion::insert(locationId, customerId, QStringLiteral("Home"),
-                                                                   QStringLiteral("MG Road"), now));
+                                      now = f.clock.now()](sql::Session& session) {
+            session.insert(LocalCustomersCompanion::insert(
+                customerId, QStringLiteral("Anu"), QStringLiteral("9847001234"), now));
+            session.insert(LocalCustomerLocationsCompanion::insert(
+                locationId, customerId, QStringLiteral("Home"), QStringLiteral("MG Road"), now));
         };
         test::runTask(f.queue()->enqueue(storeLocally, QStringLiteral("POST"), QStringLiteral("/customers"),
-                                         Json{{"name", "Anu"}, {"mobile_number", "9847001234"}}, customerId));
+            Json { { "name", "Anu" }, { "mobile_number", "9847001234" } }, customerId));
     }
 
     QString customerPath() const { return u"/customers/" + customerId; }

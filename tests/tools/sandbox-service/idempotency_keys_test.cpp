@@ -27,27 +27,28 @@ protected:
 
     SandboxReply send(Caller caller, const QByteArray& key, const QByteArray& body = R"({"amount":120})")
     {
-        QList<QPair<QByteArray, QByteArray>> headers{{"X-Tenant-Token", tenantToken_}};
+        QList<QPair<QByteArray, QByteArray>> headers { { "X-Tenant-Token", tenantToken_ } };
         if (caller != Caller::signedOut) {
-            headers.append({"Authorization", "Bearer " + accessTokens_[caller == Caller::first ? 0 : 1]});
+            headers.append({ "Authorization", "Bearer " + accessTokens_[caller == Caller::first ? 0 : 1] });
         }
         if (!key.isEmpty()) {
-            headers.append({"Idempotency-Key", key});
+            headers.append({ "Idempotency-Key", key });
         }
-        const SandboxRequest request{"POST", QStringLiteral("/api/v1/expenses"), {}, headers, body};
+        const SandboxRequest request { "POST", QStringLiteral("/api/v1/expenses"), {}, headers, body };
         return keys_.answer(request, [this] {
             ++applied_;
-            return endpointReply_.value_or(successReply(Json{{"applied", applied_}}));
+            return endpointReply_.value_or(successReply(Json { { "applied", applied_ } }));
         });
     }
 
     test::FakeClock clock_;
     SandboxStore store_ = SandboxStore::builtIn();
-    SandboxSessions sessions_{store_};
-    IdempotencyKeys keys_{sessions_, 60s, 2};
+    SandboxSessions sessions_ { store_ };
+    IdempotencyKeys keys_ { sessions_, 60s, 2 };
     QByteArray tenantToken_;
     QByteArray accessTokens_[2];
-    // How many times the endpoint made an answer, and what it answers (by default a success naming that count).
+    // How many times the endpoint made an answer, and what it answers (by default a success naming that
+    // count).
     int applied_ = 0;
     std::optional<SandboxReply> endpointReply_;
 };
@@ -67,12 +68,12 @@ TEST_F(IdempotencyKeysTest, ARepeatedKeyOfTheSameCallerGetsTheFirstAnswerWithout
     };
     const QByteArray body = R"({"amount":120})";
     const Step steps[] = {
-        {"the same key again", Caller::first, "queue_1", body, false, 200},
-        {"the same key of another member of staff", Caller::second, "queue_1", body, true, 200},
-        {"another key", Caller::first, "queue_2", body, true, 200},
-        {"no key", Caller::first, {}, body, true, 200},
-        {"a key without a signed-in caller", Caller::signedOut, "queue_1", body, true, 200},
-        {"the same key with another body", Caller::first, "queue_1", R"({"amount":130})", false, 422},
+        { "the same key again", Caller::first, "queue_1", body, false, 200 },
+        { "the same key of another member of staff", Caller::second, "queue_1", body, true, 200 },
+        { "another key", Caller::first, "queue_2", body, true, 200 },
+        { "no key", Caller::first, {}, body, true, 200 },
+        { "a key without a signed-in caller", Caller::signedOut, "queue_1", body, true, 200 },
+        { "the same key with another body", Caller::first, "queue_1", R"({"amount":130})", false, 422 },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -89,7 +90,7 @@ TEST_F(IdempotencyKeysTest, ARepeatedKeyOfTheSameCallerGetsTheFirstAnswerWithout
 
 TEST_F(IdempotencyKeysTest, KeysAreForgottenAfterTheirLifetimeOrWhenTooManyAndFailuresAreNotKept)
 {
-    for (const QByteArray key : {"a", "b", "c"}) {
+    for (const QByteArray key : { "a", "b", "c" }) {
         send(Caller::first, key);
     }
     send(Caller::first, "c");
