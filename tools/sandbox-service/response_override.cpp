@@ -19,6 +19,11 @@ ResponseOverride ResponseOverride::closeConnection()
     return {Action::Close, {}, {}};
 }
 
+ResponseOverride ResponseOverride::loseAnswer()
+{
+    return {Action::LoseAnswer, {}, {}};
+}
+
 ResponseOverride ResponseOverride::delayed(std::chrono::milliseconds wait)
 {
     return {Action::PassThrough, {}, wait};

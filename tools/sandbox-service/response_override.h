@@ -19,6 +19,7 @@ struct ResponseOverride {
         Answer,       // `reply` instead of the normal answer
         Hang,         // never answer; the connection stays open until the service stops
         Close,        // close the connection without answering
+        LoseAnswer,   // make the normal answer (the request takes effect), then close without sending it
     };
 
     Action action = Action::PassThrough;
@@ -28,6 +29,7 @@ struct ResponseOverride {
     static ResponseOverride answer(SandboxReply reply);
     static ResponseOverride hang();
     static ResponseOverride closeConnection();
+    static ResponseOverride loseAnswer();
     static ResponseOverride delayed(std::chrono::milliseconds wait);
 };
 

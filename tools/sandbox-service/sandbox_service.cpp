@@ -134,6 +134,10 @@ void SandboxService::respond(QTcpSocket& socket, const SandboxRequest& request, 
     case ResponseOverride::Action::Close:
         socket.disconnectFromHost();
         return;
+    case ResponseOverride::Action::LoseAnswer:
+        answer(request);
+        socket.disconnectFromHost();
+        return;
     case ResponseOverride::Action::Answer:
         override.reply.writeTo(socket);
         return;
@@ -153,7 +157,12 @@ void SandboxService::respond(QTcpSocket& socket, const SandboxRequest& request, 
     }
 }
 
-SandboxReply SandboxService::answer(const SandboxRequest& request) const
+SandboxReply SandboxService::answer(const SandboxRequest& request)
+{
+    return idempotencyKeys_.answer(request, [this, &request] { return dispatch(request); });
+}
+
+SandboxReply SandboxService::dispatch(const SandboxRequest& request) const
 {
     try {
         return router_.dispatch(request);

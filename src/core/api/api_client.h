@@ -40,6 +40,8 @@ struct ApiRequestOptions {
     bool withoutRestaurant = false;
     // An empty object as the body goes out as "{}" after all.
     bool sendEmptyObject = false;
+    // Sent as they are, besides the tenant and bearer headers the client adds.
+    QList<std::pair<QByteArray, QByteArray>> headers;
 };
 
 // The one way to call the restaurant service. It adds the tenant and bearer
@@ -178,6 +180,7 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, Dat
     message.method = method.toUpper();
     message.path = path;
     message.query = options.query;
+    message.headers = options.headers;
     if (options.sendEmptyObject || !(options.body.is_object() && options.body.empty())) {
         message.body = QByteArray::fromStdString(json::dump(options.body));
     }

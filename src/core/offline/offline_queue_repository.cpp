@@ -102,7 +102,8 @@ OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> da
 {
 }
 
-QCoro::Task<> OfflineQueueRepository::enqueue(QString method, QString path, Json body, QString createsTemporaryId)
+QCoro::Task<> OfflineQueueRepository::enqueue(
+    LocalWrite localWrite, QString method, QString path, Json body, QString createsTemporaryId)
 {
     const auto self = shared_from_this();
     if (api_->isDemoTenant()) {
@@ -114,9 +115,13 @@ QCoro::Task<> OfflineQueueRepository::enqueue(QString method, QString path, Json
     row.path = path;
     row.bodyJson = QString::fromStdString(json::dump(body.is_object() ? body : Json::object()));
     row.createdAt = Clock::current().now();
-    auto stored = onWorker(*database_, [row, createsTemporaryId](sql::Session& session) {
-        offline_queue_store::insert(session, row, createsTemporaryId);
-    });
+    auto stored = database_->connection().transaction(
+        [localWrite = std::move(localWrite), row, createsTemporaryId](sql::Session& session) {
+            if (localWrite) {
+                localWrite(session);
+            }
+            offline_queue_store::insert(session, row, createsTemporaryId);
+        });
     co_await std::move(stored);
     try {
         auto pass = scheduler_->request(false, true, self->passFunction());
@@ -198,7 +203,10 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(Qu
     QString message;
     try {
         const DataParser<Json> unchanged = [](const Json& data) { return data; };
-        const ApiRequestOptions options{.body = body};
+        // The row's id names the write for the service, so that a write sent
+        // again after its answer was lost is not applied twice.
+        const ApiRequestOptions options { .body = body,
+            .headers = { { QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8() } } };
         auto request = api_->request<Json>(row.method, path, unchanged, options);
         const ApiEnvelope<Json> answer = co_await std::move(request);
         serverId = createdId(answer.data);

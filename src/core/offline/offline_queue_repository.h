@@ -9,8 +9,13 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+
+namespace dovrenta::sql {
+class Session;
+}
 
 namespace dovrenta {
 
@@ -44,12 +49,19 @@ public:
     OfflineQueueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
                            std::shared_ptr<SecureTokenStorage> tokens, std::shared_ptr<ReplayScheduler> scheduler);
 
-    // Stores the write (the method upper-cased, the body as JSON text), then
-    // waits for a replay pass that sees it. A pass that ends for lack of a
-    // connection is not an error here. Fails with code 212 for the demo
-    // restaurant, storing nothing. `createsTemporaryId`: the write creates
-    // the record held locally under that id.
-    QCoro::Task<> enqueue(QString method, QString path, Json body = Json::object(), QString createsTemporaryId = {});
+    // The change of the local tables that a queued write mirrors. It runs on
+    // the database worker, so it may use only values it holds by copy.
+    using LocalWrite = std::function<void(sql::Session&)>;
+
+    // Runs `localWrite` (none: the write changes nothing locally) and stores
+    // the write (the method upper-cased, the body as JSON text) in one
+    // transaction: when either fails, neither is kept and the error passes
+    // on. Then waits for a replay pass that sees the write. A pass that ends
+    // for lack of a connection is not an error here. Fails with code 212 for
+    // the demo restaurant, storing nothing. `createsTemporaryId`: the write
+    // creates the record held locally under that id.
+    QCoro::Task<> enqueue(LocalWrite localWrite, QString method, QString path, Json body = Json::object(),
+        QString createsTemporaryId = {});
 
     // One pass over the queue. Fails with the code-900 AppApiException that
     // ended it, or with any error that is not an AppApiException.

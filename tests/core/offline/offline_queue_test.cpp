@@ -1,5 +1,7 @@
 #include "core/api/app_api_exception.h"
+#include "core/database/sql/session.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/temporary_id.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "run_task.h"
 #include "sync_fixture.h"
@@ -25,7 +27,7 @@ protected:
 TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
 {
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(QStringLiteral("post"), QStringLiteral("/expenses"), expense));
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("post"), QStringLiteral("/expenses"), expense));
     auto rows = f.queuedWrites();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].method, u"POST");
@@ -112,7 +114,7 @@ TEST_F(OfflineQueueTest, NothingIsSentWithoutATokenOrInTheDemoRestaurant)
 
     f.signIn(QStringLiteral("9847100001"), QStringLiteral("HALVRI01"));
     try {
-        test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+        test::runTask(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
         ADD_FAILURE() << "the demo restaurant accepted a change";
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), app_error_code::demoReadOnly);
@@ -130,7 +132,8 @@ TEST_F(OfflineQueueTest, PassesStartedTogetherSendEachWriteOnce)
     std::vector<QCoro::Task<>> passes;
     passes.push_back(queue->replay());
     passes.push_back(queue->replay(true));
-    passes.push_back(queue->enqueue(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "late"}}));
+    passes.push_back(queue->enqueue(
+        {}, QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "late" } }));
     passes.push_back(queue->replay());
     for (auto& pass : passes) {
         test::runTask(std::move(pass));
@@ -155,16 +158,93 @@ TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
     const auto failedSubscription = container.listen(failedOfflineQueueCountProvider, remember(failed));
     f.settle([&] { return pending == 0 && failed == 0; });
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     f.settle([&] { return pending == 1 && failed == 1; });
     // A write without a body: "{}"; tried at once too, since the first one waits.
-    test::runTask(f.queue()->enqueue(QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
     EXPECT_EQ(f.queuedWrites().back().bodyJson, u"{}");
     f.settle([&] { return pending == 2 && failed == 2; });
     // The failed count is read again when the table changes, not as time passes.
     f.clock.advance(seconds(15));
     test::runTask(f.database()->localSettings().upsert(LocalSettingsCompanion::insert(QStringLiteral("k"), QStringLiteral("v"))));
     EXPECT_EQ(failed, 2);
+}
+
+TEST_F(OfflineQueueTest, AWriteWhoseAnswerWasLostIsAppliedOnceWhenSentAgain)
+{
+    auto& service = f.session.sandbox.service();
+    const auto appliedExpenses
+        = [&] { return service.records().of(service.store().tenants().front()).expenses.size(); };
+    service.setOverride(QStringLiteral("/api/v1/expenses"), sandbox::ResponseOverride::loseAnswer(), "POST");
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    ASSERT_EQ(f.queuedWrites().size(), 1u);
+    const QByteArray rowId = f.queuedWrites()[0].id.toUtf8();
+    EXPECT_EQ(appliedExpenses(), 1u);
+
+    service.clearOverrides();
+    replay(true);
+    EXPECT_TRUE(f.queuedWrites().empty());
+    EXPECT_EQ(appliedExpenses(), 1u);
+    const QList<sandbox::SandboxRequest> sent = f.session.sandbox.requestsTo(QStringLiteral("/expenses"));
+    ASSERT_GE(sent.size(), 2);
+    for (const sandbox::SandboxRequest& request : sent) {
+        EXPECT_EQ(request.header("Idempotency-Key"), rowId);
+    }
+}
+
+TEST_F(OfflineQueueTest, ALocalChangeAndItsQueuedWriteAreStoredTogetherOrNotAtAll)
+{
+    f.takeServiceDown();
+    const auto database = f.database();
+    const auto refuseQueueInserts = [&](bool refuse) {
+        auto changed = database->connection().run([refuse](sql::Session& session) {
+            session.executeSchema(refuse
+                    ? "CREATE TEMP TRIGGER refuse_queue BEFORE INSERT ON queued_api_actions "
+                      "BEGIN SELECT RAISE(ABORT, 'the queue is full'); END"
+                    : "DROP TRIGGER refuse_queue");
+        });
+        test::runTask(std::move(changed));
+    };
+    struct Case {
+        const char* name;
+        bool localChangeFails;
+        bool queueInsertFails;
+    };
+    const Case cases[] = {
+        { "both succeed", false, false },
+        { "the local change fails", true, false },
+        { "the queue insert fails", false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString localId = makeTemporaryId(u"expense");
+        const auto storeLocally
+            = [localId, fails = c.localChangeFails, now = f.clock.now()](sql::Session& session) {
+                  session.insert(LocalExpensesCompanion::insert(
+                      localId, json::readText(expense, "agent_id"), QStringLiteral("petrol"), 120, now));
+                  if (fails) {
+                      throw std::runtime_error("the local change failed");
+                  }
+              };
+        const std::size_t queuedBefore = f.queuedWrites().size();
+        if (c.queueInsertFails) {
+            refuseQueueInserts(true);
+        }
+        const bool succeeds = !c.localChangeFails && !c.queueInsertFails;
+        auto enqueued = f.queue()->enqueue(
+            storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), expense, localId);
+        if (succeeds) {
+            EXPECT_NO_THROW(test::runTask(std::move(enqueued)));
+        } else {
+            EXPECT_THROW(test::runTask(std::move(enqueued)), std::exception);
+        }
+        if (c.queueInsertFails) {
+            refuseQueueInserts(false);
+        }
+        EXPECT_EQ(f.queuedWrites().size() - queuedBefore, succeeds ? 1u : 0u);
+        auto local = database->localExpenses().select().where(LocalExpenses::id.equals(localId)).count();
+        EXPECT_EQ(test::runTask(std::move(local)), succeeds ? 1 : 0);
+    }
 }
 
 } // namespace

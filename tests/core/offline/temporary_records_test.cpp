@@ -1,3 +1,4 @@
+#include "core/database/sql/session.h"
 #include "core/offline/temporary_id.h"
 #include "core/offline/temporary_record_rekey.h"
 #include "features/customers/data/customers_repository.h"
@@ -20,13 +21,15 @@ protected:
         f.signIn(QStringLiteral("9847000002"));
         f.takeServiceDown();
         customerId = makeTemporaryId(u"customer");
-        const auto database = f.database();
-        test::runTask(database->localCustomers().insert(
-            LocalCustomersCompanion::insert(customerId, QStringLiteral("Anu"), QStringLiteral("9847001234"), f.clock.now())));
-        test::runTask(database->localCustomerLocations().insert(LocalCustomerLocationsCompanion::insert(
-            makeTemporaryId(u"location"), customerId, QStringLiteral("Home"), QStringLiteral("MG Road"), f.clock.now())));
-        test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/customers"),
-                                         Json{{"name", "Anu"}, {"mobile_number", "9847001234"}}, customerId));
+        const auto storeLocally = [customerId = customerId, locationId = makeTemporaryId(u"location"),
+                                      now = f.clock.now()](sql::Session& session) {
+            session.insert(LocalCustomersCompanion::insert(
+                customerId, QStringLiteral("Anu"), QStringLiteral("9847001234"), now));
+            session.insert(LocalCustomerLocationsCompanion::insert(
+                locationId, customerId, QStringLiteral("Home"), QStringLiteral("MG Road"), now));
+        };
+        test::runTask(f.queue()->enqueue(storeLocally, QStringLiteral("POST"), QStringLiteral("/customers"),
+            Json { { "name", "Anu" }, { "mobile_number", "9847001234" } }, customerId));
     }
 
     QString customerPath() const { return u"/customers/" + customerId; }
@@ -45,7 +48,7 @@ TEST_F(TemporaryRecordsTest, EditsOfARecordWaitForItsCreateAndThenNameTheService
     f.bringServiceBack();
     // The create waits out its back-off; the edit may not go before it.
     f.clock.advance(seconds(5));
-    test::runTask(f.queue()->enqueue(QStringLiteral("PUT"), customerPath(), edit));
+    test::runTask(f.queue()->enqueue({}, QStringLiteral("PUT"), customerPath(), edit));
     EXPECT_TRUE(f.requests().isEmpty());
     ASSERT_EQ(f.queuedWrites().size(), 2u);
 

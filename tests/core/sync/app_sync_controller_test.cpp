@@ -156,7 +156,7 @@ TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
     start("9847000002", 8);
     const QDateTime lastPull = f.syncState().resource(R::orders).lastSyncedAt.value();
     f.takeServiceDown();
-    run(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    run(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     f.bringServiceBack();
     f.session.sandbox.service().requestLog().clear();
 
@@ -181,7 +181,7 @@ TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEveryth
     f.connectivity->change({ConnectivityKind::none});
     EXPECT_TRUE(f.syncState().isOffline);
     f.takeServiceDown();
-    run(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    run(f.queue()->enqueue({}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     run(f.controller().syncResource(R::orders)); // no network at all: nothing happens
     f.bringServiceBack();
     f.session.sandbox.service().requestLog().clear();
