@@ -9,6 +9,11 @@
 
 namespace dovrenta {
 
+struct AppUser;
+
+// The member of staff as the offline queue notes who queued a write.
+QueueOwner queueOwnerOf(const AppUser& user);
+
 // The pass scheduler of the current restaurant: one for each restaurant for the
 // whole run, so that the passes of a repository rebuilt for it (a new API
 // client, a new database object after the restaurant was left and chosen again)

@@ -321,13 +321,14 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
     current.errorMessage.reset();
     setResource(resource, current);
     const auto queue = offlineQueue_;
+    const QueueOwner owner = queueOwnerOf(*ref().read(authControllerProvider));
     try {
-        auto replaying = queue->replay(options.prioritizeFailed);
+        auto replaying = queue->replay(owner, options.prioritizeFailed);
         co_await std::move(replaying);
         if (!sameSession()) {
             co_return;
         }
-        auto counting = queue->blockingCount();
+        auto counting = queue->blockingCount(owner.id);
         const qint64 waiting = co_await std::move(counting);
         if (!sameSession()) {
             co_return;

@@ -40,6 +40,8 @@ using namespace std::chrono_literals;
 const QString restaurantCode = QStringLiteral("DOVR2026");
 const QString agentMobile = QStringLiteral("9847000008");
 const QString agentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+// The agent who queues every write; the replaying child sends them in that agent's session.
+const QueueOwner agent{agentId, QStringLiteral("Anil Kumar")};
 const QString notesPrefix = QStringLiteral("kill run ");
 
 struct RunOptions {
@@ -142,7 +144,7 @@ int replayAsChild(const QString& setupFile)
     int passesWithoutProgress = 0;
     for (qint64 pending = test::runTask(queue->pendingCount()); pending > 0;) {
         try {
-            test::runTask(queue->replay(true), 10min);
+            test::runTask(queue->replay(agent, true), 10min);
         } catch (const AppApiException& error) {
             qWarning() << "a pass ended early:" << error.message(); // the next one goes on
         }
@@ -189,7 +191,7 @@ void queueOffline(test::SessionFixture& fixture, int writes)
             { "amount", 100 + index },
             { "notes", QString(notesPrefix + QString::number(index)).toStdString() } };
         test::runTask(
-            queue->enqueue(storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
+            queue->enqueue(agent, storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
     }
     test::runTask(database->close());
     if (service.start() == 0) {

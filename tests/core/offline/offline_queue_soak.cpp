@@ -38,14 +38,14 @@ TEST(OfflineQueueSoak, TwoThousandWritesQueuedOfflineEachReachTheServiceOnce)
         const Json body{{"agent_id", agentId.toStdString()}, {"expense_type", "petrol"}, {"amount", 100 + index},
                         {"notes", "soak " + std::to_string(index)}};
         test::runTask(
-            queue->enqueue(storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
+            queue->enqueue(f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
     }
     ASSERT_EQ(test::runTask(queue->pendingCount()), writes);
     qInfo() << "queued" << writes << "writes offline in" << timer.restart() << "ms";
 
     f.bringServiceBack();
     f.clock.advance(std::chrono::seconds(15)); // every write waited out its first back-off
-    test::runTask(queue->replay(), std::chrono::minutes(20));
+    test::runTask(queue->replay(f.owner()), std::chrono::minutes(20));
     qInfo() << "replayed in" << timer.restart() << "ms";
 
     EXPECT_EQ(test::runTask(queue->pendingCount()), 0);
