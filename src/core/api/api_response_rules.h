@@ -20,6 +20,7 @@ enum class TransportFailureKind {
     connectionTimeout,
     receiveTimeout,
     connectionError, // host unreachable, refused, name not resolved
+    answerTooLarge,  // an answer longer than the limit, aborted: unreadable
     other,           // send time-out, bad certificate, cancelled, unclassified
 };
 

@@ -189,6 +189,8 @@ TEST(ApiResponseRulesTest, TransportFailuresAndStatusCodes)
         {TransportFailureKind::connectionError, std::nullopt, none, 900,
          QStringLiteral("Could not connect. Check your internet connection and try again.")},
         {TransportFailureKind::other, std::nullopt, none, 900, QStringLiteral("Network request failed. Please try again.")},
+        {TransportFailureKind::answerTooLarge, std::nullopt, none, 900,
+         QStringLiteral("We received an unexpected response. Please try again later.")},
         {TransportFailureKind::other, 600, none, 300,
          QStringLiteral("The service is having trouble right now. Please try again later.")},
         {TransportFailureKind::other, 700, Json::parse(R"({"message": "Teapot"})"), 300, QStringLiteral("Teapot")},
