@@ -4,6 +4,7 @@
 #include "core/api/api_client_provider.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/utils/format_error.h"
 
 namespace dovrenta {
 
@@ -25,12 +26,17 @@ QCoro::Task<> DashboardRepository::syncAgentDashboard()
 QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, DataParser<DashboardSummary> read)
 {
     const auto self = shared_from_this();
-    auto fetching = api_->get<DashboardSummary>(path, read);
+    // The summary readers take anything as figures; only an object is some.
+    DataParser<DashboardSummary> readFigures = [read](const Json& data) {
+        if (!data.is_object()) {
+            throw FormatError(QStringLiteral("Dashboard figures must be an object."));
+        }
+        return read(data);
+    };
+    auto fetching = api_->pull<DashboardSummary>(path, std::move(readFigures));
     const ApiEnvelope<DashboardSummary> answer = co_await std::move(fetching);
-    if (answer.data) {
-        auto storing = database_->localDashboardSnapshots().upsert(dashboardSnapshotToLocal(role, *answer.data));
-        co_await std::move(storing);
-    }
+    auto storing = database_->localDashboardSnapshots().upsert(dashboardSnapshotToLocal(role, *answer.data));
+    co_await std::move(storing);
 }
 
 const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider{
