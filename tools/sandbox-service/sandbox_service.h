@@ -67,6 +67,8 @@ public:
     // empty `method` applies the override to every method.
     void setOverride(const QString& path, ResponseOverride override, const QByteArray& method = {});
     void clearOverrides() { overrides_.clear(); }
+    // The body bytes that flood answers have handed to their connections so far.
+    qint64 floodedBytes() const { return flooded_; }
 
     SandboxRouter& router() { return router_; }
     SandboxStore& store() { return store_; }
@@ -81,6 +83,7 @@ private:
     void addRoutes();
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void respond(QTcpSocket& socket, const SandboxRequest& request, const ResponseOverride& override);
+    void flood(QTcpSocket& socket, qint64 bytes);
     SandboxReply answer(const SandboxRequest& request);
     SandboxReply dispatch(const SandboxRequest& request) const;
 
@@ -96,6 +99,7 @@ private:
     std::unique_ptr<QHttpServer> http_;
     quint16 port_ = 0;
     bool unreachable_ = false;
+    qint64 flooded_ = 0;
 };
 
 } // namespace dovrenta::sandbox

@@ -40,6 +40,8 @@ TransportFailureKind transportKind(HttpFailureKind kind)
         return TransportFailureKind::receiveTimeout;
     case HttpFailureKind::connectionError:
         return TransportFailureKind::connectionError;
+    case HttpFailureKind::bodyTooLarge:
+        return TransportFailureKind::answerTooLarge;
     default:
         break;
     }

@@ -94,6 +94,25 @@ TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachabl
     EXPECT_FALSE(rows[2].lastTriedAt.has_value());
 }
 
+TEST_F(OfflineQueueTest, AnAnswerNestedTooDeepEndsThePassAndKeepsTheWrite)
+{
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    const int depth = 100000;
+    const QByteArray deep = R"({"status":true,"code":100,"data":)" + QByteArray(R"({"a":)").repeated(depth) + '1'
+        + QByteArray(depth, '}') + '}';
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/expenses"),
+                                            sandbox::ResponseOverride::answer({200, "application/json", deep}));
+    try {
+        replay();
+        ADD_FAILURE() << "the pass should have failed";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), app_error_code::noUsableAnswer);
+    }
+    const auto rows = f.queuedWrites();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].retryCount, 1);
+}
+
 TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirst)
 {
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "First"}});
