@@ -11,11 +11,10 @@
 #include "core/permissions/permission_dialogs.h"
 #include "core/realtime/realtime_providers.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "shared/widgets/confirmation_dialog.h"
 #include "shared/widgets/language_picker_model.h"
-
-#include <QDebug>
 
 namespace dovrenta {
 
@@ -24,18 +23,6 @@ namespace {
 int countOf(const AsyncValue<int>& value)
 {
     return value.hasValue() ? value.value() : 0;
-}
-
-// Runs a task that nobody waits for; what escapes it is logged.
-QCoro::Task<> detached(QCoro::Task<> task, const char* what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        qWarning() << what << "failed:" << error.what();
-    } catch (...) {
-        qWarning() << what << "failed";
-    }
 }
 
 } // namespace
