@@ -13,7 +13,7 @@
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
-#include "shared/widgets/confirmation_dialog.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/language_picker_model.h"
 
 namespace dovrenta {
@@ -83,7 +83,8 @@ void ContainerShellServices::showHelp(QWidget*, const QString& routeName, const 
 
 void ContainerShellServices::showLanguagePicker(QWidget* from)
 {
-    showAppLanguagePicker(from, languagePickerModel(container()));
+    detached(showAppLanguagePicker(container().read(dialogsProvider), from, languagePickerModel(container())),
+             "The language picker");
 }
 
 void ContainerShellServices::requestSignOut(QWidget* from)
@@ -94,25 +95,27 @@ void ContainerShellServices::requestSignOut(QWidget* from)
 QCoro::Task<> ContainerShellServices::signOut(QPointer<QWidget> from)
 {
     QPointer<ContainerShellServices> self(this);
-    const UnsyncedWork waiting = co_await container().read(authControllerProvider.notifier()).unsyncedWork();
+    ProviderContainer& container = this->container();
+    auto counting = container.read(authControllerProvider.notifier()).unsyncedWork();
+    const UnsyncedWork waiting = co_await std::move(counting);
     if (!self) {
         co_return;
     }
     if (waiting.total() > 0) {
         const AppTranslations texts = this->texts();
-        const bool confirmed = co_await showConfirmationDialog(
-            from, {texts.t(QStringLiteral("account.logout.unsynced.title"), QStringLiteral("Sign out?")),
-                   texts.t(QStringLiteral("account.logout.unsynced.message"),
-                           QStringLiteral("{count} change(s) have not reached the restaurant yet. They stay saved "
-                                          "on this device and are sent after the next sign-in to this restaurant."))
+        auto asking = container.read(dialogsProvider)->confirm(
+            from, {texts.t("account.logout.unsynced.title", "Sign out?"),
+                   texts.t("account.logout.unsynced.message",
+                           "{count} change(s) have not reached the restaurant yet. They stay saved on this device and "
+                           "are sent after the next sign-in to this restaurant.")
                        .replace(QStringLiteral("{count}"), QString::number(waiting.total())),
-                   texts.t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")),
-                   texts.t(QStringLiteral("account.logout"), QStringLiteral("Logout"))});
+                   texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout")});
+        const bool confirmed = co_await std::move(asking);
         if (!confirmed || !self) {
             co_return;
         }
     }
-    detached(container().read(authControllerProvider.notifier()).signOut(), "Sign-out");
+    detached(container.read(authControllerProvider.notifier()).signOut(), "Sign-out");
     router().go(QStringLiteral("login"));
 }
 

@@ -12,6 +12,7 @@
 #include "core/state/providers.h"
 #include "core/sync/offline_status_banner.h"
 #include "features/tenant/application/tenant_controller.h"
+#include "shared/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,7 +78,7 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(demoBanner_);
     column->addWidget(navigator_, 1);
-    offlineBanner_ = new OfflineStatusBanner(pages, shell_.offlineActions());
+    offlineBanner_ = new OfflineStatusBanner(pages, shell_.offlineActions(), scope_->read(dialogsProvider));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(offlineBanner_);

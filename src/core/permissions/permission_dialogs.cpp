@@ -2,8 +2,8 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_style.h"
+#include "core/utils/signal_or_destroyed.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,59 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <coroutine>
-#include <memory>
-
 namespace dovrenta {
 
 namespace {
 
 constexpr int dialogWidth = 420;
-
-// Resumes the awaiting coroutine once with the dialog's result: at its
-// finished() signal, or (from the event loop, never inside the dialog's
-// destructor) with Rejected when the dialog is destroyed first.
-class DialogFinished {
-public:
-    explicit DialogFinished(QDialog* dialog)
-        : dialog_(dialog)
-    {
-    }
-
-    bool await_ready() const noexcept { return dialog_.isNull(); }
-
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        state_->handle = handle;
-        QObject::connect(dialog_, &QDialog::finished, dialog_, [state = state_](int result) {
-            state->result = result;
-            resumeOnce(*state);
-        });
-        QObject::connect(dialog_, &QObject::destroyed, qApp, [state = state_] {
-            QMetaObject::invokeMethod(qApp, [state] { resumeOnce(*state); }, Qt::QueuedConnection);
-        });
-    }
-
-    int await_resume() const { return state_->result; }
-
-private:
-    struct State {
-        std::coroutine_handle<> handle;
-        int result = QDialog::Rejected;
-        bool resumed = false;
-    };
-
-    static void resumeOnce(State& state)
-    {
-        if (!state.resumed && state.handle) {
-            state.resumed = true;
-            state.handle.resume();
-        }
-    }
-
-    QPointer<QDialog> dialog_;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 QDialog* newDialog(QWidget* context, const char* name, const QString& title)
 {
@@ -109,12 +61,12 @@ QCoro::Task<int> showDialog(QDialog* dialog)
 {
     QPointer<QDialog> guard(dialog);
     dialog->open();
-    DialogFinished finished(dialog);
-    const int result = co_await finished;
+    SignalOrDestroyed finished(dialog, &QDialog::finished);
+    const auto result = co_await finished;
     if (guard) {
         guard->deleteLater();
     }
-    co_return result;
+    co_return result ? std::get<0>(*result) : int(QDialog::Rejected);
 }
 
 QCoro::Task<bool> PermissionDialogs::showExplanation(QPointer<QWidget> context, PermissionExplanation texts)

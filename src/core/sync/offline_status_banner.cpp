@@ -2,7 +2,8 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
-#include "shared/widgets/confirmation_dialog.h"
+#include "core/state/run_action.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/progress_spinner.h"
 
 #include <QDebug>
@@ -84,6 +85,31 @@ QString withCount(QString text, int count)
     return text.replace(QStringLiteral("{count}"), QString::number(count));
 }
 
+// What the notice's action starts; the retry of failed writes asks first.
+QCoro::Task<> perform(OfflineNotice::Action action, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs,
+                      QPointer<QWidget> context, AppTranslations texts)
+{
+    switch (action) {
+    case OfflineNotice::Action::refresh:
+        co_await actions.refreshConnectivityAndSync();
+        break;
+    case OfflineNotice::Action::retry: {
+        auto asking = dialogs->confirm(
+            context, {texts.t("sync.retry.title", "Retry saved changes?"),
+                      texts.t("sync.retry.message",
+                              "Some saved changes could not be sent earlier. Retry now to send them before newer changes."),
+                      texts.t("common.cancel", "Cancel"), texts.t("sync.retry.now", "Retry now")});
+        if (co_await std::move(asking)) {
+            co_await actions.retryFailedFirst();
+        }
+        break;
+    }
+    case OfflineNotice::Action::sync:
+        co_await actions.syncStaleResources();
+        break;
+    }
+}
+
 } // namespace
 
 OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const AppTranslations& texts)
@@ -117,10 +143,12 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
     return notice;
 }
 
-OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, QWidget* parent)
+OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions actions,
+                                         std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent)
     , child_(child)
     , actions_(std::move(actions))
+    , dialogs_(std::move(dialogs))
     , notice_(new NoticeCard(this))
     , icon_(new QLabel)
     , message_(new QLabel)
@@ -148,7 +176,11 @@ OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions ac
     row->addWidget(action_, 0, Qt::AlignVCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
         const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
-        runAction(notice.action);
+        runAction(this, perform(notice.action, actions_, dialogs_, this, texts_), [] {},
+                  [](std::exception_ptr error) {
+                      // The sync controller reports its failures itself.
+                      qDebug().noquote() << "Offline banner action failed:" << describeException(error);
+                  });
     });
     notice_->hide();
     refresh();
@@ -219,40 +251,6 @@ void OfflineStatusBanner::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         refresh();
-    }
-}
-
-QCoro::Task<> OfflineStatusBanner::runAction(OfflineNotice::Action action)
-{
-    QPointer<OfflineStatusBanner> self(this);
-    try {
-        switch (action) {
-        case OfflineNotice::Action::refresh:
-            co_await actions_.refreshConnectivityAndSync();
-            break;
-        case OfflineNotice::Action::retry: {
-            const AppTranslations texts = texts_;
-            const bool retry = co_await showConfirmationDialog(
-                QPointer<QWidget>(self.data()), {texts.t(QStringLiteral("sync.retry.title"), QStringLiteral("Retry saved changes?")),
-                       texts.t(QStringLiteral("sync.retry.message"),
-                               QStringLiteral("Some saved changes could not be sent earlier. Retry now to send them "
-                                              "before newer changes.")),
-                       texts.t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")),
-                       texts.t(QStringLiteral("sync.retry.now"), QStringLiteral("Retry now"))});
-            if (retry && self) {
-                co_await actions_.retryFailedFirst();
-            }
-            break;
-        }
-        case OfflineNotice::Action::sync:
-            co_await actions_.syncStaleResources();
-            break;
-        }
-    } catch (const std::exception& error) {
-        // The sync controller reports its failures itself.
-        qDebug() << "Offline banner action failed:" << error.what();
-    } catch (...) {
-        qDebug() << "Offline banner action failed";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/page_back_navigation.h"
@@ -269,7 +270,7 @@ void AppPage::rebuildNavigation()
         connect(sidebar_, &RoleNavigationRail::languageRequested, this, [this] { shell_.showLanguagePicker(this); });
         connect(sidebar_, &RoleNavigationRail::logoutRequested, this, [this] { shell_.requestSignOut(this); });
     } else if (!wide_ && user && !options_.showBack && effectiveRouteName()) {
-        bottomNavigation_ = new RoleBottomNavigation(*user, routeName, texts);
+        bottomNavigation_ = new RoleBottomNavigation(*user, routeName, texts, scope_->read(dialogsProvider));
         static_cast<QVBoxLayout*>(frame_->itemAt(0)->layout())->addWidget(bottomNavigation_);
         connect(bottomNavigation_, &RoleBottomNavigation::destinationChosen, this,
                 [this](const QString& route) { shell_.router().go(route); });

@@ -11,6 +11,7 @@
 #include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/stat_card.h"
+#include "shared/widgets/themed_dialogs.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -88,10 +89,12 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
         {"shell_overlays_light", ThemeBrightness::light, 1280},
         {"shell_overlays_dark_narrow", ThemeBrightness::dark, 420},
     };
+    const auto dialogs = std::make_shared<ThemedDialogs>();
+    QCoro::Task<> picking;
     for (const auto& shot : shots) {
         AppTheme(shot.brightness).apply(*qApp);
         auto page = dashboard(AppTranslations(QStringLiteral("en")), shot.width);
-        OfflineStatusBanner banner(page.release(), {});
+        OfflineStatusBanner banner(page.release(), {}, dialogs);
         banner.resize(shot.width, 720);
         banner.setStatus({.pending = 3, .failed = 1});
         banner.show();
@@ -102,7 +105,7 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
         if (shown->bottomNavigation()) {
             shown->bottomNavigation()->entries().last()->click();
         } else {
-            showAppLanguagePicker(shown, {});
+            picking = showAppLanguagePicker(dialogs, shown, {});
         }
         QCoreApplication::processEvents();
         EXPECT_TRUE(banner.findChild<ModalBottomSheet*>());

@@ -193,7 +193,7 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     column->addWidget(buildSignInCard());
     credit_ = new DeveloperCreditLink(shell_.texts());
     column->addWidget(credit_, 0, Qt::AlignHCenter);
-    languageSelector_ = new AppLanguageSelector({.compact = true, .centered = true}, [this] { return languagePickerModel(shell_.container()); });
+    languageSelector_ = new AppLanguageSelector(shell_.container().read(dialogsProvider), {.compact = true, .centered = true}, [this] { return languagePickerModel(shell_.container()); });
     column->addWidget(languageSelector_);
     centring->addStretch(0);
     centring->addWidget(column_, 1);

@@ -157,7 +157,7 @@ QWidget* ProfileScreen::buildContent()
         AppIcon::shield, goTo(editRoute)));
 
     ProviderContainer& container = shell_.container();
-    auto* languageCard = new SurfaceCard(new AppLanguageSelector(
+    auto* languageCard = new SurfaceCard(new AppLanguageSelector(container.read(dialogsProvider),
         {.showIcon = true, .showSubtitle = true}, [&container] { return languagePickerModel(container); }));
     add(languageCard);
 
