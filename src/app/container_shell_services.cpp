@@ -14,7 +14,6 @@
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "shared/widgets/dialogs.h"
-#include "shared/widgets/language_picker_model.h"
 
 namespace dovrenta {
 
@@ -27,11 +26,13 @@ int countOf(const AsyncValue<int>& value)
 
 } // namespace
 
-ContainerShellServices::ContainerShellServices(ProviderContainer& container, AppRouter& router, QObject* parent)
-    : ShellServices(container, router, parent)
+ContainerShellServices::ContainerShellServices(
+    ProviderContainer& container, AppRouter& router, QObject* parent)
+    : OfflineSync(parent)
+    , ShellServices(container, router, { *this, *this, *this, buildFeatureScreen })
     , scope_(new ConsumerScope(container, this))
-    , permissions_(std::make_shared<MediaPermissionService>(
-          std::make_shared<DesktopPermissionPlatform>(), std::make_shared<PermissionDialogs>(),
+    , permissions_(std::make_shared<MediaPermissionService>(std::make_shared<DesktopPermissionPlatform>(),
+          std::make_shared<PermissionDialogs>(),
           [&container] { return container.read(activeTranslationsProvider); }))
 {
     // The long-lived services run from the start for the whole run: the
@@ -48,43 +49,26 @@ ContainerShellServices::ContainerShellServices(ProviderContainer& container, App
         detached(this->container().read(authControllerProvider.notifier()).signOut(), "Sign-out");
         this->router().go(QStringLiteral("login"));
     });
-    scope_->listen(authControllerProvider, [this](const auto&, const auto&) { Q_EMIT changed(); });
-    scope_->listen(activeTranslationsProvider, [this](const auto&, const auto&) { Q_EMIT changed(); });
-    scope_->listen(appSyncControllerProvider, [this](const auto&, const auto&) { Q_EMIT offlineStatusChanged(); });
-    scope_->listen(offlineQueueCountProvider, [this](const auto&, const auto&) { Q_EMIT offlineStatusChanged(); });
-    scope_->listen(failedOfflineQueueCountProvider,
-                   [this](const auto&, const auto&) { Q_EMIT offlineStatusChanged(); });
+    const auto statusChanged = [this](const auto&, const auto&) { Q_EMIT this->statusChanged(); };
+    scope_->listen(appSyncControllerProvider, statusChanged);
+    scope_->listen(offlineQueueCountProvider, statusChanged);
+    scope_->listen(failedOfflineQueueCountProvider, statusChanged);
 }
 
 ContainerShellServices::~ContainerShellServices() = default;
-
-std::optional<AppUser> ContainerShellServices::signedInUser() const
-{
-    return container().read(authControllerProvider);
-}
-
-AppTranslations ContainerShellServices::texts() const
-{
-    return container().read(activeTranslationsProvider);
-}
 
 QCoro::Task<> ContainerShellServices::refreshAppData()
 {
     ProviderContainer& providers = container();
     providers.invalidate(availableAppLanguagesProvider);
     providers.invalidate(appTranslationsProvider);
-    co_await providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
+    auto syncing = providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
+    co_await std::move(syncing);
 }
 
 void ContainerShellServices::showHelp(QWidget*, const QString& routeName, const QString&)
 {
     router().push(QStringLiteral("help"), {}, {{QStringLiteral("context"), routeName}});
-}
-
-void ContainerShellServices::showLanguagePicker(QWidget* from)
-{
-    detached(showAppLanguagePicker(container().read(dialogsProvider), from, languagePickerModel(container())),
-             "The language picker");
 }
 
 void ContainerShellServices::requestSignOut(QWidget* from)
@@ -102,14 +86,17 @@ QCoro::Task<> ContainerShellServices::signOut(QPointer<QWidget> from)
         co_return;
     }
     if (waiting.total() > 0) {
-        const AppTranslations texts = this->texts();
-        auto asking = container.read(dialogsProvider)->confirm(
-            from, {texts.t("account.logout.unsynced.title", "Sign out?"),
-                   texts.t("account.logout.unsynced.message",
-                           "{count} change(s) have not reached the restaurant yet. They stay saved on this device and "
-                           "are sent after the next sign-in to this restaurant.")
-                       .replace(QStringLiteral("{count}"), QString::number(waiting.total())),
-                   texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout")});
+        const AppTranslations texts = container.read(activeTranslationsProvider);
+        auto asking = container.read(dialogsProvider)
+                          ->confirm(from,
+                              { texts.t("account.logout.unsynced.title", "Sign out?"),
+                                  texts
+                                      .t("account.logout.unsynced.message",
+                                          "{count} change(s) have not reached the restaurant yet. They stay "
+                                          "saved on this device and "
+                                          "are sent after the next sign-in to this restaurant.")
+                                      .replace(QStringLiteral("{count}"), QString::number(waiting.total())),
+                                  texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout") });
         const bool confirmed = co_await std::move(asking);
         if (!confirmed || !self) {
             co_return;
@@ -119,14 +106,14 @@ QCoro::Task<> ContainerShellServices::signOut(QPointer<QWidget> from)
     router().go(QStringLiteral("login"));
 }
 
-OfflineBannerStatus ContainerShellServices::offlineStatus() const
+OfflineBannerStatus ContainerShellServices::status() const
 {
     const AppSyncState sync = container().read(appSyncControllerProvider);
     return {sync.isOffline, sync.isSyncing(), countOf(container().read(offlineQueueCountProvider)),
             countOf(container().read(failedOfflineQueueCountProvider))};
 }
 
-OfflineBannerActions ContainerShellServices::offlineActions()
+OfflineBannerActions ContainerShellServices::actions()
 {
     ProviderContainer& providers = container();
     const auto controller = [&providers]() -> AppSyncController& {
@@ -140,11 +127,6 @@ OfflineBannerActions ContainerShellServices::offlineActions()
 void ContainerShellServices::requestStartupPermissions(QWidget* context)
 {
     detached(permissions_->requestStartupPermissions(context), "The start-up permission request");
-}
-
-QWidget* ContainerShellServices::featureScreen(const RouteEntry& entry)
-{
-    return buildFeatureScreen(*this, entry);
 }
 
 } // namespace dovrenta

@@ -13,10 +13,10 @@ void BusyState::begin()
     }
 }
 
-void BusyState::end(const QPointer<BusyState>& self)
+BusyState::Ending::~Ending()
 {
-    if (self && --self->running_ == 0) {
-        Q_EMIT self->changed(false);
+    if (state && --state->running_ == 0) {
+        Q_EMIT state->changed(false);
     }
 }
 

@@ -7,14 +7,14 @@
 namespace dovrenta {
 
 // Whether actions of one owner are under way: a child of the owner that runs
-// them as runAction() does and is busy from the start of each until it ends.
-// The busy state ends before the action's callbacks run, so they draw the
-// owner as it is afterwards.
+// them as runAction() does and is busy from the start of each until it has
+// ended and its callbacks have run, so that an action started from a callback
+// keeps the owner busy without a gap.
 //
 //   auto* saving = new BusyState(this);
 //   connect(saving, &BusyState::changed, this, &ProfileEditor::redraw);
 //   saving->run(repository->updateProfile(name), [this](const AppUser& saved) { show(saved); },
-//               [](std::exception_ptr) {});
+//               logFailure("Saving the profile"));
 class BusyState : public QObject {
     Q_OBJECT
 
@@ -31,11 +31,11 @@ public:
         runAction(
             parent(), std::move(task),
             [self, onDone = std::forward<OnDone>(onDone)](auto&&... result) mutable {
-                end(self);
+                const Ending ending { self };
                 onDone(std::forward<decltype(result)>(result)...);
             },
             [self, onError = std::forward<OnError>(onError)](std::exception_ptr error) mutable {
-                end(self);
+                const Ending ending { self };
                 onError(error);
             });
     }
@@ -45,8 +45,13 @@ Q_SIGNALS:
     void changed(bool busy);
 
 private:
+    // Ends one action when it goes, also when its callback throws.
+    struct Ending {
+        QPointer<BusyState> state;
+        ~Ending();
+    };
+
     void begin();
-    static void end(const QPointer<BusyState>& self);
 
     int running_ = 0;
 };

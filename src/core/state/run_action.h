@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/state/async_value.h"
 #include "core/utils/detached.h"
 
 #include <QCoroTask>
+#include <QDebug>
 #include <QObject>
 #include <QPointer>
 
@@ -47,6 +49,14 @@ QCoro::Task<> finish(QPointer<QObject> owner, QCoro::Task<T> task, OnDone onDone
 
 } // namespace action_detail
 
+// An onError for runAction that only logs "<what> failed: <reason>".
+inline auto logFailure(const char* what)
+{
+    return [what](std::exception_ptr error) {
+        qWarning().noquote() << what << "failed:" << describeException(error);
+    };
+}
+
 // Runs an action of `owner` (a screen, a widget): onDone(result) or
 // onError(exception) runs once `task` ends, and only while the owner still
 // lives; after the owner is gone nothing runs and a failure is logged. What the
@@ -56,6 +66,7 @@ QCoro::Task<> finish(QPointer<QObject> owner, QCoro::Task<T> task, OnDone onDone
 //   connect(save_, &QPushButton::clicked, this, [this] {
 //       runAction(this, repository_->save(form()), [this](const Order& saved) { show(saved); },
 //                 [this](std::exception_ptr) { showSaveFailed(); });
+//   runAction(this, flow.resendOtp(phone), [] {}, logFailure("Resending the code"));
 //   });
 template <typename T, typename OnDone, typename OnError>
 void runAction(QObject* owner, QCoro::Task<T> task, OnDone&& onDone, OnError&& onError)

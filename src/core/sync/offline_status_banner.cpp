@@ -86,19 +86,20 @@ QString withCount(QString text, int count)
 }
 
 // What the notice's action starts; the retry of failed writes asks first.
-QCoro::Task<> perform(OfflineNotice::Action action, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs,
-                      QPointer<QWidget> context, AppTranslations texts)
+QCoro::Task<> perform(OfflineNotice::Action action, OfflineBannerActions actions,
+    std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> context, AppTranslations texts)
 {
     switch (action) {
     case OfflineNotice::Action::refresh:
         co_await actions.refreshConnectivityAndSync();
         break;
     case OfflineNotice::Action::retry: {
-        auto asking = dialogs->confirm(
-            context, {texts.t("sync.retry.title", "Retry saved changes?"),
-                      texts.t("sync.retry.message",
-                              "Some saved changes could not be sent earlier. Retry now to send them before newer changes."),
-                      texts.t("common.cancel", "Cancel"), texts.t("sync.retry.now", "Retry now")});
+        auto asking = dialogs->confirm(context,
+            { texts.t("sync.retry.title", "Retry saved changes?"),
+                texts.t("sync.retry.message",
+                    "Some saved changes could not be sent earlier. Retry now to send them before newer "
+                    "changes."),
+                texts.t("common.cancel", "Cancel"), texts.t("sync.retry.now", "Retry now") });
         if (co_await std::move(asking)) {
             co_await actions.retryFailedFirst();
         }
@@ -143,8 +144,8 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
     return notice;
 }
 
-OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions actions,
-                                         std::shared_ptr<Dialogs> dialogs, QWidget* parent)
+OfflineStatusBanner::OfflineStatusBanner(
+    QWidget* child, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent)
     , child_(child)
     , actions_(std::move(actions))
@@ -176,11 +177,12 @@ OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions ac
     row->addWidget(action_, 0, Qt::AlignVCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
         const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
-        runAction(this, perform(notice.action, actions_, dialogs_, this, texts_), [] {},
-                  [](std::exception_ptr error) {
-                      // The sync controller reports its failures itself.
-                      qDebug().noquote() << "Offline banner action failed:" << describeException(error);
-                  });
+        runAction(
+            this, perform(notice.action, actions_, dialogs_, this, texts_), [] {},
+            [](std::exception_ptr error) {
+                // The sync controller reports its failures itself.
+                qDebug().noquote() << "Offline banner action failed:" << describeException(error);
+            });
     });
     notice_->hide();
     refresh();

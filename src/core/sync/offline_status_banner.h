@@ -60,7 +60,7 @@ public:
     static constexpr int desktopMinWidth = 800;
 
     OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs,
-                        QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     void setStatus(const OfflineBannerStatus& status);
     void setTexts(const AppTranslations& texts);

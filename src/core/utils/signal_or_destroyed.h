@@ -30,14 +30,16 @@ public:
     void await_suspend(std::coroutine_handle<> handle)
     {
         state_->handle = handle;
-        QObject::connect(object_.data(), signal_, object_.data(), [state = state_](const std::decay_t<Args>&... args) {
-            if (!state->resumed) {
-                state->arguments.emplace(args...);
-            }
-            resumeOnce(*state);
-        });
+        QObject::connect(
+            object_.data(), signal_, object_.data(), [state = state_](const std::decay_t<Args>&... args) {
+                if (!state->resumed) {
+                    state->arguments.emplace(args...);
+                }
+                resumeOnce(*state);
+            });
         QObject::connect(object_.data(), &QObject::destroyed, qApp, [state = state_] {
-            QMetaObject::invokeMethod(qApp, [state] { resumeOnce(*state); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [state] { resumeOnce(*state); }, Qt::QueuedConnection);
         });
     }
 

@@ -74,7 +74,9 @@ protected:
     // A sheet whose content answers with any value; an empty one when closed
     // without an answer.
     using SheetBuilder = std::function<QWidget*(std::function<void(std::any)> answer)>;
-    virtual QCoro::Task<std::any> showSheet(QPointer<QWidget> context, SheetBuilder build, SheetOptions options) = 0;
+    virtual QCoro::Task<std::any> showSheet(
+        QPointer<QWidget> context, SheetBuilder build, SheetOptions options)
+        = 0;
 };
 
 // What a sheet's content calls to close the sheet with its result.
@@ -84,7 +86,8 @@ template <typename T, typename Build>
 QCoro::Task<std::optional<T>> Dialogs::sheet(QPointer<QWidget> context, Build build, SheetOptions options)
 {
     SheetBuilder untyped = [build = std::move(build)](std::function<void(std::any)> answer) -> QWidget* {
-        return build(SheetAnswer<T>([answer = std::move(answer)](T value) { answer(std::any(std::move(value))); }));
+        return build(
+            SheetAnswer<T>([answer = std::move(answer)](T value) { answer(std::any(std::move(value))); }));
     };
     auto showing = showSheet(std::move(context), std::move(untyped), options);
     std::any result = co_await std::move(showing);

@@ -142,7 +142,8 @@ void LanguageTile::paintEvent(QPaintEvent*)
     }
 }
 
-QCoro::Task<> showAppLanguagePicker(std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> from, LanguagePickerModel model)
+QCoro::Task<> showAppLanguagePicker(
+    std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> from, LanguagePickerModel model)
 {
     const auto build = [model](SheetAnswer<QString> answer) -> QWidget* {
         auto* content = new QWidget;
@@ -150,7 +151,8 @@ QCoro::Task<> showAppLanguagePicker(std::shared_ptr<Dialogs> dialogs, QPointer<Q
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 4, 20, 0);
         column->setSpacing(12);
-        column->addWidget(wrapped(model.texts.t("language.choose", "Choose language"), TextStyle::titleLarge));
+        column->addWidget(
+            wrapped(model.texts.t("language.choose", "Choose language"), TextStyle::titleLarge));
         auto* list = new QWidget;
         auto* tiles = new QVBoxLayout(list);
         tiles->setContentsMargins(0, 0, 0, 24);
@@ -158,13 +160,15 @@ QCoro::Task<> showAppLanguagePicker(std::shared_ptr<Dialogs> dialogs, QPointer<Q
         for (const AppLanguage& language : model.options) {
             auto* tile = new LanguageTile(language, language.code == model.selectedCode);
             // The sheet closes once the choice is stored, and stays open when that fails.
-            QObject::connect(tile, &QAbstractButton::clicked, tile, [tile, content, answer, model, code = language.code] {
-                tile->setChecked(true);
-                runAction(content, model.choose(code), [answer, code] { answer(code); },
-                          [](std::exception_ptr error) {
-                              qDebug().noquote() << "Choosing the language failed:" << describeException(error);
-                          });
-            });
+            QObject::connect(
+                tile, &QAbstractButton::clicked, tile, [tile, content, answer, model, code = language.code] {
+                    tile->setChecked(true);
+                    runAction(
+                        content, model.choose(code), [answer, code] { answer(code); },
+                        [](std::exception_ptr error) {
+                            qDebug().noquote() << "Choosing the language failed:" << describeException(error);
+                        });
+                });
             tiles->addWidget(tile);
         }
         tiles->addStretch(1);
@@ -176,12 +180,13 @@ QCoro::Task<> showAppLanguagePicker(std::shared_ptr<Dialogs> dialogs, QPointer<Q
         column->addWidget(scroll, 1);
         return content;
     };
-    auto choosing = dialogs->sheet<QString>(std::move(from), build, {.heightFraction = sheetHeightFraction, .fixedHeight = true});
+    auto choosing = dialogs->sheet<QString>(
+        std::move(from), build, { .heightFraction = sheetHeightFraction, .fixedHeight = true });
     co_await std::move(choosing);
 }
 
 AppLanguageSelector::AppLanguageSelector(std::shared_ptr<Dialogs> dialogs, Options options,
-                                         std::function<LanguagePickerModel()> model, QWidget* parent)
+    std::function<LanguagePickerModel()> model, QWidget* parent)
     : QWidget(parent)
     , dialogs_(std::move(dialogs))
     , options_(options)
@@ -222,7 +227,7 @@ void AppLanguageSelector::rebuild()
     auto* trigger = new LanguageTrigger(LanguageChoices::label(current), options_.showIcon);
     trigger_ = trigger;
     connect(trigger, &QAbstractButton::clicked, this,
-            [this] { detached(showAppLanguagePicker(dialogs_, this, model_()), "The language picker"); });
+        [this] { detached(showAppLanguagePicker(dialogs_, this, model_()), "The language picker"); });
     wide_ = width() >= wideMinWidth;
     const QString title = model.texts.t(QStringLiteral("settings.language.title"), QStringLiteral("Language"));
 

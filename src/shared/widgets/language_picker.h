@@ -47,7 +47,8 @@ private:
 // The language picker as a bottom sheet of 72 % of the window's height over
 // `from`'s window. A tile stores its language through the model and closes the
 // sheet once that is done (a failure leaves it open). Ends when the sheet closes.
-QCoro::Task<> showAppLanguagePicker(std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> from, LanguagePickerModel model);
+QCoro::Task<> showAppLanguagePicker(
+    std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> from, LanguagePickerModel model);
 
 // Shows the language of the texts and opens the picker: the trigger alone
 // (compact), or with the title and the explanatory line beside it from 560 px
@@ -65,8 +66,8 @@ public:
 
     static constexpr int wideMinWidth = 560;
 
-    AppLanguageSelector(std::shared_ptr<Dialogs> dialogs, Options options, std::function<LanguagePickerModel()> model,
-                        QWidget* parent = nullptr);
+    AppLanguageSelector(std::shared_ptr<Dialogs> dialogs, Options options,
+        std::function<LanguagePickerModel()> model, QWidget* parent = nullptr);
 
     // Builds again from the model (another language, the list arrived).
     void refresh();

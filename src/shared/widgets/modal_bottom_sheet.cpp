@@ -61,8 +61,9 @@ ModalBottomSheet* ModalBottomSheet::open(QWidget* host, QWidget* content, double
     sheet->raise();
     // The content's first control takes the keyboard (the sheet itself when it has none).
     QWidget* first = sheet->nextInFocusChain();
-    while (first != sheet && !(sheet->isAncestorOf(first) && first->isVisible() && first->isEnabled()
-                                 && (first->focusPolicy() & Qt::TabFocus))) {
+    while (first != sheet
+        && !(sheet->isAncestorOf(first) && first->isVisible() && first->isEnabled()
+            && (first->focusPolicy() & Qt::TabFocus))) {
         first = first->nextInFocusChain();
     }
     first->setFocus();

@@ -76,10 +76,10 @@ void BottomNavigationEntry::paintEvent(QPaintEvent*)
 }
 
 RoleBottomNavigation::RoleBottomNavigation(const AppUser& user, const QString& currentRouteName,
-                                           const AppTranslations& texts, std::shared_ptr<Dialogs> dialogs,
-                                           QWidget* parent)
+    const AppTranslations& texts, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent)
-    , packed_(RoleNavigation::packMobileDestinations(RoleNavigation::visibleDestinations(user), currentRouteName))
+    , packed_(
+          RoleNavigation::packMobileDestinations(RoleNavigation::visibleDestinations(user), currentRouteName))
     , texts_(texts)
     , dialogs_(std::move(dialogs))
 {
@@ -121,7 +121,8 @@ void RoleBottomNavigation::choose(const NavDestination& destination)
 
 void RoleBottomNavigation::showMoreDestinations()
 {
-    const auto build = [texts = texts_, overflow = packed_.overflow](SheetAnswer<QString> answer) -> QWidget* {
+    const auto build
+        = [texts = texts_, overflow = packed_.overflow](SheetAnswer<QString> answer) -> QWidget* {
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(20, 4, 20, 24);
@@ -133,7 +134,7 @@ void RoleBottomNavigation::showMoreDestinations()
         for (const NavDestination& destination : overflow) {
             auto* tile = moreTile(destination, RoleNavigation::destinationLabel(texts, destination));
             QObject::connect(tile, &QPushButton::clicked, tile,
-                             [answer, route = destination.routeName] { answer(route); });
+                [answer, route = destination.routeName] { answer(route); });
             column->addWidget(tile);
         }
         return content;
@@ -145,7 +146,9 @@ void RoleBottomNavigation::showMoreDestinations()
                 Q_EMIT destinationChosen(*route);
             }
         },
-        [](std::exception_ptr error) { qWarning().noquote() << "The More sheet failed:" << describeException(error); });
+        [](std::exception_ptr error) {
+            qWarning().noquote() << "The More sheet failed:" << describeException(error);
+        });
 }
 
 } // namespace dovrenta

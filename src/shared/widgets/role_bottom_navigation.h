@@ -35,7 +35,7 @@ class RoleBottomNavigation : public QWidget {
 
 public:
     RoleBottomNavigation(const AppUser& user, const QString& currentRouteName, const AppTranslations& texts,
-                         std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
+        std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
 
     const PackedMobileDestinations& packed() const { return packed_; }
     QList<BottomNavigationEntry*> entries() const { return entries_; }

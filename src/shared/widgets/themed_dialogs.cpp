@@ -80,7 +80,8 @@ QCoro::Task<std::optional<QString>> ThemedDialogs::pickFile(QPointer<QWidget> co
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(request.nameFilters);
     auto picked = std::make_shared<QStringList>();
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [picked](const QStringList& files) { *picked = files; });
+    QObject::connect(
+        dialog, &QFileDialog::filesSelected, dialog, [picked](const QStringList& files) { *picked = files; });
     auto showing = showDialog(dialog);
     const int result = co_await std::move(showing);
     if (result != QDialog::Accepted || picked->isEmpty()) {
@@ -96,12 +97,13 @@ QCoro::Task<bool> ThemedDialogs::print(QPointer<QWidget> context, std::shared_pt
     }
     auto* dialog = new QPrintDialog(printer.get(), context->window());
     // The dialog keeps the printer it works on until it is gone.
-    QObject::connect(dialog, &QObject::destroyed, [printer] { });
+    QObject::connect(dialog, &QObject::destroyed, [printer] {});
     auto showing = showDialog(dialog);
     co_return co_await std::move(showing) == QDialog::Accepted;
 }
 
-QCoro::Task<std::any> ThemedDialogs::showSheet(QPointer<QWidget> context, SheetBuilder build, SheetOptions options)
+QCoro::Task<std::any> ThemedDialogs::showSheet(
+    QPointer<QWidget> context, SheetBuilder build, SheetOptions options)
 {
     if (!context) {
         co_return std::any();
@@ -120,7 +122,7 @@ QCoro::Task<std::any> ThemedDialogs::showSheet(QPointer<QWidget> context, SheetB
     co_return *answer;
 }
 
-const Provider<std::shared_ptr<Dialogs>> dialogsProvider{
-    "dialogsProvider", [](Ref&) -> std::shared_ptr<Dialogs> { return std::make_shared<ThemedDialogs>(); }};
+const Provider<std::shared_ptr<Dialogs>> dialogsProvider { "dialogsProvider",
+    [](Ref&) -> std::shared_ptr<Dialogs> { return std::make_shared<ThemedDialogs>(); } };
 
 } // namespace dovrenta

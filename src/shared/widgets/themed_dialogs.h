@@ -19,7 +19,8 @@ public:
     static constexpr char confirmName[] = "confirmationConfirm";
 
 protected:
-    QCoro::Task<std::any> showSheet(QPointer<QWidget> context, SheetBuilder build, SheetOptions options) override;
+    QCoro::Task<std::any> showSheet(
+        QPointer<QWidget> context, SheetBuilder build, SheetOptions options) override;
 };
 
 } // namespace dovrenta

@@ -6,7 +6,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "run_task.h"
 #include "support/fake_dialogs.h"
-#include "widgets/fake_shell_services.h"
+#include "support/fake_shell_services.h"
 
 #include <QApplication>
 
@@ -30,9 +30,9 @@ protected:
     }
 
     std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
-    ProviderContainer container{
-        {authControllerProvider.overrideWith([] { return std::make_unique<TestAuthController>(); }),
-         dialogsProvider.overrideWithValue(dialogs)}};
+    ProviderContainer container { { authControllerProvider.overrideWith(
+                                        [] { return std::make_unique<TestAuthController>(); }),
+        dialogsProvider.overrideWithValue(dialogs) } };
 };
 
 TEST_F(AppShellWiringTest, TheRoutersGuardFollowsTheSessionController)
@@ -65,11 +65,12 @@ TEST_F(AppShellWiringTest, SigningOutWithUnsyncedWorkAsksFirstAndCancelKeepsTheS
 
     QWidget window;
     window.show();
-    dialogs->confirmAnswers = {false};
+    dialogs->confirmAnswers = { false };
     shell.requestSignOut(&window);
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs->confirmations.isEmpty(); }));
     EXPECT_EQ(dialogs->confirmations[0].title, u"Sign out?");
-    EXPECT_TRUE(dialogs->confirmations[0].message.startsWith(u"2 change(s) have not reached the restaurant yet."));
+    EXPECT_TRUE(
+        dialogs->confirmations[0].message.startsWith(u"2 change(s) have not reached the restaurant yet."));
     QCoreApplication::processEvents();
     EXPECT_TRUE(container.read(authControllerProvider));
     EXPECT_EQ(router.current().routeName(), u"kitchen");

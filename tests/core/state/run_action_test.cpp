@@ -47,7 +47,8 @@ TEST(RunActionTest, TheContinuationsRunOnlyWhileTheOwnerLives)
         auto gate = Gate::make();
         Outcome outcome;
         runAction(
-            owner.get(), answerAfter(gate, testCase.answer), [&](int value) { outcome.done.push_back(value); },
+            owner.get(), answerAfter(gate, testCase.answer),
+            [&](int value) { outcome.done.push_back(value); },
             [&](std::exception_ptr error) { outcome.failed.push_back(describeException(error)); });
         if (testCase.ownerLeavesFirst) {
             owner.reset();
@@ -59,7 +60,7 @@ TEST(RunActionTest, TheContinuationsRunOnlyWhileTheOwnerLives)
     }
 }
 
-TEST(BusyStateTest, BusyFromTheFirstActionUntilTheLastEndsAndNoLongerBusyInTheCallbacks)
+TEST(BusyStateTest, BusyFromTheFirstActionUntilTheLastAndItsCallbacksHaveEnded)
 {
     QObject owner;
     auto* busy = new BusyState(&owner);
@@ -67,20 +68,26 @@ TEST(BusyStateTest, BusyFromTheFirstActionUntilTheLastEndsAndNoLongerBusyInTheCa
     QObject::connect(busy, &BusyState::changed, busy, [&](bool now) { changes.push_back(now); });
     auto first = Gate::make();
     auto second = Gate::make();
-    std::vector<bool> busyInCallbacks;
-    const auto done = [&](int) { busyInCallbacks.push_back(busy->isBusy()); };
-    const auto failed = [&](std::exception_ptr) { busyInCallbacks.push_back(busy->isBusy()); };
-
-    busy->run(answerAfter(first, 1), done, failed);
-    busy->run(answerAfter(second, -1), done, failed);
+    auto third = Gate::make();
+    // The first action's callback starts the third: no gap between them.
+    busy->run(
+        answerAfter(first, 1),
+        [&](int) {
+            busy->run(
+                answerAfter(third, 3), [](int) {}, [](std::exception_ptr) {});
+        },
+        [](std::exception_ptr) {});
+    busy->run(
+        answerAfter(second, -1), [](int) {},
+        [](std::exception_ptr) { throw std::runtime_error("callback failed"); });
+    EXPECT_TRUE(busy->isBusy());
+    first->open();
+    second->open();
     EXPECT_TRUE(busy->isBusy());
     EXPECT_EQ(changes, std::vector<bool>({ true }));
-    first->open();
-    EXPECT_TRUE(busy->isBusy());
-    second->open();
-    EXPECT_FALSE(busy->isBusy());
+    third->open();
+    EXPECT_FALSE(busy->isBusy()) << "also after a callback that threw";
     EXPECT_EQ(changes, std::vector<bool>({ true, false }));
-    EXPECT_EQ(busyInCallbacks, std::vector<bool>({ true, false }));
 }
 
 } // namespace

@@ -42,9 +42,9 @@ TEST(DetachedTest, AFailureThatEscapesTheTaskIsLoggedAndGoesNoFurther)
         int kind;
         QStringList logged;
     } cases[] = {
-        {0, {}},
-        {1, {QStringLiteral("Saving failed: disk full")}},
-        {2, {QStringLiteral("Saving failed.")}},
+        { 0, {} },
+        { 1, { QStringLiteral("Saving failed: disk full") } },
+        { 2, { QStringLiteral("Saving failed.") } },
     };
     for (const auto& testCase : cases) {
         QStringList messages;

@@ -8,9 +8,9 @@
 #include "features/profile/presentation/profile_save_button.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -51,7 +51,6 @@ protected:
 
     void signIn(const AppUser& user)
     {
-        shell_.setUser(user);
         session_.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
     }
 
@@ -97,7 +96,7 @@ protected:
     // The shell only keeps the router's address: it comes first, since the
     // router runs its guard over the shell's user as it is made.
     test::FakeShellServices shell_{session_.container, router_};
-    AppRouter router_{[this](const RouteLocation& location) { return appRouteGuard(location, shell_.user); }};
+    AppRouter router_ { test::guardOver(session_.container) };
 };
 
 TEST_F(ProfileEditScreenTest, SaveButtonsFollowTrimmedChangesAndPhoneVerificationIsNeverOffered)

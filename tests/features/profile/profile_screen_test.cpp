@@ -6,9 +6,9 @@
 #include "features/profile/presentation/profile_account_card.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "shared/widgets/action_tile.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,14 +36,13 @@ class ProfileScreenTest : public test::ThemedTest {
 protected:
     void signIn(const AppUser& user)
     {
-        shell.setUser(user);
         container.read(authControllerProvider.notifier()).publishSignedInUser(user);
     }
 
     std::unique_ptr<ProfileScreen> open(int width = 1280, int height = 900)
     {
-        router.go(shell.user && shell.user->role == AppRole::deliveryAgent ? RouteNames::deliveryProfile
-                                                                           : RouteNames::adminProfile);
+        router.go(shell.user() && shell.user()->role == AppRole::deliveryAgent ? RouteNames::deliveryProfile
+                                                                               : RouteNames::adminProfile);
         auto screen = std::make_unique<ProfileScreen>(shell, router.current());
         screen->resize(width, height);
         screen->show();

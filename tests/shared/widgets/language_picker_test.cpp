@@ -41,7 +41,8 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
 {
     model.selectedCode = u"ml"_qs;
     model.loading = true;
-    AppLanguageSelector selector(dialogs, {.showIcon = true, .showSubtitle = true}, [this] { return model; }, &window);
+    AppLanguageSelector selector(
+        dialogs, { .showIcon = true, .showSubtitle = true }, [this] { return model; }, &window);
     selector.resize(600, 80);
     selector.show();
     EXPECT_EQ(selector.trigger()->text(), u"മലയാളം (Malayalam)");
@@ -73,7 +74,8 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
 
 TEST_F(LanguagePickerTest, CompactSelectorIsTheTriggerAloneAndAStoreFailureKeepsTheSheetOpen)
 {
-    AppLanguageSelector selector(dialogs, {.compact = true, .centered = true}, [this] { return model; }, &window);
+    AppLanguageSelector selector(
+        dialogs, { .compact = true, .centered = true }, [this] { return model; }, &window);
     selector.resize(400, 60);
     EXPECT_EQ(selector.findChildren<QLabel*>().size(), 0);
     EXPECT_EQ(selector.trigger()->text(), u"English");

@@ -14,7 +14,7 @@ namespace {
 class OfflineStatusBannerTest : public ::testing::Test {
 protected:
     OfflineStatusBannerTest()
-        : banner(new QWidget, {count(refreshes), count(retries), count(syncs)}, dialogs)
+        : banner(new QWidget, { count(refreshes), count(retries), count(syncs) }, dialogs)
     {
         banner.resize(1280, 720);
         banner.show();
@@ -92,7 +92,7 @@ TEST_F(OfflineStatusBannerTest, ActionsFollowTheStateAndRetryAsksFirst)
     EXPECT_EQ(syncs, 1);
 
     banner.setStatus({.pending = 2, .failed = 1});
-    dialogs->confirmAnswers = {false, true};
+    dialogs->confirmAnswers = { false, true };
     banner.actionButton()->click();
     ASSERT_EQ(dialogs->confirmations.size(), 1);
     EXPECT_TRUE(dialogs->confirmations[0].title == u"Retry saved changes?");

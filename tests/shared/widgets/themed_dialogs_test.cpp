@@ -45,9 +45,10 @@ protected:
 TEST_F(ThemedDialogsTest, AConfirmationIsWindowModalAndOnlyItsConfirmButtonAnswersYes)
 {
     enum class Answer { confirm, cancel, escape };
-    for (const auto& [answer, expected] : {std::pair{Answer::confirm, true}, std::pair{Answer::cancel, false},
-                                           std::pair{Answer::escape, false}}) {
-        auto asking = dialogs.confirm(context, {u"Sign out?"_qs, u"Work waits."_qs, u"Cancel"_qs, u"Logout"_qs});
+    for (const auto& [answer, expected] : { std::pair { Answer::confirm, true },
+             std::pair { Answer::cancel, false }, std::pair { Answer::escape, false } }) {
+        auto asking
+            = dialogs.confirm(context, { u"Sign out?"_qs, u"Work waits."_qs, u"Cancel"_qs, u"Logout"_qs });
         auto* dialog = openDialog<QDialog>();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->objectName(), QLatin1String(ThemedDialogs::confirmationName));
@@ -56,7 +57,7 @@ TEST_F(ThemedDialogsTest, AConfirmationIsWindowModalAndOnlyItsConfirmButtonAnswe
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
             labels.append(label->text());
         }
-        EXPECT_EQ(labels, (QStringList{u"Sign out?"_qs, u"Work waits."_qs}));
+        EXPECT_EQ(labels, (QStringList { u"Sign out?"_qs, u"Work waits."_qs }));
         if (answer == Answer::confirm) {
             dialog->findChild<QPushButton*>(QLatin1String(ThemedDialogs::confirmName))->click();
         } else if (answer == Answer::cancel) {
@@ -76,7 +77,7 @@ TEST_F(ThemedDialogsTest, ASheetAnswersWithWhatItsContentChoseAndWithNoneWhenClo
     const auto build = [](SheetAnswer<int> answer) {
         auto* content = new QWidget;
         auto* row = new QHBoxLayout(content);
-        for (const int value : {1, 2}) {
+        for (const int value : { 1, 2 }) {
             auto* button = new QPushButton(QString::number(value));
             QObject::connect(button, &QPushButton::clicked, button, [answer, value] { answer(value); });
             row->addWidget(button);
@@ -84,9 +85,10 @@ TEST_F(ThemedDialogsTest, ASheetAnswersWithWhatItsContentChoseAndWithNoneWhenClo
         return content;
     };
     enum class Close { second, escape, scrim, contextGone };
-    for (const auto& [close, expected] :
-         {std::pair{Close::second, std::optional<int>(2)}, std::pair{Close::escape, std::optional<int>()},
-          std::pair{Close::scrim, std::optional<int>()}, std::pair{Close::contextGone, std::optional<int>()}}) {
+    for (const auto& [close, expected] : { std::pair { Close::second, std::optional<int>(2) },
+             std::pair { Close::escape, std::optional<int>() },
+             std::pair { Close::scrim, std::optional<int>() },
+             std::pair { Close::contextGone, std::optional<int>() } }) {
         auto* owner = new QWidget(&window);
         auto choosing = dialogs.sheet<int>(owner, build);
         auto* sheet = window.findChild<ModalBottomSheet*>();
@@ -125,8 +127,9 @@ TEST_F(ThemedDialogsTest, TheFilePickerAnswersWithTheChosenFileAndThePrintDialog
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    for (const bool accept : {true, false}) {
-        auto picking = dialogs.pickFile(context, {u"Import menu"_qs, {u"Tables (*.csv)"_qs}, folder.path()});
+    for (const bool accept : { true, false }) {
+        auto picking
+            = dialogs.pickFile(context, { u"Import menu"_qs, { u"Tables (*.csv)"_qs }, folder.path() });
         auto* dialog = openDialog<QFileDialog>();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), u"Import menu");

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/otp/otp_screen.h"
 
 #include "app/router/app_routes.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
@@ -18,7 +17,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -121,10 +119,8 @@ QString otpDevelopmentNoticeText(const AppTranslations& texts, const QString& co
 }
 
 OtpScreen::OtpScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
-    : QWidget(parent)
-    , shell_(shell)
+    : AppScreen(shell, parent)
     , phone_(entry.location.query.value(QStringLiteral("phone")))
-    , scope_(new ConsumerScope(shell.container(), this))
     , title_(new QLabel)
     , column_(new QWidget)
     , columnLayout_(new QVBoxLayout(column_))
@@ -183,29 +179,24 @@ OtpScreen::OtpScreen(ShellServices& shell, const RouteEntry& entry, QWidget* par
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    main->addWidget(topBar);
-    main->addWidget(scroll, 1);
+    body()->addWidget(topBar);
+    body()->addWidget(scroll, 1);
 
-    connect(verify_, &QPushButton::clicked, this, [this] { verify(); });
-    connect(resend_, &QPushButton::clicked, this, [this] { resend(); });
+    connect(verify_, &QPushButton::clicked, this, &OtpScreen::verify);
+    connect(resend_, &QPushButton::clicked, this, &OtpScreen::resend);
     connect(changeNumber_, &QPushButton::clicked, this, &OtpScreen::changeNumber);
-    connect(&shell_, &ShellServices::changed, this, &OtpScreen::render);
-    flow_ = scope_->watch(authFlowProvider, [this](const AuthFlowState& next) {
+    bind(authFlowProvider, [this](const AuthFlowState& next) {
         flow_ = next;
         render();
     });
     relayout();
-    render();
 }
 
 OtpScreen::~OtpScreen() = default;
 
 void OtpScreen::render()
 {
-    const AppTranslations texts = shell_.texts();
+    const AppTranslations texts = this->texts();
     title_->setText(texts.t(QStringLiteral("auth.otp.title"), QStringLiteral("Verify OTP")));
     heading_->setText(texts.t(QStringLiteral("auth.otp.enter_verification_code"), QStringLiteral("Enter verification code")));
 
@@ -277,38 +268,38 @@ void OtpScreen::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-QCoro::Task<> OtpScreen::verify()
+void OtpScreen::verify()
 {
     const QString code = boxes_->code();
     if (code.size() != OtpCodeBoxes::length) {
-        AppFeedback().showWarning(
-            shell_.texts().t(QStringLiteral("auth.otp.enter_code"), QStringLiteral("Enter the 6 digit OTP.")));
-        co_return;
+        AppFeedback().showWarning(t("auth.otp.enter_code", "Enter the 6 digit OTP."));
+        return;
     }
-    const QPointer<OtpScreen> self(this);
-    ProviderContainer& container = shell_.container();
-    AppRouter& router = shell_.router();
-    const bool signedIn = co_await container.read(authFlowProvider.notifier()).verifyOtp(code);
     // A verification that ends after the screen was left does not navigate.
-    if (!signedIn || !self) {
-        co_return;
-    }
-    if (const std::optional<AppUser> user = container.read(authControllerProvider)) {
-        router.go(roleStartRouteName(user->role));
-    }
+    run(
+        container().read(authFlowProvider.notifier()).verifyOtp(code),
+        [this](bool signedIn) {
+            if (const std::optional<AppUser> user = container().read(authControllerProvider);
+                signedIn && user) {
+                router().go(roleStartRouteName(user->role));
+            }
+        },
+        logFailure("Verifying the code"));
 }
 
-QCoro::Task<> OtpScreen::resend()
+void OtpScreen::resend()
 {
     boxes_->clear();
     boxes_->focusInput();
-    co_await shell_.container().read(authFlowProvider.notifier()).resendOtp(phone_);
+    run(
+        container().read(authFlowProvider.notifier()).resendOtp(phone_), [](const auto&) {},
+        logFailure("Resending the code"));
 }
 
 void OtpScreen::changeNumber()
 {
-    shell_.container().read(authFlowProvider.notifier()).reset();
-    shell_.router().go(RouteNames::login);
+    container().read(authFlowProvider.notifier()).reset();
+    router().go(RouteNames::login);
 }
 
 } // namespace dovrenta
