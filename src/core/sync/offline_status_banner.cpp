@@ -120,26 +120,24 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
     if (status.isOffline) {
         notice.action = Action::refresh;
         notice.icon = AppIcon::wifiOff;
-        notice.actionLabel = texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh"));
+        notice.actionLabel = texts.t("common.refresh", "Refresh");
         notice.message = status.pending > 0
-            ? withCount(texts.t(QStringLiteral("sync.offline.pending"),
-                                QStringLiteral("You are offline. {count} change(s) will be saved when internet returns.")),
-                        status.pending)
-            : texts.t(QStringLiteral("sync.offline.message"), QStringLiteral("You are offline. You can keep working."));
+            ? withCount(texts.t("sync.offline.pending",
+                            "You are offline. {count} change(s) will be saved when internet returns."),
+                status.pending)
+            : texts.t("sync.offline.message", "You are offline. You can keep working.");
     } else if (status.failed > 0) {
         notice.action = Action::retry;
         notice.icon = AppIcon::syncProblem;
-        notice.actionLabel = texts.t(QStringLiteral("common.retry"), QStringLiteral("Retry"));
+        notice.actionLabel = texts.t("common.retry", "Retry");
         notice.message = withCount(
-            texts.t(QStringLiteral("sync.failed.message"), QStringLiteral("{count} saved change(s) need another try.")),
-            status.failed);
+            texts.t("sync.failed.message", "{count} saved change(s) need another try."), status.failed);
     } else {
         notice.action = Action::sync;
         notice.icon = AppIcon::syncProblem;
-        notice.actionLabel = texts.t(QStringLiteral("sync.action.sync"), QStringLiteral("Sync"));
+        notice.actionLabel = texts.t("sync.action.sync", "Sync");
         notice.message = withCount(
-            texts.t(QStringLiteral("sync.pending.message"), QStringLiteral("{count} change(s) waiting to be saved.")),
-            status.pending);
+            texts.t("sync.pending.message", "{count} change(s) waiting to be saved."), status.pending);
     }
     return notice;
 }

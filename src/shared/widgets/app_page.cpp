@@ -258,14 +258,14 @@ void AppPage::retranslate()
 {
     const AppTranslations texts = this->texts();
     title_->setText(shownTitle());
-    setTip(backButton_, texts.t(QStringLiteral("common.back"), QStringLiteral("Back")));
-    setTip(helpButton_, texts.t(QStringLiteral("common.help"), QStringLiteral("Help")));
-    setTip(notificationsButton_, texts.t(QStringLiteral("common.notifications"), QStringLiteral("Notifications")));
+    setTip(backButton_, texts.t("common.back", "Back"));
+    setTip(helpButton_, texts.t("common.help", "Help"));
+    setTip(notificationsButton_, texts.t("common.notifications", "Notifications"));
     if (refreshButton_) {
-        setTip(refreshButton_, texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh")));
+        setTip(refreshButton_, texts.t("common.refresh", "Refresh"));
     }
     static_cast<WorkspaceBanner*>(workspaceBanner_)
-        ->setSubtitle(texts.t(QStringLiteral("shell.workspace.subtitle"), QStringLiteral("Hotel parcel operations")));
+        ->setSubtitle(texts.t("shell.workspace.subtitle", "Hotel parcel operations"));
 }
 
 void AppPage::relayout()
@@ -295,10 +295,9 @@ void AppPage::rebuildNavigation()
     const AppTranslations texts = this->texts();
     if (wide_ && user) {
         const bool collapsed = shell_.container().read(appSidebarCollapsedProvider);
-        setTip(sidebarToggle_, collapsed
-                                   ? texts.t(QStringLiteral("shell.expand_sidebar"), QStringLiteral("Expand sidebar"))
-                                   : texts.t(QStringLiteral("shell.collapse_sidebar"),
-                                             QStringLiteral("Collapse sidebar")));
+        setTip(sidebarToggle_,
+            collapsed ? texts.t("shell.expand_sidebar", "Expand sidebar")
+                      : texts.t("shell.collapse_sidebar", "Collapse sidebar"));
         sidebar_ = new RoleNavigationRail(*user, routeName, collapsed, texts);
         frame_->insertWidget(0, sidebar_);
         connect(sidebar_, &RoleNavigationRail::destinationChosen, this,

@@ -204,10 +204,9 @@ void AppLanguageSelector::refresh()
 QString AppLanguageSelector::subtitle() const
 {
     const LanguagePickerModel model = model_();
-    return model.loading ? model.texts.t(QStringLiteral("settings.language.loading"),
-                                         QStringLiteral("Checking available languages..."))
-                         : model.texts.t(QStringLiteral("settings.language.subtitle"),
-                                         QStringLiteral("Downloaded when needed and kept on this device."));
+    return model.loading
+        ? model.texts.t("settings.language.loading", "Checking available languages...")
+        : model.texts.t("settings.language.subtitle", "Downloaded when needed and kept on this device.");
 }
 
 void AppLanguageSelector::resizeEvent(QResizeEvent* event)
@@ -229,7 +228,7 @@ void AppLanguageSelector::rebuild()
     connect(trigger, &QAbstractButton::clicked, this,
         [this] { detached(showAppLanguagePicker(dialogs_, this, model_()), "The language picker"); });
     wide_ = width() >= wideMinWidth;
-    const QString title = model.texts.t(QStringLiteral("settings.language.title"), QStringLiteral("Language"));
+    const QString title = model.texts.t("settings.language.title", "Language");
 
     if (options_.compact) {
         auto* row = new QHBoxLayout(this);

@@ -84,9 +84,8 @@ QString ProfileScreen::lastSyncText(const AppTranslations& texts, const std::opt
     // English month names and AM/PM, whatever the language.
     const QString time = lastSyncedAt && lastSyncedAt->isValid()
         ? QLocale::c().toString(lastSyncedAt->toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"))
-        : texts.t(QStringLiteral("sync.not_synced_yet"), QStringLiteral("Not synced yet"));
-    return texts.t(QStringLiteral("sync.last_sync"), QStringLiteral("Last sync: {time}"))
-        .replace(QLatin1String("{time}"), time);
+        : texts.t("sync.not_synced_yet", "Not synced yet");
+    return texts.t("sync.last_sync", "Last sync: {time}").replace(QLatin1String("{time}"), time);
 }
 
 void ProfileScreen::rebuild()

@@ -107,14 +107,14 @@ QPushButton* actionButton(ButtonStyle style, const QString& objectName)
 QString otpDevelopmentNoticeText(const AppTranslations& texts, const QString& code)
 {
     if (code.isEmpty()) {
-        return texts.t(QStringLiteral("auth.otp.dev_notice_unnamed"),
-                       QStringLiteral("Development OTP is active because the SMS gateway credentials are not "
-                                      "configured. Use the development code set for this service."));
+        return texts.t("auth.otp.dev_notice_unnamed",
+            "Development OTP is active because the SMS gateway credentials are not "
+            "configured. Use the development code set for this service.");
     }
     return texts
-        .t(QStringLiteral("auth.otp.dev_notice"),
-           QStringLiteral("Development OTP is active because the SMS gateway credentials are not configured. "
-                          "Use {code} to sign in."))
+        .t("auth.otp.dev_notice",
+            "Development OTP is active because the SMS gateway credentials are not configured. "
+            "Use {code} to sign in.")
         .replace(QStringLiteral("{code}"), code);
 }
 
@@ -197,23 +197,23 @@ OtpScreen::~OtpScreen() = default;
 void OtpScreen::render()
 {
     const AppTranslations texts = this->texts();
-    title_->setText(texts.t(QStringLiteral("auth.otp.title"), QStringLiteral("Verify OTP")));
-    heading_->setText(texts.t(QStringLiteral("auth.otp.enter_verification_code"), QStringLiteral("Enter verification code")));
+    title_->setText(texts.t("auth.otp.title", "Verify OTP"));
+    heading_->setText(texts.t("auth.otp.enter_verification_code", "Enter verification code"));
 
     const std::optional<AppUser>& user = flow_.phoneCheckUser;
     OtpSummaryCard::Content summary;
     if (user) {
-        summary.title = texts.t(QStringLiteral("auth.otp.welcome_back"), QStringLiteral("Welcome back, {name}"))
+        summary.title = texts.t("auth.otp.welcome_back", "Welcome back, {name}")
                             .replace(QStringLiteral("{name}"), user->name);
         summary.number = user->mobileNumber;
         summary.roleLabel = RoleNavigation::roleLabel(user->role);
     } else {
-        summary.title = texts.t(QStringLiteral("auth.otp.sent"), QStringLiteral("OTP sent"));
+        summary.title = texts.t("auth.otp.sent", "OTP sent");
         summary.number = QStringLiteral("+91 ") + phone_;
     }
     summary.sentLine = flow_.otpMethod == AuthOtpMethod::backendWhatsapp
-        ? texts.t(QStringLiteral("auth.otp.sent_whatsapp_to"), QStringLiteral("We sent a WhatsApp OTP to"))
-        : texts.t(QStringLiteral("auth.otp.sent_code_to"), QStringLiteral("We sent a 6 digit code to"));
+        ? texts.t("auth.otp.sent_whatsapp_to", "We sent a WhatsApp OTP to")
+        : texts.t("auth.otp.sent_code_to", "We sent a 6 digit code to");
     summary_->setContent(summary);
 
     notice_->setVisible(flow_.developmentBypass);
@@ -227,13 +227,12 @@ void OtpScreen::render()
 
     const bool loading = flow_.isLoading;
     verify_->setEnabled(!loading);
-    verify_->setText(loading ? QString()
-                             : texts.t(QStringLiteral("auth.otp.verify_continue"), QStringLiteral("Verify and Continue")));
+    verify_->setText(loading ? QString() : texts.t("auth.otp.verify_continue", "Verify and Continue"));
     verifySpinner_->setVisible(loading);
     resend_->setEnabled(!loading);
-    resend_->setText(texts.t(QStringLiteral("auth.otp.resend"), QStringLiteral("Resend OTP")));
+    resend_->setText(texts.t("auth.otp.resend", "Resend OTP"));
     changeNumber_->setEnabled(!loading);
-    changeNumber_->setText(texts.t(QStringLiteral("auth.otp.change_number"), QStringLiteral("Change number")));
+    changeNumber_->setText(texts.t("auth.otp.change_number", "Change number"));
 }
 
 void OtpScreen::relayout()
