@@ -220,6 +220,22 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
     EXPECT_EQ(ownRefreshes, 2);
     EXPECT_EQ(shell.refreshes, 2);
 
+    // A page hidden while it refreshes shows no message, and has its Refresh back when shown again.
+    releaseRefresh = false;
+    shell.onRefreshAppData = [&releaseRefresh]() -> QCoro::Task<> {
+        while (!releaseRefresh) {
+            co_await Clock::current().sleep(std::chrono::milliseconds(5));
+        }
+    };
+    page->refreshButton()->click();
+    page->hide();
+    releaseRefresh = true;
+    ASSERT_TRUE(test::waitUntil([&] { return ownRefreshes == 3; }));
+    page->show();
+    EXPECT_TRUE(page->refreshButton()->isVisible());
+    EXPECT_TRUE(page->refreshButton()->isEnabled());
+    EXPECT_EQ(feedback.messages.size(), 2);
+
     // A page of its own refresh icon gets no second one; no onRefresh, no Refresh.
     AppPageOptions ownAction{.title = QStringLiteral("Tables"),
                              .actions = {AppPage::iconAction(AppIcon::refresh, QStringLiteral("Reload"))}};
