@@ -10,6 +10,7 @@
 #include "core/permissions/media_permission_service.h"
 #include "core/permissions/permission_dialogs.h"
 #include "core/realtime/realtime_providers.h"
+#include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
@@ -45,10 +46,7 @@ ContainerShellServices::ContainerShellServices(
     scope_->listen(appLocaleProvider, keep);
     scope_->listen(appSupportedLocalesProvider, keep);
     // An ended session signs out and shows the sign-in page, whatever page is open.
-    scope_->listen(authInvalidationProvider, [this](int, int) {
-        detached(this->container().read(authControllerProvider.notifier()).signOut(), "Sign-out");
-        this->router().go(QStringLiteral("login"));
-    });
+    scope_->listen(authInvalidationProvider, [this](int, int) { signOut(); });
     const auto statusChanged = [this](const auto&, const auto&) { Q_EMIT this->statusChanged(); };
     scope_->listen(appSyncControllerProvider, statusChanged);
     scope_->listen(offlineQueueCountProvider, statusChanged);
@@ -73,36 +71,37 @@ void ContainerShellServices::showHelp(QWidget*, const QString& routeName, const 
 
 void ContainerShellServices::requestSignOut(QWidget* from)
 {
-    detached(signOut(from), "Sign-out");
+    runAction(
+        this, container().read(authControllerProvider.notifier()).unsyncedWork(),
+        [this, from = QPointer<QWidget>(from)](const UnsyncedWork& waiting) {
+            if (waiting.total() == 0) {
+                signOut();
+                return;
+            }
+            const AppTranslations texts = container().read(activeTranslationsProvider);
+            ConfirmationTexts question { texts.t("account.logout.unsynced.title", "Sign out?"),
+                texts
+                    .t("account.logout.unsynced.message",
+                        "{count} change(s) have not reached the restaurant yet. They stay saved on this "
+                        "device "
+                        "and are sent after the next sign-in to this restaurant.")
+                    .replace(QStringLiteral("{count}"), QString::number(waiting.total())),
+                texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout") };
+            runAction(
+                this, container().read(dialogsProvider)->confirm(from, std::move(question)),
+                [this](bool confirmed) {
+                    if (confirmed) {
+                        signOut();
+                    }
+                },
+                logFailure("Sign-out"));
+        },
+        logFailure("Sign-out"));
 }
 
-QCoro::Task<> ContainerShellServices::signOut(QPointer<QWidget> from)
+void ContainerShellServices::signOut()
 {
-    QPointer<ContainerShellServices> self(this);
-    ProviderContainer& container = this->container();
-    auto counting = container.read(authControllerProvider.notifier()).unsyncedWork();
-    const UnsyncedWork waiting = co_await std::move(counting);
-    if (!self) {
-        co_return;
-    }
-    if (waiting.total() > 0) {
-        const AppTranslations texts = container.read(activeTranslationsProvider);
-        auto asking = container.read(dialogsProvider)
-                          ->confirm(from,
-                              { texts.t("account.logout.unsynced.title", "Sign out?"),
-                                  texts
-                                      .t("account.logout.unsynced.message",
-                                          "{count} change(s) have not reached the restaurant yet. They stay "
-                                          "saved on this device and "
-                                          "are sent after the next sign-in to this restaurant.")
-                                      .replace(QStringLiteral("{count}"), QString::number(waiting.total())),
-                                  texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout") });
-        const bool confirmed = co_await std::move(asking);
-        if (!confirmed || !self) {
-            co_return;
-        }
-    }
-    detached(container.read(authControllerProvider.notifier()).signOut(), "Sign-out");
+    detached(container().read(authControllerProvider.notifier()).signOut(), "Sign-out");
     router().go(QStringLiteral("login"));
 }
 

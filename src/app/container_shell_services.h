@@ -32,7 +32,8 @@ public:
     void requestStartupPermissions(QWidget* context) override;
 
 private:
-    QCoro::Task<> signOut(QPointer<QWidget> from);
+    // Signs out now and shows the sign-in page.
+    void signOut();
 
     ConsumerScope* scope_;
     std::shared_ptr<MediaPermissionService> permissions_;

@@ -49,11 +49,13 @@ QCoro::Task<> finish(QPointer<QObject> owner, QCoro::Task<T> task, OnDone onDone
 
 } // namespace action_detail
 
-// An onError for runAction that only logs "<what> failed: <reason>".
-inline auto logFailure(const char* what)
+// An onError for runAction that only logs "<what> failed: <reason>", as a
+// warning or (for failures that were shown already) at `level`.
+inline auto logFailure(const char* what, QtMsgType level = QtWarningMsg)
 {
-    return [what](std::exception_ptr error) {
-        qWarning().noquote() << what << "failed:" << describeException(error);
+    return [what, level](std::exception_ptr error) {
+        (level == QtDebugMsg ? qDebug() : qWarning()).noquote()
+            << what << "failed:" << describeException(error);
     };
 }
 
@@ -66,8 +68,8 @@ inline auto logFailure(const char* what)
 //   connect(save_, &QPushButton::clicked, this, [this] {
 //       runAction(this, repository_->save(form()), [this](const Order& saved) { show(saved); },
 //                 [this](std::exception_ptr) { showSaveFailed(); });
-//   runAction(this, flow.resendOtp(phone), [] {}, logFailure("Resending the code"));
 //   });
+//   runAction(this, flow.resendOtp(phone), [](const auto&) {}, logFailure("Resending the code"));
 template <typename T, typename OnDone, typename OnError>
 void runAction(QObject* owner, QCoro::Task<T> task, OnDone&& onDone, OnError&& onError)
 {

@@ -6,7 +6,6 @@
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/progress_spinner.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -85,30 +84,38 @@ QString withCount(QString text, int count)
     return text.replace(QStringLiteral("{count}"), QString::number(count));
 }
 
+// The sync controller's operation of a notice's action.
+const std::function<QCoro::Task<>()>& operationOf(
+    OfflineNotice::Action action, const OfflineBannerActions& actions)
+{
+    switch (action) {
+    case OfflineNotice::Action::retry:
+        return actions.retryFailedFirst;
+    case OfflineNotice::Action::sync:
+        return actions.syncStaleResources;
+    case OfflineNotice::Action::refresh:
+        break;
+    }
+    return actions.refreshConnectivityAndSync;
+}
+
 // What the notice's action starts; the retry of failed writes asks first.
 QCoro::Task<> perform(OfflineNotice::Action action, OfflineBannerActions actions,
     std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> context, AppTranslations texts)
 {
-    switch (action) {
-    case OfflineNotice::Action::refresh:
-        co_await actions.refreshConnectivityAndSync();
-        break;
-    case OfflineNotice::Action::retry: {
+    if (action == OfflineNotice::Action::retry) {
         auto asking = dialogs->confirm(context,
             { texts.t("sync.retry.title", "Retry saved changes?"),
                 texts.t("sync.retry.message",
                     "Some saved changes could not be sent earlier. Retry now to send them before newer "
                     "changes."),
                 texts.t("common.cancel", "Cancel"), texts.t("sync.retry.now", "Retry now") });
-        if (co_await std::move(asking)) {
-            co_await actions.retryFailedFirst();
+        if (!co_await std::move(asking)) {
+            co_return;
         }
-        break;
     }
-    case OfflineNotice::Action::sync:
-        co_await actions.syncStaleResources();
-        break;
-    }
+    auto running = operationOf(action, actions)();
+    co_await std::move(running);
 }
 
 } // namespace
@@ -175,12 +182,10 @@ OfflineStatusBanner::OfflineStatusBanner(
     row->addWidget(action_, 0, Qt::AlignVCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
         const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
+        // The sync controller reports its failures itself.
         runAction(
             this, perform(notice.action, actions_, dialogs_, this, texts_), [] {},
-            [](std::exception_ptr error) {
-                // The sync controller reports its failures itself.
-                qDebug().noquote() << "Offline banner action failed:" << describeException(error);
-            });
+            logFailure("Offline banner action", QtDebugMsg));
     });
     notice_->hide();
     refresh();

@@ -6,7 +6,6 @@
 #include "core/state/run_action.h"
 #include "shared/widgets/painted_font.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -165,9 +164,7 @@ QCoro::Task<> showAppLanguagePicker(
                     tile->setChecked(true);
                     runAction(
                         content, model.choose(code), [answer, code] { answer(code); },
-                        [](std::exception_ptr error) {
-                            qDebug().noquote() << "Choosing the language failed:" << describeException(error);
-                        });
+                        logFailure("Choosing the language"));
                 });
             tiles->addWidget(tile);
         }

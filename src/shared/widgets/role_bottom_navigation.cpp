@@ -4,7 +4,6 @@
 #include "app/theme/theme_style.h"
 #include "core/state/run_action.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -146,9 +145,7 @@ void RoleBottomNavigation::showMoreDestinations()
                 Q_EMIT destinationChosen(*route);
             }
         },
-        [](std::exception_ptr error) {
-            qWarning().noquote() << "The More sheet failed:" << describeException(error);
-        });
+        logFailure("The More sheet"));
 }
 
 } // namespace dovrenta
