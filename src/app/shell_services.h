@@ -64,34 +64,34 @@ public:
     // route still shows a plain page.
     using ScreenBuilder = std::function<QWidget*(ShellServices&, const RouteEntry&)>;
 
-    struct Parts {
+    struct Services {
         PageActions& page;
         OfflineSync& offline;
         StartupPermissions& permissions;
         ScreenBuilder featureScreens = {};
     };
 
-    ShellServices(ProviderContainer& container, AppRouter& router, Parts parts)
+    ShellServices(ProviderContainer& container, AppRouter& router, Services services)
         : container_(container)
         , router_(router)
-        , parts_(std::move(parts))
+        , services_(std::move(services))
     { }
 
     ProviderContainer& container() const { return container_; }
     AppRouter& router() const { return router_; }
-    PageActions& pageActions() const { return parts_.page; }
-    OfflineSync& offlineSync() const { return parts_.offline; }
-    StartupPermissions& startupPermissions() const { return parts_.permissions; }
+    PageActions& pageActions() const { return services_.page; }
+    OfflineSync& offlineSync() const { return services_.offline; }
+    StartupPermissions& startupPermissions() const { return services_.permissions; }
 
     QWidget* featureScreen(const RouteEntry& entry)
     {
-        return parts_.featureScreens ? parts_.featureScreens(*this, entry) : nullptr;
+        return services_.featureScreens ? services_.featureScreens(*this, entry) : nullptr;
     }
 
 private:
     ProviderContainer& container_;
     AppRouter& router_;
-    Parts parts_;
+    Services services_;
 };
 
 } // namespace dovrenta

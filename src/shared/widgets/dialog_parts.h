@@ -13,7 +13,7 @@ class QWidget;
 namespace dovrenta {
 
 // A dialog in the theme's looks over `parent`: the title, 420 to 540 px wide,
-// and a column layout with the theme's margins for its parts.
+// and a column layout with the theme's margins for its content.
 QDialog* newThemedDialog(QWidget* parent, const char* objectName, const QString& title);
 
 QLabel* dialogTitle(const QString& text);

@@ -13,7 +13,7 @@ public:
     QCoro::Task<std::optional<QString>> pickFile(QPointer<QWidget> context, FileRequest request) override;
     QCoro::Task<bool> print(QPointer<QWidget> context, std::shared_ptr<QPrinter> printer) override;
 
-    // Object names of the confirmation's parts, for tests.
+    // Object names of the confirmation and its buttons, for tests.
     static constexpr char confirmationName[] = "confirmationDialog";
     static constexpr char cancelName[] = "confirmationCancel";
     static constexpr char confirmName[] = "confirmationConfirm";

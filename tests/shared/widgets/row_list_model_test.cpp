@@ -32,8 +32,8 @@ std::vector<Item> items(const char* text)
 {
     std::vector<Item> result;
     for (const QString& word : QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList parts = word.split(u'=');
-        result.push_back({ parts[0], parts.value(1, parts[0]) });
+        const QStringList fields = word.split(u'=');
+        result.push_back({ fields[0], fields.value(1, fields[0]) });
     }
     return result;
 }
