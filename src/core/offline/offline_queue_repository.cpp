@@ -80,18 +80,6 @@ bool namesAwaitedRecord(const QString& path, const Json& body, const QSet<QStrin
                        [&](const QString& name) { return name != own && awaited.contains(name); });
 }
 
-// A stream over a watched query of the table, which runs from the first
-// listen until the listener cancels.
-template <class Watch>
-Stream<int> countStream(std::shared_ptr<LocalDatabase> database, Watch watch)
-{
-    StreamController<int> controller;
-    auto subscription = std::make_shared<sql::Subscription>();
-    controller.onListen([database, controller, subscription, watch] { *subscription = watch(*database, controller); });
-    controller.onCancel([subscription] { subscription->cancel(); });
-    return controller.stream();
-}
-
 // Database work. Every task here is named before it is awaited: GCC 12 may
 // destroy the temporaries of a co_await expression twice, or before the
 // result of a task that finished at once has been read.
@@ -116,19 +104,6 @@ QList<QueuedWrite> summariesOf(const offline_queue_store::Snapshot& snapshot)
     return writes;
 }
 
-// Reads the queue with its notes and hands the writes to the stream; a
-// failure goes to its listeners. Reads run on the database worker in the
-// order they were asked for, so the last one handed over is the latest.
-QCoro::Task<> publishQueuedWrites(std::shared_ptr<LocalDatabase> database,
-                                  StreamController<QList<QueuedWrite>> controller)
-{
-    try {
-        auto reading = readQueue(*database);
-        controller.add(summariesOf(co_await std::move(reading)));
-    } catch (...) {
-        controller.addError(std::current_exception());
-    }
-}
 
 
 } // namespace
@@ -314,17 +289,10 @@ QCoro::Task<> OfflineQueueRepository::discard(QSet<QString> rowIds)
 
 Stream<QList<QueuedWrite>> OfflineQueueRepository::watchQueuedWrites() const
 {
-    // Every change of the table (a row queued, tried, refused, sent or
-    // discarded changes its rows) reads the queue with its notes again.
-    StreamController<QList<QueuedWrite>> controller;
-    auto subscription = std::make_shared<sql::Subscription>();
-    controller.onListen([database = database_, controller, subscription] {
-        *subscription = database->queuedApiActions().select().watchCount(
-            [database, controller](qint64) { publishQueuedWrites(database, controller); },
-            [controller](const std::exception_ptr& error) { controller.addError(error); });
-    });
-    controller.onCancel([subscription] { subscription->cancel(); });
-    return controller.stream();
+    // Every change of a row (queued, tried, refused, sent, discarded) comes
+    // with the change of its notes, so watching the table is enough.
+    return database_->queuedApiActions().select().streamOf<QList<QueuedWrite>>(
+        [](sql::Session& session) { return summariesOf(offline_queue_store::read(session)); });
 }
 
 QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Json body) const
@@ -342,24 +310,17 @@ QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Js
 
 Stream<int> OfflineQueueRepository::watchPendingCount() const
 {
-    return countStream(database_, [](const LocalDatabase& database, StreamController<int> controller) {
-        return database.queuedApiActions().select().watchCount(
-            [controller](qint64 count) { controller.add(int(count)); },
-            [controller](const std::exception_ptr& error) { controller.addError(error); });
-    });
+    return database_->queuedApiActions().select().stream().map(
+        [](const std::vector<QueuedApiAction>& rows) { return int(rows.size()); });
 }
 
 Stream<int> OfflineQueueRepository::watchFailedCount() const
 {
-    return countStream(database_, [](const LocalDatabase& database, StreamController<int> controller) {
-        return database.queuedApiActions().select().watch(
-            [controller](const std::vector<QueuedApiAction>& rows) {
-                const QDateTime now = Clock::current().now();
-                controller.add(int(std::count_if(rows.begin(), rows.end(), [&](const QueuedApiAction& row) {
-                    return !offline_retry::canReplayAutomatically(row, now);
-                })));
-            },
-            [controller](const std::exception_ptr& error) { controller.addError(error); });
+    return database_->queuedApiActions().select().stream().map([](const std::vector<QueuedApiAction>& rows) {
+        const QDateTime now = Clock::current().now();
+        return int(std::count_if(rows.begin(), rows.end(), [&](const QueuedApiAction& row) {
+            return !offline_retry::canReplayAutomatically(row, now);
+        }));
     });
 }
 

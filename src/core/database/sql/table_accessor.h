@@ -76,8 +76,7 @@ public:
     Stream<std::vector<Row>> stream() const { return streamOf(readAll(query_)); }
     // The first matching row (none when there is none) as a Stream.
     Stream<std::optional<Row>> streamSingle() const { return streamOf(readSingle(query_)); }
-
-private:
+    // A read of one's own as a Stream: it runs again whenever this table changes.
     template <class Result> Stream<Result> streamOf(std::function<Result(Session&)> read) const
     {
         StreamController<Result> controller;
@@ -92,6 +91,7 @@ private:
         return controller.stream();
     }
 
+private:
     static std::function<std::vector<Row>(Session&)> readAll(Query<Row> query)
     {
         return [query = std::move(query)](Session& session) { return session.get(query); };
