@@ -2,6 +2,7 @@
 
 #include "app/feature_screens.h"
 #include "app/router/app_router.h"
+#include "app/router/route_names.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -59,7 +60,7 @@ ContainerShellServices::ContainerShellServices(ProviderContainer& container, App
     // An ended session signs out and shows the sign-in page, whatever page is open.
     scope_->listen(authInvalidationProvider, [this](int, int) {
         detached(this->container().read(authControllerProvider.notifier()).signOut(), "Sign-out");
-        this->router().go(QStringLiteral("login"));
+        this->router().go(RouteNames::login);
     });
     scope_->listen(authControllerProvider, [this](const auto&, const auto&) { Q_EMIT changed(); });
     scope_->listen(activeTranslationsProvider, [this](const auto&, const auto&) { Q_EMIT changed(); });
@@ -91,7 +92,7 @@ QCoro::Task<> ContainerShellServices::refreshAppData()
 
 void ContainerShellServices::showHelp(QWidget*, const QString& routeName, const QString&)
 {
-    router().push(QStringLiteral("help"), {}, {{QStringLiteral("context"), routeName}});
+    router().push(RouteNames::help, {}, {{QStringLiteral("context"), routeName}});
 }
 
 void ContainerShellServices::showLanguagePicker(QWidget* from)
@@ -126,7 +127,7 @@ QCoro::Task<> ContainerShellServices::signOut(QPointer<QWidget> from)
         }
     }
     detached(container().read(authControllerProvider.notifier()).signOut(), "Sign-out");
-    router().go(QStringLiteral("login"));
+    router().go(RouteNames::login);
 }
 
 OfflineBannerStatus ContainerShellServices::offlineStatus() const
