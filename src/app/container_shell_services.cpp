@@ -2,6 +2,7 @@
 
 #include "app/feature_screens.h"
 #include "app/router/app_router.h"
+#include "app/router/route_names.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -66,7 +67,7 @@ QCoro::Task<> ContainerShellServices::refreshAppData()
 
 void ContainerShellServices::showHelp(QWidget*, const QString& routeName, const QString&)
 {
-    router().push(QStringLiteral("help"), {}, {{QStringLiteral("context"), routeName}});
+    router().push(RouteNames::help, {}, {{QStringLiteral("context"), routeName}});
 }
 
 void ContainerShellServices::requestSignOut(QWidget* from)
@@ -102,7 +103,7 @@ void ContainerShellServices::requestSignOut(QWidget* from)
 void ContainerShellServices::signOut()
 {
     detached(container().read(authControllerProvider.notifier()).signOut(), "Sign-out");
-    router().go(QStringLiteral("login"));
+    router().go(RouteNames::login);
 }
 
 OfflineBannerStatus ContainerShellServices::status() const

@@ -1,5 +1,6 @@
 #include "app/dovrenta_app.h"
 
+#include "app/router/route_names.h"
 #include "app/router/route_screens.h"
 #include "app/router/router_view.h"
 #include "app/shell_services.h"
@@ -127,11 +128,11 @@ DovrentaApp::~DovrentaApp()
 void DovrentaApp::openTableLink(const QString& tableId)
 {
     if (!scope_->read(authControllerProvider)) {
-        shell_.router().go(QStringLiteral("login"));
+        shell_.router().go(RouteNames::login);
         return;
     }
     shell_.container().read(appLinkIntentControllerProvider.notifier()).clear();
-    shell_.router().go(QStringLiteral("tableDetails"), {{routeParameter("tableId"), tableId}});
+    shell_.router().go(RouteNames::tableDetails, {{routeParameter("tableId"), tableId}});
 }
 
 void DovrentaApp::followUser(const std::optional<AppUser>& user)

@@ -1,6 +1,7 @@
 #include "app/feature_screens.h"
 
 #include "app/router/app_router.h"
+#include "app/router/route_names.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/otp/otp_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
@@ -32,18 +33,23 @@ ScreenBuilder withoutEntry()
 const QHash<QString, ScreenBuilder>& builders()
 {
     static const QHash<QString, ScreenBuilder> table{
-        {QStringLiteral("splash"), withoutEntry<SplashScreen>()},
-        {QStringLiteral("login"), withoutEntry<LoginScreen>()},
-        {QStringLiteral("otp"), withEntry<OtpScreen>()},
-        {QStringLiteral("adminProfile"), withEntry<ProfileScreen>()},
-        {QStringLiteral("deliveryProfile"), withEntry<ProfileScreen>()},
-        {QStringLiteral("adminProfileEdit"), withEntry<ProfileEditScreen>()},
-        {QStringLiteral("deliveryProfileEdit"), withEntry<ProfileEditScreen>()},
+        {RouteNames::splash, withoutEntry<SplashScreen>()},
+        {RouteNames::login, withoutEntry<LoginScreen>()},
+        {RouteNames::otp, withEntry<OtpScreen>()},
+        {RouteNames::adminProfile, withEntry<ProfileScreen>()},
+        {RouteNames::deliveryProfile, withEntry<ProfileScreen>()},
+        {RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>()},
+        {RouteNames::deliveryProfileEdit, withEntry<ProfileEditScreen>()},
     };
     return table;
 }
 
 } // namespace
+
+QStringList featureScreenRouteNames()
+{
+    return builders().keys();
+}
 
 QWidget* buildFeatureScreen(ShellServices& shell, const RouteEntry& entry)
 {

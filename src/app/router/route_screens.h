@@ -3,6 +3,7 @@
 #include "app/router/app_router.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,5 +18,8 @@ QWidget* buildRouteScreen(ShellServices& shell, const RouteEntry& entry);
 
 // The English title of a route's page (the route's name when it has none).
 QString routeTitle(const QString& routeName);
+
+// The names of the routes that have a title.
+QStringList titledRouteNames();
 
 } // namespace dovrenta

@@ -10,12 +10,12 @@ AppLanguage AppLanguage::fromJson(const Json& value)
 {
     const Json& object = localization_json::objectOrEmpty(value, "A language must be a JSON object.");
     AppLanguage language;
-    language.code = localization_json::firstText(object, {"locale", "code"}).value_or(QStringLiteral("en"));
+    language.code = json::readFirstText(object, {"locale", "code"}).value_or(QStringLiteral("en"));
     language.name = normalizePossiblyMojibake(
-        localization_json::firstText(object, {"name", "english_name"}).value_or(language.code));
+        json::readFirstText(object, {"name", "english_name"}).value_or(language.code));
     language.nativeName = normalizePossiblyMojibake(
-        localization_json::firstText(object, {"native_name", "nativeName"}).value_or(language.name));
-    language.version = localization_json::firstText(object, {"version"});
+        json::readFirstText(object, {"native_name", "nativeName"}).value_or(language.name));
+    language.version = json::readFirstText(object, {"version"});
     language.isDefault = json::isTrue(json::find(object, "is_default")) || json::isTrue(json::find(object, "default"));
     language.isRtl = json::isTrue(json::find(object, "is_rtl")) || json::isTrue(json::find(object, "rtl"));
     return language;
@@ -63,7 +63,7 @@ QList<AppLanguage> parseLanguagesPayload(const Json& payload)
 {
     const Json* list = &payload;
     if (payload.is_object()) {
-        list = localization_json::firstPresent(payload, {"languages", "items"});
+        list = json::firstPresent(payload, {"languages", "items"});
         if (list == nullptr) {
             list = &payload;
         }

@@ -28,9 +28,9 @@ AppTranslationPack AppTranslationPack::fromJson(const Json& value)
 {
     const Json& object = localization_json::objectOrEmpty(value, "A translation pack must be a JSON object.");
     AppTranslationPack pack;
-    pack.locale = localization_json::firstText(object, {"locale", "code"}).value_or(QStringLiteral("en"));
-    pack.version = localization_json::firstText(object, {"version"});
-    pack.strings = stringMap(localization_json::firstPresent(object, {"strings", "translations", "messages"}));
+    pack.locale = json::readFirstText(object, {"locale", "code"}).value_or(QStringLiteral("en"));
+    pack.version = json::readFirstText(object, {"version"});
+    pack.strings = stringMap(json::firstPresent(object, {"strings", "translations", "messages"}));
     return pack;
 }
 

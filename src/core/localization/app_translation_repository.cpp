@@ -2,7 +2,6 @@
 
 #include "core/api/api_client.h"
 #include "core/database/local_database.h"
-#include "core/localization/localization_json.h"
 #include "core/utils/format_error.h"
 
 namespace dovrenta {
@@ -65,7 +64,7 @@ QCoro::Task<AppTranslations> AppTranslationRepository::loadTranslations(QString 
     // A pack that does not name its language belongs to the one asked for.
     const DataParser<AppTranslationPack> parsePack = [code](const Json& data) {
         AppTranslationPack pack = AppTranslationPack::fromJson(data);
-        if (localization_json::firstPresent(data, {"locale", "code"}) == nullptr) {
+        if (json::firstPresent(data, {"locale", "code"}) == nullptr) {
             pack.locale = code;
         }
         return pack;

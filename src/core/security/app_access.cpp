@@ -1,5 +1,7 @@
 #include "core/security/app_access.h"
 
+#include "app/router/route_names.h"
+
 #include <QHash>
 
 #include <initializer_list>
@@ -18,39 +20,50 @@ const QHash<QString, QStringList>& routePermissions()
 {
     static const QHash<QString, QStringList> table = [] {
         const std::vector<RouteGroup> groups = {
-            {{"adminDashboard", "deliveryDashboard"}, {"dashboard.view"}},
-            {{"pos", "posBillDetails"}, {"pos.access"}},
-            {{"kitchen"}, {"kitchen.view", "kitchen.view_ready"}},
-            {{"tables", "tableDetails", "tableHistory"}, {"tables.view", "tables.view_cleaning"}},
-            {{"adminAllOrders", "adminOrderDetails"},
+            {{RouteNames::adminDashboard, RouteNames::deliveryDashboard}, {"dashboard.view"}},
+            {{RouteNames::pos, RouteNames::posBillDetails}, {"pos.access"}},
+            {{RouteNames::kitchen}, {"kitchen.view", "kitchen.view_ready"}},
+            {{RouteNames::tables, RouteNames::tableDetails, RouteNames::tableHistory},
+             {"tables.view", "tables.view_cleaning"}},
+            {{RouteNames::adminAllOrders, RouteNames::adminOrderDetails},
              {"orders.view_all", "orders.view_dine_in", "orders.view_ready_dine_in"}},
-            {{"adminOrders"}, {"orders.view_all", "orders.assign_delivery"}},
-            {{"readyOrders", "assignAgent"}, {"orders.assign_delivery"}},
-            {{"adminOrderCreate"}, {"orders.create", "orders.create_dine_in"}},
-            {{"adminOrderEdit"}, {"orders.update", "orders.update_dine_in"}},
-            {{"deliveryOrders", "deliveryRoute", "deliveryOrderDetails"}, {"orders.view_own_delivery"}},
-            {{"deliveryOrderSelfAssign"}, {"orders.self_assign_delivery"}},
-            {{"deliveryOrderStartPhoto"}, {"orders.mark_delivered"}},
-            {{"sharedLocationOrderPicker"}, {"orders.create"}},
-            {{"employees", "agents", "admins", "receptionists", "agentDetails", "adminDetails", "receptionistDetails"},
+            {{RouteNames::adminOrders}, {"orders.view_all", "orders.assign_delivery"}},
+            {{RouteNames::readyOrders, RouteNames::assignAgent}, {"orders.assign_delivery"}},
+            {{RouteNames::adminOrderCreate}, {"orders.create", "orders.create_dine_in"}},
+            {{RouteNames::adminOrderEdit}, {"orders.update", "orders.update_dine_in"}},
+            {{RouteNames::deliveryOrders, RouteNames::deliveryRoute, RouteNames::deliveryOrderDetails},
+             {"orders.view_own_delivery"}},
+            {{RouteNames::deliveryOrderSelfAssign}, {"orders.self_assign_delivery"}},
+            {{RouteNames::deliveryOrderStartPhoto}, {"orders.mark_delivered"}},
+            {{RouteNames::sharedLocationOrderPicker}, {"orders.create"}},
+            {{RouteNames::employees, RouteNames::agents, RouteNames::admins, RouteNames::receptionists,
+              RouteNames::agentDetails, RouteNames::adminDetails, RouteNames::receptionistDetails},
              {"employees.view"}},
-            {{"agentCreate", "adminCreate", "receptionistCreate"}, {"employees.create"}},
-            {{"agentEdit", "adminEdit", "receptionistEdit"}, {"employees.update"}},
-            {{"customers", "customerDetails"}, {"customers.view", "customers.view_limited", "customers.view_delivery"}},
-            {{"deliveryCustomers", "deliveryCustomerDetails"}, {"customers.view_delivery"}},
-            {{"customerCreate", "customerEdit", "customerLocationCreate", "customerLocationEdit"}, {"customers.manage"}},
-            {{"catalogue", "catalogueCategoryItems", "deliveryCatalogue", "deliveryCatalogueCategoryItems"},
+            {{RouteNames::agentCreate, RouteNames::adminCreate, RouteNames::receptionistCreate},
+             {"employees.create"}},
+            {{RouteNames::agentEdit, RouteNames::adminEdit, RouteNames::receptionistEdit},
+             {"employees.update"}},
+            {{RouteNames::customers, RouteNames::customerDetails},
+             {"customers.view", "customers.view_limited", "customers.view_delivery"}},
+            {{RouteNames::deliveryCustomers, RouteNames::deliveryCustomerDetails},
+             {"customers.view_delivery"}},
+            {{RouteNames::customerCreate, RouteNames::customerEdit, RouteNames::customerLocationCreate,
+              RouteNames::customerLocationEdit}, {"customers.manage"}},
+            {{RouteNames::catalogue, RouteNames::catalogueCategoryItems, RouteNames::deliveryCatalogue,
+              RouteNames::deliveryCatalogueCategoryItems},
              {"catalogue.view"}},
-            {{"catalogueCategoryCreate", "catalogueCategoryEdit", "catalogueItemCreate", "catalogueItemEdit"},
+            {{RouteNames::catalogueCategoryCreate, RouteNames::catalogueCategoryEdit,
+              RouteNames::catalogueItemCreate, RouteNames::catalogueItemEdit},
              {"catalogue.manage"}},
-            {{"reports", "deliveryReports"}, {"reports.view", "reports.view_shift"}},
-            {{"adminExpenses", "adminExpenseCreate", "expenses", "expenseCreate"}, {"expenses.create_own"}},
-            {{"help"}, {}},
-            {{"settings", "settingsPreferences", "settingsPrinting"},
+            {{RouteNames::reports, RouteNames::deliveryReports}, {"reports.view", "reports.view_shift"}},
+            {{RouteNames::adminExpenses, RouteNames::adminExpenseCreate, RouteNames::expenses,
+              RouteNames::expenseCreate}, {"expenses.create_own"}},
+            {{RouteNames::help}, {}},
+            {{RouteNames::settings, RouteNames::settingsPreferences, RouteNames::settingsPrinting},
              {"settings.layouts.manage", "settings.store.manage", "settings.roles.manage"}},
-            {{"settingsStore", "settingsUpi"}, {"settings.store.manage"}},
-            {{"settingsLayouts"}, {"settings.layouts.manage"}},
-            {{"settingsRoles"}, {"settings.roles.manage"}},
+            {{RouteNames::settingsStore, RouteNames::settingsUpi}, {"settings.store.manage"}},
+            {{RouteNames::settingsLayouts}, {"settings.layouts.manage"}},
+            {{RouteNames::settingsRoles}, {"settings.roles.manage"}},
         };
         QHash<QString, QStringList> byRoute;
         for (const RouteGroup& group : groups) {
@@ -66,38 +79,38 @@ const QHash<QString, QStringList>& routePermissions()
 const QHash<QString, QString>& startPaths()
 {
     static const QHash<QString, QString> table = [] {
-        const std::initializer_list<std::pair<const char*, const char*>> paths = {
-            {"adminDashboard", "/admin/dashboard"},
-            {"adminOrders", "/admin/orders"},
-            {"adminAllOrders", "/admin/all-orders"},
-            {"tables", "/admin/tables"},
-            {"tableDetails", "/admin/tables"},
-            {"tableHistory", "/admin/tables"},
-            {"pos", "/admin/pos"},
-            {"posBillDetails", "/admin/pos"},
-            {"kitchen", "/admin/kitchen"},
-            {"employees", "/admin/employees"},
-            {"customers", "/admin/customers"},
-            {"catalogue", "/admin/catalogue"},
-            {"reports", "/admin/reports"},
-            {"adminExpenses", "/admin/expenses"},
-            {"help", "/admin/help"},
-            {"settings", "/admin/settings/preferences"},
-            {"settingsPreferences", "/admin/settings/preferences"},
-            {"settingsPrinting", "/admin/settings/printing"},
-            {"deliveryDashboard", "/agent/dashboard"},
-            {"deliveryOrders", "/agent/orders"},
-            {"deliveryRoute", "/agent/route"},
-            {"deliveryCustomers", "/agent/customers"},
-            {"deliveryCatalogue", "/agent/catalogue"},
-            {"deliveryReports", "/agent/reports"},
-            {"expenses", "/agent/expenses"},
-            {"adminProfile", "/admin/profile"},
-            {"deliveryProfile", "/agent/profile"},
+        const std::initializer_list<std::pair<QString, const char*>> paths = {
+            {RouteNames::adminDashboard, "/admin/dashboard"},
+            {RouteNames::adminOrders, "/admin/orders"},
+            {RouteNames::adminAllOrders, "/admin/all-orders"},
+            {RouteNames::tables, "/admin/tables"},
+            {RouteNames::tableDetails, "/admin/tables"},
+            {RouteNames::tableHistory, "/admin/tables"},
+            {RouteNames::pos, "/admin/pos"},
+            {RouteNames::posBillDetails, "/admin/pos"},
+            {RouteNames::kitchen, "/admin/kitchen"},
+            {RouteNames::employees, "/admin/employees"},
+            {RouteNames::customers, "/admin/customers"},
+            {RouteNames::catalogue, "/admin/catalogue"},
+            {RouteNames::reports, "/admin/reports"},
+            {RouteNames::adminExpenses, "/admin/expenses"},
+            {RouteNames::help, "/admin/help"},
+            {RouteNames::settings, "/admin/settings/preferences"},
+            {RouteNames::settingsPreferences, "/admin/settings/preferences"},
+            {RouteNames::settingsPrinting, "/admin/settings/printing"},
+            {RouteNames::deliveryDashboard, "/agent/dashboard"},
+            {RouteNames::deliveryOrders, "/agent/orders"},
+            {RouteNames::deliveryRoute, "/agent/route"},
+            {RouteNames::deliveryCustomers, "/agent/customers"},
+            {RouteNames::deliveryCatalogue, "/agent/catalogue"},
+            {RouteNames::deliveryReports, "/agent/reports"},
+            {RouteNames::expenses, "/agent/expenses"},
+            {RouteNames::adminProfile, "/admin/profile"},
+            {RouteNames::deliveryProfile, "/agent/profile"},
         };
         QHash<QString, QString> byRoute;
         for (const auto& [route, path] : paths) {
-            byRoute.insert(QString::fromLatin1(route), QString::fromLatin1(path));
+            byRoute.insert(route, QString::fromLatin1(path));
         }
         return byRoute;
     }();
@@ -106,8 +119,8 @@ const QHash<QString, QString>& startPaths()
 
 bool isProfileRoute(const QString& routeName)
 {
-    return routeName == u"adminProfile" || routeName == u"adminProfileEdit" || routeName == u"deliveryProfile"
-        || routeName == u"deliveryProfileEdit";
+    return routeName == RouteNames::adminProfile || routeName == RouteNames::adminProfileEdit
+        || routeName == RouteNames::deliveryProfile || routeName == RouteNames::deliveryProfileEdit;
 }
 
 } // namespace
@@ -129,24 +142,24 @@ QStringList AppAccess::permissionsForRoute(const QString& routeName)
 QString AppAccess::homeRouteName(const AppUser& user)
 {
     if (user.hasAnyPermission({"pos.access"})) {
-        return QStringLiteral("pos");
+        return RouteNames::pos;
     }
     if (user.hasAnyPermission({"kitchen.view", "kitchen.view_ready"})) {
-        return QStringLiteral("kitchen");
+        return RouteNames::kitchen;
     }
     if (user.hasAnyPermission({"orders.view_all", "orders.view_dine_in", "orders.view_ready_dine_in"})) {
-        return QStringLiteral("adminAllOrders");
+        return RouteNames::adminAllOrders;
     }
     if (user.hasAnyPermission({"orders.view_own_delivery"})) {
-        return QStringLiteral("deliveryDashboard");
+        return RouteNames::deliveryDashboard;
     }
     if (user.hasAnyPermission({"tables.view", "tables.view_cleaning"})) {
-        return QStringLiteral("tables");
+        return RouteNames::tables;
     }
     if (user.hasAnyPermission({"catalogue.view"})) {
-        return user.isDeliveryOnly() ? QStringLiteral("deliveryCatalogue") : QStringLiteral("catalogue");
+        return user.isDeliveryOnly() ? RouteNames::deliveryCatalogue : RouteNames::catalogue;
     }
-    return user.isBackOffice() ? QStringLiteral("adminProfile") : QStringLiteral("deliveryProfile");
+    return user.isBackOffice() ? RouteNames::adminProfile : RouteNames::deliveryProfile;
 }
 
 QString AppAccess::homePath(const AppUser& user)

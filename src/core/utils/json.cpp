@@ -1,5 +1,6 @@
 #include "core/utils/json.h"
 
+#include "core/utils/iso_date_time.h"
 #include "core/utils/number_parsing.h"
 
 #include <cmath>
@@ -192,6 +193,60 @@ const Json& readObject(const Json& object, std::string_view key)
 {
     const Json* value = find(object, key);
     return value != nullptr && value->is_object() ? *value : emptyObject();
+}
+
+const Json* present(const Json& object, std::string_view key)
+{
+    const Json* value = find(object, key);
+    return value == nullptr || value->is_null() ? nullptr : value;
+}
+
+const Json* firstPresent(const Json& object, std::initializer_list<std::string_view> keys)
+{
+    for (const std::string_view key : keys) {
+        if (const Json* value = present(object, key)) {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QString> readFirstText(const Json& object, std::initializer_list<std::string_view> keys)
+{
+    const Json* value = firstPresent(object, keys);
+    return value == nullptr ? std::nullopt : std::optional<QString>(textForm(*value));
+}
+
+std::optional<QString> readOptionalText(const Json& object, std::string_view key)
+{
+    return readFirstText(object, {key});
+}
+
+std::optional<QString> readTrimmedText(const Json& object, std::string_view key)
+{
+    std::optional<QString> value = readOptionalText(object, key);
+    if (value) {
+        *value = value->trimmed();
+    }
+    return value && !value->isEmpty() ? value : std::nullopt;
+}
+
+std::optional<double> readOptionalDouble(const Json& object, std::string_view key)
+{
+    const Json* value = present(object, key);
+    return value == nullptr ? std::nullopt : toDouble(*value);
+}
+
+std::optional<qint64> readOptionalInt(const Json& object, std::string_view key)
+{
+    const Json* value = present(object, key);
+    return value == nullptr ? std::nullopt : toInteger(*value);
+}
+
+std::optional<QDateTime> readDateTime(const Json& object, std::string_view key)
+{
+    const std::optional<QString> value = readOptionalText(object, key);
+    return value ? parseIsoDateTime(*value) : std::nullopt;
 }
 
 } // namespace dovrenta::json

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -63,6 +65,26 @@ Json optionalText(const std::optional<QString>& text);
 // The list or object under `key`, or an empty one.
 const Json& readList(const Json& object, std::string_view key);
 const Json& readObject(const Json& object, std::string_view key);
+
+// Readers of optional fields: a key whose value is JSON null counts as absent.
+
+// The value under `key` unless it is absent or null.
+const Json* present(const Json& object, std::string_view key);
+// The value of the first of `keys` that is present and not null.
+const Json* firstPresent(const Json& object, std::initializer_list<std::string_view> keys);
+
+// The text form of the value under `key`, or of the first of `keys` present.
+std::optional<QString> readOptionalText(const Json& object, std::string_view key);
+std::optional<QString> readFirstText(const Json& object, std::initializer_list<std::string_view> keys);
+// The text form, trimmed; a blank text counts as absent.
+std::optional<QString> readTrimmedText(const Json& object, std::string_view key);
+
+// A number or a decimal text (as toDouble), and a number or an integer text (as toInteger).
+std::optional<double> readOptionalDouble(const Json& object, std::string_view key);
+std::optional<qint64> readOptionalInt(const Json& object, std::string_view key);
+
+// The text form read as ISO-8601: a UTC moment with a zone, local time without.
+std::optional<QDateTime> readDateTime(const Json& object, std::string_view key);
 
 } // namespace json
 } // namespace dovrenta

@@ -1,5 +1,6 @@
 #include "shared/widgets/page_back_navigation.h"
 
+#include "app/router/route_names.h"
 #include "core/security/app_access.h"
 
 #include <QSet>
@@ -11,43 +12,44 @@ namespace dovrenta::PageBackNavigation {
 bool isRootTab(const QString& routeName)
 {
     static const QSet<QString> rootTabs{
-        u"adminDashboard"_qs,   u"adminOrders"_qs,       u"adminAllOrders"_qs,   u"tables"_qs,
-        u"kitchen"_qs,          u"agents"_qs,            u"admins"_qs,           u"employees"_qs,
-        u"receptionists"_qs,    u"customers"_qs,         u"reports"_qs,          u"catalogue"_qs,
-        u"settings"_qs,         u"settingsPreferences"_qs, u"settingsStore"_qs,  u"settingsInvoices"_qs,
-        u"settingsUpi"_qs,      u"settingsLayouts"_qs,   u"settingsRoles"_qs,    u"help"_qs,
-        u"adminProfile"_qs,     u"deliveryDashboard"_qs, u"deliveryOrders"_qs,   u"deliveryRoute"_qs,
-        u"deliveryCustomers"_qs, u"deliveryReports"_qs,  u"expenses"_qs,         u"deliveryProfile"_qs,
+        RouteNames::adminDashboard, RouteNames::adminOrders, RouteNames::adminAllOrders, RouteNames::tables,
+        RouteNames::kitchen, RouteNames::agents, RouteNames::admins, RouteNames::employees,
+        RouteNames::receptionists, RouteNames::customers, RouteNames::reports, RouteNames::catalogue,
+        RouteNames::settings, RouteNames::settingsPreferences, RouteNames::settingsStore,
+        RouteNames::settingsInvoices, RouteNames::settingsUpi, RouteNames::settingsLayouts,
+        RouteNames::settingsRoles, RouteNames::help, RouteNames::adminProfile, RouteNames::deliveryDashboard,
+        RouteNames::deliveryOrders, RouteNames::deliveryRoute, RouteNames::deliveryCustomers,
+        RouteNames::deliveryReports, RouteNames::expenses, RouteNames::deliveryProfile,
     };
     return rootTabs.contains(routeName);
 }
 
 QString routeForPath(const QString& path)
 {
-    static const std::array<std::pair<const char*, const char*>, 16> prefixes{{
-        {"/admin/all-orders", "adminAllOrders"},
-        {"/admin/tables", "tables"},
-        {"/admin/kitchen", "kitchen"},
-        {"/admin/orders", "adminOrders"},
-        {"/admin/agents", "agents"},
-        {"/admin/admins", "admins"},
-        {"/admin/employees", "employees"},
-        {"/admin/customers", "customers"},
-        {"/admin/catalogue", "catalogue"},
-        {"/admin/expenses", "adminDashboard"},
-        {"/admin/profile", "adminProfile"},
-        {"/admin/help", "adminDashboard"},
-        {"/agent/orders", "deliveryOrders"},
-        {"/agent/expenses", "expenses"},
-        {"/agent/customers", "deliveryCustomers"},
-        {"/agent/profile", "deliveryProfile"},
+    static const std::array<std::pair<const char*, QString>, 16> prefixes{{
+        {"/admin/all-orders", RouteNames::adminAllOrders},
+        {"/admin/tables", RouteNames::tables},
+        {"/admin/kitchen", RouteNames::kitchen},
+        {"/admin/orders", RouteNames::adminOrders},
+        {"/admin/agents", RouteNames::agents},
+        {"/admin/admins", RouteNames::admins},
+        {"/admin/employees", RouteNames::employees},
+        {"/admin/customers", RouteNames::customers},
+        {"/admin/catalogue", RouteNames::catalogue},
+        {"/admin/expenses", RouteNames::adminDashboard},
+        {"/admin/profile", RouteNames::adminProfile},
+        {"/admin/help", RouteNames::adminDashboard},
+        {"/agent/orders", RouteNames::deliveryOrders},
+        {"/agent/expenses", RouteNames::expenses},
+        {"/agent/customers", RouteNames::deliveryCustomers},
+        {"/agent/profile", RouteNames::deliveryProfile},
     }};
     for (const auto& [prefix, route] : prefixes) {
         if (path.startsWith(QLatin1String(prefix))) {
-            return QString::fromLatin1(route);
+            return route;
         }
     }
-    return QStringLiteral("login");
+    return RouteNames::login;
 }
 
 SystemBack systemBackAction(bool showBack, const std::optional<QString>& currentRouteName,

@@ -1,5 +1,6 @@
 #include "shared/widgets/role_destinations.h"
 
+#include "app/router/route_names.h"
 #include "core/localization/app_translations.h"
 #include "core/localization/translation_key.h"
 #include "core/security/app_access.h"
@@ -10,22 +11,22 @@ namespace dovrenta::RoleNavigation {
 
 namespace {
 
-NavDestination destination(const char* route, const char* label, AppIcon icon, bool emphasized = false)
+NavDestination destination(const QString& route, const char* label, AppIcon icon, bool emphasized = false)
 {
-    return {QString::fromLatin1(route), QString::fromLatin1(label), icon, emphasized};
+    return {route, QString::fromLatin1(label), icon, emphasized};
 }
 
 const QList<NavDestination>& staffList()
 {
     static const QList<NavDestination> list{
-        destination("pos", "POS", AppIcon::pointOfSale, true),
-        destination("kitchen", "Kitchen", AppIcon::kitchen),
-        destination("tables", "Tables", AppIcon::tableRestaurant),
-        destination("adminAllOrders", "Orders", AppIcon::receiptLong),
-        destination("adminOrders", "Deliveries", AppIcon::deliveryTruck),
-        destination("customers", "Customers", AppIcon::people),
-        destination("catalogue", "Catalogue", AppIcon::restaurantMenu),
-        destination("reports", "Reports", AppIcon::barChart),
+        destination(RouteNames::pos, "POS", AppIcon::pointOfSale, true),
+        destination(RouteNames::kitchen, "Kitchen", AppIcon::kitchen),
+        destination(RouteNames::tables, "Tables", AppIcon::tableRestaurant),
+        destination(RouteNames::adminAllOrders, "Orders", AppIcon::receiptLong),
+        destination(RouteNames::adminOrders, "Deliveries", AppIcon::deliveryTruck),
+        destination(RouteNames::customers, "Customers", AppIcon::people),
+        destination(RouteNames::catalogue, "Catalogue", AppIcon::restaurantMenu),
+        destination(RouteNames::reports, "Reports", AppIcon::barChart),
     };
     return list;
 }
@@ -33,11 +34,11 @@ const QList<NavDestination>& staffList()
 const QList<NavDestination>& adminList()
 {
     static const QList<NavDestination> list = [] {
-        QList<NavDestination> result{destination("adminDashboard", "Home", AppIcon::dashboard),
-                                     destination("employees", "Employees", AppIcon::groups)};
+        QList<NavDestination> result{destination(RouteNames::adminDashboard, "Home", AppIcon::dashboard),
+                                     destination(RouteNames::employees, "Employees", AppIcon::groups)};
         result += staffList();
-        result += {destination("adminExpenses", "Expenses", AppIcon::wallet),
-                   destination("settings", "Settings", AppIcon::settings)};
+        result += {destination(RouteNames::adminExpenses, "Expenses", AppIcon::wallet),
+                   destination(RouteNames::settings, "Settings", AppIcon::settings)};
         return result;
     }();
     return list;
@@ -47,13 +48,13 @@ const QList<NavDestination>& deliveryList()
 {
     static const QList<NavDestination> list = [] {
         QList<NavDestination> result = staffList();
-        result += {destination("adminExpenses", "Expenses", AppIcon::wallet),
-                   destination("deliveryDashboard", "Home", AppIcon::dashboard),
-                   destination("deliveryRoute", "Route", AppIcon::route),
-                   destination("deliveryOrders", "Orders", AppIcon::receiptLong, true),
-                   destination("deliveryCustomers", "Customers", AppIcon::people),
-                   destination("deliveryReports", "Reports", AppIcon::barChart),
-                   destination("deliveryProfile", "Menu", AppIcon::menu)};
+        result += {destination(RouteNames::adminExpenses, "Expenses", AppIcon::wallet),
+                   destination(RouteNames::deliveryDashboard, "Home", AppIcon::dashboard),
+                   destination(RouteNames::deliveryRoute, "Route", AppIcon::route),
+                   destination(RouteNames::deliveryOrders, "Orders", AppIcon::receiptLong, true),
+                   destination(RouteNames::deliveryCustomers, "Customers", AppIcon::people),
+                   destination(RouteNames::deliveryReports, "Reports", AppIcon::barChart),
+                   destination(RouteNames::deliveryProfile, "Menu", AppIcon::menu)};
         return result;
     }();
     return list;
@@ -62,27 +63,35 @@ const QList<NavDestination>& deliveryList()
 const QHash<QString, QString>& highlightTable()
 {
     static const QHash<QString, QString> table = [] {
-        const std::pair<const char*, QStringList> groups[] = {
-            {"employees",
-             {"agents", "admins", "receptionists", "agentCreate", "agentDetails", "agentEdit", "adminCreate",
-              "adminDetails", "adminEdit", "receptionistCreate", "receptionistDetails", "receptionistEdit"}},
-            {"adminOrders", {"adminOrderCreate", "readyOrders", "assignAgent", "adminMapPicker"}},
-            {"customers",
-             {"customerCreate", "customerDetails", "customerEdit", "customerLocationCreate", "customerLocationEdit"}},
-            {"deliveryCustomers", {"deliveryCustomerDetails"}},
-            {"catalogue",
-             {"catalogueCategoryItems", "catalogueCategoryCreate", "catalogueCategoryEdit", "catalogueItemCreate",
-              "catalogueItemEdit"}},
-            {"adminExpenses", {"adminExpenseCreate"}},
-            {"settings",
-             {"settingsPreferences", "settingsStore", "settingsInvoices", "settingsUpi", "settingsLayouts",
-              "settingsRoles"}},
-            {"deliveryOrders", {"deliveryOrderSelfAssign", "deliveryOrderStartPhoto", "sharedLocationOrderPicker"}},
+        const std::pair<QString, QStringList> groups[] = {
+            {RouteNames::employees,
+             {RouteNames::agents, RouteNames::admins, RouteNames::receptionists, RouteNames::agentCreate,
+              RouteNames::agentDetails, RouteNames::agentEdit, RouteNames::adminCreate,
+              RouteNames::adminDetails, RouteNames::adminEdit, RouteNames::receptionistCreate,
+              RouteNames::receptionistDetails, RouteNames::receptionistEdit}},
+            {RouteNames::adminOrders,
+             {RouteNames::adminOrderCreate, RouteNames::readyOrders, RouteNames::assignAgent,
+              RouteNames::adminMapPicker}},
+            {RouteNames::customers,
+             {RouteNames::customerCreate, RouteNames::customerDetails, RouteNames::customerEdit,
+              RouteNames::customerLocationCreate, RouteNames::customerLocationEdit}},
+            {RouteNames::deliveryCustomers, {RouteNames::deliveryCustomerDetails}},
+            {RouteNames::catalogue,
+             {RouteNames::catalogueCategoryItems, RouteNames::catalogueCategoryCreate,
+              RouteNames::catalogueCategoryEdit, RouteNames::catalogueItemCreate,
+              RouteNames::catalogueItemEdit}},
+            {RouteNames::adminExpenses, {RouteNames::adminExpenseCreate}},
+            {RouteNames::settings,
+             {RouteNames::settingsPreferences, RouteNames::settingsStore, RouteNames::settingsInvoices,
+              RouteNames::settingsUpi, RouteNames::settingsLayouts, RouteNames::settingsRoles}},
+            {RouteNames::deliveryOrders,
+             {RouteNames::deliveryOrderSelfAssign, RouteNames::deliveryOrderStartPhoto,
+              RouteNames::sharedLocationOrderPicker}},
         };
         QHash<QString, QString> result;
         for (const auto& [target, routes] : groups) {
             for (const QString& route : routes) {
-                result.insert(route, QString::fromLatin1(target));
+                result.insert(route, target);
             }
         }
         return result;
@@ -134,8 +143,8 @@ QList<NavDestination> visibleDestinations(const AppUser& user)
         }
     }
     if (visible.isEmpty()) {
-        visible.append(
-            destination(user.isBackOffice() ? "adminProfile" : "deliveryProfile", "Profile", AppIcon::person));
+        const QString& profile = user.isBackOffice() ? RouteNames::adminProfile : RouteNames::deliveryProfile;
+        visible.append(destination(profile, "Profile", AppIcon::person));
     }
     return visible;
 }
@@ -150,9 +159,9 @@ PackedMobileDestinations packMobileDestinations(const QList<NavDestination>& vis
     if (visible.size() < packingThreshold) {
         return {visible, {}};
     }
-    static const QStringList priority{QStringLiteral("adminDashboard"), QStringLiteral("deliveryDashboard"),
-                                      QStringLiteral("adminAllOrders"), QStringLiteral("deliveryOrders"),
-                                      QStringLiteral("pos"),            QStringLiteral("adminOrders")};
+    static const QStringList priority{RouteNames::adminDashboard, RouteNames::deliveryDashboard,
+                                      RouteNames::adminAllOrders, RouteNames::deliveryOrders,
+                                      RouteNames::pos,            RouteNames::adminOrders};
     const QString current = highlightedRouteName(currentRouteName);
     PackedMobileDestinations packed;
     const auto appendFirstWithRoute = [&](const QString& routeName) {
@@ -186,7 +195,7 @@ PackedMobileDestinations packMobileDestinations(const QList<NavDestination>& vis
 
 qsizetype bottomSelectedIndex(const PackedMobileDestinations& packed, const QString& currentRouteName)
 {
-    const QString key = highlightedRouteName(currentRouteName == u"admins" ? QStringLiteral("adminProfile")
+    const QString key = highlightedRouteName(currentRouteName == RouteNames::admins ? RouteNames::adminProfile
                                                                            : currentRouteName);
     const qsizetype index = indexOfRoute(packed.primary, key);
     if (index >= 0) {

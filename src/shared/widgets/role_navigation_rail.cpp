@@ -1,5 +1,6 @@
 #include "shared/widgets/role_navigation_rail.h"
 
+#include "app/router/route_names.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
@@ -331,10 +332,10 @@ QMenu* RoleNavigationRail::accountMenu()
         texts_.t("account.logout", "Logout"), &ThemeColors::error);
     connect(language, &QAction::triggered, this, &RoleNavigationRail::languageRequested);
     connect(profile, &QAction::triggered, this, [this, agent] {
-        Q_EMIT destinationChosen(agent ? QStringLiteral("deliveryProfile") : QStringLiteral("adminProfile"));
+        Q_EMIT destinationChosen(agent ? RouteNames::deliveryProfile : RouteNames::adminProfile);
     });
     connect(edit, &QAction::triggered, this, [this, agent] {
-        Q_EMIT destinationChosen(agent ? QStringLiteral("deliveryProfileEdit") : QStringLiteral("adminProfileEdit"));
+        Q_EMIT destinationChosen(agent ? RouteNames::deliveryProfileEdit : RouteNames::adminProfileEdit);
     });
     connect(logout, &QAction::triggered, this, &RoleNavigationRail::logoutRequested);
     return menu;

@@ -83,6 +83,44 @@ TEST(JsonReadersTest, BooleansListsAndObjects)
     EXPECT_TRUE(json::readObject(sample, "list").empty());
 }
 
+TEST(JsonReadersTest, OptionalReadersTakeNullForAbsent)
+{
+    const Json record = Json::parse(R"({
+        "name": " Asha ", "blank": "  ", "nothing": null, "count": "12", "amount": 2.5,
+        "word": "abc", "at": "2026-01-15T10:00:00Z", "bad_at": "soon"
+    })");
+    const struct {
+        const char* key;
+        std::optional<QString> text;
+        std::optional<QString> trimmed;
+        std::optional<qint64> integer;
+        std::optional<double> decimal;
+    } cases[] = {
+        {"name", QStringLiteral(" Asha "), QStringLiteral("Asha"), std::nullopt, std::nullopt},
+        {"blank", QStringLiteral("  "), std::nullopt, std::nullopt, std::nullopt},
+        {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"missing", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"count", QStringLiteral("12"), QStringLiteral("12"), 12, 12},
+        {"amount", QStringLiteral("2.5"), QStringLiteral("2.5"), 2, 2.5},
+        {"word", QStringLiteral("abc"), QStringLiteral("abc"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(json::present(record, c.key) != nullptr, c.text.has_value()) << c.key;
+        EXPECT_EQ(json::readOptionalText(record, c.key), c.text) << c.key;
+        EXPECT_EQ(json::readTrimmedText(record, c.key), c.trimmed) << c.key;
+        EXPECT_EQ(json::readOptionalInt(record, c.key), c.integer) << c.key;
+        EXPECT_EQ(json::readOptionalDouble(record, c.key), c.decimal) << c.key;
+    }
+    EXPECT_EQ(json::readDateTime(record, "at"), QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(json::readDateTime(record, "bad_at"), std::nullopt);
+    EXPECT_EQ(json::readDateTime(record, "nothing"), std::nullopt);
+
+    EXPECT_EQ(json::firstPresent(record, {"nothing", "missing", "word", "name"}), json::find(record, "word"));
+    EXPECT_EQ(json::firstPresent(record, {"nothing", "missing"}), nullptr);
+    EXPECT_EQ(json::readFirstText(record, {"nothing", "count"}), QStringLiteral("12"));
+    EXPECT_EQ(json::readOptionalText(Json::array({1}), "name"), std::nullopt);
+}
+
 TEST(JsonReadersTest, ParseAndDumpNeverThrow)
 {
     EXPECT_EQ(json::parse(QByteArrayLiteral("{\"a\": [1, 2]}")), Json::parse(R"({"a":[1,2]})"));

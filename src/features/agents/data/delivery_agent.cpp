@@ -1,14 +1,12 @@
 #include "features/agents/data/delivery_agent.h"
 
-#include "core/sync/record_fields.h"
 #include "core/utils/format_error.h"
+#include "core/utils/json.h"
 #include "core/utils/number_parsing.h"
 
 #include <QRegularExpression>
 
 namespace dovrenta {
-
-namespace fields = record_fields;
 
 namespace {
 
@@ -22,7 +20,7 @@ void appendUnique(QStringList& list, const QString& text)
 
 qint64 orderCount(const Json& object, std::string_view key)
 {
-    const Json* value = fields::present(object, key);
+    const Json* value = json::present(object, key);
     if (value == nullptr) {
         return 0;
     }
@@ -36,7 +34,7 @@ qint64 orderCount(const Json& object, std::string_view key)
 // The text form of the value parsed as a decimal number; 0 when it is none.
 double amount(const Json& object, std::string_view key)
 {
-    const Json* value = fields::present(object, key);
+    const Json* value = json::present(object, key);
     if (value == nullptr) {
         return 0;
     }
@@ -49,19 +47,19 @@ double amount(const Json& object, std::string_view key)
 QStringList rolesFromJson(const Json& object)
 {
     QStringList roles;
-    const Json* source = fields::present(object, "role_slugs");
+    const Json* source = json::present(object, "role_slugs");
     if (source == nullptr) {
-        source = fields::present(object, "roles");
+        source = json::present(object, "roles");
     }
     if (source != nullptr && source->is_array()) {
         for (const Json& element : *source) {
-            const Json* role = element.is_object() ? fields::present(element, "slug") : &element;
+            const Json* role = element.is_object() ? json::present(element, "slug") : &element;
             if (role != nullptr && !role->is_null()) {
                 appendUnique(roles, json::textForm(*role));
             }
         }
     }
-    if (const Json* role = fields::present(object, "role")) {
+    if (const Json* role = json::present(object, "role")) {
         appendUnique(roles, json::textForm(*role));
     }
     return roles;
@@ -76,17 +74,17 @@ DeliveryAgent DeliveryAgent::fromJson(const Json& value)
     }
     const Json* active = json::find(value, "is_active");
     return DeliveryAgent{
-        .id = fields::text(value, "id").value_or(QString()),
-        .name = fields::text(value, "name").value_or(QString()),
-        .mobileNumber = fields::text(value, "mobile_number").value_or(QString()),
+        .id = json::readText(value, "id"),
+        .name = json::readText(value, "name"),
+        .mobileNumber = json::readText(value, "mobile_number"),
         .isActive = !(active != nullptr && active->is_boolean() && !active->get<bool>()),
         .assignedOrders = orderCount(value, "assigned_orders"),
         .deliveredOrders = orderCount(value, "delivered_orders"),
         .cashCollected = amount(value, "cash_collected"),
         .expenses = amount(value, "expenses"),
         .roles = rolesFromJson(value),
-        .upiId = fields::trimmedText(value, "upi_id"),
-        .upiPayeeName = fields::trimmedText(value, "upi_payee_name"),
+        .upiId = json::readTrimmedText(value, "upi_id"),
+        .upiPayeeName = json::readTrimmedText(value, "upi_payee_name"),
     };
 }
 

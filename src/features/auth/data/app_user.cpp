@@ -8,16 +8,6 @@ namespace dovrenta {
 
 namespace {
 
-std::optional<QString> nonEmpty(const Json& object, std::string_view key)
-{
-    const Json* value = json::find(object, key);
-    if (value == nullptr || value->is_null()) {
-        return std::nullopt;
-    }
-    const QString text = json::textForm(*value).trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 // Trimmed texts of a list without blanks and repeats; anything but a list is empty.
 QStringList stringList(const Json* value)
 {
@@ -58,9 +48,9 @@ AppUser AppUser::fromJson(const Json& object)
         .roleSlugs = roleSlugsFromJson(object),
         .permissions = stringList(json::find(object, "permissions")),
         .hasPermissionList = json::find(object, "permissions") != nullptr,
-        .employeeCode = nonEmpty(object, "employee_code"),
-        .upiId = nonEmpty(object, "upi_id"),
-        .upiPayeeName = nonEmpty(object, "upi_payee_name"),
+        .employeeCode = json::readTrimmedText(object, "employee_code"),
+        .upiId = json::readTrimmedText(object, "upi_id"),
+        .upiPayeeName = json::readTrimmedText(object, "upi_payee_name"),
     };
 }
 

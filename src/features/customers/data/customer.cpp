@@ -1,14 +1,12 @@
 #include "features/customers/data/customer.h"
 
-#include "core/sync/record_fields.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
+#include "core/utils/json.h"
 
 #include <algorithm>
 
 namespace dovrenta {
-
-namespace fields = record_fields;
 
 Customer Customer::fromJson(const Json& value)
 {
@@ -18,11 +16,11 @@ Customer Customer::fromJson(const Json& value)
     const Json* active = json::find(value, "is_active");
     const Json* locations = json::find(value, "locations");
     return Customer{
-        .id = fields::text(value, "id").value_or(QString()),
-        .name = fields::text(value, "name").value_or(QString()),
-        .mobileNumber = fields::text(value, "mobile_number").value_or(QString()),
+        .id = json::readText(value, "id"),
+        .name = json::readText(value, "name"),
+        .mobileNumber = json::readText(value, "mobile_number"),
         .isActive = !(active != nullptr && active->is_boolean() && !active->get<bool>()),
-        .notes = fields::text(value, "notes"),
+        .notes = json::readOptionalText(value, "notes"),
         .locations = locations != nullptr ? CustomerLocation::listFromJson(*locations) : QList<CustomerLocation>(),
     };
 }

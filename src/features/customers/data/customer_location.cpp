@@ -1,14 +1,12 @@
 #include "features/customers/data/customer_location.h"
 
-#include "core/sync/record_fields.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
+#include "core/utils/json.h"
 
 #include <QSet>
 
 namespace dovrenta {
-
-namespace fields = record_fields;
 
 CustomerLocation CustomerLocation::fromJson(const Json& value)
 {
@@ -16,14 +14,14 @@ CustomerLocation CustomerLocation::fromJson(const Json& value)
         throw FormatError(QStringLiteral("Customer location payload must be an object."));
     }
     return CustomerLocation{
-        .id = fields::text(value, "id").value_or(QString()),
-        .customerId = fields::text(value, "customer_id").value_or(QString()),
-        .label = fields::text(value, "label").value_or(QStringLiteral("Default")),
-        .address = fields::text(value, "address").value_or(QString()),
+        .id = json::readText(value, "id"),
+        .customerId = json::readText(value, "customer_id"),
+        .label = json::readOptionalText(value, "label").value_or(QStringLiteral("Default")),
+        .address = json::readText(value, "address"),
         .isDefault = json::isTrue(json::find(value, "is_default")),
-        .googleMapsLink = fields::text(value, "google_maps_link"),
-        .latitude = fields::real(value, "latitude"),
-        .longitude = fields::real(value, "longitude"),
+        .googleMapsLink = json::readOptionalText(value, "google_maps_link"),
+        .latitude = json::readOptionalDouble(value, "latitude"),
+        .longitude = json::readOptionalDouble(value, "longitude"),
     };
 }
 

@@ -1,12 +1,10 @@
 #include "features/expenses/data/delivery_expense.h"
 
-#include "core/sync/record_fields.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
+#include "core/utils/json.h"
 
 namespace dovrenta {
-
-namespace fields = record_fields;
 
 namespace {
 
@@ -14,7 +12,7 @@ namespace {
 std::optional<QString> nameOf(const Json& object, std::string_view key)
 {
     const Json* value = json::find(object, key);
-    return value != nullptr && value->is_object() ? fields::text(*value, "name") : std::nullopt;
+    return value != nullptr && value->is_object() ? json::readOptionalText(*value, "name") : std::nullopt;
 }
 
 } // namespace
@@ -50,16 +48,17 @@ DeliveryExpense DeliveryExpense::fromJson(const Json& value)
         owner = nameOf(value, "user");
     }
     return DeliveryExpense{
-        .id = fields::text(value, "id").value_or(QString()),
-        .agentId = fields::text(value, "agent_id").value_or(QString()),
-        .createdByUserId = fields::text(value, "created_by_user_id"),
+        .id = json::readText(value, "id"),
+        .agentId = json::readText(value, "agent_id"),
+        .createdByUserId = json::readOptionalText(value, "created_by_user_id"),
         .createdByUserName = nameOf(value, "created_by"),
         .ownerUserName = owner,
-        .orderId = fields::text(value, "order_id"),
-        .expenseType = expenseTypeFromStorage(fields::text(value, "expense_type").value_or(QString())),
-        .amount = fields::real(value, "amount").value_or(0),
-        .expenseDate = fields::dateTime(value, "expense_date").value_or(Clock::current().now().toLocalTime()),
-        .notes = fields::text(value, "notes"),
+        .orderId = json::readOptionalText(value, "order_id"),
+        .expenseType = expenseTypeFromStorage(json::readText(value, "expense_type")),
+        .amount = json::readOptionalDouble(value, "amount").value_or(0),
+        .expenseDate
+        = json::readDateTime(value, "expense_date").value_or(Clock::current().now().toLocalTime()),
+        .notes = json::readOptionalText(value, "notes"),
     };
 }
 

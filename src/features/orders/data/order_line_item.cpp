@@ -1,18 +1,11 @@
 #include "features/orders/data/order_line_item.h"
 
-#include "core/sync/record_fields.h"
 #include "core/utils/format_error.h"
+#include "core/utils/json.h"
 
 namespace dovrenta {
 
-namespace fields = record_fields;
-
 namespace {
-
-QString textOrEmpty(const Json& object, std::string_view key)
-{
-    return fields::text(object, key).value_or(QString());
-}
 
 QList<OrderLineItem> linesOfList(const Json& list)
 {
@@ -39,25 +32,25 @@ OrderLineItem OrderLineItem::fromJson(const Json& value)
     }
     std::optional<double> unitPrice;
     for (const std::string_view key : {"unit_price", "price", "amount"}) {
-        if (fields::present(value, key) != nullptr) {
-            unitPrice = fields::real(value, key);
+        if (json::present(value, key) != nullptr) {
+            unitPrice = json::readOptionalDouble(value, key);
             break;
         }
     }
-    const QString catalogItemId = fields::present(value, "catalog_item_id") != nullptr
-        ? textOrEmpty(value, "catalog_item_id")
-        : textOrEmpty(value, "id");
+    const QString catalogItemId = json::present(value, "catalog_item_id") != nullptr
+        ? json::readText(value, "catalog_item_id")
+        : json::readText(value, "id");
     return OrderLineItem{
         .catalogItemId = catalogItemId,
-        .categoryId = textOrEmpty(value, "category_id"),
-        .name = textOrEmpty(value, "name"),
-        .portionId = fields::trimmedText(value, "portion_id"),
-        .portionName = fields::trimmedText(value, "portion_name"),
+        .categoryId = json::readText(value, "category_id"),
+        .name = json::readText(value, "name"),
+        .portionId = json::readTrimmedText(value, "portion_id"),
+        .portionName = json::readTrimmedText(value, "portion_name"),
         .unitPrice = unitPrice.value_or(0),
-        .quantity = fields::whole(value, "quantity").value_or(1),
-        .divisionCount = fields::whole(value, "division_count").value_or(1),
-        .foodType = textOrEmpty(value, "food_type"),
-        .imageUrl = fields::trimmedText(value, "image_url"),
+        .quantity = json::readOptionalInt(value, "quantity").value_or(1),
+        .divisionCount = json::readOptionalInt(value, "division_count").value_or(1),
+        .foodType = json::readText(value, "food_type"),
+        .imageUrl = json::readTrimmedText(value, "image_url"),
     };
 }
 

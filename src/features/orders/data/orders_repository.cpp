@@ -2,10 +2,10 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
+#include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_providers.h"
-#include "core/sync/full_pull.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
 #include "features/orders/data/order_local_row.h"

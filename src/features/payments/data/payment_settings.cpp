@@ -11,11 +11,11 @@ namespace {
 std::optional<QString> readAccountText(const Json& object, std::string_view key,
                                        std::string_view fallbackKey = {})
 {
-    const Json* value = json::find(object, key);
-    if ((value == nullptr || value->is_null()) && !fallbackKey.empty()) {
-        value = json::find(object, fallbackKey);
+    const Json* value = json::present(object, key);
+    if (value == nullptr && !fallbackKey.empty()) {
+        value = json::present(object, fallbackKey);
     }
-    if (value == nullptr || value->is_null()) {
+    if (value == nullptr) {
         return std::nullopt;
     }
     QString text = json::textForm(*value).trimmed();

@@ -1,17 +1,19 @@
 #include "features/profile/presentation/profile_shortcuts.h"
 
+#include "app/router/route_names.h"
+
 namespace dovrenta {
 
 namespace {
 
 ProfileShortcut shortcut(const char* titleKey, const char* title, const char* subtitleKey, const char* subtitle,
-                         const char* routeName, AppIcon icon)
+                         const QString& routeName, AppIcon icon)
 {
     return {QString::fromLatin1(titleKey), QString::fromLatin1(title), QString::fromLatin1(subtitleKey),
-            QString::fromLatin1(subtitle), QString::fromLatin1(routeName), icon};
+            QString::fromLatin1(subtitle), routeName, icon};
 }
 
-ProfileShortcut catalogueView(const char* routeName)
+ProfileShortcut catalogueView(const QString& routeName)
 {
     return shortcut("nav.catalogue", "Catalogue", "profile.link.catalogue_view", "View hotel categories and menu items",
                     routeName, AppIcon::restaurantMenu);
@@ -26,17 +28,19 @@ QList<ProfileShortcut> profileShortcuts(AppRole role)
     case AppRole::admin:
         return {
             shortcut("nav.catalogue", "Catalogue", "profile.link.catalogue_manage",
-                     "Manage hotel categories and menu items", "catalogue", AppIcon::restaurantMenu),
+                     "Manage hotel categories and menu items", RouteNames::catalogue,
+                     AppIcon::restaurantMenu),
             shortcut("nav.employees", "Employees", "profile.link.employees_manage",
-                     "Manage admins, agents, and hotel staff", "employees", AppIcon::groups),
+                     "Manage admins, agents, and hotel staff", RouteNames::employees, AppIcon::groups),
             shortcut("settings.roles.title", "Roles & Permissions", "profile.link.roles_manage",
-                     "Adjust role permissions and reset defaults", "settingsRoles", AppIcon::shield),
+                     "Adjust role permissions and reset defaults", RouteNames::settingsRoles,
+                     AppIcon::shield),
         };
     case AppRole::deliveryAgent:
         return {
-            catalogueView("deliveryCatalogue"),
+            catalogueView(RouteNames::deliveryCatalogue),
             shortcut("nav.expenses", "Expenses", "profile.link.expenses", "Add and review delivery expenses",
-                     "expenses", AppIcon::wallet),
+                     RouteNames::expenses, AppIcon::wallet),
         };
     case AppRole::manager:
     case AppRole::receptionist:
@@ -47,13 +51,13 @@ QList<ProfileShortcut> profileShortcuts(AppRole role)
         break;
     }
     return {
-        shortcut("nav.pos", "POS", "profile.link.pos", "Create KOTs, bills, and payments", "pos",
+        shortcut("nav.pos", "POS", "profile.link.pos", "Create KOTs, bills, and payments", RouteNames::pos,
                  AppIcon::pointOfSale),
-        shortcut("nav.tables", "Tables", "profile.link.tables", "View and update dining table statuses", "tables",
-                 AppIcon::tableRestaurant),
+        shortcut("nav.tables", "Tables", "profile.link.tables", "View and update dining table statuses",
+                 RouteNames::tables, AppIcon::tableRestaurant),
         shortcut("nav.deliveries", "Deliveries", "profile.link.deliveries", "Manage delivery orders and assignments",
-                 "adminOrders", AppIcon::deliveryTruck),
-        catalogueView("catalogue"),
+                 RouteNames::adminOrders, AppIcon::deliveryTruck),
+        catalogueView(RouteNames::catalogue),
     };
 }
 
