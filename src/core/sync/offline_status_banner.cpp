@@ -2,10 +2,10 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
-#include "shared/widgets/confirmation_dialog.h"
+#include "core/state/run_action.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/progress_spinner.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -84,6 +84,40 @@ QString withCount(QString text, int count)
     return text.replace(QStringLiteral("{count}"), QString::number(count));
 }
 
+// The sync controller's operation of a notice's action.
+const std::function<QCoro::Task<>()>& operationOf(
+    OfflineNotice::Action action, const OfflineBannerActions& actions)
+{
+    switch (action) {
+    case OfflineNotice::Action::retry:
+        return actions.retryFailedFirst;
+    case OfflineNotice::Action::sync:
+        return actions.syncStaleResources;
+    case OfflineNotice::Action::refresh:
+        break;
+    }
+    return actions.refreshConnectivityAndSync;
+}
+
+// What the notice's action starts; the retry of failed writes asks first.
+QCoro::Task<> perform(OfflineNotice::Action action, OfflineBannerActions actions,
+    std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> context, AppTranslations texts)
+{
+    if (action == OfflineNotice::Action::retry) {
+        auto asking = dialogs->confirm(context,
+            { texts.t("sync.retry.title", "Retry saved changes?"),
+                texts.t("sync.retry.message",
+                    "Some saved changes could not be sent earlier. Retry now to send them before newer "
+                    "changes."),
+                texts.t("common.cancel", "Cancel"), texts.t("sync.retry.now", "Retry now") });
+        if (!co_await std::move(asking)) {
+            co_return;
+        }
+    }
+    auto running = operationOf(action, actions)();
+    co_await std::move(running);
+}
+
 } // namespace
 
 OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const AppTranslations& texts)
@@ -93,34 +127,34 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
     if (status.isOffline) {
         notice.action = Action::refresh;
         notice.icon = AppIcon::wifiOff;
-        notice.actionLabel = texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh"));
+        notice.actionLabel = texts.t("common.refresh", "Refresh");
         notice.message = status.pending > 0
-            ? withCount(texts.t(QStringLiteral("sync.offline.pending"),
-                                QStringLiteral("You are offline. {count} change(s) will be saved when internet returns.")),
-                        status.pending)
-            : texts.t(QStringLiteral("sync.offline.message"), QStringLiteral("You are offline. You can keep working."));
+            ? withCount(texts.t("sync.offline.pending",
+                            "You are offline. {count} change(s) will be saved when internet returns."),
+                status.pending)
+            : texts.t("sync.offline.message", "You are offline. You can keep working.");
     } else if (status.failed > 0) {
         notice.action = Action::retry;
         notice.icon = AppIcon::syncProblem;
-        notice.actionLabel = texts.t(QStringLiteral("common.retry"), QStringLiteral("Retry"));
+        notice.actionLabel = texts.t("common.retry", "Retry");
         notice.message = withCount(
-            texts.t(QStringLiteral("sync.failed.message"), QStringLiteral("{count} saved change(s) need another try.")),
-            status.failed);
+            texts.t("sync.failed.message", "{count} saved change(s) need another try."), status.failed);
     } else {
         notice.action = Action::sync;
         notice.icon = AppIcon::syncProblem;
-        notice.actionLabel = texts.t(QStringLiteral("sync.action.sync"), QStringLiteral("Sync"));
+        notice.actionLabel = texts.t("sync.action.sync", "Sync");
         notice.message = withCount(
-            texts.t(QStringLiteral("sync.pending.message"), QStringLiteral("{count} change(s) waiting to be saved.")),
-            status.pending);
+            texts.t("sync.pending.message", "{count} change(s) waiting to be saved."), status.pending);
     }
     return notice;
 }
 
-OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, QWidget* parent)
+OfflineStatusBanner::OfflineStatusBanner(
+    QWidget* child, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent)
     , child_(child)
     , actions_(std::move(actions))
+    , dialogs_(std::move(dialogs))
     , notice_(new NoticeCard(this))
     , icon_(new QLabel)
     , message_(new QLabel)
@@ -148,7 +182,10 @@ OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions ac
     row->addWidget(action_, 0, Qt::AlignVCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
         const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
-        runAction(notice.action);
+        // The sync controller reports its failures itself.
+        runAction(
+            this, perform(notice.action, actions_, dialogs_, this, texts_), [] {},
+            logFailure("Offline banner action", QtDebugMsg));
     });
     notice_->hide();
     refresh();
@@ -219,40 +256,6 @@ void OfflineStatusBanner::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         refresh();
-    }
-}
-
-QCoro::Task<> OfflineStatusBanner::runAction(OfflineNotice::Action action)
-{
-    QPointer<OfflineStatusBanner> self(this);
-    try {
-        switch (action) {
-        case OfflineNotice::Action::refresh:
-            co_await actions_.refreshConnectivityAndSync();
-            break;
-        case OfflineNotice::Action::retry: {
-            const AppTranslations texts = texts_;
-            const bool retry = co_await showConfirmationDialog(
-                QPointer<QWidget>(self.data()), {texts.t(QStringLiteral("sync.retry.title"), QStringLiteral("Retry saved changes?")),
-                       texts.t(QStringLiteral("sync.retry.message"),
-                               QStringLiteral("Some saved changes could not be sent earlier. Retry now to send them "
-                                              "before newer changes.")),
-                       texts.t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")),
-                       texts.t(QStringLiteral("sync.retry.now"), QStringLiteral("Retry now"))});
-            if (retry && self) {
-                co_await actions_.retryFailedFirst();
-            }
-            break;
-        }
-        case OfflineNotice::Action::sync:
-            co_await actions_.syncStaleResources();
-            break;
-        }
-    } catch (const std::exception& error) {
-        // The sync controller reports its failures itself.
-        qDebug() << "Offline banner action failed:" << error.what();
-    } catch (...) {
-        qDebug() << "Offline banner action failed";
     }
 }
 

@@ -8,12 +8,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace dovrenta {
 
+class Dialogs;
 class ProgressSpinner;
 
 // What the banner shows: the sync controller's offline and syncing flags and
@@ -50,14 +52,15 @@ struct OfflineBannerActions {
 // Lays a small notice over the page layer while the device is offline or
 // writes wait in the offline queue: a card at the top right from 800 px wide,
 // else across the bottom above the navigation. Its one action refreshes the
-// connection, retries the failed writes (after asking) or syncs.
+// connection, retries the failed writes (after asking through `dialogs`) or syncs.
 class OfflineStatusBanner : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int desktopMinWidth = 800;
 
-    OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, QWidget* parent = nullptr);
+    OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs,
+        QWidget* parent = nullptr);
 
     void setStatus(const OfflineBannerStatus& status);
     void setTexts(const AppTranslations& texts);
@@ -75,10 +78,10 @@ protected:
 private:
     void refresh();
     void place();
-    QCoro::Task<> runAction(OfflineNotice::Action action);
 
     QWidget* child_;
     OfflineBannerActions actions_;
+    std::shared_ptr<Dialogs> dialogs_;
     OfflineBannerStatus status_;
     AppTranslations texts_{QStringLiteral("en")};
     QWidget* notice_;

@@ -6,9 +6,10 @@
 #include "features/profile/presentation/profile_account_card.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "shared/widgets/action_tile.h"
+#include "support/clipped_texts.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,14 +37,13 @@ class ProfileScreenTest : public test::ThemedTest {
 protected:
     void signIn(const AppUser& user)
     {
-        shell.setUser(user);
         container.read(authControllerProvider.notifier()).publishSignedInUser(user);
     }
 
     std::unique_ptr<ProfileScreen> open(int width = 1280, int height = 900)
     {
-        router.go(shell.user && shell.user->role == AppRole::deliveryAgent ? RouteNames::deliveryProfile
-                                                                           : RouteNames::adminProfile);
+        router.go(shell.user() && shell.user()->role == AppRole::deliveryAgent ? RouteNames::deliveryProfile
+                                                                               : RouteNames::adminProfile);
         auto screen = std::make_unique<ProfileScreen>(shell, router.current());
         screen->resize(width, height);
         screen->show();
@@ -181,7 +181,9 @@ TEST_F(ProfileScreenTest, LogoutAsksTheShellToSignOutAndStaysPut)
     EXPECT_EQ(router.current().routeName(), RouteNames::adminProfile);
 }
 
-TEST_F(ProfileScreenTest, Screenshots)
+// Wide and narrow, light and dark: every text shows whole and the last sync
+// reads in local time (saved as PNGs for review).
+TEST_F(ProfileScreenTest, ScreenshotsShowEveryTextWhole)
 {
     AppUser user = shellUser(AppRole::admin, std::nullopt, u"Arjun Menon"_qs);
     user.mobileNumber = u"9847000002"_qs;
@@ -202,6 +204,8 @@ TEST_F(ProfileScreenTest, Screenshots)
         AppTheme(shot.brightness).apply(*qApp);
         auto screen = open(shot.width, 1400);
         QCoreApplication::processEvents();
+        EXPECT_EQ(test::clippedTexts(screen.get()), QStringList());
+        EXPECT_EQ(lastSync(*screen), u"Last sync: 05 Mar 2026, 02:07 PM");
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(shot.name)).isEmpty());
     }
 }

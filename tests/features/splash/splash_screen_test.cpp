@@ -3,16 +3,16 @@
 #include "features/splash/presentation/splash_screen.h"
 
 #include "app/router/app_router_provider.h"
+#include "app/router/app_routes.h"
 #include "app/theme/app_theme.h"
 #include "core/api/api_diagnostics_logger.h"
 #include "features/auth/application/auth_controller.h"
-#include "app/router/app_routes.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "sync_fixture.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -1,9 +1,8 @@
 #include "core/sync/offline_status_banner.h"
 #include "run_task.h"
-#include "shared/widgets/confirmation_dialog.h"
+#include "support/fake_dialogs.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,7 +14,7 @@ namespace {
 class OfflineStatusBannerTest : public ::testing::Test {
 protected:
     OfflineStatusBannerTest()
-        : banner(new QWidget, {count(refreshes), count(retries), count(syncs)})
+        : banner(new QWidget, { count(refreshes), count(retries), count(syncs) }, dialogs)
     {
         banner.resize(1280, 720);
         banner.show();
@@ -29,17 +28,7 @@ protected:
         };
     }
 
-    static QDialog* openDialog()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(widget);
-                dialog && dialog->isVisible() && dialog->objectName() == QLatin1String(confirmationDialogName)) {
-                return dialog;
-            }
-        }
-        return nullptr;
-    }
-
+    std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
     int refreshes = 0;
     int retries = 0;
     int syncs = 0;
@@ -103,17 +92,15 @@ TEST_F(OfflineStatusBannerTest, ActionsFollowTheStateAndRetryAsksFirst)
     EXPECT_EQ(syncs, 1);
 
     banner.setStatus({.pending = 2, .failed = 1});
+    dialogs->confirmAnswers = { false, true };
     banner.actionButton()->click();
-    ASSERT_TRUE(test::waitUntil([] { return openDialog() != nullptr; }));
-    EXPECT_TRUE(openDialog()->findChild<QLabel*>()->text() == u"Retry saved changes?");
-    openDialog()->findChild<QPushButton*>(QLatin1String(confirmationCancelName))->click();
-    ASSERT_TRUE(test::waitUntil([] { return openDialog() == nullptr; }));
+    ASSERT_EQ(dialogs->confirmations.size(), 1);
+    EXPECT_TRUE(dialogs->confirmations[0].title == u"Retry saved changes?");
     QCoreApplication::processEvents();
     EXPECT_EQ(retries, 0) << "Cancel sends nothing";
 
     banner.actionButton()->click();
-    ASSERT_TRUE(test::waitUntil([] { return openDialog() != nullptr; }));
-    openDialog()->findChild<QPushButton*>(QLatin1String(confirmationConfirmName))->click();
+    ASSERT_EQ(dialogs->confirmations.size(), 2);
     ASSERT_TRUE(test::waitUntil([&] { return retries == 1; }));
     EXPECT_EQ(refreshes + syncs, 2);
 

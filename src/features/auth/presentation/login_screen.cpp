@@ -2,7 +2,6 @@
 
 #include "app/router/app_router.h"
 #include "app/router/app_routes.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/config/app_config.h"
@@ -19,7 +18,6 @@
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/surface_card.h"
 
-#include <QDebug>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,7 +25,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -165,17 +162,14 @@ private:
 };
 
 LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
-    : QWidget(parent)
-    , shell_(shell)
+    : AppScreen(shell, parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    body()->addWidget(scroll);
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("loginPage"));
@@ -191,9 +185,10 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     column->setSpacing(2 * ThemeMetrics::spacing);
     column->addWidget(buildHero());
     column->addWidget(buildSignInCard());
-    credit_ = new DeveloperCreditLink(shell_.texts());
+    credit_ = new DeveloperCreditLink(texts());
     column->addWidget(credit_, 0, Qt::AlignHCenter);
-    languageSelector_ = new AppLanguageSelector({.compact = true, .centered = true}, [this] { return languagePickerModel(shell_.container()); });
+    languageSelector_ = new AppLanguageSelector(container().read(dialogsProvider),
+        { .compact = true, .centered = true }, [this] { return languagePickerModel(container()); });
     column->addWidget(languageSelector_);
     centring->addStretch(0);
     centring->addWidget(column_, 1);
@@ -203,20 +198,19 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     setTabOrder(restaurantId_->box(RestaurantIdInput::length - 1), mobile_);
     setTabOrder(mobile_, mainButton_);
 
-    auto* scope = new ConsumerScope(shell_.container(), this);
-    tenant_ = scope->watch(tenantControllerProvider, [this](const TenantState& next) {
+    bind(tenantControllerProvider, [this](const TenantState& next) {
         tenant_ = next;
         render();
     });
-    flow_ = scope->watch(authFlowProvider, [this](const AuthFlowState& next) {
+    bind(authFlowProvider, [this](const AuthFlowState& next) {
         flow_ = next;
         render();
     });
+    connect(this, &AppScreen::busyChanged, this, &LoginScreen::render);
     // The selector follows the chosen language and the service's list of languages.
-    const auto refreshSelector = [this](const auto&) { languageSelector_->refresh(); };
-    scope->watch(selectedLocaleCodeProvider, refreshSelector);
-    scope->watch(availableAppLanguagesProvider, refreshSelector);
-    connect(&shell_, &ShellServices::changed, this, &LoginScreen::retranslate);
+    const auto refreshSelector = [this](const auto&, const auto&) { languageSelector_->refresh(); };
+    scope().listen(selectedLocaleCodeProvider, refreshSelector);
+    scope().listen(availableAppLanguagesProvider, refreshSelector);
 
     retranslate();
     updateLayout();
@@ -264,7 +258,12 @@ QWidget* LoginScreen::buildSignInCard()
     links->setContentsMargins(0, 0, 0, 0);
     demo_ = textButton(QStringLiteral("Demo"));
     demo_->setObjectName(QStringLiteral("loginDemo"));
-    connect(demo_, &QPushButton::clicked, this, [this] { activateDemo(); });
+    connect(demo_, &QPushButton::clicked, this, [this] {
+        runRestaurantOperation(container()
+                                   .read(tenantControllerProvider.notifier())
+                                   .resolve(QString::fromLatin1(demoRestaurantId)),
+            demoFailure);
+    });
     auto* registration = textButton(QStringLiteral("Register"));
     registration->setObjectName(QStringLiteral("loginRegister"));
     // Whether a browser opened is not checked: there is nothing to do about it here.
@@ -285,7 +284,7 @@ QWidget* LoginScreen::buildSignInCard()
     chosen->addWidget(restaurantName_);
     auto* change = textButton(QStringLiteral("Change restaurant"));
     change->setObjectName(QStringLiteral("loginChangeRestaurant"));
-    connect(change, &QPushButton::clicked, this, [this] { changeRestaurant(); });
+    connect(change, &QPushButton::clicked, this, &LoginScreen::changeRestaurant);
     chosen->addWidget(change, 0, Qt::AlignLeft);
     restaurantErrorLabel_ = label(TextStyle::bodyMedium, TextTone::error);
     restaurantErrorLabel_->setObjectName(QStringLiteral("restaurantError"));
@@ -322,11 +321,7 @@ QWidget* LoginScreen::buildMobileField()
     mobile_ = new PrefixedLineEdit(QStringLiteral("+91 "));
     mobile_->setObjectName(QStringLiteral("phone-number"));
     mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    connect(mobile_, &QLineEdit::returnPressed, this, [this] {
-        if (!flow_.isLoading && !busy_) {
-            runMainAction();
-        }
-    });
+    connect(mobile_, &QLineEdit::returnPressed, this, &LoginScreen::runMainAction);
     column->addWidget(mobile_);
 
     mobileHelper_ = label(TextStyle::bodySmall, TextTone::variant);
@@ -372,111 +367,73 @@ QUrl LoginScreen::registrationPage()
 
 void LoginScreen::runMainAction()
 {
-    if (busy_ || flow_.isLoading) {
+    if (isBusy() || flow_.isLoading) {
         return;
     }
     if (tenant_) {
         continueWithMobile();
     } else {
-        verifyRestaurant();
+        const QString restaurantId = restaurantId_->text();
+        runRestaurantOperation(
+            container().read(tenantControllerProvider.notifier()).resolve(restaurantId), restaurantIdFailure);
     }
 }
 
-QCoro::Task<> LoginScreen::runBusy(std::function<QCoro::Task<>()> operation, QString failureMessage)
+void LoginScreen::runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage)
 {
-    QPointer<LoginScreen> self(this);
-    busy_ = true;
     setRestaurantError(std::nullopt);
-    try {
-        auto running = operation();
-        co_await std::move(running);
-    } catch (...) {
-        if (self) {
-            setRestaurantError(failureMessage);
-        }
-    }
-    if (self) {
-        busy_ = false;
-        render();
-    }
+    runBusy(
+        std::move(operation), [] {},
+        [this, failureMessage](std::exception_ptr) { setRestaurantError(failureMessage); });
 }
 
-QCoro::Task<> LoginScreen::verifyRestaurant()
+void LoginScreen::signInDemo(const QString& roleSlug)
 {
-    const QString restaurantId = restaurantId_->text();
-    return runBusy(
-        [this, restaurantId] {
-            return shell_.container().read(tenantControllerProvider.notifier()).resolve(restaurantId);
-        },
-        restaurantIdFailure);
+    runRestaurantOperation(
+        container().read(authControllerProvider.notifier()).loginDemo(roleSlug), demoSignInFailure);
 }
 
-QCoro::Task<> LoginScreen::activateDemo()
+void LoginScreen::continueWithMobile()
 {
-    return runBusy(
-        [this] {
-            return shell_.container().read(tenantControllerProvider.notifier()).resolve(
-                QString::fromLatin1(demoRestaurantId));
-        },
-        demoFailure);
+    run(
+        container().read(tenantControllerProvider.notifier()).refresh(), [this] { startSignIn(); },
+        [this](std::exception_ptr) { setRestaurantError(restaurantAccessFailure); });
 }
 
-QCoro::Task<> LoginScreen::signInDemo(QString roleSlug)
+void LoginScreen::startSignIn()
 {
-    return runBusy(
-        [this, roleSlug] { return shell_.container().read(authControllerProvider.notifier()).loginDemo(roleSlug); },
-        demoSignInFailure);
-}
-
-QCoro::Task<> LoginScreen::continueWithMobile()
-{
-    QPointer<LoginScreen> self(this);
-    ProviderContainer& container = shell_.container();
-    try {
-        auto refreshing = container.read(tenantControllerProvider.notifier()).refresh();
-        co_await std::move(refreshing);
-    } catch (...) {
-        if (self) {
-            setRestaurantError(restaurantAccessFailure);
-        }
-        co_return;
+    if (!container().read(tenantControllerProvider)) {
+        return;
     }
-    if (!self || !container.read(tenantControllerProvider)) {
-        co_return;
-    }
+    // The flow reports its failures in its own state.
     const QString typed = mobile_->text().trimmed();
-    std::optional<AppUser> user;
-    try {
-        auto starting = container.read(authFlowProvider.notifier()).startLogin(typed);
-        user = co_await std::move(starting);
-    } catch (...) {
-        // The flow reports its failures in its own state.
-        qWarning().noquote() << "Sign-in start failed:" << describeException(std::current_exception());
-    }
-    if (user && self) {
-        shell_.router().go(RouteNames::otp, {}, {{QStringLiteral("phone"), typed}});
-    }
+    run(
+        container().read(authFlowProvider.notifier()).startLogin(typed),
+        [this, typed](const std::optional<AppUser>& user) {
+            if (user) {
+                router().go(RouteNames::otp, {}, { { QStringLiteral("phone"), typed } });
+            }
+        },
+        logFailure("Sign-in start"));
 }
 
-QCoro::Task<> LoginScreen::changeRestaurant()
+void LoginScreen::changeRestaurant()
 {
-    QPointer<LoginScreen> self(this);
-    try {
-        auto changing = shell_.container().read(tenantControllerProvider.notifier()).changeRestaurant();
-        co_await std::move(changing);
-    } catch (const FormatError& refusal) {
-        if (self) {
-            setRestaurantError(refusal.message());
-        }
-        co_return;
-    } catch (...) {
-        qWarning().noquote() << "Change of restaurant failed:" << describeException(std::current_exception());
-        co_return;
-    }
-    if (self) {
-        mobile_->clear();
-        setRestaurantError(std::nullopt);
-    }
+    run(
+        container().read(tenantControllerProvider.notifier()).changeRestaurant(),
+        [this] {
+            mobile_->clear();
+            setRestaurantError(std::nullopt);
+        },
+        [this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const FormatError& refusal) {
+                setRestaurantError(refusal.message());
+            } catch (...) {
+                logFailure("Change of restaurant")(error);
+            }
+        });
 }
 
 void LoginScreen::setRestaurantError(const std::optional<QString>& error)
@@ -489,13 +446,14 @@ void LoginScreen::render()
 {
     const bool hasTenant = tenant_.has_value();
     const bool isDemo = hasTenant && tenant_->isDemo();
-    const bool working = busy_ || flow_.isLoading;
-    const AppTranslations texts = shell_.texts();
+    const bool busy = isBusy();
+    const bool working = busy || flow_.isLoading;
+    const QString continueText = t("auth.login.continue", "Continue");
 
     restaurantEntry_->setVisible(!hasTenant);
-    restaurantId_->setInputEnabled(!busy_);
+    restaurantId_->setInputEnabled(!busy);
     restaurantId_->setErrorText(restaurantError_);
-    demo_->setEnabled(!busy_);
+    demo_->setEnabled(!busy);
 
     restaurantChosen_->setVisible(hasTenant);
     restaurantName_->setText(hasTenant ? tenant_->name() : QString());
@@ -503,15 +461,14 @@ void LoginScreen::render()
     restaurantErrorLabel_->setVisible(restaurantError_.has_value());
 
     mobileBlock_->setVisible(!isDemo);
-    mobile_->setEnabled(hasTenant && !busy_);
+    mobile_->setEnabled(hasTenant && !busy);
     flowError_->setText(flow_.errorMessage.value_or(QString()));
     flowError_->setVisible(flow_.errorMessage.has_value());
     mainButton_->setEnabled(!working);
     mainButton_->setText(working ? QString()
-                         : hasTenant ? texts.t(QStringLiteral("auth.login.continue"), QStringLiteral("Continue"))
-                                     : QStringLiteral("Verify restaurant"));
-    mainButton_->setAccessibleName(hasTenant ? texts.t(QStringLiteral("auth.login.continue"), QStringLiteral("Continue"))
-                                             : QStringLiteral("Verify restaurant"));
+            : hasTenant          ? continueText
+                                 : QStringLiteral("Verify restaurant"));
+    mainButton_->setAccessibleName(hasTenant ? continueText : QStringLiteral("Verify restaurant"));
     mainSpinner_->setColor(ThemeColors::of(this).onPrimary);
     mainSpinner_->setVisible(working);
 
@@ -530,21 +487,19 @@ void LoginScreen::render()
         demoRoles_->setButtons(buttons);
     }
     for (QPushButton* button : demoRoles_->buttons()) {
-        button->setEnabled(!busy_);
+        button->setEnabled(!busy);
     }
 }
 
 void LoginScreen::retranslate()
 {
-    const AppTranslations texts = shell_.texts();
-    title_->setText(texts.t(QStringLiteral("auth.login.title"), QStringLiteral("Sign in with OTP")));
-    heroSubtitle_->setText(texts.t(QStringLiteral("app.hero.restaurant_subtitle"),
-                                   QStringLiteral("Restaurant billing, kitchen workflows and delivery, in one workspace.")));
-    mobileLabel_->setText(texts.t(QStringLiteral("auth.login.mobile_label"), QStringLiteral("Mobile number")));
+    title_->setText(t("auth.login.title", "Sign in with OTP"));
+    heroSubtitle_->setText(t("app.hero.restaurant_subtitle",
+        "Restaurant billing, kitchen workflows and delivery, in one workspace."));
+    mobileLabel_->setText(t("auth.login.mobile_label", "Mobile number"));
     mobile_->setAccessibleName(mobileLabel_->text());
-    mobileHelper_->setText(
-        texts.t(QStringLiteral("auth.login.mobile_helper"), QStringLiteral("Enter number without country code.")));
-    credit_->retranslate(texts);
+    mobileHelper_->setText(t("auth.login.mobile_helper", "Enter number without country code."));
+    credit_->retranslate(texts());
     languageSelector_->refresh();
     render();
 }

@@ -10,9 +10,9 @@
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QApplication>
 #include <QDesktopServices>
