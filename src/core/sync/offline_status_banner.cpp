@@ -8,14 +8,12 @@
 #include "shared/widgets/queued_writes_texts.h"
 
 #include <QEvent>
-
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include <algorithm>
 
