@@ -209,10 +209,10 @@ TEST_F(OfflineStatusBannerTest, ScreenshotsInTamilShowEveryTextWhole)
         { "others", { .others = othersWaiting, .mayDiscardOthers = true } },
         { "refused", { .pending = 1, .failed = 1, .refused = ownRefused } },
     };
-    for (const auto& state : states) {
-        banner.setStatus(state.status);
-        for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
-            AppTheme(brightness).apply(*qApp);
+    for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        for (const auto& state : states) {
+            banner.setStatus(state.status);
             for (const int width : { 900, 1280 }) {
                 banner.resize(width, 600);
                 QCoreApplication::processEvents();
