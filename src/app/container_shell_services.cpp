@@ -19,15 +19,6 @@
 
 namespace dovrenta {
 
-namespace {
-
-int countOf(const AsyncValue<int>& value)
-{
-    return value.hasValue() ? value.value() : 0;
-}
-
-} // namespace
-
 ContainerShellServices::ContainerShellServices(
     ProviderContainer& container, AppRouter& router, QObject* parent)
     : OfflineSync(parent)
@@ -50,8 +41,8 @@ ContainerShellServices::ContainerShellServices(
     scope_->listen(authInvalidationProvider, [this](int, int) { signOut(); });
     const auto statusChanged = [this](const auto&, const auto&) { Q_EMIT this->statusChanged(); };
     scope_->listen(appSyncControllerProvider, statusChanged);
-    scope_->listen(offlineQueueCountProvider, statusChanged);
-    scope_->listen(failedOfflineQueueCountProvider, statusChanged);
+    scope_->listen(queueSummaryProvider, statusChanged);
+    scope_->listen(authControllerProvider, statusChanged);
 }
 
 ContainerShellServices::~ContainerShellServices() = default;
@@ -109,8 +100,10 @@ void ContainerShellServices::signOut()
 OfflineBannerStatus ContainerShellServices::status() const
 {
     const AppSyncState sync = container().read(appSyncControllerProvider);
-    return {sync.isOffline, sync.isSyncing(), countOf(container().read(offlineQueueCountProvider)),
-            countOf(container().read(failedOfflineQueueCountProvider))};
+    const std::optional<AppUser> user = container().read(authControllerProvider);
+    OfflineBannerStatus status { .isOffline = sync.isOffline, .isSyncing = sync.isSyncing() };
+    status.setQueue(container().read(queueSummaryProvider), user && mayDiscardOthersWrites(*user));
+    return status;
 }
 
 OfflineBannerActions ContainerShellServices::actions()
@@ -119,9 +112,12 @@ OfflineBannerActions ContainerShellServices::actions()
     const auto controller = [&providers]() -> AppSyncController& {
         return providers.read(appSyncControllerProvider.notifier());
     };
-    return {[controller] { return controller().refreshConnectivityAndSync(); },
-            [controller] { return controller().retryFailedFirst(); },
-            [controller] { return controller().syncStaleResources(); }};
+    return { [controller] { return controller().refreshConnectivityAndSync(); },
+        [controller] { return controller().retryFailedFirst(); },
+        [controller] { return controller().syncStaleResources(); },
+        [&providers](QSet<QString> ids) {
+            return providers.read(offlineQueueRepositoryProvider)->discard(std::move(ids));
+        } };
 }
 
 void ContainerShellServices::requestStartupPermissions(QWidget* context)

@@ -15,6 +15,11 @@ QueueOwner queueOwnerOf(const AppUser& user)
     return QueueOwner{user.id, user.name};
 }
 
+bool mayDiscardOthersWrites(const AppUser& user)
+{
+    return user.hasRole(AppRole::superAdmin) || user.hasRole(AppRole::admin);
+}
+
 namespace {
 
 // Every restaurant's scheduler made in this run, by restaurant id ("" without one).
@@ -63,5 +68,16 @@ const StreamProvider<int> offlineQueueCountProvider{
 const StreamProvider<int> failedOfflineQueueCountProvider{
     "failedOfflineQueueCountProvider",
     [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchFailedCount(); }};
+
+const StreamProvider<QList<QueuedWrite>> queuedWritesProvider { "queuedWritesProvider",
+    [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchQueuedWrites(); } };
+
+const Provider<QueueSummary> queueSummaryProvider { "queueSummaryProvider",
+    [](Ref& ref) {
+        const AsyncValue<QList<QueuedWrite>> writes = ref.watch(queuedWritesProvider);
+        const QString ownerId = ref.watch(authControllerProvider.select(
+            [](const std::optional<AppUser>& user) { return user ? user->id : QString(); }));
+        return summarizeQueue(writes.hasValue() ? writes.value() : QList<QueuedWrite>(), ownerId);
+    } };
 
 } // namespace dovrenta

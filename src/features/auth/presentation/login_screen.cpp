@@ -5,17 +5,21 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/config/app_config.h"
+#include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/offline/offline_queue_providers.h"
 #include "core/state/providers.h"
 #include "core/utils/format_error.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
+#include "features/auth/application/unsynced_work.h"
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QDesktopServices>
@@ -34,6 +38,17 @@
 namespace dovrenta {
 
 namespace {
+
+// What keeps this device from changing restaurant: the queued writes and the POS drafts.
+QCoro::Task<RestaurantChangeHold> readRestaurantChangeHold(
+    std::shared_ptr<OfflineQueueRepository> queue, std::shared_ptr<LocalDatabase> database)
+{
+    auto reading = queue->queuedWrites();
+    const QList<QueuedWrite> writes = co_await std::move(reading);
+    auto counting = countUnsyncedWork(std::move(database));
+    const UnsyncedWork unsynced = co_await std::move(counting);
+    co_return restaurantChangeHold(writes, unsynced.posDrafts);
+}
 
 constexpr int heroRadius = 24;
 constexpr int heroMarkSize = 54;
@@ -418,6 +433,41 @@ void LoginScreen::startSignIn()
 }
 
 void LoginScreen::changeRestaurant()
+{
+    run(
+        readRestaurantChangeHold(
+            container().read(offlineQueueRepositoryProvider), container().read(localDatabaseProvider)),
+        [this](const RestaurantChangeHold& hold) {
+            if (!hold.sendable.isEmpty()) {
+                setRestaurantError(
+                    t("tenant.change.waiting", "Changes of {members} go out at their next sign-in here.")
+                        .replace(QStringLiteral("{members}"), membersWithCounts(hold.sendable, texts())));
+            } else if (hold.onlyRefused()) {
+                offerDiscardThenChange(hold.refused);
+            } else {
+                forgetRestaurant();
+            }
+        },
+        logFailure("Change of restaurant"));
+}
+
+void LoginScreen::offerDiscardThenChange(const QList<QueuedWrite>& refused)
+{
+    ConfirmationTexts question = discardConfirmation(refused, texts());
+    question.confirmLabel = t("tenant.change.discard", "Discard and change");
+    run(
+        dialogs().confirm(this, std::move(question)),
+        [this, ids = idsOf(refused)](bool confirmed) {
+            if (confirmed) {
+                run(
+                    container().read(offlineQueueRepositoryProvider)->discard(ids),
+                    [this] { forgetRestaurant(); }, logFailure("Discarding refused changes"));
+            }
+        },
+        logFailure("Change of restaurant"));
+}
+
+void LoginScreen::forgetRestaurant()
 {
     run(
         container().read(tenantControllerProvider.notifier()).changeRestaurant(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/offline/queue_summary.h"
 #include "features/auth/application/auth_flow_state.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "shared/widgets/app_screen.h"
@@ -59,7 +60,12 @@ private:
     void continueWithMobile();
     void startSignIn();
     void signInDemo(const QString& roleSlug);
+    // Changes restaurant when nothing waits on this device; offers to discard
+    // writes that were refused for good, and names the members whose writes
+    // still go out.
     void changeRestaurant();
+    void offerDiscardThenChange(const QList<QueuedWrite>& refused);
+    void forgetRestaurant();
 
     void setRestaurantError(const std::optional<QString>& error);
     void render();

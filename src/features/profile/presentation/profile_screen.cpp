@@ -2,14 +2,18 @@
 
 #include "app/router/app_routes.h"
 #include "app/theme/theme_style.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/presentation/profile_account_card.h"
+#include "features/profile/presentation/profile_queue_card.h"
 #include "features/profile/presentation/profile_shortcuts.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/language_picker.h"
 #include "shared/widgets/language_picker_model.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/surface_card.h"
 
@@ -70,6 +74,7 @@ ProfileScreen::ProfileScreen(ShellServices& shell, const RouteEntry& entry, QWid
     scope().listen(
         appSyncControllerProvider.select([](const AppSyncState& state) { return state.lastSyncedAt(); }),
         rebuildOnChange);
+    scope().listen(queueSummaryProvider, rebuildOnChange);
     rebuild();
 }
 
@@ -124,6 +129,12 @@ QWidget* ProfileScreen::buildContent()
     card->setObjectName(QStringLiteral("profileAccountCard"));
     add(card);
 
+    const QueueSummary queue = scope().read(queueSummaryProvider);
+    if (!queue.isEmpty()) {
+        add(new ProfileQueueCard(texts, queue, user && mayDiscardOthersWrites(*user),
+            [this](const QList<QueuedWrite>& chosen) { discard(chosen); }));
+    }
+
     // Tiles leave their own gap after them.
     if (user) {
         for (const ProfileShortcut& shortcut : profileShortcuts(user->role)) {
@@ -162,6 +173,20 @@ QWidget* ProfileScreen::buildContent()
 
     column->addWidget(new DeveloperCreditLink(texts), 0, Qt::AlignHCenter);
     return content;
+}
+
+void ProfileScreen::discard(const QList<QueuedWrite>& writes)
+{
+    run(
+        dialogs().confirm(this, discardConfirmation(writes, texts())),
+        [this, ids = idsOf(writes)](bool confirmed) {
+            if (confirmed) {
+                runBusy(
+                    container().read(offlineQueueRepositoryProvider)->discard(ids), [] {},
+                    logFailure("Discarding queued changes"));
+            }
+        },
+        logFailure("Discarding queued changes"));
 }
 
 } // namespace dovrenta

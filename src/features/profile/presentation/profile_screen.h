@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/offline/offline_queue_repository.h"
 #include "features/auth/data/app_user.h"
 #include "shared/widgets/app_screen.h"
 
@@ -14,8 +15,9 @@ class AppTranslations;
 
 // The account and menu page of every signed-in user: the account card, the
 // role's shortcuts, the profile tiles, the language, the version, Logout and
-// the last sync. It keeps no state: it lays its content out again whenever
-// the signed-in user, the last sync time or the language changes.
+// the last sync, and the changes waiting in the offline queue with their
+// Discard actions. It keeps no state: it lays its content out again whenever
+// the signed-in user, the last sync time, the queue or the language changes.
 class ProfileScreen : public AppScreen {
     Q_OBJECT
 
@@ -39,6 +41,8 @@ protected:
 private:
     void rebuild();
     QWidget* buildContent();
+    // Drops the writes once the user has confirmed the list.
+    void discard(const QList<QueuedWrite>& writes);
 
     QPointer<QWidget> content_;
 };
