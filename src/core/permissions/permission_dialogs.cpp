@@ -56,4 +56,16 @@ QCoro::Task<bool> PermissionDialogs::showBlockedPrompt(QPointer<QWidget> context
     co_return co_await std::move(showing) == QDialog::Accepted;
 }
 
+QCoro::Task<bool> PermissionDialogs::showNoCamera(QPointer<QWidget> context, NoCameraNotice texts)
+{
+    if (!context) {
+        co_return false;
+    }
+    QDialog* dialog = newQuestionDialog(context,
+        { noCameraDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel, useFileButtonName,
+            texts.useFileLabel });
+    auto showing = showDialog(dialog);
+    co_return co_await std::move(showing) == QDialog::Accepted;
+}
+
 } // namespace dovrenta

@@ -12,8 +12,9 @@ class QWidget;
 
 namespace dovrenta {
 
-// A dialog in the theme's looks over `parent`: the title, 420 to 540 px wide,
-// and a column layout with the theme's margins for its content.
+// A dialog in the theme's looks over `parent`: a rounded sheet surface without
+// the window system's frame, 420 to 540 px wide, with a column layout with
+// the theme's margins for its content. Escape closes it as a rejection.
 QDialog* newThemedDialog(QWidget* parent, const char* objectName, const QString& title);
 
 QLabel* dialogTitle(const QString& text);

@@ -46,6 +46,8 @@ public:
 
 protected:
     void retranslate() override;
+    // The restaurant ID, the mobile number or the first demo role, as the step requires.
+    QWidget* currentField() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -82,6 +84,8 @@ private:
     QWidget* restaurantEntry_ = nullptr;
     RestaurantIdInput* restaurantId_ = nullptr;
     QPushButton* demo_ = nullptr;
+    QPushButton* registration_ = nullptr;
+    QPushButton* changeRestaurant_ = nullptr;
     QWidget* restaurantChosen_ = nullptr;
     QLabel* restaurantName_ = nullptr;
     QLabel* restaurantErrorLabel_ = nullptr;
