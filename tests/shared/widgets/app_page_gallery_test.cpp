@@ -2,11 +2,11 @@
 // light and dark, and in Tamil; the title and the navigation must show whole.
 #include "app/theme/app_theme.h"
 #include "fake_shell_services.h"
-#include "core/sync/offline_status_banner.h"
 #include "shared/widgets/app_page.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/language_picker.h"
 #include "shared/widgets/modal_bottom_sheet.h"
-#include "shared/widgets/elided_label.h"
+#include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/section_header.h"

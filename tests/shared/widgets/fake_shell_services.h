@@ -2,9 +2,9 @@
 
 #include "app/router/app_router.h"
 #include "app/router/route_guard.h"
-#include "app/shell_services.h"
 #include "core/feedback/app_feedback.h"
 #include "core/state/providers.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QCoroTask>
 

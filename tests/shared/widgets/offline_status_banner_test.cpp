@@ -1,4 +1,4 @@
-#include "core/sync/offline_status_banner.h"
+#include "shared/widgets/offline_status_banner.h"
 #include "run_task.h"
 #include "shared/widgets/confirmation_dialog.h"
 

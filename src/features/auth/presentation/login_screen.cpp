@@ -2,7 +2,6 @@
 
 #include "app/router/app_router.h"
 #include "app/router/app_routes.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/config/app_config.h"
@@ -17,6 +16,7 @@
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QDebug>

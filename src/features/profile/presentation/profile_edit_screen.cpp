@@ -1,6 +1,5 @@
 #include "features/profile/presentation/profile_edit_screen.h"
 
-#include "app/shell_services.h"
 #include "app/theme/theme_style.h"
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
@@ -11,6 +10,7 @@
 #include "features/profile/presentation/profile_save_button.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/section_header.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -1,19 +1,19 @@
 #include "features/profile/presentation/profile_screen.h"
 
 #include "app/router/app_routes.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_style.h"
 #include "core/state/consumer_scope.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
-#include "shared/widgets/language_picker_model.h"
 #include "features/profile/presentation/profile_account_card.h"
 #include "features/profile/presentation/profile_shortcuts.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/language_picker.h"
+#include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/section_header.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "app/router/app_router.h"
 #include "app/router/app_routes.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_style.h"
 #include "core/api/api_diagnostics_logger.h"
 #include "core/api/time_limit.h"
@@ -13,6 +12,7 @@
 #include "features/tenant/application/tenant_controller.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/otp/otp_screen.h"
 
 #include "app/router/app_routes.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
@@ -14,6 +13,7 @@
 #include "shared/widgets/painted_font.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/role_destinations.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/themed_icon.h"
 
 #include <QKeyEvent>

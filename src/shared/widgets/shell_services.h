@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/localization/app_translations.h"
-#include "core/sync/offline_status_banner.h"
 #include "features/auth/data/app_user.h"
+#include "shared/widgets/offline_status_banner.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "app/router/route_screens.h"
+#include "app/route_screens.h"
 
 #include "app/router/route_names.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_style.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QHash>
 #include <QLabel>
