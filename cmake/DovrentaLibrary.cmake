@@ -5,10 +5,10 @@
 #
 # A static library of the folder that holds its sources, which must be a
 # folder of the table. Every library shares the include root src/, the
-# generated headers, the warning flags and a precompiled header of the Qt and
-# support headers (pch_core.h, plus pch_widgets.h for WIDGETS). LINKS names
-# third-party targets only: the libraries of the tree are linked by
-# dovrenta_link_libraries() from the table.
+# generated headers, the warning flags and the precompiled header of its kind:
+# the Qt and support headers of pch_core.h, or those of pch_widgets.h for
+# WIDGETS. LINKS names third-party targets only: the libraries of the tree are
+# linked by dovrenta_link_libraries() from the table.
 #
 # dovrenta_link_libraries()
 #
@@ -17,6 +17,19 @@
 
 set(DOVRENTA_LIBRARY_EDGES "${CMAKE_CURRENT_LIST_DIR}/library_edges.txt")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${DOVRENTA_LIBRARY_EDGES}")
+
+# The precompiled headers, one per kind of library, each compiled once by a
+# target of its own that the libraries reuse. The flags of a library and of
+# its kind's target differ only in definitions that the headers do not read
+# (the Qt modules a library links), so the shared header stays valid;
+# -Winvalid-pch (Warnings.cmake) reports it if it ever is not.
+foreach(kind core widgets)
+    add_library(dovrenta_pch_${kind} STATIC "${CMAKE_CURRENT_LIST_DIR}/pch_empty.cpp")
+    target_link_libraries(dovrenta_pch_${kind} PRIVATE
+        dovrenta_warnings Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+    target_precompile_headers(dovrenta_pch_${kind} PRIVATE "${CMAKE_CURRENT_LIST_DIR}/pch_${kind}.h")
+endforeach()
+target_link_libraries(dovrenta_pch_widgets PRIVATE Qt6::Widgets)
 
 # Reads the table into the global properties dovrenta_folders (the folders in
 # table order) and dovrenta_edges:<folder> (the folders and headers it names).
@@ -83,9 +96,9 @@ function(dovrenta_add_library name)
     target_link_libraries(${name} PUBLIC dovrenta_warnings Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_LINKS})
     if(ARG_WIDGETS)
         target_link_libraries(${name} PUBLIC Qt6::Widgets)
-        target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_widgets.h")
+        target_precompile_headers(${name} REUSE_FROM dovrenta_pch_widgets)
     else()
-        target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch_core.h")
+        target_precompile_headers(${name} REUSE_FROM dovrenta_pch_core)
     endif()
 endfunction()
 
