@@ -16,3 +16,13 @@ if(DOVRENTA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+option(DOVRENTA_FUZZ "Build the targets under fuzz/ as libFuzzer programs (clang only)" OFF)
+if(DOVRENTA_FUZZ)
+    # Everything is instrumented for coverage; only the fuzz programs link libFuzzer's main.
+    # clang 14 cannot emit the function-type check for inline functions ("Cannot
+    # represent a difference across sections"), so that one check is left out.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -2,16 +2,15 @@
 
 #include "host/hand_over_client.h"
 #include "host/host_log.h"
+#include "host/runtime_folder.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace dovrenta::host {
 
 PosixHostPlatform::PosixHostPlatform(QString instanceName, QString runtimeFolder)
-    : instanceName_(std::move(instanceName)),
-      runtimeFolder_(runtimeFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                                             : std::move(runtimeFolder))
+    : instanceName_(std::move(instanceName))
+    , runtimeFolder_(runtimeFolder.isEmpty() ? userRuntimeFolder() : std::move(runtimeFolder))
 {
 }
 

@@ -9,6 +9,7 @@
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/state/providers.h"
 #include "core/storage/windows_storage_migration.h"
+#include "core/utils/detached.h"
 #include "dovrenta/build_options.h"
 
 #include <QLabel>
@@ -73,17 +74,6 @@ void startRootView(Engine& engine)
     engine.reportFirstFrame();
 }
 
-QCoro::Task<> runDetached(Engine& engine, FirebaseCore& cloud)
-{
-    try {
-        co_await startApplication(engine, cloud);
-    } catch (const std::exception& error) {
-        qCCritical(startupLog) << "Start-up failed:" << error.what();
-    } catch (...) {
-        qCCritical(startupLog) << "Start-up failed.";
-    }
-}
-
 } // namespace
 
 RootProviderScope::RootProviderScope(QWidget* parent, std::vector<Override> overrides)
@@ -142,7 +132,7 @@ QCoro::Task<> startApplication(Engine& engine, FirebaseCore& cloud)
 
 void launchApplication(Engine& engine, FirebaseCore& cloud)
 {
-    runDetached(engine, cloud);
+    detached(startApplication(engine, cloud), "Start-up");
 }
 
 } // namespace dovrenta

@@ -9,29 +9,31 @@ namespace dovrenta {
 
 class MediaPermissionService;
 
-// The shell's services over the root provider container: the session
-// controller's user, the selected language's texts, the sync controller and
-// the offline queue counts, the language repository and the media permissions.
-class ContainerShellServices final : public ShellServices {
+// The shell's services over the root provider container: keeps the long-lived
+// services running for the whole run, and implements the shell's actions over
+// the session controller, the sync controller and the offline queue counts,
+// the language repository and the media permissions; the screens are the
+// features' own.
+class ContainerShellServices final : public OfflineSync,
+                                     public PageActions,
+                                     public StartupPermissions,
+                                     public ShellServices {
     Q_OBJECT
 
 public:
     ContainerShellServices(ProviderContainer& container, AppRouter& router, QObject* parent = nullptr);
     ~ContainerShellServices() override;
 
-    std::optional<AppUser> signedInUser() const override;
-    AppTranslations texts() const override;
     QCoro::Task<> refreshAppData() override;
     void showHelp(QWidget* from, const QString& routeName, const QString& title) override;
-    void showLanguagePicker(QWidget* from) override;
     void requestSignOut(QWidget* from) override;
-    OfflineBannerStatus offlineStatus() const override;
-    OfflineBannerActions offlineActions() override;
+    OfflineBannerStatus status() const override;
+    OfflineBannerActions actions() override;
     void requestStartupPermissions(QWidget* context) override;
-    QWidget* featureScreen(const RouteEntry& entry) override;
 
 private:
-    QCoro::Task<> signOut(QPointer<QWidget> from);
+    // Signs out now and shows the sign-in page.
+    void signOut();
 
     ConsumerScope* scope_;
     std::shared_ptr<MediaPermissionService> permissions_;

@@ -9,8 +9,11 @@
 #include "core/deeplink/app_link_intent_controller.h"
 #include "core/feedback/feedback_messenger.h"
 #include "core/feedback/root_navigator_key.h"
+#include "core/localization/app_localization_providers.h"
 #include "core/state/providers.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/tenant/application/tenant_controller.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/shell_services.h"
 
@@ -78,25 +81,24 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(demoBanner_);
     column->addWidget(navigator_, 1);
-    offlineBanner_ = new OfflineStatusBanner(pages, shell_.offlineActions());
+    offlineBanner_
+        = new OfflineStatusBanner(pages, shell_.offlineSync().actions(), scope_->read(dialogsProvider));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(offlineBanner_);
 
     appRootNavigatorKey.attach(navigator_);
     messenger_ = new FeedbackMessenger(this, [this](const QString& key, const QString& fallback) {
-        return shell_.texts().t(key, fallback);
+        return scope_->read(activeTranslationsProvider).t(key, fallback);
     });
 
     // The theme follows the stored mode; the desktop's own while it loads.
     theme_ = std::make_unique<AppThemeSwitcher>(*qApp);
-    const auto applyMode = [this](const AsyncValue<ThemeMode>& mode) {
+    scope_->bind(themeModeProvider, [this](const AsyncValue<ThemeMode>& mode) {
         theme_->setMode(mode.hasValue() && !mode.isLoading() ? mode.value() : ThemeMode::system);
-    };
-    applyMode(scope_->watch(themeModeProvider, applyMode));
-
-    scope_->watch(tenantControllerProvider, [this](const TenantState&) { followTenant(); });
-    followTenant();
+    });
+    scope_->bind(tenantControllerProvider,
+        [this](const TenantState& tenant) { demoBanner_->setVisible(tenant && tenant->isDemo()); });
 
     // A table link opens the table's details, after sign-in when nobody is signed in.
     scope_->listen(appLinkIntentControllerProvider, [this](const AppLinkIntentState& previous,
@@ -105,14 +107,17 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
             openTableLink(*next.tableId);
         }
     });
-    const auto user = shell_.signedInUser();
+    const auto user = scope_->read(authControllerProvider);
     userId_ = user ? std::optional<QString>(user->id) : std::nullopt;
-    connect(&shell_, &ShellServices::changed, this, &DovrentaApp::followUser);
+    scope_->listen(authControllerProvider,
+        [this](const std::optional<AppUser>&, const std::optional<AppUser>& next) { followUser(next); });
 
-    offlineBanner_->setTexts(shell_.texts());
-    offlineBanner_->setStatus(shell_.offlineStatus());
-    connect(&shell_, &ShellServices::offlineStatusChanged, this,
-            [this] { offlineBanner_->setStatus(shell_.offlineStatus()); });
+    scope_->bind(activeTranslationsProvider,
+        [this](const AppTranslations& texts) { offlineBanner_->setTexts(texts); });
+    OfflineSync& offline = shell_.offlineSync();
+    offlineBanner_->setStatus(offline.status());
+    connect(&offline, &OfflineSync::statusChanged, this,
+        [this, &offline] { offlineBanner_->setStatus(offline.status()); });
 }
 
 DovrentaApp::~DovrentaApp()
@@ -122,7 +127,7 @@ DovrentaApp::~DovrentaApp()
 
 void DovrentaApp::openTableLink(const QString& tableId)
 {
-    if (!shell_.signedInUser()) {
+    if (!scope_->read(authControllerProvider)) {
         shell_.router().go(RouteNames::login);
         return;
     }
@@ -130,26 +135,18 @@ void DovrentaApp::openTableLink(const QString& tableId)
     shell_.router().go(RouteNames::tableDetails, {{routeParameter("tableId"), tableId}});
 }
 
-void DovrentaApp::followUser()
+void DovrentaApp::followUser(const std::optional<AppUser>& user)
 {
-    offlineBanner_->setTexts(shell_.texts());
-    const auto user = shell_.signedInUser();
     const std::optional<QString> id = user ? std::optional<QString>(user->id) : std::nullopt;
     const bool newUser = id && id != userId_;
     userId_ = id;
     if (!newUser) {
         return;
     }
-    const AppLinkIntentState links = shell_.container().read(appLinkIntentControllerProvider);
+    const AppLinkIntentState links = scope_->read(appLinkIntentControllerProvider);
     if (links.tableId) {
         openTableLink(*links.tableId);
     }
-}
-
-void DovrentaApp::followTenant()
-{
-    const TenantState tenant = shell_.container().read(tenantControllerProvider);
-    demoBanner_->setVisible(tenant && tenant->isDemo());
 }
 
 void DovrentaApp::showEvent(QShowEvent* event)
@@ -160,7 +157,9 @@ void DovrentaApp::showEvent(QShowEvent* event)
     }
     permissionsAsked_ = true;
     // Once per run, after the first frame, over whatever page is shown then.
-    QTimer::singleShot(0, this, [this] { shell_.requestStartupPermissions(appRootNavigatorKey.currentWidget()); });
+    QTimer::singleShot(0, this, [this] {
+        shell_.startupPermissions().requestStartupPermissions(appRootNavigatorKey.currentWidget());
+    });
 }
 
 } // namespace dovrenta

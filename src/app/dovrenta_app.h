@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/data/app_user.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -41,8 +43,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void followUser();
-    void followTenant();
+    void followUser(const std::optional<AppUser>& user);
 
     ShellServices& shell_;
     ConsumerScope* scope_;

@@ -2,6 +2,7 @@
 
 #include "app/router/route_names.h"
 #include "app/theme/theme_style.h"
+#include "core/localization/app_localization_providers.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/shell_services.h"
@@ -104,7 +105,7 @@ const QHash<QString, QString>& titles()
 // The router's page for a location that no route opens.
 QWidget* errorPage(ShellServices& shell, const RouteEntry& entry)
 {
-    const AppTranslations texts = shell.texts();
+    const AppTranslations texts = shell.container().read(activeTranslationsProvider);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("routerErrorPage"));
     auto* column = new QVBoxLayout(page);

@@ -79,8 +79,10 @@ TEST_F(ProgramRestartTest, TheSecondStartRestoresTheRestaurantAndTheSessionFromT
               .tenantToken();
     session.sandbox.service().requestLog().clear();
 
+    // The restored session's pass pulls the dashboard whatever its age (the
+    // other resources only once they are 90 s old).
     startProgram();
-    ASSERT_TRUE(test::waitUntil([&] { return count("/orders") > 0 && count("/customers") > 0; }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return count("/dashboard/admin") > 0; }, 30s));
     closeProgram();
 
     const auto sent = session.sandbox.service().requestLog().entries();

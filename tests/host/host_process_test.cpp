@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dovrenta::host {
 namespace {
 
@@ -18,8 +23,10 @@ const QString fixtureProgram = QStringLiteral(DOVRENTA_FIXTURE_PROGRAM);
 // Collects a running program's output as it comes.
 class RunningProgram {
 public:
-    explicit RunningProgram(const QStringList& arguments, const QString& program = fixtureProgram)
+    explicit RunningProgram(const QStringList& arguments, const QString& program = fixtureProgram,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
+        process_.setProcessEnvironment(environment);
         process_.start(program, arguments);
     }
     ~RunningProgram()
@@ -64,6 +71,27 @@ private:
 
 const QString broughtToFront = QStringLiteral("Brought the window to the front");
 
+QProcessEnvironment withoutRuntimeFolder()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    return environment;
+}
+
+// Where a start without XDG_RUNTIME_DIR keeps its guard: a folder of the user's own, in the cache folder.
+QString fallbackRuntimeFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("dovrenta-runtime"));
+}
+
+struct stat statusOf(const QString& path)
+{
+    struct stat status { };
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
+}
+
 TEST(HostProcessTest, LaterStartsHandTheirFirstLinkToTheRunningInstanceAndEnd)
 {
     RunningProgram first({QStringLiteral("--flag"), QStringLiteral("https://example.com/menu"),
@@ -93,6 +121,45 @@ TEST(HostProcessTest, LaterStartsHandTheirFirstLinkToTheRunningInstanceAndEnd)
     // The guard went with the first instance.
     PosixHostPlatform next;
     EXPECT_EQ(next.claimSingleInstance(), HostPlatform::InstanceClaim::First);
+}
+
+TEST(HostProcessTest, WithoutARuntimeFolderTheGuardIsInAFolderOfTheUserAlone)
+{
+    RunningProgram first({}, fixtureProgram, withoutRuntimeFolder());
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("first frame"))) << first.log().toStdString();
+    const QDir folder(fallbackRuntimeFolder());
+    const struct stat status = statusOf(folder.path());
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("BrasvellaAppMutex.lock"))));
+
+    RunningProgram second({ QStringLiteral("dovrenta://table/4") }, fixtureProgram, withoutRuntimeFolder());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(first.waitForOutput(QStringLiteral("appLink dovrenta://table/4\n")));
+}
+
+TEST(HostProcessTest, AFallbackFolderOpenToOthersOrOwnedBySomeoneElseIsRefused)
+{
+    const QString folder = fallbackRuntimeFolder();
+    const QByteArray path = QFile::encodeName(folder);
+    // Only root can give a folder away; 65534 is "nobody".
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        { "open to others", [&] { return ::chmod(path.constData(), 0777) == 0; } },
+        { "owned by someone else", [&] { return ::chown(path.constData(), 65534, 65534) == 0; } },
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (!spoil()) {
+            GTEST_SKIP() << "cannot make the folder " << name;
+        }
+        RunningProgram refused({}, fixtureProgram, withoutRuntimeFolder());
+        EXPECT_EQ(refused.exitCode(), 1);
+        EXPECT_TRUE(refused.log().contains(QStringLiteral("Refusing"))) << refused.log().toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 TEST(HostProcessTest, AProgramWithoutItsApplicationLibraryEndsWithExitCodeOne)

@@ -161,6 +161,13 @@ void PusherServer::pingAll()
     }
 }
 
+void PusherServer::sendRawToAll(const QString& text)
+{
+    for (const auto& connection : connections_) {
+        connection->socket->sendTextMessage(text);
+    }
+}
+
 void PusherServer::disconnectAll()
 {
     // close() reports disconnected() later, which drops each connection.

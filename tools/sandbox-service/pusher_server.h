@@ -49,6 +49,8 @@ public:
     int publish(const QString& channel, const QString& event, const Json& data);
     // Sends "pusher:ping" to every connection.
     void pingAll();
+    // Sends `text` as it is to every connection, as a broken or hostile server might.
+    void sendRawToAll(const QString& text);
     // Closes every connection, as a restarting server would.
     void disconnectAll();
 

@@ -6,22 +6,32 @@ namespace dovrenta::sandbox {
 
 ResponseOverride ResponseOverride::answer(SandboxReply reply)
 {
-    return {Action::Answer, std::move(reply), {}};
+    return {Action::Answer, std::move(reply), {}, 0};
 }
 
 ResponseOverride ResponseOverride::hang()
 {
-    return {Action::Hang, {}, {}};
+    return {Action::Hang, {}, {}, 0};
 }
 
 ResponseOverride ResponseOverride::closeConnection()
 {
-    return {Action::Close, {}, {}};
+    return {Action::Close, {}, {}, 0};
+}
+
+ResponseOverride ResponseOverride::loseAnswer()
+{
+    return {Action::LoseAnswer, {}, {}};
 }
 
 ResponseOverride ResponseOverride::delayed(std::chrono::milliseconds wait)
 {
-    return {Action::PassThrough, {}, wait};
+    return {Action::PassThrough, {}, wait, 0};
+}
+
+ResponseOverride ResponseOverride::flood(qint64 bytes)
+{
+    return {Action::Flood, {}, {}, bytes};
 }
 
 void OverrideTable::set(const QString& path, const QByteArray& method, ResponseOverride override)

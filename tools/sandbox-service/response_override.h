@@ -19,16 +19,21 @@ struct ResponseOverride {
         Answer,       // `reply` instead of the normal answer
         Hang,         // never answer; the connection stays open until the service stops
         Close,        // close the connection without answering
+        LoseAnswer,   // make the normal answer (the request takes effect), then close without sending it
+        Flood,        // a 200 answer with a chunked body of `floodBytes`, written as the client reads it
     };
 
     Action action = Action::PassThrough;
     SandboxReply reply;
     std::chrono::milliseconds wait{0};
+    qint64 floodBytes = 0;
 
     static ResponseOverride answer(SandboxReply reply);
     static ResponseOverride hang();
     static ResponseOverride closeConnection();
+    static ResponseOverride loseAnswer();
     static ResponseOverride delayed(std::chrono::milliseconds wait);
+    static ResponseOverride flood(qint64 bytes);
 };
 
 // The overrides in force, by path and optionally by method. An override for

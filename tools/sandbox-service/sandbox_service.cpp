@@ -8,10 +8,11 @@
 #include "translation_routes.h"
 
 #include <QHttpServer>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <exception>
 
 namespace dovrenta::sandbox {
@@ -134,8 +135,15 @@ void SandboxService::respond(QTcpSocket& socket, const SandboxRequest& request, 
     case ResponseOverride::Action::Close:
         socket.disconnectFromHost();
         return;
+    case ResponseOverride::Action::LoseAnswer:
+        answer(request);
+        socket.disconnectFromHost();
+        return;
     case ResponseOverride::Action::Answer:
         override.reply.writeTo(socket);
+        return;
+    case ResponseOverride::Action::Flood:
+        flood(socket, override.floodBytes);
         return;
     case ResponseOverride::Action::PassThrough:
         if (override.wait.count() == 0) {
@@ -153,7 +161,40 @@ void SandboxService::respond(QTcpSocket& socket, const SandboxRequest& request, 
     }
 }
 
-SandboxReply SandboxService::answer(const SandboxRequest& request) const
+void SandboxService::flood(QTcpSocket& socket, qint64 bytes)
+{
+    // Written a piece at a time, as the connection takes it: what the client
+    // does not read is never made, so floodedBytes() shows how much it took.
+    static constexpr qint64 pieceBytes = 256 * 1024;
+    static const QByteArray filler(pieceBytes, ' ');
+    auto* tls = qobject_cast<QSslSocket*>(&socket);
+    const auto pending = [&socket, tls] { return socket.bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+    auto remaining = std::make_shared<qint64>(bytes);
+    const auto writeMore = [this, &socket, pending, remaining] {
+        while (*remaining > 0 && pending() < pieceBytes && socket.state() == QAbstractSocket::ConnectedState) {
+            const qint64 size = std::min(*remaining, pieceBytes);
+            socket.write(QByteArray::number(size, 16) + "\r\n" + filler.left(size) + "\r\n");
+            *remaining -= size;
+            flooded_ += size;
+            if (*remaining == 0) {
+                socket.write("0\r\n\r\n");
+            }
+        }
+    };
+    connect(&socket, &QIODevice::bytesWritten, &socket, writeMore);
+    if (tls != nullptr) {
+        connect(tls, &QSslSocket::encryptedBytesWritten, &socket, writeMore);
+    }
+    socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+    writeMore();
+}
+
+SandboxReply SandboxService::answer(const SandboxRequest& request)
+{
+    return idempotencyKeys_.answer(request, [this, &request] { return dispatch(request); });
+}
+
+SandboxReply SandboxService::dispatch(const SandboxRequest& request) const
 {
     try {
         return router_.dispatch(request);

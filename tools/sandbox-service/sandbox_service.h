@@ -1,5 +1,6 @@
 #pragma once
 
+#include "idempotency_keys.h"
 #include "pusher_server.h"
 #include "request_log.h"
 #include "response_override.h"
@@ -28,7 +29,8 @@ namespace dovrenta::sandbox {
 // runs it for trying the application without an account.
 //
 // Every request is recorded in the request log, then answered by the override
-// for its path when a test set one, else by the router. Endpoints register on
+// for its path when a test set one, else by the router; a request that repeats
+// an idempotency key gets the first answer to it instead (idempotency_keys.h). Endpoints register on
 // router(). The realtime channel joins on the same TLS setup: the HTTP server
 // hands WebSocket upgrades over (QAbstractHttpServer::newWebSocketConnection),
 // or a QWebSocketServer listens beside it with certificates().serverConfiguration().
@@ -65,6 +67,8 @@ public:
     // empty `method` applies the override to every method.
     void setOverride(const QString& path, ResponseOverride override, const QByteArray& method = {});
     void clearOverrides() { overrides_.clear(); }
+    // The body bytes that flood answers have handed to their connections so far.
+    qint64 floodedBytes() const { return flooded_; }
 
     SandboxRouter& router() { return router_; }
     SandboxStore& store() { return store_; }
@@ -79,11 +83,14 @@ private:
     void addRoutes();
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void respond(QTcpSocket& socket, const SandboxRequest& request, const ResponseOverride& override);
-    SandboxReply answer(const SandboxRequest& request) const;
+    void flood(QTcpSocket& socket, qint64 bytes);
+    SandboxReply answer(const SandboxRequest& request);
+    SandboxReply dispatch(const SandboxRequest& request) const;
 
     SandboxStore store_;
     SandboxSessions sessions_{store_};
     SandboxRecords records_;
+    IdempotencyKeys idempotencyKeys_{sessions_};
     PusherServer pusher_;
     SandboxCertificates certificates_;
     SandboxRouter router_;
@@ -92,6 +99,7 @@ private:
     std::unique_ptr<QHttpServer> http_;
     quint16 port_ = 0;
     bool unreachable_ = false;
+    qint64 flooded_ = 0;
 };
 
 } // namespace dovrenta::sandbox

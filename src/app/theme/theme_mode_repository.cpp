@@ -17,21 +17,13 @@ ThemeModeRepository::ThemeModeRepository(std::shared_ptr<LocalDatabase> database
 
 Stream<ThemeMode> ThemeModeRepository::watchMode() const
 {
-    StreamController<ThemeMode> controller;
-    auto watch = std::make_shared<sql::Subscription>();
-    // The query runs from the first listen until the listener cancels.
-    controller.onListen([database = database_, controller, watch] {
-        *watch = database->localSettings()
-                     .select()
-                     .where(LocalSettings::key.equals(key()))
-                     .watchSingle(
-                         [controller](const std::optional<LocalSetting>& row) {
-                             controller.add(themeModeFromStoredText(row ? row->value : QString()));
-                         },
-                         [controller](const std::exception_ptr& error) { controller.addError(error); });
-    });
-    controller.onCancel([watch] { watch->cancel(); });
-    return controller.stream();
+    return database_->localSettings()
+        .select()
+        .where(LocalSettings::key.equals(key()))
+        .streamSingle()
+        .map([](const std::optional<LocalSetting>& row) {
+            return themeModeFromStoredText(row ? row->value : QString());
+        });
 }
 
 QCoro::Task<> ThemeModeRepository::setMode(ThemeMode mode) const

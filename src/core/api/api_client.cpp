@@ -3,6 +3,7 @@
 #include "core/api/api_diagnostics_logger.h"
 #include "core/config/app_config.h"
 #include "core/storage/secure_token_storage.h"
+#include "core/utils/detached.h"
 #include "features/auth/data/auth_session_repository.h"
 #include "features/auth/data/login_result.h"
 
@@ -40,22 +41,12 @@ TransportFailureKind transportKind(HttpFailureKind kind)
         return TransportFailureKind::receiveTimeout;
     case HttpFailureKind::connectionError:
         return TransportFailureKind::connectionError;
+    case HttpFailureKind::bodyTooLarge:
+        return TransportFailureKind::answerTooLarge;
     default:
         break;
     }
     return TransportFailureKind::other;
-}
-
-// A started operation that nobody waits for must not let anything escape.
-QCoro::Task<> runDetached(QCoro::Task<> task, const char* what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << what << "failed:" << error.what();
-    } catch (...) {
-        qWarning().noquote() << what << "failed.";
-    }
 }
 
 } // namespace
@@ -295,7 +286,7 @@ void ApiClient::handleAuthenticationFailure(const QString& message, const QByteA
     if (sessionWarningShown_) {
         return;
     }
-    runDetached(endSession(message, sentAuthorization, sessionGeneration), "Ending the session");
+    detached(endSession(message, sentAuthorization, sessionGeneration), "Ending the session");
 }
 
 QCoro::Task<> ApiClient::endSession(QString message, QByteArray sentAuthorization, quint64 sessionGeneration)

@@ -35,9 +35,14 @@ struct ApiRequestOptions {
     Json body = Json::object();  // an empty object sends no body
     QueryParameters query;
     bool silent = false;         // no error or information toast (an ended session is still reported)
+    bool requireData = false;    // a success answer without data (absent or null) is unreadable
     // Public data (the languages and their texts) is asked for before a
     // restaurant is chosen too; every other request needs the restaurant.
     bool withoutRestaurant = false;
+    // An empty object as the body goes out as "{}" after all.
+    bool sendEmptyObject = false;
+    // Sent as they are, besides the tenant and bearer headers the client adds.
+    QList<std::pair<QByteArray, QByteArray>> headers;
 };
 
 // The one way to call the restaurant service. It adds the tenant and bearer
@@ -103,8 +108,20 @@ public:
         return request<T>(QStringLiteral("PATCH"), std::move(path), std::move(parseData), {.body = std::move(body)});
     }
 
+    // A GET for a pull, whose list replaces local rows: a success answer
+    // without its data (absent or null) fails like an unreadable one (code
+    // 900, the unexpected-answer message) instead of reading as an empty list.
+    // `parseData` refuses data of another shape by throwing, which fails the same way.
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> pull(QString path, DataParser<T> parseData, QueryParameters query = {})
+    {
+        return request<T>(QStringLiteral("GET"), std::move(path), std::move(parseData),
+                          {.query = std::move(query), .requireData = true});
+    }
+
     // Every item of a paged list, pages 1, 2, ... one after the other until
-    // "misc"."pagination" says the last page was fetched.
+    // "misc"."pagination" says the last page was fetched. Each page is pulled:
+    // one without its data fails the whole fetch.
     template <typename T>
     QCoro::Task<QList<T>> getAllPages(QString path, DataParser<QList<T>> parsePage, QueryParameters query = {});
 
@@ -144,7 +161,7 @@ private:
     QCoro::Task<bool> performRefresh();
 
     template <typename T>
-    ApiEnvelope<T> judge(const Answer& answer, const DataParser<T>& parseData, bool silent);
+    ApiEnvelope<T> judge(const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData);
     // Shows, logs and ends the session as the outcome asks.
     void react(const Answer& answer, ApiResponseKind kind, const AppApiException* error, const QString& successMessage,
                int successCode, const QString& parseError, bool silent);
@@ -176,13 +193,14 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, Dat
     message.method = method.toUpper();
     message.path = path;
     message.query = options.query;
-    if (!(options.body.is_object() && options.body.empty())) {
+    message.headers = options.headers;
+    if (options.sendEmptyObject || !(options.body.is_object() && options.body.empty())) {
         message.body = QByteArray::fromStdString(json::dump(options.body));
     }
     // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
     std::function<HttpRequest()> makeRequest = [message] { return message; };
     const Answer answer = co_await self->exchange(std::move(makeRequest), options.silent);
-    co_return self->judge<T>(answer, parseData, options.silent);
+    co_return self->judge<T>(answer, parseData, options.silent, options.requireData);
 }
 
 template <typename T>
@@ -194,10 +212,9 @@ QCoro::Task<QList<T>> ApiClient::getAllPages(QString path, DataParser<QList<T>> 
     for (qint64 page = 1;; ++page) {
         QueryParameters pageQuery = query;
         pageQuery.append({QStringLiteral("page"), QString::number(page)});
-        const ApiEnvelope<QList<T>> envelope = co_await self->get<QList<T>>(path, parsePage, pageQuery);
-        if (envelope.data) {
-            items.append(*envelope.data);
-        }
+        auto pulling = self->pull<QList<T>>(path, parsePage, pageQuery);
+        const ApiEnvelope<QList<T>> envelope = co_await std::move(pulling);
+        items.append(*envelope.data);
         const Json* pagination = json::find(envelope.misc, "pagination");
         if (pagination == nullptr || !pagination->is_object()) {
             co_return items;
@@ -235,13 +252,13 @@ QCoro::Task<std::optional<T>> ApiClient::uploadFile(QString path, QString filePa
         return message;
     };
     const Answer answer = co_await self->exchange(makeRequest, false);
-    co_return self->judge<T>(answer, parseData, false).data;
+    co_return self->judge<T>(answer, parseData, false, false).data;
 }
 
 template <typename T>
-ApiEnvelope<T> ApiClient::judge(const Answer& answer, const DataParser<T>& parseData, bool silent)
+ApiEnvelope<T> ApiClient::judge(const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData)
 {
-    ApiResponseOutcome<T> outcome = judgeResponse<T>(answer.response.status, answer.payload, parseData);
+    ApiResponseOutcome<T> outcome = judgeResponse<T>(answer.response.status, answer.payload, parseData, requireData);
     react(answer, outcome.kind, outcome.error ? &*outcome.error : nullptr,
           outcome.envelope ? outcome.envelope->message : QString(),
           outcome.envelope ? outcome.envelope->code : app_error_code::noUsableAnswer, outcome.parseError, silent);

@@ -1,11 +1,9 @@
 #include "core/api/api_diagnostics_logger.h"
 
+#include "core/api/diagnostics_log_writer.h"
 #include "core/utils/clock.h"
 
-#include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -59,44 +57,18 @@ QString timestamp()
     return Clock::current().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-// Moves a full log aside, replacing the older one, so the log stays within two files.
-void rollOverIfFull(const QString& path, qint64 incomingBytes)
+// Destroyed when the program ends, once it has written every entry logged before.
+DiagnosticsLogWriter& writer()
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() + incomingBytes <= ApiDiagnosticsLogger::rollOverBytes) {
-        return;
-    }
-    const QString older = path + QStringLiteral(".1");
-    QFile::remove(older);
-    QFile::rename(path, older);
+    static DiagnosticsLogWriter instance(ApiDiagnosticsLogger::rollOverBytes);
+    return instance;
 }
 
 void append(const Json& entry)
 {
-    const QString path = ApiDiagnosticsLogger::logFilePath();
     QByteArray line = QByteArray::fromStdString(json::dump(entry));
     line.append('\n');
-
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning().noquote() << "API diagnostics write failed: cannot create the folder of" << path;
-        return;
-    }
-    rollOverIfFull(path, line.size());
-
-    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
-        qWarning().noquote() << "API diagnostics write failed:" << file.errorString();
-        return;
-    }
-    if (file.permissions() != ownerOnly && !file.setPermissions(ownerOnly)) {
-        qWarning().noquote() << "API diagnostics: cannot restrict the permissions of" << path;
-    }
-    if (file.write(line) != line.size() || !file.flush()) {
-        qWarning().noquote() << "API diagnostics write failed:" << file.errorString();
-        return;
-    }
-    qDebug().noquote() << "API diagnostics written to" << path;
+    writer().append(ApiDiagnosticsLogger::logFilePath(), std::move(line));
 }
 
 } // namespace
@@ -108,6 +80,11 @@ QString ApiDiagnosticsLogger::logFilePath()
         return QDir(QDir::tempPath()).filePath(fallbackLogFileName);
     }
     return QDir(folder).filePath(logFileName);
+}
+
+void ApiDiagnosticsLogger::flush()
+{
+    writer().flush();
 }
 
 Json ApiDiagnosticsLogger::redact(const Json& value)

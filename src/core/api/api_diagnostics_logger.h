@@ -26,8 +26,9 @@ struct ApiFailureRecord {
 // file is readable by its owner only and rolls over to one older file
 // ("api_diagnostics.log.1") before it passes a few MiB.
 //
-// Writing never disturbs the caller: a failed write is reported to the debug
-// output only.
+// Writing never disturbs the caller: entries are written in the order they are
+// logged on a thread of their own, and a failed write is reported to the debug
+// output only. Entries logged before the program ends are written before it ends.
 class ApiDiagnosticsLogger {
 public:
     static constexpr qint64 rollOverBytes = 4 * 1024 * 1024;
@@ -36,6 +37,10 @@ public:
     static void logApiFailure(const ApiFailureRecord& failure);
     // `context` (an object) is written when it is not empty, with secrets masked.
     static void logEvent(const QString& message, const Json& context = Json::object());
+
+    // Returns once every entry logged before is in the file (or has failed to
+    // get there). It waits for the disk, so the application itself never calls it.
+    static void flush();
 
     // The log file's path as it is determined for the next entry.
     static QString logFilePath();

@@ -143,6 +143,8 @@ AppApiException transportFailure(TransportFailureKind kind, std::optional<int> h
         return AppApiException(api_messages::receiveTimedOut(), app_error_code::noUsableAnswer);
     case TransportFailureKind::connectionError:
         return AppApiException(api_messages::couldNotConnect(), app_error_code::noUsableAnswer);
+    case TransportFailureKind::answerTooLarge:
+        return AppApiException(api_messages::unexpectedResponse(), app_error_code::noUsableAnswer);
     case TransportFailureKind::other:
         break;
     }

@@ -20,6 +20,7 @@ enum class TransportFailureKind {
     connectionTimeout,
     receiveTimeout,
     connectionError, // host unreachable, refused, name not resolved
+    answerTooLarge,  // an answer longer than the limit, aborted: unreadable
     other,           // send time-out, bad certificate, cancelled, unclassified
 };
 
@@ -67,12 +68,25 @@ AppApiException transportFailure(TransportFailureKind kind, std::optional<int> h
 // for an object without "status", 900 for any other payload.
 AppApiException nonEnvelopeFailure(std::optional<int> httpStatus, const std::optional<Json>& payload);
 
+// An envelope that cannot be used: code 900 with the unexpected-answer message;
+// `parseError` says why, for the log.
+template <typename T>
+ApiResponseOutcome<T> unreadableOutcome(QString parseError)
+{
+    ApiResponseOutcome<T> outcome;
+    outcome.kind = ApiResponseKind::unreadableEnvelope;
+    outcome.error.emplace(api_messages::unexpectedResponse(), app_error_code::noUsableAnswer);
+    outcome.parseError = std::move(parseError);
+    return outcome;
+}
+
 // Judges an answer that the HTTP layer accepted (status up to 599). An object
 // with "status" is an envelope whatever the HTTP status; the data parser runs
-// on its "data", and a failure there makes the envelope unreadable.
+// on its "data", and a failure there makes the envelope unreadable, as does a
+// success without data (absent or null) when `requireData` is set.
 template <typename T>
 ApiResponseOutcome<T> judgeResponse(std::optional<int> httpStatus, const std::optional<Json>& payload,
-                                    const DataParser<T>& parseData)
+                                    const DataParser<T>& parseData, bool requireData = false)
 {
     ApiResponseOutcome<T> outcome;
     if (!payload || !payload->is_object() || !payload->contains("status")) {
@@ -84,10 +98,10 @@ ApiResponseOutcome<T> judgeResponse(std::optional<int> httpStatus, const std::op
     try {
         outcome.envelope = ApiEnvelope<T>::fromJson(*payload, parseData);
     } catch (const std::exception& error) {
-        outcome.kind = ApiResponseKind::unreadableEnvelope;
-        outcome.error.emplace(api_messages::unexpectedResponse(), app_error_code::noUsableAnswer);
-        outcome.parseError = QString::fromUtf8(error.what());
-        return outcome;
+        return unreadableOutcome<T>(QString::fromUtf8(error.what()));
+    }
+    if (outcome.envelope->status && requireData && !outcome.envelope->data) {
+        return unreadableOutcome<T>(QStringLiteral("The answer carries no data."));
     }
     if (outcome.envelope->status) {
         outcome.kind = ApiResponseKind::success;

@@ -134,6 +134,8 @@ QString httpFailureKindName(HttpFailureKind kind)
         return QStringLiteral("badCertificate");
     case HttpFailureKind::badResponse:
         return QStringLiteral("badResponse");
+    case HttpFailureKind::bodyTooLarge:
+        return QStringLiteral("bodyTooLarge");
     case HttpFailureKind::cancelled:
         return QStringLiteral("cancelled");
     case HttpFailureKind::connectionError:
@@ -224,20 +226,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
 
     Watchdog watchdog(reply.get(), settings_);
+    // The reply stops reading from the network once it holds one byte over the
+    // limit, and the arrival of that byte aborts it: an answer never takes more
+    // memory than that. One that announces a longer body is aborted at once.
+    const qint64 limit = request.maxBodyBytes;
+    reply->setReadBufferSize(limit + 1);
     const auto tooLarge = std::make_shared<bool>(false);
-    if (const std::optional<qint64> limit = request.maxBodyBytes) {
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                         [limit, tooLarge, reply = reply.get()](qint64 received, qint64 total) {
-                             if (!*tooLarge && (received > *limit || total > *limit)) {
-                                 *tooLarge = true;
-                                 reply->abort();
-                             }
-                         });
-    }
+    const auto checkSize = [limit, tooLarge, reply = reply.get()] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!*tooLarge && (reply->bytesAvailable() > limit || announced > limit)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), checkSize);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), checkSize);
     co_await reply.get();
     if (*tooLarge) {
-        throw HttpTransportError(HttpFailureKind::cancelled,
-                                 QStringLiteral("The answer is larger than %1 bytes.").arg(*request.maxBodyBytes));
+        throw HttpTransportError(HttpFailureKind::bodyTooLarge,
+                                 QStringLiteral("The answer is larger than %1 bytes.").arg(limit));
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -21,6 +21,9 @@ namespace dovrenta {
 
 using QueryParameters = QList<std::pair<QString, QString>>;
 
+// The largest answer body a request accepts unless it names its own limit.
+inline constexpr qint64 defaultMaxBodyBytes = 8 * 1024 * 1024;
+
 struct HttpRequest {
     QString method = QStringLiteral("GET");
     // Relative to the client's base URL, or an absolute http(s) address.
@@ -35,8 +38,8 @@ struct HttpRequest {
     // Keeps the API client from renewing the session when this request meets an ended one.
     bool skipAuthRefresh = false;
     // The largest answer body accepted: a request whose announced length or
-    // received bytes pass it is aborted and fails as cancelled.
-    std::optional<qint64> maxBodyBytes;
+    // received bytes pass it is aborted at once and fails as bodyTooLarge.
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
 };
 
 struct HttpResponse {
@@ -53,6 +56,7 @@ enum class HttpFailureKind {
     receiveTimeout,
     badCertificate,
     badResponse, // an answer the status check refused
+    bodyTooLarge, // an answer longer than the request's limit, aborted
     cancelled,
     connectionError,
     unknown,

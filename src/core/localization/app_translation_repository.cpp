@@ -35,19 +35,11 @@ AppTranslationRepository::AppTranslationRepository(std::shared_ptr<LocalDatabase
 
 Stream<QString> AppTranslationRepository::watchSelectedLocale() const
 {
-    StreamController<QString> controller;
-    auto watch = std::make_shared<sql::Subscription>();
-    // The query runs from the first listen until the listener cancels; the
-    // callbacks hold the stream only while it is watched.
-    controller.onListen([database = database_, controller, watch] {
-        *watch = database->localSettings()
-                     .select()
-                     .where(LocalSettings::key.equals(text(selectedLocaleKey)))
-                     .watchSingle([controller](const std::optional<LocalSetting>& row) { controller.add(selectedCode(row)); },
-                                  [controller](const std::exception_ptr& error) { controller.addError(error); });
-    });
-    controller.onCancel([watch] { watch->cancel(); });
-    return controller.stream();
+    return database_->localSettings()
+        .select()
+        .where(LocalSettings::key.equals(text(selectedLocaleKey)))
+        .streamSingle()
+        .map(selectedCode);
 }
 
 QCoro::Task<> AppTranslationRepository::selectLocale(QString code) const

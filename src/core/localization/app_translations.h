@@ -29,6 +29,12 @@ public:
     // Placeholders such as "{count}" come back untouched for the caller.
     QString t(const QString& key, const QString& fallback) const;
     QString t(const QString& key, const QString& fallback, const BuiltInTexts& builtIn) const;
+    // The short form for a literal key and English text (UTF-8):
+    // texts.t("common.cancel", "Cancel").
+    QString t(const char* key, const char* english) const
+    {
+        return t(QString::fromLatin1(key), QString::fromUtf8(english));
+    }
 
     // The part of a code before the first "-" or "_": "bn-IN" -> "bn".
     static QString languagePart(const QString& localeCode);

@@ -13,8 +13,12 @@ OfflineQueueNotes OfflineQueueNotes::fromText(const QString& text)
     }
     const Json& rows = json::readObject(*stored, "rows");
     for (auto it = rows.begin(); it != rows.end(); ++it) {
-        notes.rows_.insert(QString::fromStdString(it.key()),
-                           RowNote{json::readText(it.value(), "creates"), json::isTrue(json::find(it.value(), "refused"))});
+        RowNote note{json::readText(it.value(), "creates"), json::isTrue(json::find(it.value(), "refused")), {}};
+        const Json& owner = json::readObject(it.value(), "owner");
+        if (const QString id = json::readText(owner, "id"); !id.isEmpty()) {
+            note.owner = QueueOwner{id, json::readText(owner, "name")};
+        }
+        notes.rows_.insert(QString::fromStdString(it.key()), std::move(note));
     }
     const Json& resolved = json::readObject(*stored, "resolved");
     for (auto it = resolved.begin(); it != resolved.end(); ++it) {
@@ -36,6 +40,9 @@ QString OfflineQueueNotes::toText() const
         if (it->refused) {
             note["refused"] = true;
         }
+        if (it->owner) {
+            note["owner"] = Json{{"id", it->owner->id.toStdString()}, {"name", it->owner->name.toStdString()}};
+        }
         rows[it.key().toStdString()] = std::move(note);
     }
     Json resolved = Json::object();
@@ -54,6 +61,17 @@ std::optional<QString> OfflineQueueNotes::createdTemporaryId(const QString& rowI
 {
     const auto it = rows_.constFind(rowId);
     return it == rows_.cend() || it->creates.isEmpty() ? std::nullopt : std::optional<QString>(it->creates);
+}
+
+void OfflineQueueNotes::noteOwner(const QString& rowId, const QueueOwner& owner)
+{
+    rows_[rowId].owner = owner;
+}
+
+std::optional<QueueOwner> OfflineQueueNotes::owner(const QString& rowId) const
+{
+    const auto it = rows_.constFind(rowId);
+    return it == rows_.cend() ? std::nullopt : it->owner;
 }
 
 void OfflineQueueNotes::noteRefused(const QString& rowId)

@@ -11,10 +11,20 @@
 
 namespace dovrenta {
 
+// The member of staff who queued a write: it goes out only in that member's
+// session, and the others see whose changes wait.
+struct QueueOwner {
+    QString id;
+    QString name;
+
+    bool operator==(const QueueOwner&) const = default;
+};
+
 // What the offline queue knows of its rows beyond their columns, kept as
 // JSON text under one key of local_settings:
 // - the temporary id of the record that a queued create makes, so that its
 //   later writes wait for it and then name the service's id instead;
+// - the member of staff who queued each row;
 // - the rows that the service refused for good, which stay queued but no
 //   longer hold pulls back;
 // - the service's ids of the latest records whose create went through, for
@@ -31,6 +41,10 @@ public:
 
     void noteCreate(const QString& rowId, const QString& temporaryId);
     std::optional<QString> createdTemporaryId(const QString& rowId) const;
+
+    void noteOwner(const QString& rowId, const QueueOwner& owner);
+    // None for rows queued before owners were noted.
+    std::optional<QueueOwner> owner(const QString& rowId) const;
 
     void noteRefused(const QString& rowId);
     bool isRefused(const QString& rowId) const;
@@ -50,6 +64,7 @@ private:
     struct RowNote {
         QString creates; // empty: the row creates no record
         bool refused = false;
+        std::optional<QueueOwner> owner;
 
         bool operator==(const RowNote&) const = default;
     };

@@ -10,6 +10,16 @@
 
 namespace dovrenta {
 
+QueueOwner queueOwnerOf(const AppUser& user)
+{
+    return QueueOwner{user.id, user.name};
+}
+
+bool mayDiscardOthersWrites(const AppUser& user)
+{
+    return user.hasRole(AppRole::superAdmin) || user.hasRole(AppRole::admin);
+}
+
 namespace {
 
 // Every restaurant's scheduler made in this run, by restaurant id ("" without one).
@@ -42,12 +52,12 @@ const FutureProvider<NoResult> offlineQueueReplayProvider{
         const auto queue = ref.watch(offlineQueueRepositoryProvider);
         // Writes go out under the session they were made in: once the start-up
         // has restored it, or after a sign-in, never on a stored token alone.
-        const bool signedIn = ref.watch(authControllerProvider.select(
-            [](const std::optional<AppUser>& user) { return user.has_value(); }));
-        if (!signedIn) {
+        const std::optional<QueueOwner> owner = ref.watch(authControllerProvider.select(
+            [](const std::optional<AppUser>& user) { return user ? std::optional(queueOwnerOf(*user)) : std::nullopt; }));
+        if (!owner) {
             co_return NoResult{};
         }
-        auto pass = queue->replay();
+        auto pass = queue->replay(*owner);
         co_await std::move(pass);
         co_return NoResult{};
     }};
@@ -58,5 +68,16 @@ const StreamProvider<int> offlineQueueCountProvider{
 const StreamProvider<int> failedOfflineQueueCountProvider{
     "failedOfflineQueueCountProvider",
     [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchFailedCount(); }};
+
+const StreamProvider<QList<QueuedWrite>> queuedWritesProvider { "queuedWritesProvider",
+    [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchQueuedWrites(); } };
+
+const Provider<QueueSummary> queueSummaryProvider { "queueSummaryProvider",
+    [](Ref& ref) {
+        const AsyncValue<QList<QueuedWrite>> writes = ref.watch(queuedWritesProvider);
+        const QString ownerId = ref.watch(authControllerProvider.select(
+            [](const std::optional<AppUser>& user) { return user ? user->id : QString(); }));
+        return summarizeQueue(writes.hasValue() ? writes.value() : QList<QueuedWrite>(), ownerId);
+    } };
 
 } // namespace dovrenta

@@ -2,12 +2,20 @@
 
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_repository.h"
+#include "core/offline/queue_summary.h"
 #include "core/offline/replay_scheduler.h"
 #include "core/state/providers.h"
 
 #include <memory>
 
 namespace dovrenta {
+
+struct AppUser;
+
+// The member of staff as the offline queue notes who queued a write.
+QueueOwner queueOwnerOf(const AppUser& user);
+// Whether the user may discard the queued writes of other members: an admin or super admin.
+bool mayDiscardOthersWrites(const AppUser& user);
 
 // The pass scheduler of the current restaurant: one for each restaurant for the
 // whole run, so that the passes of a repository rebuilt for it (a new API
@@ -25,5 +33,11 @@ extern const FutureProvider<NoResult> offlineQueueReplayProvider;
 // The number of queued writes, and of those an automatic pass would skip.
 extern const StreamProvider<int> offlineQueueCountProvider;
 extern const StreamProvider<int> failedOfflineQueueCountProvider;
+
+// Every queued write, in replay order.
+extern const StreamProvider<QList<QueuedWrite>> queuedWritesProvider;
+
+// The queue as the signed-in member sees it (nothing before the writes are read).
+extern const Provider<QueueSummary> queueSummaryProvider;
 
 } // namespace dovrenta

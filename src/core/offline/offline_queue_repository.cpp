@@ -30,19 +30,34 @@ std::optional<QString> createdId(const std::optional<Json>& data)
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
-std::vector<QueuedApiAction> rowsOfPass(const std::vector<QueuedApiAction>& rows, bool prioritizeFailed,
-                                        const QDateTime& now)
+bool isOwnedBy(const OfflineQueueNotes& notes, const QString& rowId, const QString& ownerId)
+{
+    const std::optional<QueueOwner> owner = notes.owner(rowId);
+    return owner && owner->id == ownerId;
+}
+
+// The rows a pass of `owner` sends, in order: only that member's own.
+std::vector<QueuedApiAction> rowsOfPass(const offline_queue_store::Snapshot& snapshot, const QString& ownerId,
+                                        bool prioritizeFailed, const QDateTime& now)
 {
     std::vector<QueuedApiAction> chosen;
+    std::copy_if(snapshot.rows.begin(), snapshot.rows.end(), std::back_inserter(chosen),
+                 [&](const QueuedApiAction& row) {
+                     return isOwnedBy(snapshot.notes, row.id, ownerId)
+                         && (prioritizeFailed || offline_retry::canReplayAutomatically(row, now));
+                 });
     if (prioritizeFailed) {
-        chosen = rows;
         std::stable_partition(chosen.begin(), chosen.end(),
                               [](const QueuedApiAction& row) { return row.retryCount > 0; });
-        return chosen;
     }
-    std::copy_if(rows.begin(), rows.end(), std::back_inserter(chosen),
-                 [&](const QueuedApiAction& row) { return offline_retry::canReplayAutomatically(row, now); });
     return chosen;
+}
+
+// A pass that ended because the service could not be reached, or because
+// the session ended, is no failure of a write that was stored.
+bool endsPassOnly(int code)
+{
+    return code == app_error_code::noUsableAnswer || app_error_code::isSessionEnded(code);
 }
 
 // The temporary ids of the records whose create is queued, by row.
@@ -65,18 +80,6 @@ bool namesAwaitedRecord(const QString& path, const Json& body, const QSet<QStrin
                        [&](const QString& name) { return name != own && awaited.contains(name); });
 }
 
-// A stream over a watched query of the table, which runs from the first
-// listen until the listener cancels.
-template <class Watch>
-Stream<int> countStream(std::shared_ptr<LocalDatabase> database, Watch watch)
-{
-    StreamController<int> controller;
-    auto subscription = std::make_shared<sql::Subscription>();
-    controller.onListen([database, controller, subscription, watch] { *subscription = watch(*database, controller); });
-    controller.onCancel([subscription] { subscription->cancel(); });
-    return controller.stream();
-}
-
 // Database work. Every task here is named before it is awaited: GCC 12 may
 // destroy the temporaries of a co_await expression twice, or before the
 // result of a task that finished at once has been read.
@@ -91,6 +94,17 @@ QCoro::Task<offline_queue_store::Snapshot> readQueue(const LocalDatabase& databa
     return onWorker(database, [](sql::Session& session) { return offline_queue_store::read(session); });
 }
 
+QList<QueuedWrite> summariesOf(const offline_queue_store::Snapshot& snapshot)
+{
+    QList<QueuedWrite> writes;
+    for (const QueuedApiAction& row : snapshot.rows) {
+        writes.append(QueuedWrite{row.id, row.method, row.path, row.createdAt, snapshot.notes.owner(row.id),
+                                  snapshot.notes.isRefused(row.id), row.lastError.value_or(QString())});
+    }
+    return writes;
+}
+
+
 
 } // namespace
 
@@ -102,7 +116,8 @@ OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> da
 {
 }
 
-QCoro::Task<> OfflineQueueRepository::enqueue(QString method, QString path, Json body, QString createsTemporaryId)
+QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite localWrite, QString method, QString path,
+                                              Json body, QString createsTemporaryId)
 {
     const auto self = shared_from_this();
     if (api_->isDemoTenant()) {
@@ -114,38 +129,45 @@ QCoro::Task<> OfflineQueueRepository::enqueue(QString method, QString path, Json
     row.path = path;
     row.bodyJson = QString::fromStdString(json::dump(body.is_object() ? body : Json::object()));
     row.createdAt = Clock::current().now();
-    auto stored = onWorker(*database_, [row, createsTemporaryId](sql::Session& session) {
-        offline_queue_store::insert(session, row, createsTemporaryId);
-    });
+    auto stored = database_->connection().transaction(
+        [localWrite = std::move(localWrite), row, createsTemporaryId, owner](sql::Session& session) {
+            if (localWrite) {
+                localWrite(session);
+            }
+            offline_queue_store::insert(session, row, createsTemporaryId, owner);
+        });
     co_await std::move(stored);
     try {
-        auto pass = scheduler_->request(false, true, self->passFunction());
+        auto pass = scheduler_->request(owner.id, false, true, self->passFunction(owner));
         co_await std::move(pass);
     } catch (const AppApiException& error) {
-        if (error.code() != app_error_code::noUsableAnswer) {
+        if (!endsPassOnly(error.code())) {
             throw;
         }
     }
 }
 
-QCoro::Task<> OfflineQueueRepository::replay(bool prioritizeFailed)
+QCoro::Task<> OfflineQueueRepository::replay(QueueOwner owner, bool prioritizeFailed)
 {
     const auto self = shared_from_this();
-    auto pass = scheduler_->request(prioritizeFailed, false, self->passFunction());
+    auto pass = scheduler_->request(owner.id, prioritizeFailed, false, self->passFunction(owner));
     co_await std::move(pass);
 }
 
-ReplayScheduler::Pass OfflineQueueRepository::passFunction()
+ReplayScheduler::Pass OfflineQueueRepository::passFunction(QueueOwner owner)
 {
-    return [self = shared_from_this()](bool prioritized) { return self->runPass(prioritized); };
+    return [self = shared_from_this(), owner](bool prioritized) { return self->runPass(owner, prioritized); };
 }
 
-QCoro::Task<> OfflineQueueRepository::runPass(bool prioritizeFailed)
+QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, bool prioritizeFailed)
 {
     const auto self = shared_from_this();
     if (!api_->hasTenant() || api_->isDemoTenant()) {
         co_return;
     }
+    // The pass belongs to the session it starts in: once that ends, the rest
+    // waits for its member's next sign-in.
+    const quint64 session = tokens_->sessionGeneration();
     auto reading = tokens_->readAccessToken();
     const std::optional<QString> token = co_await std::move(reading);
     if (!token || token->isEmpty()) {
@@ -153,7 +175,8 @@ QCoro::Task<> OfflineQueueRepository::runPass(bool prioritizeFailed)
     }
     auto snapshotReading = readQueue(*database_);
     const offline_queue_store::Snapshot snapshot = co_await std::move(snapshotReading);
-    const std::vector<QueuedApiAction> rows = rowsOfPass(snapshot.rows, prioritizeFailed, Clock::current().now());
+    const std::vector<QueuedApiAction> rows =
+        rowsOfPass(snapshot, owner.id, prioritizeFailed, Clock::current().now());
     const QHash<QString, QString> creates = queuedCreates(snapshot);
     QSet<QString> awaited(creates.cbegin(), creates.cend());
     std::vector<std::pair<QString, QString>> resolvedInPass;
@@ -161,6 +184,9 @@ QCoro::Task<> OfflineQueueRepository::runPass(bool prioritizeFailed)
     std::exception_ptr ended;
 
     for (const QueuedApiAction& row : rows) {
+        if (tokens_->sessionGeneration() != session) {
+            break;
+        }
         QString path = row.path;
         Json body = bodyFromJson(row.bodyJson);
         for (const auto& [temporaryId, serverId] : resolvedInPass) {
@@ -198,7 +224,10 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(Qu
     QString message;
     try {
         const DataParser<Json> unchanged = [](const Json& data) { return data; };
-        const ApiRequestOptions options{.body = body};
+        // The row's id names the write for the service, so that a write sent
+        // again after its answer was lost is not applied twice.
+        const ApiRequestOptions options { .body = body,
+            .headers = { { QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8() } } };
         auto request = api_->request<Json>(row.method, path, unchanged, options);
         const ApiEnvelope<Json> answer = co_await std::move(request);
         serverId = createdId(answer.data);
@@ -206,6 +235,10 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(Qu
         failure = std::current_exception();
         code = error.code();
         message = error.message();
+    }
+    if (app_error_code::isSessionEnded(code)) {
+        // Not the write's fault: it stays as it was for the next session of its member.
+        co_return SendOutcome{false, std::nullopt, failure};
     }
     if (!failure) {
         auto marked = onWorker(*database_, [id = row.id, serverId](sql::Session& session) {
@@ -231,12 +264,35 @@ QCoro::Task<qint64> OfflineQueueRepository::pendingCount() const
     co_return co_await std::move(counting);
 }
 
-QCoro::Task<qint64> OfflineQueueRepository::blockingCount() const
+QCoro::Task<qint64> OfflineQueueRepository::blockingCount(QString ownerId) const
 {
     auto reading = readQueue(*database_);
     const offline_queue_store::Snapshot snapshot = co_await std::move(reading);
-    co_return std::count_if(snapshot.rows.begin(), snapshot.rows.end(),
-                            [&](const QueuedApiAction& row) { return !snapshot.notes.isRefused(row.id); });
+    co_return std::count_if(snapshot.rows.begin(), snapshot.rows.end(), [&](const QueuedApiAction& row) {
+        return isOwnedBy(snapshot.notes, row.id, ownerId) && !snapshot.notes.isRefused(row.id);
+    });
+}
+
+QCoro::Task<QList<QueuedWrite>> OfflineQueueRepository::queuedWrites() const
+{
+    auto reading = readQueue(*database_);
+    co_return summariesOf(co_await std::move(reading));
+}
+
+QCoro::Task<> OfflineQueueRepository::discard(QSet<QString> rowIds)
+{
+    auto discarding = onWorker(*database_, [rowIds](sql::Session& session) {
+        offline_queue_store::discard(session, rowIds);
+    });
+    co_await std::move(discarding);
+}
+
+Stream<QList<QueuedWrite>> OfflineQueueRepository::watchQueuedWrites() const
+{
+    // Every change of a row (queued, tried, refused, sent, discarded) comes
+    // with the change of its notes, so watching the table is enough.
+    return database_->queuedApiActions().select().streamOf<QList<QueuedWrite>>(
+        [](sql::Session& session) { return summariesOf(offline_queue_store::read(session)); });
 }
 
 QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Json body) const
@@ -254,24 +310,17 @@ QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Js
 
 Stream<int> OfflineQueueRepository::watchPendingCount() const
 {
-    return countStream(database_, [](const LocalDatabase& database, StreamController<int> controller) {
-        return database.queuedApiActions().select().watchCount(
-            [controller](qint64 count) { controller.add(int(count)); },
-            [controller](const std::exception_ptr& error) { controller.addError(error); });
-    });
+    return database_->queuedApiActions().select().stream().map(
+        [](const std::vector<QueuedApiAction>& rows) { return int(rows.size()); });
 }
 
 Stream<int> OfflineQueueRepository::watchFailedCount() const
 {
-    return countStream(database_, [](const LocalDatabase& database, StreamController<int> controller) {
-        return database.queuedApiActions().select().watch(
-            [controller](const std::vector<QueuedApiAction>& rows) {
-                const QDateTime now = Clock::current().now();
-                controller.add(int(std::count_if(rows.begin(), rows.end(), [&](const QueuedApiAction& row) {
-                    return !offline_retry::canReplayAutomatically(row, now);
-                })));
-            },
-            [controller](const std::exception_ptr& error) { controller.addError(error); });
+    return database_->queuedApiActions().select().stream().map([](const std::vector<QueuedApiAction>& rows) {
+        const QDateTime now = Clock::current().now();
+        return int(std::count_if(rows.begin(), rows.end(), [&](const QueuedApiAction& row) {
+            return !offline_retry::canReplayAutomatically(row, now);
+        }));
     });
 }
 

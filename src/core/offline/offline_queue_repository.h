@@ -1,22 +1,46 @@
 #pragma once
 
 #include "core/database/tables/queued_api_actions.h"
+#include "core/offline/offline_queue_notes.h"
 #include "core/offline/replay_scheduler.h"
 #include "core/state/stream.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+
+namespace dovrenta::sql {
+class Session;
+}
 
 namespace dovrenta {
 
 class ApiClient;
 class LocalDatabase;
 class SecureTokenStorage;
+
+// A queued write as the screens list it.
+struct QueuedWrite {
+    QString id;
+    QString method;
+    QString path;
+    QDateTime createdAt;
+    // None for writes queued before owners were noted: nobody sends them.
+    std::optional<QueueOwner> owner;
+    // The service refused it for good (or the create of its record).
+    bool refused = false;
+    QString lastError;
+
+    bool operator==(const QueuedWrite&) const = default;
+};
 
 // A write that a repository is about to send, with the ids of records
 // created on this device replaced by the service's ids where the service
@@ -44,22 +68,39 @@ public:
     OfflineQueueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
                            std::shared_ptr<SecureTokenStorage> tokens, std::shared_ptr<ReplayScheduler> scheduler);
 
-    // Stores the write (the method upper-cased, the body as JSON text), then
-    // waits for a replay pass that sees it. A pass that ends for lack of a
-    // connection is not an error here. Fails with code 212 for the demo
-    // restaurant, storing nothing. `createsTemporaryId`: the write creates
-    // the record held locally under that id.
-    QCoro::Task<> enqueue(QString method, QString path, Json body = Json::object(), QString createsTemporaryId = {});
+    // The change of the local tables that a queued write mirrors. It runs on
+    // the database worker, so it may use only values it holds by copy.
+    using LocalWrite = std::function<void(sql::Session&)>;
 
-    // One pass over the queue. Fails with the code-900 AppApiException that
-    // ended it, or with any error that is not an AppApiException.
-    QCoro::Task<> replay(bool prioritizeFailed = false);
+    // Runs `localWrite` (none: the write changes nothing locally) and stores
+    // the write (the method upper-cased, the body as JSON text), queued by
+    // `owner`, in one transaction: when either fails, neither is kept and the
+    // error passes on. Then waits for a replay pass that sees the write. A
+    // pass that ends for lack of a connection or of a session is not an error
+    // here. Fails with code 212 for the demo restaurant, storing nothing.
+    // `createsTemporaryId`: the write creates the record held locally under that id.
+    QCoro::Task<> enqueue(QueueOwner owner, LocalWrite localWrite, QString method, QString path,
+                          Json body = Json::object(), QString createsTemporaryId = {});
+
+    // One pass over the writes that `owner` queued, in `owner`'s session (the
+    // others wait for their member); it ends early when that session ends.
+    // Fails with the AppApiException that ended it (code 900: no usable
+    // answer; 210 or 211: the session ended, the write left as it was), or
+    // with any error that is not an AppApiException.
+    QCoro::Task<> replay(QueueOwner owner, bool prioritizeFailed = false);
 
     // How many writes are queued, whatever their state.
     QCoro::Task<qint64> pendingCount() const;
-    // How many queued writes hold pulls of server data back: every one but
-    // those the service refused for good.
-    QCoro::Task<qint64> blockingCount() const;
+    // How many queued writes hold the pulls of the member `ownerId` back: the
+    // member's own that the service has not refused for good. Writes of
+    // others cannot go out in this session and hold nothing back.
+    QCoro::Task<qint64> blockingCount(QString ownerId) const;
+    // Every queued write, in replay order, now and after every change.
+    QCoro::Task<QList<QueuedWrite>> queuedWrites() const;
+    Stream<QList<QueuedWrite>> watchQueuedWrites() const;
+    // Drops the writes for good, with the writes that wait for a record one
+    // of them creates and the local rows of such records.
+    QCoro::Task<> discard(QSet<QString> rowIds);
     // The number of rows, now and after every change of the table.
     Stream<int> watchPendingCount() const;
     // The rows an automatic pass would skip (waiting out their back-off, or
@@ -79,8 +120,8 @@ private:
         std::exception_ptr endOfPass;
     };
 
-    ReplayScheduler::Pass passFunction();
-    QCoro::Task<> runPass(bool prioritizeFailed);
+    ReplayScheduler::Pass passFunction(QueueOwner owner);
+    QCoro::Task<> runPass(QueueOwner owner, bool prioritizeFailed);
     QCoro::Task<SendOutcome> send(QueuedApiAction row, QString path, Json body);
 
     std::shared_ptr<LocalDatabase> database_;

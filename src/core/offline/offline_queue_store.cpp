@@ -58,6 +58,18 @@ void rewriteRows(sql::Session& session, const QString& from, const QString& to)
     }
 }
 
+// The ids of the queued rows other than `except` that name `recordId`.
+QStringList rowsNaming(sql::Session& session, const QString& recordId, const QString& except)
+{
+    QStringList ids;
+    for (const QueuedApiAction& row : session.get(sql::Query<QueuedApiAction>())) {
+        if (row.id != except && queued_write_references::namesIn(row.path, bodyOf(row.bodyJson)).contains(recordId)) {
+            ids.append(row.id);
+        }
+    }
+    return ids;
+}
+
 } // namespace
 
 OfflineQueueNotes readNotes(sql::Session& session)
@@ -82,7 +94,7 @@ Snapshot read(sql::Session& session)
     });
 }
 
-void insert(sql::Session& session, QueuedApiAction row, const QString& createsTemporaryId)
+void insert(sql::Session& session, QueuedApiAction row, const QString& createsTemporaryId, const QueueOwner& owner)
 {
     session.transaction([&](sql::Session& session) {
         OfflineQueueNotes notes = readNotes(session);
@@ -95,10 +107,11 @@ void insert(sql::Session& session, QueuedApiAction row, const QString& createsTe
             row.bodyJson = QString::fromStdString(json::dump(body));
         }
         session.insert(QueuedApiActionsCompanion::insert(row.id, row.method, row.path, row.bodyJson, row.createdAt));
+        notes.noteOwner(row.id, owner);
         if (!createsTemporaryId.isEmpty()) {
             notes.noteCreate(row.id, createsTemporaryId);
-            writeNotes(session, notes);
         }
+        writeNotes(session, notes);
     });
 }
 
@@ -114,8 +127,39 @@ void markTried(sql::Session& session, const QString& rowId, qint64 retryCount, c
         if (refused) {
             OfflineQueueNotes notes = readNotes(session);
             notes.noteRefused(rowId);
+            if (const std::optional<QString> created = notes.createdTemporaryId(rowId)) {
+                QueuedApiActionsCompanion dependent;
+                dependent.lastError = error;
+                for (const QString& waiting : rowsNaming(session, *created, rowId)) {
+                    notes.noteRefused(waiting);
+                    session.update(QueuedApiActions::id.equals(waiting), dependent);
+                }
+            }
             writeNotes(session, notes);
         }
+    });
+}
+
+void discard(sql::Session& session, const QSet<QString>& rowIds)
+{
+    session.transaction([&](sql::Session& session) {
+        OfflineQueueNotes notes = readNotes(session);
+        QSet<QString> dropped;
+        QStringList pending(rowIds.cbegin(), rowIds.cend());
+        while (!pending.isEmpty()) {
+            const QString rowId = pending.takeLast();
+            if (dropped.contains(rowId)) {
+                continue;
+            }
+            dropped.insert(rowId);
+            if (const std::optional<QString> created = notes.createdTemporaryId(rowId)) {
+                pending.append(rowsNaming(session, *created, rowId));
+                dropTemporaryRecord(session, *created);
+            }
+            notes.forgetRow(rowId);
+        }
+        session.deleteWhere(QueuedApiActions::id.isIn(dropped));
+        writeNotes(session, notes);
     });
 }
 

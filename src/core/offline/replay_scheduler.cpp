@@ -4,20 +4,22 @@
 
 namespace dovrenta {
 
-QCoro::Task<> ReplayScheduler::request(bool prioritized, bool afterRunning, Pass pass)
+QCoro::Task<> ReplayScheduler::request(QString owner, bool prioritized, bool afterRunning, Pass pass)
 {
     std::shared_ptr<Run> run;
     if (!running_) {
         run = std::make_shared<Run>();
+        run->owner = std::move(owner);
         run->prioritized = prioritized;
         run->pass = std::move(pass);
         start(run);
-    } else if (!afterRunning && (running_->prioritized || !prioritized)) {
+    } else if (!afterRunning && running_->owner == owner && (running_->prioritized || !prioritized)) {
         run = running_;
     } else {
         if (!next_) {
             next_ = std::make_shared<Run>();
         }
+        next_->owner = std::move(owner);
         next_->prioritized = next_->prioritized || prioritized;
         next_->pass = std::move(pass);
         run = next_;

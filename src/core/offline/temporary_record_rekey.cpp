@@ -3,6 +3,8 @@
 #include "core/database/local_database.h"
 #include "core/database/sql/session.h"
 
+#include <type_traits>
+
 namespace dovrenta {
 
 namespace {
@@ -28,19 +30,36 @@ void rekeyReference(sql::Session& session, const Column& column, const QString& 
     session.update(column.equals(from), companion);
 }
 
+// Calls `visit` with the type of each table whose rows a device may create.
+template <class Visit>
+void forEachRecordTable(Visit visit)
+{
+    visit(std::type_identity<LocalOrders>{});
+    visit(std::type_identity<LocalCustomers>{});
+    visit(std::type_identity<LocalCustomerLocations>{});
+    visit(std::type_identity<LocalExpenses>{});
+    visit(std::type_identity<LocalUsers>{});
+    visit(std::type_identity<LocalCatalogCategories>{});
+    visit(std::type_identity<LocalCatalogItems>{});
+}
+
 } // namespace
+
+void dropTemporaryRecord(sql::Session& session, const QString& temporaryId)
+{
+    forEachRecordTable([&](auto table) {
+        using Table = typename decltype(table)::type;
+        session.deleteWhere(Table::id.equals(temporaryId));
+    });
+    // A customer's locations were made with it.
+    session.deleteWhere(LocalCustomerLocations::customerId.equals(temporaryId));
+}
 
 void rekeyTemporaryRecord(sql::Session& session, const QString& temporaryId, const QString& serverId)
 {
     const QString& from = temporaryId;
     const QString& to = serverId;
-    rekeyRow<LocalOrders>(session, from, to);
-    rekeyRow<LocalCustomers>(session, from, to);
-    rekeyRow<LocalCustomerLocations>(session, from, to);
-    rekeyRow<LocalExpenses>(session, from, to);
-    rekeyRow<LocalUsers>(session, from, to);
-    rekeyRow<LocalCatalogCategories>(session, from, to);
-    rekeyRow<LocalCatalogItems>(session, from, to);
+    forEachRecordTable([&](auto table) { rekeyRow<typename decltype(table)::type>(session, from, to); });
     rekeyReference(session, LocalCustomerLocations::customerId, from, to);
     rekeyReference(session, LocalExpenses::orderId, from, to);
     rekeyReference(session, LocalExpenses::agentId, from, to);

@@ -16,4 +16,9 @@ namespace dovrenta {
 // customer and location) follows. Runs inside the caller's transaction.
 void rekeyTemporaryRecord(sql::Session& session, const QString& temporaryId, const QString& serverId);
 
+// The record created on this device under `temporaryId` will never reach the
+// service: its own row goes, and a customer's locations with it. Runs inside
+// the caller's transaction.
+void dropTemporaryRecord(sql::Session& session, const QString& temporaryId);
+
 } // namespace dovrenta

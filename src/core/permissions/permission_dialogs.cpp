@@ -2,8 +2,8 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_style.h"
+#include "app/theme/dialog_parts.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,123 +11,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <coroutine>
-#include <memory>
-
 namespace dovrenta {
-
-namespace {
-
-constexpr int dialogWidth = 420;
-
-// Resumes the awaiting coroutine once with the dialog's result: at its
-// finished() signal, or (from the event loop, never inside the dialog's
-// destructor) with Rejected when the dialog is destroyed first.
-class DialogFinished {
-public:
-    explicit DialogFinished(QDialog* dialog)
-        : dialog_(dialog)
-    {
-    }
-
-    bool await_ready() const noexcept { return dialog_.isNull(); }
-
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        state_->handle = handle;
-        QObject::connect(dialog_, &QDialog::finished, dialog_, [state = state_](int result) {
-            state->result = result;
-            resumeOnce(*state);
-        });
-        QObject::connect(dialog_, &QObject::destroyed, qApp, [state = state_] {
-            QMetaObject::invokeMethod(qApp, [state] { resumeOnce(*state); }, Qt::QueuedConnection);
-        });
-    }
-
-    int await_resume() const { return state_->result; }
-
-private:
-    struct State {
-        std::coroutine_handle<> handle;
-        int result = QDialog::Rejected;
-        bool resumed = false;
-    };
-
-    static void resumeOnce(State& state)
-    {
-        if (!state.resumed && state.handle) {
-            state.resumed = true;
-            state.handle.resume();
-        }
-    }
-
-    QPointer<QDialog> dialog_;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-QDialog* newDialog(QWidget* context, const char* name, const QString& title)
-{
-    auto* dialog = new QDialog(context);
-    dialog->setObjectName(QLatin1String(name));
-    dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(dialogWidth);
-    dialog->setMaximumWidth(dialogWidth + 120);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(3 * ThemeMetrics::spacing, 3 * ThemeMetrics::spacing, 3 * ThemeMetrics::spacing,
-                               3 * ThemeMetrics::spacing);
-    layout->setSpacing(2 * ThemeMetrics::spacing);
-    return dialog;
-}
-
-QLabel* titleLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    setTextStyle(label, TextStyle::titleLarge);
-    return label;
-}
-
-QLabel* messageLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    setTextStyle(label, TextStyle::bodyMedium, TextTone::variant);
-    return label;
-}
-
-QPushButton* button(const QString& text, const char* name, ButtonStyle style, QWidget* parent)
-{
-    auto* pushButton = new QPushButton(text, parent);
-    pushButton->setObjectName(QLatin1String(name));
-    setButtonStyle(pushButton, style);
-    return pushButton;
-}
-
-} // namespace
-
-QCoro::Task<int> showDialog(QDialog* dialog)
-{
-    QPointer<QDialog> guard(dialog);
-    dialog->open();
-    DialogFinished finished(dialog);
-    const int result = co_await finished;
-    if (guard) {
-        guard->deleteLater();
-    }
-    co_return result;
-}
 
 QCoro::Task<bool> PermissionDialogs::showExplanation(QPointer<QWidget> context, PermissionExplanation texts)
 {
     if (!context) {
         co_return false;
     }
-    QDialog* dialog = newDialog(context, explanationDialogName, texts.title);
+    QDialog* dialog = newThemedDialog(context, explanationDialogName, texts.title);
     auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(ThemeMetrics::spacing);
-    titleRow->addWidget(titleLabel(texts.title, dialog), 1);
+    titleRow->addWidget(dialogTitle(texts.title), 1);
     auto* close = new QToolButton(dialog);
     close->setObjectName(QLatin1String(closeButtonName));
     close->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
@@ -136,16 +32,16 @@ QCoro::Task<bool> PermissionDialogs::showExplanation(QPointer<QWidget> context, 
     close->setAutoRaise(true);
     titleRow->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(titleRow);
-    layout->addWidget(messageLabel(texts.message, dialog));
+    layout->addWidget(dialogMessage(texts.message));
 
-    QPushButton* allow = button(texts.allowLabel, allowButtonName, ButtonStyle::filled, dialog);
+    QPushButton* allow = dialogButton(texts.allowLabel, allowButtonName, ButtonStyle::filled);
     allow->setDefault(true);
     layout->addWidget(allow);
 
     QObject::connect(allow, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    const int result = co_await showDialog(dialog);
-    co_return result == QDialog::Accepted;
+    auto showing = showDialog(dialog);
+    co_return co_await std::move(showing) == QDialog::Accepted;
 }
 
 QCoro::Task<bool> PermissionDialogs::showBlockedPrompt(QPointer<QWidget> context, PermissionBlockedPrompt texts)
@@ -153,25 +49,11 @@ QCoro::Task<bool> PermissionDialogs::showBlockedPrompt(QPointer<QWidget> context
     if (!context) {
         co_return false;
     }
-    QDialog* dialog = newDialog(context, blockedDialogName, texts.title);
-    auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
-    layout->addWidget(titleLabel(texts.title, dialog));
-    layout->addWidget(messageLabel(texts.message, dialog));
-
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(ThemeMetrics::spacing);
-    actions->addStretch(1);
-    QPushButton* cancel = button(texts.cancelLabel, cancelButtonName, ButtonStyle::text, dialog);
-    QPushButton* openSettings = button(texts.openSettingsLabel, openSettingsButtonName, ButtonStyle::filled, dialog);
-    openSettings->setDefault(true);
-    actions->addWidget(cancel);
-    actions->addWidget(openSettings);
-    layout->addLayout(actions);
-
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(openSettings, &QPushButton::clicked, dialog, &QDialog::accept);
-    const int result = co_await showDialog(dialog);
-    co_return result == QDialog::Accepted;
+    QDialog* dialog = newQuestionDialog(context,
+        { blockedDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel,
+            openSettingsButtonName, texts.openSettingsLabel });
+    auto showing = showDialog(dialog);
+    co_return co_await std::move(showing) == QDialog::Accepted;
 }
 
 } // namespace dovrenta

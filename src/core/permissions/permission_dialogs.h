@@ -2,8 +2,6 @@
 
 #include "core/permissions/permission_prompts.h"
 
-class QDialog;
-
 namespace dovrenta {
 
 // The media permission dialogs as window-modal dialogs over the context's
@@ -21,10 +19,5 @@ public:
     static constexpr char cancelButtonName[] = "permissionCancelButton";
     static constexpr char openSettingsButtonName[] = "permissionOpenSettingsButton";
 };
-
-// Opens `dialog` and resumes with its result once it is finished; with
-// QDialog::Rejected when it is destroyed before that. The dialog is deleted
-// after it finished.
-QCoro::Task<int> showDialog(QDialog* dialog);
 
 } // namespace dovrenta

@@ -39,4 +39,16 @@ std::optional<Json> decodeRealtimeMap(const Json& value)
     return decoded && decoded->is_object() ? decoded : std::nullopt;
 }
 
+std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text)
+{
+    const std::optional<Json> decoded = json::parse(text.toUtf8());
+    const std::optional<Json> frame = decoded ? decodeRealtimeMap(*decoded) : std::nullopt;
+    if (!frame) {
+        return std::nullopt;
+    }
+    const Json* data = json::find(*frame, "data");
+    return AppRealtimeEvent{json::readText(*frame, "event"),
+                            (data ? decodeRealtimeMap(*data) : std::nullopt).value_or(Json::object())};
+}
+
 } // namespace dovrenta

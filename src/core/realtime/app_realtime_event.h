@@ -27,6 +27,11 @@ struct AppRealtimeEvent {
 // An object, or a text that decodes (trimmed) to a JSON object; nothing otherwise.
 std::optional<Json> decodeRealtimeMap(const Json& value);
 
+// A message of the channel as its event: the text under "event" and the data
+// decoded by decodeRealtimeMap (an empty object when it is not a map).
+// Nothing when the message itself is not a map.
+std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text);
+
 } // namespace dovrenta
 
 Q_DECLARE_METATYPE(dovrenta::AppRealtimeEvent)

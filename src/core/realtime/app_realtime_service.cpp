@@ -103,6 +103,8 @@ void AppRealtimeService::connectSocket()
     if (http_) {
         socket->setSslConfiguration(http_->settings().tls);
     }
+    socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     connect(socket, &QWebSocket::textMessageReceived, this, &AppRealtimeService::handleMessage);
     connect(socket, &QWebSocket::disconnected, this, &AppRealtimeService::handleConnectionEnd);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -168,16 +170,13 @@ void AppRealtimeService::sendFrame(const QString& event, const Json& data)
 
 void AppRealtimeService::handleMessage(const QString& text)
 {
-    const std::optional<Json> decoded = json::parse(text.toUtf8());
-    const std::optional<Json> frame = decoded ? decodeRealtimeMap(*decoded) : std::nullopt;
+    const std::optional<AppRealtimeEvent> frame = decodeRealtimeFrame(text);
     if (!frame) {
         return;
     }
-    const QString event = json::readText(*frame, "event");
-    const Json* rawData = json::find(*frame, "data");
-    const Json data = (rawData ? decodeRealtimeMap(*rawData) : std::nullopt).value_or(Json::object());
+    const QString& event = frame->event;
     if (event == u"pusher:connection_established") {
-        const QString socketId = json::readText(data, "socket_id");
+        const QString socketId = json::readText(frame->data, "socket_id");
         if (!socketId.isEmpty()) {
             subscribeChannels(connection_, socketId);
         }
@@ -185,11 +184,8 @@ void AppRealtimeService::handleMessage(const QString& text)
         sendFrame(QStringLiteral("pusher:pong"), Json::object());
     } else if (event == u"pusher:error") {
         restartConnection();
-    } else if (!event.startsWith(u"pusher:")) {
-        AppRealtimeEvent received{event, data};
-        if (rememberEvent(received.eventId())) {
-            Q_EMIT eventReceived(received);
-        }
+    } else if (!event.startsWith(u"pusher:") && rememberEvent(frame->eventId())) {
+        Q_EMIT eventReceived(*frame);
     }
 }
 

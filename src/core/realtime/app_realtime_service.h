@@ -37,6 +37,9 @@ public:
     // subscription: 1, 2, 4, 8, 16, then 30 s.
     static std::chrono::seconds reconnectDelay(int attempt);
     static constexpr int rememberedEventIds = 200;
+    // The longest message (and frame) the channel takes; a longer one closes
+    // the connection as soon as its length is known, and the channel reconnects.
+    static constexpr quint64 maxMessageBytes = 1024 * 1024;
 
     AppRealtimeService(QStringList channelNames, std::shared_ptr<HttpClient> http,
                        AppConfigOptions options = AppConfigOptions::compiled(), QObject* parent = nullptr);

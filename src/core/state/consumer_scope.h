@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -19,9 +20,9 @@ template <typename N> class NotifierAccess;
 //
 //   OrdersPage::OrdersPage(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
 //       auto* scope = new ConsumerScope(container, this);
-//       showOrders(scope->watch(offlineOrdersProvider, [this](const AsyncValue<QList<Order>>& orders) {
-//           showOrders(orders);
-//       }));
+//       scope->bind(offlineOrdersProvider, [this](const AsyncValue<QList<Order>>& orders) {
+//           showOrders(orders);                // now, and again on every change
+//       });
 //       connect(refreshButton_, &QPushButton::clicked, this,
 //               [scope] { scope->container().invalidate(offlineOrdersProvider); });
 //   }
@@ -33,6 +34,22 @@ public:
     ~ConsumerScope() override;
 
     ProviderContainer& container() const { return *container_; }
+
+    // Runs fn(state) now and fn(next) on every later change while this scope
+    // lives: the one call a screen needs to show a provider.
+    template <typename S, typename F> void bind(const ProviderListenable<S>& provider, F&& fn)
+    {
+        auto shared = std::make_shared<std::decay_t<F>>(std::forward<F>(fn));
+        listen(provider, [shared](const S&, const S& next) { (*shared)(next); });
+        (*shared)(container_->read(provider));
+    }
+    // The same for the selected part of a provider's state.
+    template <typename S, typename R, typename F> void bind(const Selection<S, R>& selection, F&& fn)
+    {
+        auto shared = std::make_shared<std::decay_t<F>>(std::forward<F>(fn));
+        listen(selection, [shared](const R&, const R& next) { (*shared)(next); });
+        (*shared)(container_->read(selection));
+    }
 
     // The current state; onChange(next) runs on every later change while this
     // scope lives.

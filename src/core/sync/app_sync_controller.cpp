@@ -10,6 +10,7 @@
 #include "core/sync/network_information_connectivity.h"
 #include "core/sync/sync_policy.h"
 #include "core/utils/clock.h"
+#include "core/utils/detached.h"
 #include "core/utils/iso_date_time.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
@@ -55,18 +56,6 @@ QCoro::Task<> awaitAll(std::vector<QCoro::Task<>> tasks)
     }
 }
 
-// Runs an operation that nobody waits for; it must not let anything escape.
-QCoro::Task<> detached(QCoro::Task<> task, const char* what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        qDebug() << what << error.what();
-    } catch (...) {
-        qDebug() << what;
-    }
-}
-
 template <class Row>
 bool hasAnyRow(sql::Session& session, const sql::Filter<Row>& filter = {})
 {
@@ -102,12 +91,12 @@ AppSyncState AppSyncController::build()
         connect(connectivity_.get(), &Connectivity::connectivityChanged, this,
                 [this](const QList<ConnectivityKind>& results) {
                     if (alive()) {
-                        detached(handleConnectivity(results), "Sync after a connectivity change failed:");
+                        detached(handleConnectivity(results), "Sync after a connectivity change");
                     }
                 });
     const QMetaObject::Connection onResume = connect(lifecycle_.get(), &AppLifecycle::resumed, this, [this] {
         if (alive()) {
-            detached(syncStaleResources(), "Sync on resume failed:");
+            detached(syncStaleResources(), "Sync on resume");
         }
     });
     ref.onDispose([onConnectivity, onResume] {
@@ -123,16 +112,16 @@ AppSyncState AppSyncController::build()
             return;
         }
         if (!previous && next) {
-            detached(syncStaleResources(), "Sync after sign-in failed:");
+            detached(syncStaleResources(), "Sync after sign-in");
         } else if (previous && !next) {
-            detached(forgetLastSuccesses(), "Forgetting the pull times failed:");
+            detached(forgetLastSuccesses(), "Forgetting the pull times");
         }
     });
-    detached(runTimer(), "Sync timer stopped:");
+    detached(runTimer(), "The sync timer");
     // The start reads and sets the state, so it begins once build() has returned.
     QTimer::singleShot(0, this, [this] {
         if (alive()) {
-            detached(bootstrap(), "Sync initialization failed:");
+            detached(bootstrap(), "Sync initialization");
         }
     });
     return AppSyncState{};
@@ -146,7 +135,7 @@ QCoro::Task<> AppSyncController::runTimer()
         if (!lifetime) {
             co_return;
         }
-        detached(syncStaleResources(), "Periodic sync failed:");
+        detached(syncStaleResources(), "Periodic sync");
     }
 }
 
@@ -168,7 +157,7 @@ QCoro::Task<> AppSyncController::bootstrap()
         co_await std::move(handling);
     } catch (const std::exception& error) {
         if (lifetime) {
-            qDebug().noquote() << "Sync initialization failed:" << error.what();
+            qDebug().noquote() << "Sync initialization" << error.what();
         }
     }
 }
@@ -321,13 +310,14 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
     current.errorMessage.reset();
     setResource(resource, current);
     const auto queue = offlineQueue_;
+    const QueueOwner owner = queueOwnerOf(*ref().read(authControllerProvider));
     try {
-        auto replaying = queue->replay(options.prioritizeFailed);
+        auto replaying = queue->replay(owner, options.prioritizeFailed);
         co_await std::move(replaying);
         if (!sameSession()) {
             co_return;
         }
-        auto counting = queue->blockingCount();
+        auto counting = queue->blockingCount(owner.id);
         const qint64 waiting = co_await std::move(counting);
         if (!sameSession()) {
             co_return;

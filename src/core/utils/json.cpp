@@ -22,10 +22,46 @@ const Json& emptyObject()
     return object;
 }
 
+// Whether the lists and objects of `text` nest deeper than maxDepth; brackets
+// inside strings do not count. The parser stops at the first fault of a text
+// that is not JSON, and up to there this count follows it exactly, so nothing
+// deeper is ever built.
+bool nestsTooDeep(const QByteArray& text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<Json> parse(const QByteArray& text)
 {
+    if (nestsTooDeep(text)) {
+        return std::nullopt;
+    }
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) {
         return std::nullopt;

@@ -20,7 +20,13 @@ using Json = nlohmann::ordered_json;
 // a missing key, a value of another type or a receiver that is not an object.
 namespace json {
 
-// Parses `text`; nothing when it is not JSON.
+// The deepest nesting of lists and objects that parse() accepts. Copying,
+// comparing and writing a value recurse once per level, so a deeper text from
+// outside is refused before any of it is built.
+inline constexpr int maxDepth = 64;
+
+// Parses `text`; nothing when it is not JSON or when its lists and objects
+// nest deeper than maxDepth.
 std::optional<Json> parse(const QByteArray& text);
 
 // Compact JSON text; invalid UTF-8 in strings is replaced, never thrown on.

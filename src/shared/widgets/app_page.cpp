@@ -3,13 +3,19 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/localization/app_localization_providers.h"
 #include "core/localization/translation_key.h"
 #include "core/security/app_access.h"
+#include "core/state/busy_state.h"
 #include "core/state/providers.h"
 #include "core/utils/clock.h"
+#include "core/utils/detached.h"
+#include "features/auth/application/auth_controller.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/page_back_navigation.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/refreshable_page_body.h"
@@ -85,6 +91,18 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ThemeColors::of(this).card); }
 };
 
+// The app data refresh, then the page's own refresh while the page still lives.
+QCoro::Task<> refreshAppDataThenPage(
+    PageActions& actions, QPointer<QObject> page, std::function<QCoro::Task<>()> onRefresh)
+{
+    auto appData = actions.refreshAppData();
+    co_await std::move(appData);
+    if (page) {
+        auto own = onRefresh();
+        co_await std::move(own);
+    }
+}
+
 QToolButton* toolButton(AppIcon icon, const QString& objectName)
 {
     auto* button = new QToolButton;
@@ -117,6 +135,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
     , entry_(std::move(entry))
     , options_(std::move(options))
     , scope_(new ConsumerScope(shell.container(), this))
+    , refreshing_(new BusyState(this))
     , frame_(new QHBoxLayout(this))
     , topBar_(new CardBar)
     , topBarRow_(new QHBoxLayout(topBar_))
@@ -152,14 +171,19 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
         refreshSpinner_ = spinner;
         topBarRow_->addWidget(refreshButton_);
         topBarRow_->addWidget(refreshSpinner_);
-        connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshFromTopBar(); });
+        connect(refreshButton_, &QToolButton::clicked, this, &AppPage::refreshFromTopBar);
+        connect(refreshing_, &BusyState::changed, this, [this](bool busy) {
+            refreshButton_->setEnabled(!busy);
+            refreshButton_->setVisible(!busy);
+            refreshSpinner_->setVisible(busy);
+        });
     }
     topBarRow_->addWidget(helpButton_);
     topBarRow_->addWidget(notificationsButton_);
     backButton_->setVisible(options_.showBack);
     connect(backButton_, &QToolButton::clicked, this, &AppPage::goBack);
     connect(helpButton_, &QToolButton::clicked, this, [this] {
-        shell_.showHelp(this, effectiveRouteName().value_or(QString()), shownTitle());
+        shell_.pageActions().showHelp(this, effectiveRouteName().value_or(QString()), shownTitle());
     });
     connect(sidebarToggle_, &QToolButton::clicked, this,
             [this] { shell_.container().read(appSidebarCollapsedProvider.notifier()).toggle(); });
@@ -197,12 +221,15 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
         connect(shortcut, &QShortcut::activated, this, &AppPage::handleSystemBack);
     }
     scope_->listen(appSidebarCollapsedProvider, [this](bool, bool) { rebuildNavigation(); });
-    connect(&shell_, &ShellServices::changed, this, [this] {
+    // Another user or another language: the texts and the navigation again.
+    scope_->listen(authControllerProvider, [this](const auto&, const auto&) {
         retranslate();
         relayout();
     });
-    retranslate();
-    relayout();
+    scope_->bind(activeTranslationsProvider, [this](const AppTranslations&) {
+        retranslate();
+        relayout();
+    });
 }
 
 AppPage::~AppPage() = default;
@@ -212,28 +239,38 @@ std::optional<QString> AppPage::effectiveRouteName() const
     return options_.routeName ? options_.routeName : entry_.routeName();
 }
 
+AppTranslations AppPage::texts() const
+{
+    return scope_->read(activeTranslationsProvider);
+}
+
+std::optional<AppUser> AppPage::user() const
+{
+    return scope_->read(authControllerProvider);
+}
+
 QString AppPage::shownTitle() const
 {
-    return shell_.texts().t(translationKeyFromLabel(QStringLiteral("page"), options_.title), options_.title);
+    return texts().t(translationKeyFromLabel(QStringLiteral("page"), options_.title), options_.title);
 }
 
 void AppPage::retranslate()
 {
-    const AppTranslations texts = shell_.texts();
+    const AppTranslations texts = this->texts();
     title_->setText(shownTitle());
-    setTip(backButton_, texts.t(QStringLiteral("common.back"), QStringLiteral("Back")));
-    setTip(helpButton_, texts.t(QStringLiteral("common.help"), QStringLiteral("Help")));
-    setTip(notificationsButton_, texts.t(QStringLiteral("common.notifications"), QStringLiteral("Notifications")));
+    setTip(backButton_, texts.t("common.back", "Back"));
+    setTip(helpButton_, texts.t("common.help", "Help"));
+    setTip(notificationsButton_, texts.t("common.notifications", "Notifications"));
     if (refreshButton_) {
-        setTip(refreshButton_, texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh")));
+        setTip(refreshButton_, texts.t("common.refresh", "Refresh"));
     }
     static_cast<WorkspaceBanner*>(workspaceBanner_)
-        ->setSubtitle(texts.t(QStringLiteral("shell.workspace.subtitle"), QStringLiteral("Hotel parcel operations")));
+        ->setSubtitle(texts.t("shell.workspace.subtitle", "Hotel parcel operations"));
 }
 
 void AppPage::relayout()
 {
-    wide_ = width() >= wideMinWidth && shell_.signedInUser() && entry_.routeName();
+    wide_ = width() >= wideMinWidth && user() && entry_.routeName();
     const int side = wide_ ? 24 : 16;
     topBar_->setFixedHeight(wide_ ? wideTopBarHeight : narrowTopBarHeight);
     topBarRow_->setContentsMargins(wide_ ? 16 : 8, 0, wide_ ? 20 : 8, 0);
@@ -253,23 +290,27 @@ void AppPage::rebuildNavigation()
 {
     delete sidebar_.data();
     delete bottomNavigation_.data();
-    const auto user = shell_.signedInUser();
+    const auto user = this->user();
     const QString routeName = effectiveRouteName().value_or(QString());
-    const AppTranslations texts = shell_.texts();
+    const AppTranslations texts = this->texts();
     if (wide_ && user) {
         const bool collapsed = shell_.container().read(appSidebarCollapsedProvider);
-        setTip(sidebarToggle_, collapsed
-                                   ? texts.t(QStringLiteral("shell.expand_sidebar"), QStringLiteral("Expand sidebar"))
-                                   : texts.t(QStringLiteral("shell.collapse_sidebar"),
-                                             QStringLiteral("Collapse sidebar")));
+        setTip(sidebarToggle_,
+            collapsed ? texts.t("shell.expand_sidebar", "Expand sidebar")
+                      : texts.t("shell.collapse_sidebar", "Collapse sidebar"));
         sidebar_ = new RoleNavigationRail(*user, routeName, collapsed, texts);
         frame_->insertWidget(0, sidebar_);
         connect(sidebar_, &RoleNavigationRail::destinationChosen, this,
                 [this](const QString& route) { shell_.router().go(route); });
-        connect(sidebar_, &RoleNavigationRail::languageRequested, this, [this] { shell_.showLanguagePicker(this); });
-        connect(sidebar_, &RoleNavigationRail::logoutRequested, this, [this] { shell_.requestSignOut(this); });
+        connect(sidebar_, &RoleNavigationRail::languageRequested, this, [this] {
+            detached(showAppLanguagePicker(
+                         scope_->read(dialogsProvider), this, languagePickerModel(shell_.container())),
+                "The language picker");
+        });
+        connect(sidebar_, &RoleNavigationRail::logoutRequested, this,
+            [this] { shell_.pageActions().requestSignOut(this); });
     } else if (!wide_ && user && !options_.showBack && effectiveRouteName()) {
-        bottomNavigation_ = new RoleBottomNavigation(*user, routeName, texts);
+        bottomNavigation_ = new RoleBottomNavigation(*user, routeName, texts, scope_->read(dialogsProvider));
         static_cast<QVBoxLayout*>(frame_->itemAt(0)->layout())->addWidget(bottomNavigation_);
         connect(bottomNavigation_, &RoleBottomNavigation::destinationChosen, this,
                 [this](const QString& route) { shell_.router().go(route); });
@@ -284,42 +325,25 @@ bool AppPage::hasOwnRefreshAction() const
     });
 }
 
-QCoro::Task<> AppPage::refreshFromTopBar()
+void AppPage::refreshFromTopBar()
 {
-    if (refreshing_) {
-        co_return;
+    if (refreshing_->isBusy()) {
+        return;
     }
-    QPointer<AppPage> self(this);
-    refreshing_ = true;
-    refreshButton_->setEnabled(false);
-    refreshButton_->hide();
-    refreshSpinner_->show();
-    const auto texts = shell_.texts();
-    const auto onRefresh = options_.onRefresh;
-    bool succeeded = true;
-    ShellServices& shell = shell_;
-    try {
-        co_await shell.refreshAppData();
-        if (!self) {
-            co_return;
-        }
-        co_await onRefresh();
-    } catch (...) {
-        succeeded = false;
-    }
-    if (!self || !isVisible()) {
-        co_return;
-    }
-    if (succeeded) {
-        AppFeedback().showInfo(texts.t(QStringLiteral("common.refresh_done"), QStringLiteral("App data refreshed.")));
-    } else {
-        AppFeedback().showWarning(texts.t(QStringLiteral("common.refresh_failed"),
-                                          QStringLiteral("We could not refresh data. Please try again.")));
-    }
-    refreshing_ = false;
-    refreshSpinner_->hide();
-    refreshButton_->show();
-    refreshButton_->setEnabled(true);
+    // The messages only over a page that is shown.
+    refreshing_->run(
+        refreshAppDataThenPage(shell_.pageActions(), this, options_.onRefresh),
+        [this] {
+            if (isVisible()) {
+                AppFeedback().showInfo(texts().t("common.refresh_done", "App data refreshed."));
+            }
+        },
+        [this](std::exception_ptr) {
+            if (isVisible()) {
+                AppFeedback().showWarning(
+                    texts().t("common.refresh_failed", "We could not refresh data. Please try again."));
+            }
+        });
 }
 
 void AppPage::goBack()
@@ -340,7 +364,7 @@ void AppPage::handleSystemBack()
         return;
     }
     using PageBackNavigation::SystemBack;
-    const auto user = shell_.signedInUser();
+    const auto user = this->user();
     const QDateTime now = Clock::current().now();
     switch (PageBackNavigation::systemBackAction(options_.showBack, currentRouteName(), user, lastBackPressAt, now)) {
     case SystemBack::goBack:
@@ -351,8 +375,7 @@ void AppPage::handleSystemBack()
         break;
     case SystemBack::exitHint:
         lastBackPressAt = now;
-        AppFeedback().showInfo(
-            shell_.texts().t(QStringLiteral("common.exit_hint"), QStringLiteral("Press back again to exit")));
+        AppFeedback().showInfo(texts().t("common.exit_hint", "Press back again to exit"));
         break;
     case SystemBack::closeApplication:
         window()->close();
@@ -374,7 +397,7 @@ void AppPage::showEvent(QShowEvent* event)
 void AppPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool wide = width() >= wideMinWidth && shell_.signedInUser() && entry_.routeName();
+    const bool wide = width() >= wideMinWidth && user() && entry_.routeName();
     if (wide != wide_) {
         relayout();
     }

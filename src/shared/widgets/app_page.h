@@ -2,6 +2,7 @@
 
 #include "app/router/app_router.h"
 #include "app/theme/app_icons.h"
+#include "features/auth/data/app_user.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
 
@@ -19,6 +20,8 @@ class QVBoxLayout;
 
 namespace dovrenta {
 
+class AppTranslations;
+class BusyState;
 class ConsumerScope;
 class ElidedLabel;
 class RefreshablePageBody;
@@ -94,15 +97,17 @@ private:
     void relayout();
     void rebuildNavigation();
     void retranslate();
-    QCoro::Task<> refreshFromTopBar();
+    void refreshFromTopBar();
     bool hasOwnRefreshAction() const;
+    AppTranslations texts() const;
+    std::optional<AppUser> user() const;
 
     ShellServices& shell_;
     RouteEntry entry_;
     AppPageOptions options_;
     ConsumerScope* scope_;
+    BusyState* refreshing_;
     bool wide_ = false;
-    bool refreshing_ = false;
 
     QHBoxLayout* frame_;
     QWidget* topBar_;

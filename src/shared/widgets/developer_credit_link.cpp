@@ -18,7 +18,7 @@ DeveloperCreditLink::DeveloperCreditLink(const AppTranslations& texts, QWidget* 
 
 void DeveloperCreditLink::retranslate(const AppTranslations& texts)
 {
-    setText(texts.t(QStringLiteral("common.developed_by_fenwarro"), QStringLiteral("A product of Fenwarro")));
+    setText(texts.t("common.developed_by_fenwarro", "A product of Fenwarro"));
 }
 
 QUrl DeveloperCreditLink::makerPage()

@@ -3,10 +3,9 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "core/state/run_action.h"
 #include "shared/widgets/painted_font.h"
-#include "shared/widgets/modal_bottom_sheet.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -76,22 +75,6 @@ private:
     bool showIcon_;
 };
 
-QCoro::Task<> choose(QPointer<QWidget> sheet, std::function<QCoro::Task<>(QString)> chooseLanguage, QString code)
-{
-    try {
-        co_await chooseLanguage(code);
-    } catch (const std::exception& error) {
-        // The sheet stays open; the store reports nothing here.
-        qDebug() << "Choosing the language failed:" << error.what();
-        co_return;
-    } catch (...) {
-        co_return;
-    }
-    if (sheet) {
-        sheet->close();
-    }
-}
-
 QLabel* wrapped(const QString& text, TextStyle style, TextTone tone = TextTone::normal)
 {
     auto* label = new QLabel(text);
@@ -158,44 +141,51 @@ void LanguageTile::paintEvent(QPaintEvent*)
     }
 }
 
-QWidget* showAppLanguagePicker(QWidget* from, LanguagePickerModel model)
+QCoro::Task<> showAppLanguagePicker(
+    std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> from, LanguagePickerModel model)
 {
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("languagePicker"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 0);
-    column->setSpacing(12);
-    column->addWidget(wrapped(model.texts.t(QStringLiteral("language.choose"), QStringLiteral("Choose language")),
-                              TextStyle::titleLarge));
-    auto* list = new QWidget;
-    auto* tiles = new QVBoxLayout(list);
-    tiles->setContentsMargins(0, 0, 0, 24);
-    tiles->setSpacing(8);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(scroll, 1);
-
-    auto* sheet = ModalBottomSheet::open(from, content, sheetHeightFraction, true);
-    const QPointer<QWidget> guard(sheet);
-    for (const AppLanguage& language : model.options) {
-        auto* tile = new LanguageTile(language, language.code == model.selectedCode);
-        QObject::connect(tile, &QAbstractButton::clicked, tile, [tile, guard, chooseLanguage = model.choose,
-                                                                  code = language.code] {
-            tile->setChecked(true);
-            choose(guard, chooseLanguage, code);
-        });
-        tiles->addWidget(tile);
-    }
-    tiles->addStretch(1);
-    scroll->setWidget(list);
-    return sheet;
+    const auto build = [model](SheetAnswer<QString> answer) -> QWidget* {
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("languagePicker"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 4, 20, 0);
+        column->setSpacing(12);
+        column->addWidget(
+            wrapped(model.texts.t("language.choose", "Choose language"), TextStyle::titleLarge));
+        auto* list = new QWidget;
+        auto* tiles = new QVBoxLayout(list);
+        tiles->setContentsMargins(0, 0, 0, 24);
+        tiles->setSpacing(8);
+        for (const AppLanguage& language : model.options) {
+            auto* tile = new LanguageTile(language, language.code == model.selectedCode);
+            // The sheet closes once the choice is stored, and stays open when that fails.
+            QObject::connect(
+                tile, &QAbstractButton::clicked, tile, [tile, content, answer, model, code = language.code] {
+                    tile->setChecked(true);
+                    runAction(
+                        content, model.choose(code), [answer, code] { answer(code); },
+                        logFailure("Choosing the language"));
+                });
+            tiles->addWidget(tile);
+        }
+        tiles->addStretch(1);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+        return content;
+    };
+    auto choosing = dialogs->sheet<QString>(
+        std::move(from), build, { .heightFraction = sheetHeightFraction, .fixedHeight = true });
+    co_await std::move(choosing);
 }
 
-AppLanguageSelector::AppLanguageSelector(Options options, std::function<LanguagePickerModel()> model,
-                                         QWidget* parent)
+AppLanguageSelector::AppLanguageSelector(std::shared_ptr<Dialogs> dialogs, Options options,
+    std::function<LanguagePickerModel()> model, QWidget* parent)
     : QWidget(parent)
+    , dialogs_(std::move(dialogs))
     , options_(options)
     , model_(std::move(model))
 {
@@ -211,10 +201,9 @@ void AppLanguageSelector::refresh()
 QString AppLanguageSelector::subtitle() const
 {
     const LanguagePickerModel model = model_();
-    return model.loading ? model.texts.t(QStringLiteral("settings.language.loading"),
-                                         QStringLiteral("Checking available languages..."))
-                         : model.texts.t(QStringLiteral("settings.language.subtitle"),
-                                         QStringLiteral("Downloaded when needed and kept on this device."));
+    return model.loading
+        ? model.texts.t("settings.language.loading", "Checking available languages...")
+        : model.texts.t("settings.language.subtitle", "Downloaded when needed and kept on this device.");
 }
 
 void AppLanguageSelector::resizeEvent(QResizeEvent* event)
@@ -233,9 +222,10 @@ void AppLanguageSelector::rebuild()
     const AppLanguage current = LanguageChoices::current(model.options, model.selectedCode);
     auto* trigger = new LanguageTrigger(LanguageChoices::label(current), options_.showIcon);
     trigger_ = trigger;
-    connect(trigger, &QAbstractButton::clicked, this, [this] { showAppLanguagePicker(this, model_()); });
+    connect(trigger, &QAbstractButton::clicked, this,
+        [this] { detached(showAppLanguagePicker(dialogs_, this, model_()), "The language picker"); });
     wide_ = width() >= wideMinWidth;
-    const QString title = model.texts.t(QStringLiteral("settings.language.title"), QStringLiteral("Language"));
+    const QString title = model.texts.t("settings.language.title", "Language");
 
     if (options_.compact) {
         auto* row = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/app_translations.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/language_choices.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace dovrenta {
 
@@ -42,9 +44,11 @@ private:
     AppLanguage language_;
 };
 
-// Opens the language picker as a bottom sheet of 72 % of the window's height
-// over `from`'s window; returns the sheet.
-QWidget* showAppLanguagePicker(QWidget* from, LanguagePickerModel model);
+// The language picker as a bottom sheet of 72 % of the window's height over
+// `from`'s window. A tile stores its language through the model and closes the
+// sheet once that is done (a failure leaves it open). Ends when the sheet closes.
+QCoro::Task<> showAppLanguagePicker(
+    std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> from, LanguagePickerModel model);
 
 // Shows the language of the texts and opens the picker: the trigger alone
 // (compact), or with the title and the explanatory line beside it from 560 px
@@ -62,7 +66,8 @@ public:
 
     static constexpr int wideMinWidth = 560;
 
-    AppLanguageSelector(Options options, std::function<LanguagePickerModel()> model, QWidget* parent = nullptr);
+    AppLanguageSelector(std::shared_ptr<Dialogs> dialogs, Options options,
+        std::function<LanguagePickerModel()> model, QWidget* parent = nullptr);
 
     // Builds again from the model (another language, the list arrived).
     void refresh();
@@ -76,6 +81,7 @@ protected:
 private:
     void rebuild();
 
+    std::shared_ptr<Dialogs> dialogs_;
     Options options_;
     std::function<LanguagePickerModel()> model_;
     QAbstractButton* trigger_ = nullptr;

@@ -59,7 +59,14 @@ ModalBottomSheet* ModalBottomSheet::open(QWidget* host, QWidget* content, double
     auto* sheet = new ModalBottomSheet(window, content, heightFraction, fixedHeight);
     sheet->show();
     sheet->raise();
-    sheet->setFocus();
+    // The content's first control takes the keyboard (the sheet itself when it has none).
+    QWidget* first = sheet->nextInFocusChain();
+    while (first != sheet
+        && !(sheet->isAncestorOf(first) && first->isVisible() && first->isEnabled()
+            && (first->focusPolicy() & Qt::TabFocus))) {
+        first = first->nextInFocusChain();
+    }
+    first->setFocus();
     return sheet;
 }
 

@@ -6,8 +6,9 @@ namespace dovrenta {
 
 // A modal bottom sheet over a window: a scrim over the whole window and, at
 // its bottom, a panel in the sheet colour with rounded top corners, a small
-// drag handle and the content. A press on the scrim, Escape or close() closes
-// it; it deletes itself once closed.
+// drag handle and the content, whose first control takes the keyboard. A
+// press on the scrim, Escape or close() closes it; it deletes itself once
+// closed. Screens open sheets through Dialogs::sheet (dialogs.h).
 class ModalBottomSheet : public QWidget {
     Q_OBJECT
 

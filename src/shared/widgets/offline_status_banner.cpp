@@ -2,16 +2,20 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
-#include "shared/widgets/confirmation_dialog.h"
+#include "core/state/run_action.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/queued_writes_texts.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace dovrenta {
 
@@ -32,6 +36,7 @@ NoticeColors colorsFor(OfflineNotice::Action action, const ThemeColors& theme)
 {
     switch (action) {
     case OfflineNotice::Action::refresh:
+    case OfflineNotice::Action::none:
         return {theme.surfaceContainerHighest, theme.onSurfaceVariant};
     case OfflineNotice::Action::retry:
         return {theme.tertiaryContainer, theme.onTertiaryContainer};
@@ -84,55 +89,131 @@ QString withCount(QString text, int count)
     return text.replace(QStringLiteral("{count}"), QString::number(count));
 }
 
+// The sync controller's operation of a notice's action.
+const std::function<QCoro::Task<>()>& operationOf(
+    OfflineNotice::Action action, const OfflineBannerActions& actions)
+{
+    switch (action) {
+    case OfflineNotice::Action::retry:
+        return actions.retryFailedFirst;
+    case OfflineNotice::Action::sync:
+        return actions.syncStaleResources;
+    case OfflineNotice::Action::refresh:
+    case OfflineNotice::Action::none:
+        break;
+    }
+    return actions.refreshConnectivityAndSync;
+}
+
+// What the notice's action starts; the retry of failed writes asks first.
+QCoro::Task<> perform(OfflineNotice::Action action, OfflineBannerActions actions,
+    std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> context, AppTranslations texts)
+{
+    if (action == OfflineNotice::Action::retry) {
+        auto asking = dialogs->confirm(context,
+            { texts.t("sync.retry.title", "Retry saved changes?"),
+                texts.t("sync.retry.message",
+                    "Some saved changes could not be sent earlier. Retry now to send them before newer "
+                    "changes."),
+                texts.t("common.cancel", "Cancel"), texts.t("sync.retry.now", "Retry now") });
+        if (!co_await std::move(asking)) {
+            co_return;
+        }
+    }
+    auto running = operationOf(action, actions)();
+    co_await std::move(running);
+}
+
+// Drops the writes once the user has confirmed the list.
+QCoro::Task<> discardAfterAsking(QList<QueuedWrite> writes,
+    std::function<QCoro::Task<>(QSet<QString>)> discard, std::shared_ptr<Dialogs> dialogs,
+    QPointer<QWidget> context, AppTranslations texts)
+{
+    auto asking = dialogs->confirm(context, discardConfirmation(writes, texts));
+    if (!co_await std::move(asking)) {
+        co_return;
+    }
+    auto discarding = discard(idsOf(writes));
+    co_await std::move(discarding);
+}
+
 } // namespace
+
+void OfflineBannerStatus::setQueue(const QueueSummary& queue, bool othersDiscardable)
+{
+    pending = int(queue.waiting.size() + queue.refused.size());
+    failed = int(queue.refused.size()
+        + std::count_if(queue.waiting.begin(), queue.waiting.end(),
+            [](const QueuedWrite& write) { return !write.lastError.isEmpty(); }));
+    refused = queue.refused;
+    others = queue.others;
+    mayDiscardOthers = othersDiscardable;
+}
 
 OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const AppTranslations& texts)
 {
     OfflineNotice notice;
-    notice.visible = status.isOffline || status.pending > 0 || status.failed > 0;
+    notice.visible = status.isOffline || status.pending > 0 || status.failed > 0 || !status.others.isEmpty();
     if (status.isOffline) {
         notice.action = Action::refresh;
         notice.icon = AppIcon::wifiOff;
-        notice.actionLabel = texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh"));
+        notice.actionLabel = texts.t("common.refresh", "Refresh");
         notice.message = status.pending > 0
-            ? withCount(texts.t(QStringLiteral("sync.offline.pending"),
-                                QStringLiteral("You are offline. {count} change(s) will be saved when internet returns.")),
-                        status.pending)
-            : texts.t(QStringLiteral("sync.offline.message"), QStringLiteral("You are offline. You can keep working."));
+            ? withCount(texts.t("sync.offline.pending",
+                            "You are offline. {count} change(s) will be saved when internet returns."),
+                status.pending)
+            : texts.t("sync.offline.message", "You are offline. You can keep working.");
     } else if (status.failed > 0) {
         notice.action = Action::retry;
         notice.icon = AppIcon::syncProblem;
-        notice.actionLabel = texts.t(QStringLiteral("common.retry"), QStringLiteral("Retry"));
+        notice.actionLabel = texts.t("common.retry", "Retry");
         notice.message = withCount(
-            texts.t(QStringLiteral("sync.failed.message"), QStringLiteral("{count} saved change(s) need another try.")),
-            status.failed);
-    } else {
+            texts.t("sync.failed.message", "{count} saved change(s) need another try."), status.failed);
+        notice.discardable = status.refused;
+    } else if (status.pending > 0) {
         notice.action = Action::sync;
         notice.icon = AppIcon::syncProblem;
-        notice.actionLabel = texts.t(QStringLiteral("sync.action.sync"), QStringLiteral("Sync"));
+        notice.actionLabel = texts.t("sync.action.sync", "Sync");
         notice.message = withCount(
-            texts.t(QStringLiteral("sync.pending.message"), QStringLiteral("{count} change(s) waiting to be saved.")),
-            status.pending);
+            texts.t("sync.pending.message", "{count} change(s) waiting to be saved."), status.pending);
+    } else {
+        // Only other members' writes wait: they go out when those members sign in here.
+        notice.action = Action::none;
+        notice.icon = AppIcon::syncProblem;
+        notice.message = texts.t("sync.others.message", "Waiting for their next sign-in: {members}")
+                             .replace(QStringLiteral("{members}"), membersWithCounts(status.others, texts));
+        if (status.mayDiscardOthers) {
+            notice.discardable = writesOf(status.others);
+        }
     }
     return notice;
 }
 
-OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, QWidget* parent)
+OfflineStatusBanner::OfflineStatusBanner(
+    QWidget* child, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent)
     , child_(child)
     , actions_(std::move(actions))
+    , dialogs_(std::move(dialogs))
     , notice_(new NoticeCard(this))
     , icon_(new QLabel)
     , message_(new QLabel)
     , action_(new QPushButton)
+    , discard_(new QPushButton)
+    , messageRow_(new QHBoxLayout)
+    , buttonRow_(new QHBoxLayout)
     , spinner_(new ProgressSpinner(16))
 {
     setObjectName(QStringLiteral("offlineStatusBanner"));
     child_->setParent(this);
     child_->show();
-    auto* row = new QHBoxLayout(notice_);
-    row->setContentsMargins(14, 8, 8, 8);
-    row->setSpacing(10);
+    auto* column = new QVBoxLayout(notice_);
+    column->setContentsMargins(14, 8, 8, 8);
+    column->setSpacing(2);
+    column->addLayout(messageRow_);
+    column->addLayout(buttonRow_);
+    messageRow_->setSpacing(10);
+    buttonRow_->addStretch(1);
     icon_->setFixedSize(iconSize, iconSize);
     message_->setObjectName(QStringLiteral("offlineNoticeMessage"));
     message_->setWordWrap(true);
@@ -141,14 +222,27 @@ OfflineStatusBanner::OfflineStatusBanner(QWidget* child, OfflineBannerActions ac
     action_->setIconSize(QSize(iconSize, iconSize));
     action_->setCursor(Qt::PointingHandCursor);
     setButtonStyle(action_, ButtonStyle::text);
+    discard_->setObjectName(QStringLiteral("offlineNoticeDiscard"));
+    discard_->setCursor(Qt::PointingHandCursor);
+    setButtonStyle(discard_, ButtonStyle::text);
     spinner_->hide();
-    row->addWidget(icon_, 0, Qt::AlignVCenter);
-    row->addWidget(message_, 1);
-    row->addWidget(spinner_, 0, Qt::AlignVCenter);
-    row->addWidget(action_, 0, Qt::AlignVCenter);
+    messageRow_->addWidget(icon_, 0, Qt::AlignVCenter);
+    messageRow_->addWidget(message_, 1);
+    messageRow_->addWidget(spinner_, 0, Qt::AlignVCenter);
+    messageRow_->addWidget(action_, 0, Qt::AlignVCenter);
+    buttonRow_->addWidget(discard_, 0, Qt::AlignVCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
         const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
-        runAction(notice.action);
+        // The sync controller reports its failures itself.
+        runAction(
+            this, perform(notice.action, actions_, dialogs_, this, texts_), [] {},
+            logFailure("Offline banner action", QtDebugMsg));
+    });
+    connect(discard_, &QPushButton::clicked, this, [this] {
+        const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
+        runAction(
+            this, discardAfterAsking(notice.discardable, actions_.discard, dialogs_, this, texts_), [] {},
+            logFailure("Discarding queued changes"));
     });
     notice_->hide();
     refresh();
@@ -182,10 +276,22 @@ void OfflineStatusBanner::refresh()
     message_->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px; font-weight: 700; line-height: 125%;").arg(textColor));
     message_->setMaximumHeight(3 * (QFontMetrics(message_->font()).lineSpacing() + 2));
+    const QString buttonStyle
+        = QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %1; }").arg(textColor);
     action_->setText(notice.actionLabel);
-    action_->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %1; }")
-                               .arg(textColor));
+    action_->setStyleSheet(buttonStyle);
+    action_->setVisible(notice.action != OfflineNotice::Action::none);
     action_->setEnabled(!status_.isSyncing);
+    discard_->setText(texts_.t("sync.discard.action", "Discard"));
+    discard_->setStyleSheet(buttonStyle);
+    discard_->setVisible(!notice.discardable.isEmpty());
+    // The action sits beside the message, or below it next to Discard.
+    QHBoxLayout* actionRow = notice.discardable.isEmpty() ? messageRow_ : buttonRow_;
+    if (actionRow->indexOf(action_) < 0) {
+        (actionRow == messageRow_ ? buttonRow_ : messageRow_)->removeWidget(action_);
+        actionRow->addWidget(action_, 0, Qt::AlignVCenter);
+    }
+    discard_->setEnabled(!status_.isSyncing);
     action_->setIcon(status_.isSyncing ? QIcon() : AppIcons::icon(AppIcon::refresh, colors.text));
     spinner_->setColor(colors.text);
     spinner_->setVisible(status_.isSyncing);
@@ -219,40 +325,6 @@ void OfflineStatusBanner::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         refresh();
-    }
-}
-
-QCoro::Task<> OfflineStatusBanner::runAction(OfflineNotice::Action action)
-{
-    QPointer<OfflineStatusBanner> self(this);
-    try {
-        switch (action) {
-        case OfflineNotice::Action::refresh:
-            co_await actions_.refreshConnectivityAndSync();
-            break;
-        case OfflineNotice::Action::retry: {
-            const AppTranslations texts = texts_;
-            const bool retry = co_await showConfirmationDialog(
-                QPointer<QWidget>(self.data()), {texts.t(QStringLiteral("sync.retry.title"), QStringLiteral("Retry saved changes?")),
-                       texts.t(QStringLiteral("sync.retry.message"),
-                               QStringLiteral("Some saved changes could not be sent earlier. Retry now to send them "
-                                              "before newer changes.")),
-                       texts.t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")),
-                       texts.t(QStringLiteral("sync.retry.now"), QStringLiteral("Retry now"))});
-            if (retry && self) {
-                co_await actions_.retryFailedFirst();
-            }
-            break;
-        }
-        case OfflineNotice::Action::sync:
-            co_await actions_.syncStaleResources();
-            break;
-        }
-    } catch (const std::exception& error) {
-        // The sync controller reports its failures itself.
-        qDebug() << "Offline banner action failed:" << error.what();
-    } catch (...) {
-        qDebug() << "Offline banner action failed";
     }
 }
 

@@ -2,40 +2,56 @@
 
 #include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
+#include "core/offline/queue_summary.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
 namespace dovrenta {
 
+class Dialogs;
 class ProgressSpinner;
 
-// What the banner shows: the sync controller's offline and syncing flags and
-// the counts of queued writes (all of them, and those not due for replay).
+// What the banner shows: the sync controller's offline and syncing flags, the
+// counts of the signed-in member's queued writes (all of them, and those that
+// failed), and the writes that may be discarded here.
 struct OfflineBannerStatus {
     bool isOffline = false;
     bool isSyncing = false;
     int pending = 0;
     int failed = 0;
+    // The member's own writes that the service refused for good.
+    QList<QueuedWrite> refused;
+    // The writes of the other members, which go out in their sessions only.
+    QList<MemberWrites> others;
+    // Whether the member may discard the others' writes.
+    bool mayDiscardOthers = false;
+
+    // Takes the counts and the writes from the queue as the signed-in member sees it.
+    void setQueue(const QueueSummary& queue, bool othersDiscardable);
 
     bool operator==(const OfflineBannerStatus&) const = default;
 };
 
-// The notice for a status: hidden, or a message with one action.
+// The notice for a status: hidden, or a message with its action (none while
+// only other members' writes wait) and the writes it offers to discard.
 struct OfflineNotice {
-    enum class Action { refresh, retry, sync };
+    enum class Action { refresh, retry, sync, none };
 
     bool visible = false;
     Action action = Action::refresh;
     QString message;
     QString actionLabel;
     AppIcon icon = AppIcon::wifiOff;
+    QList<QueuedWrite> discardable;
 
     static OfflineNotice forStatus(const OfflineBannerStatus& status, const AppTranslations& texts);
 };
@@ -45,19 +61,23 @@ struct OfflineBannerActions {
     std::function<QCoro::Task<>()> refreshConnectivityAndSync;
     std::function<QCoro::Task<>()> retryFailedFirst;
     std::function<QCoro::Task<>()> syncStaleResources;
+    // Drops the queued writes with these ids.
+    std::function<QCoro::Task<>(QSet<QString>)> discard;
 };
 
 // Lays a small notice over the page layer while the device is offline or
 // writes wait in the offline queue: a card at the top right from 800 px wide,
-// else across the bottom above the navigation. Its one action refreshes the
-// connection, retries the failed writes (after asking) or syncs.
+// else across the bottom above the navigation. Its action refreshes the
+// connection, retries the failed writes (after asking through `dialogs`) or
+// syncs; its Discard drops the writes it lists after asking.
 class OfflineStatusBanner : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int desktopMinWidth = 800;
 
-    OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, QWidget* parent = nullptr);
+    OfflineStatusBanner(QWidget* child, OfflineBannerActions actions, std::shared_ptr<Dialogs> dialogs,
+        QWidget* parent = nullptr);
 
     void setStatus(const OfflineBannerStatus& status);
     void setTexts(const AppTranslations& texts);
@@ -66,6 +86,7 @@ public:
     QWidget* notice() const { return notice_; }
     QLabel* messageLabel() const { return message_; }
     QPushButton* actionButton() const { return action_; }
+    QPushButton* discardButton() const { return discard_; }
     bool usesDesktopPlacement() const { return width() >= desktopMinWidth; }
 
 protected:
@@ -75,16 +96,19 @@ protected:
 private:
     void refresh();
     void place();
-    QCoro::Task<> runAction(OfflineNotice::Action action);
 
     QWidget* child_;
     OfflineBannerActions actions_;
+    std::shared_ptr<Dialogs> dialogs_;
     OfflineBannerStatus status_;
     AppTranslations texts_{QStringLiteral("en")};
     QWidget* notice_;
     QLabel* icon_;
     QLabel* message_;
     QPushButton* action_;
+    QPushButton* discard_;
+    QHBoxLayout* messageRow_;
+    QHBoxLayout* buttonRow_;
     ProgressSpinner* spinner_;
 };
 

@@ -1,10 +1,9 @@
 #include "shared/widgets/refreshable_page_body.h"
 
+#include "core/state/busy_state.h"
 #include "shared/widgets/progress_spinner.h"
 
-#include <QDebug>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScrollBar>
 
 namespace dovrenta {
@@ -17,39 +16,31 @@ RefreshablePageBody::RefreshablePageBody(Refresh onRefresh, QWidget* parent)
     : QScrollArea(parent)
     , onRefresh_(std::move(onRefresh))
     , spinner_(new ProgressSpinner(spinnerSize, this))
+    , refreshing_(new BusyState(this))
 {
     setObjectName(QStringLiteral("pageBody"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     spinner_->hide();
+    connect(refreshing_, &BusyState::changed, this, [this](bool refreshing) {
+        placeIndicator();
+        spinner_->setVisible(refreshing);
+        spinner_->raise();
+    });
+}
+
+bool RefreshablePageBody::isRefreshing() const
+{
+    return refreshing_->isBusy();
 }
 
 void RefreshablePageBody::pullToRefresh()
 {
-    if (canRefresh() && !refreshing_) {
-        runRefresh();
-    }
-}
-
-QCoro::Task<> RefreshablePageBody::runRefresh()
-{
-    QPointer<RefreshablePageBody> self(this);
-    refreshing_ = true;
-    placeIndicator();
-    spinner_->show();
-    spinner_->raise();
-    try {
-        co_await onRefresh_();
-    } catch (const std::exception& error) {
-        // The page reports its own failures.
-        qDebug() << "Page refresh failed:" << error.what();
-    } catch (...) {
-        qDebug() << "Page refresh failed";
-    }
-    if (self) {
-        refreshing_ = false;
-        spinner_->hide();
+    // The page reports its own failures.
+    if (canRefresh() && !isRefreshing()) {
+        refreshing_->run(
+            onRefresh_(), [] {}, logFailure("Page refresh", QtDebugMsg));
     }
 }
 

@@ -7,6 +7,7 @@
 
 namespace dovrenta {
 
+class BusyState;
 class ProgressSpinner;
 
 // The scrolling body of a page. With a refresh operation, dragging the body
@@ -23,7 +24,7 @@ public:
     explicit RefreshablePageBody(Refresh onRefresh = {}, QWidget* parent = nullptr);
 
     bool canRefresh() const { return static_cast<bool>(onRefresh_); }
-    bool isRefreshing() const { return refreshing_; }
+    bool isRefreshing() const;
     // Runs the refresh as a completed pull does; nothing while one runs.
     void pullToRefresh();
 
@@ -32,12 +33,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<> runRefresh();
     void placeIndicator();
 
     Refresh onRefresh_;
     ProgressSpinner* spinner_;
-    bool refreshing_ = false;
+    BusyState* refreshing_;
     bool pulling_ = false;
     qreal pressY_ = 0;
     qreal pulled_ = 0;

@@ -2,7 +2,7 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
-#include "shared/widgets/modal_bottom_sheet.h"
+#include "core/state/run_action.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -75,10 +75,12 @@ void BottomNavigationEntry::paintEvent(QPaintEvent*)
 }
 
 RoleBottomNavigation::RoleBottomNavigation(const AppUser& user, const QString& currentRouteName,
-                                           const AppTranslations& texts, QWidget* parent)
+    const AppTranslations& texts, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent)
-    , packed_(RoleNavigation::packMobileDestinations(RoleNavigation::visibleDestinations(user), currentRouteName))
+    , packed_(
+          RoleNavigation::packMobileDestinations(RoleNavigation::visibleDestinations(user), currentRouteName))
     , texts_(texts)
+    , dialogs_(std::move(dialogs))
 {
     setObjectName(QStringLiteral("roleBottomNavigation"));
     setFixedHeight(barHeight);
@@ -118,25 +120,32 @@ void RoleBottomNavigation::choose(const NavDestination& destination)
 
 void RoleBottomNavigation::showMoreDestinations()
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 24);
-    column->setSpacing(8);
-    auto* title = new QLabel(texts_.t(QStringLiteral("nav.more"), QStringLiteral("More")));
-    setTextStyle(title, TextStyle::titleLarge);
-    column->addWidget(title);
-    column->addSpacing(4);
-    for (const NavDestination& destination : packed_.overflow) {
-        auto* tile = moreTile(destination, RoleNavigation::destinationLabel(texts_, destination));
-        connect(tile, &QPushButton::clicked, this, [this, route = destination.routeName] {
-            if (moreSheet_) {
-                moreSheet_->close();
+    const auto build
+        = [texts = texts_, overflow = packed_.overflow](SheetAnswer<QString> answer) -> QWidget* {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 4, 20, 24);
+        column->setSpacing(8);
+        auto* title = new QLabel(texts.t("nav.more", "More"));
+        setTextStyle(title, TextStyle::titleLarge);
+        column->addWidget(title);
+        column->addSpacing(4);
+        for (const NavDestination& destination : overflow) {
+            auto* tile = moreTile(destination, RoleNavigation::destinationLabel(texts, destination));
+            QObject::connect(tile, &QPushButton::clicked, tile,
+                [answer, route = destination.routeName] { answer(route); });
+            column->addWidget(tile);
+        }
+        return content;
+    };
+    runAction(
+        this, dialogs_->sheet<QString>(this, build),
+        [this](const std::optional<QString>& route) {
+            if (route) {
+                Q_EMIT destinationChosen(*route);
             }
-            Q_EMIT destinationChosen(route);
-        });
-        column->addWidget(tile);
-    }
-    moreSheet_ = ModalBottomSheet::open(this, content);
+        },
+        logFailure("The More sheet"));
 }
 
 } // namespace dovrenta

@@ -2,14 +2,14 @@
 
 #include "core/localization/app_translations.h"
 #include "shared/widgets/destination_button.h"
+#include "shared/widgets/dialogs.h"
 #include "shared/widgets/role_destinations.h"
 
-#include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace dovrenta {
-
-
 
 // One entry of the bottom bar: the icon over its label. The selected entry
 // sits on the primary-container indicator; an emphasized entry that is not
@@ -35,12 +35,10 @@ class RoleBottomNavigation : public QWidget {
 
 public:
     RoleBottomNavigation(const AppUser& user, const QString& currentRouteName, const AppTranslations& texts,
-                         QWidget* parent = nullptr);
+        std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
 
     const PackedMobileDestinations& packed() const { return packed_; }
     QList<BottomNavigationEntry*> entries() const { return entries_; }
-    // The More sheet, while it is open.
-    QWidget* moreSheet() const { return moreSheet_; }
 
     static constexpr int barHeight = 80;
 
@@ -57,7 +55,7 @@ private:
     PackedMobileDestinations packed_;
     QList<BottomNavigationEntry*> entries_;
     AppTranslations texts_;
-    QPointer<QWidget> moreSheet_;
+    std::shared_ptr<Dialogs> dialogs_;
 };
 
 } // namespace dovrenta

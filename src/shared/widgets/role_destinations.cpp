@@ -215,7 +215,7 @@ qsizetype sidebarSelectedIndex(const QList<NavDestination>& visible, const QStri
 QString destinationLabel(const AppTranslations& texts, const NavDestination& destination)
 {
     if (destination.routeName == moreRouteName) {
-        return texts.t(QStringLiteral("nav.more"), QStringLiteral("More"));
+        return texts.t("nav.more", "More");
     }
     return texts.t(translationKeyFromLabel(QStringLiteral("nav"), destination.label), destination.label);
 }

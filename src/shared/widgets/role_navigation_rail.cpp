@@ -295,7 +295,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll, 1);
 
-    accountButton_->setToolTip(texts.t(QStringLiteral("account.menu"), QStringLiteral("Account")));
+    accountButton_->setToolTip(texts.t("account.menu", "Account"));
     accountButton_->setAccessibleName(accountButton_->toolTip());
     connect(accountButton_, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = accountMenu();
@@ -309,7 +309,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
 QString RoleNavigationRail::workspaceLine(AppRole role, const AppTranslations& texts)
 {
     if (role == AppRole::deliveryAgent) {
-        return texts.t(QStringLiteral("shell.workspace.delivery"), QStringLiteral("Delivery workspace"));
+        return texts.t("shell.workspace.delivery", "Delivery workspace");
     }
     return texts.t(QStringLiteral("shell.workspace.role"), RoleNavigation::roleLabel(role) + u" workspace");
 }
@@ -321,17 +321,15 @@ QMenu* RoleNavigationRail::accountMenu()
     menu->setMinimumWidth(menuMinWidth);
     const bool agent = user_.role == AppRole::deliveryAgent;
     const auto language = addMenuRow(menu, QStringLiteral("accountLanguage"), AppIcon::language,
-                                     texts_.t(QStringLiteral("settings.language.title"), QStringLiteral("Language")),
-                                     &ThemeColors::onSurface, AppIcon::expandMore);
+        texts_.t("settings.language.title", "Language"), &ThemeColors::onSurface, AppIcon::expandMore);
     menu->addSeparator();
-    const auto profile = addMenuRow(menu, QStringLiteral("accountProfile"), AppIcon::person,
-                                    texts_.t(QStringLiteral("account.profile"), QStringLiteral("Profile")));
+    const auto profile = addMenuRow(
+        menu, QStringLiteral("accountProfile"), AppIcon::person, texts_.t("account.profile", "Profile"));
     const auto edit = addMenuRow(menu, QStringLiteral("accountEditProfile"), AppIcon::edit,
-                                 texts_.t(QStringLiteral("account.edit_profile"), QStringLiteral("Edit profile")));
+        texts_.t("account.edit_profile", "Edit profile"));
     menu->addSeparator();
     const auto logout = addMenuRow(menu, QStringLiteral("accountLogout"), AppIcon::logout,
-                                   texts_.t(QStringLiteral("account.logout"), QStringLiteral("Logout")),
-                                   &ThemeColors::error);
+        texts_.t("account.logout", "Logout"), &ThemeColors::error);
     connect(language, &QAction::triggered, this, &RoleNavigationRail::languageRequested);
     connect(profile, &QAction::triggered, this, [this, agent] {
         Q_EMIT destinationChosen(agent ? RouteNames::deliveryProfile : RouteNames::adminProfile);

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "core/localization/app_translations.h"
-#include "features/auth/data/app_user.h"
 #include "shared/widgets/offline_status_banner.h"
 
 #include <QCoroTask>
 #include <QObject>
 
-#include <optional>
+#include <functional>
 
 class QWidget;
 
@@ -15,58 +13,85 @@ namespace dovrenta {
 
 class AppRouter;
 class ProviderContainer;
+class ShellServices;
 struct RouteEntry;
 
-// What the page frame and the root view use of the session, the texts and the
-// other subsystems, in one place: the signed-in user, the texts of the
-// selected language, the app data refresh, the help browser, the language
-// picker, the sign-out, the sync state and the start-up permission request.
-// changed() tells the frames to lay themselves out again (another user,
-// another language).
-class ShellServices : public QObject {
-    Q_OBJECT
-
+// What the page frame starts from its top bar and its account menu.
+class PageActions {
 public:
-    ShellServices(ProviderContainer& container, AppRouter& router, QObject* parent = nullptr)
-        : QObject(parent)
-        , container_(container)
-        , router_(router)
-    {
-    }
-
-    ProviderContainer& container() const { return container_; }
-    AppRouter& router() const { return router_; }
-
-    virtual std::optional<AppUser> signedInUser() const = 0;
-    virtual AppTranslations texts() const = 0;
+    virtual ~PageActions() = default;
 
     // Invalidates the app's cached data, retries the failed writes first and
     // pulls the role's resources; fails with the first failure.
     virtual QCoro::Task<> refreshAppData() = 0;
     // Opens the help for a route name and a translated page title.
     virtual void showHelp(QWidget* from, const QString& routeName, const QString& title) = 0;
-    virtual void showLanguagePicker(QWidget* from) = 0;
     // The sign-out the user asked for; it asks first when unsynced work would
     // wait in this device, and goes to the sign-in page once it is under way.
     virtual void requestSignOut(QWidget* from) = 0;
+};
 
-    // What the offline banner shows, and what its action starts.
-    virtual OfflineBannerStatus offlineStatus() const = 0;
-    virtual OfflineBannerActions offlineActions() = 0;
-    // Asks for camera and photo access once per run, over `context`.
-    virtual void requestStartupPermissions(QWidget* context) = 0;
+// What the offline banner shows, and what its action starts.
+class OfflineSync : public QObject {
+    Q_OBJECT
 
-    // The screen that a feature builds for a route entry; none where the
-    // route still shows a plain page.
-    virtual QWidget* featureScreen(const RouteEntry&) { return nullptr; }
+public:
+    using QObject::QObject;
+
+    virtual OfflineBannerStatus status() const = 0;
+    virtual OfflineBannerActions actions() = 0;
 
 Q_SIGNALS:
-    void changed();
-    void offlineStatusChanged();
+    void statusChanged();
+};
+
+// The camera and photo access that the root view asks for once per run.
+class StartupPermissions {
+public:
+    virtual ~StartupPermissions() = default;
+
+    // Asks for camera and photo access over `context`.
+    virtual void requestStartupPermissions(QWidget* context) = 0;
+};
+
+// What the root view, the page frame and the screens are handed: the provider
+// container (the signed-in user, the texts and every other state are read
+// from it), the router, and the shell's actions, each a small interface that
+// the application implements over its providers and tests fake.
+class ShellServices {
+public:
+    // The screen that a feature builds for a route entry; none where the
+    // route still shows a plain page.
+    using ScreenBuilder = std::function<QWidget*(ShellServices&, const RouteEntry&)>;
+
+    struct Services {
+        PageActions& page;
+        OfflineSync& offline;
+        StartupPermissions& permissions;
+        ScreenBuilder featureScreens = {};
+    };
+
+    ShellServices(ProviderContainer& container, AppRouter& router, Services services)
+        : container_(container)
+        , router_(router)
+        , services_(std::move(services))
+    { }
+
+    ProviderContainer& container() const { return container_; }
+    AppRouter& router() const { return router_; }
+    PageActions& pageActions() const { return services_.page; }
+    OfflineSync& offlineSync() const { return services_.offline; }
+    StartupPermissions& startupPermissions() const { return services_.permissions; }
+
+    QWidget* featureScreen(const RouteEntry& entry)
+    {
+        return services_.featureScreens ? services_.featureScreens(*this, entry) : nullptr;
+    }
 
 private:
     ProviderContainer& container_;
     AppRouter& router_;
+    Services services_;
 };
 
 } // namespace dovrenta

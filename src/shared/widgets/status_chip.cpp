@@ -38,7 +38,7 @@ StatusChipColors pair(QRgb background, QRgb foreground)
 QString orderStatusLabel(const AppTranslations& texts, OrderStatus status, std::optional<OrderFulfillmentType> type)
 {
     if (status == OrderStatus::delivered && type == OrderFulfillmentType::dineIn) {
-        return texts.t(QStringLiteral("order.status.served"), QStringLiteral("Served"));
+        return texts.t("order.status.served", "Served");
     }
     return texts.t(QStringLiteral("order.status.") + orderStatusWireValue(status),
                    OrderStatusLabel::labelFor(status, type.value_or(OrderFulfillmentType::delivery)));

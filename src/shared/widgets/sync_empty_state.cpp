@@ -13,13 +13,12 @@ namespace {
 QString lastSyncedText(const AppTranslations& texts, const ResourceSyncState& syncState)
 {
     if (!syncState.lastSyncedAt || !syncState.lastSyncedAt->isValid()) {
-        return texts.t(QStringLiteral("sync.last_synced.never"), QStringLiteral("Last synced: never"));
+        return texts.t("sync.last_synced.never", "Last synced: never");
     }
     // Written with English month names, whatever the language.
     const QString time = QLocale::c().toString(syncState.lastSyncedAt->toLocalTime(),
                                                QStringLiteral("dd MMM, hh:mm AP"));
-    return texts.t(QStringLiteral("sync.last_synced.at"), QStringLiteral("Last synced: {time}"))
-        .replace(QLatin1String("{time}"), time);
+    return texts.t("sync.last_synced.at", "Last synced: {time}").replace(QLatin1String("{time}"), time);
 }
 
 } // namespace

@@ -3,15 +3,12 @@
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
-#include "shared/widgets/confirmation_dialog.h"
 #include "features/auth/application/auth_controller.h"
 #include "run_task.h"
-#include "widgets/fake_shell_services.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell_services.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +29,10 @@ protected:
         return static_cast<TestAuthController&>(container.read(authControllerProvider.notifier()));
     }
 
-    ProviderContainer container{
-        {authControllerProvider.overrideWith([] { return std::make_unique<TestAuthController>(); })}};
+    std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
+    ProviderContainer container { { authControllerProvider.overrideWith(
+                                        [] { return std::make_unique<TestAuthController>(); }),
+        dialogsProvider.overrideWithValue(dialogs) } };
 };
 
 TEST_F(AppShellWiringTest, TheRoutersGuardFollowsTheSessionController)
@@ -66,17 +65,12 @@ TEST_F(AppShellWiringTest, SigningOutWithUnsyncedWorkAsksFirstAndCancelKeepsTheS
 
     QWidget window;
     window.show();
+    dialogs->confirmAnswers = { false };
     shell.requestSignOut(&window);
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        dialog = window.findChild<QDialog*>(QLatin1String(confirmationDialogName));
-        return dialog && dialog->isVisible();
-    }));
-    const auto labels = dialog->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 2);
-    EXPECT_EQ(labels[0]->text(), u"Sign out?");
-    EXPECT_TRUE(labels[1]->text().startsWith(u"2 change(s) have not reached the restaurant yet."));
-    dialog->findChild<QPushButton*>(QLatin1String(confirmationCancelName))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs->confirmations.isEmpty(); }));
+    EXPECT_EQ(dialogs->confirmations[0].title, u"Sign out?");
+    EXPECT_TRUE(
+        dialogs->confirmations[0].message.startsWith(u"2 change(s) have not reached the restaurant yet."));
     QCoreApplication::processEvents();
     EXPECT_TRUE(container.read(authControllerProvider));
     EXPECT_EQ(router.current().routeName(), u"kitchen");

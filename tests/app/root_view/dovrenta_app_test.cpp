@@ -6,7 +6,7 @@
 #include "run_task.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/offline_status_banner.h"
-#include "widgets/fake_shell_services.h"
+#include "support/fake_shell_services.h"
 
 #include <QLabel>
 
@@ -45,6 +45,9 @@ protected:
     static std::vector<Override> withLinks(std::vector<Override> overrides)
     {
         overrides.push_back(appLinkIntentControllerProvider.overrideWith([] { return std::make_unique<TestLinks>(); }));
+        for (Override& shellState : test::shellStateInTestHands()) {
+            overrides.push_back(std::move(shellState));
+        }
         return overrides;
     }
 
@@ -61,7 +64,7 @@ protected:
 
     ProviderContainer container;
     test::FakeShellServices shell{container, router};
-    AppRouter router{[this](const RouteLocation& location) { return appRouteGuard(location, shell.user); }};
+    AppRouter router { test::guardOver(container) };
 };
 
 TEST_F(DovrentaAppTest, ATableLinkWaitsForSignInAndOpensOncePerNewUser)
@@ -102,7 +105,7 @@ TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRuns
     // The offline banner follows the sync state.
     EXPECT_FALSE(app->offlineBanner()->notice()->isVisible());
     shell.offline = {.isOffline = true};
-    Q_EMIT shell.offlineStatusChanged();
+    Q_EMIT shell.statusChanged();
     EXPECT_TRUE(app->offlineBanner()->notice()->isVisible());
 }
 

@@ -75,8 +75,24 @@ TEST(AppIconsTest, AppIconImageIsBundled)
     EXPECT_EQ(appIcon.width(), appIcon.height());
 }
 
-// A sheet of every icon at 24 px, in both themes, for review.
-TEST_F(ThemedIconsTest, GallerySnapshot)
+// The pixels of `area` in `image` that stand out clearly from `background`.
+int standingOut(const QImage& image, const QRect& area, const QColor& background)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int difference = std::abs(pixel.red() - background.red())
+                + std::abs(pixel.green() - background.green()) + std::abs(pixel.blue() - background.blue());
+            count += difference > 150 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A sheet of every icon at 24 px in both themes (saved as PNGs for review):
+// every icon stands out from the sheet's background.
+TEST_F(ThemedIconsTest, GalleryShowsEveryIconOnTheBackgroundOfBothThemes)
 {
     for (const auto& theme : {AppTheme::light(), AppTheme::dark()}) {
         theme.apply(*qApp);
@@ -94,6 +110,12 @@ TEST_F(ThemedIconsTest, GallerySnapshot)
         sheet.setAutoFillBackground(true);
         sheet.show();
         const QString name = theme.colors().isDark() ? QStringLiteral("icons_dark") : QStringLiteral("icons_light");
+        const QImage shown = sheet.grab().toImage();
+        const QColor background = shown.pixelColor(0, 0);
+        for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+            EXPECT_GE(standingOut(shown, label->geometry(), background), 20)
+                << name.toStdString() << " at " << label->x() << "," << label->y();
+        }
         EXPECT_FALSE(test::saveWidgetPng(&sheet, name).isEmpty());
     }
 }

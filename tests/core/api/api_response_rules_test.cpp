@@ -122,6 +122,18 @@ TEST(ApiResponseRulesTest, EnvelopeFieldsAndTheCallersData)
     EXPECT_EQ(noData.envelope->data, std::nullopt);
     EXPECT_TRUE(noData.envelope->misc.is_object());
 
+    // Where data is required, a success without it is unreadable; a refusal stays a refusal.
+    for (const QByteArray& body :
+         {QByteArrayLiteral(R"({"status": true, "data": null})"), QByteArrayLiteral(R"({"status": true})")}) {
+        const auto required = judgeResponse(200, normalizePayload(body), names, true);
+        EXPECT_EQ(required.kind, ApiResponseKind::unreadableEnvelope) << body.constData();
+        EXPECT_EQ(required.error->code(), 900);
+    }
+    const auto refused =
+        judgeResponse(200, normalizePayload(QByteArrayLiteral(R"({"status": false, "code": 310})")), names, true);
+    EXPECT_EQ(refused.kind, ApiResponseKind::envelopeFailure);
+    EXPECT_EQ(refused.error->code(), 310);
+
     // The parser's own error is kept for the log; the user sees the fixed message.
     const auto badData = judgeResponse(200, normalizePayload(QByteArrayLiteral(R"({"status": true, "data": {}})")), names);
     EXPECT_EQ(badData.kind, ApiResponseKind::unreadableEnvelope);
@@ -189,6 +201,8 @@ TEST(ApiResponseRulesTest, TransportFailuresAndStatusCodes)
         {TransportFailureKind::connectionError, std::nullopt, none, 900,
          QStringLiteral("Could not connect. Check your internet connection and try again.")},
         {TransportFailureKind::other, std::nullopt, none, 900, QStringLiteral("Network request failed. Please try again.")},
+        {TransportFailureKind::answerTooLarge, std::nullopt, none, 900,
+         QStringLiteral("We received an unexpected response. Please try again later.")},
         {TransportFailureKind::other, 600, none, 300,
          QStringLiteral("The service is having trouble right now. Please try again later.")},
         {TransportFailureKind::other, 700, Json::parse(R"({"message": "Teapot"})"), 300, QStringLiteral("Teapot")},

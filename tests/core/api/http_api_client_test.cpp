@@ -52,6 +52,7 @@ std::vector<std::string> keysOf(const Json& object)
 
 std::vector<Json> diagnosticsLines()
 {
+    ApiDiagnosticsLogger::flush();
     std::vector<Json> lines;
     QFile file(ApiDiagnosticsLogger::logFilePath());
     if (file.open(QIODevice::ReadOnly)) {

@@ -172,6 +172,26 @@ TEST_F(HttpClientTest, ConnectAndReceiveTimeOutsAndRefusedConnections)
               HttpFailureKind::connectionError);
 }
 
+TEST_F(HttpClientTest, AnswersOverTheSizeLimitAreRefused)
+{
+    auto http = client();
+    sandbox_.service().setOverride(QStringLiteral("/api/v1/sized"),
+                                   ResponseOverride::answer(SandboxReply{200, "text/plain", QByteArray(1000, 'x')}));
+    HttpRequest request = get(QStringLiteral("/sized"));
+    request.maxBodyBytes = 1000;
+    EXPECT_EQ(runTask(http->send(request)).body.size(), 1000);
+    request.maxBodyBytes = 999;
+    EXPECT_EQ(failureKindOf(*http, request), HttpFailureKind::bodyTooLarge);
+
+    // A gigabyte without an announced length is cut off once the default limit
+    // is passed: the client stops reading there, so the service gets to hand
+    // over only what the connection's buffers hold besides.
+    sandbox_.service().setOverride(QStringLiteral("/api/v1/flood"), ResponseOverride::flood(qint64(1) << 30));
+    EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("/flood"))), HttpFailureKind::bodyTooLarge);
+    EXPECT_GT(sandbox_.service().floodedBytes(), defaultMaxBodyBytes);
+    EXPECT_LT(sandbox_.service().floodedBytes(), defaultMaxBodyBytes + 16 * 1024 * 1024);
+}
+
 TEST_F(HttpClientTest, CloseAbortsRequestsInFlightAndRefusesLaterOnes)
 {
     sandbox_.service().setOverride(QStringLiteral("/api/v1/slow"), ResponseOverride::hang());

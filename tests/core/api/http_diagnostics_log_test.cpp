@@ -1,6 +1,8 @@
 #include "core/api/api_diagnostics_logger.h"
 
+#include "core/api/diagnostics_log_writer.h"
 #include "fake_clock.h"
+#include "run_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,11 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dovrenta {
 namespace {
 
 std::vector<Json> logLines(const QString& path)
 {
+    ApiDiagnosticsLogger::flush();
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     std::vector<Json> lines;
@@ -126,6 +133,7 @@ TEST_F(DiagnosticsLogTest, EventsMaskTheirContextAndOmitAnEmptyOne)
 TEST_F(DiagnosticsLogTest, RecreatesADeletedFolderAndRollsOverAFullLog)
 {
     ApiDiagnosticsLogger::logEvent(QStringLiteral("first"));
+    ApiDiagnosticsLogger::flush();
     ASSERT_TRUE(QDir(QFileInfo(path_).absolutePath()).removeRecursively());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("second"));
     ASSERT_EQ(logLines(path_).size(), 1u);
@@ -135,11 +143,74 @@ TEST_F(DiagnosticsLogTest, RecreatesADeletedFolderAndRollsOverAFullLog)
     for (int i = 0; i < entriesPastLimit; ++i) {
         ApiDiagnosticsLogger::logEvent(QStringLiteral("big %1").arg(i), Json{{"filler", filler}});
     }
+    ApiDiagnosticsLogger::flush();
     EXPECT_LE(QFileInfo(path_).size(), ApiDiagnosticsLogger::rollOverBytes);
     const std::vector<Json> older = logLines(path_ + QStringLiteral(".1"));
     const std::vector<Json> current = logLines(path_);
     EXPECT_EQ(older.size() + current.size(), size_t(entriesPastLimit) + 1);
     EXPECT_EQ(current.back()["message"], QStringLiteral("big %1").arg(entriesPastLimit - 1).toStdString());
+}
+
+std::vector<std::string> messagesOf(const QList<QByteArray>& lines)
+{
+    std::vector<std::string> messages;
+    for (const QByteArray& line : lines) {
+        if (!line.isEmpty()) {
+            messages.push_back(Json::parse(line.toStdString()).value("message", ""));
+        }
+    }
+    return messages;
+}
+
+std::vector<std::string> numbered(int count)
+{
+    std::vector<std::string> messages;
+    for (int i = 0; i < count; ++i) {
+        messages.push_back("entry " + std::to_string(i));
+    }
+    return messages;
+}
+
+// The log is a FIFO here, so every write to it waits until the test reads:
+// should the caller's thread write, the first entry would wait for ever.
+TEST_F(DiagnosticsLogTest, EntriesAreWrittenInOrderOnAnotherThreadWhileTheCallerGoesOn)
+{
+    const QByteArray fifo = QFile::encodeName(path_);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path_).absolutePath()));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    constexpr int entries = 1000;
+    for (const std::string& message : numbered(entries)) {
+        ApiDiagnosticsLogger::logEvent(QString::fromStdString(message));
+    }
+
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    QByteArray received;
+    test::waitUntil([&] {
+        char buffer[4096];
+        for (ssize_t size; (size = ::read(reader, buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, size);
+        }
+        return received.count('\n') == entries;
+    });
+    ::close(reader);
+    EXPECT_EQ(messagesOf(received.split('\n')), numbered(entries));
+}
+
+TEST(DiagnosticsLogWriterTest, EndingWritesEveryLineHandedOverBefore)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("ending.log"));
+    constexpr int entries = 2000;
+    {
+        DiagnosticsLogWriter writer(ApiDiagnosticsLogger::rollOverBytes);
+        for (const std::string& message : numbered(entries)) {
+            const Json entry { { "message", message } };
+            writer.append(path, QByteArray::fromStdString(json::dump(entry) + '\n'));
+        }
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(messagesOf(file.readAll().split('\n')), numbered(entries));
 }
 
 } // namespace

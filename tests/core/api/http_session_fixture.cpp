@@ -14,25 +14,38 @@ namespace dovrenta::test {
 
 namespace {
 
-std::vector<Override> sandboxOverrides(SandboxFixture& sandbox, const std::shared_ptr<MemorySecureStore>& secrets,
-                                       std::vector<Override> extra = {})
+std::vector<Override> sandboxOverrides(const SandboxFixture& sandbox,
+    const std::shared_ptr<MemorySecureStore>& secrets, std::vector<Override> extra = {})
 {
-    std::vector<Override> overrides{
-        secureTokenStorageProvider.overrideWithValue(std::make_shared<SecureTokenStorage>(secrets)),
-        httpClientSettingsProvider.overrideWithValue(sandbox.settings()),
-    };
-    if (sandbox.service().port() != 443) {
-        overrides.push_back(httpClientProvider.overrideWith([&sandbox](Ref& ref) {
-            HttpClientSettings settings = ref.watch(httpClientSettingsProvider);
-            settings.baseUrl = sandbox.baseUrl();
-            return makeConfiguredHttpClient(ref, ref.watch(tenantControllerProvider), settings);
-        }));
-    }
+    std::vector<Override> overrides = sandboxClientOverrides(sandbox.settings(), secrets);
     std::move(extra.begin(), extra.end(), std::back_inserter(overrides));
     return overrides;
 }
 
 } // namespace
+
+std::vector<Override> sandboxClientOverrides(
+    const HttpClientSettings& settings, const std::shared_ptr<MemorySecureStore>& secrets)
+{
+    std::vector<Override> overrides {
+        secureTokenStorageProvider.overrideWithValue(std::make_shared<SecureTokenStorage>(secrets)),
+        httpClientSettingsProvider.overrideWithValue(settings),
+    };
+    if (QUrl(settings.baseUrl).port(443) != 443) {
+        overrides.push_back(httpClientProvider.overrideWith([baseUrl = settings.baseUrl](Ref& ref) {
+            HttpClientSettings configured = ref.watch(httpClientSettingsProvider);
+            configured.baseUrl = baseUrl;
+            return makeConfiguredHttpClient(ref, ref.watch(tenantControllerProvider), configured);
+        }));
+    }
+    return overrides;
+}
+
+void publishTenant(ProviderContainer& container, const TenantConfiguration& configuration)
+{
+    AppConfig::setRuntimeApiBaseUrl(configuration.apiBaseUrl());
+    container.read(tenantControllerProvider.notifier()).setState(configuration);
+}
 
 std::vector<QString> RecordingFeedback::messagesOf(FeedbackKind kind) const
 {
@@ -87,8 +100,7 @@ TenantConfiguration SessionFixture::selectTenant(const QString& code)
         {"expires_at", grant.expiresAt.toUTC().toString(Qt::ISODate).toStdString()},
     };
     const TenantConfiguration configuration = TenantConfiguration::fromJson(record);
-    AppConfig::setRuntimeApiBaseUrl(configuration.apiBaseUrl());
-    container.read(tenantControllerProvider.notifier()).setState(configuration);
+    publishTenant(container, configuration);
     return configuration;
 }
 

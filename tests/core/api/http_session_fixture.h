@@ -64,6 +64,15 @@ private:
     const sandbox::SandboxTenant& tenant(const QString& code);
 };
 
+// A container's wiring to a sandbox service reached with `settings` (its base
+// URL and the trust of its authority): the secure store `secrets`, and, unless
+// the sandbox listens on 443, the configured client pointed at its port.
+std::vector<Override> sandboxClientOverrides(
+    const HttpClientSettings& settings, const std::shared_ptr<MemorySecureStore>& secrets);
+
+// Makes `configuration` the tenant state of `container`, with the runtime API address.
+void publishTenant(ProviderContainer& container, const TenantConfiguration& configuration);
+
 // The sample restaurant with one more member of staff: the receptionist
 // Lakshmi Iyer, reachable at 98765 43210.
 sandbox::SandboxStore restaurantWithReceptionist();

@@ -14,6 +14,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 namespace dovrenta {
 namespace {
 
@@ -129,6 +131,32 @@ TEST(LocalDatabaseFileTest, ATenantIdThatIsNotAUuidNamesNoFile)
     QDirIterator files(QDir::rootPath() == home ? home : QFileInfo(home).path(), { u"*.sqlite"_qs },
         QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+}
+
+// The permission bits of a file; nothing when it does not exist.
+std::optional<mode_t> modeOf(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_mode & 07777;
+}
+
+TEST(LocalDatabaseFileTest, ANewTenantFileAndTheJournalOfAWriteAreTheOwnersAlone)
+{
+    const QString id = u"3f2504e0-4f89-11d3-9a0c-0305e82c3301"_qs;
+    const auto database = LocalDatabase::forTenant(id);
+    const QString path = test::documentsFile(u"dovrenta_tenant_" + id + u".sqlite");
+    // Read on the worker between the write and the commit, while the journal exists.
+    auto writing = database->connection().transaction([journal = path + u"-journal"](sql::Session& session) {
+        session.insert(LocalSettingsCompanion::insert(u"theme_mode"_qs, u"dark"_qs));
+        return modeOf(journal);
+    });
+    EXPECT_EQ(runTask(std::move(writing)), mode_t(0600));
+    EXPECT_EQ(modeOf(path), mode_t(0600));
+    EXPECT_EQ(modeOf(path + u"-journal"), std::nullopt) << "the journal is gone after the commit";
+    runTask(database->close());
 }
 
 // Publishes whatever tenant state a test gives it.

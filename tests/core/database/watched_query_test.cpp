@@ -91,6 +91,40 @@ TEST_F(WatchedQueryTest, AWatchOfOneKeyFollowsItsValueUntilItIsCancelled)
     EXPECT_FALSE(waitUntil([&] { return values.size() > 4; }, std::chrono::milliseconds(200)));
 }
 
+TEST_F(WatchedQueryTest, AStreamOfTheQueryFollowsItsRowsFromTheListenUntilTheListenerCancels)
+{
+    runTask(database.localSettings().upsert(setting(u"a"_qs, u"1"_qs)));
+    const Stream<std::vector<LocalSetting>> rows
+        = database.localSettings().select().orderBy(LocalSettings::key, sql::SortOrder::Descending).stream();
+    const Stream<std::optional<LocalSetting>> single
+        = database.localSettings().select().where(LocalSettings::key.equals(u"b"_qs)).streamSingle();
+    std::vector<QStringList> keys;
+    std::vector<std::optional<QString>> values;
+    auto rowsListened = rows.listen([&](const std::vector<LocalSetting>& next) {
+        QStringList names;
+        for (const LocalSetting& row : next) {
+            names.append(row.key);
+        }
+        keys.push_back(names);
+    });
+    auto singleListened = single.listen([&](const std::optional<LocalSetting>& row) {
+        values.push_back(row ? std::optional(row->value) : std::nullopt);
+    });
+    awaitDelivery(keys, 1);
+    awaitDelivery(values, 1);
+    runTask(database.localSettings().upsert(setting(u"b"_qs, u"2"_qs)));
+    awaitDelivery(keys, 2);
+    awaitDelivery(values, 2);
+    EXPECT_EQ(keys, (std::vector<QStringList> { { u"a"_qs }, { u"b"_qs, u"a"_qs } }));
+    EXPECT_EQ(values, (std::vector<std::optional<QString>> { std::nullopt, u"2"_qs }));
+
+    rowsListened.cancel();
+    singleListened.cancel();
+    runTask(database.localSettings().upsert(setting(u"b"_qs, u"3"_qs)));
+    EXPECT_FALSE(
+        waitUntil([&] { return keys.size() > 2 || values.size() > 2; }, std::chrono::milliseconds(200)));
+}
+
 TEST(WatchedQueryErrorTest, AFailedReadGoesToTheErrorCallback)
 {
     const auto database = LocalDatabase::forTenant(u"../../elsewhere"_qs);
@@ -106,6 +140,14 @@ TEST(WatchedQueryErrorTest, AFailedReadGoesToTheErrorCallback)
         });
     ASSERT_TRUE(waitUntil([&] { return !errors.empty(); }));
     EXPECT_TRUE(errors[0].contains(u"UUID")) << errors[0].toStdString();
+
+    // A stream of the query has the failure as its error event.
+    const auto listened = database->queuedApiActions().select().stream().listen(
+        [](const std::vector<QueuedApiAction>&) {
+            ADD_FAILURE() << "a database without a file delivered rows";
+        },
+        [&](std::exception_ptr) { errors.push_back(u"stream"_qs); });
+    ASSERT_TRUE(waitUntil([&] { return errors.size() == 2; }));
     runTask(database->close());
 }
 

@@ -212,18 +212,45 @@ TEST_F(FeedbackMessengerTest, SnackBarCanBeSwipedAway)
     EXPECT_EQ(messenger_.currentSnackBar(), nullptr);
 }
 
-TEST_F(FeedbackMessengerTest, Gallery)
+// Each kind at both widths: the card shows inside the window with its whole
+// short message (saved as PNGs for review).
+TEST_F(FeedbackMessengerTest, EachKindShowsItsShortMessageWholeInsideTheWindow)
 {
-    feedback_.showInfo(QStringLiteral("Order saved."));
-    test::saveWidgetPng(&root_, QStringLiteral("feedback_toast_info"));
-    feedback_.showWarning(QStringLiteral("Login expired or unauthorized. Please sign in again."));
-    test::saveWidgetPng(&root_, QStringLiteral("feedback_toast_warning"));
-    resize(480);
-    feedback_.showError(QStringLiteral("Could not connect. Check your internet connection and try again."));
-    test::saveWidgetPng(&root_, QStringLiteral("feedback_snack_bar_error"));
-    feedback_.showInfo(QStringLiteral("Order saved."));
-    test::saveWidgetPng(&root_, QStringLiteral("feedback_snack_bar_info"));
-    SUCCEED();
+    const struct {
+        const char* name;
+        int width;
+        FeedbackKind kind;
+        const char* message;
+    } shots[] = {
+        { "feedback_toast_info", 1024, FeedbackKind::info, "Order saved." },
+        { "feedback_toast_warning", 1024, FeedbackKind::warning,
+            "Login expired or unauthorized. Please sign in again." },
+        { "feedback_snack_bar_error", 480, FeedbackKind::error,
+            "Could not connect. Check your internet connection and try again." },
+        { "feedback_snack_bar_info", 480, FeedbackKind::info, "Order saved." },
+    };
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        resize(shot.width);
+        const QString message = QString::fromLatin1(shot.message);
+        switch (shot.kind) {
+        case FeedbackKind::info:
+            feedback_.showInfo(message);
+            break;
+        case FeedbackKind::warning:
+            feedback_.showWarning(message);
+            break;
+        case FeedbackKind::error:
+            feedback_.showError(message);
+            break;
+        }
+        FeedbackCard* card = shot.width >= 1024 ? messenger_.currentToast() : messenger_.currentSnackBar();
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(root_.rect().contains(card->geometry()));
+        EXPECT_EQ(card->messageText()->visibleLines().join(QLatin1Char(' ')), message);
+        test::saveWidgetPng(&root_, QString::fromLatin1(shot.name));
+    }
 }
 
 } // namespace

@@ -86,7 +86,11 @@ TEST_F(AppTranslationRepositoryTest, PacksAreCachedAndAskedForWithTheirVersion)
 TEST_F(AppTranslationRepositoryTest, FailuresFallBackToTheStoredPackSilently)
 {
     setSetting(u"translation_pack_ta"_qs, uR"({"locale":"ta","version":"2","strings":{"a":"stored"}})"_qs);
+    // A pack whose text nests a hundred thousand objects deep.
+    const QByteArray deepPack = R"({"locale":"ta","strings":{"a":)" + QByteArray(R"({"a":)").repeated(100000) + '1'
+        + QByteArray(100001, '}') + '}';
     const ResponseOverride failures[] = {
+        ResponseOverride::answer({200, "application/json", R"({"status":true,"data":)" + deepPack + '}'}),
         ResponseOverride::closeConnection(),
         ResponseOverride::answer(SandboxReply::json(500, Json{{"status", false}, {"message", "down"}})),
         ResponseOverride::answer(SandboxReply::html(200, "<html></html>")),
@@ -100,9 +104,11 @@ TEST_F(AppTranslationRepositoryTest, FailuresFallBackToTheStoredPackSilently)
     EXPECT_TRUE(session.feedback.shown.empty());
 
     // An unreadable stored pack counts as none.
-    setSetting(u"translation_pack_ta"_qs, u"not json"_qs);
-    EXPECT_EQ(runTask(repository()->loadTranslations(u"ta"_qs)), AppTranslations(u"ta"_qs));
-    EXPECT_EQ(setting(u"translation_pack_ta"_qs), u"not json"_qs);
+    for (const QString& unreadable : {u"not json"_qs, QString::fromUtf8(deepPack)}) {
+        setSetting(u"translation_pack_ta"_qs, unreadable);
+        EXPECT_EQ(runTask(repository()->loadTranslations(u"ta"_qs)), AppTranslations(u"ta"_qs));
+        EXPECT_EQ(setting(u"translation_pack_ta"_qs), unreadable);
+    }
 }
 
 TEST_F(AppTranslationRepositoryTest, APackIsStoredUnderItsOwnLocaleOrTheCodeAskedFor)

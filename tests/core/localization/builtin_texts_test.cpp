@@ -105,7 +105,8 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 15 }, { "help", 25 },
         { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 5 }, { "page", 13 },
         { "settings", 45 }, { "kitchen", 31 }, { "payment", 3 }, { "pos", 57 }, { "tables", 2 },
-        { "section", 23 }, { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 2 } };
+        { "section", 23 }, { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 },
+        { "tenant", 2 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -158,7 +159,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 271));
+    EXPECT_EQ(checked, 4 * (10 + 284));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

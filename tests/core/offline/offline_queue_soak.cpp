@@ -2,6 +2,7 @@
 // then the service comes back. Every write must reach the service exactly once,
 // the queue must end empty, and each expense must end as one local record.
 //   build/dev/bin/soak_offline_queue
+#include "core/database/sql/session.h"
 #include "core/offline/temporary_id.h"
 #include "features/expenses/data/expenses_repository.h"
 #include "run_task.h"
@@ -29,18 +30,22 @@ TEST(OfflineQueueSoak, TwoThousandWritesQueuedOfflineEachReachTheServiceOnce)
     f.takeServiceDown();
     for (int index = 0; index < writes; ++index) {
         const QString localId = makeTemporaryId(u"expense");
-        test::runTask(database->localExpenses().insert(LocalExpensesCompanion::insert(
-            localId, agentId, QStringLiteral("petrol"), 100 + index, f.clock.now())));
+        const auto storeLocally = [localId, agentId, amount = 100 + index, now = f.clock.now()](
+                                      sql::Session& session) {
+            session.insert(
+                LocalExpensesCompanion::insert(localId, agentId, QStringLiteral("petrol"), amount, now));
+        };
         const Json body{{"agent_id", agentId.toStdString()}, {"expense_type", "petrol"}, {"amount", 100 + index},
                         {"notes", "soak " + std::to_string(index)}};
-        test::runTask(queue->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
+        test::runTask(
+            queue->enqueue(f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
     }
     ASSERT_EQ(test::runTask(queue->pendingCount()), writes);
     qInfo() << "queued" << writes << "writes offline in" << timer.restart() << "ms";
 
     f.bringServiceBack();
     f.clock.advance(std::chrono::seconds(15)); // every write waited out its first back-off
-    test::runTask(queue->replay(), std::chrono::minutes(20));
+    test::runTask(queue->replay(f.owner()), std::chrono::minutes(20));
     qInfo() << "replayed in" << timer.restart() << "ms";
 
     EXPECT_EQ(test::runTask(queue->pendingCount()), 0);

@@ -1,6 +1,9 @@
 #include "core/api/app_api_exception.h"
+#include "core/database/sql/session.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/temporary_id.h"
 #include "core/storage/secure_token_storage_provider.h"
+#include "features/auth/application/auth_controller.h"
 #include "run_task.h"
 #include "sync_fixture.h"
 
@@ -17,7 +20,7 @@ class OfflineQueueTest : public ::testing::Test {
 protected:
     void SetUp() override { f.signIn(QStringLiteral("9847000002")); }
 
-    void replay(bool prioritized = false) { test::runTask(f.queue()->replay(prioritized)); }
+    void replay(bool prioritized = false) { test::runTask(f.queue()->replay(f.owner(), prioritized)); }
 
     test::SyncFixture f;
 };
@@ -25,7 +28,7 @@ protected:
 TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
 {
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(QStringLiteral("post"), QStringLiteral("/expenses"), expense));
+    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("post"), QStringLiteral("/expenses"), expense));
     auto rows = f.queuedWrites();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].method, u"POST");
@@ -66,7 +69,7 @@ TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachabl
     EXPECT_EQ(rows[0].retryCount, 5); // refused for good at once
     EXPECT_TRUE(rows[0].lastError->startsWith(u"The customer's name is required."));
     EXPECT_EQ(test::runTask(f.queue()->pendingCount()), 1);
-    EXPECT_EQ(test::runTask(f.queue()->blockingCount()), 0);
+    EXPECT_EQ(test::runTask(f.queue()->blockingCount(f.owner().id)), 0);
 
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
     const QString unanswered = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/orders"), Json{{"items", Json::array()}});
@@ -91,6 +94,25 @@ TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachabl
     EXPECT_FALSE(rows[2].lastTriedAt.has_value());
 }
 
+TEST_F(OfflineQueueTest, AnAnswerNestedTooDeepEndsThePassAndKeepsTheWrite)
+{
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    const int depth = 100000;
+    const QByteArray deep = R"({"status":true,"code":100,"data":)" + QByteArray(R"({"a":)").repeated(depth) + '1'
+        + QByteArray(depth, '}') + '}';
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/expenses"),
+                                            sandbox::ResponseOverride::answer({200, "application/json", deep}));
+    try {
+        replay();
+        ADD_FAILURE() << "the pass should have failed";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), app_error_code::noUsableAnswer);
+    }
+    const auto rows = f.queuedWrites();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].retryCount, 1);
+}
+
 TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirst)
 {
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "First"}});
@@ -112,7 +134,7 @@ TEST_F(OfflineQueueTest, NothingIsSentWithoutATokenOrInTheDemoRestaurant)
 
     f.signIn(QStringLiteral("9847100001"), QStringLiteral("HALVRI01"));
     try {
-        test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+        test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
         ADD_FAILURE() << "the demo restaurant accepted a change";
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), app_error_code::demoReadOnly);
@@ -128,10 +150,11 @@ TEST_F(OfflineQueueTest, PassesStartedTogetherSendEachWriteOnce)
     }
     const auto queue = f.queue();
     std::vector<QCoro::Task<>> passes;
-    passes.push_back(queue->replay());
-    passes.push_back(queue->replay(true));
-    passes.push_back(queue->enqueue(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "late"}}));
-    passes.push_back(queue->replay());
+    passes.push_back(queue->replay(f.owner()));
+    passes.push_back(queue->replay(f.owner(), true));
+    passes.push_back(queue->enqueue(f.owner(), 
+        {}, QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "late" } }));
+    passes.push_back(queue->replay(f.owner()));
     for (auto& pass : passes) {
         test::runTask(std::move(pass));
     }
@@ -155,16 +178,152 @@ TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
     const auto failedSubscription = container.listen(failedOfflineQueueCountProvider, remember(failed));
     f.settle([&] { return pending == 0 && failed == 0; });
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     f.settle([&] { return pending == 1 && failed == 1; });
     // A write without a body: "{}"; tried at once too, since the first one waits.
-    test::runTask(f.queue()->enqueue(QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
+    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
     EXPECT_EQ(f.queuedWrites().back().bodyJson, u"{}");
     f.settle([&] { return pending == 2 && failed == 2; });
     // The failed count is read again when the table changes, not as time passes.
     f.clock.advance(seconds(15));
     test::runTask(f.database()->localSettings().upsert(LocalSettingsCompanion::insert(QStringLiteral("k"), QStringLiteral("v"))));
     EXPECT_EQ(failed, 2);
+}
+
+TEST_F(OfflineQueueTest, AWriteWhoseAnswerWasLostIsAppliedOnceWhenSentAgain)
+{
+    auto& service = f.session.sandbox.service();
+    const auto appliedExpenses
+        = [&] { return service.records().of(service.store().tenants().front()).expenses.size(); };
+    service.setOverride(QStringLiteral("/api/v1/expenses"), sandbox::ResponseOverride::loseAnswer(), "POST");
+    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    ASSERT_EQ(f.queuedWrites().size(), 1u);
+    const QByteArray rowId = f.queuedWrites()[0].id.toUtf8();
+    EXPECT_EQ(appliedExpenses(), 1u);
+
+    service.clearOverrides();
+    replay(true);
+    EXPECT_TRUE(f.queuedWrites().empty());
+    EXPECT_EQ(appliedExpenses(), 1u);
+    const QList<sandbox::SandboxRequest> sent = f.session.sandbox.requestsTo(QStringLiteral("/expenses"));
+    ASSERT_GE(sent.size(), 2);
+    for (const sandbox::SandboxRequest& request : sent) {
+        EXPECT_EQ(request.header("Idempotency-Key"), rowId);
+    }
+}
+
+TEST_F(OfflineQueueTest, ALocalChangeAndItsQueuedWriteAreStoredTogetherOrNotAtAll)
+{
+    f.takeServiceDown();
+    const auto database = f.database();
+    const auto refuseQueueInserts = [&](bool refuse) {
+        auto changed = database->connection().run([refuse](sql::Session& session) {
+            session.executeSchema(refuse
+                    ? "CREATE TEMP TRIGGER refuse_queue BEFORE INSERT ON queued_api_actions "
+                      "BEGIN SELECT RAISE(ABORT, 'the queue is full'); END"
+                    : "DROP TRIGGER refuse_queue");
+        });
+        test::runTask(std::move(changed));
+    };
+    struct Case {
+        const char* name;
+        bool localChangeFails;
+        bool queueInsertFails;
+    };
+    const Case cases[] = {
+        { "both succeed", false, false },
+        { "the local change fails", true, false },
+        { "the queue insert fails", false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString localId = makeTemporaryId(u"expense");
+        const auto storeLocally
+            = [localId, fails = c.localChangeFails, now = f.clock.now()](sql::Session& session) {
+                  session.insert(LocalExpensesCompanion::insert(
+                      localId, json::readText(expense, "agent_id"), QStringLiteral("petrol"), 120, now));
+                  if (fails) {
+                      throw std::runtime_error("the local change failed");
+                  }
+              };
+        const std::size_t queuedBefore = f.queuedWrites().size();
+        if (c.queueInsertFails) {
+            refuseQueueInserts(true);
+        }
+        const bool succeeds = !c.localChangeFails && !c.queueInsertFails;
+        auto enqueued = f.queue()->enqueue(f.owner(), 
+            storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), expense, localId);
+        if (succeeds) {
+            EXPECT_NO_THROW(test::runTask(std::move(enqueued)));
+        } else {
+            EXPECT_THROW(test::runTask(std::move(enqueued)), std::exception);
+        }
+        if (c.queueInsertFails) {
+            refuseQueueInserts(false);
+        }
+        EXPECT_EQ(f.queuedWrites().size() - queuedBefore, succeeds ? 1u : 0u);
+        auto local = database->localExpenses().select().where(LocalExpenses::id.equals(localId)).count();
+        EXPECT_EQ(test::runTask(std::move(local)), succeeds ? 1 : 0);
+    }
+}
+
+TEST_F(OfflineQueueTest, AWriteGoesOutOnlyInTheSessionOfTheMemberWhoQueuedIt)
+{
+    const QString admin = QStringLiteral("9847000002");
+    const QString waiter = QStringLiteral("9847000005");
+    const auto switchTo = [&](const QString& member) {
+        test::runTask(f.session.container.read(authControllerProvider.notifier()).signOut());
+        f.session.signIn(member);
+        f.publishUser(member);
+        f.session.sandbox.service().requestLog().clear();
+    };
+    const QueueOwner queuedBy = f.owner();
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+
+    // The next member on this device neither sends it nor waits for it.
+    switchTo(waiter);
+    replay();
+    EXPECT_TRUE(f.requests().isEmpty());
+    EXPECT_EQ(test::runTask(f.queue()->blockingCount(f.owner().id)), 0);
+    const QList<QueuedWrite> waiting = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting[0].owner, queuedBy);
+
+    // Back in the session of the member who queued it, it goes out under that member.
+    switchTo(admin);
+    replay();
+    const auto sent = f.session.sandbox.requestsTo(QStringLiteral("/expenses"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + f.session.secret(QStringLiteral("access_token"))->toUtf8());
+    EXPECT_TRUE(f.queuedWrites().empty());
+}
+
+TEST_F(OfflineQueueTest, ASessionThatEndsDuringAPassLeavesTheRestAsItWas)
+{
+    for (int write = 0; write < 3; ++write) {
+        f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    }
+    // The session ended on the service: the write is refused and so is the renewal.
+    for (const char* path : {"/api/v1/expenses", "/api/v1/auth/refresh"}) {
+        f.session.sandbox.service().setOverride(
+            QString::fromLatin1(path), sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
+                                           401, Json{{"status", false}, {"code", 210}, {"message", "Signed out."}})));
+    }
+    try {
+        replay();
+        ADD_FAILURE() << "the pass should end with the session";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), app_error_code::notSignedIn);
+    }
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
+    const QList<QueuedWrite> writes = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(writes.size(), 3);
+    for (const QueuedWrite& write : writes) {
+        EXPECT_FALSE(write.refused);
+    }
+    for (const QueuedApiAction& row : f.queuedWrites()) {
+        EXPECT_EQ(row.retryCount, 0);
+    }
 }
 
 } // namespace

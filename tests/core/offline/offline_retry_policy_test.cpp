@@ -76,15 +76,15 @@ struct Gate {
 TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
 {
     auto scheduler = std::make_shared<ReplayScheduler>();
-    std::vector<bool> passes; // the kind of each pass that ran
+    std::vector<std::pair<QString, bool>> passes; // whose, and the kind of each pass that ran
     Gate gate;
-    const ReplayScheduler::Pass pass = [&](bool prioritized) -> QCoro::Task<> {
-        passes.push_back(prioritized);
-        co_await gate.wait();
-    };
     int finished = 0;
-    const auto request = [&](bool prioritized, bool afterRunning) -> QCoro::Task<> {
-        auto served = scheduler->request(prioritized, afterRunning, pass);
+    const auto request = [&](bool prioritized, bool afterRunning, QString owner = u"anil"_qs) -> QCoro::Task<> {
+        const ReplayScheduler::Pass pass = [&passes, &gate, owner](bool prioritized) -> QCoro::Task<> {
+            passes.emplace_back(owner, prioritized);
+            co_await gate.wait();
+        };
+        auto served = scheduler->request(owner, prioritized, afterRunning, pass);
         co_await std::move(served);
         ++finished;
     };
@@ -93,14 +93,18 @@ TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
     auto joining = request(false, false);          // served by the running pass
     auto prioritized = request(true, false);       // needs a stronger pass: the next one
     auto afterQueueing = request(false, true);     // must see newer rows: the next one too
-    EXPECT_EQ(passes, std::vector<bool>{false});
+    EXPECT_EQ(passes.size(), 1u);
     gate.open();
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(passes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(passes, (std::vector<std::pair<QString, bool>>{{u"anil"_qs, false}, {u"anil"_qs, true}}));
     auto joiningPrioritized = request(false, false); // joins the prioritized pass now running
+    auto anotherMember = request(false, false, u"meera"_qs); // never joins a pass of someone else
     gate.open();
     EXPECT_EQ(finished, 5);
-    EXPECT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes.back(), (std::pair<QString, bool>{u"meera"_qs, false}));
+    gate.open();
+    EXPECT_EQ(finished, 6);
+    EXPECT_EQ(passes.size(), 3u);
     EXPECT_FALSE(scheduler->isRunning());
 }
 
@@ -115,7 +119,7 @@ TEST(ReplaySchedulerTest, EveryRequestOfAPassGetsItsFailure)
     int failures = 0;
     const auto request = [&]() -> QCoro::Task<> {
         try {
-            auto served = scheduler->request(false, false, failing);
+            auto served = scheduler->request(u"anil"_qs, false, false, failing);
             co_await std::move(served);
         } catch (const std::runtime_error&) {
             ++failures;

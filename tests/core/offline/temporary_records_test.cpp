@@ -1,3 +1,5 @@
+#include "core/database/sql/session.h"
+#include "core/offline/offline_queue_repository.h"
 #include "core/offline/temporary_id.h"
 #include "core/offline/temporary_record_rekey.h"
 #include "features/customers/data/customers_repository.h"
@@ -20,13 +22,15 @@ protected:
         f.signIn(QStringLiteral("9847000002"));
         f.takeServiceDown();
         customerId = makeTemporaryId(u"customer");
-        const auto database = f.database();
-        test::runTask(database->localCustomers().insert(
-            LocalCustomersCompanion::insert(customerId, QStringLiteral("Anu"), QStringLiteral("9847001234"), f.clock.now())));
-        test::runTask(database->localCustomerLocations().insert(LocalCustomerLocationsCompanion::insert(
-            makeTemporaryId(u"location"), customerId, QStringLiteral("Home"), QStringLiteral("MG Road"), f.clock.now())));
-        test::runTask(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/customers"),
-                                         Json{{"name", "Anu"}, {"mobile_number", "9847001234"}}, customerId));
+        const auto storeLocally = [customerId = customerId, locationId = makeTemporaryId(u"location"),
+                                      now = f.clock.now()](sql::Session& session) {
+            session.insert(LocalCustomersCompanion::insert(
+                customerId, QStringLiteral("Anu"), QStringLiteral("9847001234"), now));
+            session.insert(LocalCustomerLocationsCompanion::insert(
+                locationId, customerId, QStringLiteral("Home"), QStringLiteral("MG Road"), now));
+        };
+        test::runTask(f.queue()->enqueue(f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/customers"),
+            Json { { "name", "Anu" }, { "mobile_number", "9847001234" } }, customerId));
     }
 
     QString customerPath() const { return u"/customers/" + customerId; }
@@ -45,12 +49,12 @@ TEST_F(TemporaryRecordsTest, EditsOfARecordWaitForItsCreateAndThenNameTheService
     f.bringServiceBack();
     // The create waits out its back-off; the edit may not go before it.
     f.clock.advance(seconds(5));
-    test::runTask(f.queue()->enqueue(QStringLiteral("PUT"), customerPath(), edit));
+    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("PUT"), customerPath(), edit));
     EXPECT_TRUE(f.requests().isEmpty());
     ASSERT_EQ(f.queuedWrites().size(), 2u);
 
     f.clock.advance(seconds(10));
-    test::runTask(f.queue()->replay());
+    test::runTask(f.queue()->replay(f.owner()));
     ASSERT_EQ(f.requests().size(), 2);
     EXPECT_EQ(f.requests()[0], u"POST /customers");
     const QString serverId = f.requests()[1].section(u'/', 2);
@@ -88,6 +92,36 @@ TEST_F(TemporaryRecordsTest, ARowThatAPullStoredAlreadyWinsOverTheTemporaryOne)
     ASSERT_EQ(customers.size(), 1u);
     EXPECT_EQ(customers[0].id, serverId);
     EXPECT_EQ(test::runTask(database->localCustomerLocations().select().get()).at(0).customerId, serverId);
+}
+
+TEST_F(TemporaryRecordsTest, ARefusedCreateTakesTheWritesOfItsRecordAlongAndADiscardDropsThemAll)
+{
+    const Json edit{{"name", "Anu Menon"}, {"mobile_number", "9847001234"}};
+    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("PUT"), customerPath(), edit));
+    f.bringServiceBack();
+    f.session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/customers"),
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
+            422, Json{{"status", false}, {"code", 201}, {"message", "This mobile number is taken."}})));
+    test::runTask(f.queue()->replay(f.owner(), true));
+
+    // The edit could only ever name a customer the service will not make: it
+    // is refused with the create, never sent, and holds no pull back.
+    EXPECT_EQ(f.requests(), QStringList{QStringLiteral("POST /customers")});
+    const QList<QueuedWrite> writes = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(writes.size(), 2);
+    for (const QueuedWrite& write : writes) {
+        EXPECT_TRUE(write.refused) << write.path.toStdString();
+        EXPECT_EQ(write.lastError, u"This mobile number is taken.");
+        EXPECT_EQ(write.owner, f.owner());
+    }
+    EXPECT_EQ(test::runTask(f.queue()->blockingCount(f.owner().id)), 0);
+
+    // Discarding the create drops the edit and the customer made on this device.
+    test::runTask(f.queue()->discard({writes[0].id}));
+    EXPECT_TRUE(f.queuedWrites().empty());
+    EXPECT_EQ(test::runTask(f.database()->localCustomers().select().count()), 0);
+    EXPECT_EQ(test::runTask(f.database()->localCustomerLocations().select().count()), 0);
 }
 
 } // namespace

@@ -157,6 +157,33 @@ TEST_F(AppRealtimeServiceTest, EventsArriveOnceAndAReconnectionCatchesUp)
     EXPECT_EQ(pusher().connectionCount(), 2);
 }
 
+TEST_F(AppRealtimeServiceTest, DeepFramesAreDroppedAndAnOversizedMessageEndsTheConnection)
+{
+    service->start();
+    awaitSubscriptions(2);
+    f.settle([&] { return pusher().subscribedChannels(pusher().receivedFrames().front().socketId).size() == 2; });
+    // Objects nested a hundred thousand deep, as JSON and as the text of a JSON string.
+    const auto deep = [](const QString& quote) -> QString {
+        const QString level = QStringLiteral("{") + quote + QStringLiteral("a") + quote + QStringLiteral(":");
+        return level.repeated(100000) + QStringLiteral("1") + QStringLiteral("}").repeated(100000);
+    };
+    // A frame too deep to read is dropped; data too deep to read (JSON text
+    // inside the frame) reads as none, and the event itself arrives.
+    pusher().sendRawToAll(uR"({"event":"operations.changed","data":)" + deep(QStringLiteral("\"")) + u'}');
+    pusher().sendRawToAll(uR"({"event":"table.locked","data":")" + deep(QStringLiteral("\\\"")) + u"\"}");
+    f.settle([&] { return events.size() == 1; });
+    EXPECT_EQ(events[0].event, u"table.locked");
+    EXPECT_EQ(events[0].data, Json::object());
+
+    pusher().sendRawToAll(QString(int(AppRealtimeService::maxMessageBytes) + 1, u' '));
+    f.settle([&] { return pusher().openConnections() == 0 && f.clock.pendingSleeps() > 0; });
+    EXPECT_EQ(f.clock.requestedSleeps().back(), milliseconds(seconds(1)));
+    f.clock.advance(seconds(1));
+    awaitSubscriptions(4);
+    f.settle([&] { return events.size() == 2; });
+    EXPECT_EQ(events[1].event, u"app.catch_up");
+}
+
 TEST_F(AppRealtimeServiceTest, ARefusedAuthorisationIsRetriedAtOnceThenWithBackOff)
 {
     test::runTask(f.session.container.read(secureTokenStorageProvider)->clear());

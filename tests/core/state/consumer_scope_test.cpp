@@ -31,6 +31,28 @@ TEST(ConsumerScopeTest, WatchGivesTheCurrentValueAndLaterChanges)
     EXPECT_EQ(scope.read(source), 2);
 }
 
+TEST(ConsumerScopeTest, BindRunsNowAndOnEveryChangeOfTheStateOrOfTheSelectedPart)
+{
+    const NotifierProvider<IntSource> source;
+    ProviderContainer container;
+    ConsumerScope scope(container);
+    std::vector<int> states;
+    std::vector<int> tens;
+    scope.bind(source, [&](int next) { states.push_back(next); });
+    scope.bind(source.select([](int v) { return v / 10; }), [&](int next) { tens.push_back(next); });
+    EXPECT_EQ(states, std::vector<int>({ 1 }));
+    EXPECT_EQ(tens, std::vector<int>({ 0 }));
+
+    for (const int value : { 5, 5, 25 }) {
+        scope.read(source.notifier()).set(value);
+    }
+    EXPECT_EQ(states, std::vector<int>({ 1, 5, 25 }));
+    EXPECT_EQ(tens, std::vector<int>({ 0, 2 }));
+    scope.clear();
+    scope.read(source.notifier()).set(40);
+    EXPECT_EQ(states.size(), 3u);
+}
+
 TEST(ConsumerScopeTest, SubscriptionsEndWithTheirOwner)
 {
     const NotifierProvider<IntSource> source;

@@ -91,7 +91,8 @@ TEST_F(AppSyncControllerTest, AStoredSessionAlonePullsAndReplaysNothingUntilTheU
     // A restaurant and tokens as a previous run left them, the user not yet restored.
     f.session.selectTenant(QStringLiteral("DOVR2026"));
     f.session.signIn(QStringLiteral("9847000002"));
-    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense, 0,
+                       QueueOwner{QStringLiteral("b11c21ce-332a-4718-a0d2-f6d52b20b4e9"), QStringLiteral("Arjun Menon")});
     f.controller();
     const ProviderSubscription replay = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
     run(f.controller().syncStaleResources());
@@ -156,7 +157,7 @@ TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
     start("9847000002", 8);
     const QDateTime lastPull = f.syncState().resource(R::orders).lastSyncedAt.value();
     f.takeServiceDown();
-    run(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    run(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     f.bringServiceBack();
     f.session.sandbox.service().requestLog().clear();
 
@@ -181,7 +182,7 @@ TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEveryth
     f.connectivity->change({ConnectivityKind::none});
     EXPECT_TRUE(f.syncState().isOffline);
     f.takeServiceDown();
-    run(f.queue()->enqueue(QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    run(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     run(f.controller().syncResource(R::orders)); // no network at all: nothing happens
     f.bringServiceBack();
     f.session.sandbox.service().requestLog().clear();

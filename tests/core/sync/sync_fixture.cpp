@@ -4,6 +4,7 @@
 
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/offline_queue_store.h"
 #include "core/offline/temporary_id.h"
 #include "core/realtime/realtime_providers.h"
 #include "features/auth/application/auth_controller.h"
@@ -29,6 +30,11 @@ void SyncFixture::signIn(const QString& mobileNumber, const QString& restaurantC
     session.selectTenant(restaurantCode);
     session.signIn(mobileNumber);
     publishUser(mobileNumber);
+}
+
+QueueOwner SyncFixture::owner()
+{
+    return queueOwnerOf(session.container.read(authControllerProvider).value());
 }
 
 void SyncFixture::publishUser(const QString& mobileNumber)
@@ -91,13 +97,23 @@ AppSyncState SyncFixture::syncState()
     return session.container.read(appSyncControllerProvider);
 }
 
-QString SyncFixture::storeQueuedWrite(const QString& method, const QString& path, const Json& body, qint64 retryCount)
+QString SyncFixture::storeQueuedWrite(const QString& method, const QString& path, const Json& body, qint64 retryCount,
+                                      std::optional<QueueOwner> owner)
 {
-    auto row = QueuedApiActionsCompanion::insert(makeTemporaryId(u"queue"), method, path,
-                                                 QString::fromStdString(json::dump(body)), clock.now());
-    row.retryCount = retryCount;
-    runTask(database()->queuedApiActions().insert(row));
-    return row.id.value();
+    QueuedApiAction row;
+    row.id = makeTemporaryId(u"queue");
+    row.method = method;
+    row.path = path;
+    row.bodyJson = QString::fromStdString(json::dump(body));
+    row.createdAt = clock.now();
+    QueuedApiActionsCompanion tried;
+    tried.retryCount = retryCount;
+    runTask(database()->connection().transaction(
+        [row, tried, owner = owner ? *owner : this->owner()](sql::Session& session) {
+            offline_queue_store::insert(session, row, QString(), owner);
+            session.update(QueuedApiActions::id.equals(row.id), tried);
+        }));
+    return row.id;
 }
 
 std::vector<QueuedApiAction> SyncFixture::queuedWrites()

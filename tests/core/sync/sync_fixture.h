@@ -48,6 +48,8 @@ public:
     // Publishes that member of the current restaurant as the signed-in user, as
     // a sign-in or the start-up's restore of a stored session does.
     void publishUser(const QString& mobileNumber);
+    // The signed-in member, as the offline queue notes who queued a write.
+    QueueOwner owner();
 
     // The sandbox's realtime server, for the live channel.
     AppConfigOptions realtimeOptions();
@@ -61,9 +63,10 @@ public:
     AppSyncController& controller();
     AppSyncState syncState();
 
-    // Stores a queued write as enqueue would, without replaying.
+    // Stores a queued write as enqueue would, without replaying: queued by
+    // `owner`, or by the signed-in member.
     QString storeQueuedWrite(const QString& method, const QString& path, const Json& body = Json::object(),
-                             qint64 retryCount = 0);
+                             qint64 retryCount = 0, std::optional<QueueOwner> owner = std::nullopt);
     std::vector<QueuedApiAction> queuedWrites();
 
     // "METHOD /path" of every request that reached the sandbox (below "/api/v1"), in order.

@@ -135,6 +135,40 @@ TEST(JsonReadersTest, ParseAndDumpNeverThrow)
     EXPECT_EQ(json::optionalText(std::nullopt), Json(nullptr));
 }
 
+// `levels` lists (or objects under "a") nested around `core`.
+QByteArray nested(int levels, bool objects = false, const QByteArray& core = {})
+{
+    const QByteArray open = objects ? QByteArrayLiteral("{\"a\":") : QByteArrayLiteral("[");
+    const QByteArray close = objects ? QByteArrayLiteral("}") : QByteArrayLiteral("]");
+    return open.repeated(levels) + (objects && core.isEmpty() ? QByteArrayLiteral("1") : core) + close.repeated(levels);
+}
+
+TEST(JsonReadersTest, ParseRefusesNestingDeeperThanTheLimit)
+{
+    const QByteArray brackets = QByteArray("[{").repeated(200);
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"lists at the limit", nested(json::maxDepth), true},
+        {"lists one deeper", nested(json::maxDepth + 1), false},
+        {"objects at the limit", nested(json::maxDepth, true), true},
+        {"objects one deeper", nested(json::maxDepth + 1, true), false},
+        {"a hundred thousand levels", nested(100000), false},
+        {"an unfinished deep text", QByteArray("[").repeated(100000), false},
+        {"brackets in a string", nested(json::maxDepth, false, '"' + brackets + '"'), true},
+        {"brackets after an escaped quote", nested(json::maxDepth, false, "\"\\\"" + brackets + '"'), true},
+        {"brackets after an escaped backslash", nested(json::maxDepth - 1, false, "\"\\\\\",[[]]"), false},
+        {"siblings do not add up", "[" + QByteArray("[[]],").repeated(100) + "[]]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(json::parse(c.text).has_value(), c.accepted);
+    }
+}
+
 TEST(IsoDateTimeTest, ZonesGiveUtcMomentsAndNoZoneGivesLocalTime)
 {
     const QDateTime tenUtc(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);

@@ -106,6 +106,7 @@ TEST_F(AuthApiServiceTest, AnUnreadableLoginAnswerIsAnUnexpectedResponseAndItsRe
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), 900);
     }
+    ApiDiagnosticsLogger::flush();
     QFile log(ApiDiagnosticsLogger::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Login response is missing data."));
@@ -125,7 +126,19 @@ TEST_F(AuthApiServiceTest, SuccessWithoutDataFailsAndLogoutIsSilent)
         ResponseOverride::answer(sandbox::failureReply(500, 300, QStringLiteral("Logout failed."))));
     EXPECT_THROW(runTask(service()->logout()), AppApiException);
     EXPECT_TRUE(session_.feedback.shown.empty());
-    EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/auth/logout"))[0].body.isEmpty());
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/logout"))[0].body, "{}");
+}
+
+TEST_F(AuthApiServiceTest, LogoutSendsAnEmptyObjectThatTheServiceAccepts)
+{
+    session_.signIn(QStringLiteral("9847000007"));
+    runTask(service()->logout());
+
+    const auto requests = session_.sandbox.requestsTo(QStringLiteral("/auth/logout"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].body, "{}");
+    EXPECT_EQ(requests[0].header("Content-Length"), "2");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
 }
 
 } // namespace

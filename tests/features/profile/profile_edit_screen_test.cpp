@@ -8,9 +8,10 @@
 #include "features/profile/presentation/profile_save_button.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "support/clipped_texts.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -51,7 +52,6 @@ protected:
 
     void signIn(const AppUser& user)
     {
-        shell_.setUser(user);
         session_.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
     }
 
@@ -97,7 +97,7 @@ protected:
     // The shell only keeps the router's address: it comes first, since the
     // router runs its guard over the shell's user as it is made.
     test::FakeShellServices shell_{session_.container, router_};
-    AppRouter router_{[this](const RouteLocation& location) { return appRouteGuard(location, shell_.user); }};
+    AppRouter router_ { test::guardOver(session_.container) };
 };
 
 TEST_F(ProfileEditScreenTest, SaveButtonsFollowTrimmedChangesAndPhoneVerificationIsNeverOffered)
@@ -203,7 +203,9 @@ TEST_F(ProfileEditScreenTest, ThePaymentSettingsAccountReplacesTheUsersOnce)
     EXPECT_TRUE(screen.saveUpiButton()->isEnabled());
 }
 
-TEST_F(ProfileEditScreenTest, Screenshots)
+// Wide and narrow, light and dark, while the profile is saved: every text
+// shows whole and the save button shows that it saves (saved as PNGs for review).
+TEST_F(ProfileEditScreenTest, ScreenshotsShowEveryTextWholeAndTheSaving)
 {
     signIn(anil());
     const struct {
@@ -220,6 +222,9 @@ TEST_F(ProfileEditScreenTest, Screenshots)
         QTest::keyClicks(screen->nameField(), u" Nair"_qs);
         screen->saveProfileButton()->click();
         QCoreApplication::processEvents();
+        EXPECT_TRUE(screen->saveProfileButton()->isSaving());
+        EXPECT_FALSE(screen->saveProfileButton()->isEnabled());
+        EXPECT_EQ(test::clippedTexts(screen.get()), QStringList());
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(shot.name)).isEmpty());
         ASSERT_TRUE(waitUntil([&] { return !screen->saveProfileButton()->isSaving(); }));
     }

@@ -1,17 +1,24 @@
 #include "app/router/app_routes.h"
 #include "app/theme/app_theme.h"
+#include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/offline/offline_queue_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/presentation/profile_account_card.h"
+#include "features/profile/presentation/profile_queue_card.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "shared/widgets/action_tile.h"
+#include "support/clipped_texts.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell_services.h"
+#include "support/queued_writes.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -36,14 +43,13 @@ class ProfileScreenTest : public test::ThemedTest {
 protected:
     void signIn(const AppUser& user)
     {
-        shell.setUser(user);
         container.read(authControllerProvider.notifier()).publishSignedInUser(user);
     }
 
     std::unique_ptr<ProfileScreen> open(int width = 1280, int height = 900)
     {
-        router.go(shell.user && shell.user->role == AppRole::deliveryAgent ? RouteNames::deliveryProfile
-                                                                           : RouteNames::adminProfile);
+        router.go(shell.user() && shell.user()->role == AppRole::deliveryAgent ? RouteNames::deliveryProfile
+                                                                               : RouteNames::adminProfile);
         auto screen = std::make_unique<ProfileScreen>(shell, router.current());
         screen->resize(width, height);
         screen->show();
@@ -69,12 +75,17 @@ protected:
         return screen.content()->findChild<QLabel*>(QStringLiteral("profileLastSync"))->text();
     }
 
-    ProviderContainer container{{
+    std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
+    std::shared_ptr<LocalDatabase> database
+        = LocalDatabase::forTenant(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    ProviderContainer container { {
+        dialogsProvider.overrideWithValue(dialogs),
+        localDatabaseProvider.overrideWithValue(database),
         authControllerProvider.overrideWith([] { return std::make_unique<TestAuthController>(); }),
         appSyncControllerProvider.overrideWith([] { return std::make_unique<TestSyncController>(); }),
         availableAppLanguagesProvider.overrideWith(
             [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }),
-    }};
+    } };
     // Every location stands: where the shortcuts lead is the screen's business.
     AppRouter router{[](const RouteLocation&) { return std::nullopt; }};
     test::FakeShellServices shell{container, router};
@@ -181,7 +192,9 @@ TEST_F(ProfileScreenTest, LogoutAsksTheShellToSignOutAndStaysPut)
     EXPECT_EQ(router.current().routeName(), RouteNames::adminProfile);
 }
 
-TEST_F(ProfileScreenTest, Screenshots)
+// Wide and narrow, light and dark: every text shows whole and the last sync
+// reads in local time (saved as PNGs for review).
+TEST_F(ProfileScreenTest, ScreenshotsShowEveryTextWhole)
 {
     AppUser user = shellUser(AppRole::admin, std::nullopt, u"Arjun Menon"_qs);
     user.mobileNumber = u"9847000002"_qs;
@@ -202,7 +215,89 @@ TEST_F(ProfileScreenTest, Screenshots)
         AppTheme(shot.brightness).apply(*qApp);
         auto screen = open(shot.width, 1400);
         QCoreApplication::processEvents();
+        EXPECT_EQ(test::clippedTexts(screen.get()), QStringList());
+        EXPECT_EQ(lastSync(*screen), u"Last sync: 05 Mar 2026, 02:07 PM");
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(shot.name)).isEmpty());
+    }
+}
+
+const QueueOwner asha { u"m-asha"_qs, u"Asha"_qs };
+const QDateTime queuedAt(QDate(2026, 3, 5), QTime(14, 7));
+
+QueuedWrite queued(const char* id, const QueueOwner& owner, const char* refusal = nullptr)
+{
+    return { QString::fromLatin1(id), u"POST"_qs, u"/expenses"_qs, queuedAt, owner, refusal != nullptr,
+        refusal ? QString::fromUtf8(refusal) : QString() };
+}
+
+ProfileQueueCard* queueCard(const ProfileScreen& screen)
+{
+    return screen.content()->findChild<ProfileQueueCard*>();
+}
+
+TEST_F(ProfileScreenTest, QueueCardSaysWhoseChangesWaitAndDiscardsWhereAllowed)
+{
+    const QueueOwner me { shellUser(AppRole::admin).id, shellUser(AppRole::admin).name };
+    test::storeQueuedWrite(*database, queued("own-1", me));
+    test::storeQueuedWrite(*database, queued("own-2", me, "Amount is over the daily limit."));
+    test::storeQueuedWrite(*database, queued("asha-1", asha));
+    test::storeQueuedWrite(*database, queued("asha-2", asha));
+
+    // A waiter sees the queue and may discard only their own refused writes.
+    signIn(shellUser(AppRole::waiter));
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return queueCard(*screen) != nullptr; }));
+    // The admin's writes are another member's for the waiter.
+    EXPECT_EQ(queueCard(*screen)->shownLines(),
+        (QStringList { u"Anitha Raman: 2 waiting"_qs, u"Asha: 2 waiting"_qs }));
+    EXPECT_EQ(queueCard(*screen)->discardOthersButton(), nullptr);
+    EXPECT_EQ(queueCard(*screen)->discardRefusedButton(), nullptr);
+
+    signIn(shellUser(AppRole::admin));
+    ASSERT_TRUE(test::waitUntil([&] { return queueCard(*screen)->discardOthersButton() != nullptr; }));
+    EXPECT_EQ(queueCard(*screen)->shownLines(),
+        (QStringList { u"Yours: 1 waiting, 1 refused"_qs, u"Asha: 2 waiting"_qs }));
+
+    dialogs->confirmAnswers = { true, true };
+    queueCard(*screen)->discardRefusedButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return queueCard(*screen)->discardRefusedButton() == nullptr; }));
+    ASSERT_EQ(dialogs->confirmations.size(), 1);
+    EXPECT_TRUE(dialogs->confirmations[0].message.contains(u"Amount is over the daily limit."));
+    EXPECT_EQ(dialogs->confirmations[0].title, u"Discard 1 change(s)?");
+
+    queueCard(*screen)->discardOthersButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return queueCard(*screen)->discardOthersButton() == nullptr; }));
+    EXPECT_EQ(dialogs->confirmations[1].title, u"Discard 2 change(s)?");
+    EXPECT_EQ(queueCard(*screen)->shownLines(), QStringList { u"Yours: 1 waiting, 0 refused"_qs });
+}
+
+TEST_F(ProfileScreenTest, QueueCardScreenshotsInTamil)
+{
+    const AppTranslations tamil(u"ta"_qs);
+    const QueueSummary queue { .waiting = { queued("own-1", asha) },
+        .refused = { queued("own-2", asha, "Amount is over the daily limit.") },
+        .others = { { u"m-ravi"_qs, u"Ravi Shankar"_qs, { queued("r-1", asha), queued("r-2", asha) } },
+            { u"m-meera"_qs, u"Meera Krishnan"_qs, { queued("m-1", asha) } } } };
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        int width;
+    } shots[] = {
+        { "profile_queue_card_ta_light_900", ThemeBrightness::light, 900 },
+        { "profile_queue_card_ta_dark_900", ThemeBrightness::dark, 900 },
+        { "profile_queue_card_ta_light_1280", ThemeBrightness::light, 1280 },
+        { "profile_queue_card_ta_dark_1280", ThemeBrightness::dark, 1280 },
+    };
+    for (const auto& shot : shots) {
+        AppTheme(shot.brightness).apply(*qApp);
+        // The card as the profile page's column holds it (the page frame's sidebar aside).
+        ProfileQueueCard card(tamil, queue, true, [](const QList<QueuedWrite>&) {});
+        card.setFixedWidth(shot.width - 320);
+        card.show();
+        card.adjustSize();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::clippedTexts(&card), QStringList()) << shot.name;
+        EXPECT_FALSE(test::saveWidgetPng(&card, QString::fromLatin1(shot.name)).isEmpty());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/database/local_database.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/customers/data/customers_repository.h"
@@ -143,8 +144,8 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
     EXPECT_EQ(expenses[0].id, u"e-1");
 
     // A former agent that the service no longer lists goes; an admin who is no agent stays.
-    test::runTask(database->localUsers().upsert(
-        LocalUsersCompanion::insert(goneId, QStringLiteral("Former"), QStringLiteral("95"), QStringLiteral("deliveryAgent"))));
+    test::runTask(database->localUsers().upsert(LocalUsersCompanion::insert(
+        goneId, QStringLiteral("Former"), QStringLiteral("95"), QStringLiteral("deliveryAgent"))));
     const QString adminId = QStringLiteral("9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d");
     test::runTask(database->localUsers().upsert(
         LocalUsersCompanion::insert(adminId, QStringLiteral("Boss"), QStringLiteral("94"), QStringLiteral("admin"))));
@@ -167,6 +168,109 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
 
     f.signIn(QStringLiteral("9847000004")); // a receptionist may not see the restaurant's dashboard
     EXPECT_ANY_THROW(test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard()));
+}
+
+// A success envelope whose "data" is `data`, or that has no "data" at all.
+sandbox::SandboxReply successWith(const std::optional<Json>& data)
+{
+    Json envelope{{"status", true}, {"code", 100}, {"message", ""}};
+    if (data) {
+        envelope["data"] = *data;
+    }
+    return sandbox::SandboxReply::json(200, envelope);
+}
+
+void expectUnexpectedAnswer(QCoro::Task<> pull)
+{
+    try {
+        test::runTask(std::move(pull));
+        ADD_FAILURE() << "the pull succeeded";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), 900);
+        EXPECT_EQ(error.message(), QStringLiteral("We received an unexpected response. Please try again later."));
+    }
+}
+
+TEST_F(PullRepositoriesTest, ASuccessWithoutItsListFailsThePullAndLeavesTheTableAsItWas)
+{
+    const QDateTime now = f.clock.now();
+    DeliveryOrder order = DeliveryOrder::fromJson(records().orders[0]);
+    order.id = goneId;
+    const auto goneRows = [](auto table, const auto& id) {
+        return test::runTask(table.select().where(id.equals(goneId)).count());
+    };
+    // Each table holds a row under a service id that an empty list would delete.
+    struct Case {
+        const char* name;
+        QString path;
+        Json otherShape;
+        std::function<QCoro::Task<>()> pull;
+        std::function<qint64()> keptRows;
+    };
+    const Case cases[] = {
+        {"agents", QStringLiteral("/agents"), Json{{"items", Json::array()}},
+         [&] { return repository(agentsRepositoryProvider)->syncAgents(); },
+         [&] { return goneRows(database->localUsers(), LocalUsers::id); }},
+        {"expenses", QStringLiteral("/expenses"), Json{{"items", Json::array()}},
+         [&] { return repository(expensesRepositoryProvider)->syncExpenses(); },
+         [&] { return goneRows(database->localExpenses(), LocalExpenses::id); }},
+        {"customers", QStringLiteral("/customers"), Json{{"items", Json::array()}},
+         [&] { return repository(customersRepositoryProvider)->syncCustomers(); },
+         [&] { return goneRows(database->localCustomers(), LocalCustomers::id); }},
+        {"customer locations", QStringLiteral("/customer-locations"), Json{{"items", Json::array()}},
+         [&] { return repository(customersRepositoryProvider)->syncCustomerLocations(); },
+         [&] { return goneRows(database->localCustomerLocations(), LocalCustomerLocations::id); }},
+        {"orders", QStringLiteral("/orders"), Json{{"data", Json::object()}},
+         [&] { return repository(ordersRepositoryProvider)->syncOrders(); },
+         [&] { return goneRows(database->localOrders(), LocalOrders::id); }},
+        // The dashboard's data is an object of figures: a list is the other shape.
+        {"dashboard", QStringLiteral("/dashboard/admin"), Json::array(),
+         [&] { return repository(dashboardRepositoryProvider)->syncAdminDashboard(); },
+         [&] { return test::runTask(database->localDashboardSnapshots().select().get()).at(0).pending == 7 ? 1 : 0; }},
+    };
+    test::runTask(database->localUsers().upsert(LocalUsersCompanion::insert(
+        goneId, QStringLiteral("Former"), QStringLiteral("95"), QStringLiteral("deliveryAgent"))));
+    test::runTask(database->localExpenses().upsert(
+        LocalExpensesCompanion::insert(goneId, QStringLiteral("a1"), QStringLiteral("toll"), 10, now)));
+    test::runTask(database->localCustomers().upsert(
+        LocalCustomersCompanion::insert(goneId, QStringLiteral("Old"), QStringLiteral("97"), now)));
+    test::runTask(database->localCustomerLocations().upsert(
+        LocalCustomerLocationsCompanion::insert(goneId, goneId, QStringLiteral("Home"), QString(), now)));
+    test::runTask(database->localOrders().upsert(orderToLocal(order)));
+    test::runTask(database->localDashboardSnapshots().upsert(
+        dashboardSnapshotToLocal(QStringLiteral("admin"), DashboardSummary{.pending = 7})));
+
+    for (const Case& c : cases) {
+        for (const std::optional<Json>& data : {std::optional<Json>(), std::optional<Json>(nullptr),
+                                                std::optional<Json>("none"), std::optional<Json>(c.otherShape)}) {
+            SCOPED_TRACE(testing::Message() << c.name << " with data " << (data ? data->dump() : "absent"));
+            f.session.sandbox.service().setOverride(u"/api/v1" + c.path,
+                                                    sandbox::ResponseOverride::answer(successWith(data)));
+            expectUnexpectedAnswer(c.pull());
+            EXPECT_EQ(c.keptRows(), 1);
+        }
+    }
+}
+
+TEST_F(PullRepositoriesTest, ADeepOrEndlessAnswerFailsThePullAndChangesNothing)
+{
+    DeliveryOrder order = DeliveryOrder::fromJson(records().orders[0]);
+    order.id = goneId;
+    test::runTask(database->localOrders().upsert(orderToLocal(order)));
+    const auto orders = repository(ordersRepositoryProvider);
+    const QString path = QStringLiteral("/api/v1/orders");
+
+    const int depth = 100000;
+    const QByteArray deep =
+        R"({"status":true,"code":100,"data":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}';
+    f.session.sandbox.service().setOverride(path, sandbox::ResponseOverride::answer({200, "application/json", deep}));
+    expectUnexpectedAnswer(orders->syncOrders());
+
+    f.session.sandbox.service().setOverride(path, sandbox::ResponseOverride::flood(qint64(1) << 30));
+    expectUnexpectedAnswer(orders->syncOrders());
+    EXPECT_LT(f.session.sandbox.service().floodedBytes(), defaultMaxBodyBytes + 16 * 1024 * 1024);
+
+    EXPECT_EQ(test::runTask(database->localOrders().select().where(LocalOrders::id.equals(goneId)).count()), 1);
 }
 
 } // namespace

@@ -3,16 +3,16 @@
 #include "features/splash/presentation/splash_screen.h"
 
 #include "app/router/app_router_provider.h"
+#include "app/router/app_routes.h"
 #include "app/theme/app_theme.h"
 #include "core/api/api_diagnostics_logger.h"
 #include "features/auth/application/auth_controller.h"
-#include "app/router/app_routes.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "sync_fixture.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -127,6 +127,7 @@ TEST_F(SplashScreenTest, AHangingSessionRestoreEndsOnSignInAndIsLogged)
     EXPECT_EQ(user(), std::nullopt);
     EXPECT_EQ(session.secret(QStringLiteral("access_token")), std::nullopt) << "the session is cleared";
 
+    ApiDiagnosticsLogger::flush();
     QFile log(ApiDiagnosticsLogger::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     std::vector<Json> events;

@@ -1,16 +1,17 @@
 // The page frame as users see it, saved as PNG screenshots: wide and narrow,
 // light and dark, and in Tamil; the title and the navigation must show whole.
 #include "app/theme/app_theme.h"
-#include "fake_shell_services.h"
+#include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/language_picker.h"
 #include "shared/widgets/modal_bottom_sheet.h"
-#include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/stat_card.h"
+#include "shared/widgets/themed_dialogs.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -25,7 +26,7 @@ class AppPageGalleryTest : public test::ThemedTest {
 protected:
     std::unique_ptr<AppPage> dashboard(const AppTranslations& texts, int width)
     {
-        shell.currentTexts = texts;
+        shell.setTexts(texts);
         auto* stats = new QWidget;
         auto* row = new QHBoxLayout(stats);
         row->setContentsMargins(0, 0, 0, 0);
@@ -46,14 +47,14 @@ protected:
         return page;
     }
 
-    ProviderContainer container;
+    ProviderContainer container { test::shellStateInTestHands() };
     test::FakeShellServices shell{container, router};
-    AppRouter router{[this](const RouteLocation& location) { return appRouteGuard(location, shell.user); }};
+    AppRouter router { test::guardOver(container) };
 };
 
 TEST_F(AppPageGalleryTest, FrameInBothLayoutsThemesAndInTamil)
 {
-    shell.user = test::shellUser(AppRole::admin);
+    shell.setUser(test::shellUser(AppRole::admin));
     const struct {
         const char* name;
         ThemeBrightness brightness;
@@ -79,7 +80,7 @@ TEST_F(AppPageGalleryTest, FrameInBothLayoutsThemesAndInTamil)
 
 TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
 {
-    shell.user = test::shellUser(AppRole::admin);
+    shell.setUser(test::shellUser(AppRole::admin));
     const struct {
         const char* name;
         ThemeBrightness brightness;
@@ -88,10 +89,12 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
         {"shell_overlays_light", ThemeBrightness::light, 1280},
         {"shell_overlays_dark_narrow", ThemeBrightness::dark, 420},
     };
+    const auto dialogs = std::make_shared<ThemedDialogs>();
+    QCoro::Task<> picking;
     for (const auto& shot : shots) {
         AppTheme(shot.brightness).apply(*qApp);
         auto page = dashboard(AppTranslations(QStringLiteral("en")), shot.width);
-        OfflineStatusBanner banner(page.release(), {});
+        OfflineStatusBanner banner(page.release(), {}, dialogs);
         banner.resize(shot.width, 720);
         banner.setStatus({.pending = 3, .failed = 1});
         banner.show();
@@ -102,7 +105,7 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
         if (shown->bottomNavigation()) {
             shown->bottomNavigation()->entries().last()->click();
         } else {
-            showAppLanguagePicker(shown, {});
+            picking = showAppLanguagePicker(dialogs, shown, {});
         }
         QCoreApplication::processEvents();
         EXPECT_TRUE(banner.findChild<ModalBottomSheet*>());

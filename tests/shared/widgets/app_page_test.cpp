@@ -1,5 +1,4 @@
 #include "fake_clock.h"
-#include "fake_shell_services.h"
 #include "run_task.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
@@ -7,6 +6,7 @@
 #include "shared/widgets/refreshable_page_body.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
+#include "support/fake_shell_services.h"
 
 #include <QLabel>
 #include <QTest>
@@ -40,15 +40,15 @@ protected:
         return labels;
     }
 
-    ProviderContainer container;
+    ProviderContainer container { test::shellStateInTestHands() };
     test::FakeShellServices shell{container, router};
-    AppRouter router{[this](const RouteLocation& location) { return appRouteGuard(location, shell.user); }};
+    AppRouter router { test::guardOver(container) };
     test::RecordingPresenter feedback;
 };
 
 TEST_F(AppPageTest, NarrowAndWideLayoutsSwitchAt900Pixels)
 {
-    shell.user = shellUser(AppRole::admin);
+    shell.setUser(shellUser(AppRole::admin));
     auto page = open(QStringLiteral("/admin/dashboard"), {.title = QStringLiteral("Admin Dashboard")}, 899);
     EXPECT_FALSE(page->isWideLayout());
     ASSERT_TRUE(page->bottomNavigation());
@@ -71,7 +71,7 @@ TEST_F(AppPageTest, NarrowAndWideLayoutsSwitchAt900Pixels)
 
 TEST_F(AppPageTest, BackPagesKeepTheSidebarButLoseTheBottomBarAndSignedOutPagesHaveNeither)
 {
-    shell.user = shellUser(AppRole::admin);
+    shell.setUser(shellUser(AppRole::admin));
     auto details = open(QStringLiteral("/admin/tables/t1"),
                         {.title = QStringLiteral("Table"), .showBack = true, .routeName = QStringLiteral("tables"),
                          .backRouteName = QStringLiteral("tables")},
@@ -97,7 +97,7 @@ TEST_F(AppPageTest, BackPagesKeepTheSidebarButLoseTheBottomBarAndSignedOutPagesH
 
 TEST_F(AppPageTest, BackPopsThenTakesTheBackRouteThenThePrefixTable)
 {
-    shell.user = shellUser(AppRole::admin);
+    shell.setUser(shellUser(AppRole::admin));
     router.go(u"tableDetails"_qs, {{u"tableId"_qs, u"t1"_qs}});
     router.push(u"tableHistory"_qs, {{u"tableId"_qs, u"t1"_qs}});
     AppPage history(shell, router.current(), {.title = QStringLiteral("History"), .showBack = true});
@@ -136,7 +136,7 @@ TEST_F(AppPageTest, BackPopsThenTakesTheBackRouteThenThePrefixTable)
 TEST_F(AppPageTest, PlatformBackOnRootTabsGoesHomeOrExitsWithinTwoSeconds)
 {
     test::FakeClock clock;
-    shell.user = shellUser(AppRole::waiter); // home: kitchen
+    shell.setUser(shellUser(AppRole::waiter)); // home: kitchen
     auto tables = open(QStringLiteral("/admin/tables"), {.title = QStringLiteral("Tables")});
     QTest::mouseClick(tables.get(), Qt::BackButton);
     EXPECT_EQ(router.current().routeName(), u"kitchen");
@@ -156,7 +156,7 @@ TEST_F(AppPageTest, PlatformBackOnRootTabsGoesHomeOrExitsWithinTwoSeconds)
 
     // Off the root tabs, and signed out, the request does nothing.
     auto pos = open(QStringLiteral("/admin/pos"), {.title = QStringLiteral("POS")});
-    shell.user = shellUser(AppRole::admin);
+    shell.setUser(shellUser(AppRole::admin));
     pos = open(QStringLiteral("/admin/pos"), {.title = QStringLiteral("POS")});
     pos->handleSystemBack();
     EXPECT_EQ(router.current().routeName(), u"pos");
@@ -178,7 +178,7 @@ TEST(PageBackNavigationTest, TheRootTabsAreThe28ListedRoutes)
 
 TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
 {
-    shell.user = shellUser(AppRole::admin);
+    shell.setUser(shellUser(AppRole::admin));
     int ownRefreshes = 0;
     bool releaseRefresh = false;
     shell.onRefreshAppData = [&releaseRefresh]() -> QCoro::Task<> {
@@ -220,6 +220,22 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
     EXPECT_EQ(ownRefreshes, 2);
     EXPECT_EQ(shell.refreshes, 2);
 
+    // A page hidden while it refreshes shows no message, and has its Refresh back when shown again.
+    releaseRefresh = false;
+    shell.onRefreshAppData = [&releaseRefresh]() -> QCoro::Task<> {
+        while (!releaseRefresh) {
+            co_await Clock::current().sleep(std::chrono::milliseconds(5));
+        }
+    };
+    page->refreshButton()->click();
+    page->hide();
+    releaseRefresh = true;
+    ASSERT_TRUE(test::waitUntil([&] { return ownRefreshes == 3; }));
+    page->show();
+    EXPECT_TRUE(page->refreshButton()->isVisible());
+    EXPECT_TRUE(page->refreshButton()->isEnabled());
+    EXPECT_EQ(feedback.messages.size(), 2);
+
     // A page of its own refresh icon gets no second one; no onRefresh, no Refresh.
     AppPageOptions ownAction{.title = QStringLiteral("Tables"),
                              .actions = {AppPage::iconAction(AppIcon::refresh, QStringLiteral("Reload"))}};
@@ -232,7 +248,7 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
 
 TEST_F(AppPageTest, SidebarCollapsesAndThePosGivesTheUsersChoiceBack)
 {
-    shell.user = shellUser(AppRole::admin);
+    shell.setUser(shellUser(AppRole::admin));
     auto page = open(QStringLiteral("/admin/dashboard"), {.title = QStringLiteral("Admin Dashboard")});
     EXPECT_EQ(page->sidebar()->width(), RoleNavigationRail::expandedWidth);
     EXPECT_EQ(page->sidebarToggle()->toolTip(), u"Collapse sidebar");

@@ -13,6 +13,7 @@
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/sync_empty_state.h"
+#include "support/clipped_texts.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -144,34 +145,6 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     return page;
 }
 
-// The labels and chips of `root` whose text does not fit the space they got.
-QStringList clippedTexts(QWidget* root)
-{
-    QStringList clipped;
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->text().isEmpty() || !label->isVisible()) {
-            continue;
-        }
-        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
-                                            : label->sizeHint().width() <= label->width() ||
-                                                  label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored;
-        if (!fits) {
-            clipped << label->text();
-        }
-    }
-    for (StatusChip* chip : root->findChildren<StatusChip*>()) {
-        if (chip->sizeHint().width() > chip->width()) {
-            clipped << chip->shownLabel();
-        }
-    }
-    for (QPushButton* pushButton : root->findChildren<QPushButton*>()) {
-        if (pushButton->sizeHint().width() > pushButton->width()) {
-            clipped << pushButton->text();
-        }
-    }
-    return clipped;
-}
-
 using ComponentGalleryTest = test::ThemedTest;
 
 TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
@@ -198,7 +171,7 @@ TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
             page->setFixedWidth(width);
             page->show();
             page->adjustSize();
-            EXPECT_EQ(clippedTexts(page.get()), QStringList());
+            EXPECT_EQ(test::clippedTexts(page.get()), QStringList());
             EXPECT_FALSE(test::saveWidgetPng(page.get(), name).isEmpty());
         }
     }

@@ -1,6 +1,7 @@
 #include "run_task.h"
 #include "shared/widgets/language_picker.h"
 #include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/themed_dialogs.h"
 
 #include <QLabel>
 
@@ -31,6 +32,7 @@ protected:
     }
 
     QWidget window;
+    std::shared_ptr<ThemedDialogs> dialogs = std::make_shared<ThemedDialogs>();
     LanguagePickerModel model;
     QStringList chosen;
 };
@@ -39,7 +41,8 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
 {
     model.selectedCode = u"ml"_qs;
     model.loading = true;
-    AppLanguageSelector selector({.showIcon = true, .showSubtitle = true}, [this] { return model; }, &window);
+    AppLanguageSelector selector(
+        dialogs, { .showIcon = true, .showSubtitle = true }, [this] { return model; }, &window);
     selector.resize(600, 80);
     selector.show();
     EXPECT_EQ(selector.trigger()->text(), u"മലയാളം (Malayalam)");
@@ -71,7 +74,8 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
 
 TEST_F(LanguagePickerTest, CompactSelectorIsTheTriggerAloneAndAStoreFailureKeepsTheSheetOpen)
 {
-    AppLanguageSelector selector({.compact = true, .centered = true}, [this] { return model; }, &window);
+    AppLanguageSelector selector(
+        dialogs, { .compact = true, .centered = true }, [this] { return model; }, &window);
     selector.resize(400, 60);
     EXPECT_EQ(selector.findChildren<QLabel*>().size(), 0);
     EXPECT_EQ(selector.trigger()->text(), u"English");

@@ -1,10 +1,15 @@
 #include "shared/widgets/offline_status_banner.h"
+
+#include "app/theme/app_theme.h"
 #include "run_task.h"
-#include "shared/widgets/confirmation_dialog.h"
+#include "support/clipped_texts.h"
+#include "support/fake_dialogs.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -12,10 +17,10 @@
 namespace dovrenta {
 namespace {
 
-class OfflineStatusBannerTest : public ::testing::Test {
+class OfflineStatusBannerTest : public test::ThemedTest {
 protected:
     OfflineStatusBannerTest()
-        : banner(new QWidget, {count(refreshes), count(retries), count(syncs)})
+        : banner(new QWidget, { count(refreshes), count(retries), count(syncs), recordDiscards() }, dialogs)
     {
         banner.resize(1280, 720);
         banner.show();
@@ -29,17 +34,16 @@ protected:
         };
     }
 
-    static QDialog* openDialog()
+    std::function<QCoro::Task<>(QSet<QString>)> recordDiscards()
     {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QDialog*>(widget);
-                dialog && dialog->isVisible() && dialog->objectName() == QLatin1String(confirmationDialogName)) {
-                return dialog;
-            }
-        }
-        return nullptr;
+        return [this](QSet<QString> ids) -> QCoro::Task<> {
+            discarded.append(ids);
+            co_return;
+        };
     }
 
+    std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
+    QList<QSet<QString>> discarded;
     int refreshes = 0;
     int retries = 0;
     int syncs = 0;
@@ -103,23 +107,140 @@ TEST_F(OfflineStatusBannerTest, ActionsFollowTheStateAndRetryAsksFirst)
     EXPECT_EQ(syncs, 1);
 
     banner.setStatus({.pending = 2, .failed = 1});
+    dialogs->confirmAnswers = { false, true };
     banner.actionButton()->click();
-    ASSERT_TRUE(test::waitUntil([] { return openDialog() != nullptr; }));
-    EXPECT_TRUE(openDialog()->findChild<QLabel*>()->text() == u"Retry saved changes?");
-    openDialog()->findChild<QPushButton*>(QLatin1String(confirmationCancelName))->click();
-    ASSERT_TRUE(test::waitUntil([] { return openDialog() == nullptr; }));
+    ASSERT_EQ(dialogs->confirmations.size(), 1);
+    EXPECT_TRUE(dialogs->confirmations[0].title == u"Retry saved changes?");
     QCoreApplication::processEvents();
     EXPECT_EQ(retries, 0) << "Cancel sends nothing";
 
     banner.actionButton()->click();
-    ASSERT_TRUE(test::waitUntil([] { return openDialog() != nullptr; }));
-    openDialog()->findChild<QPushButton*>(QLatin1String(confirmationConfirmName))->click();
+    ASSERT_EQ(dialogs->confirmations.size(), 2);
     ASSERT_TRUE(test::waitUntil([&] { return retries == 1; }));
     EXPECT_EQ(refreshes + syncs, 2);
 
     // While a pull runs the action waits.
     banner.setStatus({.isSyncing = true, .pending = 1});
     EXPECT_FALSE(banner.actionButton()->isEnabled());
+}
+
+const QueueOwner asha { u"m-asha"_qs, u"Asha"_qs };
+const QueueOwner ravi { u"m-ravi"_qs, u"Ravi"_qs };
+const QDateTime queuedAt(QDate(2026, 3, 5), QTime(14, 7));
+
+QueuedWrite queued(const char* id, const QueueOwner& owner, const char* path, const char* refusal = nullptr)
+{
+    return { QString::fromLatin1(id), u"POST"_qs, QString::fromLatin1(path), queuedAt, owner,
+        refusal != nullptr, refusal ? QString::fromUtf8(refusal) : QString() };
+}
+
+const QList<MemberWrites> othersWaiting {
+    { asha.id, asha.name, { queued("a1", asha, "/expenses"), queued("a2", asha, "/orders/7/status") } },
+    { ravi.id, ravi.name, { queued("r1", ravi, "/customers") } }
+};
+const QList<QueuedWrite> ownRefused { queued("m1", asha, "/expenses", "Amount is over the daily limit.") };
+
+TEST_F(OfflineStatusBannerTest, OthersWritesAndRefusedWritesOfferDiscardWhereAllowed)
+{
+    const struct {
+        const char* case_;
+        OfflineBannerStatus status;
+        const char* message;
+        bool action;
+        bool discard;
+    } rows[] = {
+        { "only others' writes", { .others = othersWaiting },
+            "Waiting for their next sign-in: Asha (2), Ravi (1)", false, false },
+        { "only others' writes, an admin", { .others = othersWaiting, .mayDiscardOthers = true },
+            "Waiting for their next sign-in: Asha (2), Ravi (1)", false, true },
+        { "own writes come first", { .pending = 1, .others = othersWaiting, .mayDiscardOthers = true },
+            "1 change(s) waiting to be saved.", true, false },
+        { "own refused writes", { .pending = 1, .failed = 1, .refused = ownRefused },
+            "1 saved change(s) need another try.", true, true },
+        { "failed, none refused", { .pending = 1, .failed = 1 }, "1 saved change(s) need another try.", true,
+            false },
+    };
+    for (const auto& row : rows) {
+        banner.setStatus(row.status);
+        EXPECT_TRUE(banner.notice()->isVisible()) << row.case_;
+        EXPECT_EQ(banner.messageLabel()->text(), QString::fromUtf8(row.message)) << row.case_;
+        EXPECT_EQ(banner.actionButton()->isVisible(), row.action) << row.case_;
+        EXPECT_EQ(banner.discardButton()->isVisible(), row.discard) << row.case_;
+    }
+}
+
+TEST_F(OfflineStatusBannerTest, DiscardListsTheWritesAndDropsThemOnceConfirmed)
+{
+    banner.setStatus({ .others = othersWaiting, .mayDiscardOthers = true });
+    dialogs->confirmAnswers = { false, true };
+    banner.discardButton()->click();
+    ASSERT_EQ(dialogs->confirmations.size(), 1);
+    const ConfirmationTexts& question = dialogs->confirmations[0];
+    EXPECT_EQ(question.title, u"Discard 3 change(s)?");
+    EXPECT_EQ(question.confirmLabel, u"Discard");
+    const QString when = QLocale(u"en"_qs).toString(queuedAt, QLocale::ShortFormat);
+    for (const QString& line : QStringList { u"Asha · POST /expenses · "_qs + when,
+             u"Asha · POST /orders/7/status · "_qs + when, u"Ravi · POST /customers · "_qs + when }) {
+        EXPECT_TRUE(question.message.contains(line)) << question.message.toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(discarded.isEmpty()) << "Cancel drops nothing";
+
+    banner.discardButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return discarded.size() == 1; }));
+    EXPECT_EQ(discarded[0], (QSet<QString> { u"a1"_qs, u"a2"_qs, u"r1"_qs }));
+
+    // A refused write is listed with the service's reason.
+    banner.setStatus({ .pending = 1, .failed = 1, .refused = ownRefused });
+    banner.discardButton()->click();
+    ASSERT_EQ(dialogs->confirmations.size(), 3);
+    EXPECT_TRUE(dialogs->confirmations[2].message.contains(u"Amount is over the daily limit."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(discarded.size(), 1) << "no answer left: cancelled";
+}
+
+TEST_F(OfflineStatusBannerTest, ScreenshotsInTamilShowEveryTextWhole)
+{
+    banner.setTexts(AppTranslations(u"ta"_qs));
+    const struct {
+        const char* name;
+        OfflineBannerStatus status;
+    } states[] = {
+        { "others", { .others = othersWaiting, .mayDiscardOthers = true } },
+        { "refused", { .pending = 1, .failed = 1, .refused = ownRefused } },
+    };
+    for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        for (const auto& state : states) {
+            banner.setStatus(state.status);
+            for (const int width : { 900, 1280 }) {
+                banner.resize(width, 600);
+                QCoreApplication::processEvents();
+                const QString name = QStringLiteral("offline_banner_ta_%1_%2_%3")
+                                         .arg(QString::fromLatin1(state.name),
+                                             brightness == ThemeBrightness::light ? u"light"_qs : u"dark"_qs)
+                                         .arg(width);
+                EXPECT_EQ(test::clippedTexts(banner.notice()), QStringList()) << name.toStdString();
+                EXPECT_TRUE(banner.discardButton()->isVisible()) << name.toStdString();
+                EXPECT_FALSE(test::saveWidgetPng(&banner, name).isEmpty());
+            }
+        }
+    }
+}
+
+TEST(OfflineBannerStatusTest, TheCountsFollowTheMembersOwnWrites)
+{
+    QueuedWrite tried = queued("m2", asha, "/orders");
+    tried.lastError = u"Could not connect."_qs;
+    OfflineBannerStatus status;
+    status.setQueue({ .waiting = { queued("m1", asha, "/expenses"), tried },
+                        .refused = ownRefused,
+                        .others = othersWaiting },
+        false);
+    EXPECT_EQ(status.pending, 3);
+    EXPECT_EQ(status.failed, 2);
+    EXPECT_EQ(status.refused, ownRefused);
+    EXPECT_EQ(status.others, othersWaiting);
 }
 
 } // namespace

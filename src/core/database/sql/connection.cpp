@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QPromise>
 #include <QThread>
 
@@ -42,6 +43,19 @@ void useTemporaryFolder()
         const QByteArray folder = QDir::tempPath().toUtf8();
         sqlite3_temp_directory = sqlite3_mprintf("%s", folder.constData());
     });
+}
+
+// SQLite would create a missing file readable by everyone (0644 less the
+// umask), and it gives the journal and WAL files it makes beside a database the
+// database's own permissions; so the file is created for its owner alone
+// before SQLite opens it. Should that fail, the opening tells why.
+void createOwnerOnlyIfMissing(const QString& path)
+{
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (!file.exists()) {
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+    }
 }
 
 } // namespace
@@ -86,6 +100,7 @@ private:
         try {
             useTemporaryFolder();
             const QString path = locateFile_();
+            createOwnerOnlyIfMissing(path);
             database_ = std::make_unique<SQLite::Database>(
                 path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs);
             session_ = std::make_unique<Session>(*database_);

@@ -33,8 +33,9 @@ protected:
 // A database file reached through its own worker thread, which owns the
 // SQLite connection and runs statements one at a time in the order they are
 // sent. Creating a connection touches no file and starts no thread: the first
-// statement starts the worker, which opens the file (creating it when missing)
-// and brings it to the schema's version before anything else runs.
+// statement starts the worker, which opens the file (creating it, for its owner
+// alone, when missing) and brings it to the schema's version before anything
+// else runs.
 //
 // Used from one thread (the UI thread); results arrive there. A failed opening
 // fails that statement and every later one; a closed connection is never

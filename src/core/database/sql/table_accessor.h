@@ -2,6 +2,7 @@
 
 #include "core/database/sql/connection.h"
 #include "core/database/sql/watched_query.h"
+#include "core/state/stream.h"
 
 #include <memory>
 #include <optional>
@@ -62,6 +63,32 @@ public:
     {
         return WatchedQuery<qint64>::start(
             connection_, { Row::Table::tableName }, readCount(query_), std::move(onData), std::move(onError));
+    }
+
+    // The watched rows as a Stream, what a StreamProvider's create function
+    // returns: the query runs from the first listen until the listener
+    // cancels; a failed read is an error event.
+    //
+    //   inline const StreamProvider<std::vector<LocalOrder>> localOrdersProvider{[](Ref& ref) {
+    //       return
+    //       ref.watch(localDatabaseProvider)->localOrders().select().orderBy(LocalOrders::createdAt).stream();
+    //   }};
+    Stream<std::vector<Row>> stream() const { return streamOf(readAll(query_)); }
+    // The first matching row (none when there is none) as a Stream.
+    Stream<std::optional<Row>> streamSingle() const { return streamOf(readSingle(query_)); }
+    // A read of one's own as a Stream: it runs again whenever this table changes.
+    template <class Result> Stream<Result> streamOf(std::function<Result(Session&)> read) const
+    {
+        StreamController<Result> controller;
+        auto subscription = std::make_shared<Subscription>();
+        controller.onListen([connection = connection_, read = std::move(read), controller, subscription] {
+            *subscription = WatchedQuery<Result>::start(
+                connection, { Row::Table::tableName }, read,
+                [controller](Result result) { controller.add(std::move(result)); },
+                [controller](const std::exception_ptr& error) { controller.addError(error); });
+        });
+        controller.onCancel([subscription] { subscription->cancel(); });
+        return controller.stream();
     }
 
 private:

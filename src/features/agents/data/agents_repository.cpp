@@ -51,11 +51,11 @@ QCoro::Task<> AgentsRepository::syncDirectory(StaffDirectoryKind kind)
     const auto self = shared_from_this();
     const StaffDirectory directory = staffDirectory(kind);
     const quint64 epoch = database_->sessionEpoch();
-    auto fetching = api_->get<QList<DeliveryAgent>>(directory.path, &AgentsRepository::staffFromData);
+    auto fetching = api_->pull<QList<DeliveryAgent>>(directory.path, &AgentsRepository::staffFromData);
     const ApiEnvelope<QList<DeliveryAgent>> answer = co_await std::move(fetching);
     std::vector<LocalUsersCompanion> rows;
     QSet<QString> listed;
-    for (const DeliveryAgent& member : answer.data.value_or(QList<DeliveryAgent>())) {
+    for (const DeliveryAgent& member : *answer.data) {
         rows.push_back(agentToLocal(member, directory.role));
         listed.insert(member.id);
     }

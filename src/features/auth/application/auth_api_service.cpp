@@ -64,8 +64,9 @@ QCoro::Task<LoginResult> AuthApiService::refresh(QString refreshToken) const
 
 QCoro::Task<> AuthApiService::logout() const
 {
-    co_await client_->post<Json>(QStringLiteral("/auth/logout"), [](const Json& data) { return data; },
-                                 Json::object(), true);
+    auto sending = client_->request<Json>(QStringLiteral("POST"), QStringLiteral("/auth/logout"),
+        [](const Json& data) { return data; }, { .silent = true, .sendEmptyObject = true });
+    co_await std::move(sending);
 }
 
 } // namespace dovrenta

@@ -27,7 +27,7 @@ public:
     QCoro::Task<LoginResult> firebaseLogin(QString idToken) const;
     QCoro::Task<LoginResult> demoLogin(QString role) const;
     QCoro::Task<LoginResult> refresh(QString refreshToken) const;
-    // Silent; the answer's data is dropped.
+    // Sends an empty JSON object; silent; the answer's data is dropped.
     QCoro::Task<> logout() const;
 
 private:

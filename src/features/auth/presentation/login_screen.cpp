@@ -5,11 +5,14 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/config/app_config.h"
+#include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/offline/offline_queue_providers.h"
 #include "core/state/providers.h"
 #include "core/utils/format_error.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
+#include "features/auth/application/unsynced_work.h"
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "shared/widgets/developer_credit_link.h"
@@ -17,9 +20,9 @@
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/shell_services.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "shared/widgets/surface_card.h"
 
-#include <QDebug>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,7 +30,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -37,6 +39,17 @@
 namespace dovrenta {
 
 namespace {
+
+// What keeps this device from changing restaurant: the queued writes and the POS drafts.
+QCoro::Task<RestaurantChangeHold> readRestaurantChangeHold(
+    std::shared_ptr<OfflineQueueRepository> queue, std::shared_ptr<LocalDatabase> database)
+{
+    auto reading = queue->queuedWrites();
+    const QList<QueuedWrite> writes = co_await std::move(reading);
+    auto counting = countUnsyncedWork(std::move(database));
+    const UnsyncedWork unsynced = co_await std::move(counting);
+    co_return restaurantChangeHold(writes, unsynced.posDrafts);
+}
 
 constexpr int heroRadius = 24;
 constexpr int heroMarkSize = 54;
@@ -165,17 +178,14 @@ private:
 };
 
 LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
-    : QWidget(parent)
-    , shell_(shell)
+    : AppScreen(shell, parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    body()->addWidget(scroll);
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("loginPage"));
@@ -191,9 +201,10 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     column->setSpacing(2 * ThemeMetrics::spacing);
     column->addWidget(buildHero());
     column->addWidget(buildSignInCard());
-    credit_ = new DeveloperCreditLink(shell_.texts());
+    credit_ = new DeveloperCreditLink(texts());
     column->addWidget(credit_, 0, Qt::AlignHCenter);
-    languageSelector_ = new AppLanguageSelector({.compact = true, .centered = true}, [this] { return languagePickerModel(shell_.container()); });
+    languageSelector_ = new AppLanguageSelector(container().read(dialogsProvider),
+        { .compact = true, .centered = true }, [this] { return languagePickerModel(container()); });
     column->addWidget(languageSelector_);
     centring->addStretch(0);
     centring->addWidget(column_, 1);
@@ -203,20 +214,19 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     setTabOrder(restaurantId_->box(RestaurantIdInput::length - 1), mobile_);
     setTabOrder(mobile_, mainButton_);
 
-    auto* scope = new ConsumerScope(shell_.container(), this);
-    tenant_ = scope->watch(tenantControllerProvider, [this](const TenantState& next) {
+    bind(tenantControllerProvider, [this](const TenantState& next) {
         tenant_ = next;
         render();
     });
-    flow_ = scope->watch(authFlowProvider, [this](const AuthFlowState& next) {
+    bind(authFlowProvider, [this](const AuthFlowState& next) {
         flow_ = next;
         render();
     });
+    connect(this, &AppScreen::busyChanged, this, &LoginScreen::render);
     // The selector follows the chosen language and the service's list of languages.
-    const auto refreshSelector = [this](const auto&) { languageSelector_->refresh(); };
-    scope->watch(selectedLocaleCodeProvider, refreshSelector);
-    scope->watch(availableAppLanguagesProvider, refreshSelector);
-    connect(&shell_, &ShellServices::changed, this, &LoginScreen::retranslate);
+    const auto refreshSelector = [this](const auto&, const auto&) { languageSelector_->refresh(); };
+    scope().listen(selectedLocaleCodeProvider, refreshSelector);
+    scope().listen(availableAppLanguagesProvider, refreshSelector);
 
     retranslate();
     updateLayout();
@@ -264,7 +274,12 @@ QWidget* LoginScreen::buildSignInCard()
     links->setContentsMargins(0, 0, 0, 0);
     demo_ = textButton(QStringLiteral("Demo"));
     demo_->setObjectName(QStringLiteral("loginDemo"));
-    connect(demo_, &QPushButton::clicked, this, [this] { activateDemo(); });
+    connect(demo_, &QPushButton::clicked, this, [this] {
+        runRestaurantOperation(container()
+                                   .read(tenantControllerProvider.notifier())
+                                   .resolve(QString::fromLatin1(demoRestaurantId)),
+            demoFailure);
+    });
     auto* registration = textButton(QStringLiteral("Register"));
     registration->setObjectName(QStringLiteral("loginRegister"));
     // Whether a browser opened is not checked: there is nothing to do about it here.
@@ -285,7 +300,7 @@ QWidget* LoginScreen::buildSignInCard()
     chosen->addWidget(restaurantName_);
     auto* change = textButton(QStringLiteral("Change restaurant"));
     change->setObjectName(QStringLiteral("loginChangeRestaurant"));
-    connect(change, &QPushButton::clicked, this, [this] { changeRestaurant(); });
+    connect(change, &QPushButton::clicked, this, &LoginScreen::changeRestaurant);
     chosen->addWidget(change, 0, Qt::AlignLeft);
     restaurantErrorLabel_ = label(TextStyle::bodyMedium, TextTone::error);
     restaurantErrorLabel_->setObjectName(QStringLiteral("restaurantError"));
@@ -322,11 +337,7 @@ QWidget* LoginScreen::buildMobileField()
     mobile_ = new PrefixedLineEdit(QStringLiteral("+91 "));
     mobile_->setObjectName(QStringLiteral("phone-number"));
     mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    connect(mobile_, &QLineEdit::returnPressed, this, [this] {
-        if (!flow_.isLoading && !busy_) {
-            runMainAction();
-        }
-    });
+    connect(mobile_, &QLineEdit::returnPressed, this, &LoginScreen::runMainAction);
     column->addWidget(mobile_);
 
     mobileHelper_ = label(TextStyle::bodySmall, TextTone::variant);
@@ -372,111 +383,108 @@ QUrl LoginScreen::registrationPage()
 
 void LoginScreen::runMainAction()
 {
-    if (busy_ || flow_.isLoading) {
+    if (isBusy() || flow_.isLoading) {
         return;
     }
     if (tenant_) {
         continueWithMobile();
     } else {
-        verifyRestaurant();
+        const QString restaurantId = restaurantId_->text();
+        runRestaurantOperation(
+            container().read(tenantControllerProvider.notifier()).resolve(restaurantId), restaurantIdFailure);
     }
 }
 
-QCoro::Task<> LoginScreen::runBusy(std::function<QCoro::Task<>()> operation, QString failureMessage)
+void LoginScreen::runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage)
 {
-    QPointer<LoginScreen> self(this);
-    busy_ = true;
     setRestaurantError(std::nullopt);
-    try {
-        auto running = operation();
-        co_await std::move(running);
-    } catch (...) {
-        if (self) {
-            setRestaurantError(failureMessage);
-        }
-    }
-    if (self) {
-        busy_ = false;
-        render();
-    }
+    runBusy(
+        std::move(operation), [] {},
+        [this, failureMessage](std::exception_ptr) { setRestaurantError(failureMessage); });
 }
 
-QCoro::Task<> LoginScreen::verifyRestaurant()
+void LoginScreen::signInDemo(const QString& roleSlug)
 {
-    const QString restaurantId = restaurantId_->text();
-    return runBusy(
-        [this, restaurantId] {
-            return shell_.container().read(tenantControllerProvider.notifier()).resolve(restaurantId);
-        },
-        restaurantIdFailure);
+    runRestaurantOperation(
+        container().read(authControllerProvider.notifier()).loginDemo(roleSlug), demoSignInFailure);
 }
 
-QCoro::Task<> LoginScreen::activateDemo()
+void LoginScreen::continueWithMobile()
 {
-    return runBusy(
-        [this] {
-            return shell_.container().read(tenantControllerProvider.notifier()).resolve(
-                QString::fromLatin1(demoRestaurantId));
-        },
-        demoFailure);
+    run(
+        container().read(tenantControllerProvider.notifier()).refresh(), [this] { startSignIn(); },
+        [this](std::exception_ptr) { setRestaurantError(restaurantAccessFailure); });
 }
 
-QCoro::Task<> LoginScreen::signInDemo(QString roleSlug)
+void LoginScreen::startSignIn()
 {
-    return runBusy(
-        [this, roleSlug] { return shell_.container().read(authControllerProvider.notifier()).loginDemo(roleSlug); },
-        demoSignInFailure);
-}
-
-QCoro::Task<> LoginScreen::continueWithMobile()
-{
-    QPointer<LoginScreen> self(this);
-    ProviderContainer& container = shell_.container();
-    try {
-        auto refreshing = container.read(tenantControllerProvider.notifier()).refresh();
-        co_await std::move(refreshing);
-    } catch (...) {
-        if (self) {
-            setRestaurantError(restaurantAccessFailure);
-        }
-        co_return;
+    if (!container().read(tenantControllerProvider)) {
+        return;
     }
-    if (!self || !container.read(tenantControllerProvider)) {
-        co_return;
-    }
+    // The flow reports its failures in its own state.
     const QString typed = mobile_->text().trimmed();
-    std::optional<AppUser> user;
-    try {
-        auto starting = container.read(authFlowProvider.notifier()).startLogin(typed);
-        user = co_await std::move(starting);
-    } catch (...) {
-        // The flow reports its failures in its own state.
-        qWarning().noquote() << "Sign-in start failed:" << describeException(std::current_exception());
-    }
-    if (user && self) {
-        shell_.router().go(RouteNames::otp, {}, {{QStringLiteral("phone"), typed}});
-    }
+    run(
+        container().read(authFlowProvider.notifier()).startLogin(typed),
+        [this, typed](const std::optional<AppUser>& user) {
+            if (user) {
+                router().go(RouteNames::otp, {}, { { QStringLiteral("phone"), typed } });
+            }
+        },
+        logFailure("Sign-in start"));
 }
 
-QCoro::Task<> LoginScreen::changeRestaurant()
+void LoginScreen::changeRestaurant()
 {
-    QPointer<LoginScreen> self(this);
-    try {
-        auto changing = shell_.container().read(tenantControllerProvider.notifier()).changeRestaurant();
-        co_await std::move(changing);
-    } catch (const FormatError& refusal) {
-        if (self) {
-            setRestaurantError(refusal.message());
-        }
-        co_return;
-    } catch (...) {
-        qWarning().noquote() << "Change of restaurant failed:" << describeException(std::current_exception());
-        co_return;
-    }
-    if (self) {
-        mobile_->clear();
-        setRestaurantError(std::nullopt);
-    }
+    run(
+        readRestaurantChangeHold(
+            container().read(offlineQueueRepositoryProvider), container().read(localDatabaseProvider)),
+        [this](const RestaurantChangeHold& hold) {
+            if (!hold.sendable.isEmpty()) {
+                setRestaurantError(
+                    t("tenant.change.waiting", "Changes of {members} go out at their next sign-in here.")
+                        .replace(QStringLiteral("{members}"), membersWithCounts(hold.sendable, texts())));
+            } else if (hold.onlyRefused()) {
+                offerDiscardThenChange(hold.refused);
+            } else {
+                forgetRestaurant();
+            }
+        },
+        logFailure("Change of restaurant"));
+}
+
+void LoginScreen::offerDiscardThenChange(const QList<QueuedWrite>& refused)
+{
+    ConfirmationTexts question = discardConfirmation(refused, texts());
+    question.confirmLabel = t("tenant.change.discard", "Discard and change");
+    run(
+        dialogs().confirm(this, std::move(question)),
+        [this, ids = idsOf(refused)](bool confirmed) {
+            if (confirmed) {
+                run(
+                    container().read(offlineQueueRepositoryProvider)->discard(ids),
+                    [this] { forgetRestaurant(); }, logFailure("Discarding refused changes"));
+            }
+        },
+        logFailure("Change of restaurant"));
+}
+
+void LoginScreen::forgetRestaurant()
+{
+    run(
+        container().read(tenantControllerProvider.notifier()).changeRestaurant(),
+        [this] {
+            mobile_->clear();
+            setRestaurantError(std::nullopt);
+        },
+        [this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const FormatError& refusal) {
+                setRestaurantError(refusal.message());
+            } catch (...) {
+                logFailure("Change of restaurant")(error);
+            }
+        });
 }
 
 void LoginScreen::setRestaurantError(const std::optional<QString>& error)
@@ -489,13 +497,14 @@ void LoginScreen::render()
 {
     const bool hasTenant = tenant_.has_value();
     const bool isDemo = hasTenant && tenant_->isDemo();
-    const bool working = busy_ || flow_.isLoading;
-    const AppTranslations texts = shell_.texts();
+    const bool busy = isBusy();
+    const bool working = busy || flow_.isLoading;
+    const QString continueText = t("auth.login.continue", "Continue");
 
     restaurantEntry_->setVisible(!hasTenant);
-    restaurantId_->setInputEnabled(!busy_);
+    restaurantId_->setInputEnabled(!busy);
     restaurantId_->setErrorText(restaurantError_);
-    demo_->setEnabled(!busy_);
+    demo_->setEnabled(!busy);
 
     restaurantChosen_->setVisible(hasTenant);
     restaurantName_->setText(hasTenant ? tenant_->name() : QString());
@@ -503,15 +512,14 @@ void LoginScreen::render()
     restaurantErrorLabel_->setVisible(restaurantError_.has_value());
 
     mobileBlock_->setVisible(!isDemo);
-    mobile_->setEnabled(hasTenant && !busy_);
+    mobile_->setEnabled(hasTenant && !busy);
     flowError_->setText(flow_.errorMessage.value_or(QString()));
     flowError_->setVisible(flow_.errorMessage.has_value());
     mainButton_->setEnabled(!working);
     mainButton_->setText(working ? QString()
-                         : hasTenant ? texts.t(QStringLiteral("auth.login.continue"), QStringLiteral("Continue"))
-                                     : QStringLiteral("Verify restaurant"));
-    mainButton_->setAccessibleName(hasTenant ? texts.t(QStringLiteral("auth.login.continue"), QStringLiteral("Continue"))
-                                             : QStringLiteral("Verify restaurant"));
+            : hasTenant          ? continueText
+                                 : QStringLiteral("Verify restaurant"));
+    mainButton_->setAccessibleName(hasTenant ? continueText : QStringLiteral("Verify restaurant"));
     mainSpinner_->setColor(ThemeColors::of(this).onPrimary);
     mainSpinner_->setVisible(working);
 
@@ -530,21 +538,19 @@ void LoginScreen::render()
         demoRoles_->setButtons(buttons);
     }
     for (QPushButton* button : demoRoles_->buttons()) {
-        button->setEnabled(!busy_);
+        button->setEnabled(!busy);
     }
 }
 
 void LoginScreen::retranslate()
 {
-    const AppTranslations texts = shell_.texts();
-    title_->setText(texts.t(QStringLiteral("auth.login.title"), QStringLiteral("Sign in with OTP")));
-    heroSubtitle_->setText(texts.t(QStringLiteral("app.hero.restaurant_subtitle"),
-                                   QStringLiteral("Restaurant billing, kitchen workflows and delivery, in one workspace.")));
-    mobileLabel_->setText(texts.t(QStringLiteral("auth.login.mobile_label"), QStringLiteral("Mobile number")));
+    title_->setText(t("auth.login.title", "Sign in with OTP"));
+    heroSubtitle_->setText(t("app.hero.restaurant_subtitle",
+        "Restaurant billing, kitchen workflows and delivery, in one workspace."));
+    mobileLabel_->setText(t("auth.login.mobile_label", "Mobile number"));
     mobile_->setAccessibleName(mobileLabel_->text());
-    mobileHelper_->setText(
-        texts.t(QStringLiteral("auth.login.mobile_helper"), QStringLiteral("Enter number without country code.")));
-    credit_->retranslate(texts);
+    mobileHelper_->setText(t("auth.login.mobile_helper", "Enter number without country code."));
+    credit_->retranslate(texts());
     languageSelector_->refresh();
     render();
 }

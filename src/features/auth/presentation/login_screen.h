@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/offline/queue_summary.h"
 #include "features/auth/application/auth_flow_state.h"
 #include "features/tenant/application/tenant_controller.h"
+#include "shared/widgets/app_screen.h"
 
-#include <QCoroTask>
 #include <QUrl>
-#include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -20,16 +19,15 @@ class AppLanguageSelector;
 class DeveloperCreditLink;
 class ProgressSpinner;
 class RestaurantIdInput;
-class ShellServices;
 class WrappingButtonRow;
-struct LanguagePickerModel;
 
 // The sign-in screen: selects the restaurant by its restaurant ID (or the
 // read-only demo restaurant) and starts the one-time-code sign-in by mobile
 // number; for the demo restaurant it offers one sign-in per demo role. The
 // tenant, sign-in flow and session controllers do the work; the screen keeps
-// its two input texts, a busy flag and the restaurant's error line.
-class LoginScreen : public QWidget {
+// its two input texts and the restaurant's error line, and is busy while a
+// restaurant or demo operation runs.
+class LoginScreen : public AppScreen {
     Q_OBJECT
 
 public:
@@ -44,10 +42,10 @@ public:
     // The registration page on the service's web site.
     static QUrl registrationPage();
 
-    bool isBusy() const { return busy_; }
     bool isWideLayout() const { return wide_; }
 
 protected:
+    void retranslate() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -56,24 +54,25 @@ private:
     QWidget* buildMobileField();
 
     void runMainAction();
-    QCoro::Task<> verifyRestaurant();
-    QCoro::Task<> continueWithMobile();
-    QCoro::Task<> activateDemo();
-    QCoro::Task<> signInDemo(QString roleSlug);
-    QCoro::Task<> changeRestaurant();
-    // Runs a restaurant or demo operation with the busy flag; on failure the
+    // A restaurant or demo operation, busy while it runs; on failure the
     // restaurant error becomes `failureMessage`.
-    QCoro::Task<> runBusy(std::function<QCoro::Task<>()> operation, QString failureMessage);
+    void runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage);
+    void continueWithMobile();
+    void startSignIn();
+    void signInDemo(const QString& roleSlug);
+    // Changes restaurant when nothing waits on this device; offers to discard
+    // writes that were refused for good, and names the members whose writes
+    // still go out.
+    void changeRestaurant();
+    void offerDiscardThenChange(const QList<QueuedWrite>& refused);
+    void forgetRestaurant();
 
     void setRestaurantError(const std::optional<QString>& error);
     void render();
-    void retranslate();
     void updateLayout();
 
-    ShellServices& shell_;
     TenantState tenant_;
     AuthFlowState flow_;
-    bool busy_ = false;
     bool wide_ = false;
     std::optional<QString> restaurantError_;
 

@@ -114,11 +114,11 @@ QCoro::Task<> CustomersRepository::syncCustomerLocations()
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
     auto fetching =
-        api_->get<QList<CustomerLocation>>(QStringLiteral("/customer-locations"), &CustomerLocation::listFromJson);
+        api_->pull<QList<CustomerLocation>>(QStringLiteral("/customer-locations"), &CustomerLocation::listFromJson);
     const ApiEnvelope<QList<CustomerLocation>> answer = co_await std::move(fetching);
     std::vector<LocalCustomerLocationsCompanion> rows;
     QSet<QString> listed;
-    for (const CustomerLocation& location : normalizeDefaultLocations(answer.data.value_or(QList<CustomerLocation>()))) {
+    for (const CustomerLocation& location : normalizeDefaultLocations(*answer.data)) {
         rows.push_back(customerLocationToLocal(location));
         listed.insert(location.id);
     }

@@ -4,6 +4,7 @@
 #include "core/api/api_client_provider.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/utils/format_error.h"
 
 namespace dovrenta {
 
@@ -26,13 +27,18 @@ QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, Data
 {
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
-    auto fetching = api_->get<DashboardSummary>(path, read);
+    // The summary readers take anything as figures; only an object is some.
+    DataParser<DashboardSummary> readFigures = [read](const Json& data) {
+        if (!data.is_object()) {
+            throw FormatError(QStringLiteral("Dashboard figures must be an object."));
+        }
+        return read(data);
+    };
+    auto fetching = api_->pull<DashboardSummary>(path, std::move(readFigures));
     const ApiEnvelope<DashboardSummary> answer = co_await std::move(fetching);
-    if (answer.data) {
-        auto storing = database_->writeUnlessCleared(
-            epoch, [row = dashboardSnapshotToLocal(role, *answer.data)](sql::Session& session) { session.upsert(row); });
-        co_await std::move(storing);
-    }
+    auto storing = database_->writeUnlessCleared(
+        epoch, [row = dashboardSnapshotToLocal(role, *answer.data)](sql::Session& session) { session.upsert(row); });
+    co_await std::move(storing);
 }
 
 const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider{

@@ -20,8 +20,9 @@ public:
     DashboardRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api);
 
     // GET "/dashboard/admin" and "/dashboard/agent" (the signed-in agent's):
-    // the figures replace the snapshot of "admin" or "agent"; an answer without
-    // data leaves the snapshot as it was. Failures reach the caller.
+    // the figures replace the snapshot of "admin" or "agent". An answer whose
+    // data is not an object of figures (absent, null or of another kind) fails
+    // with code 900 and leaves the snapshot as it was. Failures reach the caller.
     QCoro::Task<> syncAdminDashboard();
     QCoro::Task<> syncAgentDashboard();
 

@@ -36,11 +36,11 @@ QCoro::Task<> ExpensesRepository::syncExpenses()
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
     auto fetching =
-        api_->get<QList<DeliveryExpense>>(QStringLiteral("/expenses"), &ExpensesRepository::expensesFromData);
+        api_->pull<QList<DeliveryExpense>>(QStringLiteral("/expenses"), &ExpensesRepository::expensesFromData);
     const ApiEnvelope<QList<DeliveryExpense>> answer = co_await std::move(fetching);
     std::vector<LocalExpensesCompanion> rows;
     QSet<QString> listed;
-    for (const DeliveryExpense& expense : answer.data.value_or(QList<DeliveryExpense>())) {
+    for (const DeliveryExpense& expense : *answer.data) {
         rows.push_back(expenseToLocal(expense));
         listed.insert(expense.id);
     }

@@ -23,10 +23,10 @@ OrdersRepository::OrdersRepository(std::shared_ptr<LocalDatabase> database, std:
 QList<DeliveryOrder> OrdersRepository::ordersFromPage(const Json& data)
 {
     const Json* list = data.is_array() ? &data : json::find(data, "data");
-    QList<DeliveryOrder> orders;
     if (list == nullptr || !list->is_array()) {
-        return orders;
+        throw FormatError(QStringLiteral("Orders must be a list."));
     }
+    QList<DeliveryOrder> orders;
     for (const Json& element : *list) {
         try {
             orders.append(DeliveryOrder::fromJson(element));

@@ -32,7 +32,8 @@ public:
     static DeliveryOrder preserveLocalOrderFields(DeliveryOrder remote, const DeliveryOrder& local);
 
     // A page's orders: a list, or an object whose "data" is a list; elements
-    // that are not readable orders are dropped.
+    // that are not readable orders are dropped. Throws FormatError for anything
+    // else, so that a page without its list never reads as no orders.
     static QList<DeliveryOrder> ordersFromPage(const Json& data);
 
 private:

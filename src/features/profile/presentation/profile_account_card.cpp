@@ -92,8 +92,8 @@ ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::
     name_->setText(user ? user->name : guest);
     role_->setText(translatedLabel(texts, QStringLiteral("role"), user ? RoleNavigation::roleLabel(user->role) : guest));
     mobileNumber_->setText(user ? user->mobileNumber : QStringLiteral("-"));
-    status_->setText(user && user->isActive ? texts.t(QStringLiteral("status.active"), QStringLiteral("Active"))
-                                            : texts.t(QStringLiteral("status.inactive"), QStringLiteral("Inactive")));
+    status_->setText(
+        user && user->isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));
 
     auto* identity = new QVBoxLayout;
     identity->setSpacing(2);
@@ -109,7 +109,7 @@ ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::
     divider->setFixedHeight(1);
 
     setButtonStyle(editButton_, ButtonStyle::outlined);
-    editButton_->setText(texts.t(QStringLiteral("profile.edit"), QStringLiteral("Edit Profile")));
+    editButton_->setText(texts.t("profile.edit", "Edit Profile"));
     editButton_->setIcon(AppIcons::icon(AppIcon::edit, &ThemeColors::primary));
     if (onEdit) {
         connect(editButton_, &QPushButton::clicked, this, [onEdit = std::move(onEdit)] { onEdit(); });
@@ -119,12 +119,10 @@ ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::
     content->setSpacing(ThemeMetrics::spacing * 1.5);
     content->addLayout(header);
     content->addWidget(divider);
-    content->addWidget(detailRow(AppIcon::phone,
-                                 texts.t(QStringLiteral("profile.mobile_number"), QStringLiteral("Mobile Number")),
-                                 mobileNumber_));
-    content->addWidget(detailRow(AppIcon::verifiedUser,
-                                 texts.t(QStringLiteral("profile.account_status"), QStringLiteral("Account Status")),
-                                 status_));
+    content->addWidget(
+        detailRow(AppIcon::phone, texts.t("profile.mobile_number", "Mobile Number"), mobileNumber_));
+    content->addWidget(
+        detailRow(AppIcon::verifiedUser, texts.t("profile.account_status", "Account Status"), status_));
     content->addSpacing(ThemeMetrics::spacing / 2);
     content->addWidget(editButton_);
 }

@@ -3,12 +3,10 @@
 #include "app/theme/theme_style.h"
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
-#include "core/state/consumer_scope.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/profile/data/profile_repository.h"
 #include "features/profile/presentation/profile_save_button.h"
-#include "shared/widgets/app_page.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/shell_services.h"
 
@@ -16,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,25 +66,54 @@ QWidget* trailingRow(QWidget* button)
     return row;
 }
 
-void logFailure(const char* what, const std::exception& error)
+void logUnlessShown(const char* what, std::exception_ptr error)
 {
-    // The HTTP client has shown a failed request already.
-    if (dynamic_cast<const AppApiException*>(&error) == nullptr) {
-        qWarning() << what << "failed:" << error.what();
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppApiException&) {
+        // The HTTP client has shown a failed request already.
+    } catch (...) {
+        qWarning().noquote() << what << "failed:" << describeException(error);
     }
+}
+
+// Saves the name and the number, and publishes the user the service answers with.
+QCoro::Task<AppUser> saveProfileChanges(ProviderContainer& container, QString name, QString mobile)
+{
+    const auto repository = container.read(profileRepositoryProvider);
+    auto updating = repository->updateProfile(name, mobile);
+    const AppUser saved = co_await std::move(updating);
+    auto publishing = container.read(authControllerProvider.notifier()).updateLocalUser(saved);
+    co_await std::move(publishing);
+    co_return saved;
+}
+
+// Saves the personal UPI account with the payment settings, and into the
+// signed-in user; the payment settings load again.
+QCoro::Task<> saveUpiChanges(
+    ProviderContainer& container, std::optional<QString> upiId, std::optional<QString> payeeName)
+{
+    const auto repository = container.read(paymentSettingsRepositoryProvider);
+    auto updating = repository->updateMine(upiId, payeeName);
+    co_await std::move(updating);
+    if (std::optional<AppUser> user = container.read(authControllerProvider)) {
+        user->upiId = upiId;
+        user->upiPayeeName = payeeName;
+        auto publishing = container.read(authControllerProvider.notifier()).updateLocalUser(*user);
+        co_await std::move(publishing);
+    }
+    container.invalidate(paymentSettingsProvider);
 }
 
 } // namespace
 
 ProfileEditScreen::ProfileEditScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
-    : QWidget(parent)
-    , shell_(shell)
-    , scope_(new ConsumerScope(shell.container(), this))
+    : AppScreen(shell, entry, { .title = QStringLiteral("Edit Profile"), .showBack = true }, parent)
+    , savingProfile_(new BusyState(this))
+    , savingUpi_(new BusyState(this))
 {
     buildForm();
-    auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = body();
     column->setSpacing(16);
     column->addWidget(basicDetails_);
     column->addWidget(labeledField(nameLabel_, name_));
@@ -102,27 +128,21 @@ ProfileEditScreen::ProfileEditScreen(ShellServices& shell, const RouteEntry& ent
     column->addWidget(labeledField(payeeNameLabel_, payeeName_));
     column->addWidget(trailingRow(saveUpi_));
 
-    page_ = new AppPage(shell, entry, {.title = QStringLiteral("Edit Profile"), .children = {form}, .showBack = true});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page_);
-
     // Start: the user's profile and own UPI account, then the payment
     // settings' account once they have loaded.
-    const std::optional<AppUser> user = scope_->read(authControllerProvider);
+    const std::optional<AppUser> user = scope().read(authControllerProvider);
     applyProfile(user);
     applyUpi(user ? user->upiId : std::nullopt, user ? user->upiPayeeName : std::nullopt);
-    scope_->listen(authControllerProvider, [this](const std::optional<AppUser>& previous,
-                                                  const std::optional<AppUser>& next) {
-        // Another user signed in: show theirs, unless the profile has edits.
-        if (next && (!previous || previous->id != next->id) && !profileHasChanges()) {
-            applyProfile(next);
-        }
-        redraw();
-    });
-    takePaymentSettings(scope_->watch(paymentSettingsProvider, [this](const AsyncValue<PaymentSettings>& settings) {
-        takePaymentSettings(settings);
-    }));
+    scope().listen(authControllerProvider,
+        [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
+            // Another user signed in: show theirs, unless the profile has edits.
+            if (next && (!previous || previous->id != next->id) && !profileHasChanges()) {
+                applyProfile(next);
+            }
+            redraw();
+        });
+    bind(paymentSettingsProvider,
+        [this](const AsyncValue<PaymentSettings>& settings) { takePaymentSettings(settings); });
     for (QLineEdit* field : {name_, mobile_, upiId_, payeeName_}) {
         connect(field, &QLineEdit::textChanged, this, [this] {
             if (!applying_) {
@@ -130,9 +150,11 @@ ProfileEditScreen::ProfileEditScreen(ShellServices& shell, const RouteEntry& ent
             }
         });
     }
-    connect(&shell_, &ShellServices::changed, this, &ProfileEditScreen::retranslate);
-    connect(saveProfile_, &QPushButton::clicked, this, [this] { saveProfile(); });
-    connect(saveUpi_, &QPushButton::clicked, this, [this] { saveUpi(); });
+    for (BusyState* saving : { savingProfile_, savingUpi_ }) {
+        connect(saving, &BusyState::changed, this, &ProfileEditScreen::redraw);
+    }
+    connect(saveProfile_, &QPushButton::clicked, this, &ProfileEditScreen::saveProfile);
+    connect(saveUpi_, &QPushButton::clicked, this, &ProfileEditScreen::saveUpi);
     redraw();
 }
 
@@ -170,10 +192,7 @@ void ProfileEditScreen::buildForm()
 
 void ProfileEditScreen::retranslate()
 {
-    const AppTranslations texts = shell_.texts();
-    const auto tr = [&texts](const char* key, const char* english) {
-        return texts.t(QString::fromLatin1(key), QString::fromUtf8(english));
-    };
+    const AppTranslations texts = this->texts();
     // Section headers take their texts when made: new ones replace the old.
     const auto replaceHeader = [&texts](SectionHeader*& header, const QString& title, const QString& subtitle) {
         auto* fresh = new SectionHeader(texts, title, subtitle);
@@ -183,23 +202,24 @@ void ProfileEditScreen::retranslate()
         delete header;
         header = fresh;
     };
-    replaceHeader(basicDetails_, tr("profile.basic_details", "Basic Details"),
-                  tr("profile.basic_details.subtitle", "Profile information visible in the app"));
-    replaceHeader(phoneNumber_, tr("profile.phone_number", "Phone Number"),
-                  tr("profile.phone_number.subtitle",
-                     "Changing phone number will require OTP verification for both numbers later."));
-    replaceHeader(personalUpi_, tr("profile.personal_upi", "Personal UPI"),
-                  tr("profile.personal_upi.subtitle", "Used when customers pay to your account"));
+    replaceHeader(basicDetails_, texts.t("profile.basic_details", "Basic Details"),
+        texts.t("profile.basic_details.subtitle", "Profile information visible in the app"));
+    replaceHeader(phoneNumber_, texts.t("profile.phone_number", "Phone Number"),
+        texts.t("profile.phone_number.subtitle",
+            "Changing phone number will require OTP verification for both numbers later."));
+    replaceHeader(personalUpi_, texts.t("profile.personal_upi", "Personal UPI"),
+        texts.t("profile.personal_upi.subtitle", "Used when customers pay to your account"));
 
-    nameLabel_->setText(tr("field.name", "Name"));
-    mobileLabel_->setText(tr("profile.phone_number", "Phone Number"));
-    mobileHelper_->setText(tr("profile.phone_number.helper", "Later flow: verify current OTP, then verify new OTP."));
-    upiIdLabel_->setText(tr("field.upi_id", "UPI ID"));
-    payeeNameLabel_->setText(tr("field.payee_name", "Payee Name"));
-    verifyPhone_->setText(tr("profile.verify_phone_change", "Verify Phone Change with OTP"));
-    const QString saving = tr("common.saving", "Saving");
-    saveProfile_->setLabels(tr("profile.save_profile", "Save Profile"), saving);
-    saveUpi_->setLabels(tr("profile.save_upi", "Save UPI"), saving);
+    nameLabel_->setText(texts.t("field.name", "Name"));
+    mobileLabel_->setText(texts.t("profile.phone_number", "Phone Number"));
+    mobileHelper_->setText(
+        texts.t("profile.phone_number.helper", "Later flow: verify current OTP, then verify new OTP."));
+    upiIdLabel_->setText(texts.t("field.upi_id", "UPI ID"));
+    payeeNameLabel_->setText(texts.t("field.payee_name", "Payee Name"));
+    verifyPhone_->setText(texts.t("profile.verify_phone_change", "Verify Phone Change with OTP"));
+    const QString saving = texts.t("common.saving", "Saving");
+    saveProfile_->setLabels(texts.t("profile.save_profile", "Save Profile"), saving);
+    saveUpi_->setLabels(texts.t("profile.save_upi", "Save UPI"), saving);
 }
 
 bool ProfileEditScreen::profileHasChanges() const
@@ -237,7 +257,7 @@ void ProfileEditScreen::takePaymentSettings(const AsyncValue<PaymentSettings>& s
     if (upiTakenFromSettings_ || !settings.hasValue()) {
         return;
     }
-    const std::optional<AppUser> user = scope_->read(authControllerProvider);
+    const std::optional<AppUser> user = scope().read(authControllerProvider);
     const PaymentSettings& value = settings.value();
     applyUpi(value.personalUpiId ? value.personalUpiId : (user ? user->upiId : std::nullopt),
              value.personalUpiPayeeName ? value.personalUpiPayeeName : (user ? user->upiPayeeName : std::nullopt));
@@ -247,73 +267,37 @@ void ProfileEditScreen::takePaymentSettings(const AsyncValue<PaymentSettings>& s
 
 void ProfileEditScreen::redraw()
 {
-    saveProfile_->setSaving(savingProfile_);
-    saveProfile_->setEnabled(!savingProfile_ && profileHasChanges());
-    saveUpi_->setSaving(savingUpi_);
-    saveUpi_->setEnabled(!savingUpi_ && upiHasChanges());
+    saveProfile_->setSaving(savingProfile_->isBusy());
+    saveProfile_->setEnabled(!savingProfile_->isBusy() && profileHasChanges());
+    saveUpi_->setSaving(savingUpi_->isBusy());
+    saveUpi_->setEnabled(!savingUpi_->isBusy() && upiHasChanges());
 }
 
-QCoro::Task<> ProfileEditScreen::saveProfile()
+void ProfileEditScreen::saveProfile()
 {
-    if (!scope_->read(authControllerProvider)) {
-        co_return;
+    if (!scope().read(authControllerProvider)) {
+        return;
     }
-    QPointer<ProfileEditScreen> self(this);
-    ProviderContainer& container = shell_.container();
-    savingProfile_ = true;
-    redraw();
-    try {
-        const auto repository = container.read(profileRepositoryProvider);
-        const AppUser saved = co_await repository->updateProfile(name_->text().trimmed(), mobile_->text().trimmed());
-        co_await container.read(authControllerProvider.notifier()).updateLocalUser(saved);
-        if (!self) {
-            co_return;
-        }
-        savingProfile_ = false;
-        applyProfile(saved);
-        redraw();
-        AppFeedback().showInfo(shell_.texts().t(QStringLiteral("profile.saved"), QStringLiteral("Profile saved.")));
-    } catch (const std::exception& error) {
-        logFailure("Saving the profile", error);
-        if (self) {
-            savingProfile_ = false;
+    savingProfile_->run(
+        saveProfileChanges(container(), name_->text().trimmed(), mobile_->text().trimmed()),
+        [this](const AppUser& saved) {
+            applyProfile(saved);
             redraw();
-        }
-    }
+            AppFeedback().showInfo(t("profile.saved", "Profile saved."));
+        },
+        [](std::exception_ptr error) { logUnlessShown("Saving the profile", error); });
 }
 
-QCoro::Task<> ProfileEditScreen::saveUpi()
+void ProfileEditScreen::saveUpi()
 {
-    QPointer<ProfileEditScreen> self(this);
-    ProviderContainer& container = shell_.container();
-    const std::optional<QString> upiId = emptyToNull(upiId_->text());
-    const std::optional<QString> payeeName = emptyToNull(payeeName_->text());
-    savingUpi_ = true;
-    redraw();
-    try {
-        const auto repository = container.read(paymentSettingsRepositoryProvider);
-        co_await repository->updateMine(upiId, payeeName);
-        if (std::optional<AppUser> user = container.read(authControllerProvider)) {
-            user->upiId = upiId;
-            user->upiPayeeName = payeeName;
-            co_await container.read(authControllerProvider.notifier()).updateLocalUser(*user);
-        }
-        container.invalidate(paymentSettingsProvider);
-        if (!self) {
-            co_return;
-        }
-        savingUpi_ = false;
-        applyUpi(upiId_->text(), payeeName_->text());
-        redraw();
-        AppFeedback().showInfo(
-            shell_.texts().t(QStringLiteral("profile.personal_upi.saved"), QStringLiteral("Personal UPI saved.")));
-    } catch (const std::exception& error) {
-        logFailure("Saving the personal UPI", error);
-        if (self) {
-            savingUpi_ = false;
+    savingUpi_->run(
+        saveUpiChanges(container(), emptyToNull(upiId_->text()), emptyToNull(payeeName_->text())),
+        [this] {
+            applyUpi(upiId_->text(), payeeName_->text());
             redraw();
-        }
-    }
+            AppFeedback().showInfo(t("profile.personal_upi.saved", "Personal UPI saved."));
+        },
+        [](std::exception_ptr error) { logUnlessShown("Saving the personal UPI", error); });
 }
 
 } // namespace dovrenta

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/router/app_router.h"
 #include "features/auth/data/app_user.h"
 #include "features/payments/data/payment_settings.h"
-
-#include <QCoroTask>
-#include <QWidget>
+#include "shared/widgets/app_screen.h"
 
 #include <optional>
 
@@ -15,11 +12,9 @@ class QPushButton;
 
 namespace dovrenta {
 
-class AppPage;
-class ConsumerScope;
+class BusyState;
 class ProfileSaveButton;
 class SectionHeader;
-class ShellServices;
 template <typename T> class AsyncValue;
 
 // The signed-in user's editor of the profile (name and mobile number, saved
@@ -27,7 +22,7 @@ template <typename T> class AsyncValue;
 // settings). Each part has its own save button, enabled while the part has
 // unsaved changes (texts compared trimmed) and is not being saved. After a
 // save the changed user is published, so every screen that shows it follows.
-class ProfileEditScreen : public QWidget {
+class ProfileEditScreen : public AppScreen {
     Q_OBJECT
 
 public:
@@ -37,7 +32,6 @@ public:
     bool upiHasChanges() const;
 
     // Parts, for tests.
-    AppPage* page() const { return page_; }
     QLineEdit* nameField() const { return name_; }
     QLineEdit* mobileField() const { return mobile_; }
     QLineEdit* upiIdField() const { return upiId_; }
@@ -46,21 +40,22 @@ public:
     ProfileSaveButton* saveProfileButton() const { return saveProfile_; }
     ProfileSaveButton* saveUpiButton() const { return saveUpi_; }
 
+protected:
+    void retranslate() override;
+
 private:
     void buildForm();
-    void retranslate();
     // Writes saved values into the fields without counting them as edits.
     void applyProfile(const std::optional<AppUser>& user);
     void applyUpi(const std::optional<QString>& upiId, const std::optional<QString>& payeeName);
     // Takes the UPI account of the payment settings, the first time they have a value.
     void takePaymentSettings(const AsyncValue<PaymentSettings>& settings);
     void redraw();
-    QCoro::Task<> saveProfile();
-    QCoro::Task<> saveUpi();
+    void saveProfile();
+    void saveUpi();
 
-    ShellServices& shell_;
-    ConsumerScope* scope_;
-    AppPage* page_ = nullptr;
+    BusyState* savingProfile_;
+    BusyState* savingUpi_;
 
     QLineEdit* name_ = nullptr;
     QLineEdit* mobile_ = nullptr;
@@ -84,8 +79,6 @@ private:
     QString initialPayeeName_;
     bool upiTakenFromSettings_ = false;
     bool applying_ = false;
-    bool savingProfile_ = false;
-    bool savingUpi_ = false;
 };
 
 } // namespace dovrenta

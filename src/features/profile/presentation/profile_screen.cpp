@@ -2,16 +2,18 @@
 
 #include "app/router/app_routes.h"
 #include "app/theme/theme_style.h"
-#include "core/state/consumer_scope.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/profile/presentation/profile_account_card.h"
+#include "features/profile/presentation/profile_queue_card.h"
 #include "features/profile/presentation/profile_shortcuts.h"
 #include "shared/widgets/action_tile.h"
-#include "shared/widgets/app_page.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/language_picker.h"
 #include "shared/widgets/language_picker_model.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/shell_services.h"
 #include "shared/widgets/surface_card.h"
@@ -66,22 +68,14 @@ private:
 } // namespace
 
 ProfileScreen::ProfileScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
-    : QWidget(parent)
-    , shell_(shell)
-    , scope_(new ConsumerScope(shell.container(), this))
+    : AppScreen(shell, entry, { .title = QStringLiteral("Menu"), .showBack = false }, parent)
 {
-    auto* holder = new QWidget;
-    holder_ = new QVBoxLayout(holder);
-    holder_->setContentsMargins(0, 0, 0, 0);
-    page_ = new AppPage(shell, entry, {.title = QStringLiteral("Menu"), .children = {holder}, .showBack = false});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page_);
-
-    scope_->listen(authControllerProvider, [this](const auto&, const auto&) { rebuild(); });
-    scope_->listen(appSyncControllerProvider.select([](const AppSyncState& state) { return state.lastSyncedAt(); }),
-                   [this](const auto&, const auto&) { rebuild(); });
-    connect(&shell_, &ShellServices::changed, this, &ProfileScreen::rebuild);
+    const auto rebuildOnChange = [this](const auto&, const auto&) { rebuild(); };
+    scope().listen(authControllerProvider, rebuildOnChange);
+    scope().listen(
+        appSyncControllerProvider.select([](const AppSyncState& state) { return state.lastSyncedAt(); }),
+        rebuildOnChange);
+    scope().listen(queueSummaryProvider, rebuildOnChange);
     rebuild();
 }
 
@@ -96,9 +90,8 @@ QString ProfileScreen::lastSyncText(const AppTranslations& texts, const std::opt
     // English month names and AM/PM, whatever the language.
     const QString time = lastSyncedAt && lastSyncedAt->isValid()
         ? QLocale::c().toString(lastSyncedAt->toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"))
-        : texts.t(QStringLiteral("sync.not_synced_yet"), QStringLiteral("Not synced yet"));
-    return texts.t(QStringLiteral("sync.last_sync"), QStringLiteral("Last sync: {time}"))
-        .replace(QLatin1String("{time}"), time);
+        : texts.t("sync.not_synced_yet", "Not synced yet");
+    return texts.t("sync.last_sync", "Last sync: {time}").replace(QLatin1String("{time}"), time);
 }
 
 void ProfileScreen::rebuild()
@@ -110,20 +103,17 @@ void ProfileScreen::rebuild()
         content_->deleteLater();
     }
     content_ = buildContent();
-    holder_->addWidget(content_);
+    body()->addWidget(content_);
 }
 
 QWidget* ProfileScreen::buildContent()
 {
-    const std::optional<AppUser> user = scope_->read(authControllerProvider);
-    const std::optional<QDateTime> lastSyncedAt = scope_->read(appSyncControllerProvider).lastSyncedAt();
-    const AppTranslations texts = shell_.texts();
+    const std::optional<AppUser> user = scope().read(authControllerProvider);
+    const std::optional<QDateTime> lastSyncedAt = scope().read(appSyncControllerProvider).lastSyncedAt();
+    const AppTranslations texts = this->texts();
     const QString editRoute = editRouteName(user);
-    AppRouter& router = shell_.router();
+    AppRouter& router = this->router();
     const auto goTo = [&router](QString routeName) { return [&router, routeName] { router.go(routeName); }; };
-    const auto tr = [&texts](const char* key, const char* english) {
-        return texts.t(QString::fromLatin1(key), QString::fromUtf8(english));
-    };
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -134,11 +124,17 @@ QWidget* ProfileScreen::buildContent()
         column->addSpacing(gap);
     };
 
-    add(new SectionHeader(texts, tr("profile.account.title", "Account"),
-                          tr("profile.account.subtitle", "Current offline preview session")));
+    add(new SectionHeader(texts, texts.t("profile.account.title", "Account"),
+        texts.t("profile.account.subtitle", "Current offline preview session")));
     auto* card = new ProfileAccountCard(texts, user, goTo(editRoute));
     card->setObjectName(QStringLiteral("profileAccountCard"));
     add(card);
+
+    const QueueSummary queue = scope().read(queueSummaryProvider);
+    if (!queue.isEmpty()) {
+        add(new ProfileQueueCard(texts, queue, user && mayDiscardOthersWrites(*user),
+            [this](const QList<QueuedWrite>& chosen) { discard(chosen); }));
+    }
 
     // Tiles leave their own gap after them.
     if (user) {
@@ -148,25 +144,25 @@ QWidget* ProfileScreen::buildContent()
                                              goTo(shortcut.routeName)));
         }
     }
-    column->addWidget(new ActionTile(texts, tr("profile.title", "Profile"),
-                                     tr("profile.link.profile", "View and edit your account details"), AppIcon::person,
-                                     goTo(editRoute)));
-    column->addWidget(new ActionTile(
-        texts, tr("profile.phone_changes.title", "Phone number changes"),
-        tr("profile.phone_changes.subtitle", "Later flow requires OTP verification for current and new numbers."),
+    column->addWidget(new ActionTile(texts, texts.t("profile.title", "Profile"),
+        texts.t("profile.link.profile", "View and edit your account details"), AppIcon::person,
+        goTo(editRoute)));
+    column->addWidget(new ActionTile(texts, texts.t("profile.phone_changes.title", "Phone number changes"),
+        texts.t("profile.phone_changes.subtitle",
+            "Later flow requires OTP verification for current and new numbers."),
         AppIcon::shield, goTo(editRoute)));
 
-    ProviderContainer& container = shell_.container();
-    auto* languageCard = new SurfaceCard(new AppLanguageSelector(
-        {.showIcon = true, .showSubtitle = true}, [&container] { return languagePickerModel(container); }));
+    ProviderContainer& container = this->container();
+    auto* languageCard = new SurfaceCard(new AppLanguageSelector(container.read(dialogsProvider),
+        { .showIcon = true, .showSubtitle = true }, [&container] { return languagePickerModel(container); }));
     add(languageCard);
 
-    column->addWidget(new ActionTile(texts, tr("profile.app_version", "App version"), QString::fromLatin1(appVersion),
-                                     AppIcon::info, {}));
+    column->addWidget(new ActionTile(texts, texts.t("profile.app_version", "App version"),
+        QString::fromLatin1(appVersion), AppIcon::info, {}));
 
-    auto* logout = new ErrorOutlinedButton(tr("auth.logout", "Logout"), AppIcon::logout);
+    auto* logout = new ErrorOutlinedButton(texts.t("auth.logout", "Logout"), AppIcon::logout);
     logout->setObjectName(QStringLiteral("profileLogout"));
-    connect(logout, &QPushButton::clicked, this, [this] { shell_.requestSignOut(this); });
+    connect(logout, &QPushButton::clicked, this, [this] { shell().pageActions().requestSignOut(this); });
     add(logout);
 
     auto* lastSync = new QLabel(lastSyncText(texts, lastSyncedAt));
@@ -178,6 +174,20 @@ QWidget* ProfileScreen::buildContent()
 
     column->addWidget(new DeveloperCreditLink(texts), 0, Qt::AlignHCenter);
     return content;
+}
+
+void ProfileScreen::discard(const QList<QueuedWrite>& writes)
+{
+    run(
+        dialogs().confirm(this, discardConfirmation(writes, texts())),
+        [this, ids = idsOf(writes)](bool confirmed) {
+            if (confirmed) {
+                runBusy(
+                    container().read(offlineQueueRepositoryProvider)->discard(ids), [] {},
+                    logFailure("Discarding queued changes"));
+            }
+        },
+        logFailure("Discarding queued changes"));
 }
 
 } // namespace dovrenta

@@ -1,29 +1,24 @@
 #pragma once
 
-#include "app/router/app_router.h"
+#include "core/offline/offline_queue_repository.h"
 #include "features/auth/data/app_user.h"
+#include "shared/widgets/app_screen.h"
 
 #include <QDateTime>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
-class QPushButton;
-class QVBoxLayout;
-
 namespace dovrenta {
 
-class AppPage;
 class AppTranslations;
-class ConsumerScope;
-class ShellServices;
 
 // The account and menu page of every signed-in user: the account card, the
 // role's shortcuts, the profile tiles, the language, the version, Logout and
-// the last sync. It keeps no state: it lays its content out again whenever
-// the signed-in user, the last sync time or the language changes.
-class ProfileScreen : public QWidget {
+// the last sync, and the changes waiting in the offline queue with their
+// Discard actions. It keeps no state: it lays its content out again whenever
+// the signed-in user, the last sync time, the queue or the language changes.
+class ProfileScreen : public AppScreen {
     Q_OBJECT
 
 public:
@@ -37,18 +32,18 @@ public:
     // or "Not synced yet".
     static QString lastSyncText(const AppTranslations& texts, const std::optional<QDateTime>& lastSyncedAt);
 
-    AppPage* page() const { return page_; }
     // The content as laid out now, for tests.
     QWidget* content() const { return content_; }
+
+protected:
+    void retranslate() override { rebuild(); }
 
 private:
     void rebuild();
     QWidget* buildContent();
+    // Drops the writes once the user has confirmed the list.
+    void discard(const QList<QueuedWrite>& writes);
 
-    ShellServices& shell_;
-    ConsumerScope* scope_;
-    AppPage* page_;
-    QVBoxLayout* holder_;
     QPointer<QWidget> content_;
 };
 

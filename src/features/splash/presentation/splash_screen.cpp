@@ -14,11 +14,9 @@
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/shell_services.h"
 
-#include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,17 +56,16 @@ QLinearGradient brandGradient(const QRectF& area)
 }
 
 SplashScreen::SplashScreen(ShellServices& shell, QWidget* parent)
-    : QWidget(parent)
-    , shell_(shell)
+    : AppScreen(shell, parent)
     , spinner_(new ProgressSpinner(spinnerSize))
     , subtitle_(whiteLabel(QStringLiteral("color: rgba(255, 255, 255, 82%); font-size: 15px;")))
-    , notice_(whiteLabel(QStringLiteral("color: rgba(255, 255, 255, 90%); font-size: 15px; font-weight: 700;")))
+    , notice_(
+          whiteLabel(QStringLiteral("color: rgba(255, 255, 255, 90%); font-size: 15px; font-weight: 700;")))
     , tryAgain_(new QPushButton)
 {
     setObjectName(QStringLiteral("splashScreen"));
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column = body();
     column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
     column->addStretch(1);
     column->addWidget(new DovrentaMark(markSize), 0, Qt::AlignHCenter);
     column->addSpacing(20);
@@ -101,10 +98,11 @@ SplashScreen::SplashScreen(ShellServices& shell, QWidget* parent)
     column->addWidget(tryAgain_, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    connect(&shell_, &ShellServices::changed, this, &SplashScreen::retranslate);
+    connect(this, &AppScreen::busyChanged, this, &SplashScreen::showState);
     retranslate();
+    runBusy(
+        Clock::current().sleep(startDelay), [this] { startUp(); }, logFailure("The start-up delay"));
     showState();
-    startAfterDelay();
 }
 
 void SplashScreen::paintEvent(QPaintEvent*)
@@ -113,129 +111,105 @@ void SplashScreen::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), brandGradient(rect()));
 }
 
-QCoro::Task<> SplashScreen::startAfterDelay()
+void SplashScreen::startUp()
 {
-    QPointer<SplashScreen> self(this);
-    auto waiting = Clock::current().sleep(startDelay);
-    co_await std::move(waiting);
-    if (self) {
-        auto starting = startUp();
-        co_await std::move(starting);
-    }
+    runBusy(
+        container().read(tenantControllerProvider.notifier()).hydrate(), [this] { refreshTenant(); },
+        [this](std::exception_ptr failure) { clearSession(failure); });
 }
 
-QCoro::Task<> SplashScreen::startUp()
+void SplashScreen::refreshTenant()
 {
-    // Nobody awaits this run: every failure ends here.
-    QPointer<SplashScreen> self(this);
-    try {
-        auto restoring = restoreSession();
-        if (!co_await std::move(restoring) || !self) {
-            co_return;
-        }
-        const std::optional<AppUser> user = shell_.container().read(authControllerProvider);
-        if (!user) {
-            shell_.router().go(RouteNames::login);
-            co_return;
-        }
-        AppSyncController& sync = shell_.container().read(appSyncControllerProvider.notifier());
-        auto checkingNetwork = sync.refreshOfflineStatus();
-        const bool offline = co_await std::move(checkingNetwork);
-        if (!self) {
-            co_return;
-        }
-        auto checkingData =
-            shell_.container().read(appSyncControllerProvider.notifier()).hasAnyLocalDataForRole(user->role);
-        const bool hasLocalData = co_await std::move(checkingData);
-        if (!self) {
-            co_return;
-        }
-        if (!offline || hasLocalData) {
-            // The role alone chooses, as after a sign-in with a code.
-            shell_.router().go(roleStartRouteName(user->role));
-            co_return;
-        }
-        busy_ = false;
-        offlineNotice_ = true;
-        showState();
-    } catch (...) {
-        // The local store could not be asked: the start screen shows what it can.
-        qWarning().noquote() << "Start-up check failed:" << describeException(std::current_exception());
-        if (self) {
-            if (const auto user = shell_.container().read(authControllerProvider)) {
-                shell_.router().go(roleStartRouteName(user->role));
-            } else {
-                shell_.router().go(RouteNames::login);
-            }
-        }
+    if (!container().read(tenantControllerProvider)) {
+        router().go(RouteNames::login);
+        return;
     }
+    runBusy(
+        container().read(tenantControllerProvider.notifier()).refresh(), [this] { restoreSession(); },
+        [this](std::exception_ptr failure) { clearSession(failure); });
 }
 
-QCoro::Task<bool> SplashScreen::restoreSession()
+void SplashScreen::restoreSession()
 {
-    QPointer<SplashScreen> self(this);
-    ProviderContainer& container = shell_.container();
-    std::exception_ptr failure;
-    try {
-        auto hydrating = container.read(tenantControllerProvider.notifier()).hydrate();
-        co_await std::move(hydrating);
-        if (!self) {
-            co_return false;
-        }
-        if (!container.read(tenantControllerProvider)) {
-            shell_.router().go(RouteNames::login);
-            co_return false;
-        }
-        auto refreshing = container.read(tenantControllerProvider.notifier()).refresh();
-        co_await std::move(refreshing);
-        if (!self) {
-            co_return false;
-        }
-        auto restoring = withTimeLimit(container.read(authControllerProvider.notifier()).hydrateSession(),
-                                       sessionRestoreLimit);
-        co_await std::move(restoring);
-    } catch (...) {
-        failure = std::current_exception();
+    runBusy(
+        withTimeLimit(
+            container().read(authControllerProvider.notifier()).hydrateSession(), sessionRestoreLimit),
+        [this] { chooseRoute(); }, [this](std::exception_ptr failure) { clearSession(failure); });
+}
+
+void SplashScreen::clearSession(std::exception_ptr failure)
+{
+    ApiDiagnosticsLogger::logEvent(
+        QStringLiteral("Splash session restoration failed"), failureContext(failure));
+    runBusy(
+        withTimeLimit(
+            container().read(authControllerProvider.notifier()).clearInvalidSession(), sessionCleanupLimit),
+        [this] { chooseRoute(); },
+        [this](std::exception_ptr cleanupFailure) {
+            ApiDiagnosticsLogger::logEvent(
+                QStringLiteral("Splash session cleanup failed"), failureContext(cleanupFailure));
+            chooseRoute();
+        });
+}
+
+void SplashScreen::chooseRoute()
+{
+    const std::optional<AppUser> user = container().read(authControllerProvider);
+    if (!user) {
+        router().go(RouteNames::login);
+        return;
     }
-    if (!self) {
-        co_return false;
+    const AppRole role = user->role;
+    AppSyncController& sync = container().read(appSyncControllerProvider.notifier());
+    const auto failed = [this](std::exception_ptr failure) { leaveAfterFailedCheck(failure); };
+    runBusy(
+        sync.refreshOfflineStatus(),
+        [this, role, failed](bool offline) {
+            runBusy(
+                container().read(appSyncControllerProvider.notifier()).hasAnyLocalDataForRole(role),
+                [this, role, offline](bool hasLocalData) {
+                    if (!offline || hasLocalData) {
+                        // The role alone chooses, as after a sign-in with a code.
+                        router().go(roleStartRouteName(role));
+                        return;
+                    }
+                    offlineNotice_ = true;
+                },
+                failed);
+        },
+        failed);
+}
+
+void SplashScreen::leaveAfterFailedCheck(std::exception_ptr failure)
+{
+    // The local store could not be asked: the start screen shows what it can.
+    logFailure("Start-up check")(failure);
+    if (const auto user = container().read(authControllerProvider)) {
+        router().go(roleStartRouteName(user->role));
+    } else {
+        router().go(RouteNames::login);
     }
-    if (failure) {
-        ApiDiagnosticsLogger::logEvent(QStringLiteral("Splash session restoration failed"), failureContext(failure));
-        try {
-            auto clearing = withTimeLimit(container.read(authControllerProvider.notifier()).clearInvalidSession(),
-                                          sessionCleanupLimit);
-            co_await std::move(clearing);
-        } catch (...) {
-            ApiDiagnosticsLogger::logEvent(QStringLiteral("Splash session cleanup failed"),
-                                           failureContext(std::current_exception()));
-        }
-    }
-    co_return static_cast<bool>(self);
 }
 
 void SplashScreen::tryAgain()
 {
-    busy_ = true;
     offlineNotice_ = false;
-    showState();
     startUp();
 }
 
 void SplashScreen::showState()
 {
-    spinner_->setVisible(busy_);
+    spinner_->setVisible(isBusy());
     notice_->setVisible(offlineNotice_);
     tryAgain_->setVisible(offlineNotice_);
 }
 
 void SplashScreen::retranslate()
 {
-    const AppTranslations texts = shell_.texts();
-    subtitle_->setText(texts.t(QStringLiteral("app.splash.subtitle"), QStringLiteral("Hotel parcel operations")));
-    notice_->setText(texts.t(QStringLiteral("sync.first_run_offline"),
-                             QStringLiteral("Connect to the internet once to load your delivery data on this device.")));
-    tryAgain_->setText(texts.t(QStringLiteral("common.try_again"), QStringLiteral("Try again")));
+    subtitle_->setText(t("app.splash.subtitle", "Hotel parcel operations"));
+    notice_->setText(t(
+        "sync.first_run_offline", "Connect to the internet once to load your delivery data on this device."));
+    tryAgain_->setText(t("common.try_again", "Try again"));
 }
 
 } // namespace dovrenta

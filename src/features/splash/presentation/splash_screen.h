@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QCoroTask>
+#include "shared/widgets/app_screen.h"
+
 #include <QLinearGradient>
-#include <QWidget>
 
 #include <chrono>
+#include <exception>
 
 class QLabel;
 class QPushButton;
@@ -12,7 +13,6 @@ class QPushButton;
 namespace dovrenta {
 
 class ProgressSpinner;
-class ShellServices;
 
 // The brand's dark green, diagonally from the top-left to the bottom-right corner of `area`.
 QLinearGradient brandGradient(const QRectF& area);
@@ -21,8 +21,10 @@ QLinearGradient brandGradient(const QRectF& area);
 // restaurant and the session stored on this device, refreshes the restaurant
 // from the service, and then goes to the sign-in screen or to the start
 // screen of the signed-in user's role; offline, on a device that holds nothing
-// for the role yet, it asks to connect once and offers "Try again".
-class SplashScreen : public QWidget {
+// for the role yet, it asks to connect once and offers "Try again". It is busy
+// (with its progress ring) from the start until it navigates or shows that
+// notice; each step runs only while the screen is shown.
+class SplashScreen : public AppScreen {
     Q_OBJECT
 
 public:
@@ -32,23 +34,25 @@ public:
 
     explicit SplashScreen(ShellServices& shell, QWidget* parent = nullptr);
 
-    bool isBusy() const { return busy_; }
     bool showsOfflineNotice() const { return offlineNotice_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void retranslate() override;
 
 private:
-    QCoro::Task<> startAfterDelay();
-    QCoro::Task<> startUp();
-    // Restores the tenant and the session; false when the screen is gone meanwhile.
-    QCoro::Task<bool> restoreSession();
+    // The steps, in order: the stored restaurant, its refresh from the
+    // service, the stored session (a failure of any clears the session), then
+    // the start route chosen by the network and the local data.
+    void startUp();
+    void refreshTenant();
+    void restoreSession();
+    void clearSession(std::exception_ptr failure);
+    void chooseRoute();
+    void leaveAfterFailedCheck(std::exception_ptr failure);
     void tryAgain();
     void showState();
-    void retranslate();
 
-    ShellServices& shell_;
-    bool busy_ = true;
     bool offlineNotice_ = false;
     ProgressSpinner* spinner_;
     QLabel* subtitle_;

@@ -10,9 +10,11 @@
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell_services.h"
+#include "support/queued_writes.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -74,7 +76,9 @@ protected:
     }
     TenantState tenant() { return session.container.read(tenantControllerProvider); }
 
-    test::SessionFixture session{443, test::restaurantWithReceptionist()};
+    std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
+    test::SessionFixture session { 443, test::restaurantWithReceptionist(),
+        { dialogsProvider.overrideWithValue(dialogs) } };
     AppRouter& router = *session.container.read(appRouterProvider);
     test::FakeShellServices shell{session.container, router};
     LoginScreen screen{shell};
@@ -221,6 +225,51 @@ TEST_F(LoginScreenTest, ChangingRestaurantIsRefusedWhileAQueuedWriteWaits)
     EXPECT_TRUE(mobile()->text().isEmpty());
     EXPECT_FALSE(error->isVisible());
     EXPECT_EQ(restaurantId()->text(), u"DOVR2026");
+}
+
+TEST_F(LoginScreenTest, ChangingRestaurantOffersToDiscardWritesRefusedForGood)
+{
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    const auto database = session.container.read(localDatabaseProvider);
+    const QueueOwner asha { u"m-asha"_qs, u"Asha"_qs };
+    test::storeQueuedWrite(*database,
+        { u"q-1"_qs, u"POST"_qs, u"/expenses"_qs, QDateTime::currentDateTime(), asha, true,
+            u"Amount is over the daily limit."_qs });
+    auto* change = find<QPushButton>(QStringLiteral("loginChangeRestaurant"));
+
+    dialogs->confirmAnswers = { false, true };
+    change->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialogs->confirmations.size() == 1; }));
+    const ConfirmationTexts& question = dialogs->confirmations[0];
+    EXPECT_EQ(question.confirmLabel, u"Discard and change");
+    EXPECT_TRUE(question.message.contains(u"Asha · POST /expenses")) << question.message.toStdString();
+    EXPECT_TRUE(question.message.contains(u"Amount is over the daily limit."));
+    QTest::qWait(50);
+    EXPECT_TRUE(tenant().has_value()) << "Cancel keeps the restaurant";
+
+    const QString tenantId = tenant()->id();
+    change->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !tenant().has_value(); }));
+    EXPECT_TRUE(test::runTask(LocalDatabase::forTenant(tenantId)->queuedApiActions().select().get()).empty());
+}
+
+TEST_F(LoginScreenTest, ChangingRestaurantSaysWhoseWritesStillGoOut)
+{
+    session.selectTenant(QStringLiteral("DOVR2026"));
+    const auto database = session.container.read(localDatabaseProvider);
+    const QDateTime now = QDateTime::currentDateTime();
+    test::storeQueuedWrite(
+        *database, { u"q-1"_qs, u"POST"_qs, u"/expenses"_qs, now, QueueOwner { u"m-asha"_qs, u"Asha"_qs } });
+    test::storeQueuedWrite(*database,
+        { u"q-2"_qs, u"POST"_qs, u"/orders"_qs, now, QueueOwner { u"m-ravi"_qs, u"Ravi"_qs }, true,
+            u"Refused."_qs });
+
+    find<QPushButton>(QStringLiteral("loginChangeRestaurant"))->click();
+    auto* error = find<QLabel>(QStringLiteral("restaurantError"));
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), u"Changes of Asha (1) go out at their next sign-in here.");
+    EXPECT_TRUE(dialogs->confirmations.isEmpty());
+    EXPECT_TRUE(tenant().has_value());
 }
 
 TEST_F(LoginScreenTest, Screenshots)

@@ -18,7 +18,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -109,22 +108,20 @@ QPushButton* actionButton(ButtonStyle style, const QString& objectName)
 QString otpDevelopmentNoticeText(const AppTranslations& texts, const QString& code)
 {
     if (code.isEmpty()) {
-        return texts.t(QStringLiteral("auth.otp.dev_notice_unnamed"),
-                       QStringLiteral("Development OTP is active because the SMS gateway credentials are not "
-                                      "configured. Use the development code set for this service."));
+        return texts.t("auth.otp.dev_notice_unnamed",
+            "Development OTP is active because the SMS gateway credentials are not "
+            "configured. Use the development code set for this service.");
     }
     return texts
-        .t(QStringLiteral("auth.otp.dev_notice"),
-           QStringLiteral("Development OTP is active because the SMS gateway credentials are not configured. "
-                          "Use {code} to sign in."))
+        .t("auth.otp.dev_notice",
+            "Development OTP is active because the SMS gateway credentials are not configured. "
+            "Use {code} to sign in.")
         .replace(QStringLiteral("{code}"), code);
 }
 
 OtpScreen::OtpScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
-    : QWidget(parent)
-    , shell_(shell)
+    : AppScreen(shell, parent)
     , phone_(entry.location.query.value(QStringLiteral("phone")))
-    , scope_(new ConsumerScope(shell.container(), this))
     , title_(new QLabel)
     , column_(new QWidget)
     , columnLayout_(new QVBoxLayout(column_))
@@ -183,46 +180,41 @@ OtpScreen::OtpScreen(ShellServices& shell, const RouteEntry& entry, QWidget* par
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    main->addWidget(topBar);
-    main->addWidget(scroll, 1);
+    body()->addWidget(topBar);
+    body()->addWidget(scroll, 1);
 
-    connect(verify_, &QPushButton::clicked, this, [this] { verify(); });
-    connect(resend_, &QPushButton::clicked, this, [this] { resend(); });
+    connect(verify_, &QPushButton::clicked, this, &OtpScreen::verify);
+    connect(resend_, &QPushButton::clicked, this, &OtpScreen::resend);
     connect(changeNumber_, &QPushButton::clicked, this, &OtpScreen::changeNumber);
-    connect(&shell_, &ShellServices::changed, this, &OtpScreen::render);
-    flow_ = scope_->watch(authFlowProvider, [this](const AuthFlowState& next) {
+    bind(authFlowProvider, [this](const AuthFlowState& next) {
         flow_ = next;
         render();
     });
     relayout();
-    render();
 }
 
 OtpScreen::~OtpScreen() = default;
 
 void OtpScreen::render()
 {
-    const AppTranslations texts = shell_.texts();
-    title_->setText(texts.t(QStringLiteral("auth.otp.title"), QStringLiteral("Verify OTP")));
-    heading_->setText(texts.t(QStringLiteral("auth.otp.enter_verification_code"), QStringLiteral("Enter verification code")));
+    const AppTranslations texts = this->texts();
+    title_->setText(texts.t("auth.otp.title", "Verify OTP"));
+    heading_->setText(texts.t("auth.otp.enter_verification_code", "Enter verification code"));
 
     const std::optional<AppUser>& user = flow_.phoneCheckUser;
     OtpSummaryCard::Content summary;
     if (user) {
-        summary.title = texts.t(QStringLiteral("auth.otp.welcome_back"), QStringLiteral("Welcome back, {name}"))
+        summary.title = texts.t("auth.otp.welcome_back", "Welcome back, {name}")
                             .replace(QStringLiteral("{name}"), user->name);
         summary.number = user->mobileNumber;
         summary.roleLabel = RoleNavigation::roleLabel(user->role);
     } else {
-        summary.title = texts.t(QStringLiteral("auth.otp.sent"), QStringLiteral("OTP sent"));
+        summary.title = texts.t("auth.otp.sent", "OTP sent");
         summary.number = QStringLiteral("+91 ") + phone_;
     }
     summary.sentLine = flow_.otpMethod == AuthOtpMethod::backendWhatsapp
-        ? texts.t(QStringLiteral("auth.otp.sent_whatsapp_to"), QStringLiteral("We sent a WhatsApp OTP to"))
-        : texts.t(QStringLiteral("auth.otp.sent_code_to"), QStringLiteral("We sent a 6 digit code to"));
+        ? texts.t("auth.otp.sent_whatsapp_to", "We sent a WhatsApp OTP to")
+        : texts.t("auth.otp.sent_code_to", "We sent a 6 digit code to");
     summary_->setContent(summary);
 
     notice_->setVisible(flow_.developmentBypass);
@@ -236,13 +228,12 @@ void OtpScreen::render()
 
     const bool loading = flow_.isLoading;
     verify_->setEnabled(!loading);
-    verify_->setText(loading ? QString()
-                             : texts.t(QStringLiteral("auth.otp.verify_continue"), QStringLiteral("Verify and Continue")));
+    verify_->setText(loading ? QString() : texts.t("auth.otp.verify_continue", "Verify and Continue"));
     verifySpinner_->setVisible(loading);
     resend_->setEnabled(!loading);
-    resend_->setText(texts.t(QStringLiteral("auth.otp.resend"), QStringLiteral("Resend OTP")));
+    resend_->setText(texts.t("auth.otp.resend", "Resend OTP"));
     changeNumber_->setEnabled(!loading);
-    changeNumber_->setText(texts.t(QStringLiteral("auth.otp.change_number"), QStringLiteral("Change number")));
+    changeNumber_->setText(texts.t("auth.otp.change_number", "Change number"));
 }
 
 void OtpScreen::relayout()
@@ -277,38 +268,38 @@ void OtpScreen::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-QCoro::Task<> OtpScreen::verify()
+void OtpScreen::verify()
 {
     const QString code = boxes_->code();
     if (code.size() != OtpCodeBoxes::length) {
-        AppFeedback().showWarning(
-            shell_.texts().t(QStringLiteral("auth.otp.enter_code"), QStringLiteral("Enter the 6 digit OTP.")));
-        co_return;
+        AppFeedback().showWarning(t("auth.otp.enter_code", "Enter the 6 digit OTP."));
+        return;
     }
-    const QPointer<OtpScreen> self(this);
-    ProviderContainer& container = shell_.container();
-    AppRouter& router = shell_.router();
-    const bool signedIn = co_await container.read(authFlowProvider.notifier()).verifyOtp(code);
     // A verification that ends after the screen was left does not navigate.
-    if (!signedIn || !self) {
-        co_return;
-    }
-    if (const std::optional<AppUser> user = container.read(authControllerProvider)) {
-        router.go(roleStartRouteName(user->role));
-    }
+    run(
+        container().read(authFlowProvider.notifier()).verifyOtp(code),
+        [this](bool signedIn) {
+            if (const std::optional<AppUser> user = container().read(authControllerProvider);
+                signedIn && user) {
+                router().go(roleStartRouteName(user->role));
+            }
+        },
+        logFailure("Verifying the code"));
 }
 
-QCoro::Task<> OtpScreen::resend()
+void OtpScreen::resend()
 {
     boxes_->clear();
     boxes_->focusInput();
-    co_await shell_.container().read(authFlowProvider.notifier()).resendOtp(phone_);
+    run(
+        container().read(authFlowProvider.notifier()).resendOtp(phone_), [](const auto&) {},
+        logFailure("Resending the code"));
 }
 
 void OtpScreen::changeNumber()
 {
-    shell_.container().read(authFlowProvider.notifier()).reset();
-    shell_.router().go(RouteNames::login);
+    container().read(authFlowProvider.notifier()).reset();
+    router().go(RouteNames::login);
 }
 
 } // namespace dovrenta

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "app/router/app_router.h"
 #include "features/auth/application/auth_flow_state.h"
-
-#include <QCoroTask>
-#include <QWidget>
+#include "shared/widgets/app_screen.h"
 
 class QLabel;
 class QPushButton;
@@ -13,18 +10,16 @@ class QVBoxLayout;
 namespace dovrenta {
 
 class AppTranslations;
-class ConsumerScope;
 class OtpCodeBoxes;
 class OtpSummaryCard;
 class ProgressSpinner;
-class ShellServices;
 
 // The one-time-code screen of the route "otp": to whom the code went, the six
 // code boxes, and Verify, Resend and Change number over the sign-in flow. Its
 // only parameter is the query's "phone" text; everything else comes from the
 // sign-in flow state, which outlives the screen. Digits typed or pasted
 // anywhere on the screen go to the code; Enter does not verify.
-class OtpScreen : public QWidget {
+class OtpScreen : public AppScreen {
     Q_OBJECT
 
 public:
@@ -47,6 +42,7 @@ public:
     QPushButton* changeNumberButton() const { return changeNumber_; }
 
 protected:
+    void retranslate() override { render(); }
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,13 +50,11 @@ protected:
 private:
     void render();
     void relayout();
-    QCoro::Task<> verify();
-    QCoro::Task<> resend();
+    void verify();
+    void resend();
     void changeNumber();
 
-    ShellServices& shell_;
     QString phone_;
-    ConsumerScope* scope_;
     AuthFlowState flow_;
 
     QLabel* title_;

@@ -9,9 +9,11 @@
 #include "features/auth/presentation/otp/otp_summary_card.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "shared/widgets/progress_spinner.h"
+#include "support/clipped_texts.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
-#include "widgets/fake_shell_services.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -298,7 +300,9 @@ TEST_F(OtpScreenTest, AVerifiedUserLandsOnTheStartRouteOfTheRole)
     EXPECT_EQ(router().current().location.path, AppAccess::homePath(user)) << "only the guard moved on";
 }
 
-TEST_F(OtpScreenTest, Screenshots)
+// In both layouts and themes, with and without the development notice: every
+// text shows whole and the code takes the keyboard (saved as PNGs for review).
+TEST_F(OtpScreenTest, ScreenshotsShowEveryTextWholeWithTheCodeFocused)
 {
     session_.sandbox.service().setOverride(
         otpStartPath,
@@ -330,6 +334,9 @@ TEST_F(OtpScreenTest, Screenshots)
         open(lakshmi, shot.width);
         type(shot.notice ? u"482"_qs : u"48291"_qs);
         QTest::qWait(OtpCodeBoxes::markAnimationMs + 50);
+        EXPECT_EQ(test::clippedTexts(screen_.get()), QStringList());
+        EXPECT_EQ(screen_->developmentNotice()->isVisible(), shot.notice);
+        EXPECT_TRUE(inputHasFocus());
         EXPECT_FALSE(test::saveWidgetPng(screen_.get(), QString::fromLatin1(shot.name)).isEmpty());
     }
 
@@ -340,6 +347,8 @@ TEST_F(OtpScreenTest, Screenshots)
     type(u"482913"_qs);
     screen_->verifyButton()->click();
     QTest::qWait(OtpCodeBoxes::markAnimationMs + 50);
+    EXPECT_TRUE(screen_->verifyButton()->text().isEmpty());
+    EXPECT_TRUE(screen_->verifyButton()->findChild<ProgressSpinner*>()->isVisible());
     EXPECT_FALSE(test::saveWidgetPng(screen_.get(), u"otp_screen_verifying"_qs).isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !state().isLoading; }));
 }

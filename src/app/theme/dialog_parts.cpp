@@ -1,0 +1,92 @@
+#include "app/theme/dialog_parts.h"
+
+#include "core/utils/signal_or_destroyed.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int dialogWidth = 420;
+
+QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    setTextStyle(label, style, tone);
+    return label;
+}
+
+} // namespace
+
+QDialog* newThemedDialog(QWidget* parent, const char* objectName, const QString& title)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QLatin1String(objectName));
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(dialogWidth);
+    dialog->setMaximumWidth(dialogWidth + 120);
+    auto* layout = new QVBoxLayout(dialog);
+    const int margin = 3 * ThemeMetrics::spacing;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(2 * ThemeMetrics::spacing);
+    return dialog;
+}
+
+QLabel* dialogTitle(const QString& text)
+{
+    return wrappedLabel(text, TextStyle::titleLarge, TextTone::normal);
+}
+
+QLabel* dialogMessage(const QString& text)
+{
+    return wrappedLabel(text, TextStyle::bodyMedium, TextTone::variant);
+}
+
+QPushButton* dialogButton(const QString& text, const char* objectName, ButtonStyle style)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(objectName));
+    setButtonStyle(button, style);
+    return button;
+}
+
+QDialog* newQuestionDialog(QWidget* parent, const QuestionDialog& question)
+{
+    QDialog* dialog = newThemedDialog(parent, question.objectName, question.title);
+    auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
+    layout->addWidget(dialogTitle(question.title));
+    layout->addWidget(dialogMessage(question.message));
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(ThemeMetrics::spacing);
+    actions->addStretch(1);
+    QPushButton* reject = dialogButton(question.rejectLabel, question.rejectName, ButtonStyle::text);
+    QPushButton* accept = dialogButton(question.acceptLabel, question.acceptName, ButtonStyle::filled);
+    accept->setDefault(true);
+    actions->addWidget(reject);
+    actions->addWidget(accept);
+    layout->addLayout(actions);
+    QObject::connect(reject, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+QCoro::Task<int> showDialog(QDialog* dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    dialog->open();
+    SignalOrDestroyed finished(dialog, &QDialog::finished);
+    const auto result = co_await finished;
+    if (guard) {
+        guard->deleteLater();
+    }
+    co_return result ? std::get<0>(*result) : int(QDialog::Rejected);
+}
+
+} // namespace dovrenta

@@ -1,0 +1,54 @@
+#include "shared/widgets/app_screen.h"
+
+#include "core/localization/app_localization_providers.h"
+
+namespace dovrenta {
+
+namespace {
+
+QVBoxLayout* bareColumn(QWidget* owner)
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+} // namespace
+
+AppScreen::AppScreen(ShellServices& shell, QWidget* parent)
+    : QWidget(parent)
+    , shell_(shell)
+    , scope_(new ConsumerScope(shell.container(), this))
+    , busy_(new BusyState(this))
+    , body_(bareColumn(this))
+{
+    start();
+}
+
+AppScreen::AppScreen(ShellServices& shell, const RouteEntry& entry, AppPageOptions frame, QWidget* parent)
+    : QWidget(parent)
+    , shell_(shell)
+    , scope_(new ConsumerScope(shell.container(), this))
+    , busy_(new BusyState(this))
+{
+    auto* content = new QWidget;
+    body_ = bareColumn(content);
+    frame.children.append(content);
+    page_ = new AppPage(shell, entry, std::move(frame));
+    bareColumn(this)->addWidget(page_);
+    start();
+}
+
+void AppScreen::start()
+{
+    connect(busy_, &BusyState::changed, this, &AppScreen::busyChanged);
+    scope_->listen(activeTranslationsProvider, [this](const auto&, const auto&) { retranslate(); });
+}
+
+AppTranslations AppScreen::texts() const
+{
+    return scope_->read(activeTranslationsProvider);
+}
+
+} // namespace dovrenta

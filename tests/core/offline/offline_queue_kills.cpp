@@ -1,0 +1,381 @@
+// A kill run, built with the tests (ctest runs a short one). Expenses are
+// recorded while the service cannot be reached, each local row with its queued
+// create. Then a child process, the replaying application, sends the queue to
+// the sandbox service that runs in this process, and is killed (SIGKILL) at
+// random moments of the replay and started again, until a child empties the
+// queue. The sandbox must have applied every queued write exactly once, and
+// every local expense must end under the id the sandbox gave it.
+//   build/dev/bin/kill_offline_queue --writes 2000 --kills 100 [--seed 42]
+#include "core/api/app_api_exception.h"
+#include "core/api/tls_trust.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "core/database/sql/session.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/offline/temporary_id.h"
+#include "core/utils/clock.h"
+#include "http_session_fixture.h"
+#include "run_task.h"
+#include "temp_xdg_folders.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+namespace dovrenta {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Anil Kumar, a delivery agent of the sample restaurant: he records the expenses.
+const QString restaurantCode = QStringLiteral("DOVR2026");
+const QString agentMobile = QStringLiteral("9847000008");
+const QString agentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+// The agent who queues every write; the replaying child sends them in that agent's session.
+const QueueOwner agent{agentId, QStringLiteral("Anil Kumar")};
+const QString notesPrefix = QStringLiteral("kill run ");
+
+struct RunOptions {
+    int writes = 200;
+    int kills = 10;
+    quint32 seed = 0;
+    QString childSetup; // set: this process is a child that replays the queue
+};
+
+std::optional<RunOptions> readOptions(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Replays the offline queue in a child process that is killed."));
+    parser.addHelpOption();
+    const QCommandLineOption writes(QStringLiteral("writes"), QStringLiteral("Writes queued offline."),
+        QStringLiteral("count"), QStringLiteral("200"));
+    const QCommandLineOption kills(QStringLiteral("kills"),
+        QStringLiteral("Children killed during the replay."), QStringLiteral("count"), QStringLiteral("10"));
+    const QCommandLineOption seed(QStringLiteral("seed"),
+        QStringLiteral("Seed of the kill moments (default: random)."), QStringLiteral("number"));
+    const QCommandLineOption child(QStringLiteral("child"),
+        QStringLiteral("Replay as a child, with this setup."), QStringLiteral("file"));
+    parser.addOptions({ writes, kills, seed, child });
+    parser.process(app);
+
+    RunOptions options;
+    bool writesValid = false;
+    bool killsValid = false;
+    bool seedValid = true;
+    options.writes = parser.value(writes).toInt(&writesValid);
+    options.kills = parser.value(kills).toInt(&killsValid);
+    options.seed
+        = parser.isSet(seed) ? parser.value(seed).toUInt(&seedValid) : QRandomGenerator::system()->generate();
+    options.childSetup = parser.value(child);
+    if (!writesValid || !killsValid || !seedValid || options.writes < 1 || options.kills < 0) {
+        return std::nullopt;
+    }
+    return options;
+}
+
+void processEventsFor(std::chrono::milliseconds duration)
+{
+    QEventLoop loop;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---- the child: the replaying application ----
+
+// What a child needs to be the application that queued the writes: the
+// secure store's contents (the session's tokens), the tenant, and how the
+// sandbox is reached. The folders of the local database come with the
+// environment.
+struct ChildSetup {
+    Json secrets = Json::object();
+    Json tenant;
+    QString baseUrl;
+    QString caFile;
+
+    Json toJson() const
+    {
+        return Json { { "secrets", secrets }, { "tenant", tenant }, { "base_url", baseUrl.toStdString() },
+            { "ca_file", caFile.toStdString() } };
+    }
+    static ChildSetup fromJson(const Json& object)
+    {
+        const Json* secrets = json::find(object, "secrets");
+        const Json* tenant = json::find(object, "tenant");
+        return { secrets ? *secrets : Json::object(), tenant ? *tenant : Json::object(),
+            json::readText(object, "base_url"), json::readText(object, "ca_file") };
+    }
+};
+
+// Replays until the queue is empty: 0; 2 when passes stop making progress.
+int replayAsChild(const QString& setupFile)
+{
+    QFile file(setupFile);
+    const std::optional<Json> stored
+        = file.open(QIODevice::ReadOnly) ? json::parse(file.readAll()) : std::nullopt;
+    if (!stored) {
+        qCritical() << "the child's setup cannot be read:" << setupFile;
+        return 1;
+    }
+    const ChildSetup setup = ChildSetup::fromJson(*stored);
+    const auto secrets = std::make_shared<MemorySecureStore>();
+    for (const auto& [key, value] : setup.secrets.items()) {
+        test::runTask(
+            secrets->write(QString::fromStdString(key), QString::fromStdString(value.get<std::string>())));
+    }
+    HttpClientSettings settings;
+    settings.baseUrl = setup.baseUrl;
+    settings.tls = tlsConfigurationTrusting(setup.caFile);
+    settings.connectTimeout = 5s;
+    settings.receiveTimeout = 5s;
+    ProviderContainer container(test::sandboxClientOverrides(settings, secrets));
+    test::publishTenant(container, TenantConfiguration::fromJson(setup.tenant));
+
+    const auto queue = container.read(offlineQueueRepositoryProvider);
+    int passesWithoutProgress = 0;
+    for (qint64 pending = test::runTask(queue->pendingCount()); pending > 0;) {
+        try {
+            test::runTask(queue->replay(agent, true), 10min);
+        } catch (const AppApiException& error) {
+            qWarning() << "a pass ended early:" << error.message(); // the next one goes on
+        }
+        const qint64 left = test::runTask(queue->pendingCount());
+        passesWithoutProgress = left < pending ? 0 : passesWithoutProgress + 1;
+        if (passesWithoutProgress == 3) {
+            qCritical() << left << "writes stay queued";
+            return 2;
+        }
+        pending = left;
+    }
+    return 0;
+}
+
+// ---- the parent: the sandbox, the queueing and the kills ----
+
+struct Figures {
+    int kills = 0;
+    int childRuns = 0;
+    int lost = 0;
+    int appliedTwice = 0;
+    qint64 queueingMs = 0;
+    qint64 replayMs = 0;
+};
+
+// Records `writes` expenses while the sandbox is stopped (each attempt to
+// send one is refused): each local row and its queued create in one
+// transaction. Then closes the database, which the children open next, and
+// starts the sandbox again on a free port.
+void queueOffline(test::SessionFixture& fixture, int writes)
+{
+    sandbox::SandboxService& service = fixture.sandbox.service();
+    service.stop();
+    const auto database = fixture.container.read(localDatabaseProvider);
+    const auto queue = fixture.container.read(offlineQueueRepositoryProvider);
+    for (int index = 0; index < writes; ++index) {
+        const QString localId = makeTemporaryId(u"expense");
+        const auto storeLocally = [localId, amount = 100 + index, now = Clock::current().now()](
+                                      sql::Session& session) {
+            session.insert(
+                LocalExpensesCompanion::insert(localId, agentId, QStringLiteral("petrol"), amount, now));
+        };
+        const Json body { { "agent_id", agentId.toStdString() }, { "expense_type", "petrol" },
+            { "amount", 100 + index },
+            { "notes", QString(notesPrefix + QString::number(index)).toStdString() } };
+        test::runTask(
+            queue->enqueue(agent, storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
+    }
+    test::runTask(database->close());
+    if (service.start() == 0) {
+        throw std::runtime_error("the sandbox service cannot listen again");
+    }
+}
+
+QString writeChildSetup(
+    test::SessionFixture& fixture, const TenantConfiguration& tenant, const QString& folder)
+{
+    const QString caFile = folder + QStringLiteral("/sandbox-ca.pem");
+    QFile ca(caFile);
+    if (!ca.open(QIODevice::WriteOnly) || ca.write(fixture.sandbox.service().caCertificate().toPem()) < 0) {
+        throw std::runtime_error("cannot write the sandbox's certificate authority");
+    }
+    ChildSetup setup;
+    for (auto it = fixture.secrets->values().cbegin(); it != fixture.secrets->values().cend(); ++it) {
+        setup.secrets[it.key().toStdString()] = it.value().toStdString();
+    }
+    setup.tenant = tenant.toJson();
+    setup.baseUrl = fixture.sandbox.service().baseUrl().toString();
+    setup.caFile = caFile;
+    const QString setupFile = folder + QStringLiteral("/child-setup.json");
+    QFile file(setupFile);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QByteArray::fromStdString(json::dump(setup.toJson()))) < 0) {
+        throw std::runtime_error("cannot write the child's setup");
+    }
+    return setupFile;
+}
+
+// Starts children one after another. Until `kills` of them were killed, each
+// is killed once it has sent a random number of writes (at least one, on
+// average half of the writes per kill, so that the kills come before the
+// queue is empty) and a random 0 to 5 ms more; the last one runs until it has
+// emptied the queue. Returns whether that one succeeded.
+bool replayWithKills(
+    sandbox::SandboxService& service, const QString& setupFile, const RunOptions& options, Figures& figures)
+{
+    QRandomGenerator random(options.seed);
+    const int share = std::max(1, options.writes / std::max(1, options.kills) / 2);
+    for (;;) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const qsizetype sentBefore = service.requestLog().size();
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--child"), setupFile });
+        ++figures.childRuns;
+        if (!child.waitForStarted()) {
+            qCritical() << "the child does not start:" << child.errorString();
+            return false;
+        }
+        const auto ended = [&] { return child.state() == QProcess::NotRunning; };
+        if (figures.kills < options.kills) {
+            const qsizetype killAfter = sentBefore + 1 + qsizetype(random.bounded(2 * share));
+            if (!test::waitUntil([&] { return ended() || service.requestLog().size() >= killAfter; }, 5min)) {
+                qCritical() << "the child sends nothing";
+                return false;
+            }
+            processEventsFor(std::chrono::milliseconds(random.bounded(6)));
+            if (!ended()) {
+                child.kill();
+                child.waitForFinished();
+                figures.kills += child.exitStatus() == QProcess::CrashExit ? 1 : 0;
+                continue;
+            }
+        }
+        test::waitUntil(ended, 10min);
+        if (!ended() || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            qCritical() << "the last child failed with" << child.exitCode();
+            return false;
+        }
+        return true;
+    }
+}
+
+// The expenses the sandbox holds for the tenant.
+const Json& appliedExpenses(sandbox::SandboxService& service, const TenantConfiguration& tenant)
+{
+    for (const sandbox::SandboxTenant& candidate : service.store().tenants()) {
+        if (candidate.id == tenant.id()) {
+            return service.records().of(candidate).expenses;
+        }
+    }
+    throw std::runtime_error("the sandbox does not hold the tenant");
+}
+
+// How often the sandbox applied each queued write.
+void countApplied(const Json& expenses, int writes, Figures& figures)
+{
+    std::vector<int> applied(std::size_t(writes), 0);
+    for (const Json& expense : expenses) {
+        const QString notes = json::readText(expense, "notes");
+        bool readable = false;
+        const int index = notes.mid(notesPrefix.size()).toInt(&readable);
+        if (notes.startsWith(notesPrefix) && readable && index >= 0 && index < writes) {
+            ++applied[std::size_t(index)];
+        }
+    }
+    for (const int count : applied) {
+        figures.lost += count == 0 ? 1 : 0;
+        figures.appliedTwice += std::max(0, count - 1);
+    }
+}
+
+// Whether the queue is empty and every local expense has the id of one the sandbox holds.
+bool localExpensesMatch(const Json& expenses, const TenantConfiguration& tenant, int writes)
+{
+    QSet<QString> applied;
+    for (const Json& expense : expenses) {
+        applied.insert(json::readText(expense, "id"));
+    }
+    const auto database = LocalDatabase::forTenant(tenant.id());
+    const qint64 queued = test::runTask(database->queuedApiActions().select().count());
+    const std::vector<LocalExpense> local = test::runTask(database->localExpenses().select().get());
+    test::runTask(database->close());
+    const auto matched = std::count_if(local.begin(), local.end(),
+        [&](const LocalExpense& expense) { return applied.contains(expense.id); });
+    qInfo().noquote() << QStringLiteral(
+        "queued writes left: %1; local expenses under the sandbox's ids: %2 of %3")
+                             .arg(queued)
+                             .arg(matched)
+                             .arg(writes);
+    return queued == 0 && local.size() == std::size_t(writes) && matched == writes;
+}
+
+int runParent(const RunOptions& options)
+{
+    test::TempXdgFolders folders; // the children inherit them with the environment
+    test::SessionFixture fixture;
+    auto& service = fixture.sandbox.service();
+    // A child that renewed the session would keep the new tokens to itself (its
+    // store is in memory) and leave a spent refresh token to the next one: the
+    // access token outlives the run instead.
+    service.sessions().setAccessTokenLifetime(24h);
+    const TenantConfiguration tenant = fixture.selectTenant(restaurantCode);
+    fixture.signIn(agentMobile);
+
+    Figures figures;
+    QElapsedTimer timer;
+    timer.start();
+    queueOffline(fixture, options.writes);
+    figures.queueingMs = timer.restart();
+    const QString setupFile = writeChildSetup(fixture, tenant, folders.root());
+    const bool replayed = replayWithKills(service, setupFile, options, figures);
+    figures.replayMs = timer.elapsed();
+    const Json& expenses = appliedExpenses(service, tenant);
+    countApplied(expenses, options.writes, figures);
+
+    qInfo().noquote() << QStringLiteral(
+        "%1 writes, %2 of %3 kills (seed %4), %5 child runs; queued offline in %6 ms, "
+        "replayed in %7 ms; lost: %8, applied more than once: %9")
+                             .arg(options.writes)
+                             .arg(figures.kills)
+                             .arg(options.kills)
+                             .arg(options.seed)
+                             .arg(figures.childRuns)
+                             .arg(figures.queueingMs)
+                             .arg(figures.replayMs)
+                             .arg(figures.lost)
+                             .arg(figures.appliedTwice);
+    const bool localMatch = localExpensesMatch(expenses, tenant, options.writes);
+    const bool passed = replayed && figures.kills == options.kills && figures.lost == 0
+        && figures.appliedTwice == 0 && localMatch;
+    return passed ? 0 : 1;
+}
+
+} // namespace
+} // namespace dovrenta
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    // Parent and children find the same database folder under this name.
+    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
+    // Every refused attempt of the offline phase would name the diagnostics log.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    const std::optional<dovrenta::RunOptions> options = dovrenta::readOptions(app);
+    if (!options) {
+        qCritical() << "usage: kill_offline_queue [--writes N] [--kills K] [--seed S]";
+        return 64;
+    }
+    return options->childSetup.isEmpty() ? dovrenta::runParent(*options)
+                                         : dovrenta::replayAsChild(options->childSetup);
+}
