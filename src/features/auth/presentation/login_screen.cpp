@@ -428,21 +428,22 @@ void LoginScreen::runMainAction()
         continueWithMobile();
     } else {
         const QString restaurantId = restaurantId_->text();
-        runRestaurantOperation(
-            container().read(tenantControllerProvider.notifier()).resolve(restaurantId), restaurantIdFailure);
+        // Without an answer nothing is known of the ID: the user is told so, not that the ID is wrong.
+        runRestaurantOperation(container().read(tenantControllerProvider.notifier()).resolve(restaurantId),
+            restaurantIdFailure,
+            t("auth.login.service_unreachable",
+                "Cannot reach the Dovrenta service. Check the internet connection and try again."));
     }
 }
 
-void LoginScreen::runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage)
+void LoginScreen::runRestaurantOperation(
+    QCoro::Task<> operation, const QString& failureMessage, const std::optional<QString>& unreachableMessage)
 {
     setRestaurantError(std::nullopt);
     runBusy(
         std::move(operation), [] {},
-        [this, failureMessage](std::exception_ptr error) {
-            setRestaurantError(failedWithoutAnswer(error)
-                    ? t("auth.login.service_unreachable",
-                          "Cannot reach the Dovrenta service. Check the internet connection and try again.")
-                    : failureMessage);
+        [this, failureMessage, unreachableMessage](std::exception_ptr error) {
+            setRestaurantError(unreachableMessage && failedWithoutAnswer(error) ? *unreachableMessage : failureMessage);
         });
 }
 

@@ -57,8 +57,10 @@ private:
 
     void runMainAction();
     // A restaurant or demo operation, busy while it runs; on failure the
-    // restaurant error becomes `failureMessage`.
-    void runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage);
+    // restaurant error becomes `failureMessage`, or `unreachableMessage` when
+    // given and no answer of the service arrived.
+    void runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage,
+        const std::optional<QString>& unreachableMessage = std::nullopt);
     void continueWithMobile();
     void startSignIn();
     void signInDemo(const QString& roleSlug);

@@ -17,6 +17,7 @@
 #include "shared/widgets/themed_icon.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
