@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,6 +75,16 @@ QString describe(const QWidget* widget)
     return QString::fromLatin1(widget->metaObject()->className()) + u" \"" + name + u'"';
 }
 
+// Scrolls every scroll area that holds `control` so that it and its ring show.
+void scrollIntoView(QWidget* control)
+{
+    for (QWidget* owner = control->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(owner)) {
+            scroll->ensureWidgetVisible(control, 2 * ringMargin, 2 * ringMargin);
+        }
+    }
+}
+
 QImage paintedArea(QWidget* window, const QRect& area)
 {
     QCoreApplication::processEvents();
@@ -119,6 +130,7 @@ QStringList layoutFaults(QWidget* root)
         if (QWidget* focused = QApplication::focusWidget()) {
             focused->clearFocus();
         }
+        scrollIntoView(control);
         const QRect area = indicationArea(control, window);
         const QImage without = paintedArea(window, area);
         control->setFocus(Qt::TabFocusReason);

@@ -2,7 +2,15 @@
 
 #include <QStringList>
 
+#include <ostream>
+
 class QWidget;
+
+// Test failures show texts as text (a QStringList prints as a list of them).
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace dovrenta::test {
 

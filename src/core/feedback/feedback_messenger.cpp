@@ -143,7 +143,9 @@ void FeedbackMessenger::placeToast()
 
 void FeedbackMessenger::placeSnackBar()
 {
-    const int width = std::clamp(root_->width() - 2 * snackBarMargin, 0, snackBarMaxWidth);
+    // Across a narrow window; in a wide one at most snackBarMaxWidth, centred.
+    const int across = std::max(0, root_->width() - 2 * snackBarMargin);
+    const int width = root_->width() >= desktopMinWidth ? std::min(across, snackBarMaxWidth) : across;
     const int preferred = snackBar_->heightForWidth(width);
     const int height = preferred > 0 ? preferred : snackBar_->sizeHint().height();
     QRect place((root_->width() - width) / 2, root_->height() - snackBarMargin - height, width, height);

@@ -10,8 +10,8 @@ namespace dovrenta {
 
 // The root view's messenger: shows AppFeedback messages over the root window,
 // as a desktop toast at the top right (windows at least 900 logical pixels
-// wide, 4 s) or as a floating snack bar at the bottom (5 s, at most 640 px
-// wide, centred). One message is visible at a time; a press anywhere in the
+// wide, 4 s) or as a floating snack bar at the bottom (5 s; in a window at
+// least 900 px wide at most 640 px wide, centred). One message is visible at a time; a press anywhere in the
 // window outside the message hides it. A message moves out of the way of a
 // notice it is told to keep clear of (below it at the top, above it at the
 // bottom). It installs itself under appScaffoldMessengerKey while it lives.

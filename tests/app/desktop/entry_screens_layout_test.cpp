@@ -3,18 +3,13 @@
 // and as screenshots at two window sizes in both themes and in Tamil. Each
 // must show all of its text and a visible focus on every control; the sign-in
 // and code screens must be usable from the keyboard alone.
+#include "app/feature_screens.h"
 #include "app/route_screens.h"
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
-#include "features/auth/presentation/login_screen.h"
-#include "features/auth/presentation/otp/otp_code_boxes.h"
-#include "features/auth/presentation/otp/otp_screen.h"
-#include "features/auth/presentation/restaurant_id_input.h"
-#include "features/profile/presentation/profile_edit_screen.h"
-#include "features/profile/presentation/profile_screen.h"
-#include "features/splash/presentation/splash_screen.h"
+#include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
@@ -23,6 +18,7 @@
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -80,17 +76,18 @@ protected:
         }
     }
 
-    QWidget* atRoute(const QString& route, const QHash<QString, QString>& query = {})
+    QWidget* atRoute(const QString& route, const RouteParameters& query = {})
     {
         router.go(route, {}, query);
-        return buildRouteScreen(shell, router.current());
+        QWidget* screen = buildFeatureScreen(shell, router.current());
+        return screen != nullptr ? screen : buildRouteScreen(shell, router.current());
     }
 
     // The steps of the entry flow, and the screens behind it.
     std::vector<ScreenStep> steps()
     {
         return {
-            {"splash", [this] { signOut(); }, [this] { return new SplashScreen(shell); }},
+            {"splash", [this] { signOut(); }, [this] { return atRoute(RouteNames::splash); }},
             {"login", [this] { signOut(); }, [this] { return atRoute(RouteNames::login); }},
             {"login_restaurant",
              [this] {
@@ -137,6 +134,32 @@ protected:
     test::FakeShellServices shell{session.container, router};
     AppRouter router{test::guardOver(session.container)};
 };
+
+TEST(LayoutCheckTest, FindsCutTextsAndControlsThatHideTheirFocus)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* cut = new QLabel(QStringLiteral("A label far too long for its forty pixels"), &window);
+    cut->setGeometry(10, 10, 40, 20);
+    auto* elided = new QLabel(QStringLiteral("Elided on purpose, as long as it likes"), &window);
+    elided->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    elided->setGeometry(10, 40, 40, 20);
+    auto* plain = new QPushButton(QStringLiteral("Plain"), &window);
+    plain->setObjectName(QStringLiteral("plain"));
+    plain->setStyleSheet(QStringLiteral("QPushButton { border: none; background: #eee; }"));
+    plain->setGeometry(10, 80, 120, 40);
+    auto* ringed = new QPushButton(QStringLiteral("Ringed"), &window);
+    ringed->setStyleSheet(QStringLiteral("QPushButton { border: none; background: #eee; }"
+                                         "QPushButton:focus { border: 2px solid #153d30; }"));
+    ringed->setGeometry(10, 140, 120, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    EXPECT_EQ(test::layoutFaults(&window),
+              (QStringList{u"text does not fit: A label far too long for its forty pixels"_qs,
+                           u"no visible focus: QPushButton \"plain\""_qs}));
+}
 
 TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
 {

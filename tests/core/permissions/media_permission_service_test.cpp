@@ -176,7 +176,9 @@ TEST_F(MediaPermissionServiceTest, WithoutACameraTheImageFileIsOffered)
         {"camera usable", ImageSource::camera, {{MediaPermission::camera, granted}}, false, {}, ImageSource::camera, 0},
         {"no camera, the file taken", ImageSource::camera, noCamera, false, {true}, ImageSource::gallery, 1},
         {"no camera, cancelled", ImageSource::camera, noCamera, false, {false}, std::nullopt, 1},
-        {"no camera nor files", ImageSource::camera, {}, false, {true}, std::nullopt, 1},
+        {"no camera nor files", ImageSource::camera,
+         {{MediaPermission::camera, denied}, {MediaPermission::photos, denied}, {MediaPermission::storage, denied}},
+         false, {true}, std::nullopt, 1},
         {"a camera that may still be allowed", ImageSource::camera, noCamera, true, {false}, std::nullopt, 0},
         {"gallery", ImageSource::gallery, noCamera, false, {}, ImageSource::gallery, 0},
     };
