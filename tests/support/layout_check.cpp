@@ -32,7 +32,8 @@ bool labelFits(const QLabel* label)
 bool showsText(const QAbstractButton* button)
 {
     const auto* tool = qobject_cast<const QToolButton*>(button);
-    return !button->text().isEmpty() && (tool == nullptr || tool->toolButtonStyle() != Qt::ToolButtonIconOnly);
+    return !button->text().isEmpty()
+        && (tool == nullptr || tool->toolButtonStyle() != Qt::ToolButtonIconOnly);
 }
 
 // A widget that Tab stops at and that people operate; a scroll area that only
@@ -44,8 +45,8 @@ bool isTabControl(const QWidget* widget)
         return false;
     }
     return qobject_cast<const QAbstractItemView*>(widget) != nullptr
-        || qobject_cast<const QAbstractScrollArea*>(widget) == nullptr
-        || widget->inherits("QTextEdit") || widget->inherits("QPlainTextEdit");
+        || qobject_cast<const QAbstractScrollArea*>(widget) == nullptr || widget->inherits("QTextEdit")
+        || widget->inherits("QPlainTextEdit");
 }
 
 // Where the control's focus shows: the control and a ring around it, or the
@@ -66,7 +67,8 @@ QRect indicationArea(QWidget* control, const QWidget* window)
 QString describe(const QWidget* widget)
 {
     QString name = widget->objectName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); name.isEmpty() && button != nullptr) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        name.isEmpty() && button != nullptr) {
         name = button->text();
     }
     if (name.isEmpty()) {

@@ -133,8 +133,8 @@ void FeedbackMessenger::placeToast()
     QWidget* overlay = toast_->parentWidget();
     toast_->adjustSize();
     const int height = toast_->heightForWidth(FeedbackCard::toastWidth);
-    QRect place(overlay->width() - toastInset - FeedbackCard::toastWidth, toastInset, FeedbackCard::toastWidth,
-                height > 0 ? height : toast_->sizeHint().height());
+    QRect place(overlay->width() - toastInset - FeedbackCard::toastWidth, toastInset,
+        FeedbackCard::toastWidth, height > 0 ? height : toast_->sizeHint().height());
     if (const QRect notice = noticeArea(overlay); notice.intersects(place)) {
         place.moveTop(notice.bottom() + 1 + noticeGap);
     }
@@ -160,7 +160,7 @@ QRect FeedbackMessenger::noticeArea(const QWidget* parent) const
     if (!notice_ || !notice_->isVisible()) {
         return {};
     }
-    return {parent->mapFromGlobal(notice_->mapToGlobal(QPoint(0, 0))), notice_->size()};
+    return { parent->mapFromGlobal(notice_->mapToGlobal(QPoint(0, 0))), notice_->size() };
 }
 
 bool FeedbackMessenger::isInsideMessage(QObject* target) const

@@ -62,8 +62,8 @@ QCoro::Task<bool> PermissionDialogs::showNoCamera(QPointer<QWidget> context, NoC
         co_return false;
     }
     QDialog* dialog = newQuestionDialog(context,
-        { noCameraDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel, useFileButtonName,
-            texts.useFileLabel });
+        { noCameraDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel,
+            useFileButtonName, texts.useFileLabel });
     auto showing = showDialog(dialog);
     co_return co_await std::move(showing) == QDialog::Accepted;
 }

@@ -336,7 +336,8 @@ void AppPage::refreshFromTopBar()
         refreshAppDataThenPage(shell_.pageActions(), this, options_.onRefresh),
         [this] {
             if (isVisible()) {
-                AppFeedback().showSnackBar(FeedbackKind::info, texts().t("common.refresh_done", "App data refreshed."));
+                AppFeedback().showSnackBar(
+                    FeedbackKind::info, texts().t("common.refresh_done", "App data refreshed."));
             }
         },
         [this](std::exception_ptr) {
@@ -376,7 +377,8 @@ void AppPage::handleSystemBack()
         break;
     case SystemBack::exitHint:
         lastBackPressAt = now;
-        AppFeedback().showSnackBar(FeedbackKind::info, texts().t("common.exit_hint", "Press back again to exit"));
+        AppFeedback().showSnackBar(
+            FeedbackKind::info, texts().t("common.exit_hint", "Press back again to exit"));
         break;
     case SystemBack::closeApplication:
         window()->close();

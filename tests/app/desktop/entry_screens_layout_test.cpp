@@ -33,7 +33,7 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-const char* const languages[] = {"en", "ml", "hi", "ta", "bn"};
+const char* const languages[] = { "en", "ml", "hi", "ta", "bn" };
 const QString sampleRestaurant = QStringLiteral("DOVR2026");
 const QString demoRestaurant = QStringLiteral("HALVRI01");
 const QString receptionist = QStringLiteral("9847000008");
@@ -87,31 +87,34 @@ protected:
     std::vector<ScreenStep> steps()
     {
         return {
-            {"splash", [this] { signOut(); }, [this] { return atRoute(RouteNames::splash); }},
-            {"login", [this] { signOut(); }, [this] { return atRoute(RouteNames::login); }},
-            {"login_restaurant",
-             [this] {
-                 signOut();
-                 session.selectTenant(sampleRestaurant);
-             },
-             [this] { return atRoute(RouteNames::login); }},
-            {"login_demo",
-             [this] {
-                 signOut();
-                 session.selectTenant(demoRestaurant);
-             },
-             [this] { return atRoute(RouteNames::login); }},
-            {"otp",
-             [this] {
-                 signOut();
-                 session.selectTenant(sampleRestaurant);
-                 runTask(session.container.read(authFlowProvider.notifier()).startLogin(receptionist));
-             },
-             [this] { return atRoute(RouteNames::otp, {{QStringLiteral("phone"), receptionist}}); }},
-            {"profile", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminProfile); }},
-            {"profile_edit", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminProfileEdit); }},
-            {"frame", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminDashboard); }},
-            {"help", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::help); }},
+            { "splash", [this] { signOut(); }, [this] { return atRoute(RouteNames::splash); } },
+            { "login", [this] { signOut(); }, [this] { return atRoute(RouteNames::login); } },
+            { "login_restaurant",
+                [this] {
+                    signOut();
+                    session.selectTenant(sampleRestaurant);
+                },
+                [this] { return atRoute(RouteNames::login); } },
+            { "login_demo",
+                [this] {
+                    signOut();
+                    session.selectTenant(demoRestaurant);
+                },
+                [this] { return atRoute(RouteNames::login); } },
+            { "otp",
+                [this] {
+                    signOut();
+                    session.selectTenant(sampleRestaurant);
+                    runTask(session.container.read(authFlowProvider.notifier()).startLogin(receptionist));
+                },
+                [this] {
+                    return atRoute(RouteNames::otp, { { QStringLiteral("phone"), receptionist } });
+                } },
+            { "profile", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminProfile); } },
+            { "profile_edit", [this] { signInAsAdmin(); },
+                [this] { return atRoute(RouteNames::adminProfileEdit); } },
+            { "frame", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminDashboard); } },
+            { "help", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::help); } },
         };
     }
 
@@ -124,15 +127,15 @@ protected:
     }
 
     std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
-    test::SessionFixture session{
-        0, std::nullopt,
-        {dialogsProvider.overrideWithValue(dialogs),
-         availableAppLanguagesProvider.overrideWith(
-             [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }),
-         appSyncControllerProvider.overrideWith([] { return std::make_unique<QuietSyncController>(); }),
-         activeTranslationsProvider.overrideWith([](Ref& ref) { return ref.watch(test::testTextsProvider); })}};
-    test::FakeShellServices shell{session.container, router};
-    AppRouter router{test::guardOver(session.container)};
+    test::SessionFixture session { 0, std::nullopt,
+        { dialogsProvider.overrideWithValue(dialogs),
+            availableAppLanguagesProvider.overrideWith(
+                [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }),
+            appSyncControllerProvider.overrideWith([] { return std::make_unique<QuietSyncController>(); }),
+            activeTranslationsProvider.overrideWith(
+                [](Ref& ref) { return ref.watch(test::testTextsProvider); }) } };
+    test::FakeShellServices shell { session.container, router };
+    AppRouter router { test::guardOver(session.container) };
 };
 
 TEST(LayoutCheckTest, FindsCutTextsAndControlsThatHideTheirFocus)
@@ -157,8 +160,8 @@ TEST(LayoutCheckTest, FindsCutTextsAndControlsThatHideTheirFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     EXPECT_EQ(test::layoutFaults(&window),
-              (QStringList{u"text does not fit: A label far too long for its forty pixels"_qs,
-                           u"no visible focus: QPushButton \"plain\""_qs}));
+        (QStringList { u"text does not fit: A label far too long for its forty pixels"_qs,
+            u"no visible focus: QPushButton \"plain\""_qs }));
 }
 
 TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
@@ -168,7 +171,7 @@ TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
         step.prepare();
         for (const char* language : languages) {
             shell.setTexts(AppTranslations(QString::fromLatin1(language)));
-            for (const int width : {900, 1280}) {
+            for (const int width : { 900, 1280 }) {
                 SCOPED_TRACE(std::string(step.name) + " " + language + " " + std::to_string(width));
                 auto screen = show(step.build(), QSize(width, 800));
                 EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
@@ -184,24 +187,25 @@ TEST_F(EntryScreensLayoutTest, ScreenshotsOfTheEntryScreensAndTheFrame)
         ThemeBrightness brightness;
         const char* language;
     } looks[] = {
-        {"light", ThemeBrightness::light, "en"},
-        {"dark", ThemeBrightness::dark, "en"},
-        {"tamil", ThemeBrightness::light, "ta"},
+        { "light", ThemeBrightness::light, "en" },
+        { "dark", ThemeBrightness::dark, "en" },
+        { "tamil", ThemeBrightness::light, "ta" },
     };
     for (const auto& look : looks) {
         AppTheme(look.brightness).apply(*qApp);
         for (const ScreenStep& step : steps()) {
             step.prepare();
             shell.setTexts(AppTranslations(QString::fromLatin1(look.language)));
-            for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+            for (const QSize size : { QSize(1280, 720), QSize(1920, 1080) }) {
                 const QString name = QStringLiteral("desktop_%1_%2_%3x%4")
                                          .arg(QString::fromLatin1(step.name), QString::fromLatin1(look.name))
                                          .arg(size.width())
                                          .arg(size.height());
                 SCOPED_TRACE(name.toStdString());
                 auto screen = show(step.build(), size);
-                EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+                // The picture first: the check scrolls each control into view.
                 EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
+                EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
             }
         }
     }

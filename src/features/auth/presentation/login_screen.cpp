@@ -20,8 +20,8 @@
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/progress_spinner.h"
-#include "shared/widgets/shell_services.h"
 #include "shared/widgets/queued_writes_texts.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QDesktopServices>
@@ -226,8 +226,8 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     scroll->setWidget(page);
 
     // Reading order: the restaurant, the mobile number and the main button; the footer follows.
-    const QList<QWidget*> readingOrder{restaurantId_->box(RestaurantIdInput::length - 1), demo_, registration_,
-        changeRestaurant_, mobile_, mainButton_};
+    const QList<QWidget*> readingOrder { restaurantId_->box(RestaurantIdInput::length - 1), demo_,
+        registration_, changeRestaurant_, mobile_, mainButton_ };
     for (qsizetype index = 1; index < readingOrder.size(); ++index) {
         setTabOrder(readingOrder[index - 1], readingOrder[index]);
     }
@@ -310,7 +310,8 @@ QWidget* LoginScreen::buildSignInCard()
     registration_ = textButton(QStringLiteral("Register"));
     registration_->setObjectName(QStringLiteral("loginRegister"));
     // Whether a browser opened is not checked: there is nothing to do about it here.
-    connect(registration_, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(registrationPage()); });
+    connect(
+        registration_, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(registrationPage()); });
     links->addWidget(demo_);
     links->addWidget(registration_);
     links->addStretch(1);
@@ -443,7 +444,8 @@ void LoginScreen::runRestaurantOperation(
     runBusy(
         std::move(operation), [] {},
         [this, failureMessage, unreachableMessage](std::exception_ptr error) {
-            setRestaurantError(unreachableMessage && failedWithoutAnswer(error) ? *unreachableMessage : failureMessage);
+            setRestaurantError(
+                unreachableMessage && failedWithoutAnswer(error) ? *unreachableMessage : failureMessage);
         });
 }
 

@@ -161,7 +161,8 @@ void RestaurantIdInput::mirror()
 
 QLineEdit* RestaurantIdInput::firstOpenBox() const
 {
-    const auto open = std::find_if(boxes_.begin(), boxes_.end(), [](const QLineEdit* box) { return box->text().isEmpty(); });
+    const auto open = std::find_if(
+        boxes_.begin(), boxes_.end(), [](const QLineEdit* box) { return box->text().isEmpty(); });
     return open == boxes_.end() ? boxes_.back() : *open;
 }
 

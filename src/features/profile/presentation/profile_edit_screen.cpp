@@ -295,7 +295,8 @@ void ProfileEditScreen::saveUpi()
         [this] {
             applyUpi(upiId_->text(), payeeName_->text());
             redraw();
-            AppFeedback().showSnackBar(FeedbackKind::info, t("profile.personal_upi.saved", "Personal UPI saved."));
+            AppFeedback().showSnackBar(
+                FeedbackKind::info, t("profile.personal_upi.saved", "Personal UPI saved."));
         },
         [](std::exception_ptr error) { logUnlessShown("Saving the personal UPI", error); });
 }
