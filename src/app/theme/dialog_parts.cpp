@@ -104,6 +104,15 @@ QDialog* newQuestionDialog(QWidget* parent, const QuestionDialog& question)
     return dialog;
 }
 
+QCoro::Task<bool> askQuestion(QPointer<QWidget> context, QuestionDialog question)
+{
+    if (!context) {
+        co_return false;
+    }
+    auto showing = showDialog(newQuestionDialog(context, question));
+    co_return co_await std::move(showing) == QDialog::Accepted;
+}
+
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
     QPointer<QDialog> guard(dialog);

@@ -3,6 +3,7 @@
 #include "app/theme/theme_style.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 class QDialog;
@@ -33,6 +34,9 @@ struct QuestionDialog {
     QString acceptLabel;
 };
 QDialog* newQuestionDialog(QWidget* parent, const QuestionDialog& question);
+// Shows `question` over `context` and answers whether it was accepted; false
+// at once when the context is gone.
+QCoro::Task<bool> askQuestion(QPointer<QWidget> context, QuestionDialog question);
 
 // Opens `dialog` window-modal and resumes with its result once it is finished;
 // with QDialog::Rejected when it is destroyed before that. The dialog is

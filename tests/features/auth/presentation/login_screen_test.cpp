@@ -225,9 +225,11 @@ TEST_F(LoginScreenTest, ContinueSendsTheNormalisedNumberAndOpensTheCodeScreenWit
 {
     session.selectTenant(QStringLiteral("DOVR2026"));
     ASSERT_TRUE(mobile()->isEnabled());
-    EXPECT_EQ(restaurantId()->box(7)->nextInFocusChain(), find(QStringLiteral("loginDemo")));
-    EXPECT_EQ(find(QStringLiteral("loginChangeRestaurant"))->nextInFocusChain(), mobile());
-    EXPECT_EQ(mobile()->nextInFocusChain(), mainButton());
+    // Tab runs from the restaurant's line through the number to the main button.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    mobile()->setFocus();
+    EXPECT_EQ(tabStops(1), QStringList{u"loginMainButton"_qs});
+    EXPECT_EQ(tabStops(2, Qt::ShiftModifier), (QStringList{u"phone-number"_qs, u"loginChangeRestaurant"_qs}));
 
     // Too short: refused by the flow without a request.
     QTest::keyClicks(mobile(), QStringLiteral("98765"));
