@@ -64,7 +64,7 @@ const BuiltInScreen screens[] = {
     {"Expense History", {&adminExpenses, &expenses}},
     {"Add Expense", {&adminExpenseCreate, &expenseCreate}},
     {"Settings",
-     {&settings, &settingsPreferences, &settingsStore, &settingsInvoices, &settingsUpi, &settingsPrinting,
+     {&settingsPreferences, &settingsStore, &settingsInvoices, &settingsUpi, &settingsPrinting,
       &settingsLayouts, &settingsRoles, &settingsCategories, &settingsKitchens}},
     {"Help Docs", {&help}},
     {"Profile", {&adminProfile}},
@@ -133,12 +133,12 @@ HelpArticle offlineArticle(const Texts& texts)
     HelpArticle article;
     article.id = QString::fromLatin1(helpDocsOfflineArticleId);
     article.type = HelpArticleType::troubleshooting;
-    article.title = texts(article.titleKey(), "Help Docs are syncing");
-    article.summary
-        = texts(article.summaryKey(), "Connect to the server to download the latest Help Docs for this workspace.");
+    article.title = texts(QStringLiteral("help.offline_article.title"), "Help Docs are syncing");
+    article.summary = texts(QStringLiteral("help.offline_article.summary"),
+                            "Connect to the server to download the latest Help Docs for this workspace.");
     article.categoryId = QString::fromLatin1(troubleshootingCategoryId);
-    article.body = texts(article.bodyKey(), "Help Docs are now managed from the backend. If this message remains "
-                                            "visible, check the API connection and refresh the page.");
+    article.body = texts(QStringLiteral("help.offline_article.body"), "Help Docs are now managed from the backend. If this message remains "
+                                        "visible, check the API connection and refresh the page.");
     article.tags = {QStringLiteral("help"), QStringLiteral("offline"), QStringLiteral("sync")};
     article.keywords
         = {QStringLiteral("help"), QStringLiteral("docs"), QStringLiteral("offline"), QStringLiteral("sync")};
