@@ -7,20 +7,24 @@ namespace {
 
 AppUser userWith(QStringList permissions)
 {
-    return {.id = "u1", .role = AppRole::waiter, .permissions = std::move(permissions), .hasPermissionList = true};
+    return {
+        .id = "u1", .role = AppRole::waiter, .permissions = std::move(permissions), .hasPermissionList = true
+    };
 }
 
 HelpDocsCatalog catalog()
 {
     HelpDocsCatalog catalog;
-    catalog.categories = {{.id = "counter"}, {.id = "kitchen"}, {.id = "general"}};
-    HelpArticle both{.id = "both", .categoryId = "kitchen", .relatedRouteNames = {"pos", "kitchen"}};
-    both.steps = {{.title = "At the counter", .routeName = "pos"}, {.title = "Anywhere"},
-                  {.title = "In the kitchen", .routeName = "kitchen"}};
-    both.actions = {{.label = "Open POS", .routeName = "pos"}, {.label = "Read more", .articleId = "general"}};
-    catalog.articles = {both, {.id = "counter-only", .categoryId = "counter", .relatedRouteNames = {"pos"}},
-                        {.id = "general", .categoryId = "general"},
-                        {.id = "unguarded", .categoryId = "general", .relatedRouteNames = {"help"}}};
+    catalog.categories = { { .id = "counter" }, { .id = "kitchen" }, { .id = "general" } };
+    HelpArticle both { .id = "both", .categoryId = "kitchen", .relatedRouteNames = { "pos", "kitchen" } };
+    both.steps = { { .title = "At the counter", .routeName = "pos" }, { .title = "Anywhere" },
+        { .title = "In the kitchen", .routeName = "kitchen" } };
+    both.actions
+        = { { .label = "Open POS", .routeName = "pos" }, { .label = "Read more", .articleId = "general" } };
+    catalog.articles
+        = { both, { .id = "counter-only", .categoryId = "counter", .relatedRouteNames = { "pos" } },
+              { .id = "general", .categoryId = "general" },
+              { .id = "unguarded", .categoryId = "general", .relatedRouteNames = { "help" } } };
     return catalog;
 }
 
@@ -54,13 +58,15 @@ TEST(HelpAccessFilterTest, ShowsWhatEachUserMayOpen)
         bool limited;
     };
     const Case cases[] = {
-        {"chef", userWith({"kitchen.view"}), {"both", "general", "unguarded"}, {"kitchen", "general"},
-         {false, true, true}, {false, true}, true},
-        {"cashier", userWith({"pos.access"}), {"both", "counter-only", "general", "unguarded"},
-         {"counter", "kitchen", "general"}, {true, true, false}, {true, true}, true},
-        {"manager", userWith({"pos.access", "kitchen.view"}), {"both", "counter-only", "general", "unguarded"},
-         {"counter", "kitchen", "general"}, {true, true, true}, {true, true}, false},
-        {"nobody signed in", std::nullopt, {"general"}, {"general"}, {false, true, false}, {false, true}, false},
+        { "chef", userWith({ "kitchen.view" }), { "both", "general", "unguarded" }, { "kitchen", "general" },
+            { false, true, true }, { false, true }, true },
+        { "cashier", userWith({ "pos.access" }), { "both", "counter-only", "general", "unguarded" },
+            { "counter", "kitchen", "general" }, { true, true, false }, { true, true }, true },
+        { "manager", userWith({ "pos.access", "kitchen.view" }),
+            { "both", "counter-only", "general", "unguarded" }, { "counter", "kitchen", "general" },
+            { true, true, true }, { true, true }, false },
+        { "nobody signed in", std::nullopt, { "general" }, { "general" }, { false, true, false },
+            { false, true }, false },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.who);
@@ -68,7 +74,8 @@ TEST(HelpAccessFilterTest, ShowsWhatEachUserMayOpen)
         const HelpDocsCatalog visible = filter.visibleCatalog();
         EXPECT_EQ(ids(visible.articles), test.articles);
         EXPECT_EQ(ids(visible.categories), test.categories);
-        const HelpArticle& both = catalog().articles.first();
+        const HelpDocsCatalog all = catalog();
+        const HelpArticle& both = all.articles.first();
         QList<bool> steps;
         for (const HelpTutorialStep& step : both.steps) {
             steps << filter.canShowStep(step);
@@ -80,7 +87,7 @@ TEST(HelpAccessFilterTest, ShowsWhatEachUserMayOpen)
         }
         EXPECT_EQ(actions, test.actions);
         EXPECT_EQ(filter.hasLimitedAccess(both), test.limited);
-        EXPECT_FALSE(filter.hasLimitedAccess(*catalog().articleById("general")));
+        EXPECT_FALSE(filter.hasLimitedAccess(*all.articleById("general")));
     }
 }
 

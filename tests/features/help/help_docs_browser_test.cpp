@@ -1,5 +1,5 @@
-#include "app/router/route_names.h"
 #include "app/route_screens.h"
+#include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
 #include "core/database/local_database_provider.h"
 #include "features/help/data/built_in_help_catalog.h"
@@ -76,7 +76,7 @@ protected:
     HelpDocsBrowser* openBrowser()
     {
         QToolButton* help = page->findChild<AppPage*>() ? page->findChild<AppPage*>()->helpButton()
-                                                         : qobject_cast<AppPage*>(page)->helpButton();
+                                                        : qobject_cast<AppPage*>(page)->helpButton();
         help->click();
         return window.findChild<HelpDocsBrowser*>();
     }
@@ -102,9 +102,9 @@ protected:
         return all;
     }
 
-    ProviderContainer container{overrides()};
-    AppRouter router{test::guardOver(container)};
-    HelpShell shell{container, router};
+    ProviderContainer container { overrides() };
+    AppRouter router { test::guardOver(container) };
+    HelpShell shell { container, router };
     QWidget window;
     QWidget* page = nullptr;
     HelpDocsFloatingButton* restore = new HelpDocsFloatingButton(shell, &window);
@@ -118,9 +118,10 @@ TEST_F(HelpDocsBrowserTest, HelpOnThePosPageOpensThePosArticle)
     EXPECT_EQ(shownTitle(browser), QStringLiteral("Take a bill at the counter"));
     EXPECT_EQ(session().currentRouteName, RouteNames::pos);
     EXPECT_TRUE(browser->isSideBySide()) << "a dialog of 1040 px stands results beside the article";
-    EXPECT_TRUE(browser->searchField()->hasFocus() || QTest::qWaitFor([&] { return browser->searchField()->hasFocus(); }));
+    EXPECT_TRUE(browser->searchField()->hasFocus()
+        || QTest::qWaitFor([&] { return browser->searchField()->hasFocus(); }));
     EXPECT_EQ(browser->findChild<QLabel*>(QStringLiteral("helpSubtitle"))->text(),
-              QStringLiteral("Suggestions are prioritized for POS Billing."));
+        QStringLiteral("Suggestions are prioritized for POS Billing."));
 
     // Typing clears the selection: the best result for the query shows at once.
     QTest::keyClicks(browser->searchField(), QStringLiteral("printer"));
@@ -128,7 +129,7 @@ TEST_F(HelpDocsBrowserTest, HelpOnThePosPageOpensThePosArticle)
     EXPECT_EQ(shownTitle(browser), QStringLiteral("Receipt does not print"));
 
     // A step on a screen the user may not open leaves a gap in the numbers.
-    shell.setUser(shellUser(AppRole::waiter, QStringList{"pos.access"}));
+    shell.setUser(shellUser(AppRole::waiter, QStringList { "pos.access" }));
     EXPECT_EQ(shownTitle(browser), QStringLiteral("Receipt does not print"));
     EXPECT_NE(browser->articleView()->findChild<QWidget*>(QStringLiteral("helpLimitedAccess")), nullptr);
     EXPECT_EQ(browser->articleView()->findChildren<QWidget*>(QStringLiteral("helpStep")).size(), 2);
@@ -192,14 +193,16 @@ TEST_F(HelpDocsBrowserTest, ActionsOpenArticlesBeforeRoutes)
     showPage(RouteNames::pos);
     HelpDocsBrowser* browser = openBrowser();
     ASSERT_NE(browser, nullptr);
-    const QList<QPushButton*> actions = browser->articleView()->findChildren<QPushButton*>(QStringLiteral("helpAction"));
+    const QList<QPushButton*> actions
+        = browser->articleView()->findChildren<QPushButton*>(QStringLiteral("helpAction"));
     ASSERT_EQ(actions.size(), 2);
     actions[1]->click();
     EXPECT_EQ(session().selectedArticleId, QStringLiteral("pos-print-receipt"));
     EXPECT_EQ(router.current().routeName(), RouteNames::pos);
 
     QTest::qWait(0);
-    const QList<QPushButton*> next = browser->articleView()->findChildren<QPushButton*>(QStringLiteral("helpAction"));
+    const QList<QPushButton*> next
+        = browser->articleView()->findChildren<QPushButton*>(QStringLiteral("helpAction"));
     ASSERT_EQ(next.size(), 1);
     next[0]->click();
     EXPECT_EQ(router.current().routeName(), RouteNames::settingsPrinting);
@@ -207,7 +210,7 @@ TEST_F(HelpDocsBrowserTest, ActionsOpenArticlesBeforeRoutes)
 
 TEST_F(HelpDocsBrowserTest, CategoryChipsOfHiddenArticlesDisappear)
 {
-    shell.setUser(shellUser(AppRole::chef, QStringList{"kitchen.view"}));
+    shell.setUser(shellUser(AppRole::chef, QStringList { "kitchen.view" }));
     showPage(RouteNames::kitchen);
     HelpDocsBrowser* browser = openBrowser();
     ASSERT_NE(browser, nullptr);
@@ -215,13 +218,14 @@ TEST_F(HelpDocsBrowserTest, CategoryChipsOfHiddenArticlesDisappear)
     for (QPushButton* chip : browser->categoryChips()) {
         chips << chip->text();
     }
-    EXPECT_EQ(chips, QStringList({"All", "Orders and delivery", "Staff and settings"}));
+    EXPECT_EQ(chips, QStringList({ "All", "Orders and delivery" }))
+        << "kitchen staff see no billing or role articles";
     EXPECT_EQ(shownTitle(browser), QStringLiteral("Follow tickets on the kitchen board"));
 }
 
 TEST_F(HelpDocsBrowserTest, NarrowWindowsGetTheBottomSheet)
 {
-    for (const auto& [width, sideBySide] : {std::pair{700, false}, std::pair{850, true}}) {
+    for (const auto& [width, sideBySide] : { std::pair { 700, false }, std::pair { 850, true } }) {
         SCOPED_TRACE(width);
         window.resize(width, 900);
         showPage(RouteNames::pos);
@@ -263,10 +267,13 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
         bool screen;
     };
     const Shot shots[] = {
-        {"en", "help_dialog_en", 1280, 860, false}, {"ml", "help_dialog_ml", 1280, 860, false},
-        {"en", "help_sheet_en", 700, 900, false},   {"ml", "help_sheet_ml", 700, 900, false},
-        {"en", "help_screen_en", 1280, 900, true},  {"ml", "help_screen_ml", 1280, 900, true},
-        {"ml", "help_screen_ml_900", 900, 800, true},
+        { "en", "help_dialog_en", 1280, 860, false },
+        { "ml", "help_dialog_ml", 1280, 860, false },
+        { "en", "help_sheet_en", 700, 900, false },
+        { "ml", "help_sheet_ml", 700, 900, false },
+        { "en", "help_screen_en", 1280, 900, true },
+        { "ml", "help_screen_ml", 1280, 900, true },
+        { "ml", "help_screen_ml_900", 900, 800, true },
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
@@ -275,7 +282,7 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
         showPage(RouteNames::pos);
         QWidget* shown = nullptr;
         if (shot.screen) {
-            router.go(RouteNames::help, {}, {{QStringLiteral("context"), RouteNames::pos}});
+            router.go(RouteNames::help, {}, { { QStringLiteral("context"), RouteNames::pos } });
             delete page;
             page = new HelpDocsScreen(shell, router.current());
             page->setParent(&window);
@@ -291,8 +298,8 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
         ASSERT_NE(browser, nullptr);
         EXPECT_FALSE(shownTitle(browser).isEmpty());
         if (shot.screen) {
-            EXPECT_EQ(session().currentTitle, shell.container().read(activeTranslationsProvider).t(
-                                                  "help.knowledgebase", "Knowledgebase"));
+            EXPECT_EQ(session().currentTitle,
+                shell.container().read(activeTranslationsProvider).t("help.knowledgebase", "Knowledgebase"));
         }
         EXPECT_EQ(test::clippedTexts(browser), QStringList());
         EXPECT_FALSE(test::saveWidgetPng(&window, QString::fromLatin1(shot.name)).isEmpty());

@@ -24,18 +24,20 @@ protected:
 
     HelpDocsCatalog fetch(const char* code)
     {
-        return runTask(session_.container.read(helpDocsRepositoryProvider)->fetchCatalog(QString::fromLatin1(code)));
+        return runTask(
+            session_.container.read(helpDocsRepositoryProvider)->fetchCatalog(QString::fromLatin1(code)));
     }
 
     std::shared_ptr<LocalDatabase> database() { return session_.container.read(localDatabaseProvider); }
 
     std::optional<QString> cached(const char* code)
     {
-        const auto row = runTask(database()
-                                     ->localSettings()
-                                     .select()
-                                     .where(LocalSettings::key.equals(QStringLiteral("help_docs_catalog_") + code))
-                                     .getSingle());
+        const auto row
+            = runTask(database()
+                          ->localSettings()
+                          .select()
+                          .where(LocalSettings::key.equals(QStringLiteral("help_docs_catalog_") + code))
+                          .getSingle());
         return row ? std::optional<QString>(row->value) : std::nullopt;
     }
 
@@ -128,7 +130,8 @@ TEST_F(HelpDocsRepositoryTest, DamagedCopiesAndUnreadableAnswers)
     EXPECT_EQ(lastSentVersion(), std::nullopt) << "a damaged copy is ignored";
     EXPECT_EQ(cachedVersion("en"), fetched.version) << "and overwritten";
 
-    answer(sandbox::successReply(Json{{"version", "9"}, {"articles", Json::array({Json::object(), 4})}}));
+    answer(sandbox::successReply(
+        Json { { "version", "9" }, { "articles", Json::array({ Json::object(), 4 }) } }));
     EXPECT_EQ(fetch("en"), fetched) << "an unreadable answer leaves the copy in use";
     EXPECT_EQ(cachedVersion("en"), fetched.version);
 }

@@ -21,60 +21,60 @@ using namespace RouteNames;
 
 // In the order of the route table; every route with a page of its own.
 const BuiltInScreen screens[] = {
-    {"Admin Dashboard", {&adminDashboard}},
-    {"Deliveries", {&adminOrders}},
-    {"Orders", {&adminAllOrders, &deliveryOrders}},
-    {"Tables", {&tables}},
-    {"Table Details", {&tableDetails}},
-    {"Table History", {&tableHistory}},
-    {"POS Billing", {&pos}},
-    {"Bill Details", {&posBillDetails}},
-    {"Kitchen", {&kitchen}},
-    {"Ready Orders", {&readyOrders}},
-    {"Assign Agent", {&assignAgent}},
-    {"Pick Location", {&adminMapPicker}},
-    {"Order Details", {&adminOrderDetails, &deliveryOrderDetails}},
-    {"Edit Order", {&adminOrderEdit}},
-    {"Delivery Agents", {&agents}},
-    {"Employees", {&employees}},
-    {"New Agent", {&agentCreate}},
-    {"Agent Details", {&agentDetails}},
-    {"Edit Agent", {&agentEdit}},
-    {"Admins", {&admins}},
-    {"New Admin", {&adminCreate}},
-    {"Admin Details", {&adminDetails}},
-    {"Edit Admin", {&adminEdit}},
-    {"Receptionists", {&receptionists}},
-    {"New Receptionist", {&receptionistCreate}},
-    {"Receptionist Details", {&receptionistDetails}},
-    {"Edit Receptionist", {&receptionistEdit}},
-    {"Customers", {&customers, &deliveryCustomers}},
-    {"New Customer", {&customerCreate}},
-    {"Customer Details", {&customerDetails, &deliveryCustomerDetails}},
-    {"Edit Customer", {&customerEdit}},
-    {"New Location", {&customerLocationCreate}},
-    {"Edit Location", {&customerLocationEdit}},
-    {"Reports", {&reports, &deliveryReports}},
-    {"Catalogue", {&catalogue, &deliveryCatalogue}},
-    {"Category Items", {&catalogueCategoryItems, &deliveryCatalogueCategoryItems}},
-    {"New Category", {&catalogueCategoryCreate}},
-    {"Edit Category", {&catalogueCategoryEdit}},
-    {"New Item", {&catalogueItemCreate}},
-    {"Edit Item", {&catalogueItemEdit}},
-    {"Expense History", {&adminExpenses, &expenses}},
-    {"Add Expense", {&adminExpenseCreate, &expenseCreate}},
-    {"Settings",
-     {&settingsPreferences, &settingsStore, &settingsInvoices, &settingsUpi, &settingsPrinting,
-      &settingsLayouts, &settingsRoles, &settingsCategories, &settingsKitchens}},
-    {"Help Docs", {&help}},
-    {"Profile", {&adminProfile}},
-    {"Edit Profile", {&adminProfileEdit, &deliveryProfileEdit}},
-    {"Agent Dashboard", {&deliveryDashboard}},
-    {"Delivery Route", {&deliveryRoute}},
-    {"Update Order Location", {&sharedLocationOrderPicker}},
-    {"Assign to Me", {&deliveryOrderSelfAssign}},
-    {"Start Delivery", {&deliveryOrderStartPhoto}},
-    {"Menu", {&deliveryProfile}},
+    { "Admin Dashboard", { &adminDashboard } },
+    { "Deliveries", { &adminOrders } },
+    { "Orders", { &adminAllOrders, &deliveryOrders } },
+    { "Tables", { &tables } },
+    { "Table Details", { &tableDetails } },
+    { "Table History", { &tableHistory } },
+    { "POS Billing", { &pos } },
+    { "Bill Details", { &posBillDetails } },
+    { "Kitchen", { &kitchen } },
+    { "Ready Orders", { &readyOrders } },
+    { "Assign Agent", { &assignAgent } },
+    { "Pick Location", { &adminMapPicker } },
+    { "Order Details", { &adminOrderDetails, &deliveryOrderDetails } },
+    { "Edit Order", { &adminOrderEdit } },
+    { "Delivery Agents", { &agents } },
+    { "Employees", { &employees } },
+    { "New Agent", { &agentCreate } },
+    { "Agent Details", { &agentDetails } },
+    { "Edit Agent", { &agentEdit } },
+    { "Admins", { &admins } },
+    { "New Admin", { &adminCreate } },
+    { "Admin Details", { &adminDetails } },
+    { "Edit Admin", { &adminEdit } },
+    { "Receptionists", { &receptionists } },
+    { "New Receptionist", { &receptionistCreate } },
+    { "Receptionist Details", { &receptionistDetails } },
+    { "Edit Receptionist", { &receptionistEdit } },
+    { "Customers", { &customers, &deliveryCustomers } },
+    { "New Customer", { &customerCreate } },
+    { "Customer Details", { &customerDetails, &deliveryCustomerDetails } },
+    { "Edit Customer", { &customerEdit } },
+    { "New Location", { &customerLocationCreate } },
+    { "Edit Location", { &customerLocationEdit } },
+    { "Reports", { &reports, &deliveryReports } },
+    { "Catalogue", { &catalogue, &deliveryCatalogue } },
+    { "Category Items", { &catalogueCategoryItems, &deliveryCatalogueCategoryItems } },
+    { "New Category", { &catalogueCategoryCreate } },
+    { "Edit Category", { &catalogueCategoryEdit } },
+    { "New Item", { &catalogueItemCreate } },
+    { "Edit Item", { &catalogueItemEdit } },
+    { "Expense History", { &adminExpenses, &expenses } },
+    { "Add Expense", { &adminExpenseCreate, &expenseCreate } },
+    { "Settings",
+        { &settingsPreferences, &settingsStore, &settingsInvoices, &settingsUpi, &settingsPrinting,
+            &settingsLayouts, &settingsRoles, &settingsCategories, &settingsKitchens } },
+    { "Help Docs", { &help } },
+    { "Profile", { &adminProfile } },
+    { "Edit Profile", { &adminProfileEdit, &deliveryProfileEdit } },
+    { "Agent Dashboard", { &deliveryDashboard } },
+    { "Delivery Route", { &deliveryRoute } },
+    { "Update Order Location", { &sharedLocationOrderPicker } },
+    { "Assign to Me", { &deliveryOrderSelfAssign } },
+    { "Start Delivery", { &deliveryOrderStartPhoto } },
+    { "Menu", { &deliveryProfile } },
 };
 
 constexpr char screensCategoryId[] = "screens";
@@ -84,8 +84,7 @@ class Texts {
 public:
     explicit Texts(const QString& localeCode)
         : texts_(localeCode)
-    {
-    }
+    { }
 
     QString operator()(const QString& key, const char* english) const
     {
@@ -117,14 +116,14 @@ HelpArticle screenArticle(const BuiltInScreen& screen, const Texts& texts)
     };
     for (int index = 0; index < int(std::size(steps)); ++index) {
         article.steps.append(
-            {.title = texts(QStringLiteral("help.page_fallback.step.%1").arg(index + 1), steps[index])});
+            { .title = texts(QStringLiteral("help.page_fallback.step.%1").arg(index + 1), steps[index]) });
     }
-    article.notes = {
-        texts(QStringLiteral("help.page_fallback.note.1"), "Some actions are shown only if your role allows them.")};
+    article.notes = { texts(QStringLiteral("help.page_fallback.note.1"),
+        "Some actions are shown only if your role allows them.") };
     for (const QString* route : screen.routes) {
         article.relatedRouteNames.append(*route);
     }
-    article.keywords = {QString::fromUtf8(screen.title)};
+    article.keywords = { QString::fromUtf8(screen.title) };
     return article;
 }
 
@@ -135,20 +134,22 @@ HelpArticle offlineArticle(const Texts& texts)
     article.type = HelpArticleType::troubleshooting;
     article.title = texts(QStringLiteral("help.offline_article.title"), "Help Docs are syncing");
     article.summary = texts(QStringLiteral("help.offline_article.summary"),
-                            "Connect to the server to download the latest Help Docs for this workspace.");
+        "Connect to the server to download the latest Help Docs for this workspace.");
     article.categoryId = QString::fromLatin1(troubleshootingCategoryId);
-    article.body = texts(QStringLiteral("help.offline_article.body"), "Help Docs are now managed from the backend. If this message remains "
-                                        "visible, check the API connection and refresh the page.");
-    article.tags = {QStringLiteral("help"), QStringLiteral("offline"), QStringLiteral("sync")};
-    article.keywords
-        = {QStringLiteral("help"), QStringLiteral("docs"), QStringLiteral("offline"), QStringLiteral("sync")};
+    article.body = texts(QStringLiteral("help.offline_article.body"),
+        "Help Docs are now managed from the backend. If this message remains "
+        "visible, check the API connection and refresh the page.");
+    article.tags = { QStringLiteral("help"), QStringLiteral("offline"), QStringLiteral("sync") };
+    article.keywords = { QStringLiteral("help"), QStringLiteral("docs"), QStringLiteral("offline"),
+        QStringLiteral("sync") };
     article.priority = 10;
     return article;
 }
 
-HelpCategory category(const char* id, const char* label, const char* description, int priority, const Texts& texts)
+HelpCategory category(
+    const char* id, const char* label, const char* description, int priority, const Texts& texts)
 {
-    HelpCategory category{.id = QString::fromLatin1(id), .priority = priority};
+    HelpCategory category { .id = QString::fromLatin1(id), .priority = priority };
     category.label = texts(category.labelKey(), label);
     category.description = texts(category.descriptionKey(), description);
     return category;
@@ -159,10 +160,10 @@ HelpCategory category(const char* id, const char* label, const char* description
 HelpDocsCatalog builtInHelpCatalog(const QString& localeCode)
 {
     const Texts texts(localeCode);
-    HelpDocsCatalog catalog{.version = QString::fromLatin1(builtInHelpVersion), .locale = localeCode};
+    HelpDocsCatalog catalog { .version = QString::fromLatin1(builtInHelpVersion), .locale = localeCode };
     catalog.categories = {
-        category(troubleshootingCategoryId, "Troubleshooting", "Offline fallback while Help Docs sync from the server.",
-                 10, texts),
+        category(troubleshootingCategoryId, "Troubleshooting",
+            "Offline fallback while Help Docs sync from the server.", 10, texts),
         category(screensCategoryId, "Screens", "What each screen of the application is for.", 0, texts),
     };
     catalog.articles.append(offlineArticle(texts));

@@ -9,8 +9,7 @@ namespace dovrenta {
 HelpAccessFilter::HelpAccessFilter(HelpDocsCatalog catalog, std::optional<AppUser> user)
     : catalog_(std::move(catalog))
     , user_(std::move(user))
-{
-}
+{ }
 
 bool HelpAccessFilter::passes(const std::optional<QString>& routeName) const
 {
@@ -23,13 +22,20 @@ bool HelpAccessFilter::passes(const std::optional<QString>& routeName) const
 bool HelpAccessFilter::canShowArticle(const HelpArticle& article) const
 {
     const QStringList& routes = article.relatedRouteNames;
-    return routes.isEmpty()
-           || std::any_of(routes.cbegin(), routes.cend(), [this](const QString& route) { return passes(route); });
+    return routes.isEmpty() || std::any_of(routes.cbegin(), routes.cend(), [this](const QString& route) {
+        return passes(route);
+    });
 }
 
-bool HelpAccessFilter::canShowStep(const HelpTutorialStep& step) const { return passes(step.routeName); }
+bool HelpAccessFilter::canShowStep(const HelpTutorialStep& step) const
+{
+    return passes(step.routeName);
+}
 
-bool HelpAccessFilter::canShowAction(const HelpRelatedAction& action) const { return passes(action.routeName); }
+bool HelpAccessFilter::canShowAction(const HelpRelatedAction& action) const
+{
+    return passes(action.routeName);
+}
 
 bool HelpAccessFilter::hasLimitedAccess(const HelpArticle& article) const
 {
@@ -40,13 +46,13 @@ bool HelpAccessFilter::hasLimitedAccess(const HelpArticle& article) const
         return std::any_of(range.cbegin(), range.cend(), [&](const auto& item) { return !check(item); });
     };
     return fails(article.relatedRouteNames, [this](const QString& route) { return passes(route); })
-           || fails(article.steps, [this](const HelpTutorialStep& step) { return canShowStep(step); })
-           || fails(article.actions, [this](const HelpRelatedAction& action) { return canShowAction(action); });
+        || fails(article.steps, [this](const HelpTutorialStep& step) { return canShowStep(step); })
+        || fails(article.actions, [this](const HelpRelatedAction& action) { return canShowAction(action); });
 }
 
 HelpDocsCatalog HelpAccessFilter::visibleCatalog() const
 {
-    HelpDocsCatalog visible{.version = catalog_.version, .locale = catalog_.locale};
+    HelpDocsCatalog visible { .version = catalog_.version, .locale = catalog_.locale };
     for (const HelpArticle& article : catalog_.articles) {
         if (canShowArticle(article)) {
             visible.articles.append(article);
@@ -54,7 +60,7 @@ HelpDocsCatalog HelpAccessFilter::visibleCatalog() const
     }
     for (const HelpCategory& category : catalog_.categories) {
         if (std::any_of(visible.articles.cbegin(), visible.articles.cend(),
-                        [&category](const HelpArticle& article) { return article.categoryId == category.id; })) {
+                [&category](const HelpArticle& article) { return article.categoryId == category.id; })) {
             visible.categories.append(category);
         }
     }

@@ -10,12 +10,12 @@ namespace dovrenta {
 
 namespace {
 
-constexpr std::array<std::pair<HelpArticleType, const char*>, 4> typeNames{{
-    {HelpArticleType::guide, "guide"},
-    {HelpArticleType::tutorial, "tutorial"},
-    {HelpArticleType::troubleshooting, "troubleshooting"},
-    {HelpArticleType::reference, "reference"},
-}};
+constexpr std::array<std::pair<HelpArticleType, const char*>, 4> typeNames { {
+    { HelpArticleType::guide, "guide" },
+    { HelpArticleType::tutorial, "tutorial" },
+    { HelpArticleType::troubleshooting, "troubleshooting" },
+    { HelpArticleType::reference, "reference" },
+} };
 
 // A record's object: null reads as an empty object; anything else but an
 // object makes the whole catalogue unreadable.
@@ -75,8 +75,7 @@ QStringList texts(const Json& object, std::initializer_list<std::string_view> ke
     return result;
 }
 
-template <typename Record>
-QList<Record> records(const Json& object, std::string_view key)
+template <typename Record> QList<Record> records(const Json& object, std::string_view key)
 {
     QList<Record> result;
     const Json* list = json::find(object, key);
@@ -89,8 +88,7 @@ QList<Record> records(const Json& object, std::string_view key)
     return result;
 }
 
-template <typename Record>
-Json recordList(const QList<Record>& list)
+template <typename Record> Json recordList(const QList<Record>& list)
 {
     Json result = Json::array();
     for (const Record& record : list) {
@@ -137,8 +135,14 @@ HelpArticleType helpArticleTypeFromText(const QString& text)
     return HelpArticleType::guide;
 }
 
-QString HelpTutorialStep::titleKey(const QString& articleId, int index) { return stepKey(articleId, index, "title"); }
-QString HelpTutorialStep::bodyKey(const QString& articleId, int index) { return stepKey(articleId, index, "body"); }
+QString HelpTutorialStep::titleKey(const QString& articleId, int index)
+{
+    return stepKey(articleId, index, "title");
+}
+QString HelpTutorialStep::bodyKey(const QString& articleId, int index)
+{
+    return stepKey(articleId, index, "body");
+}
 QString HelpTutorialStep::expectedOutcomeKey(const QString& articleId, int index)
 {
     return stepKey(articleId, index, "expected_outcome");
@@ -152,41 +156,41 @@ HelpTutorialStep HelpTutorialStep::fromJson(const Json& value)
 {
     const Json& object = recordObject(value);
     return {
-        .title = text(object, {"title"}),
-        .body = text(object, {"body"}),
-        .expectedOutcome = optionalText(object, {"expected_outcome", "expectedOutcome"}),
-        .warning = optionalText(object, {"warning"}),
-        .routeName = optionalText(object, {"route_name", "routeName"}),
+        .title = text(object, { "title" }),
+        .body = text(object, { "body" }),
+        .expectedOutcome = optionalText(object, { "expected_outcome", "expectedOutcome" }),
+        .warning = optionalText(object, { "warning" }),
+        .routeName = optionalText(object, { "route_name", "routeName" }),
     };
 }
 
 Json HelpTutorialStep::toJson() const
 {
-    return Json{{"title", utf8(title)},
-                {"body", utf8(body)},
-                {"expected_outcome", json::optionalText(expectedOutcome)},
-                {"warning", json::optionalText(warning)},
-                {"route_name", json::optionalText(routeName)}};
+    return Json { { "title", utf8(title) }, { "body", utf8(body) },
+        { "expected_outcome", json::optionalText(expectedOutcome) },
+        { "warning", json::optionalText(warning) }, { "route_name", json::optionalText(routeName) } };
 }
 
 HelpRelatedAction HelpRelatedAction::fromJson(const Json& value)
 {
     const Json& object = recordObject(value);
     return {
-        .label = text(object, {"label"}),
-        .routeName = optionalText(object, {"route_name", "routeName"}),
-        .articleId = optionalText(object, {"article_id", "articleId"}),
+        .label = text(object, { "label" }),
+        .routeName = optionalText(object, { "route_name", "routeName" }),
+        .articleId = optionalText(object, { "article_id", "articleId" }),
     };
 }
 
 Json HelpRelatedAction::toJson() const
 {
-    return Json{{"label", utf8(label)},
-                {"route_name", json::optionalText(routeName)},
-                {"article_id", json::optionalText(articleId)}};
+    return Json { { "label", utf8(label) }, { "route_name", json::optionalText(routeName) },
+        { "article_id", json::optionalText(articleId) } };
 }
 
-QString HelpCategory::labelKey() const { return QStringLiteral("help.category.") + id + QStringLiteral(".label"); }
+QString HelpCategory::labelKey() const
+{
+    return QStringLiteral("help.category.") + id + QStringLiteral(".label");
+}
 QString HelpCategory::descriptionKey() const
 {
     return QStringLiteral("help.category.") + id + QStringLiteral(".description");
@@ -196,22 +200,35 @@ HelpCategory HelpCategory::fromJson(const Json& value)
 {
     const Json& object = recordObject(value);
     return {
-        .id = text(object, {"id"}),
-        .label = text(object, {"label"}),
-        .description = text(object, {"description"}),
+        .id = text(object, { "id" }),
+        .label = text(object, { "label" }),
+        .description = text(object, { "description" }),
         .priority = wholeNumber(object, "priority"),
     };
 }
 
 Json HelpCategory::toJson() const
 {
-    return Json{{"id", utf8(id)}, {"label", utf8(label)}, {"description", utf8(description)}, {"priority", priority}};
+    return Json { { "id", utf8(id) }, { "label", utf8(label) }, { "description", utf8(description) },
+        { "priority", priority } };
 }
 
-QString HelpArticle::titleKey() const { return articleKey(id, QStringLiteral("title")); }
-QString HelpArticle::summaryKey() const { return articleKey(id, QStringLiteral("summary")); }
-QString HelpArticle::bodyKey() const { return articleKey(id, QStringLiteral("body")); }
-QString HelpArticle::noteKey(int index) const { return articleKey(id, QStringLiteral("note.%1").arg(index + 1)); }
+QString HelpArticle::titleKey() const
+{
+    return articleKey(id, QStringLiteral("title"));
+}
+QString HelpArticle::summaryKey() const
+{
+    return articleKey(id, QStringLiteral("summary"));
+}
+QString HelpArticle::bodyKey() const
+{
+    return articleKey(id, QStringLiteral("body"));
+}
+QString HelpArticle::noteKey(int index) const
+{
+    return articleKey(id, QStringLiteral("note.%1").arg(index + 1));
+}
 QString HelpArticle::actionLabelKey(int index) const
 {
     return articleKey(id, QStringLiteral("action.%1.label").arg(index + 1));
@@ -222,18 +239,18 @@ HelpArticle HelpArticle::fromJson(const Json& value)
     const Json& object = recordObject(value);
     const Json* type = json::present(object, "type");
     return {
-        .id = text(object, {"id"}),
+        .id = text(object, { "id" }),
         .type = type ? helpArticleTypeFromText(json::textForm(*type)) : HelpArticleType::guide,
-        .title = text(object, {"title"}),
-        .summary = text(object, {"summary"}),
-        .categoryId = text(object, {"category_id", "categoryId"}),
-        .body = text(object, {"body"}),
+        .title = text(object, { "title" }),
+        .summary = text(object, { "summary" }),
+        .categoryId = text(object, { "category_id", "categoryId" }),
+        .body = text(object, { "body" }),
         .steps = records<HelpTutorialStep>(object, "steps"),
-        .notes = texts(object, {"notes"}),
-        .tags = texts(object, {"tags"}),
-        .keywords = texts(object, {"keywords"}),
-        .relatedArticleIds = texts(object, {"related_article_ids", "relatedArticleIds"}),
-        .relatedRouteNames = texts(object, {"related_route_names", "relatedRouteNames"}),
+        .notes = texts(object, { "notes" }),
+        .tags = texts(object, { "tags" }),
+        .keywords = texts(object, { "keywords" }),
+        .relatedArticleIds = texts(object, { "related_article_ids", "relatedArticleIds" }),
+        .relatedRouteNames = texts(object, { "related_route_names", "relatedRouteNames" }),
         .actions = records<HelpRelatedAction>(object, "actions"),
         .priority = wholeNumber(object, "priority"),
     };
@@ -241,33 +258,26 @@ HelpArticle HelpArticle::fromJson(const Json& value)
 
 Json HelpArticle::toJson() const
 {
-    return Json{{"id", utf8(id)},
-                {"type", utf8(helpArticleTypeName(type))},
-                {"title", utf8(title)},
-                {"summary", utf8(summary)},
-                {"category_id", utf8(categoryId)},
-                {"body", utf8(body)},
-                {"steps", recordList(steps)},
-                {"notes", json::textList(notes)},
-                {"tags", json::textList(tags)},
-                {"keywords", json::textList(keywords)},
-                {"related_article_ids", json::textList(relatedArticleIds)},
-                {"related_route_names", json::textList(relatedRouteNames)},
-                {"actions", recordList(actions)},
-                {"priority", priority}};
+    return Json { { "id", utf8(id) }, { "type", utf8(helpArticleTypeName(type)) }, { "title", utf8(title) },
+        { "summary", utf8(summary) }, { "category_id", utf8(categoryId) }, { "body", utf8(body) },
+        { "steps", recordList(steps) }, { "notes", json::textList(notes) }, { "tags", json::textList(tags) },
+        { "keywords", json::textList(keywords) },
+        { "related_article_ids", json::textList(relatedArticleIds) },
+        { "related_route_names", json::textList(relatedRouteNames) }, { "actions", recordList(actions) },
+        { "priority", priority } };
 }
 
 const HelpCategory* HelpDocsCatalog::categoryById(const QString& id) const
 {
     const auto found = std::find_if(categories.cbegin(), categories.cend(),
-                                    [&id](const HelpCategory& category) { return category.id == id; });
+        [&id](const HelpCategory& category) { return category.id == id; });
     return found == categories.cend() ? nullptr : &*found;
 }
 
 const HelpArticle* HelpDocsCatalog::articleById(const QString& id) const
 {
-    const auto found = std::find_if(articles.cbegin(), articles.cend(),
-                                    [&id](const HelpArticle& article) { return article.id == id; });
+    const auto found = std::find_if(
+        articles.cbegin(), articles.cend(), [&id](const HelpArticle& article) { return article.id == id; });
     return found == articles.cend() ? nullptr : &*found;
 }
 
@@ -275,8 +285,8 @@ HelpDocsCatalog HelpDocsCatalog::fromJson(const Json& value)
 {
     const Json& object = recordObject(value);
     return {
-        .version = text(object, {"version"}, QStringLiteral("local")),
-        .locale = text(object, {"locale"}, QStringLiteral("en")),
+        .version = text(object, { "version" }, QStringLiteral("local")),
+        .locale = text(object, { "locale" }, QStringLiteral("en")),
         .categories = records<HelpCategory>(object, "categories"),
         .articles = records<HelpArticle>(object, "articles"),
     };
@@ -284,10 +294,8 @@ HelpDocsCatalog HelpDocsCatalog::fromJson(const Json& value)
 
 Json HelpDocsCatalog::toJson() const
 {
-    return Json{{"version", utf8(version)},
-                {"locale", utf8(locale)},
-                {"categories", recordList(categories)},
-                {"articles", recordList(articles)}};
+    return Json { { "version", utf8(version) }, { "locale", utf8(locale) },
+        { "categories", recordList(categories) }, { "articles", recordList(articles) } };
 }
 
 } // namespace dovrenta

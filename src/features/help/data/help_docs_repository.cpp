@@ -19,24 +19,24 @@ QString cacheKey(const QString& localeCode)
 
 } // namespace
 
-HelpDocsRepository::HelpDocsRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
+HelpDocsRepository::HelpDocsRepository(
+    std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
     : database_(std::move(database))
     , api_(std::move(api))
-{
-}
+{ }
 
 QCoro::Task<HelpDocsCatalog> HelpDocsRepository::fetchCatalog(QString localeCode) const
 {
     const auto self = shared_from_this();
     const std::optional<HelpDocsCatalog> cached = co_await readCached(localeCode);
-    QueryParameters query{{QStringLiteral("locale"), localeCode}};
+    QueryParameters query { { QStringLiteral("locale"), localeCode } };
     if (cached) {
-        query.append({QStringLiteral("current_version"), cached->version});
+        query.append({ QStringLiteral("current_version"), cached->version });
     }
     std::optional<HelpDocsCatalog> received;
     try {
-        auto fetching = api_->get<HelpDocsCatalog>(QStringLiteral("/help/docs"), &HelpDocsCatalog::fromJson, query,
-                                                   true);
+        auto fetching = api_->get<HelpDocsCatalog>(
+            QStringLiteral("/help/docs"), &HelpDocsCatalog::fromJson, query, true);
         received = (co_await std::move(fetching)).data;
     } catch (const AppApiException&) {
         co_return cached ? *cached : builtInHelpCatalog(localeCode);
@@ -50,7 +50,10 @@ QCoro::Task<HelpDocsCatalog> HelpDocsRepository::fetchCatalog(QString localeCode
 
 QCoro::Task<std::optional<HelpDocsCatalog>> HelpDocsRepository::readCached(QString localeCode) const
 {
-    auto reading = database_->localSettings().select().where(LocalSettings::key.equals(cacheKey(localeCode))).getSingle();
+    auto reading = database_->localSettings()
+                       .select()
+                       .where(LocalSettings::key.equals(cacheKey(localeCode)))
+                       .getSingle();
     const std::optional<LocalSetting> row = co_await std::move(reading);
     const std::optional<Json> value = row ? json::parse(row->value.toUtf8()) : std::nullopt;
     if (!value) {
@@ -65,26 +68,27 @@ QCoro::Task<std::optional<HelpDocsCatalog>> HelpDocsRepository::readCached(QStri
 
 QCoro::Task<> HelpDocsRepository::cache(HelpDocsCatalog catalog) const
 {
-    auto writing = database_->localSettings().upsert(
-        LocalSettingsCompanion::insert(cacheKey(catalog.locale), QString::fromStdString(json::dump(catalog.toJson()))));
+    auto writing = database_->localSettings().upsert(LocalSettingsCompanion::insert(
+        cacheKey(catalog.locale), QString::fromStdString(json::dump(catalog.toJson()))));
     co_await std::move(writing);
 }
 
-const Provider<std::shared_ptr<HelpDocsRepository>> helpDocsRepositoryProvider{
-    "helpDocsRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<HelpDocsRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
-    }};
+const Provider<std::shared_ptr<HelpDocsRepository>> helpDocsRepositoryProvider { "helpDocsRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<HelpDocsRepository>(
+            ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
+    } };
 
-const FutureProvider<HelpDocsCatalog> helpDocsCatalogProvider{
-    "helpDocsCatalogProvider", [](Ref& ref) -> QCoro::Task<HelpDocsCatalog> {
+const FutureProvider<HelpDocsCatalog> helpDocsCatalogProvider { "helpDocsCatalogProvider",
+    [](Ref& ref) -> QCoro::Task<HelpDocsCatalog> {
         const auto repository = ref.watch(helpDocsRepositoryProvider);
         // Rebuilt when the settled code changes; until the stream has one
         // this run waits for it.
         std::optional<QString> code = ref.watch(selectedLocaleCodeProvider.select(
             [](const AsyncValue<QString>& selected) -> std::optional<QString> {
                 return selected.isLoading() || selected.hasError() || !selected.hasValue()
-                           ? std::nullopt
-                           : std::optional<QString>(selected.value());
+                    ? std::nullopt
+                    : std::optional<QString>(selected.value());
             }));
         if (!code) {
             auto selecting = ref.future(selectedLocaleCodeProvider);
@@ -92,6 +96,6 @@ const FutureProvider<HelpDocsCatalog> helpDocsCatalogProvider{
         }
         auto fetching = repository->fetchCatalog(*code);
         co_return co_await std::move(fetching);
-    }};
+    } };
 
 } // namespace dovrenta

@@ -10,18 +10,22 @@ namespace {
 
 const QStringList& actionWords()
 {
-    static const QStringList words{"how",  "add",   "create", "assign", "open",     "fix",
-                                   "troubleshoot", "send", "print", "settle", "configure"};
+    static const QStringList words { "how", "add", "create", "assign", "open", "fix", "troubleshoot", "send",
+        "print", "settle", "configure" };
     return words;
 }
 
 double typeWeight(HelpArticleType type)
 {
     switch (type) {
-    case HelpArticleType::tutorial: return 14;
-    case HelpArticleType::guide: return 11;
-    case HelpArticleType::troubleshooting: return 10;
-    case HelpArticleType::reference: return 8;
+    case HelpArticleType::tutorial:
+        return 14;
+    case HelpArticleType::guide:
+        return 11;
+    case HelpArticleType::troubleshooting:
+        return 10;
+    case HelpArticleType::reference:
+        return 8;
     }
     return 0;
 }
@@ -29,7 +33,7 @@ double typeWeight(HelpArticleType type)
 const HelpCategory* categoryOf(const HelpArticle& article, const QList<HelpCategory>& categories)
 {
     const auto found = std::find_if(categories.cbegin(), categories.cend(),
-                                    [&article](const HelpCategory& category) { return category.id == article.categoryId; });
+        [&article](const HelpCategory& category) { return category.id == article.categoryId; });
     return found == categories.cend() ? nullptr : &*found;
 }
 
@@ -60,16 +64,15 @@ public:
         : article_(article)
         , category_(category)
         , translate_(translate)
-    {
-    }
+    { }
 
     QString title() const { return translate_(article_.titleKey(), article_.title); }
 
     // The normalised text of everything the article says, translated and as given.
     QString text() const
     {
-        QStringList pieces{title(), translate_(article_.summaryKey(), article_.summary),
-                           translate_(article_.bodyKey(), article_.body)};
+        QStringList pieces { title(), translate_(article_.summaryKey(), article_.summary),
+            translate_(article_.bodyKey(), article_.body) };
         if (category_) {
             pieces << translate_(category_->labelKey(), category_->label)
                    << translate_(category_->descriptionKey(), category_->description);
@@ -79,7 +82,8 @@ public:
             pieces << translate_(HelpTutorialStep::titleKey(article_.id, index), step.title)
                    << translate_(HelpTutorialStep::bodyKey(article_.id, index), step.body);
             if (step.expectedOutcome) {
-                pieces << translate_(HelpTutorialStep::expectedOutcomeKey(article_.id, index), *step.expectedOutcome);
+                pieces << translate_(
+                    HelpTutorialStep::expectedOutcomeKey(article_.id, index), *step.expectedOutcome);
             }
             if (step.warning) {
                 pieces << translate_(HelpTutorialStep::warningKey(article_.id, index), *step.warning);
@@ -93,7 +97,7 @@ public:
         }
         for (const HelpTutorialStep& step : article_.steps) {
             pieces << step.title << step.body;
-            for (const std::optional<QString>& optional : {step.expectedOutcome, step.warning}) {
+            for (const std::optional<QString>& optional : { step.expectedOutcome, step.warning }) {
                 if (optional) {
                     pieces << *optional;
                 }
@@ -104,16 +108,18 @@ public:
     }
 
     // The score, or none when a non-empty query leaves the article out.
-    std::optional<double> score(const std::optional<QString>& route, const QString& query,
-                                const QStringList& tokens) const
+    std::optional<double> score(
+        const std::optional<QString>& route, const QString& query, const QStringList& tokens) const
     {
-        double score = typeWeight(article_.type) + article_.priority + (category_ ? category_->priority / 10.0 : 0.0);
+        double score
+            = typeWeight(article_.type) + article_.priority + (category_ ? category_->priority / 10.0 : 0.0);
         if (route) {
             const qsizetype position = article_.relatedRouteNames.indexOf(*route);
             if (position >= 0) {
                 score += 180 + 60.0 / double(position + 1);
             } else if (std::any_of(article_.relatedRouteNames.cbegin(), article_.relatedRouteNames.cend(),
-                                   [&route](const QString& name) { return name.toLower().contains(route->toLower()); })) {
+                           [&route](
+                               const QString& name) { return name.toLower().contains(route->toLower()); })) {
                 score += 45;
             }
         }
@@ -125,7 +131,7 @@ public:
             = category_ ? normalizeHelpText(translate_(category_->labelKey(), category_->label)) : QString();
         const QString articleText = text();
         score += (titleText == query ? 120 : 0) + (titleText.startsWith(query) ? 80 : 0)
-                 + (categoryText == query ? 70 : 0) + (articleText.contains(query) ? 52 : 0);
+            + (categoryText == query ? 70 : 0) + (articleText.contains(query) ? 52 : 0);
         for (const QString& keyword : article_.keywords) {
             const QString normalized = normalizeHelpText(keyword);
             score += (normalized == query ? 95 : 0) + (normalized.startsWith(query) ? 45 : 0);
@@ -138,7 +144,7 @@ public:
             } else if (articleText.contains(token)) {
                 score += 16;
             } else if (std::any_of(words.cbegin(), words.cend(),
-                                   [&token](const QString& word) { return isClose(word, token); })) {
+                           [&token](const QString& word) { return isClose(word, token); })) {
                 score += 7;
             } else {
                 continue;
@@ -150,9 +156,10 @@ public:
         }
         score *= 0.45 + double(matched.size()) / double(tokens.size());
         const bool asksHow = std::any_of(tokens.cbegin(), tokens.cend(),
-                                         [](const QString& token) { return actionWords().contains(token); });
+            [](const QString& token) { return actionWords().contains(token); });
         if (asksHow
-            && (article_.type == HelpArticleType::tutorial || article_.type == HelpArticleType::troubleshooting)) {
+            && (article_.type == HelpArticleType::tutorial
+                || article_.type == HelpArticleType::troubleshooting)) {
             score += 18;
         }
         return score;
@@ -174,15 +181,16 @@ QString normalizeHelpText(const QString& text)
         const char16_t code = unit.unicode();
         const bool kept = code >= 128 ? !unit.isSpace()
                                       : (code >= u'a' && code <= u'z') || (code >= u'0' && code <= u'9')
-                                            || code == u'-' || code == u'/';
+                || code == u'-' || code == u'/';
         result.append(kept ? unit : QChar(u' '));
     }
     return result.simplified();
 }
 
-QList<HelpSearchResult> searchHelpArticles(const QList<HelpArticle>& articles, const QList<HelpCategory>& categories,
-                                           const QString& categoryId, const std::optional<QString>& currentRouteName,
-                                           const QString& query, std::optional<int> limit, const HelpTranslate& translate)
+QList<HelpSearchResult> searchHelpArticles(const QList<HelpArticle>& articles,
+    const QList<HelpCategory>& categories, const QString& categoryId,
+    const std::optional<QString>& currentRouteName, const QString& query, std::optional<int> limit,
+    const HelpTranslate& translate)
 {
     const HelpTranslate asGiven = [](const QString&, const QString& fallback) { return fallback; };
     const HelpTranslate& texts = translate ? translate : asGiven;
@@ -199,7 +207,7 @@ QList<HelpSearchResult> searchHelpArticles(const QList<HelpArticle>& articles, c
         }
         const ScoredArticle scored(article, categoryOf(article, categories), texts);
         if (const std::optional<double> score = scored.score(currentRouteName, normalizedQuery, tokens)) {
-            ranked.append({{article, *score}, scored.title()});
+            ranked.append({ { article, *score }, scored.title() });
         }
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& left, const Ranked& right) {

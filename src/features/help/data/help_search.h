@@ -24,9 +24,9 @@ QString normalizeHelpText(const QString& text);
 // screen `currentRouteName` and the typed `query`, best first; ties in the
 // order of their translated titles. Articles that match no word of a
 // non-empty query are left out.
-QList<HelpSearchResult> searchHelpArticles(const QList<HelpArticle>& articles, const QList<HelpCategory>& categories,
-                                           const QString& categoryId, const std::optional<QString>& currentRouteName,
-                                           const QString& query, std::optional<int> limit = std::nullopt,
-                                           const HelpTranslate& translate = {});
+QList<HelpSearchResult> searchHelpArticles(const QList<HelpArticle>& articles,
+    const QList<HelpCategory>& categories, const QString& categoryId,
+    const std::optional<QString>& currentRouteName, const QString& query,
+    std::optional<int> limit = std::nullopt, const HelpTranslate& translate = {});
 
 } // namespace dovrenta

@@ -2,6 +2,7 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/themed_icon.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,8 @@ QLabel* wrapped(const QString& text, TextStyle style, TextTone tone = TextTone::
 }
 
 // An icon before a wrapped text, as in bullets and step outcomes.
-QWidget* iconLine(AppIcon icon, QColor ThemeColors::*role, const QString& text, TextTone tone = TextTone::normal)
+QWidget* iconLine(
+    AppIcon icon, QColor ThemeColors::*role, const QString& text, TextTone tone = TextTone::normal)
 {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
@@ -98,15 +100,15 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(ThemeMetrics::spacing, ThemeMetrics::spacing, ThemeMetrics::spacing,
-                                ThemeMetrics::spacing);
+        row->setContentsMargins(
+            ThemeMetrics::spacing, ThemeMetrics::spacing, ThemeMetrics::spacing, ThemeMetrics::spacing);
         row->setSpacing(12);
         row->addWidget(new ThemedIcon(AppIcon::article, 20, &ThemeColors::primary), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* titleLabel = wrapped(title, TextStyle::titleSmall);
         QLabel* summaryLabel = wrapped(summary, TextStyle::bodySmall, TextTone::variant);
-        for (QLabel* label : {titleLabel, summaryLabel}) {
+        for (QLabel* label : { titleLabel, summaryLabel }) {
             label->setTextInteractionFlags(Qt::NoTextInteraction);
             texts->addWidget(label);
         }
@@ -122,7 +124,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+            || event->key() == Qt::Key_Space) {
             open_();
             return;
         }
@@ -155,7 +158,9 @@ HelpArticleView::HelpArticleView(QWidget* parent)
     : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("helpArticlePane"));
-    setWidgetResizable(true);
+    // The content is sized here: as wide as the viewport and as tall as its
+    // wrapped texts need at that width.
+    setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -165,15 +170,41 @@ QVBoxLayout* HelpArticleView::startContent()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("helpArticleContent"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(ThemeMetrics::cardPadding, ThemeMetrics::cardPadding, ThemeMetrics::cardPadding,
-                               ThemeMetrics::cardPadding);
+    column->setContentsMargins(ThemeMetrics::cardPadding, ThemeMetrics::cardPadding,
+        ThemeMetrics::cardPadding, ThemeMetrics::cardPadding);
     column->setSpacing(ThemeMetrics::spacing);
     // The old content may be the sender of the press that led here.
     if (QWidget* old = takeWidget()) {
         old->deleteLater();
     }
     setWidget(content);
+    content->installEventFilter(this);
+    fitContent();
     return column;
+}
+
+void HelpArticleView::fitContent()
+{
+    if (QWidget* content = widget()) {
+        const int width = viewport()->width();
+        const int needed
+            = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        content->resize(width, std::max(needed, viewport()->height()));
+    }
+}
+
+void HelpArticleView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    fitContent();
+}
+
+bool HelpArticleView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        fitContent();
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void HelpArticleView::showPlaceholder(QWidget* placeholder)
@@ -182,10 +213,11 @@ void HelpArticleView::showPlaceholder(QWidget* placeholder)
     column->addStretch(1);
     column->addWidget(placeholder);
     column->addStretch(2);
+    fitContent();
 }
 
 void HelpArticleView::showArticle(const HelpArticle& article, const HelpDocsCatalog& visible,
-                                  const HelpAccessFilter& filter, const HelpTexts& texts)
+    const HelpAccessFilter& filter, const HelpTexts& texts)
 {
     QVBoxLayout* column = startContent();
     addChips(column, article, visible, texts);
@@ -198,9 +230,9 @@ void HelpArticleView::showArticle(const HelpArticle& article, const HelpDocsCata
     }
     if (filter.hasLimitedAccess(article)) {
         QWidget* note = iconLine(AppIcon::lock, &ThemeColors::onSurfaceVariant,
-                                 texts.t("help.access.limited_note",
-                                         "Some actions in this workflow are not available to your role."),
-                                 TextTone::variant);
+            texts.t(
+                "help.access.limited_note", "Some actions in this workflow are not available to your role."),
+            TextTone::variant);
         note->setObjectName(QStringLiteral("helpLimitedAccess"));
         column->addWidget(note);
     }
@@ -209,19 +241,19 @@ void HelpArticleView::showArticle(const HelpArticle& article, const HelpDocsCata
         column->addWidget(heading(texts.t("help.notes", "Notes")));
         for (int index = 0; index < article.notes.size(); ++index) {
             column->addWidget(iconLine(AppIcon::info, &ThemeColors::primary,
-                                       texts.t(article.noteKey(index), article.notes.at(index))));
+                texts.t(article.noteKey(index), article.notes.at(index))));
         }
     }
     addActions(column, article, filter, texts);
     addRelatedHelp(column, article, visible, texts);
     column->addStretch(1);
+    fitContent();
 }
 
-void HelpArticleView::addChips(QVBoxLayout* column, const HelpArticle& article, const HelpDocsCatalog& visible,
-                               const HelpTexts& texts)
+void HelpArticleView::addChips(
+    QVBoxLayout* column, const HelpArticle& article, const HelpDocsCatalog& visible, const HelpTexts& texts)
 {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(ThemeMetrics::spacing);
+    auto* row = new FlowLayout(nullptr, ThemeMetrics::spacing);
     row->addWidget(chip(texts.typeLabel(article.type), helpArticleTypeIcon(article.type)));
     if (const HelpCategory* category = visible.categoryById(article.categoryId)) {
         row->addWidget(chip(texts.label(*category)));
@@ -229,12 +261,11 @@ void HelpArticleView::addChips(QVBoxLayout* column, const HelpArticle& article, 
     for (const QString& tag : article.tags.mid(0, tagChips)) {
         row->addWidget(chip(tag));
     }
-    row->addStretch(1);
     column->addLayout(row);
 }
 
-void HelpArticleView::addSteps(QVBoxLayout* column, const HelpArticle& article, const HelpAccessFilter& filter,
-                               const HelpTexts& texts)
+void HelpArticleView::addSteps(
+    QVBoxLayout* column, const HelpArticle& article, const HelpAccessFilter& filter, const HelpTexts& texts)
 {
     bool headed = false;
     for (int index = 0; index < article.steps.size(); ++index) {
@@ -243,8 +274,9 @@ void HelpArticleView::addSteps(QVBoxLayout* column, const HelpArticle& article, 
             continue;
         }
         if (!headed) {
-            column->addWidget(heading(article.type == HelpArticleType::tutorial ? texts.t("help.steps", "Steps")
-                                                                                : texts.t("help.workflow", "Workflow")));
+            column->addWidget(
+                heading(article.type == HelpArticleType::tutorial ? texts.t("help.steps", "Steps")
+                                                                  : texts.t("help.workflow", "Workflow")));
             headed = true;
         }
         auto* tile = new QFrame;
@@ -256,27 +288,27 @@ void HelpArticleView::addSteps(QVBoxLayout* column, const HelpArticle& article, 
         row->addWidget(new StepBadge(index + 1), 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(4);
-        lines->addWidget(wrapped(texts.t(HelpTutorialStep::titleKey(article.id, index), step.title),
-                                 TextStyle::titleSmall));
-        if (const QString body = texts.t(HelpTutorialStep::bodyKey(article.id, index), step.body); !body.isEmpty()) {
+        lines->addWidget(wrapped(
+            texts.t(HelpTutorialStep::titleKey(article.id, index), step.title), TextStyle::titleSmall));
+        if (const QString body = texts.t(HelpTutorialStep::bodyKey(article.id, index), step.body);
+            !body.isEmpty()) {
             lines->addWidget(wrapped(body, TextStyle::bodyMedium));
         }
         if (step.expectedOutcome) {
-            lines->addWidget(iconLine(
-                AppIcon::check, &ThemeColors::primary,
+            lines->addWidget(iconLine(AppIcon::check, &ThemeColors::primary,
                 texts.t(HelpTutorialStep::expectedOutcomeKey(article.id, index), *step.expectedOutcome)));
         }
         if (step.warning) {
             lines->addWidget(iconLine(AppIcon::warning, &ThemeColors::error,
-                                      texts.t(HelpTutorialStep::warningKey(article.id, index), *step.warning)));
+                texts.t(HelpTutorialStep::warningKey(article.id, index), *step.warning)));
         }
         row->addLayout(lines, 1);
         column->addWidget(tile);
     }
 }
 
-void HelpArticleView::addActions(QVBoxLayout* column, const HelpArticle& article, const HelpAccessFilter& filter,
-                                 const HelpTexts& texts)
+void HelpArticleView::addActions(
+    QVBoxLayout* column, const HelpArticle& article, const HelpAccessFilter& filter, const HelpTexts& texts)
 {
     bool headed = false;
     for (int index = 0; index < article.actions.size(); ++index) {
@@ -291,7 +323,8 @@ void HelpArticleView::addActions(QVBoxLayout* column, const HelpArticle& article
         auto* button = new QPushButton(texts.t(article.actionLabelKey(index), action.label));
         button->setObjectName(QStringLiteral("helpAction"));
         setButtonStyle(button, ButtonStyle::outlined);
-        button->setIcon(AppIcons::icon(action.articleId ? AppIcon::article : AppIcon::openInNew, &ThemeColors::primary));
+        button->setIcon(
+            AppIcons::icon(action.articleId ? AppIcon::article : AppIcon::openInNew, &ThemeColors::primary));
         connect(button, &QPushButton::clicked, this, [this, action] {
             if (action.articleId) {
                 Q_EMIT articleRequested(*action.articleId);
@@ -303,8 +336,8 @@ void HelpArticleView::addActions(QVBoxLayout* column, const HelpArticle& article
     }
 }
 
-void HelpArticleView::addRelatedHelp(QVBoxLayout* column, const HelpArticle& article, const HelpDocsCatalog& visible,
-                                     const HelpTexts& texts)
+void HelpArticleView::addRelatedHelp(
+    QVBoxLayout* column, const HelpArticle& article, const HelpDocsCatalog& visible, const HelpTexts& texts)
 {
     if (article.relatedArticleIds.isEmpty()) {
         return;
@@ -312,8 +345,8 @@ void HelpArticleView::addRelatedHelp(QVBoxLayout* column, const HelpArticle& art
     column->addWidget(heading(texts.t("help.related_help", "Related help")));
     for (const QString& id : article.relatedArticleIds) {
         if (const HelpArticle* related = visible.articleById(id)) {
-            column->addWidget(new RelatedArticleRow(texts.title(*related), texts.summary(*related),
-                                                    [this, id] { Q_EMIT articleRequested(id); }));
+            column->addWidget(new RelatedArticleRow(
+                texts.title(*related), texts.summary(*related), [this, id] { Q_EMIT articleRequested(id); }));
         }
     }
 }

@@ -19,8 +19,8 @@ public:
     explicit HelpArticleView(QWidget* parent = nullptr);
 
     // Shows `article` of `visible` (the catalogue this user may see).
-    void showArticle(const HelpArticle& article, const HelpDocsCatalog& visible, const HelpAccessFilter& filter,
-                     const HelpTexts& texts);
+    void showArticle(const HelpArticle& article, const HelpDocsCatalog& visible,
+        const HelpAccessFilter& filter, const HelpTexts& texts);
     // Shows `placeholder` in place of an article.
     void showPlaceholder(QWidget* placeholder);
 
@@ -28,16 +28,21 @@ Q_SIGNALS:
     void articleRequested(const QString& articleId);
     void routeRequested(const QString& routeName);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QVBoxLayout* startContent();
+    void fitContent();
     void addChips(QVBoxLayout* column, const HelpArticle& article, const HelpDocsCatalog& visible,
-                  const HelpTexts& texts);
+        const HelpTexts& texts);
     void addSteps(QVBoxLayout* column, const HelpArticle& article, const HelpAccessFilter& filter,
-                  const HelpTexts& texts);
+        const HelpTexts& texts);
     void addActions(QVBoxLayout* column, const HelpArticle& article, const HelpAccessFilter& filter,
-                    const HelpTexts& texts);
+        const HelpTexts& texts);
     void addRelatedHelp(QVBoxLayout* column, const HelpArticle& article, const HelpDocsCatalog& visible,
-                        const HelpTexts& texts);
+        const HelpTexts& texts);
 };
 
 } // namespace dovrenta

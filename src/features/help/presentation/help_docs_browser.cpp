@@ -94,7 +94,8 @@ HelpDocsBrowser::HelpDocsBrowser(ShellServices& shell, Form form, QWidget* paren
     column->addWidget(searchLabel_);
     search_->setObjectName(QStringLiteral("helpSearch"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    search_->addAction(
+        AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     searchLabel_->setBuddy(search_);
     column->addWidget(search_);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -131,24 +132,26 @@ HelpDocsBrowser::HelpDocsBrowser(ShellServices& shell, Form form, QWidget* paren
     column->addWidget(body_, 1);
     column->addWidget(loading_, 1, Qt::AlignCenter);
 
-    connect(results_, &HelpResultList::articleChosen, this,
-            [this](const QString& id) { scope_->container().read(helpDocsSessionProvider.notifier()).selectArticle(id); });
-    connect(article_, &HelpArticleView::articleRequested, this,
-            [this](const QString& id) { scope_->container().read(helpDocsSessionProvider.notifier()).selectArticle(id); });
+    connect(results_, &HelpResultList::articleChosen, this, [this](const QString& id) {
+        scope_->container().read(helpDocsSessionProvider.notifier()).selectArticle(id);
+    });
+    connect(article_, &HelpArticleView::articleRequested, this, [this](const QString& id) {
+        scope_->container().read(helpDocsSessionProvider.notifier()).selectArticle(id);
+    });
     connect(article_, &HelpArticleView::routeRequested, this, &HelpDocsBrowser::openRoute);
 
     const auto rerender = [this](const auto&) { render(); };
     scope_->bind(helpDocsSessionProvider, rerender);
     scope_->listen(helpDocsCatalogProvider, [this](const auto&, const auto&) { render(); });
     scope_->listen(authControllerProvider,
-                   [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
-                       // Help opened for one user does not stay open past the sign-out.
-                       if (previous && !next && form_ == Form::popup) {
-                           Q_EMIT closeRequested();
-                           return;
-                       }
-                       render();
-                   });
+        [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
+            // Help opened for one user does not stay open past the sign-out.
+            if (previous && !next && form_ == Form::popup) {
+                Q_EMIT closeRequested();
+                return;
+            }
+            render();
+        });
     scope_->listen(activeTranslationsProvider, [this](const auto&, const auto&) { render(); });
     relayout();
 }
@@ -170,7 +173,7 @@ QWidget* HelpDocsBrowser::buildHeader()
     setTextStyle(subtitle_, TextStyle::bodySmall, TextTone::variant);
     subtitle_->setWordWrap(true);
     subtitle_->setMaximumHeight(2 * subtitle_->fontMetrics().lineSpacing() + 4);
-    for (QLabel* label : {title_, subtitle_}) {
+    for (QLabel* label : { title_, subtitle_ }) {
         label->setTextFormat(Qt::PlainText);
         titles->addWidget(label);
     }
@@ -231,9 +234,9 @@ void HelpDocsBrowser::render()
 
     title_->setText(texts.t("help.title", "Help Docs"));
     subtitle_->setText(session.currentRouteName
-                           ? texts.t("help.subtitle.contextual", "Suggestions are prioritized for {title}.")
-                                 .replace(QStringLiteral("{title}"), session.currentTitle.value_or(QString()))
-                           : texts.t("help.subtitle.default", "Search workflows, settings, and troubleshooting."));
+            ? texts.t("help.subtitle.contextual", "Suggestions are prioritized for {title}.")
+                  .replace(QStringLiteral("{title}"), session.currentTitle.value_or(QString()))
+            : texts.t("help.subtitle.default", "Search workflows, settings, and troubleshooting."));
     setTip(refresh_, texts.t("common.refresh", "Refresh"));
     setTip(close_, texts.t("common.close", "Close"));
     if (knowledgebase_) {
@@ -241,7 +244,8 @@ void HelpDocsBrowser::render()
         setTip(minimize_, texts.t("common.minimize", "Minimize"));
     }
     searchLabel_->setText(texts.t("help.search", "Search help"));
-    search_->setPlaceholderText(texts.t("help.search.hint", "Try POS, receipt, permissions, OTP, table status..."));
+    search_->setPlaceholderText(
+        texts.t("help.search.hint", "Try POS, receipt, permissions, OTP, table status..."));
     search_->setAccessibleName(searchLabel_->text());
     if (mirroredQuery_ != session.query) {
         mirroredQuery_ = session.query;
@@ -254,41 +258,41 @@ void HelpDocsBrowser::render()
     // Until the first catalogue arrives only the progress indicator shows.
     const bool ready = loaded.hasValue() || (loaded.hasError() && !loaded.isLoading());
     loading_->setVisible(!ready);
-    for (QWidget* part : {header_, static_cast<QWidget*>(searchLabel_), static_cast<QWidget*>(search_),
-                          static_cast<QWidget*>(chipsScroll_), body_}) {
+    for (QWidget* part : { header_, static_cast<QWidget*>(searchLabel_), static_cast<QWidget*>(search_),
+             static_cast<QWidget*>(chipsScroll_), body_ }) {
         part->setVisible(ready);
     }
     if (!ready) {
         return;
     }
     // A catalogue that failed (only the local store can fail) shows as empty.
-    const HelpDocsCatalog catalog = loaded.hasValue() ? loaded.value() : HelpDocsCatalog{};
+    const HelpDocsCatalog catalog = loaded.hasValue() ? loaded.value() : HelpDocsCatalog {};
     const HelpAccessFilter filter(catalog, container.read(authControllerProvider));
     const HelpDocsCatalog visible = filter.visibleCatalog();
-    const QList<HelpSearchResult> found = searchHelpArticles(visible.articles, visible.categories, session.categoryId,
-                                                             session.currentRouteName, session.query, std::nullopt,
-                                                             texts.translate());
-    const HelpArticle* shown = session.selectedArticleId ? visible.articleById(*session.selectedArticleId) : nullptr;
+    const QList<HelpSearchResult> found = searchHelpArticles(visible.articles, visible.categories,
+        session.categoryId, session.currentRouteName, session.query, std::nullopt, texts.translate());
+    const HelpArticle* shown
+        = session.selectedArticleId ? visible.articleById(*session.selectedArticleId) : nullptr;
     if (shown == nullptr && !found.isEmpty()) {
         shown = &found.first().article;
     }
 
-    QList<std::pair<QString, QString>> chips{{allCategories, texts.t("common.all", "All")}};
+    QList<std::pair<QString, QString>> chips { { allCategories, texts.t("common.all", "All") } };
     for (const HelpCategory& category : visible.categories) {
-        chips.append({category.id, texts.label(category)});
+        chips.append({ category.id, texts.label(category) });
     }
     renderChips(chips, session.categoryId);
 
     results_->showResults(found, visible, shown ? std::optional<QString>(shown->id) : std::nullopt, texts);
     const auto emptyState = [&texts](bool typed) {
         return typed ? new EmptyState(texts.app(), texts.t("help.empty.no_match", "No matching help"),
-                                      texts.t("help.empty.no_match_hint",
-                                              "Try a broader word such as POS, invoice, table, role, or OTP."),
-                                      AppIcon::searchOff)
+                   texts.t("help.empty.no_match_hint",
+                       "Try a broader word such as POS, invoice, table, role, or OTP."),
+                   AppIcon::searchOff)
                      : new EmptyState(texts.app(), texts.t("help.empty.no_articles", "No help articles"),
-                                      texts.t("help.empty.no_articles_hint",
-                                              "Try another category or open the full Knowledgebase."),
-                                      AppIcon::searchOff);
+                         texts.t("help.empty.no_articles_hint",
+                             "Try another category or open the full Knowledgebase."),
+                         AppIcon::searchOff);
     };
     delete resultsEmpty_;
     resultsEmpty_ = nullptr;
@@ -374,9 +378,8 @@ void HelpDocsBrowser::refresh()
     const HelpTexts texts(container.read(activeTranslationsProvider));
     refreshing_->run(
         container.future(helpDocsCatalogProvider),
-        [this, done = texts.t("help.refresh_done", "Help Docs refreshed.")](const HelpDocsCatalog&) {
-            showSnackBar(done);
-        },
+        [this, done = texts.t("help.refresh_done", "Help Docs refreshed.")](
+            const HelpDocsCatalog&) { showSnackBar(done); },
         [this, failed = texts.t("help.refresh_failed", "We could not refresh Help Docs. Please try again.")](
             std::exception_ptr) { showSnackBar(failed); });
 }
@@ -385,12 +388,13 @@ void HelpDocsBrowser::showSnackBar(const QString& message)
 {
     // The browser's own snack bar, over its bottom edge, not an app toast.
     const HelpTexts texts(scope_->container().read(activeTranslationsProvider));
-    auto* card = new FeedbackCard(FeedbackKind::info, message, FeedbackCard::Form::snackBar,
-                                  [texts](const QString& key, const QString& fallback) { return texts.t(key, fallback); },
-                                  this);
+    auto* card = new FeedbackCard(
+        FeedbackKind::info, message, FeedbackCard::Form::snackBar,
+        [texts](const QString& key, const QString& fallback) { return texts.t(key, fallback); }, this);
     card->setObjectName(QStringLiteral("helpSnackBar"));
     const int cardWidth = std::min(width() - 32, snackBarMaxWidth);
-    const int cardHeight = card->hasHeightForWidth() ? card->heightForWidth(cardWidth) : card->sizeHint().height();
+    const int cardHeight
+        = card->hasHeightForWidth() ? card->heightForWidth(cardWidth) : card->sizeHint().height();
     card->setGeometry((width() - cardWidth) / 2, height() - cardHeight - 16, cardWidth, cardHeight);
     connect(card, &FeedbackCard::closeRequested, card, &QObject::deleteLater);
     QTimer::singleShot(snackBarLife, card, &QObject::deleteLater);

@@ -40,10 +40,10 @@ HelpDocsFloatingButton::HelpDocsFloatingButton(ShellServices& shell, QWidget* ro
 
 void HelpDocsFloatingButton::place()
 {
-    const QSize size = sizeHint().expandedTo({0, ThemeMetrics::filledButtonHeight});
+    const QSize size = sizeHint().expandedTo({ 0, ThemeMetrics::filledButtonHeight });
     const QWidget* root = parentWidget();
     setGeometry(root->width() - margin - size.width(), root->height() - margin - size.height(), size.width(),
-                size.height());
+        size.height());
 }
 
 bool HelpDocsFloatingButton::eventFilter(QObject* watched, QEvent* event)

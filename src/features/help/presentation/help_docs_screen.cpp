@@ -22,7 +22,7 @@ std::optional<QString> contextOf(const RouteEntry& entry)
 } // namespace
 
 HelpDocsScreen::HelpDocsScreen(ShellServices& shell, const RouteEntry& entry)
-    : AppScreen(shell, entry, {.title = QStringLiteral("Help Docs"), .showBack = true})
+    : AppScreen(shell, entry, { .title = QStringLiteral("Help Docs"), .showBack = true })
     , context_(contextOf(entry))
     , browser_(new HelpDocsBrowser(shell, HelpDocsBrowser::Form::page))
 {
@@ -39,7 +39,8 @@ void HelpDocsScreen::showEvent(QShowEvent* event)
     opened_ = true;
     // After the first frame, and only while the page is still there.
     QTimer::singleShot(0, this, [this] {
-        container().read(helpDocsSessionProvider.notifier())
+        container()
+            .read(helpDocsSessionProvider.notifier())
             .openForContext(true, context_, t("help.knowledgebase", "Knowledgebase"));
     });
 }

@@ -8,17 +8,17 @@ namespace dovrenta {
 
 HelpDocsSession HelpDocsSessionController::build()
 {
-    ref().listen(authControllerProvider, [this](const std::optional<AppUser>& previous,
-                                                const std::optional<AppUser>& next) {
-        if (previous && !next) {
-            close();
-        }
-    });
+    ref().listen(authControllerProvider,
+        [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
+            if (previous && !next) {
+                close();
+            }
+        });
     return {};
 }
 
-void HelpDocsSessionController::openForContext(bool restore, const std::optional<QString>& routeName,
-                                               const std::optional<QString>& title)
+void HelpDocsSessionController::openForContext(
+    bool restore, const std::optional<QString>& routeName, const std::optional<QString>& title)
 {
     HelpDocsSession next = state();
     next.isMinimized = false;
@@ -27,9 +27,10 @@ void HelpDocsSessionController::openForContext(bool restore, const std::optional
     if (!restore) {
         // Only ids and routes count here, so the English copy serves every language.
         static const HelpDocsCatalog builtIn = builtInHelpCatalog(QStringLiteral("en"));
-        const QList<HelpSearchResult> best = searchHelpArticles(builtIn.articles, builtIn.categories, next.categoryId,
-                                                                next.currentRouteName, next.query, 1);
-        next.selectedArticleId = best.isEmpty() ? std::nullopt : std::optional<QString>(best.first().article.id);
+        const QList<HelpSearchResult> best = searchHelpArticles(
+            builtIn.articles, builtIn.categories, next.categoryId, next.currentRouteName, next.query, 1);
+        next.selectedArticleId
+            = best.isEmpty() ? std::nullopt : std::optional<QString>(best.first().article.id);
     }
     setState(std::move(next));
 }
@@ -71,6 +72,6 @@ void HelpDocsSessionController::close()
     setState(std::move(next));
 }
 
-const NotifierProvider<HelpDocsSessionController> helpDocsSessionProvider{"helpDocsSessionProvider"};
+const NotifierProvider<HelpDocsSessionController> helpDocsSessionProvider { "helpDocsSessionProvider" };
 
 } // namespace dovrenta

@@ -31,8 +31,8 @@ public:
     // Opens the help for a screen: not minimised, the screen's route (none
     // when blank) and title. Unless restoring, the article is chosen afresh:
     // the best built-in article for that route, the query and the category.
-    void openForContext(bool restore, const std::optional<QString>& routeName,
-                        const std::optional<QString>& title);
+    void openForContext(
+        bool restore, const std::optional<QString>& routeName, const std::optional<QString>& title);
     void setQuery(const QString& query);
     void setCategory(const QString& categoryId);
     void selectArticle(const QString& articleId);

@@ -26,7 +26,8 @@ QStringList linesOf(const QString& text, const QFont& font, int width)
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
-            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            lines.append(QFontMetrics(font).elidedText(
+                text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
@@ -42,10 +43,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const int width = textWidth(option.rect.width() > 0 ? option.rect.width() : 300);
-        const int lines = int(linesOf(index.data(Qt::DisplayRole).toString(), titleFont(option), width).size())
-                          + int(linesOf(index.data(HelpResultList::subtitleRole).toString(), option.font, width).size());
+        const int lines
+            = int(linesOf(index.data(Qt::DisplayRole).toString(), titleFont(option), width).size())
+            + int(linesOf(index.data(HelpResultList::subtitleRole).toString(), option.font, width).size());
         const int lineHeight = QFontMetrics(titleFont(option)).height() + lineGap;
-        return {width, 2 * padding + std::max(lines, 1) * lineHeight};
+        return { width, 2 * padding + std::max(lines, 1) * lineHeight };
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -55,7 +57,8 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect box = option.rect;
         if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus)) {
-            QColor fill = option.state & QStyle::State_Selected ? colors.secondaryContainer : colors.onSurface;
+            QColor fill
+                = option.state & QStyle::State_Selected ? colors.secondaryContainer : colors.onSurface;
             if (!(option.state & QStyle::State_Selected)) {
                 fill.setAlphaF(option.state & QStyle::State_HasFocus ? 0.12f : 0.06f);
             }
@@ -81,9 +84,9 @@ public:
         };
         const bool selected = option.state & QStyle::State_Selected;
         draw(index.data(Qt::DisplayRole).toString(), titleFont(option),
-             selected ? colors.onSecondaryContainer : colors.onSurface);
+            selected ? colors.onSecondaryContainer : colors.onSurface);
         draw(index.data(HelpResultList::subtitleRole).toString(), option.font,
-             selected ? colors.onSecondaryContainer : colors.onSurfaceVariant);
+            selected ? colors.onSecondaryContainer : colors.onSurfaceVariant);
         painter->restore();
     }
 
@@ -124,15 +127,15 @@ HelpResultList::HelpResultList(QWidget* parent)
 }
 
 void HelpResultList::showResults(const QList<HelpSearchResult>& results, const HelpDocsCatalog& visible,
-                                 const std::optional<QString>& shownArticleId, const HelpTexts& texts)
+    const std::optional<QString>& shownArticleId, const HelpTexts& texts)
 {
     QList<Row> rows;
     for (const HelpSearchResult& result : results) {
         const HelpArticle& article = result.article;
         const HelpCategory* category = visible.categoryById(article.categoryId);
-        rows.append({article.id, article.type, texts.title(article),
-                     (category ? texts.label(*category) : texts.t("common.help", "Help")) + QStringLiteral(" - ")
-                         + texts.summary(article)});
+        rows.append({ article.id, article.type, texts.title(article),
+            (category ? texts.label(*category) : texts.t("common.help", "Help")) + QStringLiteral(" - ")
+                + texts.summary(article) });
     }
     // The same rows stay, so that a press on one of them is not answered by
     // removing it under the pointer.
@@ -140,15 +143,15 @@ void HelpResultList::showResults(const QList<HelpSearchResult>& results, const H
         rows_ = rows;
         model_->clear();
         for (const Row& row : rows_) {
-            auto* item = new QStandardItem(AppIcons::icon(helpArticleTypeIcon(row.type), &ThemeColors::primary),
-                                           row.title);
+            auto* item = new QStandardItem(
+                AppIcons::icon(helpArticleTypeIcon(row.type), &ThemeColors::primary), row.title);
             item->setData(row.subtitle, subtitleRole);
             item->setData(row.id, articleIdRole);
             model_->appendRow(item);
         }
     }
-    const auto shown = std::find_if(rows_.cbegin(), rows_.cend(),
-                                    [&shownArticleId](const Row& row) { return row.id == shownArticleId; });
+    const auto shown = std::find_if(
+        rows_.cbegin(), rows_.cend(), [&shownArticleId](const Row& row) { return row.id == shownArticleId; });
     if (shown == rows_.cend()) {
         clearSelection();
     } else {

@@ -21,7 +21,7 @@ public:
     explicit HelpResultList(QWidget* parent = nullptr);
 
     void showResults(const QList<HelpSearchResult>& results, const HelpDocsCatalog& visible,
-                     const std::optional<QString>& shownArticleId, const HelpTexts& texts);
+        const std::optional<QString>& shownArticleId, const HelpTexts& texts);
 
 Q_SIGNALS:
     void articleChosen(const QString& articleId);

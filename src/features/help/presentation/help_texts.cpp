@@ -5,10 +5,14 @@ namespace dovrenta {
 QString HelpTexts::typeLabel(HelpArticleType type) const
 {
     switch (type) {
-    case HelpArticleType::guide: return t("help.type.guide", "Guide");
-    case HelpArticleType::tutorial: return t("help.type.tutorial", "Tutorial");
-    case HelpArticleType::troubleshooting: return t("help.type.troubleshooting", "Troubleshooting");
-    case HelpArticleType::reference: return t("help.type.reference", "Reference");
+    case HelpArticleType::guide:
+        return t("help.type.guide", "Guide");
+    case HelpArticleType::tutorial:
+        return t("help.type.tutorial", "Tutorial");
+    case HelpArticleType::troubleshooting:
+        return t("help.type.troubleshooting", "Troubleshooting");
+    case HelpArticleType::reference:
+        return t("help.type.reference", "Reference");
     }
     return t("help.type.guide", "Guide");
 }
@@ -16,10 +20,14 @@ QString HelpTexts::typeLabel(HelpArticleType type) const
 AppIcon helpArticleTypeIcon(HelpArticleType type)
 {
     switch (type) {
-    case HelpArticleType::guide: return AppIcon::menuBook;
-    case HelpArticleType::tutorial: return AppIcon::route;
-    case HelpArticleType::troubleshooting: return AppIcon::construction;
-    case HelpArticleType::reference: return AppIcon::checklist;
+    case HelpArticleType::guide:
+        return AppIcon::menuBook;
+    case HelpArticleType::tutorial:
+        return AppIcon::route;
+    case HelpArticleType::troubleshooting:
+        return AppIcon::construction;
+    case HelpArticleType::reference:
+        return AppIcon::checklist;
     }
     return AppIcon::menuBook;
 }

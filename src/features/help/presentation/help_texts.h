@@ -13,15 +13,15 @@ class HelpTexts {
 public:
     explicit HelpTexts(AppTranslations texts)
         : texts_(std::move(texts))
-    {
-    }
+    { }
 
     const AppTranslations& app() const { return texts_; }
     QString t(const char* key, const char* english) const { return texts_.t(key, english); }
     QString t(const QString& key, const QString& fallback) const { return texts_.t(key, fallback); }
     HelpTranslate translate() const
     {
-        return [texts = texts_](const QString& key, const QString& fallback) { return texts.t(key, fallback); };
+        return
+            [texts = texts_](const QString& key, const QString& fallback) { return texts.t(key, fallback); };
     }
 
     QString title(const HelpArticle& article) const { return t(article.titleKey(), article.title); }

@@ -19,7 +19,7 @@ constexpr int minBrowserHeight = 420;
 } // namespace
 
 void showHelpDocs(ShellServices& shell, QWidget* from, const std::optional<QString>& routeName,
-                  const std::optional<QString>& title, bool restore)
+    const std::optional<QString>& title, bool restore)
 {
     QWidget* host = from ? from : appRootNavigatorKey.currentWidget();
     if (host == nullptr) {
@@ -28,10 +28,9 @@ void showHelpDocs(ShellServices& shell, QWidget* from, const std::optional<QStri
     shell.container().read(helpDocsSessionProvider.notifier()).openForContext(restore, routeName, title);
     auto* browser = new HelpDocsBrowser(shell, HelpDocsBrowser::Form::popup);
     browser->setMinimumHeight(std::min(minBrowserHeight, host->window()->height()));
-    ModalBottomSheet* sheet
-        = host->window()->width() >= AppPage::wideMinWidth
-              ? ModalBottomSheet::openAtRight(host, browser, dialogMaxSize, dialogMargin)
-              : ModalBottomSheet::open(host, browser, sheetHeightFraction, true, AppPage::wideMinWidth);
+    ModalBottomSheet* sheet = host->window()->width() >= AppPage::wideMinWidth
+        ? ModalBottomSheet::openAtRight(host, browser, dialogMaxSize, dialogMargin)
+        : ModalBottomSheet::open(host, browser, sheetHeightFraction, true, AppPage::wideMinWidth);
     sheet->setObjectName(QStringLiteral("helpDocsSheet"));
     QObject::connect(browser, &HelpDocsBrowser::closeRequested, sheet, &QWidget::close);
 }

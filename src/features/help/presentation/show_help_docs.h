@@ -16,6 +16,6 @@ class ShellServices;
 // the window's height. The session is opened for the route and title first
 // (keeping its selection when restoring). Nothing happens without a window.
 void showHelpDocs(ShellServices& shell, QWidget* from, const std::optional<QString>& routeName,
-                  const std::optional<QString>& title, bool restore = false);
+    const std::optional<QString>& title, bool restore = false);
 
 } // namespace dovrenta
