@@ -59,15 +59,16 @@ private:
 
 } // namespace
 
-ModalBottomSheet* ModalBottomSheet::open(QWidget* host, QWidget* content, double heightFraction, bool fixedHeight,
-                                         int maxWidth)
+ModalBottomSheet* ModalBottomSheet::open(
+    QWidget* host, QWidget* content, double heightFraction, bool fixedHeight, int maxWidth)
 {
-    return openWith(host, content, {.heightFraction = heightFraction, .fixedHeight = fixedHeight, .maxWidth = maxWidth});
+    return openWith(host, content,
+        { .heightFraction = heightFraction, .fixedHeight = fixedHeight, .maxWidth = maxWidth });
 }
 
 ModalBottomSheet* ModalBottomSheet::openAtRight(QWidget* host, QWidget* content, QSize maxSize, int margin)
 {
-    return openWith(host, content, {.rightDialogSize = maxSize, .margin = margin});
+    return openWith(host, content, { .rightDialogSize = maxSize, .margin = margin });
 }
 
 ModalBottomSheet* ModalBottomSheet::openWith(QWidget* host, QWidget* content, Placement placement)

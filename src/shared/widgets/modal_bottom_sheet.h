@@ -22,7 +22,7 @@ public:
     // when it is smaller, or always that fraction when `fixedHeight`) and at
     // most `maxWidth` wide.
     static ModalBottomSheet* open(QWidget* host, QWidget* content, double heightFraction = 0.9,
-                                  bool fixedHeight = false, int maxWidth = defaultMaxWidth);
+        bool fixedHeight = false, int maxWidth = defaultMaxWidth);
     // The same over the scrim as a dialog at the right edge of the window,
     // `margin` px from its edges, at most `maxSize`, without a drag handle.
     static ModalBottomSheet* openAtRight(QWidget* host, QWidget* content, QSize maxSize, int margin);
