@@ -2,6 +2,7 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "shared/widgets/circle_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/themed_icon.h"
 
@@ -58,36 +59,6 @@ QLabel* heading(const QString& text)
     label->setContentsMargins(0, ThemeMetrics::spacing, 0, 0);
     return label;
 }
-
-// The step's number in a circle of the primary colour.
-class StepBadge : public QWidget {
-public:
-    explicit StepBadge(int number)
-        : number_(number)
-    {
-        setFixedSize(28, 28);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ThemeColors& colors = ThemeColors::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.primaryContainer);
-        painter.drawEllipse(rect());
-        QFont font = this->font();
-        font.setPixelSize(13);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(colors.onPrimaryContainer);
-        painter.drawText(rect(), Qt::AlignCenter, QString::number(number_));
-    }
-
-private:
-    int number_;
-};
 
 // A related article: its icon, title and summary; a press or Enter opens it.
 class RelatedArticleRow : public QFrame {
@@ -285,7 +256,7 @@ void HelpArticleView::addSteps(
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);
-        row->addWidget(new StepBadge(index + 1), 0, Qt::AlignTop);
+        row->addWidget(new CircleLabel(QString::number(index + 1), 28, 13, QFont::Bold), 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(4);
         lines->addWidget(wrapped(
