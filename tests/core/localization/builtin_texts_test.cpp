@@ -159,7 +159,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 284));
+    EXPECT_EQ(checked, 4 * (10 + 333));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -293,13 +293,20 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
             openBrowser();
             shown = &window;
         }
-        QTest::qWait(50);
         HelpDocsBrowser* browser = shown->findChild<HelpDocsBrowser*>();
         ASSERT_NE(browser, nullptr);
+        // Until the page has opened the session and the posted layout requests have run.
+        const QString knowledgebase
+            = shell.container().read(activeTranslationsProvider).t("help.knowledgebase", "Knowledgebase");
+        QTest::qWaitFor(
+            [&] {
+                return (!shot.screen || session().currentTitle == knowledgebase)
+                    && test::clippedTexts(browser).isEmpty();
+            },
+            3000);
         EXPECT_FALSE(shownTitle(browser).isEmpty());
         if (shot.screen) {
-            EXPECT_EQ(session().currentTitle,
-                shell.container().read(activeTranslationsProvider).t("help.knowledgebase", "Knowledgebase"));
+            EXPECT_EQ(session().currentTitle, knowledgebase);
         }
         EXPECT_EQ(test::clippedTexts(browser), QStringList());
         EXPECT_FALSE(test::saveWidgetPng(&window, QString::fromLatin1(shot.name)).isEmpty());
