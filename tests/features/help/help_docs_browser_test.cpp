@@ -298,12 +298,13 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
         // Until the page has opened the session and the posted layout requests have run.
         const QString knowledgebase
             = shell.container().read(activeTranslationsProvider).t("help.knowledgebase", "Knowledgebase");
-        QTest::qWaitFor(
+        const bool settled = QTest::qWaitFor(
             [&] {
                 return (!shot.screen || session().currentTitle == knowledgebase)
                     && test::clippedTexts(browser).isEmpty();
             },
             3000);
+        EXPECT_TRUE(settled);
         EXPECT_FALSE(shownTitle(browser).isEmpty());
         if (shot.screen) {
             EXPECT_EQ(session().currentTitle, knowledgebase);
