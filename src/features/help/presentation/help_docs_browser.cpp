@@ -21,7 +21,6 @@
 #include "shared/widgets/shell_services.h"
 #include "shared/widgets/surface_card.h"
 
-#include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>

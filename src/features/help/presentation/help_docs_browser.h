@@ -20,7 +20,6 @@ class BusyState;
 class ConsumerScope;
 class HelpArticleView;
 class HelpResultList;
-class HelpTexts;
 class ProgressSpinner;
 class ShellServices;
 
