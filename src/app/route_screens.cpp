@@ -145,9 +145,7 @@ QWidget* buildRouteScreen(ShellServices& shell, const RouteEntry& entry)
         return screen;
     }
     // Screens still to come: a plain page in the frame with the route's title.
-    // Help is opened over another page, so its page leads back there.
-    return new AppPage(shell, entry,
-        { .title = routeTitle(entry.route->name), .showBack = entry.route->name == RouteNames::help });
+    return new AppPage(shell, entry, {.title = routeTitle(entry.route->name)});
 }
 
 } // namespace dovrenta
