@@ -1,5 +1,6 @@
 #include "sandbox_service.h"
 
+#include "pos_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "branding_routes.h"
@@ -46,6 +47,7 @@ void SandboxService::addRoutes()
     addRecordRoutes(router_, sessions_, records_);
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
+    addPosRoutes(router_, sessions_, pos_, records_, pusher_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)

@@ -37,7 +37,8 @@ QString failureText(const std::exception& error)
 std::optional<PosTableLock> PosTableLockState::lockFor(const QString& tableId) const
 {
     const auto found = locks.constFind(tableId);
-    return tableId.isEmpty() || found == locks.constEnd() ? std::nullopt : std::optional<PosTableLock>(*found);
+    return tableId.isEmpty() || found == locks.constEnd() ? std::nullopt
+                                                          : std::optional<PosTableLock>(*found);
 }
 
 bool PosTableLockState::isLockedByOther(const QString& tableId) const
@@ -61,7 +62,7 @@ bool PosTableLockState::isOwned(const QString& tableId) const
 QString PosTableLockController::makeSessionId()
 {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
+        std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const quint32 random = QRandomGenerator::system()->generate();
     return u"pos-" + QString::number(micros) + u'-' + QString::number(random, 16);
@@ -72,14 +73,15 @@ PosTableLockState PosTableLockController::build()
     repository_ = ref().watch(posRepositoryProvider);
     realtime_ = ref().watch(appRealtimeServiceProvider);
     const QMetaObject::Connection events = connect(realtime_.get(), &AppRealtimeService::eventReceived, this,
-                                                   [this](const AppRealtimeEvent& event) { handleEvent(event); });
-    ref().listen(authControllerProvider, [this](const std::optional<AppUser>&, const std::optional<AppUser>& user) {
-        if (!user && state().ownedTableId) {
-            PosTableLockState next = state();
-            next.locks.remove(*next.ownedTableId);
-            publishWithoutOwnedTable(std::move(next));
-        }
-    });
+        [this](const AppRealtimeEvent& event) { handleEvent(event); });
+    ref().listen(
+        authControllerProvider, [this](const std::optional<AppUser>&, const std::optional<AppUser>& user) {
+            if (!user && state().ownedTableId) {
+                PosTableLockState next = state();
+                next.locks.remove(*next.ownedTableId);
+                publishWithoutOwnedTable(std::move(next));
+            }
+        });
     ref().onDispose([this, events] {
         disconnect(events);
         ++heartbeatGeneration_;
@@ -90,8 +92,9 @@ PosTableLockState PosTableLockController::build()
     });
     realtime_->start();
     // Polling starts once the build has published the initial state.
-    QTimer::singleShot(0, this, [this] { detached(pollEvery5Seconds(lifetime()), "Polling the table locks"); });
-    return {.sessionId = makeSessionId()};
+    QTimer::singleShot(
+        0, this, [this] { detached(pollEvery5Seconds(lifetime()), "Polling the table locks"); });
+    return { .sessionId = makeSessionId() };
 }
 
 QCoro::Task<> PosTableLockController::pollEvery5Seconds(Lifetime lifetime)
@@ -157,6 +160,7 @@ QCoro::Task<bool> PosTableLockController::acquire(QString tableId)
         co_return false;
     }
     const Lifetime lifetime = this->lifetime();
+    std::optional<QString> refusal;
     try {
         auto locking = repository_->lockTable(tableId, state().sessionId);
         const PosTableLock lock = co_await std::move(locking);
@@ -172,21 +176,8 @@ QCoro::Task<bool> PosTableLockController::acquire(QString tableId)
         setState(std::move(next));
         startHeartbeat();
         co_return true;
-    } catch (const AppApiException& refusal) {
-        if (!lifetime) {
-            co_return false;
-        }
-        const QString message = refusal.message();
-        auto refreshing = refresh();
-        co_await std::move(refreshing);
-        if (!lifetime) {
-            co_return false;
-        }
-        PosTableLockState next = state();
-        next.conflictTableId = tableId;
-        next.lastError = message;
-        publishWithoutOwnedTable(std::move(next));
-        co_return false;
+    } catch (const AppApiException& error) {
+        refusal = error.message();
     } catch (const std::exception& error) {
         if (!lifetime) {
             co_return false;
@@ -198,6 +189,20 @@ QCoro::Task<bool> PosTableLockController::acquire(QString tableId)
         setState(std::move(next));
         co_return pending;
     }
+    // Refused, or the service could not be reached: the lock list says who holds the table.
+    if (!lifetime) {
+        co_return false;
+    }
+    auto refreshing = refresh();
+    co_await std::move(refreshing);
+    if (!lifetime) {
+        co_return false;
+    }
+    PosTableLockState next = state();
+    next.conflictTableId = tableId;
+    next.lastError = refusal;
+    publishWithoutOwnedTable(std::move(next));
+    co_return false;
 }
 
 QCoro::Task<bool> PosTableLockController::ensureOwned(QString tableId)
@@ -209,7 +214,7 @@ QCoro::Task<bool> PosTableLockController::ensureOwned(QString tableId)
     const Lifetime lifetime = this->lifetime();
     auto renewing = heartbeat();
     co_await std::move(renewing);
-    co_return lifetime && state().conflictTableId != tableId;
+    co_return lifetime&& state().conflictTableId != tableId;
 }
 
 QCoro::Task<> PosTableLockController::heartbeat()
@@ -304,8 +309,8 @@ void PosTableLockController::handleEvent(const AppRealtimeEvent& event)
     const Json* lockValue = json::present(event.data, "lock");
     PosTableLockState next = state();
     if (event.event == u"table.locked" || event.event == u"table.lock_refreshed") {
-        const std::optional<PosTableLock> lock =
-            lockValue ? std::optional<PosTableLock>(PosTableLock::fromJson(*lockValue)) : std::nullopt;
+        const std::optional<PosTableLock> lock
+            = lockValue ? std::optional<PosTableLock>(PosTableLock::fromJson(*lockValue)) : std::nullopt;
         if (lock && !lock->diningTableId.isEmpty()) {
             next.locks.insert(lock->diningTableId, *lock);
             setState(std::move(next));
@@ -352,11 +357,13 @@ QCoro::Task<> PosTableLockController::heartbeatEvery10Seconds(Lifetime lifetime,
         if (!lifetime || heartbeatGeneration_ != generation) {
             co_return;
         }
-        auto renewing = heartbeat();
-        co_await std::move(renewing);
+        // A tick, as of a periodic timer: a slow renewal does not delay the next one.
+        detached(heartbeat(), "Renewing the table lock");
     }
 }
 
-const NotifierProvider<PosTableLockController> posTableLockControllerProvider{"posTableLockControllerProvider"};
+const NotifierProvider<PosTableLockController> posTableLockControllerProvider {
+    "posTableLockControllerProvider"
+};
 
 } // namespace dovrenta

@@ -18,8 +18,8 @@ class PosRepository;
 
 // This installation's view of the table locks of its restaurant.
 struct PosTableLockState {
-    QHash<QString, PosTableLock> locks;  // by dining table id
-    std::optional<QString> ownedTableId;  // the table whose lock this installation holds and renews
+    QHash<QString, PosTableLock> locks; // by dining table id
+    std::optional<QString> ownedTableId; // the table whose lock this installation holds and renews
     QString sessionId;
     // The owned lock is not confirmed: the last poll failed while a table was
     // owned, or its last lock request failed other than through the service.

@@ -8,10 +8,10 @@ using namespace pos_json;
 
 PosBillPayment PosBillPayment::fromJson(const Json& value)
 {
-    return {.id = json::readText(value, "id"),
-            .paymentType = json::readText(value, "payment_type", QStringLiteral("cash")),
-            .amount = json::readDouble(value, "amount"),
-            .notes = optionalText(value, "notes")};
+    return { .id = json::readText(value, "id"),
+        .paymentType = json::readText(value, "payment_type", QStringLiteral("cash")),
+        .amount = json::readDouble(value, "amount"),
+        .notes = optionalText(value, "notes") };
 }
 
 PosBill PosBill::fromJson(const Json& value)
@@ -36,37 +36,37 @@ PosBill PosBill::fromJson(const Json& value)
 
 PosTableDetails PosTableDetails::fromJson(const Json& value)
 {
-    return {.table = DiningTable::fromJson(json::readObject(value, "table")),
-            .area = optionalRecord<DiningArea>(value, "area"),
-            .lock = optionalRecord<PosTableLock>(value, "lock"),
-            .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
-            .bills = readRecordList<PosBill>(json::readList(value, "bills"))};
+    return { .table = DiningTable::fromJson(json::readObject(value, "table")),
+        .area = optionalRecord<DiningArea>(value, "area"),
+        .lock = optionalRecord<PosTableLock>(value, "lock"),
+        .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
+        .bills = readRecordList<PosBill>(json::readList(value, "bills")) };
 }
 
 TableSessionSummary TableSessionSummary::fromJson(const Json& value)
 {
-    return {.id = json::readText(value, "id"),
-            .customerName = optionalText(value, "customer_name"),
-            .startedAt = json::readDateTime(value, "started_at"),
-            .endedAt = json::readDateTime(value, "ended_at"),
-            .orderCount = json::readInt(value, "order_count"),
-            .billCount = json::readInt(value, "bill_count"),
-            .grandTotal = json::readDouble(value, "grand_total"),
-            .paidTotal = json::readDouble(value, "paid_total")};
+    return { .id = json::readText(value, "id"),
+        .customerName = optionalText(value, "customer_name"),
+        .startedAt = json::readDateTime(value, "started_at"),
+        .endedAt = json::readDateTime(value, "ended_at"),
+        .orderCount = json::readInt(value, "order_count"),
+        .billCount = json::readInt(value, "bill_count"),
+        .grandTotal = json::readDouble(value, "grand_total"),
+        .paidTotal = json::readDouble(value, "paid_total") };
 }
 
 TableSessionDetails TableSessionDetails::fromJson(const Json& value)
 {
-    return {.session = TableSessionSummary::fromJson(json::readObject(value, "session")),
-            .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
-            .bills = readRecordList<PosBill>(json::readList(value, "bills"))};
+    return { .session = TableSessionSummary::fromJson(json::readObject(value, "session")),
+        .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
+        .bills = readRecordList<PosBill>(json::readList(value, "bills")) };
 }
 
 PosDailyReport PosDailyReport::fromJson(const Json& value)
 {
-    return {.billCount = json::readInt(value, "bill_count"),
-            .grossSales = json::readDouble(value, "gross_sales"),
-            .taxTotal = json::readDouble(value, "tax_total")};
+    return { .billCount = json::readInt(value, "bill_count"),
+        .grossSales = json::readDouble(value, "gross_sales"),
+        .taxTotal = json::readDouble(value, "tax_total") };
 }
 
 } // namespace dovrenta

@@ -9,7 +9,7 @@ namespace dovrenta {
 // A payment recorded against a bill.
 struct PosBillPayment {
     QString id;
-    QString paymentType = QStringLiteral("cash");  // "cash", "upi" or "card"
+    QString paymentType = QStringLiteral("cash"); // "cash", "upi" or "card"
     double amount = 0;
     std::optional<QString> notes;
 
@@ -25,7 +25,7 @@ struct PosBill {
     double grandTotal = 0;
     double paidTotal = 0;
     double balanceDue = 0;
-    QString status = QStringLiteral("generated");  // "generated", "discarded", "final"
+    QString status = QStringLiteral("generated"); // "generated", "discarded", "final"
     std::optional<PosOrder> order;
     double subtotal = 0;
     double taxTotal = 0;
@@ -60,7 +60,7 @@ struct TableSessionSummary {
     QString id;
     std::optional<QString> customerName;
     std::optional<QDateTime> startedAt;
-    std::optional<QDateTime> endedAt;  // none while the session is open
+    std::optional<QDateTime> endedAt; // none while the session is open
     qint64 orderCount = 0;
     qint64 billCount = 0;
     double grandTotal = 0;

@@ -60,8 +60,9 @@ QList<PosCartItem> itemsFromValue(const Json* value)
 
 Json itemToJson(const PosCartItem& item)
 {
-    Json object{{"local_id", item.localId.toStdString()}};
-    for (const auto& [key, value] : item.toJson().items()) {
+    Json object { { "local_id", item.localId.toStdString() } };
+    const Json line = item.toJson();
+    for (const auto& [key, value] : line.items()) {
         object[key] = value;
     }
     object["show_notes"] = item.showNotes;
@@ -108,14 +109,14 @@ void putIfSet(Json& body, const char* key, const std::optional<QString>& value)
 
 QString createPosDraftId()
 {
-    std::array<quint32, 4> words{};
+    std::array<quint32, 4> words {};
     QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
     QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
     bytes[6] = char((bytes[6] & 0x0F) | 0x40);
     bytes[8] = char((bytes[8] & 0x3F) | 0x80);
     const QByteArray hex = bytes.toHex();
-    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) +
-                               '-' + hex.mid(20));
+    return QString::fromLatin1(
+        hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20));
 }
 
 PosDraft PosDraft::fromJson(const Json& value)
@@ -152,37 +153,36 @@ PosDraft PosDraft::fromLocal(const LocalPosDraft& row)
 {
     const Json items(row.itemsJson.toStdString());
     const Json names(row.editorNamesJson.toStdString());
-    return {.id = row.id,
-            .label = row.label,
-            .orderType = posOrderTypeFromWire(row.orderType),
-            .customerId = row.customerId,
-            .customerName = row.customerName,
-            .customerPhone = row.customerPhone,
-            .customerLocationId = row.customerLocationId,
-            .deliveryAddress = row.deliveryAddress,
-            .diningAreaId = row.diningAreaId,
-            .diningAreaName = row.diningAreaName,
-            .diningTableId = row.diningTableId,
-            .diningTableName = row.diningTableName,
-            .diningTableSeatCount = row.diningTableSeatCount,
-            .items = itemsFromValue(&items),
-            .createdByUserId = row.createdByUserId,
-            .createdByUserName = row.createdByUserName,
-            .lastEditedByUserId = row.lastEditedByUserId,
-            .lastEditedByUserName = row.lastEditedByUserName,
-            .editorNames = namesFromValue(&names),
-            .syncStatus = row.syncStatus,
-            .syncError = row.syncError,
-            .lastSyncedAt = row.lastSyncedAt,
-            .createdAt = row.createdAt,
-            .updatedAt = row.updatedAt};
+    return { .id = row.id,
+        .label = row.label,
+        .orderType = posOrderTypeFromWire(row.orderType),
+        .customerId = row.customerId,
+        .customerName = row.customerName,
+        .customerPhone = row.customerPhone,
+        .customerLocationId = row.customerLocationId,
+        .deliveryAddress = row.deliveryAddress,
+        .diningAreaId = row.diningAreaId,
+        .diningAreaName = row.diningAreaName,
+        .diningTableId = row.diningTableId,
+        .diningTableName = row.diningTableName,
+        .diningTableSeatCount = row.diningTableSeatCount,
+        .items = itemsFromValue(&items),
+        .createdByUserId = row.createdByUserId,
+        .createdByUserName = row.createdByUserName,
+        .lastEditedByUserId = row.lastEditedByUserId,
+        .lastEditedByUserName = row.lastEditedByUserName,
+        .editorNames = namesFromValue(&names),
+        .syncStatus = row.syncStatus,
+        .syncError = row.syncError,
+        .lastSyncedAt = row.lastSyncedAt,
+        .createdAt = row.createdAt,
+        .updatedAt = row.updatedAt };
 }
 
 Json PosDraft::toApiJson(const std::optional<QString>& lockSessionId) const
 {
-    Json body{{"id", id.toStdString()},
-              {"label", label.toStdString()},
-              {"order_type", posOrderTypeWireValue(orderType).toStdString()}};
+    Json body { { "id", id.toStdString() }, { "label", label.toStdString() },
+        { "order_type", posOrderTypeWireValue(orderType).toStdString() } };
     putIfSet(body, "customer_id", customerId);
     putIfSet(body, "customer_name", customerName);
     putIfSet(body, "customer_phone", customerPhone);
@@ -202,33 +202,34 @@ Json PosDraft::toApiJson(const std::optional<QString>& lockSessionId) const
 
 LocalPosDraft PosDraft::toLocal() const
 {
-    return {.id = id,
-            .label = label,
-            .orderType = posOrderTypeWireValue(orderType),
-            .customerId = customerId,
-            .customerName = customerName,
-            .customerPhone = customerPhone,
-            .customerLocationId = customerLocationId,
-            .deliveryAddress = deliveryAddress,
-            .diningAreaId = diningAreaId,
-            .diningAreaName = diningAreaName,
-            .diningTableId = diningTableId,
-            .diningTableName = diningTableName,
-            .diningTableSeatCount = diningTableSeatCount,
-            .itemsJson = QString::fromStdString(json::dump(itemsToJson(items))),
-            .createdByUserId = createdByUserId,
-            .createdByUserName = createdByUserName,
-            .lastEditedByUserId = lastEditedByUserId,
-            .lastEditedByUserName = lastEditedByUserName,
-            .editorNamesJson = QString::fromStdString(json::dump(json::textList(editorNames))),
-            .syncStatus = syncStatus,
-            .syncError = syncError,
-            .lastSyncedAt = lastSyncedAt,
-            .createdAt = createdAt,
-            .updatedAt = updatedAt};
+    return { .id = id,
+        .label = label,
+        .orderType = posOrderTypeWireValue(orderType),
+        .customerId = customerId,
+        .customerName = customerName,
+        .customerPhone = customerPhone,
+        .customerLocationId = customerLocationId,
+        .deliveryAddress = deliveryAddress,
+        .diningAreaId = diningAreaId,
+        .diningAreaName = diningAreaName,
+        .diningTableId = diningTableId,
+        .diningTableName = diningTableName,
+        .diningTableSeatCount = diningTableSeatCount,
+        .itemsJson = QString::fromStdString(json::dump(itemsToJson(items))),
+        .createdByUserId = createdByUserId,
+        .createdByUserName = createdByUserName,
+        .lastEditedByUserId = lastEditedByUserId,
+        .lastEditedByUserName = lastEditedByUserName,
+        .editorNamesJson = QString::fromStdString(json::dump(json::textList(editorNames))),
+        .syncStatus = syncStatus,
+        .syncError = syncError,
+        .lastSyncedAt = lastSyncedAt,
+        .createdAt = createdAt,
+        .updatedAt = updatedAt };
 }
 
-PosDraft PosDraft::withSync(QString status, std::optional<QString> error, std::optional<QDateTime> syncedAt) const
+PosDraft PosDraft::withSync(
+    QString status, std::optional<QString> error, std::optional<QDateTime> syncedAt) const
 {
     PosDraft copy = *this;
     copy.syncStatus = std::move(status);

@@ -10,9 +10,9 @@ namespace dovrenta {
 
 // How far a saved draft has reached the service.
 namespace pos_draft_status {
-inline const QString pending = QStringLiteral("pending");  // written here, the send not yet answered
-inline const QString failed = QStringLiteral("failed");    // the last send failed; syncError says why
-inline const QString synced = QStringLiteral("synced");    // the copy the service returned or listed
+inline const QString pending = QStringLiteral("pending"); // written here, the send not yet answered
+inline const QString failed = QStringLiteral("failed"); // the last send failed; syncError says why
+inline const QString synced = QStringLiteral("synced"); // the copy the service returned or listed
 // Deleted here while the service could not be reached: hidden, its DELETE sent again.
 inline const QString deleted = QStringLiteral("deleted");
 } // namespace pos_draft_status

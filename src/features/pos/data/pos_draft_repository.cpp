@@ -42,8 +42,8 @@ LocalRows localRows(sql::Session& session)
 
 bool isWaiting(const QString& status)
 {
-    return status == pos_draft_status::pending || status == pos_draft_status::failed ||
-           status == pos_draft_status::deleted;
+    return status == pos_draft_status::pending || status == pos_draft_status::failed
+        || status == pos_draft_status::deleted;
 }
 
 // The service's list written into the local table: listed drafts become the
@@ -63,7 +63,8 @@ void mergeListed(sql::Session& session, const QList<PosDraft>& listed)
     }
     QStringList gone;
     for (const LocalPosDraft& row : local) {
-        const bool mayGo = row.syncStatus == pos_draft_status::synced || row.syncStatus == pos_draft_status::deleted;
+        const bool mayGo
+            = row.syncStatus == pos_draft_status::synced || row.syncStatus == pos_draft_status::deleted;
         if (mayGo && !listedIds.contains(row.id)) {
             gone.append(row.id);
         }
@@ -75,10 +76,11 @@ void mergeListed(sql::Session& session, const QList<PosDraft>& listed)
 
 } // namespace
 
-PosDraftRepository::PosDraftRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
-    : database_(std::move(database)), api_(std::move(api))
-{
-}
+PosDraftRepository::PosDraftRepository(
+    std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
+    : database_(std::move(database))
+    , api_(std::move(api))
+{ }
 
 void PosDraftRepository::refuseInDemo() const
 {
@@ -104,7 +106,8 @@ QCoro::Task<> PosDraftRepository::upsertDraft(PosDraft draft, std::optional<QStr
             }
             return PosDraft::fromJson(data);
         };
-        auto sending = api_->post<PosDraft>(QStringLiteral("/pos/drafts"), reader, draft.toApiJson(lockSessionId));
+        auto sending
+            = api_->post<PosDraft>(QStringLiteral("/pos/drafts"), reader, draft.toApiJson(lockSessionId));
         ApiEnvelope<PosDraft> answer = co_await std::move(sending);
         if (answer.data) {
             outcome = answer.data->withSync(pos_draft_status::synced, std::nullopt, now());
@@ -120,17 +123,18 @@ QCoro::Task<> PosDraftRepository::upsertDraft(PosDraft draft, std::optional<QStr
 
 QCoro::Task<> PosDraftRepository::writeIfStillThere(PosDraft draft, QString replacedId)
 {
-    auto writing = database_->connection().transaction([draft = std::move(draft), replacedId](sql::Session& session) {
-        const std::optional<LocalPosDraft> row =
-            session.getSingle(sql::Query<LocalPosDraft>().where(LocalPosDrafts::id.equals(replacedId)));
-        if (!row || row->syncStatus == pos_draft_status::deleted) {
-            return;
-        }
-        if (draft.id != replacedId) {
-            session.deleteWhere(LocalPosDrafts::id.equals(replacedId));
-        }
-        session.upsert(sql::toFullCompanion(draft.toLocal()));
-    });
+    auto writing
+        = database_->connection().transaction([draft = std::move(draft), replacedId](sql::Session& session) {
+              const std::optional<LocalPosDraft> row = session.getSingle(
+                  sql::Query<LocalPosDraft>().where(LocalPosDrafts::id.equals(replacedId)));
+              if (!row || row->syncStatus == pos_draft_status::deleted) {
+                  return;
+              }
+              if (draft.id != replacedId) {
+                  session.deleteWhere(LocalPosDrafts::id.equals(replacedId));
+              }
+              session.upsert(sql::toFullCompanion(draft.toLocal()));
+          });
     co_await std::move(writing);
 }
 
@@ -139,9 +143,9 @@ QCoro::Task<> PosDraftRepository::deleteDraft(QString draftId, std::optional<QSt
     refuseInDemo();
     const auto self = shared_from_this();
     // Hidden at once; the row itself goes when the service has answered.
-    auto hiding = database_->localPosDrafts().update(
-        LocalPosDrafts::id.equals(draftId),
-        LocalPosDraftsCompanion{.syncStatus = pos_draft_status::deleted, .syncError = std::optional<QString>()});
+    auto hiding = database_->localPosDrafts().update(LocalPosDrafts::id.equals(draftId),
+        LocalPosDraftsCompanion {
+            .syncStatus = pos_draft_status::deleted, .syncError = std::optional<QString>() });
     co_await std::move(hiding);
     auto sending = self->sendDelete(std::move(draftId), std::move(lockSessionId));
     co_await std::move(sending);
@@ -157,8 +161,9 @@ QCoro::Task<> PosDraftRepository::sendDelete(QString draftId, std::optional<QStr
     bool answered = true;
     try {
         const DataParser<Json> ignored = [](const Json&) { return Json(); };
-        auto sending = api_->request<Json>(QStringLiteral("DELETE"), u"/pos/drafts/" + apiPathSegment(draftId),
-                                           ignored, {.body = std::move(body), .sendEmptyObject = true});
+        auto sending
+            = api_->request<Json>(QStringLiteral("DELETE"), u"/pos/drafts/" + apiPathSegment(draftId),
+                ignored, { .body = std::move(body), .sendEmptyObject = true });
         co_await std::move(sending);
     } catch (const AppApiException& error) {
         // A refusal is the service's answer; without a connection the delete waits.
@@ -174,7 +179,7 @@ QCoro::Task<> PosDraftRepository::sendDelete(QString draftId, std::optional<QStr
 
 Stream<QList<PosDraft>> PosDraftRepository::watchDrafts() const
 {
-    const QStringList shown{pos_draft_status::pending, pos_draft_status::failed, pos_draft_status::synced};
+    const QStringList shown { pos_draft_status::pending, pos_draft_status::failed, pos_draft_status::synced };
     return database_->localPosDrafts()
         .select()
         .where(LocalPosDrafts::syncStatus.isIn(shown))
@@ -221,8 +226,8 @@ QCoro::Task<> PosDraftRepository::syncPendingDrafts()
     const auto self = shared_from_this();
     auto reading = database_->localPosDrafts()
                        .select()
-                       .where(LocalPosDrafts::syncStatus.isIn(QStringList{
-                           pos_draft_status::deleted, pos_draft_status::pending, pos_draft_status::failed}))
+                       .where(LocalPosDrafts::syncStatus.isIn(QStringList {
+                           pos_draft_status::deleted, pos_draft_status::pending, pos_draft_status::failed }))
                        .orderBy(LocalPosDrafts::updatedAt)
                        .get();
     const std::vector<LocalPosDraft> waiting = co_await std::move(reading);
@@ -245,15 +250,17 @@ QCoro::Task<> PosDraftRepository::syncPendingDrafts()
     }
 }
 
-const Provider<std::shared_ptr<PosDraftRepository>> posDraftRepositoryProvider{
-    "posDraftRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<PosDraftRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
-    }};
+const Provider<std::shared_ptr<PosDraftRepository>> posDraftRepositoryProvider { "posDraftRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<PosDraftRepository>(
+            ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
+    } };
 
-const StreamProvider<QList<PosDraft>> posDraftsProvider{"posDraftsProvider", [](Ref& ref) {
-    const auto repository = ref.watch(posDraftRepositoryProvider);
-    detached(repository->refreshRemoteDrafts(), "Pulling the POS drafts");
-    return repository->watchDrafts();
-}};
+const StreamProvider<QList<PosDraft>> posDraftsProvider { "posDraftsProvider",
+    [](Ref& ref) {
+        const auto repository = ref.watch(posDraftRepositoryProvider);
+        detached(repository->refreshRemoteDrafts(), "Pulling the POS drafts");
+        return repository->watchDrafts();
+    } };
 
 } // namespace dovrenta

@@ -24,8 +24,7 @@ inline bool activeFlag(const Json& object, std::string_view key)
 }
 
 // R read from the value under `key` when it is present and not null.
-template <class R>
-std::optional<R> optionalRecord(const Json& object, std::string_view key)
+template <class R> std::optional<R> optionalRecord(const Json& object, std::string_view key)
 {
     const Json* value = json::present(object, key);
     return value == nullptr ? std::nullopt : std::optional<R>(R::fromJson(*value));

@@ -21,7 +21,7 @@ QString posOrderTypeWireValue(PosOrderType type)
 
 PosOrderType posOrderTypeFromWire(const QString& text)
 {
-    for (const PosOrderType type : {PosOrderType::eatIn, PosOrderType::takeaway, PosOrderType::delivery}) {
+    for (const PosOrderType type : { PosOrderType::eatIn, PosOrderType::takeaway, PosOrderType::delivery }) {
         if (posOrderTypeWireValue(type) == text) {
             return type;
         }
@@ -160,14 +160,14 @@ DiningArea DiningArea::fromJson(const Json& value)
 
 TaxProfile TaxProfile::fromJson(const Json& value)
 {
-    return {.id = json::readText(value, "id")};
+    return { .id = json::readText(value, "id") };
 }
 
 PosShift PosShift::fromJson(const Json& value)
 {
-    return {.id = json::readText(value, "id"),
-            .status = json::readText(value, "status", QStringLiteral("open")),
-            .openingCash = json::readDouble(value, "opening_cash")};
+    return { .id = json::readText(value, "id"),
+        .status = json::readText(value, "status", QStringLiteral("open")),
+        .openingCash = json::readDouble(value, "opening_cash") };
 }
 
 PosTableLock PosTableLock::fromJson(const Json& value)

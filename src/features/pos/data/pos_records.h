@@ -27,7 +27,7 @@ QList<qint64> readSeatNumbers(const Json& line);
 
 // One line of a cart or of an order.
 struct PosCartItem {
-    QString localId;  // the cart's own id of the line; empty when read from an order
+    QString localId; // the cart's own id of the line; empty when read from an order
     std::optional<QString> id;
     std::optional<QString> status;
     std::optional<QString> catalogItemId;
@@ -52,7 +52,7 @@ struct PosCartItem {
         std::optional<qint64> quantity;
         std::optional<qint64> divisionCount;
         std::optional<QString> notes;
-        bool clearNotes = false;  // removes the note whatever `notes` says
+        bool clearNotes = false; // removes the note whatever `notes` says
         std::optional<bool> showNotes;
         std::optional<QString> localId;
     };
@@ -71,7 +71,7 @@ struct DiningTable {
     QString diningAreaId;
     QString name = QStringLiteral("Table");
     qint64 seatCount = 4;
-    QString status = QStringLiteral("free");  // "free", "occupied", "billed", "needs_cleaning"
+    QString status = QStringLiteral("free"); // "free", "occupied", "billed", "needs_cleaning"
     bool isActive = true;
     qint64 sortOrder = 0;
     // "available", "occupied", "billing_pending", "ready_to_free", "cleaning_pending" or another value.
@@ -148,7 +148,7 @@ struct PosBootstrap {
 struct PosOrder {
     QString id;
     QString orderNumber;
-    QString orderType;  // the wire value of a PosOrderType
+    QString orderType; // the wire value of a PosOrderType
     std::optional<QString> customerId;
     std::optional<QString> customerName;
     std::optional<QString> customerPhone;
@@ -173,8 +173,7 @@ struct PosOrder {
 };
 
 // Each element of `value` read by R::fromJson; anything but a list gives none.
-template <class R>
-QList<R> readRecordList(const Json& value)
+template <class R> QList<R> readRecordList(const Json& value)
 {
     QList<R> records;
     if (value.is_array()) {

@@ -18,8 +18,7 @@ void putText(Json& body, const char* key, const std::optional<QString>& value)
     }
 }
 
-template <class T>
-void putValue(Json& body, const char* key, const std::optional<T>& value)
+template <class T> void putValue(Json& body, const char* key, const std::optional<T>& value)
 {
     if (value) {
         body[key] = *value;
@@ -31,7 +30,7 @@ Json textOrNull(const std::optional<QString>& value)
     return json::optionalText(value);
 }
 
-QString tablePath(const QString& tableId, QStringView rest)
+QString tablePath(const QString& tableId, const QString& rest)
 {
     return u"/pos/tables/" + apiPathSegment(tableId) + rest;
 }
@@ -44,7 +43,8 @@ Json PosOrderRequest::toJson() const
     for (const PosCartItem& item : items) {
         lines.push_back(item.toJson());
     }
-    Json body{{"order_type", posOrderTypeWireValue(orderType).toStdString()}, {"items", std::move(lines)}};
+    Json body { { "order_type", posOrderTypeWireValue(orderType).toStdString() },
+        { "items", std::move(lines) } };
     putText(body, "dining_area_id", diningAreaId);
     putText(body, "dining_table_id", diningTableId);
     putValue(body, "seat_count", seatCount);
@@ -64,20 +64,21 @@ Json PosOrderRequest::toJson() const
 
 Json PosPaymentRequest::toJson() const
 {
-    return Json{{"payment_type", paymentType.toStdString()}, {"amount", amount}, {"notes", textOrNull(notes)}};
+    return Json { { "payment_type", paymentType.toStdString() }, { "amount", amount },
+        { "notes", textOrNull(notes) } };
 }
 
 QueryParameters TableSessionQuery::toQuery() const
 {
     QueryParameters query;
     if (!from.isEmpty()) {
-        query.append({QStringLiteral("from"), from});
+        query.append({ QStringLiteral("from"), from });
     }
     if (!to.isEmpty()) {
-        query.append({QStringLiteral("to"), to});
+        query.append({ QStringLiteral("to"), to });
     }
     if (const QString name = customer.trimmed(); !name.isEmpty()) {
-        query.append({QStringLiteral("customer"), name});
+        query.append({ QStringLiteral("customer"), name });
     }
     return query;
 }
@@ -92,7 +93,9 @@ size_t qHash(const TableSessionKey& key, size_t seed)
     return qHashMulti(seed, key.tableId, key.sessionId);
 }
 
-PosRepository::PosRepository(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+PosRepository::PosRepository(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api))
+{ }
 
 template <class R>
 QCoro::Task<std::optional<R>> PosRepository::send(QString method, QString path, Json body, bool silent)
@@ -101,7 +104,7 @@ QCoro::Task<std::optional<R>> PosRepository::send(QString method, QString path, 
     // Every POST carries an object, an empty one included.
     const bool isPost = method == u"POST";
     auto sending = api_->request<R>(std::move(method), std::move(path), reader,
-                                    {.body = std::move(body), .silent = silent, .sendEmptyObject = isPost});
+        { .body = std::move(body), .silent = silent, .sendEmptyObject = isPost });
     ApiEnvelope<R> answer = co_await std::move(sending);
     co_return std::move(answer.data);
 }
@@ -127,20 +130,21 @@ QCoro::Task<PosBootstrap> PosRepository::bootstrap()
     auto fetching = send<PosBootstrap>(QStringLiteral("GET"), QStringLiteral("/pos/bootstrap"));
     const PosBootstrap bootstrap = (co_await std::move(fetching)).value_or(PosBootstrap());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS bootstrap request completed"),
-                                   Json{{"area_count", bootstrap.areas.size()},
-                                        {"tax_profile_count", bootstrap.taxProfiles.size()},
-                                        {"has_active_shift", bootstrap.activeShift.has_value()}});
+        Json { { "area_count", bootstrap.areas.size() },
+            { "tax_profile_count", bootstrap.taxProfiles.size() },
+            { "has_active_shift", bootstrap.activeShift.has_value() } });
     co_return bootstrap;
 }
 
 QCoro::Task<PosShift> PosRepository::openShift()
 {
-    ApiDiagnosticsLogger::logEvent(QStringLiteral("POS open shift request started"), Json{{"opening_cash", 0.0}});
-    auto sending = send<PosShift>(QStringLiteral("POST"), QStringLiteral("/pos/shifts/open"),
-                                  Json{{"opening_cash", 0.0}});
+    ApiDiagnosticsLogger::logEvent(
+        QStringLiteral("POS open shift request started"), Json { { "opening_cash", 0.0 } });
+    auto sending = send<PosShift>(
+        QStringLiteral("POST"), QStringLiteral("/pos/shifts/open"), Json { { "opening_cash", 0.0 } });
     const PosShift shift = (co_await std::move(sending)).value_or(PosShift());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS open shift request completed"),
-                                   Json{{"shift_id", shift.id.toStdString()}, {"status", shift.status.toStdString()}});
+        Json { { "shift_id", shift.id.toStdString() }, { "status", shift.status.toStdString() } });
     co_return shift;
 }
 
@@ -149,31 +153,30 @@ QCoro::Task<PosDailyReport> PosRepository::dailyReport()
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS daily report request started"));
     auto fetching = send<PosDailyReport>(QStringLiteral("GET"), QStringLiteral("/pos/reports/daily"));
     const PosDailyReport report = (co_await std::move(fetching)).value_or(PosDailyReport());
-    ApiDiagnosticsLogger::logEvent(
-        QStringLiteral("POS daily report request completed"),
-        Json{{"bill_count", report.billCount}, {"gross_sales", report.grossSales}, {"tax_total", report.taxTotal}});
+    ApiDiagnosticsLogger::logEvent(QStringLiteral("POS daily report request completed"),
+        Json { { "bill_count", report.billCount }, { "gross_sales", report.grossSales },
+            { "tax_total", report.taxTotal } });
     co_return report;
 }
 
 QCoro::Task<PosOrder> PosRepository::createOrder(PosOrderRequest order)
 {
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS create order request started"),
-                                   Json{{"order_type", posOrderTypeWireValue(order.orderType).toStdString()},
-                                        {"item_count", order.items.size()},
-                                        {"dining_area_id", textOrNull(order.diningAreaId)},
-                                        {"dining_table_id", textOrNull(order.diningTableId)}});
+        Json { { "order_type", posOrderTypeWireValue(order.orderType).toStdString() },
+            { "item_count", order.items.size() }, { "dining_area_id", textOrNull(order.diningAreaId) },
+            { "dining_table_id", textOrNull(order.diningTableId) } });
     auto sending = send<PosOrder>(QStringLiteral("POST"), QStringLiteral("/pos/orders"), order.toJson());
     const PosOrder created = (co_await std::move(sending)).value_or(PosOrder());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS create order request completed"),
-                                   Json{{"order_id", created.id.toStdString()},
-                                        {"order_number", created.orderNumber.toStdString()},
-                                        {"grand_total", created.grandTotal}});
+        Json { { "order_id", created.id.toStdString() },
+            { "order_number", created.orderNumber.toStdString() }, { "grand_total", created.grandTotal } });
     co_return created;
 }
 
 QCoro::Task<PosOrder> PosRepository::updateOrder(QString orderId, PosOrderRequest order)
 {
-    auto sending = send<PosOrder>(QStringLiteral("PATCH"), u"/pos/orders/" + apiPathSegment(orderId), order.toJson());
+    auto sending
+        = send<PosOrder>(QStringLiteral("PATCH"), u"/pos/orders/" + apiPathSegment(orderId), order.toJson());
     co_return (co_await std::move(sending)).value_or(PosOrder());
 }
 
@@ -186,16 +189,14 @@ QCoro::Task<PosOrder> PosRepository::orderDetails(QString orderId)
 QCoro::Task<PosBill> PosRepository::billOrder(PosOrder order)
 {
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS bill order request started"),
-                                   Json{{"order_id", order.id.toStdString()},
-                                        {"order_number", order.orderNumber.toStdString()},
-                                        {"payment_type", nullptr},
-                                        {"amount", 0}});
-    auto sending = send<PosBill>(QStringLiteral("POST"), u"/pos/orders/" + apiPathSegment(order.id) + u"/bill");
+        Json { { "order_id", order.id.toStdString() }, { "order_number", order.orderNumber.toStdString() },
+            { "payment_type", nullptr }, { "amount", 0 } });
+    auto sending
+        = send<PosBill>(QStringLiteral("POST"), u"/pos/orders/" + apiPathSegment(order.id) + u"/bill");
     const PosBill bill = (co_await std::move(sending)).value_or(PosBill());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS bill order request completed"),
-                                   Json{{"bill_number", bill.billNumber.toStdString()},
-                                        {"grand_total", bill.grandTotal},
-                                        {"paid_total", bill.paidTotal}});
+        Json { { "bill_number", bill.billNumber.toStdString() }, { "grand_total", bill.grandTotal },
+            { "paid_total", bill.paidTotal } });
     co_return bill;
 }
 
@@ -218,7 +219,8 @@ QCoro::Task<PosBill> PosRepository::billDetails(QString billId)
 
 QCoro::Task<PosBill> PosRepository::discardBill(PosBill bill)
 {
-    auto sending = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard");
+    auto sending
+        = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard");
     co_return (co_await std::move(sending)).value_or(bill);
 }
 
@@ -228,53 +230,58 @@ QCoro::Task<PosBill> PosRepository::settleBillWithPayments(PosBill bill, QList<P
     for (const PosPaymentRequest& payment : payments) {
         list.push_back(payment.toJson());
     }
-    auto sending = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle",
-                                 Json{{"payments", std::move(list)}});
+    auto sending = send<PosBill>(QStringLiteral("POST"),
+        u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle", Json { { "payments", std::move(list) } });
     co_return (co_await std::move(sending)).value_or(bill);
 }
 
 QCoro::Task<PosBill> PosRepository::updateBillPayment(PosBillPayment payment, PosPaymentRequest change)
 {
-    auto sending = send<PosBill>(QStringLiteral("PATCH"), u"/pos/bill-payments/" + apiPathSegment(payment.id),
-                                 change.toJson());
+    auto sending = send<PosBill>(
+        QStringLiteral("PATCH"), u"/pos/bill-payments/" + apiPathSegment(payment.id), change.toJson());
     co_return (co_await std::move(sending)).value_or(PosBill());
 }
 
 QCoro::Task<PosBill> PosRepository::deleteBillPayment(PosBillPayment payment)
 {
-    auto sending = send<PosBill>(QStringLiteral("DELETE"), u"/pos/bill-payments/" + apiPathSegment(payment.id));
+    auto sending
+        = send<PosBill>(QStringLiteral("DELETE"), u"/pos/bill-payments/" + apiPathSegment(payment.id));
     co_return (co_await std::move(sending)).value_or(PosBill());
 }
 
 QCoro::Task<QList<PosBill>> PosRepository::tableBills(QString tableId)
 {
-    return fetchList<PosBill>(tablePath(tableId, u"/bills"));
+    return fetchList<PosBill>(tablePath(tableId, QStringLiteral("/bills")));
 }
 
 QCoro::Task<PosTableDetails> PosRepository::tableDetails(QString tableId)
 {
-    auto fetching = send<PosTableDetails>(QStringLiteral("GET"), tablePath(tableId, u"/details"));
+    auto fetching
+        = send<PosTableDetails>(QStringLiteral("GET"), tablePath(tableId, QStringLiteral("/details")));
     co_return (co_await std::move(fetching)).value_or(placeholderTableDetails(tableId));
 }
 
 QCoro::Task<> PosRepository::updateTableStatus(QString tableId, QString status)
 {
     const DataParser<Json> ignored = [](const Json&) { return Json(); };
-    auto sending = api_->post<Json>(tablePath(tableId, u"/status"), ignored, Json{{"status", status.toStdString()}});
+    auto sending = api_->post<Json>(
+        tablePath(tableId, QStringLiteral("/status")), ignored, Json { { "status", status.toStdString() } });
     co_await std::move(sending);
 }
 
 QCoro::Task<QList<TableSessionSummary>> PosRepository::tableSessions(TableSessionQuery query)
 {
-    return fetchList<TableSessionSummary>(tablePath(query.tableId, u"/sessions"), query.toQuery());
+    return fetchList<TableSessionSummary>(
+        tablePath(query.tableId, QStringLiteral("/sessions")), query.toQuery());
 }
 
 QCoro::Task<TableSessionDetails> PosRepository::tableSessionDetails(QString tableId, QString sessionId)
 {
-    const DataParser<TableSessionDetails> reader = [](const Json& data) { return TableSessionDetails::fromJson(data); };
-    auto fetching = api_->request<TableSessionDetails>(
-        QStringLiteral("GET"), tablePath(tableId, u"/sessions/" + apiPathSegment(sessionId)), reader,
-        {.requireData = true});
+    const DataParser<TableSessionDetails> reader
+        = [](const Json& data) { return TableSessionDetails::fromJson(data); };
+    auto fetching = api_->request<TableSessionDetails>(QStringLiteral("GET"),
+        tablePath(tableId, QStringLiteral("/sessions/") + apiPathSegment(sessionId)), reader,
+        { .requireData = true });
     ApiEnvelope<TableSessionDetails> answer = co_await std::move(fetching);
     co_return std::move(*answer.data);
 }
@@ -286,35 +293,37 @@ QCoro::Task<QList<PosTableLock>> PosRepository::tableLocks()
 
 QCoro::Task<PosTableLock> PosRepository::lockTable(QString tableId, QString sessionId)
 {
-    auto sending = send<PosTableLock>(QStringLiteral("POST"), tablePath(tableId, u"/lock"),
-                                      Json{{"session_id", sessionId.toStdString()}}, true);
+    auto sending = send<PosTableLock>(QStringLiteral("POST"), tablePath(tableId, QStringLiteral("/lock")),
+        Json { { "session_id", sessionId.toStdString() } }, true);
     co_return (co_await std::move(sending)).value_or(placeholderLock(tableId, sessionId));
 }
 
 QCoro::Task<> PosRepository::unlockTable(QString tableId, QString sessionId)
 {
     const DataParser<Json> ignored = [](const Json&) { return Json(); };
-    auto sending = api_->post<Json>(tablePath(tableId, u"/unlock"), ignored,
-                                    Json{{"session_id", sessionId.toStdString()}}, true);
+    auto sending = api_->post<Json>(tablePath(tableId, QStringLiteral("/unlock")), ignored,
+        Json { { "session_id", sessionId.toStdString() } }, true);
     co_await std::move(sending);
 }
 
 PosTableDetails PosRepository::placeholderTableDetails(const QString& tableId)
 {
-    DiningTable table{.id = tableId, .name = QString(), .seatCount = 0, .status = QStringLiteral("unknown")};
-    return {.table = std::move(table)};
+    DiningTable table {
+        .id = tableId, .name = QString(), .seatCount = 0, .status = QStringLiteral("unknown")
+    };
+    return { .table = std::move(table) };
 }
 
 PosTableLock PosRepository::placeholderLock(const QString& tableId, const QString& sessionId)
 {
-    return {.diningTableId = tableId, .lockedByName = QString(), .sessionId = sessionId};
+    return { .diningTableId = tableId, .lockedByName = QString(), .sessionId = sessionId };
 }
 
 namespace {
 
 // Awaits `task`, which calls `repository`, keeping the repository alive until it ends.
 template <class T>
-QCoro::Task<T> keeping(std::shared_ptr<PosRepository> repository, QCoro::Task<T> task)
+QCoro::Task<T> keeping([[maybe_unused]] std::shared_ptr<PosRepository> repository, QCoro::Task<T> task)
 {
     co_return co_await std::move(task);
 }
@@ -326,46 +335,53 @@ std::shared_ptr<PosRepository> repositoryOf(Ref& ref)
 
 } // namespace
 
-const Provider<std::shared_ptr<PosRepository>> posRepositoryProvider{
-    "posRepositoryProvider", [](Ref& ref) { return std::make_shared<PosRepository>(ref.watch(apiClientProvider)); }};
+const Provider<std::shared_ptr<PosRepository>> posRepositoryProvider { "posRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<PosRepository>(ref.watch(apiClientProvider)); } };
 
-const FutureProvider<PosBootstrap> posBootstrapProvider{"posBootstrapProvider", [](Ref& ref) {
-    const auto repository = repositoryOf(ref);
-    return keeping(repository, repository->bootstrap());
-}};
+const FutureProvider<PosBootstrap> posBootstrapProvider { "posBootstrapProvider", [](Ref& ref) {
+                                                             const auto repository = repositoryOf(ref);
+                                                             return keeping(
+                                                                 repository, repository->bootstrap());
+                                                         } };
 
-const FutureProvider<PosDailyReport> posDailyReportProvider{"posDailyReportProvider", [](Ref& ref) {
-    const auto repository = repositoryOf(ref);
-    return keeping(repository, repository->dailyReport());
-}};
+const FutureProvider<PosDailyReport> posDailyReportProvider { "posDailyReportProvider", [](Ref& ref) {
+                                                                 const auto repository = repositoryOf(ref);
+                                                                 return keeping(
+                                                                     repository, repository->dailyReport());
+                                                             } };
 
-const FutureFamily<QString, PosBill> posBillProvider{"posBillProvider", [](Ref& ref, const QString& billId) {
-    const auto repository = repositoryOf(ref);
-    return keeping(repository, repository->billDetails(billId));
-}};
+const FutureFamily<QString, PosBill> posBillProvider { "posBillProvider",
+    [](Ref& ref, const QString& billId) {
+        const auto repository = repositoryOf(ref);
+        return keeping(repository, repository->billDetails(billId));
+    } };
 
-const FutureFamily<QString, PosTableDetails> posTableDetailsProvider{
-    "posTableDetailsProvider", [](Ref& ref, const QString& tableId) {
+const FutureFamily<QString, PosTableDetails> posTableDetailsProvider { "posTableDetailsProvider",
+    [](Ref& ref, const QString& tableId) {
         const auto repository = repositoryOf(ref);
         return keeping(repository, repository->tableDetails(tableId));
-    }};
+    } };
 
-const FutureFamily<QString, QList<PosBill>> orderBillsProvider{
-    "orderBillsProvider", [](Ref& ref, const QString& orderId) {
+const FutureFamily<QString, QList<PosBill>> orderBillsProvider { "orderBillsProvider",
+    [](Ref& ref, const QString& orderId) {
         const auto repository = repositoryOf(ref);
         return keeping(repository, repository->orderBills(orderId));
-    }};
+    } };
 
-const FutureFamily<TableSessionQuery, QList<TableSessionSummary>> tableSessionHistoryProvider{
-    "tableSessionHistoryProvider", [](Ref& ref, const TableSessionQuery& query) {
+const FutureFamily<TableSessionQuery, QList<TableSessionSummary>> tableSessionHistoryProvider {
+    "tableSessionHistoryProvider",
+    [](Ref& ref, const TableSessionQuery& query) {
         const auto repository = repositoryOf(ref);
         return keeping(repository, repository->tableSessions(query));
-    }};
+    }
+};
 
-const FutureFamily<TableSessionKey, TableSessionDetails> tableSessionDetailsProvider{
-    "tableSessionDetailsProvider", [](Ref& ref, const TableSessionKey& key) {
+const FutureFamily<TableSessionKey, TableSessionDetails> tableSessionDetailsProvider {
+    "tableSessionDetailsProvider",
+    [](Ref& ref, const TableSessionKey& key) {
         const auto repository = repositoryOf(ref);
         return keeping(repository, repository->tableSessionDetails(key.tableId, key.sessionId));
-    }};
+    }
+};
 
 } // namespace dovrenta

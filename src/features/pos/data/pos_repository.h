@@ -107,8 +107,8 @@ public:
 
 private:
     template <class R>
-    QCoro::Task<std::optional<R>> send(QString method, QString path, Json body = Json::object(),
-                                       bool silent = false);
+    QCoro::Task<std::optional<R>> send(
+        QString method, QString path, Json body = Json::object(), bool silent = false);
     template <class R>
     QCoro::Task<QList<R>> fetchList(QString path, QueryParameters query = {}, bool silent = false);
 
