@@ -121,6 +121,20 @@ double subtotalOf(const Json& lines)
     return money(subtotal);
 }
 
+// What an order keeps of its body besides the lines and the table.
+constexpr const char* orderDetailKeys[]
+    = { "customer_id", "customer_name", "customer_phone", "customer_location_id", "delivery_address",
+          "google_maps_link", "latitude", "longitude", "notes", "order_source" };
+
+// The order's tax (from the tax profile) and grand total over its lines.
+void priceOrder(const TenantPos& pos, Json& order)
+{
+    const double subtotal = subtotalOf(order["items"]);
+    const double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
+    order["tax_total"] = tax;
+    order["grand_total"] = money(subtotal + tax);
+}
+
 // One ticket per kitchen for the lines that have not been sent to a kitchen yet.
 Json ticketsFor(TenantPos& pos, Json& lines)
 {
@@ -576,8 +590,7 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
         = QStringLiteral("POS-%1").arg(++call.pos.orderCount, 6, 10, QLatin1Char('0')).toStdString();
     order["order_type"] = type.toStdString();
     order["status"] = "placed";
-    for (const char* key : { "customer_id", "customer_name", "customer_phone", "customer_location_id",
-             "delivery_address", "google_maps_link", "latitude", "longitude", "notes", "order_source" }) {
+    for (const char* key : orderDetailKeys) {
         order[key] = valueOr(call.body, key);
     }
     order["public_url"] = "https://orders.dovrenta.test/" + order["id"].get<std::string>();
@@ -593,9 +606,7 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
     }
     order["kitchen_tickets"] = ticketsFor(call.pos, *lines);
     order["items"] = std::move(*lines);
-    const double subtotal = subtotalOf(order["items"]);
-    order["tax_total"] = money(subtotal * json::readDouble(call.pos.taxProfile, "rate") / 100);
-    order["grand_total"] = money(subtotal + order["tax_total"].get<double>());
+    priceOrder(call.pos, order);
     order["created_at"] = nowText();
     call.pos.orders.push_back(order);
     return successReply(order, QStringLiteral("Order sent to the kitchen."));
@@ -616,8 +627,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
     if (!lines || lines->empty()) {
         return invalid("items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
     }
-    for (const char* key : { "customer_id", "customer_name", "customer_phone", "customer_location_id",
-             "delivery_address", "google_maps_link", "latitude", "longitude", "notes", "order_source" }) {
+    for (const char* key : orderDetailKeys) {
         if (call.body.contains(key)) {
             (*order)[key] = call.body[key];
         }
@@ -626,9 +636,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
         (*order)["kitchen_tickets"].push_back(std::move(ticket));
     }
     (*order)["items"] = std::move(*lines);
-    const double subtotal = subtotalOf((*order)["items"]);
-    (*order)["tax_total"] = money(subtotal * json::readDouble(call.pos.taxProfile, "rate") / 100);
-    (*order)["grand_total"] = money(subtotal + (*order)["tax_total"].get<double>());
+    priceOrder(call.pos, *order);
     return successReply(*order, QStringLiteral("Order updated."));
 }
 

@@ -37,13 +37,7 @@ PosDevices::PosDevices()
     const sandbox::SandboxStaffMember& manager = member(tenant, QStringLiteral("9847000003"));
     const auto tokens = f.session.sandbox.service().sessions().openSession(tenant, manager);
     runTask(second_->read(secureTokenStorageProvider)->saveTokens(tokens.accessToken, tokens.refreshToken));
-    AppUser user;
-    user.id = manager.id;
-    user.name = manager.name;
-    user.mobileNumber = manager.mobileNumber;
-    user.role = appRoleFromApi(manager.role);
-    user.roleSlugs = manager.roleSlugs;
-    second_->read(authControllerProvider.notifier()).publishSignedInUser(user);
+    second_->read(authControllerProvider.notifier()).publishSignedInUser(SyncFixture::userOf(manager));
 }
 
 PosDevices::~PosDevices() = default;

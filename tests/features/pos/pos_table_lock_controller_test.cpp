@@ -127,8 +127,9 @@ TEST_F(PosTableLocksTest, AnExpiredLockFreesTheTableThroughPollingAndThroughTheL
     const QDateTime stale = devices.f.clock.now().addSecs(-31);
     devices.pos().locks[table]["last_heartbeat_at"] = stale.toString(Qt::ISODateWithMs).toStdString();
     const int pollsBefore = polls();
-    test::runTask(devices.second().read(apiClientProvider)->get<Json>(QStringLiteral("/pos/bootstrap"),
-                                                                      [](const Json& data) { return data; }));
+    test::runTask(devices.second()
+                      .read(apiClientProvider)
+                      ->get<Json>(QStringLiteral("/pos/bootstrap"), [](const Json& data) { return data; }));
     devices.f.settle([this] { return !managerState().lockFor(table) && !waiterState().ownedTableId; });
     EXPECT_EQ(waiterState().conflictTableId, table);
     EXPECT_FALSE(managerState().conflictTableId);

@@ -79,11 +79,11 @@ QString queryComponent(const QString& text)
 QString buildUpiUri(const QString& note, const QString& payeeName, const QString& upiId, double amount)
 {
     const std::pair<const char*, QString> pairs[] = {
-        {"pa", upiId},
-        {"pn", payeeName},
-        {"am", QString::number(amount, 'f', 2)},
-        {"cu", QStringLiteral("INR")},
-        {"tn", note},
+        { "pa", upiId },
+        { "pn", payeeName },
+        { "am", QString::number(amount, 'f', 2) },
+        { "cu", QStringLiteral("INR") },
+        { "tn", note },
     };
     QStringList query;
     for (const auto& [key, value] : pairs) {
