@@ -121,6 +121,11 @@ double subtotalOf(const Json& lines)
     return money(subtotal);
 }
 
+// What a draft keeps of its body.
+constexpr const char* draftKeys[] = { "label", "order_type", "customer_id", "customer_name", "customer_phone",
+    "customer_location_id", "delivery_address", "dining_area_id", "dining_area_name", "dining_table_id",
+    "dining_table_name", "dining_table_seat_count", "items" };
+
 // What an order keeps of its body besides the lines and the table.
 constexpr const char* orderDetailKeys[]
     = { "customer_id", "customer_name", "customer_phone", "customer_location_id", "delivery_address",
@@ -719,9 +724,10 @@ SandboxReply PosRoutes::saveDraft(PosCall& call)
                 { "created_at", nowText() } });
         stored = &call.pos.drafts.back();
     }
-    for (const auto& [key, value] : call.body.items()) {
-        if (key != "lock_session_id" && key != "id") {
-            (*stored)[key] = value;
+    // Who saved it and when is the service's to say.
+    for (const char* key : draftKeys) {
+        if (call.body.contains(key)) {
+            (*stored)[key] = call.body[key];
         }
     }
     (*stored)["last_edited_by_user_id"] = call.staff.id.toStdString();
