@@ -23,15 +23,6 @@ using namespace std::chrono_literals;
 constexpr auto pollInterval = 5s;
 constexpr auto heartbeatInterval = 10s;
 
-// The text form of a failure: "AppApiException(<code>): <message>" for the service's.
-QString failureText(const std::exception& error)
-{
-    if (const auto* service = dynamic_cast<const AppApiException*>(&error)) {
-        return service->toString();
-    }
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 std::optional<PosTableLock> PosTableLockState::lockFor(const QString& tableId) const
@@ -141,7 +132,7 @@ QCoro::Task<> PosTableLockController::refresh()
         }
         PosTableLockState next = state();
         next.isSyncPending = next.ownedTableId.has_value();
-        next.lastError = failureText(error);
+        next.lastError = QString::fromUtf8(error.what());
         setState(std::move(next));
     }
 }
@@ -184,7 +175,7 @@ QCoro::Task<bool> PosTableLockController::acquire(QString tableId)
         }
         PosTableLockState next = state();
         next.isSyncPending = next.ownedTableId == tableId;
-        next.lastError = failureText(error);
+        next.lastError = QString::fromUtf8(error.what());
         const bool pending = next.isSyncPending;
         setState(std::move(next));
         co_return pending;
@@ -250,7 +241,7 @@ QCoro::Task<> PosTableLockController::heartbeat()
         }
         PosTableLockState next = state();
         next.isSyncPending = true;
-        next.lastError = failureText(error);
+        next.lastError = QString::fromUtf8(error.what());
         setState(std::move(next));
     }
 }

@@ -23,14 +23,6 @@ QDateTime now()
     return Clock::current().now().toLocalTime();
 }
 
-QString failureText(const std::exception& error)
-{
-    if (const auto* service = dynamic_cast<const AppApiException*>(&error)) {
-        return service->toString();
-    }
-    return QString::fromUtf8(error.what());
-}
-
 LocalRows localRows(sql::Session& session)
 {
     LocalRows rows;
@@ -113,7 +105,7 @@ QCoro::Task<> PosDraftRepository::upsertDraft(PosDraft draft, std::optional<QStr
             outcome = answer.data->withSync(pos_draft_status::synced, std::nullopt, now());
         }
     } catch (const std::exception& error) {
-        outcome = draft.withSync(pos_draft_status::failed, failureText(error), std::nullopt);
+        outcome = draft.withSync(pos_draft_status::failed, QString::fromUtf8(error.what()), std::nullopt);
     }
     if (outcome) {
         auto recording = self->writeIfStillThere(std::move(*outcome), draft.id);
