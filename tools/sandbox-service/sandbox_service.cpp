@@ -4,6 +4,7 @@
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "branding_routes.h"
+#include "help_routes.h"
 #include "profile_routes.h"
 #include "session_routes.h"
 #include "translation_routes.h"
@@ -47,6 +48,7 @@ void SandboxService::addRoutes()
     addRecordRoutes(router_, sessions_, records_);
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
+    addHelpRoutes(router_, sessions_);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_);
 }
 
