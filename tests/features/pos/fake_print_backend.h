@@ -22,7 +22,8 @@ public:
     QPageLayout lastLayout;
 
     bool canListPrinters() const override { return canList; }
-    QCoro::Task<QList<PrinterInfo>> listPrinters() override { co_return printers; }
+    // A copy: GCC 12 moves a member named in co_return.
+    QCoro::Task<QList<PrinterInfo>> listPrinters() override { co_return QList<PrinterInfo>(printers); }
     QCoro::Task<bool> printDirect(QString printerUrl, PrintJob job) override
     {
         calls.append(QStringLiteral("direct %1 %2").arg(printerUrl, job.name));

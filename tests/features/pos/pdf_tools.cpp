@@ -56,7 +56,7 @@ std::optional<QString> pdfText(const QByteArray& pdf)
 
 std::optional<QString> pdfInfo(const QByteArray& pdf)
 {
-    return asText(runTool(QStringLiteral("pdfinfo"), { QStringLiteral("{in}") }, pdf));
+    return asText(runTool(QStringLiteral("pdfinfo"), { QStringLiteral("-box"), QStringLiteral("{in}") }, pdf));
 }
 
 std::optional<QString> pdfFonts(const QByteArray& pdf)
@@ -91,7 +91,8 @@ bool hasLinesInOrder(const QString& text, const QStringList& lines, QString* mis
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QStringList squeezed;
-    for (const QString& line : text.split(u'\n')) {
+    // Ligatures ("ﬀ") read as their letters.
+    for (const QString& line : text.normalized(QString::NormalizationForm_KC).split(u'\n')) {
         squeezed.append(QString(line).replace(blanks, QStringLiteral(" ")).trimmed());
     }
     qsizetype at = 0;

@@ -59,6 +59,7 @@ TEST(PrintPreferenceTest, WritesTheKeysInOrderWithTheEffectivePreview)
         R"("printer_url":null,"printer_name":null})");
     const PrintPreference bill { .area = PrintArea::bill,
         .size = ReceiptPrintSize::mm58,
+        .previewEnabled = false,
         .fallbackToDialog = false,
         .printerUrl = QStringLiteral("ipp://front"),
         .printerName = QStringLiteral("Front") };
@@ -66,6 +67,7 @@ TEST(PrintPreferenceTest, WritesTheKeysInOrderWithTheEffectivePreview)
         R"({"area":"bill","size":"58mm","preview_enabled":false,"fallback_to_dialog":false,)"
         R"("printer_url":"ipp://front","printer_name":"Front"})");
     EXPECT_EQ(PrintPreference::fromJson(PrintArea::bill, bill.toJson()), bill);
+    EXPECT_EQ(PrintPreference { .area = PrintArea::bill }.toJson()["preview_enabled"], false);
     EXPECT_EQ(printAreaLabelKey(PrintArea::kitchenKot), QStringLiteral("settings.print.area.kitchen_kot"));
 }
 

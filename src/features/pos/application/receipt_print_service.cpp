@@ -71,13 +71,19 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::print(PrintJob job, PrintPreferen
     const std::optional<QString> printer = co_await std::move(finding);
     if (printer) {
         // A failed direct print goes to the dialog when the preference falls back.
+        std::optional<bool> printed;
+        std::exception_ptr failure;
         try {
             auto direct = backend_->printDirect(*printer, job);
-            co_return co_await std::move(direct) ? PrintOutcome::printed : PrintOutcome::notPrinted;
+            printed = co_await std::move(direct);
         } catch (...) {
-            if (!preference.fallbackToDialog) {
-                throw;
-            }
+            failure = std::current_exception();
+        }
+        if (printed) {
+            co_return *printed ? PrintOutcome::printed : PrintOutcome::notPrinted;
+        }
+        if (!preference.fallbackToDialog) {
+            std::rethrow_exception(failure);
         }
     } else if (!preference.fallbackToDialog && preference.hasPrinter()) {
         if (printerUnavailable_) {
