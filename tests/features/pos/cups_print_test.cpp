@@ -40,18 +40,17 @@ public:
         socket_ = root + u"/cups.sock";
         write(u"cupsd.conf",
             QStringLiteral("Listen %1\nLogLevel warn\nWebInterface no\nBrowsing off\n"
-                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
                 .arg(socket_));
         write(u"cups-files.conf",
             QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
                            "TempDir %1/spool\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
-                           "PageLog %1/log/page_log\nPidFile %1/cupsd.pid\n")
+                           "PageLog %1/log/page_log\n")
                 .arg(root));
         scheduler_.start(cupsd, { QStringLiteral("-f"), QStringLiteral("-c"), root + u"/cupsd.conf",
                                     QStringLiteral("-s"), root + u"/cups-files.conf" });
         if (!scheduler_.waitForStarted(5000) || !test::waitUntil([this] { return QFile::exists(socket_); })) {
-            skipReason = "the CUPS scheduler cannot run here: " + scheduler_.readAllStandardError().toStdString();
+            skipReason = "the CUPS scheduler cannot run here: " + log().toStdString();
             return;
         }
         QProcess admin;
@@ -71,15 +70,20 @@ public:
         scheduler_.waitForFinished(5000);
     }
 
-    // The completed jobs of the queue, as lpstat lists them.
-    QString completedJobs() const
+    // The jobs of the queue in `which` state ("completed", "all"), as lpstat lists them.
+    QString jobs(const QString& which) const
     {
         QProcess lpstat;
         lpstat.start(QStringLiteral("lpstat"),
-            { QStringLiteral("-h"), socket_, QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"),
-                queue });
+            { QStringLiteral("-h"), socket_, QStringLiteral("-W"), which, QStringLiteral("-o"), queue });
         lpstat.waitForFinished(10000);
         return QString::fromUtf8(lpstat.readAllStandardOutput());
+    }
+
+    QString log() const
+    {
+        QFile file(folder_.filePath(QStringLiteral("log/error_log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     std::string skipReason;
@@ -93,7 +97,9 @@ private:
         }
     }
 
-    QTemporaryDir folder_;
+    // Straight under /tmp: the scheduler's filters run as another user, who
+    // cannot pass through the test's own temporary folder.
+    QTemporaryDir folder_ { QStringLiteral("/tmp/dovrenta-cups-XXXXXX") };
     QString socket_;
     QProcess scheduler_;
 };
@@ -117,8 +123,10 @@ TEST(CupsPrintTest, ASavedCupsPrinterReceivesADirectJob)
         .fallbackToDialog = false,
         .printerUrl = queue };
     EXPECT_EQ(test::runTask(service.printBill(bill, preference, std::nullopt)), PrintOutcome::printed);
-    EXPECT_TRUE(test::waitUntil([&] { return cups.completedJobs().contains(queue); }, std::chrono::seconds(30)))
-        << "no completed job on the queue";
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return cups.jobs(QStringLiteral("completed")).contains(queue); }, std::chrono::seconds(30)))
+        << "no completed job on the queue; its jobs: " << cups.jobs(QStringLiteral("all")).toStdString()
+        << cups.log().toStdString();
 }
 
 } // namespace
