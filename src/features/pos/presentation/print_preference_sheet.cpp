@@ -109,6 +109,7 @@ PrintPreferenceSheet::PrintPreferenceSheet(ProviderContainer& container, PrintAr
         }
     });
     column->addWidget(confirm_);
+    column->addStretch(1);
 
     auto* scope = new ConsumerScope(container, this);
     scope->bind(availablePrintersProvider,

@@ -9,11 +9,11 @@
 #include "features/pos/application/qr_code.h"
 #include "features/pos/presentation/qt_print_backend.h"
 #include "shared/widgets/dialogs.h"
-#include "shared/widgets/flow_layout.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -116,12 +116,14 @@ TableQrSheet::TableQrSheet(ProviderContainer& container, std::optional<DiningAre
             detached(printing(container.read(printBackendProvider), links, area, table), "Printing the table QR");
         });
     connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl(link_)); });
-    auto* actions = new QWidget;
-    auto* flow = new FlowLayout(actions, 8);
-    flow->addWidget(copy);
-    flow->addWidget(print);
-    flow->addWidget(open);
-    column->addWidget(actions, 0, Qt::AlignHCenter);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    actions->addWidget(copy);
+    actions->addWidget(print);
+    actions->addWidget(open);
+    actions->addStretch(1);
+    column->addLayout(actions);
 }
 
 QCoro::Task<> showTableQrSheet(
