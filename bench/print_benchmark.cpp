@@ -37,7 +37,8 @@ void receiptTo80mmPdf(benchmark::State& state)
         .storeAddress = QStringLiteral("MG Road, Kochi") };
     const PrintJob job { .name = bill.billNumber,
         .pageLayout = printPageLayout(ReceiptPrintSize::mm80),
-        .paint = [&](QPagedPaintDevice& device) { paintReceipt(device, ReceiptPrintSize::mm80, bill, store); } };
+        .paint
+        = [&](QPagedPaintDevice& device) { paintReceipt(device, ReceiptPrintSize::mm80, bill, store); } };
     std::size_t bytes = 0;
     for (auto _ : state) {
         const QByteArray pdf = renderPdf(job);

@@ -121,7 +121,9 @@ void ChoiceTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(border, hasFocus() ? 2 : 1));
     painter.drawRoundedRect(box, 12, 12);
 
-    const QColor ink = !isEnabled() ? colors.outline : isChecked() ? colors.onPrimaryContainer : colors.onSurface;
+    const QColor ink = !isEnabled() ? colors.outline
+        : isChecked()               ? colors.onPrimaryContainer
+                                    : colors.onSurface;
     const QColor muted = !isEnabled() ? colors.outline : colors.onSurfaceVariant;
     painter.drawPixmap(QPointF(padding, (height() - iconPixels) / 2.0),
         AppIcons::pixmap(icon_, isChecked() ? colors.primary : muted, iconPixels, devicePixelRatioF()));
@@ -138,8 +140,8 @@ void ChoiceTile::paintEvent(QPaintEvent*)
     if (!subtitle_.isEmpty()) {
         painter.setFont(subtitleFont);
         painter.setPen(muted);
-        painter.drawText(QRect(text.left(), titleBox.bottom() + 1 + lineGap, text.width(), 10000), Qt::TextWordWrap,
-            subtitle_);
+        painter.drawText(QRect(text.left(), titleBox.bottom() + 1 + lineGap, text.width(), 10000),
+            Qt::TextWordWrap, subtitle_);
     }
     if (isChecked()) {
         painter.drawPixmap(QPointF(width() - padding - markSize, (height() - markSize) / 2.0),

@@ -21,12 +21,15 @@ class PrivateCups {
 public:
     PrivateCups()
     {
-        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), { QStringLiteral("/usr/sbin") });
+        const QString cupsd
+            = QStandardPaths::findExecutable(QStringLiteral("cupsd"), { QStringLiteral("/usr/sbin") });
         const QString lpadmin
             = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), { QStringLiteral("/usr/sbin") });
-        if (cupsd.isEmpty() || lpadmin.isEmpty() || !QFile::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf"))) {
-            skipReason = "CUPS or cups-pdf is not installed (Debian packages cups and printer-driver-cups-pdf; "
-                         "scripts/install-deps installs them)";
+        if (cupsd.isEmpty() || lpadmin.isEmpty()
+            || !QFile::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf"))) {
+            skipReason
+                = "CUPS or cups-pdf is not installed (Debian packages cups and printer-driver-cups-pdf; "
+                  "scripts/install-deps installs them)";
             return;
         }
         if (!folder_.isValid()) {
@@ -47,16 +50,18 @@ public:
                            "TempDir %1/spool\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
                            "PageLog %1/log/page_log\n")
                 .arg(root));
-        scheduler_.start(cupsd, { QStringLiteral("-f"), QStringLiteral("-c"), root + u"/cupsd.conf",
-                                    QStringLiteral("-s"), root + u"/cups-files.conf" });
+        scheduler_.start(cupsd,
+            { QStringLiteral("-f"), QStringLiteral("-c"), root + u"/cupsd.conf", QStringLiteral("-s"),
+                root + u"/cups-files.conf" });
         if (!scheduler_.waitForStarted(5000) || !test::waitUntil([this] { return QFile::exists(socket_); })) {
             skipReason = "the CUPS scheduler cannot run here: " + log().toStdString();
             return;
         }
         QProcess admin;
-        admin.start(lpadmin, { QStringLiteral("-h"), socket_, QStringLiteral("-p"), queue, QStringLiteral("-E"),
-                                 QStringLiteral("-v"), QStringLiteral("cups-pdf:/"), QStringLiteral("-P"),
-                                 QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd") });
+        admin.start(lpadmin,
+            { QStringLiteral("-h"), socket_, QStringLiteral("-p"), queue, QStringLiteral("-E"),
+                QStringLiteral("-v"), QStringLiteral("cups-pdf:/"), QStringLiteral("-P"),
+                QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd") });
         if (!admin.waitForFinished(20000) || admin.exitCode() != 0) {
             skipReason = "the cups-pdf queue cannot be added: " + admin.readAllStandardError().toStdString();
             return;

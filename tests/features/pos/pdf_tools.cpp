@@ -12,8 +12,8 @@ namespace dovrenta::test {
 namespace {
 
 // Runs `tool` with `arguments` on the PDF written to a file; its output or none.
-std::optional<QByteArray> runTool(const QString& tool, QStringList arguments, const QByteArray& pdf,
-    const QString& outputFile = QString())
+std::optional<QByteArray> runTool(
+    const QString& tool, QStringList arguments, const QByteArray& pdf, const QString& outputFile = QString())
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty()) {
@@ -50,13 +50,14 @@ std::optional<QString> asText(const std::optional<QByteArray>& bytes)
 
 std::optional<QString> pdfText(const QByteArray& pdf)
 {
-    return asText(runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), QStringLiteral("{in}"),
-        QStringLiteral("-") }, pdf));
+    return asText(runTool(QStringLiteral("pdftotext"),
+        { QStringLiteral("-layout"), QStringLiteral("{in}"), QStringLiteral("-") }, pdf));
 }
 
 std::optional<QString> pdfInfo(const QByteArray& pdf)
 {
-    return asText(runTool(QStringLiteral("pdfinfo"), { QStringLiteral("-box"), QStringLiteral("{in}") }, pdf));
+    return asText(
+        runTool(QStringLiteral("pdfinfo"), { QStringLiteral("-box"), QStringLiteral("{in}") }, pdf));
 }
 
 std::optional<QString> pdfFonts(const QByteArray& pdf)
@@ -76,8 +77,8 @@ std::optional<QImage> pdfImage(const QByteArray& pdf, int dpi)
 QStringList decodeQrCodes(const QImage& image)
 {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-        int(grey.bytesPerLine()));
+    const ZXing::ImageView view(
+        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     QStringList texts;

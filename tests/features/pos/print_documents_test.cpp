@@ -24,8 +24,10 @@ PosBill sampleBill()
             .unitPrice = 250,
             .quantity = 1,
             .divisionCount = 2 },
-        PosCartItem {
-            .name = QStringLiteral("Tea"), .portionName = QStringLiteral("Large"), .unitPrice = 15, .quantity = 2 },
+        PosCartItem { .name = QStringLiteral("Tea"),
+            .portionName = QStringLiteral("Large"),
+            .unitPrice = 15,
+            .quantity = 2 },
     };
     return PosBill { .billNumber = QStringLiteral("INV-0007"),
         .grandTotal = 655.20,
@@ -56,9 +58,10 @@ QByteArray receiptPdf(ReceiptPrintSize size, const PosBill& bill, const std::opt
 }
 
 // Skips the test when the tool is missing, else hands its output on.
-#define REQUIRE_TOOL(output, tool)                                                                                   \
-    if (!(output)) {                                                                                                 \
-        GTEST_SKIP() << tool << " is not installed (Debian package poppler-utils; scripts/install-deps installs it)"; \
+#define REQUIRE_TOOL(output, tool)                                                                           \
+    if (!(output)) {                                                                                         \
+        GTEST_SKIP()                                                                                         \
+            << tool << " is not installed (Debian package poppler-utils; scripts/install-deps installs it)"; \
     }
 
 void expectLines(const QByteArray& pdf, const QStringList& lines)
@@ -66,9 +69,9 @@ void expectLines(const QByteArray& pdf, const QStringList& lines)
     const std::optional<QString> text = test::pdfText(pdf);
     ASSERT_TRUE(text.has_value());
     QString missing;
-    EXPECT_TRUE(test::hasLinesInOrder(*text, lines, &missing)) << "missing or out of order: "
-                                                               << missing.toStdString() << "\n"
-                                                               << text->toStdString();
+    EXPECT_TRUE(test::hasLinesInOrder(*text, lines, &missing))
+        << "missing or out of order: " << missing.toStdString() << "\n"
+        << text->toStdString();
 }
 
 void expectPageSize(const QByteArray& pdf, const QString& points)
@@ -97,35 +100,40 @@ TEST_F(PrintDocumentsTest, The58mmReceiptHoldsTheBillInOrderWithItsRoundOffAndQr
     expectLines(pdf,
         { QStringLiteral("Kayal Kitchen"), QStringLiteral("MG Road, Kochi"), QStringLiteral("0484 2200 100"),
             QStringLiteral("GSTIN: 32ABCDE1234F1Z5"), QStringLiteral("Invoice INV-0007"),
-            QStringLiteral("Order ORD-42"), QStringLiteral("Customer Anu"), QStringLiteral("Phone 9847000008"),
-            QStringLiteral("Item Qty Total"), QStringLiteral("Masala Dosa 3 Rs 360.00"),
-            QStringLiteral("Biryani (divide 2) 1 Rs 250.00"), QStringLiteral("Tea - Large 2 Rs 30.00"),
-            QStringLiteral("Subtotal Rs 640.00"), QStringLiteral("Tax Rs 15.60"), QStringLiteral("Round off Rs -0.40"),
-            QStringLiteral("Total Rs 655.20"), QStringLiteral("Paid Rs 500.00"), QStringLiteral("Balance Rs 155.20"),
-            QStringLiteral("Payment terms"), QStringLiteral("Due within 15 days"), QStringLiteral("Thank you"),
-            publicUrl });
+            QStringLiteral("Order ORD-42"), QStringLiteral("Customer Anu"),
+            QStringLiteral("Phone 9847000008"), QStringLiteral("Item Qty Total"),
+            QStringLiteral("Masala Dosa 3 Rs 360.00"), QStringLiteral("Biryani (divide 2) 1 Rs 250.00"),
+            QStringLiteral("Tea - Large 2 Rs 30.00"), QStringLiteral("Subtotal Rs 640.00"),
+            QStringLiteral("Tax Rs 15.60"), QStringLiteral("Round off Rs -0.40"),
+            QStringLiteral("Total Rs 655.20"), QStringLiteral("Paid Rs 500.00"),
+            QStringLiteral("Balance Rs 155.20"), QStringLiteral("Payment terms"),
+            QStringLiteral("Due within 15 days"), QStringLiteral("Thank you"), publicUrl });
     expectQr(pdf, publicUrl);
 }
 
 TEST_F(PrintDocumentsTest, TheRollAndA4PagesHaveTheirSizes)
 {
-    expectPageSize(receiptPdf(ReceiptPrintSize::mm80, sampleBill(), sampleStore()), QStringLiteral("226.00 2200.00"));
+    expectPageSize(
+        receiptPdf(ReceiptPrintSize::mm80, sampleBill(), sampleStore()), QStringLiteral("226.00 2200.00"));
     const QByteArray a4 = receiptPdf(ReceiptPrintSize::a4, sampleBill(), sampleStore());
     expectPageSize(a4, QStringLiteral("595.00 842.00"));
-    expectLines(a4, { QStringLiteral("Total Rs 655.20"), QStringLiteral("Payment terms"),
-                        QStringLiteral("Due within 15 days") });
+    expectLines(a4,
+        { QStringLiteral("Total Rs 655.20"), QStringLiteral("Payment terms"),
+            QStringLiteral("Due within 15 days") });
     expectQr(a4, publicUrl);
 }
 
 TEST_F(PrintDocumentsTest, ABareBillPrintsOnlyItsOwnRows)
 {
-    const QByteArray pdf = receiptPdf(ReceiptPrintSize::mm80, PosBill { .billNumber = QStringLiteral("B-1") },
-        std::nullopt);
-    expectLines(pdf, { QStringLiteral("Dovrenta"), QStringLiteral("Invoice B-1"), QStringLiteral("No items"),
-                         QStringLiteral("Subtotal Rs 0.00"), QStringLiteral("Tax Rs 0.00"),
-                         QStringLiteral("Total Rs 0.00"), QStringLiteral("Paid Rs 0.00") });
+    const QByteArray pdf
+        = receiptPdf(ReceiptPrintSize::mm80, PosBill { .billNumber = QStringLiteral("B-1") }, std::nullopt);
+    expectLines(pdf,
+        { QStringLiteral("Dovrenta"), QStringLiteral("Invoice B-1"), QStringLiteral("No items"),
+            QStringLiteral("Subtotal Rs 0.00"), QStringLiteral("Tax Rs 0.00"),
+            QStringLiteral("Total Rs 0.00"), QStringLiteral("Paid Rs 0.00") });
     const QString text = test::pdfText(pdf).value_or(QString());
-    for (const char* absent : { "Order", "Customer", "Discount", "Service", "Round off", "Balance", "Payment" }) {
+    for (const char* absent :
+        { "Order", "Customer", "Discount", "Service", "Round off", "Balance", "Payment" }) {
         EXPECT_FALSE(text.contains(QString::fromLatin1(absent))) << absent;
     }
 }
@@ -171,10 +179,11 @@ TEST_F(PrintDocumentsTest, TheKitchenTicketShowsSeatsDivisionsAndNotes)
             .paint = [&](QPagedPaintDevice& device) { paintKot(device, size, ticket, at); } });
         expectLines(pdf,
             { QStringLiteral("KITCHEN ORDER"), QStringLiteral("KOT KOT-12"), QStringLiteral("Order ORD-42"),
-                QStringLiteral("Station main kitchen"), QStringLiteral("Type eat in"), QStringLiteral("Area Terrace"),
-                QStringLiteral("Table T4"), QStringLiteral("Items"), QStringLiteral("2x Masala Dosa"),
-                QStringLiteral("Seats 1, 3 - Divide 2"), QStringLiteral("Notes: no onion"), QStringLiteral("1x Tea"),
-                QStringLiteral("Seats 2"), QStringLiteral("Chef Ravi"), QStringLiteral("Accepted by Meera"),
+                QStringLiteral("Station main kitchen"), QStringLiteral("Type eat in"),
+                QStringLiteral("Area Terrace"), QStringLiteral("Table T4"), QStringLiteral("Items"),
+                QStringLiteral("2x Masala Dosa"), QStringLiteral("Seats 1, 3 - Divide 2"),
+                QStringLiteral("Notes: no onion"), QStringLiteral("1x Tea"), QStringLiteral("Seats 2"),
+                QStringLiteral("Chef Ravi"), QStringLiteral("Accepted by Meera"),
                 QStringLiteral("Printed: 2024-05-01 19:07:03") });
         const QString text = test::pdfText(pdf).value_or(QString());
         EXPECT_EQ(text.count(QStringLiteral("Notes:")), 1);
@@ -191,8 +200,9 @@ TEST_F(PrintDocumentsTest, TheTableQrPageCarriesTheTableAndItsLink)
     const QByteArray pdf = renderPdf(job);
     const QString link = QStringLiteral("https://app.example.in:8443/open/tables/tbl-9");
     expectPageSize(pdf, QStringLiteral("595.00 842.00"));
-    expectLines(pdf, { QStringLiteral("T4"), QStringLiteral("Terrace"), QStringLiteral("Scan to open table details"),
-                         link });
+    expectLines(pdf,
+        { QStringLiteral("T4"), QStringLiteral("Terrace"), QStringLiteral("Scan to open table details"),
+            link });
     expectQr(pdf, link);
 }
 

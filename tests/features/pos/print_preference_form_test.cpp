@@ -18,7 +18,8 @@ TEST(PrintPreferenceFormTest, WithoutAStartNothingIsSizedAndTheDialogIsChosen)
         EXPECT_TRUE(form.fallback());
         form.chooseSize(ReceiptPrintSize::mm58);
         EXPECT_EQ(form.submit(),
-            (PrintPreference { .area = area, .size = ReceiptPrintSize::mm58, .previewEnabled = form.preview() }));
+            (PrintPreference {
+                .area = area, .size = ReceiptPrintSize::mm58, .previewEnabled = form.preview() }));
     }
 }
 

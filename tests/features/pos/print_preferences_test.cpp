@@ -22,10 +22,10 @@ TEST(PrintPreferenceTest, ReadsTheStoredSizesAndFlags)
     };
     const Case cases[] = {
         { R"({"size":"53mm"})", ReceiptPrintSize::mm58, std::nullopt, true },
-        { R"({"size":"58mm","preview_enabled":" YES ","fallback_to_dialog":"0"})", ReceiptPrintSize::mm58, true,
-            false },
-        { R"({"size":"80mm","preview_enabled":false,"fallback_to_dialog":true})", ReceiptPrintSize::mm80, false,
-            true },
+        { R"({"size":"58mm","preview_enabled":" YES ","fallback_to_dialog":"0"})", ReceiptPrintSize::mm58,
+            true, false },
+        { R"({"size":"80mm","preview_enabled":false,"fallback_to_dialog":true})", ReceiptPrintSize::mm80,
+            false, true },
         { R"({"size":"a4","preview_enabled":"No"})", ReceiptPrintSize::a4, false, true },
         { R"({"size":"A4","preview_enabled":"maybe","fallback_to_dialog":null})", ReceiptPrintSize::mm80,
             std::nullopt, true },
@@ -85,8 +85,8 @@ protected:
     void expectWatched(PrintArea area, const std::optional<PrintPreference>& expected)
     {
         std::optional<std::optional<PrintPreference>> seen;
-        const StreamSubscription subscription
-            = store.watchPreference(area).listen([&](const std::optional<PrintPreference>& value) { seen = value; });
+        const StreamSubscription subscription = store.watchPreference(area).listen(
+            [&](const std::optional<PrintPreference>& value) { seen = value; });
         EXPECT_TRUE(test::waitUntil([&] { return seen.has_value() && *seen == expected; }))
             << "area " << printAreaKey(area).toStdString();
     }
@@ -100,7 +100,9 @@ TEST_F(ReceiptPrintPreferencesTest, TheOlderSizeRowServesOnlyTheBillUntilItsOwnR
     expectWatched(PrintArea::invoice, std::nullopt);
     expectWatched(PrintArea::kitchenKot, std::nullopt);
 
-    const PrintPreference own { .area = PrintArea::bill, .size = ReceiptPrintSize::a4, .previewEnabled = false };
+    const PrintPreference own {
+        .area = PrintArea::bill, .size = ReceiptPrintSize::a4, .previewEnabled = false
+    };
     test::runTask(store.setPreference(own));
     expectWatched(PrintArea::bill, own);
 

@@ -19,7 +19,9 @@
 namespace dovrenta {
 namespace {
 
-const PrinterInfo bar { .url = QStringLiteral("ipp://bar"), .name = QStringLiteral("Bar"), .isDefault = true };
+const PrinterInfo bar {
+    .url = QStringLiteral("ipp://bar"), .name = QStringLiteral("Bar"), .isDefault = true
+};
 const PrinterInfo kitchen { .url = QStringLiteral("ipp://kitchen"),
     .name = QStringLiteral("Kitchen"),
     .model = QStringLiteral("Thermal TM-80") };
@@ -112,13 +114,15 @@ TEST_F(PrintSheetsTest, TheSheetsFitInEveryLanguage)
             availablePrintersProvider.overrideWithValue(QList<PrinterInfo> { bar, kitchen }),
             activeTranslationsProvider.overrideWithValue(AppTranslations(QString::fromLatin1(code))) } };
         for (const int width : { 900, 1280 }) {
-            const QString name = QStringLiteral("print_sheets_%1_%2").arg(QString::fromLatin1(code)).arg(width);
+            const QString name
+                = QStringLiteral("print_sheets_%1_%2").arg(QString::fromLatin1(code)).arg(width);
             SCOPED_TRACE(name.toStdString());
             QWidget window;
             auto* column = new QHBoxLayout(&window);
             column->addWidget(new PrintPreferenceSheet(texts, PrintArea::kitchenKot, true,
-                PrintPreference { .area = PrintArea::kitchenKot, .size = ReceiptPrintSize::a4, .printerUrl = bar.url },
-                [](PrintPreference) { }));
+                PrintPreference {
+                    .area = PrintArea::kitchenKot, .size = ReceiptPrintSize::a4, .printerUrl = bar.url },
+                [](PrintPreference) {}));
             auto* table = new TableQrSheet(texts, DiningArea { .name = QStringLiteral("Terrace") },
                 DiningTable { .id = QStringLiteral("t-4"), .name = QStringLiteral("T4") },
                 TableLinkService(QStringLiteral("https://app.example.in")));

@@ -36,13 +36,14 @@ TEST_F(ReceiptPrintServiceTest, RoutesEachPreferenceToTheDialogThePrinterOrNothi
         QString call; // empty: nothing printed
         PrintOutcome outcome;
     };
-    const auto pref = [](PrintArea area, std::optional<bool> preview, bool fallback, std::optional<QString> url) {
-        return PrintPreference { .area = area,
-            .size = ReceiptPrintSize::mm80,
-            .previewEnabled = preview,
-            .fallbackToDialog = fallback,
-            .printerUrl = std::move(url) };
-    };
+    const auto pref
+        = [](PrintArea area, std::optional<bool> preview, bool fallback, std::optional<QString> url) {
+              return PrintPreference { .area = area,
+                  .size = ReceiptPrintSize::mm80,
+                  .previewEnabled = preview,
+                  .fallbackToDialog = fallback,
+                  .printerUrl = std::move(url) };
+          };
     const QString dialog = QStringLiteral("dialog B-7");
     const QString direct = u"direct " + front + u" B-7";
     const Case cases[] = {
@@ -52,14 +53,15 @@ TEST_F(ReceiptPrintServiceTest, RoutesEachPreferenceToTheDialogThePrinterOrNothi
             { printer(front, "Front") }, true, dialog, PrintOutcome::printed },
         { "bill without a preview setting, printer found", pref(PrintArea::bill, std::nullopt, false, front),
             { printer(front, "Front") }, true, direct, PrintOutcome::printed },
-        { "no printer saved, fallback off", pref(PrintArea::bill, false, false, std::nullopt), {}, true, dialog,
-            PrintOutcome::printed },
+        { "no printer saved, fallback off", pref(PrintArea::bill, false, false, std::nullopt), {}, true,
+            dialog, PrintOutcome::printed },
         { "printer unavailable, fallback on", pref(PrintArea::bill, false, true, front),
             { printer(front, "Front", false) }, true, dialog, PrintOutcome::printed },
         { "printer unavailable, fallback off", pref(PrintArea::bill, false, false, front),
             { printer(front, "Front", false) }, true, QString(), PrintOutcome::printerUnavailable },
         { "printer gone, fallback off", pref(PrintArea::bill, false, false, front),
-            { printer(QStringLiteral("ipp://other"), "Other") }, true, QString(), PrintOutcome::printerUnavailable },
+            { printer(QStringLiteral("ipp://other"), "Other") }, true, QString(),
+            PrintOutcome::printerUnavailable },
         { "cannot list, fallback on", pref(PrintArea::bill, false, true, front), {}, false, dialog,
             PrintOutcome::printed },
         { "cannot list, fallback off", pref(PrintArea::bill, false, false, front), {}, false, QString(),
@@ -102,7 +104,8 @@ TEST_F(ReceiptPrintServiceTest, KitchenTicketsReportWhetherTheyPrinted)
     EXPECT_FALSE(test::runTask(service.printKot(direct, KotTicket {})));
 
     backend->dialogPrints = false;
-    EXPECT_FALSE(test::runTask(service.printKot(PrintPreference { .area = PrintArea::kitchenKot }, KotTicket {})));
+    EXPECT_FALSE(
+        test::runTask(service.printKot(PrintPreference { .area = PrintArea::kitchenKot }, KotTicket {})));
     EXPECT_EQ(backend->calls.last(), QStringLiteral("dialog kot"));
 }
 
@@ -125,7 +128,8 @@ TEST(AvailablePrintersTest, ListsTheAvailableOnesDefaultFirstThenByName)
     for (const PrinterInfo& listed : test::runTask(availablePrinters(backend))) {
         names.append(listed.name);
     }
-    EXPECT_EQ(names, (QStringList { QStringLiteral("Zone"), QStringLiteral("Bar"), QStringLiteral("Kitchen") }));
+    EXPECT_EQ(
+        names, (QStringList { QStringLiteral("Zone"), QStringLiteral("Bar"), QStringLiteral("Kitchen") }));
 
     backend.canList = false;
     EXPECT_TRUE(test::runTask(availablePrinters(backend)).isEmpty());

@@ -11,8 +11,9 @@ namespace dovrenta {
 QStringList printFontFamilies()
 {
     return { QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Malayalam"),
-        QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans Tamil"), QStringLiteral("Noto Sans Bengali"),
-        QStringLiteral("Noto Sans Telugu"), QStringLiteral("Noto Sans Kannada") };
+        QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans Tamil"),
+        QStringLiteral("Noto Sans Bengali"), QStringLiteral("Noto Sans Telugu"),
+        QStringLiteral("Noto Sans Kannada") };
 }
 
 namespace {
@@ -55,7 +56,8 @@ QFont PrintCanvas::font(Style style) const
     return font;
 }
 
-double PrintCanvas::paintText(const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment)
+double PrintCanvas::paintText(
+    const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment)
 {
     const int flags = int(alignment) | Qt::AlignTop | Qt::TextWordWrap;
     const QRectF needed = QFontMetricsF(font, device_).boundingRect(box, flags, text);

@@ -42,7 +42,8 @@ public:
 
     void gap(double points) { y_ += points; }
     // Wrapped text across the width with `alignment` (left, centre or right).
-    void text(const QString& text, Style style = {}, Qt::Alignment alignment = Qt::AlignLeft, double indent = 0);
+    void text(
+        const QString& text, Style style = {}, Qt::Alignment alignment = Qt::AlignLeft, double indent = 0);
     // The label at the left edge and the value at the right edge.
     void row(const QString& label, const QString& value, bool bold = false);
     void divider();

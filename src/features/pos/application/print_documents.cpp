@@ -2,8 +2,8 @@
 
 #include "features/pos/application/print_canvas.h"
 
-#include <QPagedPaintDevice>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 
 #include <cmath>
 
@@ -12,8 +12,8 @@ namespace dovrenta {
 QPageLayout printPageLayout(ReceiptPrintSize size)
 {
     if (size == ReceiptPrintSize::a4) {
-        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(56.69, 56.69, 56.69, 56.69),
-            QPageLayout::Point);
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+            QMarginsF(56.69, 56.69, 56.69, 56.69), QPageLayout::Point);
     }
     const QPageSize page(QSizeF(receiptPrintSizeWidthPoints(size), receiptPrintSizeHeightPoints(size)),
         QPageSize::Point, QString(), QPageSize::ExactMatch);
@@ -64,7 +64,8 @@ void paintItemsTable(PrintCanvas& canvas, const QList<PosCartItem>& lines)
         return QList<PrintCanvas::Cell> { { std::move(item), 3 * unit, Qt::AlignLeft },
             { std::move(quantity), unit, Qt::AlignRight }, { std::move(total), 1.4 * unit, Qt::AlignRight } };
     };
-    canvas.cells(rowOf(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")), { .bold = true });
+    canvas.cells(
+        rowOf(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")), { .bold = true });
     for (const PosCartItem& line : lines) {
         canvas.cells(rowOf(receiptItemName(line), QString::number(line.quantity),
             moneyText(toPaise(line.unitPrice) * line.quantity)));
@@ -87,7 +88,8 @@ void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBil
     PrintCanvas canvas(device, sizes.base);
     const StoreConfig details = store.value_or(StoreConfig {});
 
-    canvas.text(details.storeName.value_or(QStringLiteral("Dovrenta")), { sizes.title, true }, Qt::AlignHCenter);
+    canvas.text(
+        details.storeName.value_or(QStringLiteral("Dovrenta")), { sizes.title, true }, Qt::AlignHCenter);
     if (details.storeAddress) {
         canvas.text(*details.storeAddress, {}, Qt::AlignHCenter);
     }
@@ -188,7 +190,8 @@ void paintKotItem(PrintCanvas& canvas, const KotItem& item, bool a4)
 
 } // namespace
 
-void paintKot(QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
+void paintKot(
+    QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
 {
     const bool a4 = size == ReceiptPrintSize::a4;
     const TextSizes sizes = a4 ? TextSizes { 12, 20 } : TextSizes { 9, 13 };

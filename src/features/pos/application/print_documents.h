@@ -31,7 +31,8 @@ qint64 toPaise(double rupees);
 void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
     const std::optional<StoreConfig>& store);
 // The kitchen order ticket, stamped with `printedAt`.
-void paintKot(QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt);
+void paintKot(
+    QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt);
 
 struct TableQrPage {
     QString tableName;

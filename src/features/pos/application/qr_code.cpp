@@ -12,7 +12,8 @@ bool paintQrCode(QPainter& painter, const QString& text, const QRectF& target)
 {
     const QByteArray data = text.toUtf8();
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M),
+        QRcode_encodeData(
+            int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M),
         &QRcode_free);
     if (!code || code->width <= 0) {
         return false;

@@ -32,9 +32,9 @@ QCoro::Task<bool> ReceiptPrintService::printKot(PrintPreference preference, KotT
     PrintJob job {
         .name = ticket.kotNumber.isEmpty() ? QStringLiteral("kot") : ticket.kotNumber,
         .pageLayout = printPageLayout(size),
-        .paint = [size, ticket = std::move(ticket)](QPagedPaintDevice& device) {
-            paintKot(device, size, ticket, QDateTime::currentDateTime());
-        },
+        .paint
+        = [size, ticket = std::move(ticket)](
+              QPagedPaintDevice& device) { paintKot(device, size, ticket, QDateTime::currentDateTime()); },
     };
     auto printing = print(std::move(job), std::move(preference));
     co_return co_await std::move(printing) == PrintOutcome::printed;

@@ -15,8 +15,8 @@ namespace dovrenta {
 
 // How a print ended.
 enum class PrintOutcome {
-    printed,            // handed to the printer, or printed from the dialog
-    notPrinted,         // the dialog was closed without printing
+    printed, // handed to the printer, or printed from the dialog
+    notPrinted, // the dialog was closed without printing
     printerUnavailable, // the saved printer is missing and the preference has no fallback
 };
 
@@ -33,7 +33,8 @@ public:
         std::shared_ptr<PrintBackend> backend, std::function<void()> printerUnavailable = {});
 
     // The job is named after the bill number, "receipt" when it is empty.
-    QCoro::Task<PrintOutcome> printBill(PosBill bill, PrintPreference preference, std::optional<StoreConfig> store);
+    QCoro::Task<PrintOutcome> printBill(
+        PosBill bill, PrintPreference preference, std::optional<StoreConfig> store);
     // One copy; true when printed. The job is named after the KOT number, "kot" when it is empty.
     QCoro::Task<bool> printKot(PrintPreference preference, KotTicket ticket);
 

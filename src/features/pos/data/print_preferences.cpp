@@ -121,8 +121,8 @@ std::optional<PrintPreference> preferenceFromRows(PrintArea area, const std::vec
         const std::optional<Json> value = json::parse(row->value.toUtf8());
         return value ? std::optional(PrintPreference::fromJson(area, *value)) : std::nullopt;
     }
-    const auto legacy = std::ranges::find(rows, QString::fromLatin1(ReceiptPrintPreferences::legacySizeKey),
-        &LocalSetting::key);
+    const auto legacy = std::ranges::find(
+        rows, QString::fromLatin1(ReceiptPrintPreferences::legacySizeKey), &LocalSetting::key);
     if (area == PrintArea::bill && legacy != rows.end()) {
         return PrintPreference { .area = area, .size = receiptPrintSizeFromText(legacy->value) };
     }
@@ -195,7 +195,8 @@ Stream<std::optional<PrintPreference>> ReceiptPrintPreferences::watchPreference(
 
 QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::readPreference(PrintArea area) const
 {
-    auto reading = database_->localSettings().select().where(LocalSettings::key.isIn(watchedKeys(area))).get();
+    auto reading
+        = database_->localSettings().select().where(LocalSettings::key.isIn(watchedKeys(area))).get();
     const std::vector<LocalSetting> rows = co_await std::move(reading);
     co_return preferenceFromRows(area, rows);
 }
@@ -219,9 +220,13 @@ QCoro::Task<> ReceiptPrintPreferences::clearPreference(PrintArea area) const
     co_await std::move(deleted);
 }
 
-QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::getKitchenOverride(QString kitchenId) const
+QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::getKitchenOverride(
+    QString kitchenId) const
 {
-    auto reading = database_->localSettings().select().where(LocalSettings::key.equals(kitchenKey(kitchenId))).getSingle();
+    auto reading = database_->localSettings()
+                       .select()
+                       .where(LocalSettings::key.equals(kitchenKey(kitchenId)))
+                       .getSingle();
     const std::optional<LocalSetting> row = co_await std::move(reading);
     if (!row) {
         co_return std::nullopt;
@@ -230,7 +235,8 @@ QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::getKitchenO
     co_return value ? std::optional(PrintPreference::fromJson(PrintArea::kitchenKot, *value)) : std::nullopt;
 }
 
-QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::getKitchenPreference(QString kitchenId) const
+QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::getKitchenPreference(
+    QString kitchenId) const
 {
     auto override = getKitchenOverride(std::move(kitchenId));
     std::optional<PrintPreference> own = co_await std::move(override);
@@ -241,7 +247,8 @@ QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::getKitchenP
     co_return co_await std::move(shared);
 }
 
-QCoro::Task<> ReceiptPrintPreferences::setKitchenPreference(QString kitchenId, PrintPreference preference) const
+QCoro::Task<> ReceiptPrintPreferences::setKitchenPreference(
+    QString kitchenId, PrintPreference preference) const
 {
     auto written = write(kitchenKey(kitchenId), preference);
     co_await std::move(written);
@@ -260,7 +267,9 @@ const Provider<std::shared_ptr<ReceiptPrintPreferences>> receiptPrintPreferences
 
 const StreamFamily<PrintArea, std::optional<PrintPreference>> printPreferenceProvider {
     "printPreferenceProvider",
-    [](Ref& ref, const PrintArea& area) { return ref.watch(receiptPrintPreferencesProvider)->watchPreference(area); }
+    [](Ref& ref, const PrintArea& area) {
+        return ref.watch(receiptPrintPreferencesProvider)->watchPreference(area);
+    }
 };
 
 } // namespace dovrenta

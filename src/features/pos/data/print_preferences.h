@@ -17,7 +17,8 @@ class LocalDatabase;
 // What is printed: the bill or receipt, the invoice, the kitchen order ticket.
 enum class PrintArea { bill, invoice, kitchenKot };
 
-inline constexpr std::array<PrintArea, 3> allPrintAreas { PrintArea::bill, PrintArea::invoice, PrintArea::kitchenKot };
+inline constexpr std::array<PrintArea, 3> allPrintAreas { PrintArea::bill, PrintArea::invoice,
+    PrintArea::kitchenKot };
 
 // "bill", "invoice" or "kitchen_kot": the area in setting keys and stored JSON.
 QString printAreaKey(PrintArea area);
@@ -29,9 +30,8 @@ QString printAreaLabelKey(PrintArea area);
 // The paper a document is laid out for.
 enum class ReceiptPrintSize { mm58, mm80, a4 };
 
-inline constexpr std::array<ReceiptPrintSize, 3> allReceiptPrintSizes {
-    ReceiptPrintSize::mm58, ReceiptPrintSize::mm80, ReceiptPrintSize::a4
-};
+inline constexpr std::array<ReceiptPrintSize, 3> allReceiptPrintSizes { ReceiptPrintSize::mm58,
+    ReceiptPrintSize::mm80, ReceiptPrintSize::a4 };
 
 // "58mm", "80mm" or "A4".
 QString receiptPrintSizeLabel(ReceiptPrintSize size);

@@ -50,12 +50,13 @@ PrintPreferenceSheet::PrintPreferenceSheet(ProviderContainer& container, PrintAr
     column->addWidget(label(saveAsDefault ? t.t("settings.print.default_title", "Default print setup")
                                           : t.t("settings.print.select_title", "Select print setup"),
         TextStyle::titleLarge));
-    column->addWidget(label(t.t(printAreaLabelKey(area), printAreaLabel(area)), TextStyle::titleSmall,
-        TextTone::primary));
+    column->addWidget(
+        label(t.t(printAreaLabelKey(area), printAreaLabel(area)), TextStyle::titleSmall, TextTone::primary));
     column->addWidget(label(t.t("settings.print.printer", "Printer"), TextStyle::titleMedium));
 
     systemDialog_ = new ChoiceTile(AppIcon::print, t.t("settings.print.system_dialog", "System print dialog"),
-        t.t("settings.print.system_dialog_subtitle", "Let Windows or Android choose the printer during print."));
+        t.t("settings.print.system_dialog_subtitle",
+            "Let Windows or Android choose the printer during print."));
     connect(systemDialog_, &QAbstractButton::clicked, this, [this] {
         form_.chooseSystemDialog();
         refresh();
@@ -70,9 +71,10 @@ PrintPreferenceSheet::PrintPreferenceSheet(ProviderContainer& container, PrintAr
     column->addWidget(label(t.t("settings.print.paper_size", "Paper size"), TextStyle::titleMedium));
     for (const ReceiptPrintSize size : allReceiptPrintSizes) {
         const bool roll = size != ReceiptPrintSize::a4;
-        auto* tile = new ChoiceTile(roll ? AppIcon::receiptLong : AppIcon::article, receiptPrintSizeLabel(size),
-            roll ? t.t("pos.print.thermal.subtitle", "Thermal receipt width")
-                 : t.t("pos.print.a4.subtitle", "Full page invoice print"));
+        auto* tile
+            = new ChoiceTile(roll ? AppIcon::receiptLong : AppIcon::article, receiptPrintSizeLabel(size),
+                roll ? t.t("pos.print.thermal.subtitle", "Thermal receipt width")
+                     : t.t("pos.print.a4.subtitle", "Full page invoice print"));
         connect(tile, &QAbstractButton::clicked, this, [this, size] {
             form_.chooseSize(size);
             refresh();
@@ -91,7 +93,8 @@ PrintPreferenceSheet::PrintPreferenceSheet(ProviderContainer& container, PrintAr
         refresh();
     });
     fallback_ = new ChoiceTile(AppIcon::refresh, t.t("settings.print.fallback", "Fallback to print dialog"),
-        t.t("settings.print.fallback.subtitle", "If the saved printer is unavailable, open the system print dialog."));
+        t.t("settings.print.fallback.subtitle",
+            "If the saved printer is unavailable, open the system print dialog."));
     connect(fallback_, &QAbstractButton::clicked, this, [this] {
         form_.setFallback(!form_.fallback());
         refresh();
@@ -99,10 +102,12 @@ PrintPreferenceSheet::PrintPreferenceSheet(ProviderContainer& container, PrintAr
     column->addWidget(preview_);
     column->addWidget(fallback_);
 
-    confirm_ = new QPushButton(saveAsDefault ? t.t("common.save", "Save") : t.t("common.continue", "Continue"));
+    confirm_
+        = new QPushButton(saveAsDefault ? t.t("common.save", "Save") : t.t("common.continue", "Continue"));
     confirm_->setObjectName(QStringLiteral("printPreferenceConfirm"));
     setButtonStyle(confirm_, ButtonStyle::filled);
-    confirm_->setIcon(AppIcons::icon(saveAsDefault ? AppIcon::save : AppIcon::print, &ThemeColors::onPrimary));
+    confirm_->setIcon(
+        AppIcons::icon(saveAsDefault ? AppIcon::save : AppIcon::print, &ThemeColors::onPrimary));
     connect(confirm_, &QPushButton::clicked, this, [this, answer = std::move(answer)] {
         if (const std::optional<PrintPreference> chosen = form_.submit()) {
             answer(*chosen);
@@ -133,11 +138,13 @@ void PrintPreferenceSheet::showPrinters(const AsyncValue<QList<PrinterInfo>>& pr
         printerRows_->addWidget(progress);
     } else if (printers.hasError()) {
         printerRows_->addWidget(label(printers.errorMessage(), TextStyle::bodyMedium, TextTone::error));
-    } else if (const QList<PrinterInfo>* listed = printers.valueOrNull(); listed == nullptr || listed->isEmpty()) {
-        printerRows_->addWidget(label(texts().t("settings.print.no_printers",
-                                          "No printers were listed by this platform. The print dialog can still use "
-                                          "installed printers."),
-            TextStyle::bodySmall, TextTone::variant));
+    } else if (const QList<PrinterInfo>* listed = printers.valueOrNull();
+               listed == nullptr || listed->isEmpty()) {
+        printerRows_->addWidget(
+            label(texts().t("settings.print.no_printers",
+                      "No printers were listed by this platform. The print dialog can still use "
+                      "installed printers."),
+                TextStyle::bodySmall, TextTone::variant));
     } else {
         QWidget* previous = systemDialog_;
         for (const PrinterInfo& printer : *listed) {
@@ -169,26 +176,27 @@ void PrintPreferenceSheet::refresh()
     confirm_->setEnabled(form_.canSubmit());
 }
 
-QCoro::Task<std::optional<PrintPreference>> showPrintPreferenceSheet(ProviderContainer& container, PrintArea area,
-    QPointer<QWidget> context, bool saveAsDefault, std::optional<PrintPreference> current)
+QCoro::Task<std::optional<PrintPreference>> showPrintPreferenceSheet(ProviderContainer& container,
+    PrintArea area, QPointer<QWidget> context, bool saveAsDefault, std::optional<PrintPreference> current)
 {
     std::optional<PrintPreference> start = std::move(current);
     if (!start) {
-        const AsyncValue<std::optional<PrintPreference>> saved = container.read(printPreferenceProvider(area));
+        const AsyncValue<std::optional<PrintPreference>> saved
+            = container.read(printPreferenceProvider(area));
         if (const std::optional<PrintPreference>* value = saved.valueOrNull()) {
             start = *value;
         }
     }
     const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
-    auto showing = dialogs->sheet<PrintPreference>(
-        std::move(context),
+    auto showing = dialogs->sheet<PrintPreference>(std::move(context),
         [&container, area, saveAsDefault, start](SheetAnswer<PrintPreference> answer) -> QWidget* {
             auto* scroll = new QScrollArea;
             scroll->setObjectName(QStringLiteral("printPreferenceScroll"));
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setWidget(new PrintPreferenceSheet(container, area, saveAsDefault, start, std::move(answer)));
+            scroll->setWidget(
+                new PrintPreferenceSheet(container, area, saveAsDefault, start, std::move(answer)));
             return scroll;
         },
         { .heightFraction = 0.86 });

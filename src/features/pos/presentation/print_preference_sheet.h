@@ -26,7 +26,8 @@ class PrintPreferenceSheet : public QWidget {
 
 public:
     PrintPreferenceSheet(ProviderContainer& container, PrintArea area, bool saveAsDefault,
-        std::optional<PrintPreference> start, std::function<void(PrintPreference)> answer, QWidget* parent = nullptr);
+        std::optional<PrintPreference> start, std::function<void(PrintPreference)> answer,
+        QWidget* parent = nullptr);
 
     const PrintPreferenceForm& form() const { return form_; }
 
@@ -50,7 +51,8 @@ private:
 // Opens the sheet for `area` from `context`, starting from `current` or else
 // the area's saved preference; the confirmed preference, or none when the
 // sheet was dismissed. `saveAsDefault` only changes its texts and icon.
-QCoro::Task<std::optional<PrintPreference>> showPrintPreferenceSheet(ProviderContainer& container, PrintArea area,
-    QPointer<QWidget> context, bool saveAsDefault, std::optional<PrintPreference> current = std::nullopt);
+QCoro::Task<std::optional<PrintPreference>> showPrintPreferenceSheet(ProviderContainer& container,
+    PrintArea area, QPointer<QWidget> context, bool saveAsDefault,
+    std::optional<PrintPreference> current = std::nullopt);
 
 } // namespace dovrenta

@@ -106,15 +106,14 @@ TableQrSheet::TableQrSheet(ProviderContainer& container, std::optional<DiningAre
             AppFeedback().showSnackBar(FeedbackKind::info, copied);
         }
     });
-    connect(print, &QPushButton::clicked, this,
-        [&container, links, area, table] {
-            auto printing = [](std::shared_ptr<PrintBackend> backend, TableLinkService links,
-                                std::optional<DiningArea> area, DiningTable table) -> QCoro::Task<> {
-                auto dialog = links.printTableQr(std::move(backend), std::move(area), std::move(table));
-                co_await std::move(dialog);
-            };
-            detached(printing(container.read(printBackendProvider), links, area, table), "Printing the table QR");
-        });
+    connect(print, &QPushButton::clicked, this, [&container, links, area, table] {
+        auto printing = [](std::shared_ptr<PrintBackend> backend, TableLinkService links,
+                            std::optional<DiningArea> area, DiningTable table) -> QCoro::Task<> {
+            auto dialog = links.printTableQr(std::move(backend), std::move(area), std::move(table));
+            co_await std::move(dialog);
+        };
+        detached(printing(container.read(printBackendProvider), links, area, table), "Printing the table QR");
+    });
     connect(open, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl(link_)); });
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -126,15 +125,16 @@ TableQrSheet::TableQrSheet(ProviderContainer& container, std::optional<DiningAre
     column->addLayout(actions);
 }
 
-QCoro::Task<> showTableQrSheet(
-    ProviderContainer& container, std::optional<DiningArea> area, QPointer<QWidget> context, DiningTable table)
+QCoro::Task<> showTableQrSheet(ProviderContainer& container, std::optional<DiningArea> area,
+    QPointer<QWidget> context, DiningTable table)
 {
     const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
-    auto showing = dialogs->sheet<bool>(std::move(context), [&container, area, table](SheetAnswer<bool>) -> QWidget* {
-        auto* sheet = new TableQrSheet(container, area, table);
-        sheet->setMaximumWidth(520);
-        return sheet;
-    });
+    auto showing
+        = dialogs->sheet<bool>(std::move(context), [&container, area, table](SheetAnswer<bool>) -> QWidget* {
+              auto* sheet = new TableQrSheet(container, area, table);
+              sheet->setMaximumWidth(520);
+              return sheet;
+          });
     co_await std::move(showing);
 }
 

@@ -41,7 +41,7 @@ private:
 };
 
 // Opens the table QR sheet from `context`; completes when it closes.
-QCoro::Task<> showTableQrSheet(
-    ProviderContainer& container, std::optional<DiningArea> area, QPointer<QWidget> context, DiningTable table);
+QCoro::Task<> showTableQrSheet(ProviderContainer& container, std::optional<DiningArea> area,
+    QPointer<QWidget> context, DiningTable table);
 
 } // namespace dovrenta
