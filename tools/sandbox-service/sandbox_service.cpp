@@ -2,6 +2,7 @@
 
 #include "realtime_routes.h"
 #include "records_routes.h"
+#include "catalogue_routes.h"
 #include "branding_routes.h"
 #include "profile_routes.h"
 #include "session_routes.h"
@@ -44,6 +45,7 @@ void SandboxService::addRoutes()
     addBrandingRoutes(router_, store_);
     addTranslationRoutes(router_);
     addRecordRoutes(router_, sessions_, records_);
+    addCatalogueRoutes(router_, sessions_, store_);
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
 }
