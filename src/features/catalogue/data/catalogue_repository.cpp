@@ -276,7 +276,7 @@ QCoro::Task<Record> CatalogueRepository::save(Record record, std::optional<Local
     co_await std::move(writing);
 
     const QString method = created ? QStringLiteral("POST") : QStringLiteral("PUT");
-    const QString path = created ? Kind::collection() : Kind::collection() + u'/' + apiPathSegment(record.id);
+    const QString path = created ? Kind::collection() : QString(Kind::collection() + u'/' + apiPathSegment(record.id));
     auto preparing = queue_->prepareWrite(path, body);
     const PreparedWrite prepared = co_await std::move(preparing);
     std::exception_ptr failure;

@@ -66,7 +66,7 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
     case descriptionRole:
         return item.description.value_or(QString()).trimmed();
     case categoryLineRole:
-        return entry.category.name + QStringLiteral(" - ") + catalogue_texts::foodType(texts_, item.foodType);
+        return QString(entry.category.name + QStringLiteral(" - ") + catalogue_texts::foodType(texts_, item.foodType));
     case portionsRole:
         return catalogue_texts::portionSummary(item);
     case availableRole:
@@ -76,8 +76,8 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
     case itemIdRole:
         return item.id;
     case tileLineRole:
-        return catalogue_texts::portionSummary(item) + QStringLiteral(" - ")
-            + catalogue_texts::foodType(texts_, item.foodType);
+        return QString(catalogue_texts::portionSummary(item) + QStringLiteral(" - ")
+                       + catalogue_texts::foodType(texts_, item.foodType));
     case ingredientsRole:
         return QStringList(item.ingredients.mid(0, 4));
     default:
