@@ -21,27 +21,27 @@ constexpr int categoryCount = 20;
 
 CatalogItem menuItem(int number)
 {
-    const Json portions = Json::array({{{"id", "f"}, {"name", "Full"}, {"price", 100 + number % 300}},
-                                       {{"id", "h"}, {"name", "Half"}, {"price", 60 + number % 200}}});
-    return CatalogItem::fromJson({{"id", QStringLiteral("item-%1").arg(number).toStdString()},
-                                  {"category_id", QStringLiteral("cat-%1").arg(number % categoryCount).toStdString()},
-                                  {"name", QStringLiteral("Dish %1 masala").arg(number).toStdString()},
-                                  {"description", "Cooked slowly with onion and tomato"},
-                                  {"price", 100 + number % 300},
-                                  {"food_type", number % 3 == 0 ? "non_veg" : "veg"},
-                                  {"ingredients", Json::array({"onion", "tomato", "ginger"})},
-                                  {"portions", number % 2 == 0 ? portions : Json::array()},
-                                  {"is_available", number % 10 != 0},
-                                  {"sort_order", number / categoryCount}});
+    const Json portions
+        = Json::array({ { { "id", "f" }, { "name", "Full" }, { "price", 100 + number % 300 } },
+            { { "id", "h" }, { "name", "Half" }, { "price", 60 + number % 200 } } });
+    return CatalogItem::fromJson({ { "id", QStringLiteral("item-%1").arg(number).toStdString() },
+        { "category_id", QStringLiteral("cat-%1").arg(number % categoryCount).toStdString() },
+        { "name", QStringLiteral("Dish %1 masala").arg(number).toStdString() },
+        { "description", "Cooked slowly with onion and tomato" }, { "price", 100 + number % 300 },
+        { "food_type", number % 3 == 0 ? "non_veg" : "veg" },
+        { "ingredients", Json::array({ "onion", "tomato", "ginger" }) },
+        { "portions", number % 2 == 0 ? portions : Json::array() }, { "is_available", number % 10 != 0 },
+        { "sort_order", number / categoryCount } });
 }
 
 QList<CatalogSection> menu(int items)
 {
     QList<CatalogSection> sections;
     for (int index = 0; index < categoryCount; ++index) {
-        sections.append({CatalogCategory{QStringLiteral("cat-%1").arg(index), QStringLiteral("Category %1").arg(index),
-                                         std::nullopt, std::nullopt, std::nullopt, true, index},
-                         {}});
+        sections.append(
+            { CatalogCategory { QStringLiteral("cat-%1").arg(index), QStringLiteral("Category %1").arg(index),
+                  std::nullopt, std::nullopt, std::nullopt, true, index },
+                {} });
     }
     for (int number = 0; number < items; ++number) {
         sections[number % categoryCount].items.append(menuItem(number));
@@ -58,7 +58,8 @@ void FilterAndSortForOneKeystroke(benchmark::State& state)
     filter.foodType = FoodType::veg;
     filter.maxPrice = 350;
     filter.sort = CatalogueSort::priceAscending;
-    const QStringList typed{QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mas"), QStringLiteral("masa")};
+    const QStringList typed { QStringLiteral("m"), QStringLiteral("ma"), QStringLiteral("mas"),
+        QStringLiteral("masa") };
     std::size_t keystroke = 0;
     for (auto _ : state) {
         filter.query = typed[qsizetype(keystroke++ % std::size_t(typed.size()))];

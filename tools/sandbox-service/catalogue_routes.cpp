@@ -6,8 +6,8 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-const QStringList foodTypes{QStringLiteral("veg"), QStringLiteral("non_veg"), QStringLiteral("egg"),
-                            QStringLiteral("other")};
+const QStringList foodTypes { QStringLiteral("veg"), QStringLiteral("non_veg"), QStringLiteral("egg"),
+    QStringLiteral("other") };
 
 SandboxTenant& tenantOf(SandboxStore& store, const SandboxCaller& caller)
 {
@@ -78,12 +78,14 @@ std::optional<SandboxReply> readPortions(const Json& body, Json& item)
     Json portions = Json::array();
     for (const Json& entry : *given) {
         if (json::readText(entry, "name").trimmed().isEmpty() || json::readDouble(entry, "price") <= 0) {
-            return invalidField("portions", QStringLiteral("Every portion needs a name and a price above zero."));
+            return invalidField(
+                "portions", QStringLiteral("Every portion needs a name and a price above zero."));
         }
         Json portion = entry;
         const QString id = json::readText(entry, "id").trimmed();
         // Ids made on the device are the device's; the service names its own.
-        portion["id"] = id.isEmpty() || id.contains(QStringLiteral("_portion_")) ? newRecordId() : id.toStdString();
+        portion["id"]
+            = id.isEmpty() || id.contains(QStringLiteral("_portion_")) ? newRecordId() : id.toStdString();
         portions.push_back(portion);
     }
     item["portions"] = portions;
@@ -130,7 +132,8 @@ std::optional<SandboxReply> readItem(SandboxTenant& tenant, const Json& body, Js
     item["is_available"] = json::readBool(body, "is_available", true);
     item["sort_order"] = json::readInt(body, "sort_order");
     item["kitchen_id"] = json::optionalText(kitchenId);
-    item["kitchen_name"] = json::optionalText(kitchen ? json::readTrimmedText(*kitchen, "name") : std::nullopt);
+    item["kitchen_name"]
+        = json::optionalText(kitchen ? json::readTrimmedText(*kitchen, "name") : std::nullopt);
     return std::nullopt;
 }
 
@@ -138,7 +141,7 @@ using Reader = std::function<std::optional<SandboxReply>(SandboxTenant&, const J
 
 // POST (no id) or PUT (an id) of one record of the menu's list `key`.
 SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const char* key, const QString& id,
-                  const Reader& read, const QString& savedMessage)
+    const Reader& read, const QString& savedMessage)
 {
     if (tenant.isDemo) {
         return demoRefusal();
@@ -152,7 +155,7 @@ SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const ch
     if (!id.isEmpty() && stored == nullptr) {
         return notFoundReply();
     }
-    Json record = stored ? *stored : Json{{"id", newRecordId()}};
+    Json record = stored ? *stored : Json { { "id", newRecordId() } };
     if (auto refusal = read(tenant, *body, record)) {
         return *refusal;
     }
@@ -168,7 +171,8 @@ SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const ch
 
 void addCatalogueRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store)
 {
-    const Reader category = [](SandboxTenant&, const Json& body, Json& record) { return readCategory(body, record); };
+    const Reader category
+        = [](SandboxTenant&, const Json& body, Json& record) { return readCategory(body, record); };
     const Reader item = &readItem;
     const struct {
         const char* path;
@@ -176,27 +180,30 @@ void addCatalogueRoutes(SandboxRouter& router, SandboxSessions& sessions, Sandbo
         Reader read;
         QString saved;
     } lists[] = {
-        {"/catalog/categories", "categories", category, QStringLiteral("Category saved.")},
-        {"/catalog/items", "items", item, QStringLiteral("Catalogue item saved.")},
+        { "/catalog/categories", "categories", category, QStringLiteral("Category saved.") },
+        { "/catalog/items", "items", item, QStringLiteral("Catalogue item saved.") },
     };
     for (const auto& list : lists) {
         const QString path = apiRoute(list.path);
         const char* key = list.key;
-        router.add("GET", path, forStaff(sessions, [&store, key](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-                       return successReply(listOf(tenantOf(store, caller), key));
-                   }));
+        router.add("GET", path,
+            forStaff(sessions,
+                [&store, key](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+                    return successReply(listOf(tenantOf(store, caller), key));
+                }));
         router.add("POST", path,
-                   forStaff(sessions, [&store, key, read = list.read, saved = list.saved](
-                                          const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-                       return save(tenantOf(store, caller), request, key, QString(), read, saved);
-                   }));
+            forStaff(sessions,
+                [&store, key, read = list.read, saved = list.saved](
+                    const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+                    return save(tenantOf(store, caller), request, key, QString(), read, saved);
+                }));
         router.add("PUT", path + QStringLiteral("/{id}"),
-                   forStaff(sessions, [&store, key, read = list.read, saved = list.saved](
-                                          const SandboxCaller& caller, const SandboxRequest& request,
-                                          const RouteParams& params) {
-                       return save(tenantOf(store, caller), request, key, params.value(QStringLiteral("id")), read,
-                                   saved);
-                   }));
+            forStaff(sessions,
+                [&store, key, read = list.read, saved = list.saved](
+                    const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                    return save(tenantOf(store, caller), request, key, params.value(QStringLiteral("id")),
+                        read, saved);
+                }));
     }
 }
 

@@ -14,7 +14,8 @@ inline constexpr int forbidden = 211;
 inline constexpr int demoReadOnly = 212;
 inline constexpr int notFound = 310;
 
-using StaffHandler = std::function<SandboxReply(const SandboxCaller&, const SandboxRequest&, const RouteParams&)>;
+using StaffHandler
+    = std::function<SandboxReply(const SandboxCaller&, const SandboxRequest&, const RouteParams&)>;
 
 // "/api/v1" followed by `path`.
 QString apiRoute(const char* path);

@@ -33,7 +33,8 @@ protected:
                 ids.append(row.id);
             }
         } else {
-            for (const LocalCatalogCategory& row : test::runTask(database->localCatalogCategories().select().get())) {
+            for (const LocalCatalogCategory& row :
+                test::runTask(database->localCatalogCategories().select().get())) {
                 ids.append(row.id);
             }
         }
@@ -43,8 +44,10 @@ protected:
 
     std::optional<LocalCatalogCategory> localCategory(const QString& id) const
     {
-        return test::runTask(
-            database->localCatalogCategories().select().where(LocalCatalogCategories::id.equals(id)).getSingle());
+        return test::runTask(database->localCatalogCategories()
+                                 .select()
+                                 .where(LocalCatalogCategories::id.equals(id))
+                                 .getSingle());
     }
 
     void storeLocally(const CatalogCategory& category) const
@@ -64,16 +67,19 @@ protected:
 
 TEST_F(CatalogueRepositoryTest, APullReplacesServiceRowsAndKeepsTemporaryOnes)
 {
-    storeLocally(CatalogCategory{goneId, QStringLiteral("Old")});
-    storeLocally(CatalogCategory{QStringLiteral("catalog_category_1768473000000000"), QStringLiteral("Made here")});
-    CatalogItem gone = CatalogItem::fromJson({{"id", goneId.toStdString()}, {"category_id", startersId.toStdString()}});
+    storeLocally(CatalogCategory { goneId, QStringLiteral("Old") });
+    storeLocally(
+        CatalogCategory { QStringLiteral("catalog_category_1768473000000000"), QStringLiteral("Made here") });
+    CatalogItem gone = CatalogItem::fromJson(
+        { { "id", goneId.toStdString() }, { "category_id", startersId.toStdString() } });
     storeLocally(gone);
     CatalogItem temporary = gone;
     temporary.id = QStringLiteral("catalog_item_1768473000000000");
     storeLocally(temporary);
 
     test::runTask(repository->syncCatalogue());
-    EXPECT_EQ(f.requests(), (QStringList{QStringLiteral("GET /catalog/categories"), QStringLiteral("GET /catalog/items")}));
+    EXPECT_EQ(f.requests(),
+        (QStringList { QStringLiteral("GET /catalog/categories"), QStringLiteral("GET /catalog/items") }));
     const QStringList categories = localIds(false);
     const QStringList items = localIds(true);
     EXPECT_EQ(categories.size(), qsizetype(menu()["categories"].size()) + 1);
@@ -86,26 +92,28 @@ TEST_F(CatalogueRepositoryTest, APullReplacesServiceRowsAndKeepsTemporaryOnes)
 
 TEST_F(CatalogueRepositoryTest, APullWithoutBothListsChangesNothing)
 {
-    storeLocally(CatalogCategory{goneId, QStringLiteral("Old")});
-    storeLocally(CatalogItem::fromJson({{"id", goneId.toStdString()}, {"category_id", goneId.toStdString()}}));
+    storeLocally(CatalogCategory { goneId, QStringLiteral("Old") });
+    storeLocally(
+        CatalogItem::fromJson({ { "id", goneId.toStdString() }, { "category_id", goneId.toStdString() } }));
     const QString items = QStringLiteral("/api/v1/catalog/items");
     const struct {
         const char* what;
         sandbox::ResponseOverride answer;
     } cases[] = {
-        {"no connection for the items", sandbox::ResponseOverride::closeConnection()},
-        {"items answer without data", sandbox::ResponseOverride::answer(sandbox::successReply(nullptr))},
-        {"items answer that is no list", sandbox::ResponseOverride::answer(sandbox::successReply(Json{{"count", 3}}))},
+        { "no connection for the items", sandbox::ResponseOverride::closeConnection() },
+        { "items answer without data", sandbox::ResponseOverride::answer(sandbox::successReply(nullptr)) },
+        { "items answer that is no list",
+            sandbox::ResponseOverride::answer(sandbox::successReply(Json { { "count", 3 } })) },
     };
     for (const auto& c : cases) {
         f.session.sandbox.service().setOverride(items, c.answer);
         EXPECT_NO_THROW(test::runTask(repository->syncCatalogue())) << c.what;
-        EXPECT_EQ(localIds(false), QStringList{goneId}) << c.what;
-        EXPECT_EQ(localIds(true), QStringList{goneId}) << c.what;
+        EXPECT_EQ(localIds(false), QStringList { goneId }) << c.what;
+        EXPECT_EQ(localIds(true), QStringList { goneId }) << c.what;
     }
     // A list wrapped in an object's "data" is a list.
     f.session.sandbox.service().setOverride(
-        items, sandbox::ResponseOverride::answer(sandbox::successReply(Json{{"data", Json::array()}})));
+        items, sandbox::ResponseOverride::answer(sandbox::successReply(Json { { "data", Json::array() } })));
     test::runTask(repository->syncCatalogue());
     EXPECT_TRUE(localIds(true).isEmpty());
     EXPECT_FALSE(localIds(false).contains(goneId));
@@ -114,7 +122,8 @@ TEST_F(CatalogueRepositoryTest, APullWithoutBothListsChangesNothing)
 TEST_F(CatalogueRepositoryTest, AnOfflineCategoryIsQueuedAndBecomesTheServicesRecordOnReplay)
 {
     f.takeServiceDown();
-    CategoryDraft draft{std::nullopt, QStringLiteral("Chaat"), std::nullopt, QStringLiteral("https://img.test/c.png"), true};
+    CategoryDraft draft { std::nullopt, QStringLiteral("Chaat"), std::nullopt,
+        QStringLiteral("https://img.test/c.png"), true };
     const CatalogCategory saved = test::runTask(repository->saveCategory(draft));
     EXPECT_TRUE(saved.id.startsWith(QStringLiteral("catalog_category_")));
     EXPECT_EQ(saved.sortOrder, 0); // the first on an empty device
@@ -124,8 +133,8 @@ TEST_F(CatalogueRepositoryTest, AnOfflineCategoryIsQueuedAndBecomesTheServicesRe
     EXPECT_EQ(queued[0].method, u"POST");
     EXPECT_EQ(queued[0].path, u"/catalog/categories");
     EXPECT_EQ(json::parse(queued[0].bodyJson.toUtf8()),
-              (Json{{"name", "Chaat"}, {"description", nullptr}, {"image_url", "https://img.test/c.png"},
-                    {"is_active", true}, {"sort_order", 0}}));
+        (Json { { "name", "Chaat" }, { "description", nullptr }, { "image_url", "https://img.test/c.png" },
+            { "is_active", true }, { "sort_order", 0 } }));
 
     // An edit while the create waits goes into the queue too, and out under the service's id.
     draft.id = saved.id;
@@ -140,7 +149,7 @@ TEST_F(CatalogueRepositoryTest, AnOfflineCategoryIsQueuedAndBecomesTheServicesRe
     const Json& created = categories.back();
     EXPECT_EQ(json::readText(created, "name"), u"Chaat Corner");
     const QString serverId = json::readText(created, "id");
-    EXPECT_EQ(localIds(false), QStringList{serverId});
+    EXPECT_EQ(localIds(false), QStringList { serverId });
     EXPECT_EQ(localCategory(serverId)->name, u"Chaat Corner");
 
     // A pull now keeps one record.
@@ -154,10 +163,10 @@ TEST_F(CatalogueRepositoryTest, ARefusedSaveRestoresThePreviousRow)
     test::runTask(repository->syncCatalogue());
     const std::optional<LocalCatalogCategory> before = localCategory(startersId);
     ASSERT_TRUE(before);
-    f.session.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/catalog/categories/") + startersId,
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/catalog/categories/") + startersId,
         sandbox::ResponseOverride::answer(sandbox::failureReply(422, 201, QStringLiteral("Name taken."))));
-    const CategoryDraft edit{startersId, QStringLiteral("Renamed"), QStringLiteral("New text"), std::nullopt, false};
+    const CategoryDraft edit { startersId, QStringLiteral("Renamed"), QStringLiteral("New text"),
+        std::nullopt, false };
     EXPECT_THROW(test::runTask(repository->saveCategory(edit)), AppApiException);
     const std::optional<LocalCatalogCategory> after = localCategory(startersId);
     ASSERT_TRUE(after);
@@ -167,7 +176,7 @@ TEST_F(CatalogueRepositoryTest, ARefusedSaveRestoresThePreviousRow)
     EXPECT_TRUE(f.queuedWrites().empty());
 
     // A refused new item leaves no row behind.
-    ItemDraft item{.categoryId = startersId, .name = QStringLiteral(" "), .price = 10};
+    ItemDraft item { .categoryId = startersId, .name = QStringLiteral(" "), .price = 10 };
     EXPECT_THROW(test::runTask(repository->saveItem(item)), AppApiException);
     EXPECT_EQ(localIds(true).size(), qsizetype(menu()["items"].size()));
 }
@@ -175,11 +184,11 @@ TEST_F(CatalogueRepositoryTest, ARefusedSaveRestoresThePreviousRow)
 TEST_F(CatalogueRepositoryTest, AnItemSavedOnlineTakesTheServicesIdKitchenAndPortions)
 {
     test::runTask(repository->syncCatalogue());
-    const ItemDraft draft{.categoryId = startersId,
-                          .name = QStringLiteral("Pani Puri"),
-                          .price = 60,
-                          .foodType = FoodType::veg,
-                          .ingredients = {QStringLiteral(" puri"), QStringLiteral("Puri")}};
+    const ItemDraft draft { .categoryId = startersId,
+        .name = QStringLiteral("Pani Puri"),
+        .price = 60,
+        .foodType = FoodType::veg,
+        .ingredients = { QStringLiteral(" puri"), QStringLiteral("Puri") } };
     const CatalogItem saved = test::runTask(repository->saveItem(draft));
     EXPECT_FALSE(saved.id.startsWith(QStringLiteral("catalog_item_")));
     EXPECT_EQ(saved.kitchenName, QStringLiteral("Main Kitchen"));
@@ -187,8 +196,8 @@ TEST_F(CatalogueRepositoryTest, AnItemSavedOnlineTakesTheServicesIdKitchenAndPor
     EXPECT_EQ(saved.portions[0].name, u"Full");
     EXPECT_EQ(saved.portions[0].price, 60);
     const Json& sent = menu()["items"].back();
-    EXPECT_EQ(sent["ingredients"], Json::array({" puri", "Puri"})); // as given
-    EXPECT_EQ(saved.ingredients, QStringList{QStringLiteral("puri")});
+    EXPECT_EQ(sent["ingredients"], Json::array({ " puri", "Puri" })); // as given
+    EXPECT_EQ(saved.ingredients, QStringList { QStringLiteral("puri") });
     EXPECT_EQ(saved.sortOrder, json::readInt(sent, "sort_order"));
     EXPECT_EQ(localIds(true).count(saved.id), 1);
     EXPECT_FALSE(localIds(true).join(u',').contains(QStringLiteral("catalog_item_")));
@@ -202,15 +211,15 @@ TEST_F(CatalogueRepositoryTest, SectionsFollowWritesToEitherTable)
     f.settle([&] { return seen.size() == 1; });
     EXPECT_TRUE(seen.back().isEmpty());
 
-    storeLocally(CatalogCategory{QStringLiteral("b"), QStringLiteral("beta"), {}, {}, {}, true, 1});
-    storeLocally(CatalogCategory{QStringLiteral("a"), QStringLiteral("Zeta"), {}, {}, {}, false, 1});
+    storeLocally(CatalogCategory { QStringLiteral("b"), QStringLiteral("beta"), {}, {}, {}, true, 1 });
+    storeLocally(CatalogCategory { QStringLiteral("a"), QStringLiteral("Zeta"), {}, {}, {}, false, 1 });
     f.settle([&] { return !seen.back().isEmpty() && seen.back().size() == 2; });
     // Same sort order: by name in character order, capitals first.
     EXPECT_EQ(seen.back()[0].category.id, u"a");
 
     const std::size_t before = seen.size();
-    storeLocally(CatalogItem::fromJson({{"id", "i"}, {"category_id", "b"}, {"name", "Idli"}}));
-    storeLocally(CatalogItem::fromJson({{"id", "x"}, {"category_id", "nowhere"}}));
+    storeLocally(CatalogItem::fromJson({ { "id", "i" }, { "category_id", "b" }, { "name", "Idli" } }));
+    storeLocally(CatalogItem::fromJson({ { "id", "x" }, { "category_id", "nowhere" } }));
     f.settle([&] { return seen.size() > before && seen.back()[1].items.size() == 1; });
     EXPECT_EQ(seen.back()[1].items[0].name, u"Idli");
     EXPECT_TRUE(seen.back()[0].items.isEmpty());

@@ -80,7 +80,8 @@ protected:
 
     bool menuStored()
     {
-        return test::runTask(session_.container.read(localDatabaseProvider)->localCatalogItems().select().count())
+        return test::runTask(
+                   session_.container.read(localDatabaseProvider)->localCatalogItems().select().count())
             == qint64(menu()["items"].size());
     }
 
@@ -99,8 +100,8 @@ protected:
 
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
     test::SessionFixture session_;
-    test::FakeShellServices shell_{session_.container, router_};
-    AppRouter router_{test::guardOver(session_.container)};
+    test::FakeShellServices shell_ { session_.container, router_ };
+    AppRouter router_ { test::guardOver(session_.container) };
 };
 
 TEST_F(CatalogueScreensTest, ThePriceRangeInTheAddressShowsTheItemsPricedWithinIt)
@@ -119,8 +120,8 @@ TEST_F(CatalogueScreensTest, ThePriceRangeInTheAddressShowsTheItemsPricedWithinI
     EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()), QSet<QString>(expected.begin(), expected.end()));
     EXPECT_TRUE(shown.contains(QStringLiteral("Paneer Tikka")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Masala Chai")));
-    EXPECT_EQ(screen->titleLabel()->text(),
-              QStringLiteral("%1 of %2 products").arg(expected.size()).arg(total));
+    EXPECT_EQ(
+        screen->titleLabel()->text(), QStringLiteral("%1 of %2 products").arg(expected.size()).arg(total));
     EXPECT_EQ(screen->filtersButton()->text(), u"Filters (2)");
     EXPECT_TRUE(screen->clearFiltersButton()->isVisible());
     EXPECT_EQ(screen->listing()->currentWidget(), screen->table());
@@ -138,8 +139,9 @@ TEST_F(CatalogueScreensTest, TheSheetAppliesItsFiltersIntoTheAddressWithTheBound
     sheet->maxPriceField()->setText(QStringLiteral("200"));
     sheet->applyButton()->click();
     ASSERT_TRUE(waitUntil([&] { return query().contains(QStringLiteral("foodType")); }));
-    EXPECT_EQ(query(), (RouteParameters{{"q", "a"}, {"sort", "nameDescending"}, {"foodType", "veg"},
-                                        {"minPrice", "200"}, {"maxPrice", "500"}}));
+    EXPECT_EQ(query(),
+        (RouteParameters { { "q", "a" }, { "sort", "nameDescending" }, { "foodType", "veg" },
+            { "minPrice", "200" }, { "maxPrice", "500" } }));
     EXPECT_EQ(router_.current().id, page); // the same screen, with its state
     EXPECT_EQ(screen->filtersButton()->text(), u"Filters (3)");
     for (const CatalogueProductEntry& entry : screen->model()->entries()) {
@@ -152,7 +154,7 @@ TEST_F(CatalogueScreensTest, TheSheetAppliesItsFiltersIntoTheAddressWithTheBound
     QCoreApplication::processEvents();
     EXPECT_EQ(query().size(), 5);
     screen->clearFiltersButton()->click();
-    EXPECT_EQ(query(), (RouteParameters{{"q", "a"}, {"sort", "nameDescending"}}));
+    EXPECT_EQ(query(), (RouteParameters { { "q", "a" }, { "sort", "nameDescending" } }));
     EXPECT_EQ(screen->filtersButton()->text(), u"Filters");
     EXPECT_FALSE(screen->clearFiltersButton()->isVisible());
 }
@@ -162,13 +164,13 @@ TEST_F(CatalogueScreensTest, TypingSearchesPerKeystrokeAndTheAddressRestoresTheF
     auto screen = openListing(QStringLiteral("/admin/catalogue"));
     screen->searchField()->setFocus();
     QTest::keyClicks(screen->searchField(), QStringLiteral(" tikka"));
-    EXPECT_EQ(query(), (RouteParameters{{"q", "tikka"}}));
+    EXPECT_EQ(query(), (RouteParameters { { "q", "tikka" } }));
     EXPECT_EQ(screen->searchField()->text(), u" tikka"); // the typed blank stays in the field
     EXPECT_TRUE(screen->searchField()->hasFocus());
     for (const QString& name : shownNames(*screen)) {
         EXPECT_TRUE(name.contains(u"Tikka")) << name.toStdString();
     }
-    router_.goKeepingPage(RouteNames::catalogue, {}, {{QStringLiteral("q"), QStringLiteral("dosa")}});
+    router_.goKeepingPage(RouteNames::catalogue, {}, { { QStringLiteral("q"), QStringLiteral("dosa") } });
     EXPECT_EQ(screen->searchField()->text(), u"dosa");
     EXPECT_TRUE(shownNames(*screen).contains(QStringLiteral("Ghee Roast Dosa")));
 }
@@ -193,14 +195,15 @@ TEST_F(CatalogueScreensTest, TheDeliveryAgentsCatalogueHasNoEditingControls)
 
 TEST_F(CatalogueScreensTest, CategoryItemsSearchOnlyNamesAndKeepTheFullCount)
 {
-    auto screen = open<CatalogueCategoryItemsScreen>(QStringLiteral("/admin/catalogue/categories/%1/items").arg(startersId));
+    auto screen = open<CatalogueCategoryItemsScreen>(
+        QStringLiteral("/admin/catalogue/categories/%1/items").arg(startersId));
     test::runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
     ASSERT_TRUE(waitUntil([&] { return screen->items()->model()->rowCount() > 0; }));
     const int all = screen->items()->model()->rowCount();
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("%1 items").arg(all));
     EXPECT_EQ(screen->subtitleLabel()->text(), u"Products under Starters");
     QTest::keyClicks(screen->searchField(), QStringLiteral(" CHICKEN "));
-    EXPECT_EQ(query(), (RouteParameters{{"q", "CHICKEN"}}));
+    EXPECT_EQ(query(), (RouteParameters { { "q", "CHICKEN" } }));
     EXPECT_EQ(screen->items()->model()->rowCount(), 2); // Chicken 65, Chilli Chicken
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("%1 items").arg(all));
     // "onion" is only an ingredient.
@@ -209,7 +212,8 @@ TEST_F(CatalogueScreensTest, CategoryItemsSearchOnlyNamesAndKeepTheFullCount)
     screen->searchField()->clear();
     EXPECT_TRUE(query().isEmpty());
 
-    auto unknown = open<CatalogueCategoryItemsScreen>(QStringLiteral("/agent/catalogue/categories/nowhere/items"));
+    auto unknown
+        = open<CatalogueCategoryItemsScreen>(QStringLiteral("/agent/catalogue/categories/nowhere/items"));
     EXPECT_EQ(unknown->page()->shownTitle(), u"Catalogue Items");
     EXPECT_EQ(unknown->subtitleLabel()->text(), u"Products in this catalogue");
     EXPECT_EQ(unknown->titleLabel()->text(), u"0 items");
@@ -224,7 +228,7 @@ TEST_F(CatalogueScreensTest, TheCategoryFormSavesTrimmedValuesAndRefusesABlankNa
     form->nameField()->setText(QStringLiteral("   "));
     form->saveButton()->click();
     EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning),
-              std::vector<QString>{QStringLiteral("Category name is required.")});
+        std::vector<QString> { QStringLiteral("Category name is required.") });
     EXPECT_EQ(router_.current().routeName(), RouteNames::catalogueCategoryCreate);
 
     form->nameField()->setText(QStringLiteral("  Chaat  "));
@@ -240,7 +244,8 @@ TEST_F(CatalogueScreensTest, TheCategoryFormSavesTrimmedValuesAndRefusesABlankNa
 
     // Editing fills the form from the stored category.
     test::runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
-    auto edit = open<CatalogueCategoryFormScreen>(QStringLiteral("/admin/catalogue/categories/%1/edit").arg(startersId));
+    auto edit = open<CatalogueCategoryFormScreen>(
+        QStringLiteral("/admin/catalogue/categories/%1/edit").arg(startersId));
     ASSERT_TRUE(waitUntil([&] { return !edit->nameField()->text().isEmpty(); }));
     EXPECT_EQ(edit->nameField()->text(), u"Starters");
     EXPECT_EQ(edit->page()->shownTitle(), u"Edit Category");
@@ -253,10 +258,10 @@ TEST_F(CatalogueScreensTest, ScreenshotsShowEveryTextWhole)
         ThemeBrightness brightness;
         int width;
     } shots[] = {
-        {"catalogue_wide_light", ThemeBrightness::light, 1280},
-        {"catalogue_narrow_light", ThemeBrightness::light, 900},
-        {"catalogue_cards_light", ThemeBrightness::light, 899},
-        {"catalogue_wide_dark", ThemeBrightness::dark, 1280},
+        { "catalogue_wide_light", ThemeBrightness::light, 1280 },
+        { "catalogue_narrow_light", ThemeBrightness::light, 900 },
+        { "catalogue_cards_light", ThemeBrightness::light, 899 },
+        { "catalogue_wide_dark", ThemeBrightness::dark, 1280 },
     };
     for (const auto& shot : shots) {
         AppTheme(shot.brightness).apply(*qApp);
@@ -266,11 +271,12 @@ TEST_F(CatalogueScreensTest, ScreenshotsShowEveryTextWhole)
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(shot.name)).isEmpty());
     }
     AppTheme(ThemeBrightness::light).apply(*qApp);
-    auto items = open<CatalogueCategoryItemsScreen>(QStringLiteral("/admin/catalogue/categories/%1/items").arg(startersId),
-                                                    900, 1100);
+    auto items = open<CatalogueCategoryItemsScreen>(
+        QStringLiteral("/admin/catalogue/categories/%1/items").arg(startersId), 900, 1100);
     ASSERT_TRUE(waitUntil([&] { return items->items()->model()->rowCount() > 0; }));
     EXPECT_EQ(test::clippedTexts(items.get()), QStringList());
-    EXPECT_FALSE(test::saveWidgetPng(items.get(), QStringLiteral("catalogue_category_items_light")).isEmpty());
+    EXPECT_FALSE(
+        test::saveWidgetPng(items.get(), QStringLiteral("catalogue_category_items_light")).isEmpty());
     auto screen = openListing(QStringLiteral("/admin/catalogue"));
     screen->filtersButton()->click();
     QWidget* sheet = dialogs_->openSheet();
@@ -286,22 +292,24 @@ TEST_F(CatalogueScreensTest, ScreenshotsShowEveryTextWhole)
 class CatalogueScreensHindiTest : public CatalogueScreensTest {
 protected:
     CatalogueScreensHindiTest()
-        : CatalogueScreensTest({activeTranslationsProvider.overrideWith([](Ref&) { return AppTranslations(QStringLiteral("hi")); })})
-    {
-    }
+        : CatalogueScreensTest({ activeTranslationsProvider.overrideWith(
+            [](Ref&) { return AppTranslations(QStringLiteral("hi")); }) })
+    { }
 };
 
 TEST_F(CatalogueScreensHindiTest, ScreenshotsShowEveryTextWhole)
 {
-    for (const int width : {900, 1280}) {
+    for (const int width : { 900, 1280 }) {
         AppTheme(ThemeBrightness::light).apply(*qApp);
         auto screen = openListing(QStringLiteral("/admin/catalogue?foodType=veg"), width, 1400);
         QCoreApplication::processEvents();
         EXPECT_EQ(screen->filtersButton()->text(), u"फ़िल्टर (1)");
         EXPECT_EQ(test::clippedTexts(screen.get()), QStringList()) << width;
-        EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("catalogue_hi_%1").arg(width)).isEmpty());
+        EXPECT_FALSE(
+            test::saveWidgetPng(screen.get(), QStringLiteral("catalogue_hi_%1").arg(width)).isEmpty());
     }
-    auto form = open<CatalogueCategoryFormScreen>(QStringLiteral("/admin/catalogue/categories/new"), 900, 700);
+    auto form
+        = open<CatalogueCategoryFormScreen>(QStringLiteral("/admin/catalogue/categories/new"), 900, 700);
     QCoreApplication::processEvents();
     EXPECT_EQ(test::clippedTexts(form.get()), QStringList());
     EXPECT_FALSE(test::saveWidgetPng(form.get(), QStringLiteral("catalogue_category_form_hi")).isEmpty());

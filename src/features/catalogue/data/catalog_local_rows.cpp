@@ -20,14 +20,14 @@ LocalCatalogCategoriesCompanion categoryToLocal(const CatalogCategory& category)
 
 CatalogCategory categoryFromLocal(const LocalCatalogCategory& row)
 {
-    return CatalogCategory{row.id,        row.name,     row.description, row.imageUrl,
-                           row.kitchenId, row.isActive, row.sortOrder};
+    return CatalogCategory { row.id, row.name, row.description, row.imageUrl, row.kitchenId, row.isActive,
+        row.sortOrder };
 }
 
 LocalCatalogItemsCompanion itemToLocal(const CatalogItem& item)
 {
-    LocalCatalogItemsCompanion row = LocalCatalogItemsCompanion::insert(
-        item.id, item.categoryId, item.name, item.price, foodTypeValue(item.foodType), Clock::current().now());
+    LocalCatalogItemsCompanion row = LocalCatalogItemsCompanion::insert(item.id, item.categoryId, item.name,
+        item.price, foodTypeValue(item.foodType), Clock::current().now());
     row.subcategoryId = item.subcategoryId;
     row.kitchenId = item.kitchenId;
     row.kitchenName = item.kitchenName;

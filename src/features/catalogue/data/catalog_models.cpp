@@ -15,16 +15,16 @@ struct FoodTypeName {
 };
 
 constexpr FoodTypeName foodTypeNames[] = {
-    {FoodType::veg, "veg", "Veg"},
-    {FoodType::nonVeg, "non_veg", "Non-veg"},
-    {FoodType::egg, "egg", "Egg"},
-    {FoodType::other, "other", "Other"},
+    { FoodType::veg, "veg", "Veg" },
+    { FoodType::nonVeg, "non_veg", "Non-veg" },
+    { FoodType::egg, "egg", "Egg" },
+    { FoodType::other, "other", "Other" },
 };
 
 const FoodTypeName& nameOf(FoodType type)
 {
     return *std::find_if(std::begin(foodTypeNames), std::end(foodTypeNames),
-                         [type](const FoodTypeName& name) { return name.type == type; });
+        [type](const FoodTypeName& name) { return name.type == type; });
 }
 
 // True unless the value is the JSON literal false.
@@ -90,23 +90,26 @@ CatalogItemPortion CatalogItemPortion::fromJson(const Json& value, qint64 positi
 {
     CatalogItemPortion portion;
     portion.id = json::readText(value, "id");
-    portion.name = json::readFirstText(value, {"name", "label"}).value_or(QStringLiteral("Full"));
+    portion.name = json::readFirstText(value, { "name", "label" }).value_or(QStringLiteral("Full"));
     portion.price = json::readOptionalDouble(value, "price").value_or(0);
-    portion.isDefault = json::isTrue(json::present(value, "is_default")) || json::isTrue(json::present(value, "default"));
-    portion.isActive = unlessFalse(json::find(value, "is_active")) && unlessFalse(json::find(value, "enabled"));
+    portion.isDefault
+        = json::isTrue(json::present(value, "is_default")) || json::isTrue(json::present(value, "default"));
+    portion.isActive
+        = unlessFalse(json::find(value, "is_active")) && unlessFalse(json::find(value, "enabled"));
     portion.sortOrder = json::readOptionalInt(value, "sort_order").value_or(position);
     return portion;
 }
 
 CatalogItemPortion CatalogItemPortion::defaultForItem(const QString& itemId, double price)
 {
-    return CatalogItemPortion{itemId + QStringLiteral("_portion_full"), QStringLiteral("Full"), price, true, true, 0};
+    return CatalogItemPortion { itemId + QStringLiteral("_portion_full"), QStringLiteral("Full"), price, true,
+        true, 0 };
 }
 
 Json CatalogItemPortion::toJson() const
 {
-    return Json{{"id", id.toStdString()},   {"name", name.toStdString()},   {"price", price},
-                {"is_default", isDefault}, {"is_active", isActive},        {"sort_order", sortOrder}};
+    return Json { { "id", id.toStdString() }, { "name", name.toStdString() }, { "price", price },
+        { "is_default", isDefault }, { "is_active", isActive }, { "sort_order", sortOrder } };
 }
 
 QList<CatalogItemPortion> portionsFromJson(const Json& raw, const QString& itemId, double basePrice)
@@ -133,7 +136,7 @@ QList<CatalogItemPortion> portionsFromJson(const Json& raw, const QString& itemI
         kept.append(portion);
     }
     if (kept.isEmpty()) {
-        return {CatalogItemPortion::defaultForItem(itemId, basePrice)};
+        return { CatalogItemPortion::defaultForItem(itemId, basePrice) };
     }
     std::stable_sort(kept.begin(), kept.end(), [](const CatalogItemPortion& a, const CatalogItemPortion& b) {
         if (a.sortOrder != b.sortOrder) {
@@ -142,9 +145,10 @@ QList<CatalogItemPortion> portionsFromJson(const Json& raw, const QString& itemI
         return a.name.toLower() < b.name.toLower();
     });
     auto chosen = std::find_if(kept.begin(), kept.end(),
-                               [](const CatalogItemPortion& portion) { return portion.isActive && portion.isDefault; });
+        [](const CatalogItemPortion& portion) { return portion.isActive && portion.isDefault; });
     if (chosen == kept.end()) {
-        chosen = std::find_if(kept.begin(), kept.end(), [](const CatalogItemPortion& portion) { return portion.isActive; });
+        chosen = std::find_if(
+            kept.begin(), kept.end(), [](const CatalogItemPortion& portion) { return portion.isActive; });
     }
     const qsizetype chosenIndex = chosen == kept.end() ? -1 : chosen - kept.begin();
     for (qsizetype index = 0; index < kept.size(); ++index) {
@@ -204,11 +208,12 @@ CatalogItem CatalogItem::fromJson(const Json& value)
 {
     CatalogItem item;
     item.id = json::readText(value, "id");
-    item.categoryId = json::readFirstText(value, {"category_id", "catalog_category_id"}).value_or(QString());
+    item.categoryId
+        = json::readFirstText(value, { "category_id", "catalog_category_id" }).value_or(QString());
     item.name = json::readText(value, "name");
     item.description = json::readOptionalText(value, "description");
     item.imageUrl = json::readOptionalText(value, "image_url");
-    item.subcategoryId = json::readFirstText(value, {"catalog_subcategory_id", "subcategory_id"});
+    item.subcategoryId = json::readFirstText(value, { "catalog_subcategory_id", "subcategory_id" });
     item.kitchenId = json::readOptionalText(value, "kitchen_id");
     item.kitchenName = json::readOptionalText(value, "kitchen_name");
     item.price = json::readOptionalDouble(value, "price").value_or(0);
@@ -216,7 +221,7 @@ CatalogItem CatalogItem::fromJson(const Json& value)
     if (const Json* ingredients = json::present(value, "ingredients")) {
         item.ingredients = ingredientsFromJson(*ingredients);
     }
-    const Json* portions = json::firstPresent(value, {"portions", "sizes", "catalogue_item_portions"});
+    const Json* portions = json::firstPresent(value, { "portions", "sizes", "catalogue_item_portions" });
     item.portions = portionsFromJson(portions ? *portions : Json(), item.id, item.price);
     item.isAvailable = unlessFalse(json::find(value, "is_available"));
     item.sortOrder = json::readOptionalInt(value, "sort_order").value_or(0);
@@ -225,14 +230,13 @@ CatalogItem CatalogItem::fromJson(const Json& value)
 
 CatalogItemPortion CatalogItem::defaultPortion() const
 {
-    const auto activeDefault = std::find_if(portions.begin(), portions.end(), [](const CatalogItemPortion& portion) {
-        return portion.isActive && portion.isDefault;
-    });
+    const auto activeDefault = std::find_if(portions.begin(), portions.end(),
+        [](const CatalogItemPortion& portion) { return portion.isActive && portion.isDefault; });
     if (activeDefault != portions.end()) {
         return *activeDefault;
     }
-    const auto active =
-        std::find_if(portions.begin(), portions.end(), [](const CatalogItemPortion& portion) { return portion.isActive; });
+    const auto active = std::find_if(
+        portions.begin(), portions.end(), [](const CatalogItemPortion& portion) { return portion.isActive; });
     return active != portions.end() ? *active : CatalogItemPortion::defaultForItem(id, price);
 }
 
@@ -240,7 +244,7 @@ QList<CatalogItemPortion> CatalogItem::activePortions() const
 {
     QList<CatalogItemPortion> active;
     std::copy_if(portions.begin(), portions.end(), std::back_inserter(active),
-                 [](const CatalogItemPortion& portion) { return portion.isActive; });
+        [](const CatalogItemPortion& portion) { return portion.isActive; });
     if (active.isEmpty()) {
         active.append(defaultPortion());
     }

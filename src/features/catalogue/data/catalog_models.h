@@ -13,7 +13,8 @@ namespace dovrenta {
 // The kind of food of a menu item; the screens list the values in this order.
 enum class FoodType { veg, nonVeg, egg, other };
 
-inline constexpr FoodType allFoodTypes[] = {FoodType::veg, FoodType::nonVeg, FoodType::egg, FoodType::other};
+inline constexpr FoodType allFoodTypes[]
+    = { FoodType::veg, FoodType::nonVeg, FoodType::egg, FoodType::other };
 
 // "veg", "non_veg", "egg", "other": what the service, the local store and
 // the listing address carry.

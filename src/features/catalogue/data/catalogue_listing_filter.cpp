@@ -10,33 +10,32 @@ namespace dovrenta {
 
 namespace {
 
-template <class Enum, std::size_t N>
-using NameTable = std::array<std::pair<Enum, const char*>, N>;
+template <class Enum, std::size_t N> using NameTable = std::array<std::pair<Enum, const char*>, N>;
 
-constexpr NameTable<CatalogueAvailabilityFilter, 3> availabilityNames{{
-    {CatalogueAvailabilityFilter::all, "all"},
-    {CatalogueAvailabilityFilter::available, "available"},
-    {CatalogueAvailabilityFilter::unavailable, "unavailable"},
-}};
-constexpr NameTable<CatalogueImageFilter, 3> imageNames{{
-    {CatalogueImageFilter::all, "all"},
-    {CatalogueImageFilter::withImage, "withImage"},
-    {CatalogueImageFilter::withoutImage, "withoutImage"},
-}};
-constexpr NameTable<CataloguePortionFilter, 3> portionNames{{
-    {CataloguePortionFilter::all, "all"},
-    {CataloguePortionFilter::single, "single"},
-    {CataloguePortionFilter::multiple, "multiple"},
-}};
-constexpr NameTable<CatalogueSort, 7> sortNames{{
-    {CatalogueSort::menuOrder, "menuOrder"},
-    {CatalogueSort::nameAscending, "nameAscending"},
-    {CatalogueSort::nameDescending, "nameDescending"},
-    {CatalogueSort::category, "category"},
-    {CatalogueSort::priceAscending, "priceAscending"},
-    {CatalogueSort::priceDescending, "priceDescending"},
-    {CatalogueSort::availability, "availability"},
-}};
+constexpr NameTable<CatalogueAvailabilityFilter, 3> availabilityNames { {
+    { CatalogueAvailabilityFilter::all, "all" },
+    { CatalogueAvailabilityFilter::available, "available" },
+    { CatalogueAvailabilityFilter::unavailable, "unavailable" },
+} };
+constexpr NameTable<CatalogueImageFilter, 3> imageNames { {
+    { CatalogueImageFilter::all, "all" },
+    { CatalogueImageFilter::withImage, "withImage" },
+    { CatalogueImageFilter::withoutImage, "withoutImage" },
+} };
+constexpr NameTable<CataloguePortionFilter, 3> portionNames { {
+    { CataloguePortionFilter::all, "all" },
+    { CataloguePortionFilter::single, "single" },
+    { CataloguePortionFilter::multiple, "multiple" },
+} };
+constexpr NameTable<CatalogueSort, 7> sortNames { {
+    { CatalogueSort::menuOrder, "menuOrder" },
+    { CatalogueSort::nameAscending, "nameAscending" },
+    { CatalogueSort::nameDescending, "nameDescending" },
+    { CatalogueSort::category, "category" },
+    { CatalogueSort::priceAscending, "priceAscending" },
+    { CatalogueSort::priceDescending, "priceDescending" },
+    { CatalogueSort::availability, "availability" },
+} };
 
 template <class Enum, std::size_t N>
 Enum enumNamed(const NameTable<Enum, N>& names, const QString& text, Enum fallback)
@@ -49,8 +48,7 @@ Enum enumNamed(const NameTable<Enum, N>& names, const QString& text, Enum fallba
     return fallback;
 }
 
-template <class Enum, std::size_t N>
-QString nameOf(const NameTable<Enum, N>& names, Enum value)
+template <class Enum, std::size_t N> QString nameOf(const NameTable<Enum, N>& names, Enum value)
 {
     for (const auto& [candidate, name] : names) {
         if (candidate == value) {
@@ -74,7 +72,7 @@ bool matchesSearch(const CatalogueProductEntry& entry, const QString& needle)
     return holds(item.name) || (item.description && holds(*item.description)) || holds(entry.category.name)
         || std::any_of(item.ingredients.begin(), item.ingredients.end(), holds)
         || std::any_of(item.portions.begin(), item.portions.end(),
-                       [&holds](const CatalogItemPortion& portion) { return holds(portion.name); });
+            [&holds](const CatalogItemPortion& portion) { return holds(portion.name); });
 }
 
 bool passes(const Candidate& candidate, const CatalogueListingFilter& filter, const QString& needle)
@@ -111,8 +109,7 @@ bool passes(const Candidate& candidate, const CatalogueListingFilter& filter, co
 using Order = std::function<bool(const Candidate&, const Candidate&)>;
 
 // Compares by `key`, then by name ascending when the keys are equal.
-template <class Key>
-Order thenByName(Key key)
+template <class Key> Order thenByName(Key key)
 {
     return [key](const Candidate& a, const Candidate& b) {
         const auto left = key(a);
@@ -128,7 +125,8 @@ Order orderOf(CatalogueSort sort)
 {
     switch (sort) {
     case CatalogueSort::menuOrder:
-        return thenByName([](const Candidate& c) { return std::pair(c.entry.category.sortOrder, c.entry.item.sortOrder); });
+        return thenByName(
+            [](const Candidate& c) { return std::pair(c.entry.category.sortOrder, c.entry.item.sortOrder); });
     case CatalogueSort::nameAscending:
         return [](const Candidate& a, const Candidate& b) { return a.lowerName < b.lowerName; };
     case CatalogueSort::nameDescending:
@@ -172,10 +170,12 @@ CatalogueListingFilter CatalogueListingFilter::fromQuery(const QMap<QString, QSt
     const QString category = parameters.value(QStringLiteral("category")).trimmed();
     filter.categoryId = category.isEmpty() ? std::nullopt : std::optional(category);
     filter.foodType = foodTypeFromExactValue(parameters.value(QStringLiteral("foodType")));
-    filter.availability =
-        enumNamed(availabilityNames, parameters.value(QStringLiteral("availability")), CatalogueAvailabilityFilter::all);
-    filter.image = enumNamed(imageNames, parameters.value(QStringLiteral("image")), CatalogueImageFilter::all);
-    filter.portions = enumNamed(portionNames, parameters.value(QStringLiteral("portions")), CataloguePortionFilter::all);
+    filter.availability = enumNamed(availabilityNames, parameters.value(QStringLiteral("availability")),
+        CatalogueAvailabilityFilter::all);
+    filter.image
+        = enumNamed(imageNames, parameters.value(QStringLiteral("image")), CatalogueImageFilter::all);
+    filter.portions
+        = enumNamed(portionNames, parameters.value(QStringLiteral("portions")), CataloguePortionFilter::all);
     filter.minPrice = readPriceBound(parameters.value(QStringLiteral("minPrice")));
     filter.maxPrice = readPriceBound(parameters.value(QStringLiteral("maxPrice")));
     filter.sort = enumNamed(sortNames, parameters.value(QStringLiteral("sort")), CatalogueSort::menuOrder);
@@ -227,17 +227,19 @@ int CatalogueListingFilter::activeFilterCount() const
 {
     return int(categoryId.has_value()) + int(foodType.has_value())
         + int(availability != CatalogueAvailabilityFilter::all) + int(image != CatalogueImageFilter::all)
-        + int(portions != CataloguePortionFilter::all) + int(minPrice.has_value()) + int(maxPrice.has_value());
+        + int(portions != CataloguePortionFilter::all) + int(minPrice.has_value())
+        + int(maxPrice.has_value());
 }
 
-QList<CatalogueProductEntry> catalogueProductEntries(const QList<CatalogSection>& sections,
-                                                     const CatalogueListingFilter& filter)
+QList<CatalogueProductEntry> catalogueProductEntries(
+    const QList<CatalogSection>& sections, const CatalogueListingFilter& filter)
 {
     const QString needle = filter.query.trimmed().toLower();
     std::vector<Candidate> kept;
     for (const CatalogSection& section : sections) {
         for (const CatalogItem& item : section.items) {
-            Candidate candidate{{item, section.category}, item.name.toLower(), item.defaultPortion().price};
+            Candidate candidate { { item, section.category }, item.name.toLower(),
+                item.defaultPortion().price };
             if (passes(candidate, filter, needle)) {
                 kept.push_back(std::move(candidate));
             }

@@ -13,12 +13,19 @@ namespace dovrenta {
 enum class CatalogueAvailabilityFilter { all, available, unavailable };
 enum class CatalogueImageFilter { all, withImage, withoutImage };
 enum class CataloguePortionFilter { all, single, multiple };
-enum class CatalogueSort { menuOrder, nameAscending, nameDescending, category, priceAscending, priceDescending, availability };
+enum class CatalogueSort {
+    menuOrder,
+    nameAscending,
+    nameDescending,
+    category,
+    priceAscending,
+    priceDescending,
+    availability
+};
 
-inline constexpr CatalogueSort allCatalogueSorts[] = {
-    CatalogueSort::menuOrder,      CatalogueSort::nameAscending,   CatalogueSort::nameDescending,
-    CatalogueSort::category,       CatalogueSort::priceAscending, CatalogueSort::priceDescending,
-    CatalogueSort::availability};
+inline constexpr CatalogueSort allCatalogueSorts[] = { CatalogueSort::menuOrder, CatalogueSort::nameAscending,
+    CatalogueSort::nameDescending, CatalogueSort::category, CatalogueSort::priceAscending,
+    CatalogueSort::priceDescending, CatalogueSort::availability };
 
 // An item of the listing with the category of the section it came from.
 struct CatalogueProductEntry {
@@ -62,7 +69,7 @@ QString priceBoundText(double bound);
 std::optional<double> readPriceBound(const QString& text);
 
 // Every item of every section that passes the filter, in the filter's order.
-QList<CatalogueProductEntry> catalogueProductEntries(const QList<CatalogSection>& sections,
-                                                     const CatalogueListingFilter& filter);
+QList<CatalogueProductEntry> catalogueProductEntries(
+    const QList<CatalogSection>& sections, const CatalogueListingFilter& filter);
 
 } // namespace dovrenta

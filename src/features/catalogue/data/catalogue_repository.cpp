@@ -21,19 +21,19 @@ namespace dovrenta {
 namespace {
 
 // How each kind of menu record is stored and sent.
-template <class Record>
-struct CatalogRecord;
+template <class Record> struct CatalogRecord;
 
-template <>
-struct CatalogRecord<CatalogCategory> {
+template <> struct CatalogRecord<CatalogCategory> {
     using Table = LocalCatalogCategories;
     static constexpr char16_t temporaryPrefix[] = u"catalog_category";
     static QString collection() { return QStringLiteral("/catalog/categories"); }
-    static LocalCatalogCategoriesCompanion toLocal(const CatalogCategory& category) { return categoryToLocal(category); }
+    static LocalCatalogCategoriesCompanion toLocal(const CatalogCategory& category)
+    {
+        return categoryToLocal(category);
+    }
 };
 
-template <>
-struct CatalogRecord<CatalogItem> {
+template <> struct CatalogRecord<CatalogItem> {
     using Table = LocalCatalogItems;
     static constexpr char16_t temporaryPrefix[] = u"catalog_item";
     static QString collection() { return QStringLiteral("/catalog/items"); }
@@ -49,11 +49,10 @@ bool waitsForService(int code)
 
 Json categoryBody(const CatalogCategory& category)
 {
-    return Json{{"name", category.name.toStdString()},
-                {"description", json::optionalText(category.description)},
-                {"image_url", json::optionalText(category.imageUrl)},
-                {"is_active", category.isActive},
-                {"sort_order", category.sortOrder}};
+    return Json { { "name", category.name.toStdString() },
+        { "description", json::optionalText(category.description) },
+        { "image_url", json::optionalText(category.imageUrl) }, { "is_active", category.isActive },
+        { "sort_order", category.sortOrder } };
 }
 
 // The ingredients go out as the form gave them; the local row keeps them normalised.
@@ -63,17 +62,13 @@ Json itemBody(const CatalogItem& item, const QStringList& ingredients)
     for (const CatalogItemPortion& portion : item.portions) {
         portions.push_back(portion.toJson());
     }
-    return Json{{"category_id", item.categoryId.toStdString()},
-                {"subcategory_id", json::optionalText(item.subcategoryId)},
-                {"name", item.name.toStdString()},
-                {"description", json::optionalText(item.description)},
-                {"image_url", json::optionalText(item.imageUrl)},
-                {"price", item.price},
-                {"portions", portions},
-                {"food_type", foodTypeValue(item.foodType).toStdString()},
-                {"ingredients", json::textList(ingredients)},
-                {"is_available", item.isAvailable},
-                {"sort_order", item.sortOrder}};
+    return Json { { "category_id", item.categoryId.toStdString() },
+        { "subcategory_id", json::optionalText(item.subcategoryId) }, { "name", item.name.toStdString() },
+        { "description", json::optionalText(item.description) },
+        { "image_url", json::optionalText(item.imageUrl) }, { "price", item.price }, { "portions", portions },
+        { "food_type", foodTypeValue(item.foodType).toStdString() },
+        { "ingredients", json::textList(ingredients) }, { "is_available", item.isAvailable },
+        { "sort_order", item.sortOrder } };
 }
 
 QList<CatalogSection> readSections(sql::Session& session)
@@ -84,10 +79,11 @@ QList<CatalogSection> readSections(sql::Session& session)
                                                            .orderBy(LocalCatalogCategories::sortOrder)
                                                            .orderBy(LocalCatalogCategories::name))) {
         sectionOf.insert(row.id, sections.size());
-        sections.append(CatalogSection{categoryFromLocal(row), {}});
+        sections.append(CatalogSection { categoryFromLocal(row), {} });
     }
-    for (const LocalCatalogItem& row : session.get(
-             sql::Query<LocalCatalogItem>().orderBy(LocalCatalogItems::sortOrder).orderBy(LocalCatalogItems::name))) {
+    for (const LocalCatalogItem& row : session.get(sql::Query<LocalCatalogItem>()
+                                                       .orderBy(LocalCatalogItems::sortOrder)
+                                                       .orderBy(LocalCatalogItems::name))) {
         if (const auto section = sectionOf.constFind(row.categoryId); section != sectionOf.cend()) {
             sections[*section].items.append(itemFromLocal(row));
         }
@@ -95,8 +91,7 @@ QList<CatalogSection> readSections(sql::Session& session)
     return sections;
 }
 
-template <class Row, class Column>
-qint64 nextSortOrder(const std::vector<Row>& rows, Column sortOrder)
+template <class Row, class Column> qint64 nextSortOrder(const std::vector<Row>& rows, Column sortOrder)
 {
     qint64 next = 0;
     for (const Row& row : rows) {
@@ -107,8 +102,7 @@ qint64 nextSortOrder(const std::vector<Row>& rows, Column sortOrder)
 
 } // namespace
 
-template <class Record>
-std::optional<QList<Record>> CatalogueRepository::listFromData(const Json& data)
+template <class Record> std::optional<QList<Record>> CatalogueRepository::listFromData(const Json& data)
 {
     const Json* rows = data.is_array() ? &data : json::find(data, "data");
     if (rows == nullptr || !rows->is_array()) {
@@ -125,15 +119,18 @@ std::optional<QList<Record>> CatalogueRepository::listFromData(const Json& data)
     return records;
 }
 
-template std::optional<QList<CatalogCategory>> CatalogueRepository::listFromData<CatalogCategory>(const Json&);
+template std::optional<QList<CatalogCategory>> CatalogueRepository::listFromData<CatalogCategory>(
+    const Json&);
 template std::optional<QList<CatalogItem>> CatalogueRepository::listFromData<CatalogItem>(const Json&);
 
-CatalogueRepository::CatalogueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                                         std::shared_ptr<OfflineQueueRepository> queue,
-                                         std::optional<QueueOwner> owner)
-    : database_(std::move(database)), api_(std::move(api)), queue_(std::move(queue)), owner_(std::move(owner))
-{
-}
+CatalogueRepository::CatalogueRepository(std::shared_ptr<LocalDatabase> database,
+    std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
+    std::optional<QueueOwner> owner)
+    : database_(std::move(database))
+    , api_(std::move(api))
+    , queue_(std::move(queue))
+    , owner_(std::move(owner))
+{ }
 
 QCoro::Task<> CatalogueRepository::syncCatalogue()
 {
@@ -146,8 +143,8 @@ QCoro::Task<> CatalogueRepository::syncCatalogue()
             CatalogRecord<CatalogCategory>::collection(), &listFromData<CatalogCategory>);
         const auto categoriesAnswer = co_await std::move(fetchingCategories);
         categories = categoriesAnswer.data.value_or(std::nullopt);
-        auto fetchingItems = api_->get<std::optional<QList<CatalogItem>>>(CatalogRecord<CatalogItem>::collection(),
-                                                                         &listFromData<CatalogItem>);
+        auto fetchingItems = api_->get<std::optional<QList<CatalogItem>>>(
+            CatalogRecord<CatalogItem>::collection(), &listFromData<CatalogItem>);
         const auto itemsAnswer = co_await std::move(fetchingItems);
         items = itemsAnswer.data.value_or(std::nullopt);
     } catch (const AppApiException& error) {
@@ -162,24 +159,25 @@ QCoro::Task<> CatalogueRepository::syncCatalogue()
                              << "list; the local menu stays as it was.";
         co_return;
     }
-    auto storing = database_->writeUnlessCleared(epoch, [categories = *categories, items = *items](sql::Session& session) {
-        QSet<QString> listedItems;
-        for (const CatalogItem& item : items) {
-            listedItems.insert(item.id);
-        }
-        QSet<QString> listedCategories;
-        for (const CatalogCategory& category : categories) {
-            listedCategories.insert(category.id);
-        }
-        full_pull::deleteUnlisted<LocalCatalogItems>(session, listedItems);
-        full_pull::deleteUnlisted<LocalCatalogCategories>(session, listedCategories);
-        for (const CatalogCategory& category : categories) {
-            session.upsert(categoryToLocal(category));
-        }
-        for (const CatalogItem& item : items) {
-            session.upsert(itemToLocal(item));
-        }
-    });
+    auto storing = database_->writeUnlessCleared(
+        epoch, [categories = *categories, items = *items](sql::Session& session) {
+            QSet<QString> listedItems;
+            for (const CatalogItem& item : items) {
+                listedItems.insert(item.id);
+            }
+            QSet<QString> listedCategories;
+            for (const CatalogCategory& category : categories) {
+                listedCategories.insert(category.id);
+            }
+            full_pull::deleteUnlisted<LocalCatalogItems>(session, listedItems);
+            full_pull::deleteUnlisted<LocalCatalogCategories>(session, listedCategories);
+            for (const CatalogCategory& category : categories) {
+                session.upsert(categoryToLocal(category));
+            }
+            for (const CatalogItem& item : items) {
+                session.upsert(itemToLocal(item));
+            }
+        });
     co_await std::move(storing);
 }
 
@@ -206,18 +204,16 @@ QCoro::Task<CatalogCategory> CatalogueRepository::saveCategory(CategoryDraft dra
             previous = session.getSingle(
                 sql::Query<LocalCatalogCategory>().where(LocalCatalogCategories::id.equals(id)));
         }
-        const qint64 next = nextSortOrder(session.get(sql::Query<LocalCatalogCategory>()), LocalCatalogCategories::sortOrder);
+        const qint64 next = nextSortOrder(
+            session.get(sql::Query<LocalCatalogCategory>()), LocalCatalogCategories::sortOrder);
         return std::pair(previous, next);
     });
     const auto [previous, nextOrder] = co_await std::move(reading);
     const bool created = !draft.id.has_value();
-    CatalogCategory category{created ? makeTemporaryId(CatalogRecord<CatalogCategory>::temporaryPrefix) : id,
-                             draft.name,
-                             draft.description,
-                             draft.imageUrl,
-                             std::nullopt,
-                             draft.isActive,
-                             previous ? previous->sortOrder : nextOrder};
+    CatalogCategory category { created ? makeTemporaryId(CatalogRecord<CatalogCategory>::temporaryPrefix)
+                                       : id,
+        draft.name, draft.description, draft.imageUrl, std::nullopt, draft.isActive,
+        previous ? previous->sortOrder : nextOrder };
     const Json body = categoryBody(category);
     auto saving = save(std::move(category), previous, created, body);
     co_return co_await std::move(saving);
@@ -234,10 +230,11 @@ QCoro::Task<CatalogItem> CatalogueRepository::saveItem(ItemDraft draft)
     auto reading = database_->connection().run([id, categoryId = draft.categoryId](sql::Session& session) {
         std::optional<LocalCatalogItem> previous;
         if (!id.isEmpty()) {
-            previous = session.getSingle(sql::Query<LocalCatalogItem>().where(LocalCatalogItems::id.equals(id)));
+            previous
+                = session.getSingle(sql::Query<LocalCatalogItem>().where(LocalCatalogItems::id.equals(id)));
         }
-        const qint64 next = nextSortOrder(
-            session.get(sql::Query<LocalCatalogItem>().where(LocalCatalogItems::categoryId.equals(categoryId))),
+        const qint64 next = nextSortOrder(session.get(sql::Query<LocalCatalogItem>().where(
+                                              LocalCatalogItems::categoryId.equals(categoryId))),
             LocalCatalogItems::sortOrder);
         return std::pair(previous, next);
     });
@@ -266,7 +263,8 @@ QCoro::Task<CatalogItem> CatalogueRepository::saveItem(ItemDraft draft)
 }
 
 template <class Record, class Local>
-QCoro::Task<Record> CatalogueRepository::save(Record record, std::optional<Local> previous, bool created, Json body)
+QCoro::Task<Record> CatalogueRepository::save(
+    Record record, std::optional<Local> previous, bool created, Json body)
 {
     using Kind = CatalogRecord<Record>;
     using Table = typename Kind::Table;
@@ -276,7 +274,8 @@ QCoro::Task<Record> CatalogueRepository::save(Record record, std::optional<Local
     co_await std::move(writing);
 
     const QString method = created ? QStringLiteral("POST") : QStringLiteral("PUT");
-    const QString path = created ? Kind::collection() : QString(Kind::collection() + u'/' + apiPathSegment(record.id));
+    const QString path
+        = created ? Kind::collection() : QString(Kind::collection() + u'/' + apiPathSegment(record.id));
     auto preparing = queue_->prepareWrite(path, body);
     const PreparedWrite prepared = co_await std::move(preparing);
     std::exception_ptr failure;
@@ -284,7 +283,7 @@ QCoro::Task<Record> CatalogueRepository::save(Record record, std::optional<Local
     if (!queue) {
         try {
             const DataParser<Record> parse = &Record::fromJson;
-            auto sending = api_->request<Record>(method, prepared.path, parse, {.body = prepared.body});
+            auto sending = api_->request<Record>(method, prepared.path, parse, { .body = prepared.body });
             const ApiEnvelope<Record> answer = co_await std::move(sending);
             if (!answer.data || answer.data->id.trimmed().isEmpty()) {
                 co_return record;
@@ -328,16 +327,16 @@ QCoro::Task<Record> CatalogueRepository::save(Record record, std::optional<Local
     });
     co_await std::move(restoring);
     if (!failure) {
-        failure = std::make_exception_ptr(AppApiException(api_messages::loginExpired(), app_error_code::notSignedIn));
+        failure = std::make_exception_ptr(
+            AppApiException(api_messages::loginExpired(), app_error_code::notSignedIn));
     }
     std::rethrow_exception(failure);
 }
 
 Stream<QList<CatalogSection>> CatalogueRepository::watchSections() const
 {
-    return sql::watchedStream<QList<CatalogSection>>(
-        database_->connection().shared_from_this(),
-        {LocalCatalogCategories::tableName, LocalCatalogItems::tableName}, &readSections);
+    return sql::watchedStream<QList<CatalogSection>>(database_->connection().shared_from_this(),
+        { LocalCatalogCategories::tableName, LocalCatalogItems::tableName }, &readSections);
 }
 
 Stream<std::optional<CatalogCategory>> CatalogueRepository::watchCategory(const QString& id) const
@@ -351,19 +350,24 @@ Stream<std::optional<CatalogCategory>> CatalogueRepository::watchCategory(const 
         });
 }
 
-const Provider<std::shared_ptr<CatalogueRepository>> catalogueRepositoryProvider{
-    "catalogueRepositoryProvider", [](Ref& ref) {
-        const std::optional<QueueOwner> owner = ref.watch(authControllerProvider.select(
-            [](const std::optional<AppUser>& user) { return user ? std::optional(queueOwnerOf(*user)) : std::nullopt; }));
-        return std::make_shared<CatalogueRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider),
-                                                     ref.watch(offlineQueueRepositoryProvider), owner);
-    }};
+const Provider<std::shared_ptr<CatalogueRepository>> catalogueRepositoryProvider {
+    "catalogueRepositoryProvider",
+    [](Ref& ref) {
+        const std::optional<QueueOwner> owner
+            = ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
+                  return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
+              }));
+        return std::make_shared<CatalogueRepository>(ref.watch(localDatabaseProvider),
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), owner);
+    }
+};
 
-const StreamProvider<QList<CatalogSection>> catalogueSectionsProvider{
-    "catalogueSectionsProvider", [](Ref& ref) { return ref.watch(catalogueRepositoryProvider)->watchSections(); }};
+const StreamProvider<QList<CatalogSection>> catalogueSectionsProvider { "catalogueSectionsProvider",
+    [](Ref& ref) { return ref.watch(catalogueRepositoryProvider)->watchSections(); } };
 
-const StreamFamily<QString, std::optional<CatalogCategory>> catalogCategoryProvider{
+const StreamFamily<QString, std::optional<CatalogCategory>> catalogCategoryProvider {
     "catalogCategoryProvider",
-    [](Ref& ref, const QString& id) { return ref.watch(catalogueRepositoryProvider)->watchCategory(id); }};
+    [](Ref& ref, const QString& id) { return ref.watch(catalogueRepositoryProvider)->watchCategory(id); }
+};
 
 } // namespace dovrenta

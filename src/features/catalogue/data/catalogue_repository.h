@@ -49,7 +49,7 @@ class CatalogueRepository : public std::enable_shared_from_this<CatalogueReposit
 public:
     // `owner`: the signed-in member, under whom queued writes go out later.
     CatalogueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                        std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner);
+        std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner);
 
     // GET "/catalog/categories", then GET "/catalog/items"; when both answers
     // carry their lists, they replace the local menu in one transaction
@@ -74,8 +74,7 @@ public:
 
     // A list answer: the array itself, or an object's "data" array; none
     // otherwise. Rows that cannot be read are skipped.
-    template <class Record>
-    static std::optional<QList<Record>> listFromData(const Json& data);
+    template <class Record> static std::optional<QList<Record>> listFromData(const Json& data);
 
 private:
     template <class Record, class Local>

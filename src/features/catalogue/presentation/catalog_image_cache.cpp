@@ -20,9 +20,9 @@ bool isWebAddress(const QUrl& url)
 } // namespace
 
 CatalogImageCache::CatalogImageCache(std::shared_ptr<HttpClient> http, QObject* parent)
-    : QObject(parent), http_(std::move(http))
-{
-}
+    : QObject(parent)
+    , http_(std::move(http))
+{ }
 
 QPixmap CatalogImageCache::image(const QString& reference)
 {
@@ -41,7 +41,8 @@ QPixmap CatalogImageCache::image(const QString& reference)
     return {};
 }
 
-QCoro::Task<> CatalogImageCache::load(QPointer<CatalogImageCache> self, std::shared_ptr<HttpClient> http, QString url)
+QCoro::Task<> CatalogImageCache::load(
+    QPointer<CatalogImageCache> self, std::shared_ptr<HttpClient> http, QString url)
 {
     HttpRequest request;
     request.path = url;
@@ -56,13 +57,13 @@ QCoro::Task<> CatalogImageCache::load(QPointer<CatalogImageCache> self, std::sha
     Q_EMIT self->loaded(url);
 }
 
-const Provider<std::shared_ptr<CatalogImageCache>> catalogImageCacheProvider{
-    "catalogImageCacheProvider", [](Ref& ref) {
+const Provider<std::shared_ptr<CatalogImageCache>> catalogImageCacheProvider { "catalogImageCacheProvider",
+    [](Ref& ref) {
         // A client of its own: the service's client would add the restaurant's
         // tokens to a request for any address.
         auto http = std::make_shared<HttpClient>(ref.watch(httpClientSettingsProvider));
         ref.onDispose([http] { http->close(); });
         return std::make_shared<CatalogImageCache>(http);
-    }};
+    } };
 
 } // namespace dovrenta

@@ -37,7 +37,8 @@ Q_SIGNALS:
     void loaded(const QString& reference);
 
 private:
-    static QCoro::Task<> load(QPointer<CatalogImageCache> self, std::shared_ptr<HttpClient> http, QString url);
+    static QCoro::Task<> load(
+        QPointer<CatalogImageCache> self, std::shared_ptr<HttpClient> http, QString url);
 
     std::shared_ptr<HttpClient> http_;
     QHash<QString, QPixmap> images_;

@@ -39,14 +39,18 @@ QLabel* fieldLabel(QWidget* buddy)
 
 } // namespace
 
-CatalogueCategoryFormScreen::CatalogueCategoryFormScreen(ShellServices& shell, const RouteEntry& entry,
-                                                         QWidget* parent)
+CatalogueCategoryFormScreen::CatalogueCategoryFormScreen(
+    ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : AppScreen(shell, entry,
-                {.title = categoryIdOf(entry) ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"),
-                 .showBack = true},
-                parent),
-      categoryId_(categoryIdOf(entry)), name_(new QLineEdit), description_(new QPlainTextEdit),
-      image_(new QLineEdit), active_(new QCheckBox), save_(new QPushButton)
+        { .title = categoryIdOf(entry) ? QStringLiteral("Edit Category") : QStringLiteral("Add Category"),
+            .showBack = true },
+        parent)
+    , categoryId_(categoryIdOf(entry))
+    , name_(new QLineEdit)
+    , description_(new QPlainTextEdit)
+    , image_(new QLineEdit)
+    , active_(new QCheckBox)
+    , save_(new QPushButton)
 {
     name_->setObjectName(QStringLiteral("categoryName"));
     description_->setObjectName(QStringLiteral("categoryDescription"));
@@ -55,7 +59,8 @@ CatalogueCategoryFormScreen::CatalogueCategoryFormScreen(ShellServices& shell, c
     description_->setMinimumHeight(2 * line + 16);
     description_->setMaximumHeight(4 * line + 16);
     image_->setObjectName(QStringLiteral("categoryImage"));
-    image_->addAction(AppIcons::icon(AppIcon::image, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    image_->addAction(
+        AppIcons::icon(AppIcon::image, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     image_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     active_->setObjectName(QStringLiteral("categoryActive"));
     active_->setChecked(true);
@@ -67,9 +72,8 @@ CatalogueCategoryFormScreen::CatalogueCategoryFormScreen(ShellServices& shell, c
 
     QVBoxLayout* column = body();
     column->setSpacing(8);
-    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{nameLabel_, name_},
-                                       {descriptionLabel_, description_},
-                                       {imageLabel_, image_}}) {
+    for (const auto& [label, field] : { std::pair<QLabel*, QWidget*> { nameLabel_, name_ },
+             { descriptionLabel_, description_ }, { imageLabel_, image_ } }) {
         column->addWidget(label);
         column->addWidget(field);
         column->addSpacing(8);
@@ -88,11 +92,12 @@ CatalogueCategoryFormScreen::CatalogueCategoryFormScreen(ShellServices& shell, c
     connect(save_, &QPushButton::clicked, this, &CatalogueCategoryFormScreen::save);
     connect(this, &AppScreen::busyChanged, this, &CatalogueCategoryFormScreen::redraw);
     if (categoryId_) {
-        bind(catalogCategoryProvider(*categoryId_), [this](const AsyncValue<std::optional<CatalogCategory>>& stored) {
-            if (stored.hasValue()) {
-                fill(stored.value());
-            }
-        });
+        bind(catalogCategoryProvider(*categoryId_),
+            [this](const AsyncValue<std::optional<CatalogCategory>>& stored) {
+                if (stored.hasValue()) {
+                    fill(stored.value());
+                }
+            });
     }
     retranslate();
     name_->setFocus();
@@ -123,7 +128,8 @@ void CatalogueCategoryFormScreen::fill(const std::optional<CatalogCategory>& cat
 void CatalogueCategoryFormScreen::redraw()
 {
     save_->setEnabled(!isBusy());
-    save_->setText(isBusy() ? t("common.saving", "Saving...") : t("catalogue.category.save", "Save Category"));
+    save_->setText(
+        isBusy() ? t("common.saving", "Saving...") : t("catalogue.category.save", "Save Category"));
 }
 
 void CatalogueCategoryFormScreen::save()
@@ -134,9 +140,9 @@ void CatalogueCategoryFormScreen::save()
         name_->setFocus();
         return;
     }
-    const CategoryDraft draft{categoryId_, name_->text().trimmed(),
-                              catalogue_widgets::emptyToNull(description_->toPlainText()),
-                              catalogue_widgets::emptyToNull(image_->text()), active_->isChecked()};
+    const CategoryDraft draft { categoryId_, name_->text().trimmed(),
+        catalogue_widgets::emptyToNull(description_->toPlainText()),
+        catalogue_widgets::emptyToNull(image_->text()), active_->isChecked() };
     runBusy(
         container().read(catalogueRepositoryProvider)->saveCategory(draft),
         [this](const CatalogCategory&) {

@@ -44,25 +44,28 @@ QToolButton* addItemAction(bool readOnly)
 
 } // namespace
 
-CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(ShellServices& shell, const RouteEntry& entry,
-                                                           QWidget* parent)
+CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
+    ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : CatalogueCategoryItemsScreen(shell, entry, addItemAction(isReadOnlyRoute(entry)), parent)
-{
-}
+{ }
 
-CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(ShellServices& shell, const RouteEntry& entry,
-                                                           QToolButton* addAction, QWidget* parent)
+CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
+    ShellServices& shell, const RouteEntry& entry, QToolButton* addAction, QWidget* parent)
     : AppScreen(shell, entry,
-                {.title = QStringLiteral("Catalogue Items"),
-                 .actions = addAction ? QList<QWidget*>{addAction} : QList<QWidget*>{},
-                 .showBack = true,
-                 .onRefresh = [&container = shell.container()] {
-                     return container.read(catalogueRepositoryProvider)->syncCatalogue();
-                 }},
-                parent),
-      routeName_(entry.routeName().value_or(RouteNames::catalogueCategoryItems)),
-      categoryId_(entry.pathParameters.value(QStringLiteral("categoryId"))), readOnly_(isReadOnlyRoute(entry)),
-      entryId_(entry.id), query_(entry.location.query.value(QStringLiteral("q"))), addAction_(addAction)
+        { .title = QStringLiteral("Catalogue Items"),
+            .actions = addAction ? QList<QWidget*> { addAction } : QList<QWidget*> {},
+            .showBack = true,
+            .onRefresh =
+                [&container = shell.container()] {
+                    return container.read(catalogueRepositoryProvider)->syncCatalogue();
+                } },
+        parent)
+    , routeName_(entry.routeName().value_or(RouteNames::catalogueCategoryItems))
+    , categoryId_(entry.pathParameters.value(QStringLiteral("categoryId")))
+    , readOnly_(isReadOnlyRoute(entry))
+    , entryId_(entry.id)
+    , query_(entry.location.query.value(QStringLiteral("q")))
+    , addAction_(addAction)
 {
     title_ = new QLabel;
     setTextStyle(title_, TextStyle::titleMedium);
@@ -96,7 +99,8 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(ShellServices& shell,
     items_ = new QListView;
     items_->setObjectName(QStringLiteral("categoryItems"));
     items_->setModel(model_);
-    items_->setItemDelegate(new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tile, !readOnly_, items_));
+    items_->setItemDelegate(
+        new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tile, !readOnly_, items_));
     items_->setFrameShape(QFrame::NoFrame);
     items_->setMouseTracking(true);
     items_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -110,17 +114,17 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(ShellServices& shell,
     connect(items_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (!readOnly_) {
             router().go(RouteNames::catalogueItemEdit,
-                        {{QStringLiteral("itemId"), index.data(CatalogueEntriesModel::itemIdRole).toString()}});
+                { { QStringLiteral("itemId"), index.data(CatalogueEntriesModel::itemIdRole).toString() } });
         }
     });
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString trimmed = text.trimmed();
-        router().goKeepingPage(routeName_, {{QStringLiteral("categoryId"), categoryId_}},
-                               trimmed.isEmpty() ? RouteParameters{} : RouteParameters{{QStringLiteral("q"), trimmed}});
+        router().goKeepingPage(routeName_, { { QStringLiteral("categoryId"), categoryId_ } },
+            trimmed.isEmpty() ? RouteParameters {} : RouteParameters { { QStringLiteral("q"), trimmed } });
     });
     connect(&router(), &AppRouter::changed, this, &CatalogueCategoryItemsScreen::followRoute);
     bind(catalogueSectionsProvider,
-         [this](const AsyncValue<QList<CatalogSection>>& sections) { showSections(sections); });
+        [this](const AsyncValue<QList<CatalogSection>>& sections) { showSections(sections); });
     retranslate();
     search_->setFocus();
 }
@@ -180,7 +184,8 @@ void CatalogueCategoryItemsScreen::redraw()
         page()->setTitle(section_ ? section_->category.name : QStringLiteral("Catalogue Items"));
     }
     const qsizetype count = section_ ? section_->items.size() : 0;
-    title_->setText(texts.t("catalogue.items.count", "{count} items").replace(QStringLiteral("{count}"), QString::number(count)));
+    title_->setText(texts.t("catalogue.items.count", "{count} items")
+                        .replace(QStringLiteral("{count}"), QString::number(count)));
     subtitle_->setText(section_ ? texts.t("catalogue.products.under_category", "Products under {name}")
                                       .replace(QStringLiteral("{name}"), section_->category.name)
                                 : texts.t("catalogue.products.in_catalogue", "Products in this catalogue"));
@@ -189,7 +194,7 @@ void CatalogueCategoryItemsScreen::redraw()
     if (section_) {
         for (const CatalogItem& item : section_->items) {
             if (needle.isEmpty() || item.name.toLower().contains(needle)) {
-                shown.append(CatalogueProductEntry{item, section_->category});
+                shown.append(CatalogueProductEntry { item, section_->category });
             }
         }
     }
@@ -210,7 +215,7 @@ void CatalogueCategoryItemsScreen::redraw()
 
 void CatalogueCategoryItemsScreen::openCreate()
 {
-    router().go(RouteNames::catalogueItemCreate, {}, {{QStringLiteral("categoryId"), categoryId_}});
+    router().go(RouteNames::catalogueItemCreate, {}, { { QStringLiteral("categoryId"), categoryId_ } });
 }
 
 } // namespace dovrenta

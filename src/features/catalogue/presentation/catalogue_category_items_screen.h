@@ -36,8 +36,8 @@ protected:
     void retranslate() override;
 
 private:
-    CatalogueCategoryItemsScreen(ShellServices& shell, const RouteEntry& entry, QToolButton* addAction,
-                                 QWidget* parent);
+    CatalogueCategoryItemsScreen(
+        ShellServices& shell, const RouteEntry& entry, QToolButton* addAction, QWidget* parent);
     void followRoute();
     void showSections(const AsyncValue<QList<CatalogSection>>& sections);
     void redraw();

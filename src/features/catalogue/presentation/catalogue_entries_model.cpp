@@ -7,14 +7,16 @@
 
 namespace dovrenta {
 
-CatalogueEntriesModel::CatalogueEntriesModel(std::shared_ptr<CatalogImageCache> images, bool readOnly,
-                                             QObject* parent)
-    : QAbstractTableModel(parent), images_(std::move(images)), readOnly_(readOnly)
+CatalogueEntriesModel::CatalogueEntriesModel(
+    std::shared_ptr<CatalogImageCache> images, bool readOnly, QObject* parent)
+    : QAbstractTableModel(parent)
+    , images_(std::move(images))
+    , readOnly_(readOnly)
 {
     connect(images_.get(), &CatalogImageCache::loaded, this, [this](const QString& reference) {
         for (int row = 0; row < entries_.size(); ++row) {
             if (entries_[row].item.imageUrl.value_or(QString()).trimmed() == reference) {
-                Q_EMIT dataChanged(index(row, product), index(row, product), {Qt::DecorationRole});
+                Q_EMIT dataChanged(index(row, product), index(row, product), { Qt::DecorationRole });
             }
         }
     });
@@ -66,7 +68,8 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
     case descriptionRole:
         return item.description.value_or(QString()).trimmed();
     case categoryLineRole:
-        return QString(entry.category.name + QStringLiteral(" - ") + catalogue_texts::foodType(texts_, item.foodType));
+        return QString(
+            entry.category.name + QStringLiteral(" - ") + catalogue_texts::foodType(texts_, item.foodType));
     case portionsRole:
         return catalogue_texts::portionSummary(item);
     case availableRole:
@@ -77,7 +80,7 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
         return item.id;
     case tileLineRole:
         return QString(catalogue_texts::portionSummary(item) + QStringLiteral(" - ")
-                       + catalogue_texts::foodType(texts_, item.foodType));
+            + catalogue_texts::foodType(texts_, item.foodType));
     case ingredientsRole:
         return QStringList(item.ingredients.mid(0, 4));
     default:

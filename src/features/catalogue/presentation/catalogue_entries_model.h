@@ -22,16 +22,17 @@ public:
     enum Column { product, category, portions, foodType, status, action, columns };
     enum Role {
         descriptionRole = Qt::UserRole + 1, // the trimmed description, or empty
-        categoryLineRole,                   // "<category> - <food type>"
-        portionsRole,                       // the portion summary
-        availableRole,                      // bool
-        statusTextRole,                     // "Available" or "Unavailable"
+        categoryLineRole, // "<category> - <food type>"
+        portionsRole, // the portion summary
+        availableRole, // bool
+        statusTextRole, // "Available" or "Unavailable"
         itemIdRole,
-        tileLineRole,    // "<portion summary> - <food type>"
+        tileLineRole, // "<portion summary> - <food type>"
         ingredientsRole, // the first four ingredients (QStringList)
     };
 
-    CatalogueEntriesModel(std::shared_ptr<CatalogImageCache> images, bool readOnly, QObject* parent = nullptr);
+    CatalogueEntriesModel(
+        std::shared_ptr<CatalogImageCache> images, bool readOnly, QObject* parent = nullptr);
 
     void setEntries(QList<CatalogueProductEntry> entries);
     void setTexts(AppTranslations texts);
@@ -47,7 +48,7 @@ private:
 
     std::shared_ptr<CatalogImageCache> images_;
     bool readOnly_;
-    AppTranslations texts_{QStringLiteral("en")};
+    AppTranslations texts_ { QStringLiteral("en") };
     QList<CatalogueProductEntry> entries_;
 };
 

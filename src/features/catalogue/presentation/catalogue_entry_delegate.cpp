@@ -22,27 +22,28 @@ QFont withSize(QFont font, int pixels, bool bold)
 }
 
 // One line of text in `area`, elided at its end.
-void drawLine(QPainter* painter, const QRect& area, const QString& text, const QFont& font, const QColor& color,
-              int flags = Qt::AlignLeft | Qt::AlignVCenter)
+void drawLine(QPainter* painter, const QRect& area, const QString& text, const QFont& font,
+    const QColor& color, int flags = Qt::AlignLeft | Qt::AlignVCenter)
 {
     painter->setFont(font);
     painter->setPen(color);
     painter->drawText(area, flags, QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
 }
 
-void drawPicture(QPainter* painter, const QVariant& decoration, const QRect& box, const ThemeColors& colors,
-                 qreal ratio)
+void drawPicture(
+    QPainter* painter, const QVariant& decoration, const QRect& box, const ThemeColors& colors, qreal ratio)
 {
     QPainterPath rounded;
     rounded.addRoundedRect(box, 12, 12);
     painter->fillPath(rounded, colors.surfaceContainerHigh);
     if (decoration.canConvert<QPixmap>() && !decoration.value<QPixmap>().isNull()) {
         const QPixmap image = decoration.value<QPixmap>();
-        const QPixmap covered = image.scaled(box.size() * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QPixmap covered
+            = image.scaled(box.size() * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         painter->save();
         painter->setClipPath(rounded);
-        const QRectF source((covered.width() - box.width() * ratio) / 2, (covered.height() - box.height() * ratio) / 2,
-                            box.width() * ratio, box.height() * ratio);
+        const QRectF source((covered.width() - box.width() * ratio) / 2,
+            (covered.height() - box.height() * ratio) / 2, box.width() * ratio, box.height() * ratio);
         painter->drawPixmap(QRectF(box), covered, source);
         painter->restore();
         return;
@@ -55,22 +56,23 @@ void drawPicture(QPainter* painter, const QVariant& decoration, const QRect& box
 } // namespace
 
 CatalogueEntryDelegate::CatalogueEntryDelegate(Mode mode, bool chevron, QObject* parent)
-    : QStyledItemDelegate(parent), mode_(mode), chevron_(chevron)
-{
-}
+    : QStyledItemDelegate(parent)
+    , mode_(mode)
+    , chevron_(chevron)
+{ }
 
 QSize CatalogueEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (mode_ != Mode::tableCell) {
-        return {option.rect.width(), mode_ == Mode::card ? cardHeight : tileHeight};
+        return { option.rect.width(), mode_ == Mode::card ? cardHeight : tileHeight };
     }
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(tableRowHeight);
     return size;
 }
 
-void CatalogueEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const
+void CatalogueEntryDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (mode_ == Mode::card) {
         paintCard(painter, option, index);
@@ -108,7 +110,7 @@ void CatalogueEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 }
 
 void CatalogueEntryDelegate::paintProduct(QPainter* painter, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index, QRect area, int pictureSize) const
+    const QModelIndex& index, QRect area, int pictureSize) const
 {
     const ThemeColors& colors = ThemeColors::of(option.widget);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
@@ -122,14 +124,14 @@ void CatalogueEntryDelegate::paintProduct(QPainter* painter, const QStyleOptionV
         return;
     }
     const int half = text.height() / 2;
-    drawLine(painter, QRect(text.left(), text.top(), text.width(), half), index.data(Qt::DisplayRole).toString(),
-             nameFont, colors.onSurface, Qt::AlignLeft | Qt::AlignBottom);
+    drawLine(painter, QRect(text.left(), text.top(), text.width(), half),
+        index.data(Qt::DisplayRole).toString(), nameFont, colors.onSurface, Qt::AlignLeft | Qt::AlignBottom);
     drawLine(painter, QRect(text.left(), text.top() + half + 2, text.width(), half - 2), description,
-             withSize(option.font, 12, false), colors.onSurfaceVariant, Qt::AlignLeft | Qt::AlignTop);
+        withSize(option.font, 12, false), colors.onSurfaceVariant, Qt::AlignLeft | Qt::AlignTop);
 }
 
-void CatalogueEntryDelegate::paintPill(QPainter* painter, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index, QPoint at) const
+void CatalogueEntryDelegate::paintPill(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, QPoint at) const
 {
     const ThemeColors& colors = ThemeColors::of(option.widget);
     const bool available = index.data(CatalogueEntriesModel::availableRole).toBool();
@@ -146,15 +148,15 @@ void CatalogueEntryDelegate::paintPill(QPainter* painter, const QStyleOptionView
     drawLine(painter, pill, text, font, tone, Qt::AlignCenter);
 }
 
-void CatalogueEntryDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const
+void CatalogueEntryDelegate::paintCard(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ThemeColors& colors = ThemeColors::of(option.widget);
     painter->save();
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     drawPicture(painter, index.sibling(index.row(), CatalogueEntriesModel::product).data(Qt::DecorationRole),
-                QRect(inner.left(), inner.top(), 54, 54), colors, ratio);
+        QRect(inner.left(), inner.top(), 54, 54), colors, ratio);
     int right = inner.right();
     if (chevron_) {
         AppIcons::icon(AppIcon::chevronRight, colors.onSurfaceVariant)
@@ -165,10 +167,10 @@ void CatalogueEntryDelegate::paintCard(QPainter* painter, const QStyleOptionView
     const int width = right - left;
     const QModelIndex product = index.sibling(index.row(), CatalogueEntriesModel::product);
     drawLine(painter, QRect(left, inner.top(), width, 20), product.data(Qt::DisplayRole).toString(),
-             withSize(option.font, 14, true), colors.onSurface);
+        withSize(option.font, 14, true), colors.onSurface);
     drawLine(painter, QRect(left, inner.top() + 20, width, 18),
-             product.data(CatalogueEntriesModel::categoryLineRole).toString(), withSize(option.font, 12, false),
-             colors.onSurfaceVariant);
+        product.data(CatalogueEntriesModel::categoryLineRole).toString(), withSize(option.font, 12, false),
+        colors.onSurfaceVariant);
     const QFont small = withSize(option.font, 12, false);
     const QString portions = product.data(CatalogueEntriesModel::portionsRole).toString();
     painter->setFont(small);
@@ -182,10 +184,10 @@ void CatalogueEntryDelegate::paintCard(QPainter* painter, const QStyleOptionView
     }
     fits = fits <= 0 ? portions.size() : fits;
     painter->drawText(QRect(left, portionsArea.top(), width, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(portions.left(fits), Qt::ElideRight, width));
+        metrics.elidedText(portions.left(fits), Qt::ElideRight, width));
     if (fits < portions.size()) {
         painter->drawText(QRect(left, portionsArea.top() + 16, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(portions.mid(fits).trimmed(), Qt::ElideRight, width));
+            metrics.elidedText(portions.mid(fits).trimmed(), Qt::ElideRight, width));
     }
     paintPill(painter, option, product, QPoint(left, inner.bottom() - 12));
     painter->restore();
@@ -199,21 +201,23 @@ QRect CatalogueEntryDelegate::paintFrame(QPainter* painter, const QStyleOptionVi
     const bool hovered = option.state & QStyle::State_MouseOver;
     const bool selected = option.state & QStyle::State_Selected;
     const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(selected || focused ? colors.primary : colors.outlineVariant, selected || focused ? 2 : 1));
+    painter->setPen(
+        QPen(selected || focused ? colors.primary : colors.outlineVariant, selected || focused ? 2 : 1));
     painter->setBrush(hovered ? colors.surfaceContainerHigh : colors.card);
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     return card.adjusted(14, 12, -14, -12);
 }
 
-void CatalogueEntryDelegate::paintTile(QPainter* painter, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const
+void CatalogueEntryDelegate::paintTile(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ThemeColors& colors = ThemeColors::of(option.widget);
     painter->save();
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     const QModelIndex product = index.sibling(index.row(), CatalogueEntriesModel::product);
-    drawPicture(painter, product.data(Qt::DecorationRole), QRect(inner.left(), inner.top(), 54, 54), colors, ratio);
+    drawPicture(
+        painter, product.data(Qt::DecorationRole), QRect(inner.left(), inner.top(), 54, 54), colors, ratio);
     int right = inner.right();
     if (chevron_) {
         AppIcons::icon(AppIcon::edit, colors.onSurfaceVariant)
@@ -223,10 +227,10 @@ void CatalogueEntryDelegate::paintTile(QPainter* painter, const QStyleOptionView
     const int left = inner.left() + 54 + gap;
     const int width = right - left;
     drawLine(painter, QRect(left, inner.top(), width, 20), product.data(Qt::DisplayRole).toString(),
-             withSize(option.font, 14, true), colors.onSurface);
+        withSize(option.font, 14, true), colors.onSurface);
     drawLine(painter, QRect(left, inner.top() + 20, width, 18),
-             product.data(CatalogueEntriesModel::tileLineRole).toString(), withSize(option.font, 12, false),
-             colors.onSurfaceVariant);
+        product.data(CatalogueEntriesModel::tileLineRole).toString(), withSize(option.font, 12, false),
+        colors.onSurfaceVariant);
     const QFont chipFont = withSize(option.font, 11, false);
     const QFontMetrics metrics(chipFont);
     int x = left;

@@ -18,7 +18,8 @@ public:
 
     CatalogueEntryDelegate(Mode mode, bool chevron, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static constexpr int tableRowHeight = 64;
@@ -26,9 +27,10 @@ public:
     static constexpr int tileHeight = 104;
 
 private:
-    void paintProduct(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, QRect area,
-                      int pictureSize) const;
-    void paintPill(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, QPoint at) const;
+    void paintProduct(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+        QRect area, int pictureSize) const;
+    void paintPill(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, QPoint at) const;
     void paintCard(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintTile(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // The rounded card behind a card or a tile, with its hover and selection.

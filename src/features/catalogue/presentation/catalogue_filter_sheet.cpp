@@ -38,8 +38,7 @@ QWidget* cell(const QString& label, QList<QWidget*> fields)
     return box;
 }
 
-template <class Enum>
-QComboBox* choice(const QList<std::pair<QString, Enum>>& options, Enum selected)
+template <class Enum> QComboBox* choice(const QList<std::pair<QString, Enum>>& options, Enum selected)
 {
     auto* box = new QComboBox;
     for (const auto& [text, value] : options) {
@@ -49,8 +48,7 @@ QComboBox* choice(const QList<std::pair<QString, Enum>>& options, Enum selected)
     return box;
 }
 
-template <class Enum>
-Enum chosen(const QComboBox* box)
+template <class Enum> Enum chosen(const QComboBox* box)
 {
     return Enum(box->currentData().toInt());
 }
@@ -68,9 +66,10 @@ const QString allMarker = QStringLiteral("__all__");
 } // namespace
 
 CatalogueFilterSheet::CatalogueFilterSheet(const AppTranslations& texts, CatalogueListingFilter filter,
-                                           const QList<CatalogCategory>& categories,
-                                           SheetAnswer<CatalogueFilterSheetResult> answer, QWidget* parent)
-    : QWidget(parent), given_(std::move(filter)), answer_(std::move(answer))
+    const QList<CatalogCategory>& categories, SheetAnswer<CatalogueFilterSheetResult> answer, QWidget* parent)
+    : QWidget(parent)
+    , given_(std::move(filter))
+    , answer_(std::move(answer))
 {
     setObjectName(QStringLiteral("catalogueFilterSheet"));
     category_ = new QComboBox;
@@ -92,19 +91,21 @@ CatalogueFilterSheet::CatalogueFilterSheet(const AppTranslations& texts, Catalog
     foodType_->setCurrentIndex(given_.foodType ? foodType_->findData(foodTypeValue(*given_.foodType)) : 0);
 
     availability_ = choice<CatalogueAvailabilityFilter>(
-        {{texts.t("catalogue.filters.all_availability", "All"), CatalogueAvailabilityFilter::all},
-         {catalogue_texts::availability(texts, true), CatalogueAvailabilityFilter::available},
-         {catalogue_texts::availability(texts, false), CatalogueAvailabilityFilter::unavailable}},
+        { { texts.t("catalogue.filters.all_availability", "All"), CatalogueAvailabilityFilter::all },
+            { catalogue_texts::availability(texts, true), CatalogueAvailabilityFilter::available },
+            { catalogue_texts::availability(texts, false), CatalogueAvailabilityFilter::unavailable } },
         given_.availability);
     image_ = choice<CatalogueImageFilter>(
-        {{texts.t("catalogue.filters.all_images", "All"), CatalogueImageFilter::all},
-         {texts.t("catalogue.filters.with_image", "With image"), CatalogueImageFilter::withImage},
-         {texts.t("catalogue.filters.without_image", "Without image"), CatalogueImageFilter::withoutImage}},
+        { { texts.t("catalogue.filters.all_images", "All"), CatalogueImageFilter::all },
+            { texts.t("catalogue.filters.with_image", "With image"), CatalogueImageFilter::withImage },
+            { texts.t("catalogue.filters.without_image", "Without image"),
+                CatalogueImageFilter::withoutImage } },
         given_.image);
     portions_ = choice<CataloguePortionFilter>(
-        {{texts.t("catalogue.filters.all_portions", "All"), CataloguePortionFilter::all},
-         {texts.t("catalogue.filters.single_portion", "Single portion"), CataloguePortionFilter::single},
-         {texts.t("catalogue.filters.multiple_portions", "Multiple portions"), CataloguePortionFilter::multiple}},
+        { { texts.t("catalogue.filters.all_portions", "All"), CataloguePortionFilter::all },
+            { texts.t("catalogue.filters.single_portion", "Single portion"), CataloguePortionFilter::single },
+            { texts.t("catalogue.filters.multiple_portions", "Multiple portions"),
+                CataloguePortionFilter::multiple } },
         given_.portions);
     const QString minLabel = texts.t("catalogue.filters.min_price", "Min price");
     const QString maxLabel = texts.t("catalogue.filters.max_price", "Max price");
@@ -124,12 +125,12 @@ CatalogueFilterSheet::CatalogueFilterSheet(const AppTranslations& texts, Catalog
     titleRow->addWidget(title, 1);
     titleRow->addWidget(close_);
 
-    cells_ = {cell(texts.t("catalogue.category.label", "Category"), {category_}),
-              cell(texts.t("catalogue.food_type", "Food type"), {foodType_}),
-              cell(texts.t("common.availability", "Availability"), {availability_}),
-              cell(texts.t("catalogue.filters.image", "Product image"), {image_}),
-              cell(texts.t("catalogue.portions.title", "Portions"), {portions_}),
-              cell(minLabel + QStringLiteral(" / ") + maxLabel, {minPrice_, maxPrice_})};
+    cells_ = { cell(texts.t("catalogue.category.label", "Category"), { category_ }),
+        cell(texts.t("catalogue.food_type", "Food type"), { foodType_ }),
+        cell(texts.t("common.availability", "Availability"), { availability_ }),
+        cell(texts.t("catalogue.filters.image", "Product image"), { image_ }),
+        cell(texts.t("catalogue.portions.title", "Portions"), { portions_ }),
+        cell(minLabel + QStringLiteral(" / ") + maxLabel, { minPrice_, maxPrice_ }) };
     grid_ = new QGridLayout;
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(12);
@@ -166,7 +167,7 @@ CatalogueFilterSheet::CatalogueFilterSheet(const AppTranslations& texts, Catalog
     connect(close_, &QPushButton::clicked, this, [this] { answer_(std::nullopt); });
     connect(clear_, &QPushButton::clicked, this, [this] { answer_(given_.clearFilters()); });
     connect(apply_, &QPushButton::clicked, this, [this] { answer_(applied()); });
-    for (QLineEdit* price : {minPrice_, maxPrice_}) {
+    for (QLineEdit* price : { minPrice_, maxPrice_ }) {
         connect(price, &QLineEdit::returnPressed, apply_, &QPushButton::click);
     }
 }

@@ -27,8 +27,8 @@ public:
     static constexpr int twoColumnWidth = 620;
 
     CatalogueFilterSheet(const AppTranslations& texts, CatalogueListingFilter filter,
-                         const QList<CatalogCategory>& categories, SheetAnswer<CatalogueFilterSheetResult> answer,
-                         QWidget* parent = nullptr);
+        const QList<CatalogCategory>& categories, SheetAnswer<CatalogueFilterSheetResult> answer,
+        QWidget* parent = nullptr);
 
     // The state Apply would hand back now.
     CatalogueListingFilter applied() const;

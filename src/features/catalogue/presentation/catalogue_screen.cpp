@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,27 +54,30 @@ QToolButton* addItemAction(bool readOnly)
 
 QList<QWidget*> actionsOf(QToolButton* button)
 {
-    return button ? QList<QWidget*>{button} : QList<QWidget*>{};
+    return button ? QList<QWidget*> { button } : QList<QWidget*> {};
 }
 
 } // namespace
 
 CatalogueScreen::CatalogueScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : CatalogueScreen(shell, entry, addItemAction(isReadOnlyRoute(entry)), parent)
-{
-}
+{ }
 
-CatalogueScreen::CatalogueScreen(ShellServices& shell, const RouteEntry& entry, QToolButton* addAction,
-                                 QWidget* parent)
+CatalogueScreen::CatalogueScreen(
+    ShellServices& shell, const RouteEntry& entry, QToolButton* addAction, QWidget* parent)
     : AppScreen(shell, entry,
-                {.title = QStringLiteral("Catalogue"),
-                 .actions = actionsOf(addAction),
-                 .onRefresh = [&container = shell.container()] {
-                     return container.read(catalogueRepositoryProvider)->syncCatalogue();
-                 }},
-                parent),
-      routeName_(entry.routeName().value_or(RouteNames::catalogue)), readOnly_(isReadOnlyRoute(entry)),
-      entryId_(entry.id), filter_(CatalogueListingFilter::fromQuery(entry.location.query)), addAction_(addAction)
+        { .title = QStringLiteral("Catalogue"),
+            .actions = actionsOf(addAction),
+            .onRefresh =
+                [&container = shell.container()] {
+                    return container.read(catalogueRepositoryProvider)->syncCatalogue();
+                } },
+        parent)
+    , routeName_(entry.routeName().value_or(RouteNames::catalogue))
+    , readOnly_(isReadOnlyRoute(entry))
+    , entryId_(entry.id)
+    , filter_(CatalogueListingFilter::fromQuery(entry.location.query))
+    , addAction_(addAction)
 {
     title_ = new QLabel;
     setTextStyle(title_, TextStyle::titleMedium);
@@ -90,12 +94,13 @@ CatalogueScreen::CatalogueScreen(ShellServices& shell, const RouteEntry& entry, 
     body()->addWidget(buildListing(), 1);
 
     search_->setText(filter_.query);
-    connect(search_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { applyFilter([&] {
-                CatalogueListingFilter next = filter_;
-                next.query = text.trimmed();
-                return next;
-            }()); });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        applyFilter([&] {
+            CatalogueListingFilter next = filter_;
+            next.query = text.trimmed();
+            return next;
+        }());
+    });
     connect(filters_, &QPushButton::clicked, this, &CatalogueScreen::openFilters);
     connect(clearFilters_, &QPushButton::clicked, this, [this] { applyFilter(filter_.clearFilters()); });
     const auto openCreate = [this] { router().go(RouteNames::catalogueItemCreate); };
@@ -107,11 +112,12 @@ CatalogueScreen::CatalogueScreen(ShellServices& shell, const RouteEntry& entry, 
     }
     connect(&router(), &AppRouter::changed, this, &CatalogueScreen::followRoute);
     bind(catalogueSectionsProvider,
-         [this](const AsyncValue<QList<CatalogSection>>& sections) { showSections(sections); });
+        [this](const AsyncValue<QList<CatalogSection>>& sections) { showSections(sections); });
     retranslate();
     // The pull starts once the screen is set up; what it stores arrives through the sections.
     QTimer::singleShot(0, this, [this] {
-        run(container().read(catalogueRepositoryProvider)->syncCatalogue(), [] {},
+        run(
+            container().read(catalogueRepositoryProvider)->syncCatalogue(), [] {},
             logFailure("Pulling the catalogue", QtDebugMsg));
     });
     search_->setFocus();
@@ -171,7 +177,8 @@ QWidget* CatalogueScreen::buildListing()
     emptyColumn->setContentsMargins(20, 28, 20, 28);
     emptyColumn->setSpacing(8);
     auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(AppIcon::restaurantMenu, ThemeColors::of(this).primary, 42, devicePixelRatioF()));
+    icon->setPixmap(
+        AppIcons::pixmap(AppIcon::restaurantMenu, ThemeColors::of(this).primary, 42, devicePixelRatioF()));
     emptyTitle_ = new QLabel;
     setTextStyle(emptyTitle_, TextStyle::titleMedium);
     emptyMessage_ = new QLabel;
@@ -207,7 +214,8 @@ QWidget* CatalogueScreen::buildListing()
     cards_ = new QListView;
     cards_->setObjectName(QStringLiteral("catalogueCards"));
     cards_->setModel(model_);
-    cards_->setItemDelegate(new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::card, !readOnly_, cards_));
+    cards_->setItemDelegate(
+        new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::card, !readOnly_, cards_));
     cards_->setMouseTracking(true);
     cards_->setFrameShape(QFrame::NoFrame);
     cards_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -216,7 +224,7 @@ QWidget* CatalogueScreen::buildListing()
     cards_->setAttribute(Qt::WA_TranslucentBackground);
     cards_->viewport()->setAutoFillBackground(false);
 
-    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{table_, cards_}) {
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*> { table_, cards_ }) {
         connect(view, &QAbstractItemView::activated, this, &CatalogueScreen::openItem);
         connect(view, &QAbstractItemView::clicked, this, &CatalogueScreen::openItem);
     }
@@ -232,13 +240,15 @@ QWidget* CatalogueScreen::buildListing()
 void CatalogueScreen::retranslate()
 {
     const AppTranslations texts = this->texts();
-    search_->setPlaceholderText(texts.t("catalogue.search.products_all", "Search products, categories, portions or ingredients"));
+    search_->setPlaceholderText(
+        texts.t("catalogue.search.products_all", "Search products, categories, portions or ingredients"));
     search_->setAccessibleName(search_->placeholderText());
     sort_->setToolTip(texts.t("common.sort", "Sort"));
     sort_->menu()->clear();
     for (const CatalogueSort sort : allCatalogueSorts) {
         QAction* action = sort_->menu()->addAction(catalogue_texts::sort(texts, sort));
         action->setCheckable(true);
+        action->setData(int(sort));
         action->setChecked(sort == filter_.sort);
         connect(action, &QAction::triggered, this, [this, sort] {
             CatalogueListingFilter next = filter_;
@@ -255,7 +265,8 @@ void CatalogueScreen::retranslate()
     }
     clearFilters_->setText(texts.t("catalogue.filters.clear", "Clear filters"));
     emptyTitle_->setText(texts.t("catalogue.empty.title", "No catalogue yet"));
-    emptyMessage_->setText(texts.t("catalogue.empty.message", "Add categories first, then create hotel menu items under them."));
+    emptyMessage_->setText(
+        texts.t("catalogue.empty.message", "Add categories first, then create hotel menu items under them."));
     emptySearch_->setText(texts.t("catalogue.empty.search", "No products match the current filters."));
     model_->setTexts(texts);
     redraw();
@@ -279,7 +290,7 @@ void CatalogueScreen::followRoute()
         search_->setText(filter_.query);
     }
     for (QAction* action : sort_->menu()->actions()) {
-        action->setChecked(action->text() == catalogue_texts::sort(texts(), filter_.sort));
+        action->setChecked(action->data().toInt() == int(filter_.sort));
     }
     redraw();
 }
@@ -301,7 +312,8 @@ void CatalogueScreen::openFilters()
         this, [texts, given, categories](SheetAnswer<CatalogueFilterSheetResult> answer) {
             return new CatalogueFilterSheet(texts, given, categories, std::move(answer));
         });
-    run(std::move(asking),
+    run(
+        std::move(asking),
         [this](const std::optional<CatalogueFilterSheetResult>& result) {
             if (result && *result) {
                 applyFilter(**result);
@@ -316,7 +328,7 @@ void CatalogueScreen::openItem(const QModelIndex& index)
         return;
     }
     router().go(RouteNames::catalogueItemEdit,
-                {{QStringLiteral("itemId"), index.data(CatalogueEntriesModel::itemIdRole).toString()}});
+        { { QStringLiteral("itemId"), index.data(CatalogueEntriesModel::itemIdRole).toString() } });
 }
 
 void CatalogueScreen::showSections(const AsyncValue<QList<CatalogSection>>& sections)
@@ -337,8 +349,9 @@ void CatalogueScreen::redraw()
     title_->setText(texts.t("catalogue.products.visible", "{visible} of {total} products")
                         .replace(QStringLiteral("{visible}"), QString::number(entries.size()))
                         .replace(QStringLiteral("{total}"), QString::number(total)));
-    subtitle_->setText(texts.t("catalogue.products.categories_summary", "{count} categories in this catalogue")
-                           .replace(QStringLiteral("{count}"), QString::number(sections_.size())));
+    subtitle_->setText(
+        texts.t("catalogue.products.categories_summary", "{count} categories in this catalogue")
+            .replace(QStringLiteral("{count}"), QString::number(sections_.size())));
     const int active = filter_.activeFilterCount();
     filters_->setText(active == 0 ? texts.t("common.filters", "Filters")
                                   : texts.t("common.filters.count", "Filters ({count})")
@@ -366,11 +379,15 @@ void CatalogueScreen::arrangeToolbar()
         return;
     }
     toolbarColumns_ = columns;
-    QList<QWidget*> buttons{filters_, sort_};
+    QList<QWidget*> buttons { filters_, sort_ };
     if (addItem_) {
         buttons.append(addItem_);
     }
-    for (QWidget* widget : QList<QWidget*>{search_} + buttons) {
+    if (QLayoutItem* row = toolbarGrid_->itemAtPosition(1, 0)) {
+        toolbarGrid_->removeItem(row);
+        delete row; // the buttons stay; they are placed again below
+    }
+    for (QWidget* widget : QList<QWidget*> { search_ } + buttons) {
         toolbarGrid_->removeWidget(widget);
     }
     if (columns > 1) {
@@ -387,10 +404,7 @@ void CatalogueScreen::arrangeToolbar()
         row->addWidget(button);
     }
     row->addStretch(1);
-    if (QLayoutItem* old = toolbarGrid_->itemAtPosition(1, 0)) {
-        toolbarGrid_->removeItem(old);
-        delete old;
-    }
+    toolbarGrid_->setColumnStretch(0, 1);
     toolbarGrid_->addLayout(row, 1, 0);
 }
 
@@ -401,14 +415,14 @@ void CatalogueScreen::fitListing()
     if (listing_->currentWidget() == table_) {
         const int free = table_->viewport()->width() - 112 - 44 - 6 * 12;
         const int unit = std::max(1, free / 13);
-        const int shares[] = {3, 2, 3, 2};
+        const int shares[] = { 3, 2, 3, 2 };
         for (int column = 0; column < 4; ++column) {
             table_->setColumnWidth(column, shares[column] * unit + 12);
         }
         table_->setColumnWidth(CatalogueEntriesModel::status, 112 + 12);
         table_->setColumnWidth(CatalogueEntriesModel::action, 44);
-        table_->setFixedHeight(table_->horizontalHeader()->height() + rows * CatalogueEntryDelegate::tableRowHeight
-                               + 2 * table_->frameWidth());
+        table_->setFixedHeight(table_->horizontalHeader()->height()
+            + rows * CatalogueEntryDelegate::tableRowHeight + 2 * table_->frameWidth());
     } else if (listing_->currentWidget() == cards_) {
         cards_->setFixedHeight(rows * CatalogueEntryDelegate::cardHeight + 2);
     }

@@ -43,7 +43,8 @@ QString sort(const AppTranslations& texts, CatalogueSort sort)
 
 QString availability(const AppTranslations& texts, bool available)
 {
-    return available ? texts.t("common.available", "Available") : texts.t("common.unavailable", "Unavailable");
+    return available ? texts.t("common.available", "Available")
+                     : texts.t("common.unavailable", "Unavailable");
 }
 
 } // namespace dovrenta::catalogue_texts

@@ -14,7 +14,8 @@ namespace dovrenta::catalogue_widgets {
 QLineEdit* searchField()
 {
     auto* field = new QLineEdit;
-    field->addAction(AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    field->addAction(
+        AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     field->setClearButtonEnabled(true);
     field->setMinimumHeight(44);
     return field;
