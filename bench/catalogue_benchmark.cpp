@@ -7,9 +7,6 @@
 #include "features/catalogue/data/catalogue_repository.h"
 #include "run_task.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace dovrenta {
@@ -113,19 +110,3 @@ BENCHMARK(RedeliverSectionsAfterOneItemWrite)->Arg(2000)->Unit(benchmark::kMilli
 
 } // namespace
 } // namespace dovrenta
-
-int main(int argc, char** argv)
-{
-    // Every file goes to a temporary home, never to the user's documents.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

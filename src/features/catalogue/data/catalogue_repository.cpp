@@ -181,11 +181,14 @@ QCoro::Task<> CatalogueRepository::syncCatalogue()
     co_await std::move(storing);
 }
 
-QCoro::Task<QString> CatalogueRepository::currentId(QString id) const
+QCoro::Task<QString> CatalogueRepository::currentId(std::optional<QString> id) const
 {
+    if (!id) {
+        co_return QString();
+    }
     // A record created on this device is called by the service's id once
     // its create has gone through: the queue rewrites a path made of the id alone.
-    auto preparing = queue_->prepareWrite(id, Json::object());
+    auto preparing = queue_->prepareWrite(*id, Json::object());
     const PreparedWrite prepared = co_await std::move(preparing);
     co_return prepared.path;
 }
@@ -193,11 +196,8 @@ QCoro::Task<QString> CatalogueRepository::currentId(QString id) const
 QCoro::Task<CatalogCategory> CatalogueRepository::saveCategory(CategoryDraft draft)
 {
     const auto self = shared_from_this();
-    QString id;
-    if (draft.id) {
-        auto resolving = currentId(*draft.id);
-        id = co_await std::move(resolving);
-    }
+    auto resolving = currentId(draft.id);
+    const QString id = co_await std::move(resolving);
     auto reading = database_->connection().run([id](sql::Session& session) {
         std::optional<LocalCatalogCategory> previous;
         if (!id.isEmpty()) {
@@ -222,11 +222,8 @@ QCoro::Task<CatalogCategory> CatalogueRepository::saveCategory(CategoryDraft dra
 QCoro::Task<CatalogItem> CatalogueRepository::saveItem(ItemDraft draft)
 {
     const auto self = shared_from_this();
-    QString id;
-    if (draft.id) {
-        auto resolving = currentId(*draft.id);
-        id = co_await std::move(resolving);
-    }
+    auto resolving = currentId(draft.id);
+    const QString id = co_await std::move(resolving);
     auto reading = database_->connection().run([id, categoryId = draft.categoryId](sql::Session& session) {
         std::optional<LocalCatalogItem> previous;
         if (!id.isEmpty()) {

@@ -79,7 +79,9 @@ public:
 private:
     template <class Record, class Local>
     QCoro::Task<Record> save(Record record, std::optional<Local> previous, bool created, Json body);
-    QCoro::Task<QString> currentId(QString id) const;
+    // The id a record is known by now (the service's once its create has
+    // gone through); empty for none.
+    QCoro::Task<QString> currentId(std::optional<QString> id) const;
 
     std::shared_ptr<LocalDatabase> database_;
     std::shared_ptr<ApiClient> api_;

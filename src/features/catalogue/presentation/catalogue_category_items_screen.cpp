@@ -30,23 +30,13 @@ bool isReadOnlyRoute(const RouteEntry& entry)
     return entry.routeName() == RouteNames::deliveryCatalogueCategoryItems;
 }
 
-QToolButton* addItemAction(bool readOnly)
-{
-    if (readOnly) {
-        return nullptr;
-    }
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("categoryAddItemAction"));
-    button->setIcon(AppIcons::icon(AppIcon::add, &ThemeColors::onSurfaceVariant));
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
     ShellServices& shell, const RouteEntry& entry, QWidget* parent)
-    : CatalogueCategoryItemsScreen(shell, entry, addItemAction(isReadOnlyRoute(entry)), parent)
+    : CatalogueCategoryItemsScreen(shell, entry,
+        catalogue_widgets::addItemAction(isReadOnlyRoute(entry), QStringLiteral("categoryAddItemAction")),
+        parent)
 { }
 
 CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(

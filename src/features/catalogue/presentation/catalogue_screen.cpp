@@ -40,18 +40,6 @@ bool isReadOnlyRoute(const RouteEntry& entry)
     return entry.routeName() == RouteNames::deliveryCatalogue;
 }
 
-QToolButton* addItemAction(bool readOnly)
-{
-    if (readOnly) {
-        return nullptr;
-    }
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("catalogueAddItemAction"));
-    button->setIcon(AppIcons::icon(AppIcon::add, &ThemeColors::onSurfaceVariant));
-    button->setAutoRaise(true);
-    return button;
-}
-
 QList<QWidget*> actionsOf(QToolButton* button)
 {
     return button ? QList<QWidget*> { button } : QList<QWidget*> {};
@@ -60,7 +48,9 @@ QList<QWidget*> actionsOf(QToolButton* button)
 } // namespace
 
 CatalogueScreen::CatalogueScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
-    : CatalogueScreen(shell, entry, addItemAction(isReadOnlyRoute(entry)), parent)
+    : CatalogueScreen(shell, entry,
+        catalogue_widgets::addItemAction(isReadOnlyRoute(entry), QStringLiteral("catalogueAddItemAction")),
+        parent)
 { }
 
 CatalogueScreen::CatalogueScreen(

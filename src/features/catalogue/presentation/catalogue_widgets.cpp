@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace dovrenta::catalogue_widgets {
@@ -19,6 +20,18 @@ QLineEdit* searchField()
     field->setClearButtonEnabled(true);
     field->setMinimumHeight(44);
     return field;
+}
+
+QToolButton* addItemAction(bool readOnly, const QString& objectName)
+{
+    if (readOnly) {
+        return nullptr;
+    }
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(AppIcons::icon(AppIcon::add, &ThemeColors::onSurfaceVariant));
+    button->setAutoRaise(true);
+    return button;
 }
 
 QFrame* messageCard(QLabel*& text)

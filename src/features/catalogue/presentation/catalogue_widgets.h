@@ -7,6 +7,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace dovrenta {
 
@@ -15,6 +16,8 @@ namespace catalogue_widgets {
 
 // A one-line search field with a search icon in front and a clear button.
 QLineEdit* searchField();
+// The page frame's add-item action, named `objectName`; none in a read-only screen.
+QToolButton* addItemAction(bool readOnly, const QString& objectName);
 // A card with a centred message; `text` receives its label.
 QFrame* messageCard(QLabel*& text);
 // The trimmed text, or none when nothing is left (optional form texts).
