@@ -103,7 +103,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
 
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 25 }, { "help", 25 },
-        { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 48 }, { "page", 13 },
+        { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 48 }, { "page", 16 },
         { "settings", 45 }, { "kitchen", 31 }, { "payment", 3 }, { "pos", 57 }, { "tables", 2 },
         { "section", 23 }, { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 },
         { "tenant", 2 }, { "food_type", 4 }, { "media", 1 } };

@@ -140,9 +140,11 @@ TEST(CatalogModelsTest, TheDefaultPortionIsOneActivePortion)
             Json::array({ portion("a", { { "is_default", true } }), portion("b", { { "default", true } }) }),
             { "a" }, "a", 2 },
         { "none marked: the first active",
-            Json::array({ portion("a", { { "is_active", false } }), portion("b", {}) }), { "b" }, "b", 1 },
+            Json::array({ portion("a", { { "is_active", false } }), portion("b", Json::object()) }), { "b" },
+            "b", 1 },
         { "an inactive default never stays",
-            Json::array({ portion("a", { { "is_default", true }, { "enabled", false } }), portion("b", {}) }),
+            Json::array({ portion("a", { { "is_default", true }, { "enabled", false } }),
+                portion("b", Json::object()) }),
             { "b" }, "b", 1 },
         { "none active: the synthetic Full at the base price",
             Json::array(

@@ -143,7 +143,7 @@ TEST_F(CatalogueRepositoryTest, AnOfflineCategoryIsQueuedAndBecomesTheServicesRe
     EXPECT_EQ(f.queuedWrites().size(), 2u);
 
     f.bringServiceBack();
-    test::runTask(f.queue()->replay(f.owner()));
+    test::runTask(f.queue()->replay(f.owner(), true)); // back online: failed writes first
     EXPECT_TRUE(f.queuedWrites().empty());
     const Json& categories = menu()["categories"];
     const Json& created = categories.back();

@@ -20,11 +20,13 @@
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -67,6 +69,8 @@ protected:
         auto screen = std::make_unique<Screen>(shell_, router_.current());
         screen->resize(width, height);
         screen->show();
+        QApplication::setActiveWindow(screen.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
         return screen;
     }
 
@@ -162,7 +166,7 @@ TEST_F(CatalogueScreensTest, TheSheetAppliesItsFiltersIntoTheAddressWithTheBound
 TEST_F(CatalogueScreensTest, TypingSearchesPerKeystrokeAndTheAddressRestoresTheField)
 {
     auto screen = openListing(QStringLiteral("/admin/catalogue"));
-    screen->searchField()->setFocus();
+    EXPECT_TRUE(screen->searchField()->hasFocus()) << "the search has the keyboard on opening";
     QTest::keyClicks(screen->searchField(), QStringLiteral(" tikka"));
     EXPECT_EQ(query(), (RouteParameters { { "q", "tikka" } }));
     EXPECT_EQ(screen->searchField()->text(), u" tikka"); // the typed blank stays in the field
@@ -274,6 +278,8 @@ TEST_F(CatalogueScreensTest, ScreenshotsShowEveryTextWhole)
     auto items = open<CatalogueCategoryItemsScreen>(
         QStringLiteral("/admin/catalogue/categories/%1/items").arg(startersId), 900, 1100);
     ASSERT_TRUE(waitUntil([&] { return items->items()->model()->rowCount() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items->page()->shownTitle(), u"Starters");
     EXPECT_EQ(test::clippedTexts(items.get()), QStringList());
     EXPECT_FALSE(
         test::saveWidgetPng(items.get(), QStringLiteral("catalogue_category_items_light")).isEmpty());

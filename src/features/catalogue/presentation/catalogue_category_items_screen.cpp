@@ -97,6 +97,7 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
     items_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     items_->setUniformItemSizes(true);
     items_->viewport()->setAutoFillBackground(false);
+    items_->setStyleSheet(QStringLiteral("QListView { border: none; background: transparent; }"));
     body_->addWidget(items_);
     body()->addWidget(body_);
     body()->addStretch(1);

@@ -27,7 +27,8 @@ void drawLine(QPainter* painter, const QRect& area, const QString& text, const Q
 {
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(area, flags, QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+    // The painter's metrics: those of its device, which may differ from the screen's.
+    painter->drawText(area, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
 }
 
 void drawPicture(
@@ -140,7 +141,8 @@ void CatalogueEntryDelegate::paintPill(
     fill.setAlphaF(0.12);
     const QFont font = withSize(option.font, 12, true);
     const QString text = index.data(CatalogueEntriesModel::statusTextRole).toString();
-    const QFontMetrics metrics(font);
+    painter->setFont(font);
+    const QFontMetrics metrics = painter->fontMetrics();
     const QRect pill(at.x(), at.y() - 12, metrics.horizontalAdvance(text) + 20, 24);
     painter->setPen(Qt::NoPen);
     painter->setBrush(fill);
@@ -176,7 +178,7 @@ void CatalogueEntryDelegate::paintCard(
     painter->setFont(small);
     painter->setPen(colors.onSurface);
     const QRect portionsArea(left, inner.top() + 40, width, 32);
-    const QFontMetrics metrics(small);
+    const QFontMetrics metrics = painter->fontMetrics();
     // Two lines at most, broken at a space, the second elided.
     int fits = portions.size();
     while (fits > 0 && metrics.horizontalAdvance(portions.left(fits)) > width) {
@@ -232,10 +234,11 @@ void CatalogueEntryDelegate::paintTile(
         product.data(CatalogueEntriesModel::tileLineRole).toString(), withSize(option.font, 12, false),
         colors.onSurfaceVariant);
     const QFont chipFont = withSize(option.font, 11, false);
-    const QFontMetrics metrics(chipFont);
+    painter->setFont(chipFont);
+    const QFontMetrics metrics = painter->fontMetrics();
     int x = left;
     for (const QString& ingredient : product.data(CatalogueEntriesModel::ingredientsRole).toStringList()) {
-        const int chipWidth = std::min(metrics.horizontalAdvance(ingredient) + 16, right - x);
+        const int chipWidth = std::min(metrics.horizontalAdvance(ingredient) + 18, right - x);
         if (chipWidth < 24) {
             break;
         }

@@ -213,6 +213,7 @@ QWidget* CatalogueScreen::buildListing()
     cards_->setUniformItemSizes(true);
     cards_->setAttribute(Qt::WA_TranslucentBackground);
     cards_->viewport()->setAutoFillBackground(false);
+    cards_->setStyleSheet(QStringLiteral("QListView { border: none; background: transparent; }"));
 
     for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*> { table_, cards_ }) {
         connect(view, &QAbstractItemView::activated, this, &CatalogueScreen::openItem);
@@ -403,7 +404,7 @@ void CatalogueScreen::fitListing()
     // The page scrolls, not the list: the views take the height of all their rows.
     const int rows = model_->rowCount();
     if (listing_->currentWidget() == table_) {
-        const int free = table_->viewport()->width() - 112 - 44 - 6 * 12;
+        const int free = listing_->width() - 2 * table_->frameWidth() - 112 - 44 - 6 * 12;
         const int unit = std::max(1, free / 13);
         const int shares[] = { 3, 2, 3, 2 };
         for (int column = 0; column < 4; ++column) {
