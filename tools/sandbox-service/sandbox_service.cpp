@@ -1,10 +1,10 @@
 #include "sandbox_service.h"
 
+#include "branding_routes.h"
+#include "catalogue_routes.h"
+#include "profile_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
-#include "catalogue_routes.h"
-#include "branding_routes.h"
-#include "profile_routes.h"
 #include "session_routes.h"
 #include "translation_routes.h"
 

@@ -32,8 +32,8 @@ void AppRouter::push(const QString& name, const RouteParameters& pathParameters,
     }
 }
 
-void AppRouter::goKeepingPage(const QString& name, const RouteParameters& pathParameters,
-                              const RouteParameters& query)
+void AppRouter::goKeepingPage(
+    const QString& name, const RouteParameters& pathParameters, const RouteParameters& query)
 {
     const auto location = locationOf(name, pathParameters, query);
     if (!location) {

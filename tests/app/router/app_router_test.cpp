@@ -180,9 +180,9 @@ TEST(AppRouterTest, GoReplacesPushStacksPopReturnsAndExtrasAreTyped)
 TEST(AppRouterTest, GoKeepingPageChangesOnlyTheQueryOfTheSameRoute)
 {
     AppRouter router(letEverythingStand());
-    router.go(RouteNames::catalogueCategoryItems, {{"categoryId", "c1"}});
+    router.go(RouteNames::catalogueCategoryItems, { { "categoryId", "c1" } });
     const int page = router.current().id;
-    router.goKeepingPage(RouteNames::catalogueCategoryItems, {{"categoryId", "c1"}}, {{"q", "dal"}});
+    router.goKeepingPage(RouteNames::catalogueCategoryItems, { { "categoryId", "c1" } }, { { "q", "dal" } });
     EXPECT_EQ(router.current().id, page);
     EXPECT_EQ(router.current().location.toString(), u"/admin/catalogue/categories/c1/items?q=dal");
 
@@ -191,12 +191,12 @@ TEST(AppRouterTest, GoKeepingPageChangesOnlyTheQueryOfTheSameRoute)
         QString name;
         RouteParameters pathParameters;
     } others[] = {
-        {"other path parameters", RouteNames::catalogueCategoryItems, {{"categoryId", "c2"}}},
-        {"another route", RouteNames::catalogue, {}},
+        { "other path parameters", RouteNames::catalogueCategoryItems, { { "categoryId", "c2" } } },
+        { "another route", RouteNames::catalogue, {} },
     };
     for (const auto& other : others) {
         const int before = router.current().id;
-        router.goKeepingPage(other.name, other.pathParameters, {{"q", "x"}});
+        router.goKeepingPage(other.name, other.pathParameters, { { "q", "x" } });
         EXPECT_NE(router.current().id, before) << other.what;
         EXPECT_EQ(router.stack().size(), 1u) << other.what;
     }

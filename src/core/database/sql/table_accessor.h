@@ -21,8 +21,8 @@ Stream<Result> watchedStream(std::shared_ptr<Connection> connection, std::vector
 {
     StreamController<Result> controller;
     auto subscription = std::make_shared<Subscription>();
-    controller.onListen([connection = std::move(connection), tables = std::move(tables), read = std::move(read),
-                            controller, subscription] {
+    controller.onListen([connection = std::move(connection), tables = std::move(tables),
+                            read = std::move(read), controller, subscription] {
         *subscription = WatchedQuery<Result>::start(
             connection, tables, read, [controller](Result result) { controller.add(std::move(result)); },
             [controller](const std::exception_ptr& error) { controller.addError(error); });
