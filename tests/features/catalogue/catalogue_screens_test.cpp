@@ -2,11 +2,13 @@
 #include "app/router/route_guard.h"
 #include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
+#include "core/api/http_client.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/catalogue/data/catalogue_repository.h"
+#include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_category_form_screen.h"
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -292,6 +295,22 @@ TEST_F(CatalogueScreensTest, ScreenshotsShowEveryTextWhole)
     QCoreApplication::processEvents();
     EXPECT_EQ(test::clippedTexts(sheet), QStringList());
     EXPECT_FALSE(test::saveWidgetPng(sheet, QStringLiteral("catalogue_filter_sheet_light")).isEmpty());
+}
+
+TEST(CatalogImageCacheTest, APictureOnThisDeviceIsNeverRead)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("dish.png"));
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    CatalogImageCache cache(std::make_shared<HttpClient>(HttpClientSettings {}));
+    for (const QString& reference :
+        { path, QStringLiteral("file://") + path, QStringLiteral("ftp://host/dish.png") }) {
+        EXPECT_TRUE(cache.image(reference).isNull()) << reference.toStdString();
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(cache.image(path).isNull());
 }
 
 // The same screens with the Hindi texts.
