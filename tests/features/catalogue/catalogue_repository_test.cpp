@@ -158,6 +158,25 @@ TEST_F(CatalogueRepositoryTest, AnOfflineCategoryIsQueuedAndBecomesTheServicesRe
     EXPECT_EQ(localIds(false).size(), qsizetype(categories.size()));
 }
 
+TEST_F(CatalogueRepositoryTest, ACreateWhoseAnswerWasLostReachesTheServiceOnce)
+{
+    const QString categories = QStringLiteral("/api/v1/catalog/categories");
+    const std::size_t before = menu()["categories"].size();
+    f.session.sandbox.service().setOverride(categories, sandbox::ResponseOverride::loseAnswer(), "POST");
+    const CatalogCategory saved = test::runTask(repository->saveCategory(
+        { std::nullopt, QStringLiteral("Chaat"), std::nullopt, std::nullopt, true }));
+    EXPECT_TRUE(saved.id.startsWith(QStringLiteral("catalog_category_")));
+    EXPECT_EQ(menu()["categories"].size(), before + 1); // applied, though the answer never came
+    ASSERT_EQ(f.queuedWrites().size(), 1u);
+
+    f.session.sandbox.service().setOverride(categories, sandbox::ResponseOverride(), "POST");
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(f.queuedWrites().empty());
+    EXPECT_EQ(menu()["categories"].size(), before + 1);
+    // The local row took the id of the one record the service made.
+    EXPECT_EQ(localIds(false), QStringList { json::readText(menu()["categories"].back(), "id") });
+}
+
 TEST_F(CatalogueRepositoryTest, ARefusedSaveRestoresThePreviousRow)
 {
     test::runTask(repository->syncCatalogue());

@@ -275,12 +275,17 @@ QCoro::Task<Record> CatalogueRepository::save(
         = created ? Kind::collection() : QString(Kind::collection() + u'/' + apiPathSegment(record.id));
     auto preparing = queue_->prepareWrite(path, body);
     const PreparedWrite prepared = co_await std::move(preparing);
+    // The write's key: a send whose answer is lost goes into the queue under
+    // it, so that the service applies the write at most once.
+    const QString writeId = makeTemporaryId(u"queue");
     std::exception_ptr failure;
     bool queue = prepared.awaitsQueuedCreate;
     if (!queue) {
         try {
             const DataParser<Record> parse = &Record::fromJson;
-            auto sending = api_->request<Record>(method, prepared.path, parse, { .body = prepared.body });
+            const ApiRequestOptions options { .body = prepared.body,
+                .headers = { { QByteArrayLiteral("Idempotency-Key"), writeId.toUtf8() } } };
+            auto sending = api_->request<Record>(method, prepared.path, parse, options);
             const ApiEnvelope<Record> answer = co_await std::move(sending);
             if (!answer.data || answer.data->id.trimmed().isEmpty()) {
                 co_return record;
@@ -306,7 +311,7 @@ QCoro::Task<Record> CatalogueRepository::save(
         try {
             auto queueing = queue_->enqueue(
                 *owner_, [row](sql::Session& session) { session.upsert(row); }, method, path, body,
-                created ? record.id : QString());
+                created ? record.id : QString(), writeId);
             co_await std::move(queueing);
             co_return record;
         } catch (...) {
