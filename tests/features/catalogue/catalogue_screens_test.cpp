@@ -306,7 +306,7 @@ TEST(CatalogImageCacheTest, APictureOnThisDeviceIsNeverRead)
     ASSERT_TRUE(picture.save(path));
     CatalogImageCache cache(std::make_shared<HttpClient>(HttpClientSettings {}));
     for (const QString& reference :
-        { path, QStringLiteral("file://") + path, QStringLiteral("ftp://host/dish.png") }) {
+        QStringList { path, QStringLiteral("file://") + path, QStringLiteral("ftp://host/dish.png") }) {
         EXPECT_TRUE(cache.image(reference).isNull()) << reference.toStdString();
     }
     QTest::qWait(50);
