@@ -159,7 +159,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 284));
+    EXPECT_EQ(checked, 4 * (10 + 345));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

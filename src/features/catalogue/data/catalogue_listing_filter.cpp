@@ -58,27 +58,29 @@ template <class Enum, std::size_t N> QString nameOf(const NameTable<Enum, N>& na
     return {};
 }
 
-// An entry with what the filter and the sorts read more than once.
+// An item of the menu with what the filter and the sorts read more than
+// once; the item and its category stay where they are until kept.
 struct Candidate {
-    CatalogueProductEntry entry;
-    QString lowerName;
+    const CatalogItem* item;
+    const CatalogCategory* category;
     double price = 0;
+    QString lowerName;
+    QString lowerCategory;
 };
 
-bool matchesSearch(const CatalogueProductEntry& entry, const QString& needle)
+bool matchesSearch(const CatalogItem& item, const CatalogCategory& category, const QString& needle)
 {
-    const auto holds = [&needle](const QString& text) { return text.toLower().contains(needle); };
-    const CatalogItem& item = entry.item;
-    return holds(item.name) || (item.description && holds(*item.description)) || holds(entry.category.name)
+    const auto holds = [&needle](const QString& text) { return text.contains(needle, Qt::CaseInsensitive); };
+    return holds(item.name) || (item.description && holds(*item.description)) || holds(category.name)
         || std::any_of(item.ingredients.begin(), item.ingredients.end(), holds)
         || std::any_of(item.portions.begin(), item.portions.end(),
             [&holds](const CatalogItemPortion& portion) { return holds(portion.name); });
 }
 
-bool passes(const Candidate& candidate, const CatalogueListingFilter& filter, const QString& needle)
+bool passes(const CatalogItem& item, const CatalogCategory& category, double price,
+    const CatalogueListingFilter& filter, const QString& needle)
 {
-    const CatalogItem& item = candidate.entry.item;
-    if (filter.categoryId && candidate.entry.category.id != *filter.categoryId) {
+    if (filter.categoryId && category.id != *filter.categoryId) {
         return false;
     }
     if (filter.foodType && item.foodType != *filter.foodType) {
@@ -99,11 +101,10 @@ bool passes(const Candidate& candidate, const CatalogueListingFilter& filter, co
             return false;
         }
     }
-    if ((filter.minPrice && candidate.price < *filter.minPrice)
-        || (filter.maxPrice && candidate.price > *filter.maxPrice)) {
+    if ((filter.minPrice && price < *filter.minPrice) || (filter.maxPrice && price > *filter.maxPrice)) {
         return false;
     }
-    return needle.isEmpty() || matchesSearch(candidate.entry, needle);
+    return needle.isEmpty() || matchesSearch(item, category, needle);
 }
 
 using Order = std::function<bool(const Candidate&, const Candidate&)>;
@@ -126,19 +127,19 @@ Order orderOf(CatalogueSort sort)
     switch (sort) {
     case CatalogueSort::menuOrder:
         return thenByName(
-            [](const Candidate& c) { return std::pair(c.entry.category.sortOrder, c.entry.item.sortOrder); });
+            [](const Candidate& c) { return std::pair(c.category->sortOrder, c.item->sortOrder); });
     case CatalogueSort::nameAscending:
         return [](const Candidate& a, const Candidate& b) { return a.lowerName < b.lowerName; };
     case CatalogueSort::nameDescending:
         return [](const Candidate& a, const Candidate& b) { return a.lowerName > b.lowerName; };
     case CatalogueSort::category:
-        return thenByName([](const Candidate& c) { return c.entry.category.name.toLower(); });
+        return thenByName([](const Candidate& c) { return c.lowerCategory; });
     case CatalogueSort::priceAscending:
         return thenByName([](const Candidate& c) { return c.price; });
     case CatalogueSort::priceDescending:
         return thenByName([](const Candidate& c) { return -c.price; });
     case CatalogueSort::availability:
-        return thenByName([](const Candidate& c) { return !c.entry.item.isAvailable; });
+        return thenByName([](const Candidate& c) { return !c.item->isAvailable; });
     }
     return {};
 }
@@ -234,22 +235,22 @@ int CatalogueListingFilter::activeFilterCount() const
 QList<CatalogueProductEntry> catalogueProductEntries(
     const QList<CatalogSection>& sections, const CatalogueListingFilter& filter)
 {
-    const QString needle = filter.query.trimmed().toLower();
+    const QString needle = filter.query.trimmed();
     std::vector<Candidate> kept;
     for (const CatalogSection& section : sections) {
         for (const CatalogItem& item : section.items) {
-            Candidate candidate { { item, section.category }, item.name.toLower(),
-                item.defaultPortion().price };
-            if (passes(candidate, filter, needle)) {
-                kept.push_back(std::move(candidate));
+            const double price = item.defaultPortion().price;
+            if (passes(item, section.category, price, filter, needle)) {
+                kept.push_back({ &item, &section.category, price, item.name.toLower(),
+                    filter.sort == CatalogueSort::category ? section.category.name.toLower() : QString() });
             }
         }
     }
     std::stable_sort(kept.begin(), kept.end(), orderOf(filter.sort));
     QList<CatalogueProductEntry> entries;
     entries.reserve(qsizetype(kept.size()));
-    for (Candidate& candidate : kept) {
-        entries.append(std::move(candidate.entry));
+    for (const Candidate& candidate : kept) {
+        entries.append({ *candidate.item, *candidate.category });
     }
     return entries;
 }
