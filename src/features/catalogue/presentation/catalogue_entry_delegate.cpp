@@ -54,6 +54,13 @@ void drawPicture(
     icon.paint(painter, QRect(box.center() - QPoint(iconSize / 2, iconSize / 2), QSize(iconSize, iconSize)));
 }
 
+// The theme's colours as the window shows them: a view's own palette may be
+// changed by its style sheet.
+const ThemeColors& colorsOf(const QStyleOptionViewItem& option)
+{
+    return ThemeColors::of(option.widget ? option.widget->window() : nullptr);
+}
+
 } // namespace
 
 CatalogueEntryDelegate::CatalogueEntryDelegate(Mode mode, bool chevron, QObject* parent)
@@ -113,7 +120,7 @@ void CatalogueEntryDelegate::paint(
 void CatalogueEntryDelegate::paintProduct(QPainter* painter, const QStyleOptionViewItem& option,
     const QModelIndex& index, QRect area, int pictureSize) const
 {
-    const ThemeColors& colors = ThemeColors::of(option.widget);
+    const ThemeColors& colors = colorsOf(option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     const QRect picture(area.left(), area.center().y() - pictureSize / 2 + 1, pictureSize, pictureSize);
     drawPicture(painter, index.data(Qt::DecorationRole), picture, colors, ratio);
@@ -134,7 +141,7 @@ void CatalogueEntryDelegate::paintProduct(QPainter* painter, const QStyleOptionV
 void CatalogueEntryDelegate::paintPill(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, QPoint at) const
 {
-    const ThemeColors& colors = ThemeColors::of(option.widget);
+    const ThemeColors& colors = colorsOf(option);
     const bool available = index.data(CatalogueEntriesModel::availableRole).toBool();
     const QColor tone = available ? colors.primary : colors.error;
     QColor fill = tone;
@@ -153,7 +160,7 @@ void CatalogueEntryDelegate::paintPill(
 void CatalogueEntryDelegate::paintCard(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ThemeColors& colors = ThemeColors::of(option.widget);
+    const ThemeColors& colors = colorsOf(option);
     painter->save();
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
@@ -197,7 +204,7 @@ void CatalogueEntryDelegate::paintCard(
 
 QRect CatalogueEntryDelegate::paintFrame(QPainter* painter, const QStyleOptionViewItem& option) const
 {
-    const ThemeColors& colors = ThemeColors::of(option.widget);
+    const ThemeColors& colors = colorsOf(option);
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(0, 4, 0, -4);
     const bool hovered = option.state & QStyle::State_MouseOver;
@@ -213,7 +220,7 @@ QRect CatalogueEntryDelegate::paintFrame(QPainter* painter, const QStyleOptionVi
 void CatalogueEntryDelegate::paintTile(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ThemeColors& colors = ThemeColors::of(option.widget);
+    const ThemeColors& colors = colorsOf(option);
     painter->save();
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;

@@ -405,7 +405,7 @@ void CatalogueScreen::fitListing()
     const int rows = model_->rowCount();
     if (listing_->currentWidget() == table_) {
         const int free = listing_->width() - 2 * table_->frameWidth() - 112 - 44 - 6 * 12;
-        const int unit = std::max(1, free / 13);
+        const int unit = std::max(1, free / 10); // the shares below: 3 + 2 + 3 + 2
         const int shares[] = { 3, 2, 3, 2 };
         for (int column = 0; column < 4; ++column) {
             table_->setColumnWidth(column, shares[column] * unit + 12);
