@@ -53,8 +53,14 @@ CatalogItem itemFromLocal(const LocalCatalogItem& row)
     item.kitchenName = row.kitchenName;
     item.price = row.price;
     item.foodType = foodTypeFromValue(row.foodType);
-    item.ingredients = ingredientsFromJson(Json(row.ingredientsJson.toStdString()));
-    item.portions = portionsFromJson(Json(row.portionsJson.toStdString()), row.id, row.price);
+    // The columns hold the JSON arrays this store wrote, parsed once here;
+    // any other text takes the readers' own way.
+    const std::optional<Json> ingredients = json::parse(row.ingredientsJson.toUtf8());
+    item.ingredients = ingredientsFromJson(
+        ingredients && ingredients->is_array() ? *ingredients : Json(row.ingredientsJson.toStdString()));
+    const std::optional<Json> portions = json::parse(row.portionsJson.toUtf8());
+    item.portions
+        = portionsFromJson(portions && portions->is_array() ? *portions : Json::array(), row.id, row.price);
     item.isAvailable = row.isAvailable;
     item.sortOrder = row.sortOrder;
     return item;
