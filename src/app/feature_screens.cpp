@@ -7,6 +7,7 @@
 #include "features/catalogue/presentation/catalogue_category_form_screen.h"
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/help/presentation/help_docs_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -39,6 +40,7 @@ const QHash<QString, ScreenBuilder>& builders()
         {RouteNames::splash, withoutEntry<SplashScreen>()},
         {RouteNames::login, withoutEntry<LoginScreen>()},
         {RouteNames::otp, withEntry<OtpScreen>()},
+        {RouteNames::help, withEntry<HelpDocsScreen>()},
         {RouteNames::adminProfile, withEntry<ProfileScreen>()},
         {RouteNames::deliveryProfile, withEntry<ProfileScreen>()},
         {RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>()},

@@ -2,6 +2,7 @@
 
 #include "branding_routes.h"
 #include "catalogue_routes.h"
+#include "help_routes.h"
 #include "profile_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
@@ -48,6 +49,7 @@ void SandboxService::addRoutes()
     addCatalogueRoutes(router_, sessions_, store_);
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
+    addHelpRoutes(router_, sessions_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)
