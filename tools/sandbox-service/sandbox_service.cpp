@@ -3,6 +3,7 @@
 #include "branding_routes.h"
 #include "catalogue_routes.h"
 #include "help_routes.h"
+#include "pos_routes.h"
 #include "profile_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
@@ -50,6 +51,7 @@ void SandboxService::addRoutes()
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);
+    addPosRoutes(router_, sessions_, pos_, records_, pusher_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)
