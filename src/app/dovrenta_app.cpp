@@ -94,6 +94,8 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     messenger_ = new FeedbackMessenger(this, [this](const QString& key, const QString& fallback) {
         return scope_->read(activeTranslationsProvider).t(key, fallback);
     });
+    // A failure often raises both: the offline notice and the toast stay readable side by side.
+    messenger_->keepClearOf(offlineBanner_->notice());
 
     // The theme follows the stored mode; the desktop's own while it loads.
     theme_ = std::make_unique<AppThemeSwitcher>(*qApp);

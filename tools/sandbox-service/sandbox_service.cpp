@@ -1,5 +1,6 @@
 #include "sandbox_service.h"
 
+#include "pos_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "branding_routes.h"
@@ -48,6 +49,7 @@ void SandboxService::addRoutes()
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);
+    addPosRoutes(router_, sessions_, pos_, records_, pusher_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)
