@@ -1,7 +1,7 @@
 # One interface target that every library and program of the tree links.
 option(DOVRENTA_WERROR "Treat warnings as errors" OFF)
 add_library(dovrenta_warnings INTERFACE)
-target_compile_options(dovrenta_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_compile_options(dovrenta_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Winvalid-pch)
 if(DOVRENTA_WERROR)
     target_compile_options(dovrenta_warnings INTERFACE -Werror)
 endif()

@@ -1,1 +1,2 @@
-// Translation unit that carries the shared precompiled header of the tests.
+// A translation unit that carries a shared precompiled header: the one of a kind
+// of library (DovrentaLibrary.cmake) or the one of the tests.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell_services.h"
 #include "core/state/providers.h"
+#include "shared/widgets/shell_services.h"
 
 #include <memory>
 

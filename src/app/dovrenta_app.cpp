@@ -1,9 +1,8 @@
 #include "app/dovrenta_app.h"
 
+#include "app/route_screens.h"
 #include "app/router/route_names.h"
-#include "app/router/route_screens.h"
 #include "app/router/router_view.h"
-#include "app/shell_services.h"
 #include "app/theme/app_theme_switcher.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_mode_repository.h"
@@ -12,10 +11,11 @@
 #include "core/feedback/root_navigator_key.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/state/providers.h"
-#include "core/sync/offline_status_banner.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "shared/widgets/dialogs.h"
+#include "shared/widgets/offline_status_banner.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QApplication>
 #include <QLabel>

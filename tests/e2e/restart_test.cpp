@@ -5,11 +5,11 @@
 #include "core/database/local_database_provider.h"
 #include "core/engine/method_channel.h"
 #include "core/sync/app_sync_controller.h"
-#include "core/sync/offline_status_banner.h"
 #include "features/tenant/application/tenant_branding.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
 #include "running_application.h"
+#include "shared/widgets/offline_status_banner.h"
 #include "support/themed_test.h"
 #include "sync_fixture.h"
 

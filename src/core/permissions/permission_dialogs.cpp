@@ -2,7 +2,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_style.h"
-#include "shared/widgets/dialog_parts.h"
+#include "app/theme/dialog_parts.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

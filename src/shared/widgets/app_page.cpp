@@ -1,6 +1,5 @@
 #include "shared/widgets/app_page.h"
 
-#include "app/shell_services.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
@@ -22,6 +21,7 @@
 #include "shared/widgets/refreshable_page_body.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

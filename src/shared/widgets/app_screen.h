@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell_services.h"
+#include "shared/widgets/shell_services.h"
 #include "core/localization/app_translations.h"
 #include "core/state/busy_state.h"
 #include "core/state/providers.h"

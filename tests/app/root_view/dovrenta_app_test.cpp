@@ -2,10 +2,10 @@
 #include "app/router/router_view.h"
 #include "core/deeplink/app_link_intent_controller.h"
 #include "core/feedback/root_navigator_key.h"
-#include "core/sync/offline_status_banner.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
 #include "shared/widgets/app_page.h"
+#include "shared/widgets/offline_status_banner.h"
 #include "support/fake_shell_services.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/feature_screens.h"
+#include "app/route_screens.h"
 #include "app/router/app_routes.h"
-#include "app/router/route_screens.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "features/auth/data/auth_api_service.h"
+#include "features/auth/application/auth_api_service.h"
 
 #include "core/api/api_diagnostics_logger.h"
 #include "core/utils/format_error.h"

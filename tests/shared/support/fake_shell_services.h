@@ -2,7 +2,7 @@
 
 #include "app/router/app_router.h"
 #include "app/router/route_guard.h"
-#include "app/shell_services.h"
+#include "shared/widgets/shell_services.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/state/providers.h"

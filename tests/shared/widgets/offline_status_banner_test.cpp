@@ -1,4 +1,4 @@
-#include "core/sync/offline_status_banner.h"
+#include "shared/widgets/offline_status_banner.h"
 
 #include "app/theme/app_theme.h"
 #include "run_task.h"

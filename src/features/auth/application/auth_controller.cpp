@@ -5,7 +5,7 @@
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
-#include "features/auth/data/auth_api_service.h"
+#include "features/auth/application/auth_api_service.h"
 #include "features/auth/data/auth_session_repository.h"
 
 namespace dovrenta {

@@ -4,9 +4,9 @@
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "core/utils/form_validators.h"
+#include "features/auth/application/auth_api_service.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/firebase_phone_auth_service.h"
-#include "features/auth/data/auth_api_service.h"
 #include "features/auth/data/auth_session_repository.h"
 
 namespace dovrenta {

@@ -19,6 +19,7 @@
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/queued_writes_texts.h"
 #include "shared/widgets/surface_card.h"
 

@@ -8,6 +8,7 @@
 #include "features/profile/data/profile_repository.h"
 #include "features/profile/presentation/profile_save_button.h"
 #include "shared/widgets/section_header.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

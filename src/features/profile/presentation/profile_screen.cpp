@@ -15,6 +15,7 @@
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/queued_writes_texts.h"
 #include "shared/widgets/section_header.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QApplication>

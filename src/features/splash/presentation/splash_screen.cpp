@@ -12,6 +12,7 @@
 #include "features/tenant/application/tenant_controller.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "shared/widgets/painted_font.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/role_destinations.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/themed_icon.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/sync/offline_status_banner.h"
+#include "shared/widgets/offline_status_banner.h"
 
 #include <QCoroTask>
 #include <QObject>

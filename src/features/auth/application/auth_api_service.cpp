@@ -1,4 +1,4 @@
-#include "features/auth/data/auth_api_service.h"
+#include "features/auth/application/auth_api_service.h"
 
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"

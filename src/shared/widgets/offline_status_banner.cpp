@@ -1,4 +1,4 @@
-#include "core/sync/offline_status_banner.h"
+#include "shared/widgets/offline_status_banner.h"
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"

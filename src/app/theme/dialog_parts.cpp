@@ -1,4 +1,4 @@
-#include "shared/widgets/dialog_parts.h"
+#include "app/theme/dialog_parts.h"
 
 #include "core/utils/signal_or_destroyed.h"
 

@@ -1,11 +1,11 @@
-#include "app/router/route_screens.h"
+#include "app/route_screens.h"
 
 #include "app/router/route_names.h"
-#include "app/shell_services.h"
 #include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QHash>
 #include <QLabel>
