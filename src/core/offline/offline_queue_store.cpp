@@ -77,7 +77,8 @@ void adoptLegacyNotes(sql::Session& session)
         }
     }
     ResolvedTemporaryIds resolved = notes.resolved;
-    for (const auto& [temporaryId, serverId] : resolvedIds(session).entries()) {
+    const ResolvedTemporaryIds stored = resolvedIds(session);
+    for (const auto& [temporaryId, serverId] : stored.entries()) {
         resolved.note(temporaryId, serverId);
     }
     if (!resolved.entries().isEmpty()) {
@@ -248,7 +249,8 @@ bool prepareWrite(sql::Session& session, QString& path, Json& body)
 {
     return session.transaction([&](sql::Session& session) {
         adoptLegacyNotes(session);
-        for (const auto& [temporaryId, serverId] : resolvedIds(session).entries()) {
+        const ResolvedTemporaryIds resolved = resolvedIds(session);
+        for (const auto& [temporaryId, serverId] : resolved.entries()) {
             queued_write_references::replace(path, body, temporaryId, serverId);
         }
         return !awaitedAmong(session, queued_write_references::namesIn(path, body), QString()).isEmpty();
@@ -262,7 +264,8 @@ void insert(
         adoptLegacyNotes(session);
         Json body = bodyOf(row.bodyJson);
         bool rewritten = false;
-        for (const auto& [temporaryId, serverId] : resolvedIds(session).entries()) {
+        const ResolvedTemporaryIds resolved = resolvedIds(session);
+        for (const auto& [temporaryId, serverId] : resolved.entries()) {
             rewritten = queued_write_references::replace(row.path, body, temporaryId, serverId) || rewritten;
         }
         if (rewritten) {
