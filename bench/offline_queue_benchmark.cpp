@@ -3,8 +3,10 @@
 // be reached, and what replaying one due write costs once it can, through the
 // real OfflineQueueRepository against the sandbox service in-process. Both
 // send one request; the same request sent bare through the API client is
-// measured in the same round, so the queue's own cost is the difference.
-//   build/release/bin/bench_offline_queue [rounds]
+// measured in the same round, so the queue's own cost is the difference; so is
+// one bare SQLite commit of one row beside the database, which the disk's sync
+// dominates (queueing commits twice: the write, then its failed try).
+//   build/release/bin/bench_offline_queue [rounds] [queued writes, 2000]
 #include "bench_support.h"
 #include "core/api/api_client.h"
 #include "core/database/sql/session.h"
@@ -13,12 +15,13 @@
 #include "sync_fixture.h"
 #include "temp_xdg_folders.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QApplication>
+#include <QDir>
 
 namespace dovrenta {
 namespace {
-
-constexpr int queuedWrites = 2000;
 
 Json expense(int index)
 {
@@ -51,7 +54,7 @@ void markAllTried(test::SyncFixture& f)
     }));
 }
 
-int run(int rounds)
+int run(int rounds, int queuedWrites)
 {
     test::SyncFixture f;
     f.signIn(QStringLiteral("9847000002"));
@@ -63,8 +66,14 @@ int run(int rounds)
     }
     markAllTried(f);
 
+    SQLite::Database bare(QDir::temp().filePath(QStringLiteral("bench_commit.sqlite")).toStdString(),
+        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    bare.exec("CREATE TABLE IF NOT EXISTS rows (value TEXT)");
+
     bench::Samples samples;
     for (int round = 0; round < rounds; ++round) {
+        samples.add("commit",
+            bench::millisecondsOf([&] { bare.exec("BEGIN; INSERT INTO rows VALUES ('x'); COMMIT"); }));
         f.takeServiceDown();
         samples.add("enqueue", bench::millisecondsOf([&] {
                         test::runTask(queue->enqueue(owner, {}, QStringLiteral("POST"), QStringLiteral("/expenses"),
@@ -91,6 +100,7 @@ int run(int rounds)
     bench::report("  the queue's own cost", enqueue - bareOffline);
     bench::report("replay one due write", replay, bareOnline, "bare request");
     bench::report("  the queue's own cost", replay - bareOnline);
+    bench::report("one bare SQLite commit of one row", samples.median("commit"));
     return 0;
 }
 
@@ -105,5 +115,6 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dovrenta"));
     const dovrenta::test::TempXdgFolders folders;
-    return dovrenta::run(dovrenta::bench::roundsFrom(argc, argv));
+    const int queued = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2000;
+    return dovrenta::run(dovrenta::bench::roundsFrom(argc, argv), queued);
 }

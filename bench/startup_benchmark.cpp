@@ -39,6 +39,7 @@ public:
             server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
                                                      QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
                                                      QStringLiteral("tcp")});
+            server_.waitForStarted();
             for (int wait = 0; wait < 100 && server_.state() == QProcess::Running; ++wait) {
                 if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) {
                     return true;
