@@ -11,13 +11,12 @@
 #include "core/api/api_client.h"
 #include "core/database/sql/session.h"
 #include "core/offline/temporary_id.h"
+#include "offscreen_main.h"
 #include "run_task.h"
 #include "sync_fixture.h"
-#include "temp_xdg_folders.h"
 
 #include <SQLiteCpp/Database.h>
 
-#include <QApplication>
 #include <QDir>
 
 namespace dovrenta {
@@ -109,12 +108,7 @@ int run(int rounds, int queuedWrites)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
-    const dovrenta::test::TempXdgFolders folders;
     const int queued = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2000;
-    return dovrenta::run(dovrenta::bench::roundsFrom(argc, argv), queued);
+    return dovrenta::bench::runOffscreen(
+        argc, argv, [queued](int rounds) { return dovrenta::run(rounds, queued); });
 }

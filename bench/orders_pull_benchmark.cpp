@@ -9,14 +9,13 @@
 #include "core/api/api_client.h"
 #include "core/database/sql/session.h"
 #include "features/orders/data/orders_repository.h"
+#include "offscreen_main.h"
 #include "order_rows.h"
 #include "run_task.h"
 #include "sync_fixture.h"
-#include "temp_xdg_folders.h"
 
 #include <SQLiteCpp/Database.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QUuid>
 
@@ -103,11 +102,5 @@ int run(int rounds)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
-    const dovrenta::test::TempXdgFolders folders;
-    return dovrenta::run(dovrenta::bench::roundsFrom(argc, argv));
+    return dovrenta::bench::runOffscreen(argc, argv, dovrenta::run);
 }

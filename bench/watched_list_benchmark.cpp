@@ -6,12 +6,11 @@
 //   build/release/bin/bench_watched_list [rounds]
 #include "bench_support.h"
 #include "core/database/local_database_provider.h"
+#include "offscreen_main.h"
 #include "order_rows.h"
 #include "run_task.h"
 #include "shared/widgets/row_list_model.h"
-#include "temp_xdg_folders.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -96,11 +95,5 @@ int run(int rounds)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
-    const dovrenta::test::TempXdgFolders folders;
-    return dovrenta::run(dovrenta::bench::roundsFrom(argc, argv));
+    return dovrenta::bench::runOffscreen(argc, argv, dovrenta::run);
 }
