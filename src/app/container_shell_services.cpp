@@ -15,6 +15,8 @@
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/help/data/help_docs_repository.h"
+#include "features/help/presentation/show_help_docs.h"
 #include "shared/widgets/dialogs.h"
 
 namespace dovrenta {
@@ -52,13 +54,14 @@ QCoro::Task<> ContainerShellServices::refreshAppData()
     ProviderContainer& providers = container();
     providers.invalidate(availableAppLanguagesProvider);
     providers.invalidate(appTranslationsProvider);
+    providers.invalidate(helpDocsCatalogProvider);
     auto syncing = providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
     co_await std::move(syncing);
 }
 
-void ContainerShellServices::showHelp(QWidget*, const QString& routeName, const QString&)
+void ContainerShellServices::showHelp(QWidget* from, const QString& routeName, const QString& title)
 {
-    router().push(RouteNames::help, {}, {{QStringLiteral("context"), routeName}});
+    showHelpDocs(*this, from, routeName, title);
 }
 
 void ContainerShellServices::requestSignOut(QWidget* from)

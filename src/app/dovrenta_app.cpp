@@ -12,6 +12,7 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/state/providers.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/help/presentation/help_docs_floating_button.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/offline_status_banner.h"
@@ -88,9 +89,13 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     layout->addWidget(offlineBanner_);
 
     appRootNavigatorKey.attach(navigator_);
+    // Over every page, the button that brings back minimised help.
+    new HelpDocsFloatingButton(shell_, this);
     messenger_ = new FeedbackMessenger(this, [this](const QString& key, const QString& fallback) {
         return scope_->read(activeTranslationsProvider).t(key, fallback);
     });
+    // A failure often raises both: the offline notice and the toast stay readable side by side.
+    messenger_->keepClearOf(offlineBanner_->notice());
 
     // The theme follows the stored mode; the desktop's own while it loads.
     theme_ = std::make_unique<AppThemeSwitcher>(*qApp);

@@ -4,6 +4,7 @@
 #include "app/router/route_names.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/otp/otp_screen.h"
+#include "features/help/presentation/help_docs_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -36,6 +37,7 @@ const QHash<QString, ScreenBuilder>& builders()
         {RouteNames::splash, withoutEntry<SplashScreen>()},
         {RouteNames::login, withoutEntry<LoginScreen>()},
         {RouteNames::otp, withEntry<OtpScreen>()},
+        {RouteNames::help, withEntry<HelpDocsScreen>()},
         {RouteNames::adminProfile, withEntry<ProfileScreen>()},
         {RouteNames::deliveryProfile, withEntry<ProfileScreen>()},
         {RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>()},

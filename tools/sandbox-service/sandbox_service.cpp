@@ -1,8 +1,10 @@
 #include "sandbox_service.h"
 
+#include "pos_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "branding_routes.h"
+#include "help_routes.h"
 #include "profile_routes.h"
 #include "session_routes.h"
 #include "translation_routes.h"
@@ -46,6 +48,8 @@ void SandboxService::addRoutes()
     addRecordRoutes(router_, sessions_, records_);
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
+    addHelpRoutes(router_, sessions_);
+    addPosRoutes(router_, sessions_, pos_, records_, pusher_);
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "idempotency_keys.h"
+#include "pos_store.h"
 #include "pusher_server.h"
 #include "request_log.h"
 #include "response_override.h"
@@ -78,6 +79,8 @@ public:
     SandboxRecords& records() { return records_; }
     // The realtime channel, on the same port as the HTTP endpoints.
     PusherServer& pusher() { return pusher_; }
+    // The point of sale of every restaurant: layout, orders, bills, locks and drafts.
+    PosStore& pos() { return pos_; }
 
 private:
     void addRoutes();
@@ -90,6 +93,7 @@ private:
     SandboxStore store_;
     SandboxSessions sessions_{store_};
     SandboxRecords records_;
+    PosStore pos_;
     IdempotencyKeys idempotencyKeys_{sessions_};
     PusherServer pusher_;
     SandboxCertificates certificates_;

@@ -20,9 +20,11 @@ const char* fileName(AppIcon icon)
     case AppIcon::accountCircle: return "account_circle";
     case AppIcon::add: return "add";
     case AppIcon::arrowBack: return "arrow_back";
+    case AppIcon::article: return "article";
     case AppIcon::barChart: return "bar_chart";
     case AppIcon::calendar: return "calendar";
     case AppIcon::check: return "check";
+    case AppIcon::checklist: return "checklist";
     case AppIcon::chevronLeft: return "chevron_left";
     case AppIcon::chevronRight: return "chevron_right";
     case AppIcon::close: return "close";
@@ -44,12 +46,17 @@ const char* fileName(AppIcon icon)
     case AppIcon::kitchen: return "kitchen";
     case AppIcon::language: return "language";
     case AppIcon::location: return "location";
+    case AppIcon::lock: return "lock";
     case AppIcon::logout: return "logout";
     case AppIcon::mailOpen: return "mail_open";
     case AppIcon::menu: return "menu";
+    case AppIcon::menuBook: return "menu_book";
     case AppIcon::message: return "message";
+    case AppIcon::minimize: return "minimize";
     case AppIcon::moreHorizontal: return "more_horizontal";
     case AppIcon::notifications: return "notifications";
+    case AppIcon::openInFull: return "open_in_full";
+    case AppIcon::openInNew: return "open_in_new";
     case AppIcon::people: return "people";
     case AppIcon::person: return "person";
     case AppIcon::phone: return "phone";
@@ -61,6 +68,7 @@ const char* fileName(AppIcon icon)
     case AppIcon::route: return "route";
     case AppIcon::save: return "save";
     case AppIcon::search: return "search";
+    case AppIcon::searchOff: return "search_off";
     case AppIcon::settings: return "settings";
     case AppIcon::shield: return "shield";
     case AppIcon::sync: return "sync";

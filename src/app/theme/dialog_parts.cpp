@@ -1,10 +1,12 @@
 #include "app/theme/dialog_parts.h"
 
+#include "app/theme/theme_colors.h"
 #include "core/utils/signal_or_destroyed.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +15,31 @@ namespace dovrenta {
 namespace {
 
 constexpr int dialogWidth = 420;
+constexpr qreal dialogRadius = 18;
+
+// A dialog drawn as the theme's rounded sheet surface with a hairline edge,
+// without the window system's frame.
+class SurfaceDialog final : public QDialog {
+public:
+    explicit SurfaceDialog(QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        // The theme's square dialog background stays off this one.
+        setProperty("dvSurface", QStringLiteral("dialog"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.outlineVariant, 1));
+        painter.setBrush(colors.sheet);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), dialogRadius, dialogRadius);
+    }
+};
 
 QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone)
 {
@@ -27,7 +54,7 @@ QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone)
 
 QDialog* newThemedDialog(QWidget* parent, const char* objectName, const QString& title)
 {
-    auto* dialog = new QDialog(parent);
+    auto* dialog = new SurfaceDialog(parent);
     dialog->setObjectName(QLatin1String(objectName));
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(dialogWidth);
@@ -75,6 +102,15 @@ QDialog* newQuestionDialog(QWidget* parent, const QuestionDialog& question)
     QObject::connect(reject, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
+}
+
+QCoro::Task<bool> askQuestion(QPointer<QWidget> context, QuestionDialog question)
+{
+    if (!context) {
+        co_return false;
+    }
+    auto showing = showDialog(newQuestionDialog(context, question));
+    co_return co_await std::move(showing) == QDialog::Accepted;
 }
 
 QCoro::Task<int> showDialog(QDialog* dialog)

@@ -3,6 +3,7 @@
 #include "app/theme/theme_style.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 class QDialog;
@@ -12,8 +13,9 @@ class QWidget;
 
 namespace dovrenta {
 
-// A dialog in the theme's looks over `parent`: the title, 420 to 540 px wide,
-// and a column layout with the theme's margins for its content.
+// A dialog in the theme's looks over `parent`: a rounded sheet surface without
+// the window system's frame, 420 to 540 px wide, with a column layout with
+// the theme's margins for its content. Escape closes it as a rejection.
 QDialog* newThemedDialog(QWidget* parent, const char* objectName, const QString& title);
 
 QLabel* dialogTitle(const QString& text);
@@ -32,6 +34,9 @@ struct QuestionDialog {
     QString acceptLabel;
 };
 QDialog* newQuestionDialog(QWidget* parent, const QuestionDialog& question);
+// Shows `question` over `context` and answers whether it was accepted; false
+// at once when the context is gone.
+QCoro::Task<bool> askQuestion(QPointer<QWidget> context, QuestionDialog question);
 
 // Opens `dialog` window-modal and resumes with its result once it is finished;
 // with QDialog::Rejected when it is destroyed before that. The dialog is

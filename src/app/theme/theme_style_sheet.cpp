@@ -12,6 +12,7 @@ namespace {
 // `${role}` stands for a colour role, `${role@N}` for the role at N % opacity.
 constexpr auto styleTemplate = R"qss(
 QDialog, QMessageBox, QInputDialog { background: ${sheet}; }
+QDialog[dvSurface="dialog"] { background: transparent; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
 
 QLabel[dvText="headline"] { font-size: 28px; font-weight: 800; }
@@ -39,14 +40,15 @@ QPushButton {
 }
 QPushButton:hover { background: ${primary@8}; }
 QPushButton:pressed { background: ${primary@12}; }
-QPushButton:focus { border-color: ${primary}; }
+QPushButton:focus { border: 2px solid ${primary}; padding: 0px 19px; }
 QPushButton:disabled { color: ${onSurface@38}; border-color: ${onSurface@12}; }
 QPushButton[dvButton="filled"] {
     min-height: 46px; background: ${primary}; color: ${onPrimary}; border: 1px solid ${primary};
 }
 QPushButton[dvButton="filled"]:hover { background: ${primaryHover}; border-color: ${primaryHover}; }
 QPushButton[dvButton="filled"]:pressed { background: ${primaryPressed}; border-color: ${primaryPressed}; }
-QPushButton[dvButton="filled"]:focus { border-color: ${onPrimaryContainer}; }
+/* The ring of a filled button is drawn inside it, in the colour of its label. */
+QPushButton[dvButton="filled"]:focus { border: 2px solid ${onPrimary}; padding: 0px 19px; }
 QPushButton[dvButton="filled"]:disabled, QPushButton[dvButton="tonal"]:disabled {
     background: ${onSurface@12}; border-color: transparent; color: ${onSurface@38};
 }
@@ -55,17 +57,21 @@ QPushButton[dvButton="tonal"] {
     border: 1px solid ${secondaryContainer};
 }
 QPushButton[dvButton="tonal"]:hover { background: ${secondaryContainerHover}; }
-QPushButton[dvButton="tonal"]:focus { border-color: ${onSecondaryContainer}; }
+QPushButton[dvButton="tonal"]:pressed { background: ${secondaryContainerPressed}; }
+QPushButton[dvButton="tonal"]:focus { border: 2px solid ${onSecondaryContainer}; padding: 0px 19px; }
 QPushButton[dvButton="text"] {
     min-height: 38px; padding: 0px 12px; border: 1px solid transparent; border-radius: 20px;
 }
-QPushButton[dvButton="text"]:focus { border-color: ${primary@38}; }
+QPushButton[dvButton="text"]:focus { border: 2px solid ${primary}; padding: 0px 11px; }
 QPushButton[dvButton="text"]:disabled { border-color: transparent; }
 QPushButton[dvButton="chip"] {
     min-height: 30px; padding: 0px 14px; border-radius: 16px; font-size: 13px; font-weight: 600;
     color: ${onSurfaceVariant}; border: 1px solid ${outlineVariant}; background: transparent;
 }
 QPushButton[dvButton="chip"]:hover { background: ${onSurface@8}; }
+QPushButton[dvButton="chip"]:pressed { background: ${onSurface@12}; }
+QPushButton[dvButton="chip"]:focus { border: 2px solid ${primary}; padding: 0px 13px; }
+QPushButton[dvButton="chip"]:disabled { color: ${onSurface@38}; border-color: ${onSurface@12}; }
 QPushButton[dvButton="chip"]:checked {
     background: ${secondaryContainer}; color: ${onSecondaryContainer}; border-color: ${secondaryContainer};
 }
@@ -77,7 +83,8 @@ QToolButton {
 QToolButton:hover { background: ${onSurface@8}; }
 QToolButton:pressed { background: ${onSurface@12}; }
 QToolButton:checked { background: ${primaryContainer}; color: ${onPrimaryContainer}; }
-QToolButton:focus { border-color: ${primary@38}; }
+QToolButton:focus { border: 2px solid ${primary}; padding: 6px; }
+QToolButton:checked:focus { border-color: ${onPrimaryContainer}; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox {
@@ -123,6 +130,7 @@ QAbstractItemView {
     border: 1px solid ${outlineVariant}; border-radius: 12px; outline: none;
     selection-background-color: ${primaryContainer}; selection-color: ${onPrimaryContainer};
 }
+QAbstractItemView:focus { border: 1px solid ${primary}; }
 QAbstractItemView::item { padding: 6px; }
 QAbstractItemView::item:hover { background: ${onSurface@8}; }
 QAbstractItemView::item:selected { background: ${primaryContainer}; color: ${onPrimaryContainer}; }
@@ -142,6 +150,7 @@ QTabBar::tab {
 }
 QTabBar::tab:hover { color: ${onSurface}; background: ${onSurface@8}; }
 QTabBar::tab:selected { color: ${primary}; border-bottom-color: ${primary}; }
+QTabBar:focus { border: 1px solid ${primary}; border-radius: 8px; }
 
 QProgressBar {
     background: ${surfaceContainerHighest}; border: none; border-radius: 3px; max-height: 6px;
@@ -191,6 +200,7 @@ QHash<QString, QColor> colorRoles(const ThemeColors& c)
         {QStringLiteral("secondaryContainer"), c.secondaryContainer},
         {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
         {QStringLiteral("secondaryContainerHover"), blend(c.secondaryContainer, c.onSecondaryContainer, 0.08)},
+        {QStringLiteral("secondaryContainerPressed"), blend(c.secondaryContainer, c.onSecondaryContainer, 0.12)},
         {QStringLiteral("surfaceContainerLowest"), c.surfaceContainerLowest},
         {QStringLiteral("surfaceContainer"), c.surfaceContainer},
         {QStringLiteral("surfaceContainerHighest"), c.surfaceContainerHighest},

@@ -30,16 +30,10 @@ QString errorLine(const Json& item)
     if (!item.is_object()) {
         return json::textForm(item);
     }
-    const QString field = json::readText(item, "field");
+    // The service's own words; the field's key is a name for programs, not for people.
     const Json* messages = json::find(item, "messages");
     const QString text = messages != nullptr ? messagesText(*messages) : QString();
-    if (!field.isEmpty() && messages != nullptr && !messages->is_null()) {
-        return field + QStringLiteral(": ") + text;
-    }
-    if (field.isEmpty() && !text.isEmpty()) {
-        return text;
-    }
-    return json::textForm(item);
+    return text.isEmpty() ? json::textForm(item) : text;
 }
 
 } // namespace
@@ -117,8 +111,9 @@ QString messageWithErrors(const QString& message, const Json& errors)
     QStringList lines;
     if (errors.is_array()) {
         for (const Json& item : errors) {
+            // A field's message often repeats the envelope's message: it is said once.
             const QString line = errorLine(item);
-            if (!line.isEmpty()) {
+            if (!line.isEmpty() && line != message && !lines.contains(line)) {
                 lines.append(line);
             }
         }

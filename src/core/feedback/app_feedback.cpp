@@ -35,6 +35,13 @@ void AppFeedback::showInfo(const QString& message) const
     show(FeedbackKind::info, message);
 }
 
+void AppFeedback::showSnackBar(FeedbackKind kind, const QString& message) const
+{
+    if (FeedbackPresenter* presenter = appScaffoldMessengerKey.currentState()) {
+        presenter->presentSnackBar(kind, message);
+    }
+}
+
 void AppFeedback::dismiss()
 {
     if (FeedbackPresenter* presenter = appScaffoldMessengerKey.currentState()) {

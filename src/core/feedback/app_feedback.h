@@ -12,8 +12,11 @@ class FeedbackPresenter {
 public:
     virtual ~FeedbackPresenter() = default;
 
-    // Shows `message`, replacing the message on screen.
+    // Shows `message`, replacing the message on screen: as a toast in a wide
+    // window, as a snack bar in a narrow one.
     virtual void present(FeedbackKind kind, const QString& message) = 0;
+    // Shows `message` as a snack bar, whatever the window's width.
+    virtual void presentSnackBar(FeedbackKind kind, const QString& message) { present(kind, message); }
     // Hides the message on screen, if any.
     virtual void dismiss() = 0;
 };
@@ -41,6 +44,9 @@ public:
     void showError(const QString& message) const;
     void showWarning(const QString& message) const;
     void showInfo(const QString& message) const;
+    // A screen's own confirmation or hint, at the bottom of the window in
+    // every width (errors of the service stay toasts at the top).
+    void showSnackBar(FeedbackKind kind, const QString& message) const;
 
     // Hides the visible toast or snack bar; the root view calls it on every
     // press in the window.

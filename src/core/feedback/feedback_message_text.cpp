@@ -19,7 +19,10 @@ QStringList FeedbackMessageText::linesFor(int width) const
     if (width <= 0) {
         return lines;
     }
-    QTextLayout layout(text_, font());
+    // Line breaks of the message (field errors come one to a line) end a line here too.
+    QString text = text_;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -28,11 +31,11 @@ QStringList FeedbackMessageText::linesFor(int width) const
         line.setLineWidth(width);
         if (maxLines_ > 0 && lines.size() == maxLines_ - 1) {
             // The last line allowed takes the rest of the text, cut with an ellipsis.
-            const QString rest = text_.mid(line.textStart()).simplified();
+            const QString rest = text.mid(line.textStart()).simplified();
             lines.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return lines;

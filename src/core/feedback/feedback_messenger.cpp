@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 
+#include <algorithm>
+
 namespace dovrenta {
 
 namespace {
@@ -14,6 +16,7 @@ constexpr std::chrono::milliseconds toastLife{4000};
 constexpr std::chrono::milliseconds snackBarLife{5000};
 constexpr int toastInset = 16;
 constexpr int snackBarMargin = 14;
+constexpr int noticeGap = 8;
 
 QCoro::Task<> closeWhenDue(QPointer<FeedbackCard> card, std::chrono::milliseconds life)
 {
@@ -51,6 +54,18 @@ void FeedbackMessenger::present(FeedbackKind kind, const QString& message)
     } else {
         showSnackBar(kind, message);
     }
+}
+
+void FeedbackMessenger::presentSnackBar(FeedbackKind kind, const QString& message)
+{
+    if (root_) {
+        showSnackBar(kind, message);
+    }
+}
+
+void FeedbackMessenger::keepClearOf(QWidget* notice)
+{
+    notice_ = notice;
 }
 
 void FeedbackMessenger::dismiss()
@@ -118,16 +133,34 @@ void FeedbackMessenger::placeToast()
     QWidget* overlay = toast_->parentWidget();
     toast_->adjustSize();
     const int height = toast_->heightForWidth(FeedbackCard::toastWidth);
-    toast_->setGeometry(overlay->width() - toastInset - FeedbackCard::toastWidth, toastInset, FeedbackCard::toastWidth,
-                        height > 0 ? height : toast_->sizeHint().height());
+    QRect place(overlay->width() - toastInset - FeedbackCard::toastWidth, toastInset,
+        FeedbackCard::toastWidth, height > 0 ? height : toast_->sizeHint().height());
+    if (const QRect notice = noticeArea(overlay); notice.intersects(place)) {
+        place.moveTop(notice.bottom() + 1 + noticeGap);
+    }
+    toast_->setGeometry(place);
 }
 
 void FeedbackMessenger::placeSnackBar()
 {
-    const int width = std::max(0, root_->width() - 2 * snackBarMargin);
+    // Across a narrow window; in a wide one at most snackBarMaxWidth, centred.
+    const int across = std::max(0, root_->width() - 2 * snackBarMargin);
+    const int width = root_->width() >= desktopMinWidth ? std::min(across, snackBarMaxWidth) : across;
     const int preferred = snackBar_->heightForWidth(width);
     const int height = preferred > 0 ? preferred : snackBar_->sizeHint().height();
-    snackBar_->setGeometry(snackBarMargin, root_->height() - snackBarMargin - height, width, height);
+    QRect place((root_->width() - width) / 2, root_->height() - snackBarMargin - height, width, height);
+    if (const QRect notice = noticeArea(root_); notice.intersects(place)) {
+        place.moveBottom(notice.top() - 1 - noticeGap);
+    }
+    snackBar_->setGeometry(place);
+}
+
+QRect FeedbackMessenger::noticeArea(const QWidget* parent) const
+{
+    if (!notice_ || !notice_->isVisible()) {
+        return {};
+    }
+    return { parent->mapFromGlobal(notice_->mapToGlobal(QPoint(0, 0))), notice_->size() };
 }
 
 bool FeedbackMessenger::isInsideMessage(QObject* target) const
@@ -143,11 +176,14 @@ bool FeedbackMessenger::isInsideMessage(QObject* target) const
 bool FeedbackMessenger::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
     case QEvent::Resize:
-        if (toast_ && watched == toast_->parentWidget()) {
+        if (toast_ && (watched == toast_->parentWidget() || watched == notice_.data())) {
             placeToast();
         }
-        if (snackBar_ && watched == root_.data()) {
+        if (snackBar_ && (watched == root_.data() || watched == notice_.data())) {
             placeSnackBar();
         }
         break;

@@ -15,6 +15,11 @@ QCoro::Task<PermissionStatus> DesktopPermissionPlatform::status(MediaPermission 
     co_return currentStatus(permission);
 }
 
+bool DesktopPermissionPlatform::canRequest(MediaPermission) const
+{
+    return false;
+}
+
 QCoro::Task<PermissionStatuses> DesktopPermissionPlatform::request(QList<MediaPermission> permissions)
 {
     PermissionStatuses statuses;

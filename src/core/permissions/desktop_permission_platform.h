@@ -17,6 +17,7 @@ public:
     explicit DesktopPermissionPlatform(QString deviceFolder = QStringLiteral("/dev"));
 
     QCoro::Task<PermissionStatus> status(MediaPermission permission) override;
+    bool canRequest(MediaPermission permission) const override;
     QCoro::Task<PermissionStatuses> request(QList<MediaPermission> permissions) override;
     QCoro::Task<bool> openAppSettings() override;
 

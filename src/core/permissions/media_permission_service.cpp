@@ -29,6 +29,10 @@ const QHash<QString, QString>& englishTexts()
          QStringLiteral("Photo permission is blocked. Enable it from app settings to upload images.")},
         {QStringLiteral("permission.blocked.title"), QStringLiteral("Permission blocked")},
         {QStringLiteral("permission.open_settings"), QStringLiteral("Open settings")},
+        {QStringLiteral("permission.camera.none.title"), QStringLiteral("No camera found")},
+        {QStringLiteral("permission.camera.none.message"),
+         QStringLiteral("This computer has no camera that Dovrenta can use. Choose an image file instead.")},
+        {QStringLiteral("permission.camera.none.use_file"), QStringLiteral("Choose image file")},
         {QStringLiteral("common.close"), QStringLiteral("Close")},
         {QStringLiteral("common.cancel"), QStringLiteral("Cancel")},
     };
@@ -70,18 +74,19 @@ QCoro::Task<> MediaPermissionService::requestStartupPermissions(QPointer<QWidget
     startupRequested_ = true;
     auto self = shared_from_this();
 
-    const bool cameraUsable = co_await isCameraGranted();
-    const bool photosUsable = co_await isPhotosGranted();
-    if (!context || (cameraUsable && photosUsable)) {
+    // Only what is missing and could still be given is asked for.
+    const bool askCamera = !co_await isCameraGranted() && canRequestCamera();
+    const bool askPhotos = !co_await isPhotosGranted() && canRequestPhotos();
+    if (!context || !(askCamera || askPhotos)) {
         co_return;
     }
     if (!co_await showPermissionExplanation(context, QStringLiteral("media"))) {
         co_return;
     }
-    if (!cameraUsable) {
+    if (askCamera) {
         co_await requestCamera();
     }
-    if (!photosUsable) {
+    if (askPhotos) {
         co_await requestPhotos();
     }
 }
@@ -95,12 +100,39 @@ QCoro::Task<bool> MediaPermissionService::ensureImageSourcePermission(QPointer<Q
     co_return co_await ensurePhotosPermission(context);
 }
 
+QCoro::Task<std::optional<ImageSource>> MediaPermissionService::usableImageSource(QPointer<QWidget> context,
+                                                                                 ImageSource wanted)
+{
+    auto self = shared_from_this();
+    if (co_await ensureImageSourcePermission(context, wanted)) {
+        co_return wanted;
+    }
+    if (wanted != ImageSource::camera || canRequestCamera() || !context) {
+        co_return std::nullopt;
+    }
+    const AppTranslations texts = texts_();
+    NoCameraNotice notice{
+        .title = tr(texts, QStringLiteral("permission.camera.none.title")),
+        .message = tr(texts, QStringLiteral("permission.camera.none.message")),
+        .cancelLabel = tr(texts, QStringLiteral("common.cancel")),
+        .useFileLabel = tr(texts, QStringLiteral("permission.camera.none.use_file")),
+    };
+    if (!co_await prompts_->showNoCamera(context, std::move(notice))) {
+        co_return std::nullopt;
+    }
+    if (co_await ensurePhotosPermission(context)) {
+        co_return ImageSource::gallery;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<bool> MediaPermissionService::ensureCameraPermission(QPointer<QWidget> context)
 {
     if (co_await isCameraGranted()) {
         co_return true;
     }
-    if (!context || !co_await showPermissionExplanation(context, QStringLiteral("camera"))) {
+    // An explanation would only lead to a request that cannot change the answer.
+    if (!context || !canRequestCamera() || !co_await showPermissionExplanation(context, QStringLiteral("camera"))) {
         co_return false;
     }
     const PermissionStatuses statuses = co_await requestCamera();
@@ -119,7 +151,7 @@ QCoro::Task<bool> MediaPermissionService::ensurePhotosPermission(QPointer<QWidge
     if (co_await isPhotosGranted()) {
         co_return true;
     }
-    if (!context || !co_await showPermissionExplanation(context, QStringLiteral("photos"))) {
+    if (!context || !canRequestPhotos() || !co_await showPermissionExplanation(context, QStringLiteral("photos"))) {
         co_return false;
     }
     const PermissionStatuses statuses = co_await requestPhotos();
@@ -142,6 +174,16 @@ QCoro::Task<bool> MediaPermissionService::isPhotosGranted()
     const PermissionStatus photos = co_await platform_->status(MediaPermission::photos);
     const PermissionStatus storage = co_await platform_->status(MediaPermission::storage);
     co_return isUsableStatus(photos) || isUsableStatus(storage);
+}
+
+bool MediaPermissionService::canRequestCamera() const
+{
+    return platform_->canRequest(MediaPermission::camera);
+}
+
+bool MediaPermissionService::canRequestPhotos() const
+{
+    return platform_->canRequest(MediaPermission::photos) || platform_->canRequest(MediaPermission::storage);
 }
 
 QCoro::Task<PermissionStatuses> MediaPermissionService::requestCamera()

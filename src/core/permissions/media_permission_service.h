@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dovrenta {
 
@@ -28,19 +29,28 @@ public:
     MediaPermissionService(std::shared_ptr<PermissionPlatform> platform, std::shared_ptr<PermissionPrompts> prompts,
                            std::function<AppTranslations()> texts);
 
-    // The first call of the run asks for whatever of the two accesses is
-    // missing, after one explanation; every later call does nothing.
+    // The first call of the run asks, after one explanation, for whatever of
+    // the two accesses is missing and a request could still give; every later
+    // call does nothing.
     QCoro::Task<> requestStartupPermissions(QPointer<QWidget> context);
 
     // Whether the access that `source` needs is usable, asking for it first
     // when it is not.
     QCoro::Task<bool> ensureImageSourcePermission(QPointer<QWidget> context, ImageSource source);
 
+    // Where the image can come from now: `wanted` when its access is usable
+    // (asking as ensureImageSourcePermission does); for the camera on a device
+    // without one, the image file when the user takes that offer; none otherwise.
+    QCoro::Task<std::optional<ImageSource>> usableImageSource(QPointer<QWidget> context, ImageSource wanted);
+
 private:
     QCoro::Task<bool> ensureCameraPermission(QPointer<QWidget> context);
     QCoro::Task<bool> ensurePhotosPermission(QPointer<QWidget> context);
     QCoro::Task<bool> isCameraGranted();
     QCoro::Task<bool> isPhotosGranted();
+    // Whether a request may still make the camera, or photo access, usable.
+    bool canRequestCamera() const;
+    bool canRequestPhotos() const;
     QCoro::Task<PermissionStatuses> requestCamera();
     // Photos and storage together.
     QCoro::Task<PermissionStatuses> requestPhotos();

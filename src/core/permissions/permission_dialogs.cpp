@@ -46,14 +46,18 @@ QCoro::Task<bool> PermissionDialogs::showExplanation(QPointer<QWidget> context, 
 
 QCoro::Task<bool> PermissionDialogs::showBlockedPrompt(QPointer<QWidget> context, PermissionBlockedPrompt texts)
 {
-    if (!context) {
-        co_return false;
-    }
-    QDialog* dialog = newQuestionDialog(context,
+    auto asking = askQuestion(context,
         { blockedDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel,
             openSettingsButtonName, texts.openSettingsLabel });
-    auto showing = showDialog(dialog);
-    co_return co_await std::move(showing) == QDialog::Accepted;
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<bool> PermissionDialogs::showNoCamera(QPointer<QWidget> context, NoCameraNotice texts)
+{
+    auto asking = askQuestion(context,
+        { noCameraDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel, useFileButtonName,
+            texts.useFileLabel });
+    co_return co_await std::move(asking);
 }
 
 } // namespace dovrenta

@@ -10,6 +10,7 @@ class PermissionDialogs final : public PermissionPrompts {
 public:
     QCoro::Task<bool> showExplanation(QPointer<QWidget> context, PermissionExplanation texts) override;
     QCoro::Task<bool> showBlockedPrompt(QPointer<QWidget> context, PermissionBlockedPrompt texts) override;
+    QCoro::Task<bool> showNoCamera(QPointer<QWidget> context, NoCameraNotice texts) override;
 
     // Object names of the dialogs' parts, for tests.
     static constexpr char explanationDialogName[] = "permissionExplanationDialog";
@@ -18,6 +19,8 @@ public:
     static constexpr char closeButtonName[] = "permissionCloseButton";
     static constexpr char cancelButtonName[] = "permissionCancelButton";
     static constexpr char openSettingsButtonName[] = "permissionOpenSettingsButton";
+    static constexpr char noCameraDialogName[] = "noCameraDialog";
+    static constexpr char useFileButtonName[] = "noCameraUseFileButton";
 };
 
 } // namespace dovrenta

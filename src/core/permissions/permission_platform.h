@@ -14,6 +14,9 @@ public:
     virtual ~PermissionPlatform() = default;
 
     virtual QCoro::Task<PermissionStatus> status(MediaPermission permission) = 0;
+    // Whether a request may change the status of `permission`; false where the
+    // platform answers without asking anyone.
+    virtual bool canRequest(MediaPermission permission) const = 0;
     // The status of each requested permission after the request.
     virtual QCoro::Task<PermissionStatuses> request(QList<MediaPermission> permissions) = 0;
     // Whether the settings page could be opened.

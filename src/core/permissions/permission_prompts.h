@@ -27,7 +27,18 @@ struct PermissionBlockedPrompt {
     bool operator==(const PermissionBlockedPrompt&) const = default;
 };
 
-// The two dialogs of the media permissions, shown over `context`. Tests answer
+// The texts of the notice shown when the camera is asked for and the device
+// has none.
+struct NoCameraNotice {
+    QString title;
+    QString message;
+    QString cancelLabel;
+    QString useFileLabel;
+
+    bool operator==(const NoCameraNotice&) const = default;
+};
+
+// The dialogs of the media permissions, shown over `context`. Tests answer
 // them with a fake.
 class PermissionPrompts {
 public:
@@ -38,6 +49,8 @@ public:
     virtual QCoro::Task<bool> showExplanation(QPointer<QWidget> context, PermissionExplanation texts) = 0;
     // True when the user chose to open the settings.
     virtual QCoro::Task<bool> showBlockedPrompt(QPointer<QWidget> context, PermissionBlockedPrompt texts) = 0;
+    // True when the user chose the image file instead of the camera.
+    virtual QCoro::Task<bool> showNoCamera(QPointer<QWidget> context, NoCameraNotice texts) = 0;
 };
 
 } // namespace dovrenta

@@ -273,7 +273,8 @@ void AppPage::relayout()
     wide_ = width() >= wideMinWidth && user() && entry_.routeName();
     const int side = wide_ ? 24 : 16;
     topBar_->setFixedHeight(wide_ ? wideTopBarHeight : narrowTopBarHeight);
-    topBarRow_->setContentsMargins(wide_ ? 16 : 8, 0, wide_ ? 20 : 8, 0);
+    // The title starts where the body does in the narrow layout; the wide one begins with the sidebar toggle.
+    topBarRow_->setContentsMargins(16, 0, wide_ ? 20 : 8, 0);
     setTextStyle(title_, wide_ ? TextStyle::headlineSmall : TextStyle::titleLarge);
     sidebarToggle_->setVisible(wide_);
     topBarLine_->setVisible(wide_);
@@ -335,12 +336,13 @@ void AppPage::refreshFromTopBar()
         refreshAppDataThenPage(shell_.pageActions(), this, options_.onRefresh),
         [this] {
             if (isVisible()) {
-                AppFeedback().showInfo(texts().t("common.refresh_done", "App data refreshed."));
+                AppFeedback().showSnackBar(
+                    FeedbackKind::info, texts().t("common.refresh_done", "App data refreshed."));
             }
         },
         [this](std::exception_ptr) {
             if (isVisible()) {
-                AppFeedback().showWarning(
+                AppFeedback().showSnackBar(FeedbackKind::warning,
                     texts().t("common.refresh_failed", "We could not refresh data. Please try again."));
             }
         });
@@ -375,7 +377,8 @@ void AppPage::handleSystemBack()
         break;
     case SystemBack::exitHint:
         lastBackPressAt = now;
-        AppFeedback().showInfo(texts().t("common.exit_hint", "Press back again to exit"));
+        AppFeedback().showSnackBar(
+            FeedbackKind::info, texts().t("common.exit_hint", "Press back again to exit"));
         break;
     case SystemBack::closeApplication:
         window()->close();

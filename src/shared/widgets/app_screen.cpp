@@ -2,6 +2,12 @@
 
 #include "core/localization/app_localization_providers.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
 namespace dovrenta {
 
 namespace {
@@ -12,6 +18,13 @@ QVBoxLayout* bareColumn(QWidget* owner)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     return column;
+}
+
+bool isField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget);
 }
 
 } // namespace
@@ -44,6 +57,30 @@ void AppScreen::start()
 {
     connect(busy_, &BusyState::changed, this, &AppScreen::busyChanged);
     scope_->listen(activeTranslationsProvider, [this](const auto&, const auto&) { retranslate(); });
+}
+
+QWidget* AppScreen::currentField() const
+{
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && isField(widget) && widget->isVisible() && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void AppScreen::focusCurrentField()
+{
+    if (QWidget* field = currentField(); field != nullptr && field->isEnabled()) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AppScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    focusCurrentField();
 }
 
 AppTranslations AppScreen::texts() const

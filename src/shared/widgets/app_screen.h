@@ -69,6 +69,14 @@ protected:
 
     Dialogs& dialogs() const { return *scope_->read(dialogsProvider); }
 
+    // The control that takes the keyboard when the screen is shown and after
+    // each step of its work: by default the first enabled field (text, number
+    // or choice) in Tab order; none leaves the keyboard where it is.
+    virtual QWidget* currentField() const;
+    // Gives the keyboard to currentField(), when there is one.
+    void focusCurrentField();
+    void showEvent(QShowEvent* event) override;
+
     // fn(state) now and on every later change (ConsumerScope::bind).
     template <typename P, typename F> void bind(const P& provider, F&& fn)
     {

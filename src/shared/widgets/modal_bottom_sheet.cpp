@@ -11,24 +11,26 @@ namespace dovrenta {
 
 namespace {
 
-constexpr int maxPanelWidth = 640;
 constexpr int cornerRadius = 28;
 
-// The panel: sheet colour, rounded top corners, a drag handle above the content.
+// The panel: sheet colour, rounded top corners, a drag handle above the
+// content; as a dialog, rounded all round and without the handle.
 class SheetPanel : public QWidget {
 public:
-    explicit SheetPanel(QWidget* content, QWidget* parent)
+    SheetPanel(QWidget* content, bool dialog, QWidget* parent)
         : QWidget(parent)
+        , dialog_(dialog)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 12, 0, 0);
         layout->setSpacing(8);
-        auto* handle = new QWidget;
-        handle->setFixedSize(36, 4);
-        handle->setObjectName(QStringLiteral("sheetHandle"));
-        layout->addWidget(handle, 0, Qt::AlignHCenter);
+        if (!dialog_) {
+            handle_ = new QWidget;
+            handle_->setFixedSize(36, 4);
+            handle_->setObjectName(QStringLiteral("sheetHandle"));
+            layout->addWidget(handle_, 0, Qt::AlignHCenter);
+        }
         layout->addWidget(content, 1);
-        handle_ = handle;
     }
 
 protected:
@@ -39,8 +41,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const QRectF box = rect();
-        path.addRoundedRect(box.adjusted(0, 0, 0, cornerRadius), cornerRadius, cornerRadius);
+        path.addRoundedRect(dialog_ ? box : box.adjusted(0, 0, 0, cornerRadius), cornerRadius, cornerRadius);
         painter.fillPath(path, colors.sheet);
+        if (!handle_) {
+            return;
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.onSurfaceVariant);
         painter.setOpacity(0.4);
@@ -48,15 +53,28 @@ protected:
     }
 
 private:
-    QWidget* handle_;
+    bool dialog_;
+    QWidget* handle_ = nullptr;
 };
 
 } // namespace
 
-ModalBottomSheet* ModalBottomSheet::open(QWidget* host, QWidget* content, double heightFraction, bool fixedHeight)
+ModalBottomSheet* ModalBottomSheet::open(
+    QWidget* host, QWidget* content, double heightFraction, bool fixedHeight, int maxWidth)
+{
+    return openWith(host, content,
+        { .heightFraction = heightFraction, .fixedHeight = fixedHeight, .maxWidth = maxWidth });
+}
+
+ModalBottomSheet* ModalBottomSheet::openAtRight(QWidget* host, QWidget* content, QSize maxSize, int margin)
+{
+    return openWith(host, content, { .rightDialogSize = maxSize, .margin = margin });
+}
+
+ModalBottomSheet* ModalBottomSheet::openWith(QWidget* host, QWidget* content, Placement placement)
 {
     QWidget* window = host->window();
-    auto* sheet = new ModalBottomSheet(window, content, heightFraction, fixedHeight);
+    auto* sheet = new ModalBottomSheet(window, content, placement);
     sheet->show();
     sheet->raise();
     // The content's first control takes the keyboard (the sheet itself when it has none).
@@ -70,11 +88,10 @@ ModalBottomSheet* ModalBottomSheet::open(QWidget* host, QWidget* content, double
     return sheet;
 }
 
-ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, double heightFraction, bool fixedHeight)
+ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, Placement placement)
     : QWidget(window)
-    , panel_(new SheetPanel(content, this))
-    , heightFraction_(heightFraction)
-    , fixedHeight_(fixedHeight)
+    , panel_(new SheetPanel(content, placement.rightDialogSize.has_value(), this))
+    , placement_(placement)
 {
     setObjectName(QString::fromLatin1(objectNameForTests));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -87,9 +104,16 @@ void ModalBottomSheet::placePanel()
 {
     QWidget* window = parentWidget();
     setGeometry(window->rect());
-    const int width = std::min(window->width(), maxPanelWidth);
-    const int maxHeight = int(window->height() * heightFraction_);
-    const int wanted = fixedHeight_ ? maxHeight : std::min(maxHeight, panel_->sizeHint().height());
+    if (const std::optional<QSize> size = placement_.rightDialogSize) {
+        const int margin = placement_.margin;
+        const int width = std::min(window->width() - 2 * margin, size->width());
+        const int height = std::min(window->height() - 2 * margin, size->height());
+        panel_->setGeometry(window->width() - margin - width, (window->height() - height) / 2, width, height);
+        return;
+    }
+    const int width = std::min(window->width(), placement_.maxWidth);
+    const int maxHeight = int(window->height() * placement_.heightFraction);
+    const int wanted = placement_.fixedHeight ? maxHeight : std::min(maxHeight, panel_->sizeHint().height());
     panel_->setGeometry((window->width() - width) / 2, window->height() - wanted, width, wanted);
 }
 

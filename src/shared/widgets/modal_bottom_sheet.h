@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace dovrenta {
 
 // A modal bottom sheet over a window: a scrim over the whole window and, at
@@ -13,11 +15,17 @@ class ModalBottomSheet : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int defaultMaxWidth = 640;
+
     // Opens the sheet over `host`'s window with `content`. The panel is at
     // most `heightFraction` of the window's height (the content's own height
-    // when it is smaller, or always that fraction when `fixedHeight`).
+    // when it is smaller, or always that fraction when `fixedHeight`) and at
+    // most `maxWidth` wide.
     static ModalBottomSheet* open(QWidget* host, QWidget* content, double heightFraction = 0.9,
-                                  bool fixedHeight = false);
+        bool fixedHeight = false, int maxWidth = defaultMaxWidth);
+    // The same over the scrim as a dialog at the right edge of the window,
+    // `margin` px from its edges, at most `maxSize`, without a drag handle.
+    static ModalBottomSheet* openAtRight(QWidget* host, QWidget* content, QSize maxSize, int margin);
 
     QWidget* panel() const { return panel_; }
 
@@ -34,12 +42,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    ModalBottomSheet(QWidget* window, QWidget* content, double heightFraction, bool fixedHeight);
+    // Where the panel stands: at the bottom, or as a dialog at the right.
+    struct Placement {
+        double heightFraction = 0.9;
+        bool fixedHeight = false;
+        int maxWidth = defaultMaxWidth;
+        std::optional<QSize> rightDialogSize;
+        int margin = 0;
+    };
+
+    ModalBottomSheet(QWidget* window, QWidget* content, Placement placement);
+    static ModalBottomSheet* openWith(QWidget* host, QWidget* content, Placement placement);
     void placePanel();
 
     QWidget* panel_;
-    double heightFraction_;
-    bool fixedHeight_;
+    Placement placement_;
 };
 
 } // namespace dovrenta

@@ -209,7 +209,7 @@ qsizetype bottomSelectedIndex(const PackedMobileDestinations& packed, const QStr
 
 qsizetype sidebarSelectedIndex(const QList<NavDestination>& visible, const QString& currentRouteName)
 {
-    return std::max<qsizetype>(0, indexOfRoute(visible, highlightedRouteName(currentRouteName)));
+    return indexOfRoute(visible, highlightedRouteName(currentRouteName));
 }
 
 QString destinationLabel(const AppTranslations& texts, const NavDestination& destination)

@@ -49,7 +49,8 @@ PackedMobileDestinations packMobileDestinations(const QList<NavDestination>& vis
                                                 const QString& currentRouteName);
 // The selected entry of the bar's primary list.
 qsizetype bottomSelectedIndex(const PackedMobileDestinations& packed, const QString& currentRouteName);
-// The highlighted destination of the sidebar.
+// The highlighted destination of the sidebar; -1 on a page that is none of
+// them (nothing is lit then).
 qsizetype sidebarSelectedIndex(const QList<NavDestination>& visible, const QString& currentRouteName);
 // The label shown: the translation under "nav." (More under "nav.more").
 QString destinationLabel(const AppTranslations& texts, const NavDestination& destination);

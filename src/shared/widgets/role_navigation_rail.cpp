@@ -5,6 +5,7 @@
 #include "app/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,8 @@
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace dovrenta {
 
@@ -36,7 +39,9 @@ public:
         , action_(action)
     {
         setFixedHeight(menuRowHeight);
-        setMinimumWidth(menuMinWidth);
+        // Wide enough for the whole label in every language.
+        const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(label_);
+        setMinimumWidth(std::max(menuMinWidth, 12 + glyphSize + 12 + labelWidth + (trailing_ ? 28 : 0) + 12));
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(label_);
@@ -66,10 +71,7 @@ protected:
             painter.drawPixmap(right, middle - 10, AppIcons::pixmap(*trailing_, color, 20, devicePixelRatioF()));
             right -= 8;
         }
-        QFont font = this->font();
-        font.setPixelSize(14);
-        font.setBold(true);
-        painter.setFont(font);
+        painter.setFont(labelFont());
         painter.setPen(color);
         const QRect textRect(12 + glyphSize + 12, 0, right - (12 + glyphSize + 12), height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
@@ -85,6 +87,14 @@ protected:
     }
 
 private:
+    QFont labelFont() const
+    {
+        QFont font = this->font();
+        font.setPixelSize(14);
+        font.setBold(true);
+        return font;
+    }
+
     AppIcon icon_;
     QString label_;
     QColor ThemeColors::*color_;
@@ -130,19 +140,23 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
     if (isSelectedDestination()) {
-        painter.setPen(Qt::NoPen);
+        // The current page: the filled row and a bar in the primary colour at its start.
         painter.setBrush(colors.primaryContainer);
         painter.drawRoundedRect(box, 12, 12);
-    } else if (underMouse() || isDown()) {
-        QColor hover = colors.onSurface;
-        hover.setAlphaF(isDown() ? 0.12f : 0.06f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(hover);
+        painter.setBrush(colors.primary);
+        painter.drawRoundedRect(QRectF(box.left() + 3, box.top() + 10, 4, box.height() - 20), 2, 2);
+    }
+    if (underMouse() || isDown()) {
+        // Hover and press only tint the row, so that no other row looks current.
+        QColor tint = colors.onSurface;
+        tint.setAlphaF(isDown() ? 0.10f : 0.04f);
+        painter.setBrush(tint);
         painter.drawRoundedRect(box, 12, 12);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(colors.primary, 1.5));
+        painter.setPen(QPen(colors.primary, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
     }

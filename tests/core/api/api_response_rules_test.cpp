@@ -149,7 +149,7 @@ TEST(ApiResponseRulesTest, FieldErrorsKeepTheirOrderAndBecomeMessageLines)
         "errors": {"name": ["is required", "is too short"], "mobile_number": "is taken"}})"});
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code(), 201);
-    EXPECT_EQ(outcome.error->message(), u"Check the form.\nname: is required, is too short\nmobile_number: is taken");
+    EXPECT_EQ(outcome.error->message(), u"Check the form.\nis required, is too short\nis taken");
     EXPECT_EQ(outcome.error->errors().dump(),
               R"([{"field":"name","messages":["is required","is too short"]},{"field":"mobile_number","messages":"is taken"}])");
 
@@ -169,8 +169,12 @@ TEST(ApiResponseRulesTest, MessageWithErrorsWritesOneLinePerItem)
     } cases[] = {
         {"Failed.", "[]", "Failed."},
         {"", "[]", ""},
-        {"Failed.", R"([{"field": "qty", "messages": [1, null, "low"]}])", "Failed.\nqty: 1, null, low"},
-        {"", R"([{"field": "qty", "messages": "must be positive"}])", "qty: must be positive"},
+        {"Failed.", R"([{"field": "qty", "messages": [1, null, "low"]}])", "Failed.\n1, null, low"},
+        {"", R"([{"field": "qty", "messages": "must be positive"}])", "must be positive"},
+        {"Number taken.", R"([{"field": "mobile_number", "messages": ["Number taken."]}, {"field": "phone", "messages": ["Number taken."]}])",
+         "Number taken."},
+        {"Check.", R"([{"field": "a", "messages": "Too long."}, {"field": "b", "messages": "Too long."}])",
+         "Check.\nToo long."},
         {"Failed.", R"([{"field": "", "messages": ["alone"]}, {"messages": "also alone"}])", "Failed.\nalone\nalso alone"},
         {"Failed.", R"(["plain text", "", null, 12])", "Failed.\nplain text\n12"},
         {"Failed.", R"([{"field": "qty"}])", "Failed.\n{\"field\":\"qty\"}"},

@@ -88,6 +88,65 @@ TEST_F(FeedbackMessengerTest, WindowWidthChoosesToastOrSnackBar)
     }
 }
 
+TEST_F(FeedbackMessengerTest, ScreensAskForTheSnackBarInEveryWidth)
+{
+    for (const int width : {1280, 899}) {
+        SCOPED_TRACE(width);
+        resize(width);
+        feedback_.showSnackBar(FeedbackKind::info, QStringLiteral("Profile saved."));
+        EXPECT_EQ(messenger_.currentToast(), nullptr);
+        FeedbackCard* card = messenger_.currentSnackBar();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->kind(), FeedbackKind::info);
+        EXPECT_EQ(card->geometry().bottom(), 640 - 14 - 1);
+        const int expectedWidth = width >= FeedbackMessenger::desktopMinWidth ? 640 : width - 2 * 14;
+        EXPECT_EQ(card->width(), expectedWidth);
+        EXPECT_EQ(card->geometry().left(), (width - expectedWidth) / 2) << "centred";
+        AppFeedback::dismiss();
+        settle();
+    }
+}
+
+TEST_F(FeedbackMessengerTest, MessagesKeepClearOfTheNoticeTheyAreToldOf)
+{
+    auto* notice = new QWidget(&root_);
+    notice->setGeometry(1024 - 16 - 300, 16, 300, 90);
+    notice->show();
+    messenger_.keepClearOf(notice);
+
+    feedback_.showError(QStringLiteral("No connection."));
+    FeedbackCard* toast = messenger_.currentToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->geometry().top(), 16 + 90 + 8) << "below the notice";
+    // The notice grows and goes: the toast follows it.
+    notice->resize(300, 120);
+    EXPECT_EQ(toast->geometry().top(), 16 + 120 + 8);
+    notice->hide();
+    EXPECT_EQ(toast->geometry().top(), 16);
+
+    // A snack bar stands above a notice at the bottom.
+    resize(600);
+    notice->setGeometry(14, 640 - 14 - 60, 572, 60);
+    notice->show();
+    feedback_.showSnackBar(FeedbackKind::warning, QStringLiteral("Enter the 6 digit OTP."));
+    FeedbackCard* snackBar = messenger_.currentSnackBar();
+    ASSERT_NE(snackBar, nullptr);
+    EXPECT_EQ(snackBar->geometry().bottom(), 640 - 14 - 60 - 8 - 1);
+}
+
+TEST_F(FeedbackMessengerTest, LinesOfAMessageAreLaidOutOneUnderTheOther)
+{
+    const QString message = QStringLiteral("Check the form.\nThe name is required.\nThe number is taken.");
+    feedback_.showError(message);
+    FeedbackCard* toast = messenger_.currentToast();
+    ASSERT_NE(toast, nullptr);
+    const QStringList lines = toast->messageText()->visibleLines();
+    EXPECT_EQ(lines, (QStringList{u"Check the form."_qs, u"The name is required."_qs, u"The number is taken."_qs}));
+    const int lineHeight = toast->messageText()->fontMetrics().lineSpacing();
+    EXPECT_GE(toast->messageText()->height(), 3 * lineHeight) << "every line has its own height";
+    EXPECT_GE(toast->messageText()->geometry().top(), 0);
+}
+
 TEST_F(FeedbackMessengerTest, ToastWithoutNavigatorFallsBackToSnackBar)
 {
     appRootNavigatorKey.attach(nullptr);

@@ -25,10 +25,13 @@ public:
                                 {MediaPermission::photos, denied},
                                 {MediaPermission::storage, denied}};
     PermissionStatuses afterRequest;
+    // False: the platform answers without asking anyone, as a desktop does.
+    bool requestable = true;
     QList<QList<MediaPermission>> requests;
     int settingsOpened = 0;
 
     QCoro::Task<PermissionStatus> status(MediaPermission permission) override { co_return statuses.value(permission); }
+    bool canRequest(MediaPermission) const override { return requestable; }
     QCoro::Task<PermissionStatuses> request(QList<MediaPermission> permissions) override
     {
         requests.append(permissions);
@@ -52,6 +55,7 @@ public:
     std::deque<bool> answers;
     QList<PermissionExplanation> explanations;
     QList<PermissionBlockedPrompt> blocked;
+    QList<NoCameraNotice> noCamera;
 
     QCoro::Task<bool> showExplanation(QPointer<QWidget>, PermissionExplanation texts) override
     {
@@ -61,6 +65,11 @@ public:
     QCoro::Task<bool> showBlockedPrompt(QPointer<QWidget>, PermissionBlockedPrompt texts) override
     {
         blocked.append(texts);
+        co_return next();
+    }
+    QCoro::Task<bool> showNoCamera(QPointer<QWidget>, NoCameraNotice texts) override
+    {
+        noCamera.append(texts);
         co_return next();
     }
 
@@ -134,6 +143,61 @@ TEST_F(MediaPermissionServiceTest, StartupAsksOnceForWhatIsMissing)
         runTask(service->requestStartupPermissions(&screen));
         EXPECT_EQ(platform->requests, c.expectedRequests);
         EXPECT_EQ(prompts->explanations.size(), c.expectedDialogs);
+    }
+}
+
+TEST_F(MediaPermissionServiceTest, NothingIsAskedWhereARequestCannotChangeTheAnswer)
+{
+    platform->requestable = false;
+    prompts->answers = {true, true};
+
+    runTask(service->requestStartupPermissions(&screen));
+    EXPECT_FALSE(ensure(ImageSource::camera));
+    EXPECT_FALSE(ensure(ImageSource::gallery));
+
+    EXPECT_TRUE(prompts->explanations.isEmpty());
+    EXPECT_TRUE(prompts->blocked.isEmpty());
+    EXPECT_TRUE(platform->requests.isEmpty());
+}
+
+TEST_F(MediaPermissionServiceTest, WithoutACameraTheImageFileIsOffered)
+{
+    struct Case {
+        const char* name;
+        ImageSource wanted;
+        PermissionStatuses statuses;
+        bool requestable;
+        std::deque<bool> answers;
+        std::optional<ImageSource> expected;
+        int noCameraNotices;
+    };
+    const PermissionStatuses noCamera{{MediaPermission::camera, denied}, {MediaPermission::photos, granted}};
+    const Case cases[] = {
+        {"camera usable", ImageSource::camera, {{MediaPermission::camera, granted}}, false, {}, ImageSource::camera, 0},
+        {"no camera, the file taken", ImageSource::camera, noCamera, false, {true}, ImageSource::gallery, 1},
+        {"no camera, cancelled", ImageSource::camera, noCamera, false, {false}, std::nullopt, 1},
+        {"no camera nor files", ImageSource::camera,
+         {{MediaPermission::camera, denied}, {MediaPermission::photos, denied}, {MediaPermission::storage, denied}},
+         false, {true}, std::nullopt, 1},
+        {"a camera that may still be allowed", ImageSource::camera, noCamera, true, {false}, std::nullopt, 0},
+        {"gallery", ImageSource::gallery, noCamera, false, {}, ImageSource::gallery, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform->statuses = c.statuses;
+        platform->requestable = c.requestable;
+        prompts->answers = c.answers;
+        prompts->noCamera.clear();
+
+        EXPECT_EQ(runTask(service->usableImageSource(&screen, c.wanted)), c.expected);
+        ASSERT_EQ(prompts->noCamera.size(), c.noCameraNotices);
+        if (c.noCameraNotices > 0) {
+            EXPECT_EQ(prompts->noCamera.first(),
+                      (NoCameraNotice{u"No camera found"_qs,
+                                      u"This computer has no camera that Dovrenta can use. Choose an image file "
+                                      "instead."_qs,
+                                      u"Cancel"_qs, u"Choose image file"_qs}));
+        }
     }
 }
 

@@ -32,6 +32,17 @@ void SyncFixture::signIn(const QString& mobileNumber, const QString& restaurantC
     publishUser(mobileNumber);
 }
 
+AppUser SyncFixture::userOf(const sandbox::SandboxStaffMember& member)
+{
+    AppUser user;
+    user.id = member.id;
+    user.name = member.name;
+    user.mobileNumber = member.mobileNumber;
+    user.role = appRoleFromApi(member.role);
+    user.roleSlugs = member.roleSlugs;
+    return user;
+}
+
 QueueOwner SyncFixture::owner()
 {
     return queueOwnerOf(session.container.read(authControllerProvider).value());
@@ -43,13 +54,7 @@ void SyncFixture::publishUser(const QString& mobileNumber)
     for (const sandbox::SandboxTenant& tenant : session.sandbox.service().store().tenants()) {
         for (const sandbox::SandboxStaffMember& member : tenant.staff) {
             if (tenant.code == restaurantCode && member.mobileNumber == mobileNumber) {
-                AppUser user;
-                user.id = member.id;
-                user.name = member.name;
-                user.mobileNumber = member.mobileNumber;
-                user.role = appRoleFromApi(member.role);
-                user.roleSlugs = member.roleSlugs;
-                session.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
+                session.container.read(authControllerProvider.notifier()).publishSignedInUser(userOf(member));
                 return;
             }
         }

@@ -6,6 +6,7 @@
 #include "core/sync/app_sync_controller.h"
 #include "core/sync/connectivity.h"
 #include "fake_clock.h"
+#include "features/auth/data/app_user.h"
 #include "http_session_fixture.h"
 
 #include <QStringList>
@@ -48,6 +49,8 @@ public:
     // Publishes that member of the current restaurant as the signed-in user, as
     // a sign-in or the start-up's restore of a stored session does.
     void publishUser(const QString& mobileNumber);
+    // The user that signing in as `member` publishes.
+    static AppUser userOf(const sandbox::SandboxStaffMember& member);
     // The signed-in member, as the offline queue notes who queued a write.
     QueueOwner owner();
 

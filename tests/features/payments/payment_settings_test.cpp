@@ -52,5 +52,29 @@ TEST(PaymentSettingsTest, WritesAllFourKeysAndCopiesKeepWhatIsNotGiven)
                                      .personalUpiPayeeName = text("Anil")}));
 }
 
+TEST(PaymentSettingsTest, UpiLinksEncodeEachValueAsAQueryComponent)
+{
+    const struct {
+        const char* name;
+        QString link;
+        const char* expected;
+    } cases[] = {
+        { "the bill of a cafe",
+            buildUpiUri(
+                QStringLiteral("Bill B-12"), QStringLiteral("Cafe Arun"), QStringLiteral("cafe@bank"), 99.5),
+            "upi://pay?pa=cafe%40bank&pn=Cafe+Arun&am=99.50&cu=INR&tn=Bill+B-12" },
+        { "an empty payee name is written alone",
+            buildUpiUri(QStringLiteral("Order 7"), QString(), QStringLiteral("me@upi"), 250),
+            "upi://pay?pa=me%40upi&pn&am=250.00&cu=INR&tn=Order+7" },
+        { "marks, percent signs and other letters",
+            buildUpiUri(
+                QStringLiteral("50% (tip)!*'~"), QStringLiteral("Café+Co"), QStringLiteral("a&b=c"), 0.005),
+            "upi://pay?pa=a%26b%3Dc&pn=Caf%C3%A9%2BCo&am=0.01&cu=INR&tn=50%25+(tip)!*'~" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.link, QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace dovrenta

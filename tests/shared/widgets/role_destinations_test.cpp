@@ -100,14 +100,17 @@ TEST(RoleDestinationsTest, SidebarHighlightsTheDestinationOfThePage)
         const char* highlighted;
     } rows[] = {
         {"adminDetails", "Employees"},    {"receptionistEdit", "Employees"}, {"settingsPreferences", "Settings"},
-        {"settingsRoles", "Settings"},    {"settingsPrinting", "Home"},      {"settingsKitchens", "Home"},
-        {"help", "Home"},                 {"adminProfile", "Home"},          {"catalogueItemEdit", "Catalogue"},
-        {"adminExpenseCreate", "Expenses"}, {"customerLocationEdit", "Customers"}, {"adminMapPicker", "Deliveries"},
+        {"settingsRoles", "Settings"},    {"catalogueItemEdit", "Catalogue"}, {"adminExpenseCreate", "Expenses"},
+        {"customerLocationEdit", "Customers"}, {"adminMapPicker", "Deliveries"}, {"adminDashboard", "Home"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(admin.value(sidebarSelectedIndex(admin, QString::fromLatin1(row.page))).label,
                   QString::fromLatin1(row.highlighted))
             << row.page;
+    }
+    // Pages that are no destination light none, not Home.
+    for (const char* page : {"settingsPrinting", "settingsKitchens", "help", "adminProfile", "adminProfileEdit"}) {
+        EXPECT_EQ(sidebarSelectedIndex(admin, QString::fromLatin1(page)), -1) << page;
     }
 }
 

@@ -77,6 +77,16 @@ template <RowType Row> typename Row::Companion toCompanion(const Row& row)
     return companion;
 }
 
+// A companion with every column of the row present, NULLs included, so that an
+// upsert of it makes the stored row equal to `row`.
+template <RowType Row> typename Row::Companion toFullCompanion(const Row& row)
+{
+    typename Row::Companion companion;
+    forEachColumn<typename Row::Table>(
+        [&](const auto& column) { companion.*column.companionField = row.*column.rowField; });
+    return companion;
+}
+
 // Refuses a companion for an insert when it lacks a NOT NULL column without a
 // default, naming every such column.
 template <CompanionType Companion> void checkInsertable(const Companion& companion)

@@ -4,6 +4,7 @@
 #include "app/router/app_routes.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "core/api/http_client.h"
 #include "core/config/app_config.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -19,8 +20,8 @@
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/progress_spinner.h"
-#include "shared/widgets/shell_services.h"
 #include "shared/widgets/queued_writes_texts.h"
+#include "shared/widgets/shell_services.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QDesktopServices>
@@ -61,6 +62,18 @@ const QString restaurantAccessFailure =
     QStringLiteral("Restaurant access is unavailable. Verify again or contact your administrator.");
 const QString demoFailure = QStringLiteral("Demo is unavailable. Please retry.");
 const QString demoSignInFailure = QStringLiteral("Could not sign in to this demo role. Please retry.");
+
+// Whether the operation failed before any answer of the service arrived.
+bool failedWithoutAnswer(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpTransportError& failure) {
+        return !failure.response() && failure.kind() != HttpFailureKind::cancelled;
+    } catch (...) {
+        return false;
+    }
+}
 
 // The brand's gradient in a rounded card, under the mark, the product name and
 // the subtitle.
@@ -189,10 +202,11 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("loginPage"));
-    // The column takes the width up to its maximum, centred; what is left of the height stays below it.
+    // The column takes the width up to its maximum, centred both ways in a large window.
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* centring = new QHBoxLayout;
+    rows->addStretch(1);
     rows->addLayout(centring);
     rows->addStretch(1);
     column_ = new QWidget;
@@ -211,18 +225,31 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
     centring->addStretch(0);
     scroll->setWidget(page);
 
-    setTabOrder(restaurantId_->box(RestaurantIdInput::length - 1), mobile_);
-    setTabOrder(mobile_, mainButton_);
+    // Reading order: the restaurant, the mobile number and the main button; the footer follows.
+    const QList<QWidget*> readingOrder { restaurantId_->box(RestaurantIdInput::length - 1), demo_,
+        registration_, changeRestaurant_, mobile_, mainButton_ };
+    for (qsizetype index = 1; index < readingOrder.size(); ++index) {
+        setTabOrder(readingOrder[index - 1], readingOrder[index]);
+    }
 
     bind(tenantControllerProvider, [this](const TenantState& next) {
+        const bool stepChanged = next.has_value() != tenant_.has_value();
         tenant_ = next;
         render();
+        if (stepChanged) {
+            focusCurrentField();
+        }
     });
     bind(authFlowProvider, [this](const AuthFlowState& next) {
         flow_ = next;
         render();
     });
-    connect(this, &AppScreen::busyChanged, this, &LoginScreen::render);
+    connect(this, &AppScreen::busyChanged, this, [this](bool busy) {
+        render();
+        if (!busy) {
+            focusCurrentField();
+        }
+    });
     // The selector follows the chosen language and the service's list of languages.
     const auto refreshSelector = [this](const auto&, const auto&) { languageSelector_->refresh(); };
     scope().listen(selectedLocaleCodeProvider, refreshSelector);
@@ -280,12 +307,13 @@ QWidget* LoginScreen::buildSignInCard()
                                    .resolve(QString::fromLatin1(demoRestaurantId)),
             demoFailure);
     });
-    auto* registration = textButton(QStringLiteral("Register"));
-    registration->setObjectName(QStringLiteral("loginRegister"));
+    registration_ = textButton(QStringLiteral("Register"));
+    registration_->setObjectName(QStringLiteral("loginRegister"));
     // Whether a browser opened is not checked: there is nothing to do about it here.
-    connect(registration, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(registrationPage()); });
+    connect(
+        registration_, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(registrationPage()); });
     links->addWidget(demo_);
-    links->addWidget(registration);
+    links->addWidget(registration_);
     links->addStretch(1);
     entry->addLayout(links);
     content->addWidget(restaurantEntry_);
@@ -298,10 +326,10 @@ QWidget* LoginScreen::buildSignInCard()
     restaurantName_ = label(TextStyle::titleMedium);
     restaurantName_->setObjectName(QStringLiteral("restaurantName"));
     chosen->addWidget(restaurantName_);
-    auto* change = textButton(QStringLiteral("Change restaurant"));
-    change->setObjectName(QStringLiteral("loginChangeRestaurant"));
-    connect(change, &QPushButton::clicked, this, &LoginScreen::changeRestaurant);
-    chosen->addWidget(change, 0, Qt::AlignLeft);
+    changeRestaurant_ = textButton(QStringLiteral("Change restaurant"));
+    changeRestaurant_->setObjectName(QStringLiteral("loginChangeRestaurant"));
+    connect(changeRestaurant_, &QPushButton::clicked, this, &LoginScreen::changeRestaurant);
+    chosen->addWidget(changeRestaurant_, 0, Qt::AlignLeft);
     restaurantErrorLabel_ = label(TextStyle::bodyMedium, TextTone::error);
     restaurantErrorLabel_->setObjectName(QStringLiteral("restaurantError"));
     chosen->addWidget(restaurantErrorLabel_);
@@ -361,6 +389,17 @@ QWidget* LoginScreen::buildMobileField()
     return block;
 }
 
+QWidget* LoginScreen::currentField() const
+{
+    if (!tenant_) {
+        return restaurantId_->firstOpenBox();
+    }
+    if (tenant_->isDemo()) {
+        return demoRoles_->buttons().value(0, changeRestaurant_);
+    }
+    return mobile_;
+}
+
 QString LoginScreen::demoRoleLabel(const QString& roleSlug)
 {
     QStringList parts = roleSlug.split(u'_');
@@ -390,17 +429,24 @@ void LoginScreen::runMainAction()
         continueWithMobile();
     } else {
         const QString restaurantId = restaurantId_->text();
-        runRestaurantOperation(
-            container().read(tenantControllerProvider.notifier()).resolve(restaurantId), restaurantIdFailure);
+        // Without an answer nothing is known of the ID: the user is told so, not that the ID is wrong.
+        runRestaurantOperation(container().read(tenantControllerProvider.notifier()).resolve(restaurantId),
+            restaurantIdFailure,
+            t("auth.login.service_unreachable",
+                "Cannot reach the Dovrenta service. Check the internet connection and try again."));
     }
 }
 
-void LoginScreen::runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage)
+void LoginScreen::runRestaurantOperation(
+    QCoro::Task<> operation, const QString& failureMessage, const std::optional<QString>& unreachableMessage)
 {
     setRestaurantError(std::nullopt);
     runBusy(
         std::move(operation), [] {},
-        [this, failureMessage](std::exception_ptr) { setRestaurantError(failureMessage); });
+        [this, failureMessage, unreachableMessage](std::exception_ptr error) {
+            setRestaurantError(
+                unreachableMessage && failedWithoutAnswer(error) ? *unreachableMessage : failureMessage);
+        });
 }
 
 void LoginScreen::signInDemo(const QString& roleSlug)

@@ -46,6 +46,8 @@ public:
 
 protected:
     void retranslate() override;
+    // The restaurant ID, the mobile number or the first demo role, as the step requires.
+    QWidget* currentField() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -55,8 +57,10 @@ private:
 
     void runMainAction();
     // A restaurant or demo operation, busy while it runs; on failure the
-    // restaurant error becomes `failureMessage`.
-    void runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage);
+    // restaurant error becomes `failureMessage`, or `unreachableMessage` when
+    // given and no answer of the service arrived.
+    void runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage,
+        const std::optional<QString>& unreachableMessage = std::nullopt);
     void continueWithMobile();
     void startSignIn();
     void signInDemo(const QString& roleSlug);
@@ -82,6 +86,8 @@ private:
     QWidget* restaurantEntry_ = nullptr;
     RestaurantIdInput* restaurantId_ = nullptr;
     QPushButton* demo_ = nullptr;
+    QPushButton* registration_ = nullptr;
+    QPushButton* changeRestaurant_ = nullptr;
     QWidget* restaurantChosen_ = nullptr;
     QLabel* restaurantName_ = nullptr;
     QLabel* restaurantErrorLabel_ = nullptr;

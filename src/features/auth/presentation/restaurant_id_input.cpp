@@ -159,6 +159,13 @@ void RestaurantIdInput::mirror()
     }
 }
 
+QLineEdit* RestaurantIdInput::firstOpenBox() const
+{
+    const auto open = std::find_if(
+        boxes_.begin(), boxes_.end(), [](const QLineEdit* box) { return box->text().isEmpty(); });
+    return open == boxes_.end() ? boxes_.back() : *open;
+}
+
 int RestaurantIdInput::indexOf(const QObject* box) const
 {
     const auto found = std::find(boxes_.begin(), boxes_.end(), box);
@@ -206,6 +213,8 @@ void RestaurantIdInput::resizeEvent(QResizeEvent* event)
     for (QLineEdit* box : boxes_) {
         box->setFixedHeight(side);
         box->setMaximumWidth(side);
+        // The frames keep the boxes together; the row's stretch takes what is left.
+        box->parentWidget()->setMaximumWidth(side);
     }
 }
 

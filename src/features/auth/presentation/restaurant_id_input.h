@@ -42,6 +42,8 @@ public:
     void setErrorText(const std::optional<QString>& error);
 
     QLineEdit* box(int index) const { return boxes_[static_cast<std::size_t>(index)]; }
+    // The first empty box, or the last one when all are filled.
+    QLineEdit* firstOpenBox() const;
 
 Q_SIGNALS:
     // The user changed the bound text.

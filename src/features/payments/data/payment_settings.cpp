@@ -2,6 +2,9 @@
 
 #include "core/utils/format_error.h"
 
+#include <QStringList>
+#include <QUrl>
+
 namespace dovrenta {
 
 namespace {
@@ -58,6 +61,36 @@ PaymentSettings PaymentSettings::copyWith(const Changes& changes) const
         .personalUpiId = changes.personalUpiId ? changes.personalUpiId : personalUpiId,
         .personalUpiPayeeName = changes.personalUpiPayeeName ? changes.personalUpiPayeeName : personalUpiPayeeName,
     };
+}
+
+namespace {
+
+// Letters, digits and - _ . ! ~ * ' ( ) as they are, a space as "+", every
+// other byte of the UTF-8 form as "%XX".
+QString queryComponent(const QString& text)
+{
+    // Percent signs are encoded themselves, so "%20" can only stand for a space.
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
+    return encoded.replace(QLatin1String("%20"), QLatin1String("+"));
+}
+
+} // namespace
+
+QString buildUpiUri(const QString& note, const QString& payeeName, const QString& upiId, double amount)
+{
+    const std::pair<const char*, QString> pairs[] = {
+        { "pa", upiId },
+        { "pn", payeeName },
+        { "am", QString::number(amount, 'f', 2) },
+        { "cu", QStringLiteral("INR") },
+        { "tn", note },
+    };
+    QStringList query;
+    for (const auto& [key, value] : pairs) {
+        const QString name = QString::fromLatin1(key);
+        query.append(value.isEmpty() ? name : name + u'=' + queryComponent(value));
+    }
+    return u"upi://pay?" + query.join(u'&');
 }
 
 } // namespace dovrenta

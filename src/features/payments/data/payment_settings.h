@@ -35,4 +35,10 @@ struct PaymentSettings {
     bool operator==(const PaymentSettings&) const = default;
 };
 
+// The UPI payment link that payment sheets show as a QR code:
+// "upi://pay?pa=<id>&pn=<payee>&am=<amount, two decimals>&cu=INR&tn=<note>",
+// each value encoded as a query component (a space as "+"); a key whose value
+// is empty is written alone.
+QString buildUpiUri(const QString& note, const QString& payeeName, const QString& upiId, double amount);
+
 } // namespace dovrenta

@@ -1,43 +1,130 @@
 #pragma once
 
+#include "core/api/http_client.h"
 #include "core/state/providers.h"
-#include "core/utils/json.h"
+#include "features/pos/data/pos_bill_records.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace dovrenta {
 
 class ApiClient;
 
-// The point of sale's server data that screens show directly, as the
-// service's JSON: its start data, the daily report, bills and table details.
+// What an order carries besides its lines when the POS creates or updates it;
+// a key is sent only when its value is given, exactly as given.
+struct PosOrderRequest {
+    PosOrderType orderType = PosOrderType::eatIn;
+    QList<PosCartItem> items;
+    std::optional<QString> diningAreaId;
+    std::optional<QString> diningTableId;
+    std::optional<qint64> seatCount;
+    std::optional<QString> customerId;
+    std::optional<QString> customerName;
+    std::optional<QString> customerPhone;
+    std::optional<QString> customerLocationId;
+    std::optional<QString> deliveryAddress;
+    std::optional<QString> googleMapsLink;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<QString> orderSource;
+    std::optional<QString> notes;
+    std::optional<QString> lockSessionId;
+
+    Json toJson() const;
+};
+
+// One amount collected for a bill: "cash", "upi" or "card".
+struct PosPaymentRequest {
+    QString paymentType;
+    double amount = 0;
+    std::optional<QString> notes;
+
+    Json toJson() const;
+};
+
+// The filter of a table's session history; empty texts are not sent.
+struct TableSessionQuery {
+    QString tableId;
+    QString from;
+    QString to;
+    QString customer;
+
+    QueryParameters toQuery() const;
+
+    bool operator==(const TableSessionQuery&) const = default;
+};
+size_t qHash(const TableSessionQuery& query, size_t seed = 0);
+
+struct TableSessionKey {
+    QString tableId;
+    QString sessionId;
+
+    bool operator==(const TableSessionKey&) const = default;
+};
+size_t qHash(const TableSessionKey& key, size_t seed = 0);
+
+// The point of sale's way to the restaurant service: one request per POS
+// endpoint, read into the POS records. It keeps nothing and queues nothing:
+// failures are the client's AppApiException, reported by the client (the
+// three lock calls silently) and passed on. An answer without data gives a
+// placeholder record. Every id reaches the path as one encoded segment.
 class PosRepository {
 public:
     explicit PosRepository(std::shared_ptr<ApiClient> api);
 
-    QCoro::Task<Json> bootstrap();              // GET "/pos/bootstrap"
-    QCoro::Task<Json> dailyReport();            // GET "/pos/reports/daily"
-    QCoro::Task<Json> billDetails(QString billId);      // GET "/pos/bills/<id>"
-    QCoro::Task<Json> tableDetails(QString tableId);    // GET "/pos/tables/<id>/details"
-    QCoro::Task<Json> orderBills(QString orderId);      // GET "/orders/<id>/bills"
+    QCoro::Task<PosBootstrap> bootstrap();
+    QCoro::Task<PosShift> openShift();
+    QCoro::Task<PosDailyReport> dailyReport();
+    QCoro::Task<PosOrder> createOrder(PosOrderRequest order);
+    QCoro::Task<PosOrder> updateOrder(QString orderId, PosOrderRequest order);
+    QCoro::Task<PosOrder> orderDetails(QString orderId);
+    QCoro::Task<PosBill> billOrder(PosOrder order);
+    QCoro::Task<PosBill> billLinkedOrder(QString orderId);
+    QCoro::Task<QList<PosBill>> orderBills(QString orderId);
+    QCoro::Task<PosBill> billDetails(QString billId);
+    // An answer without data gives `bill` back.
+    QCoro::Task<PosBill> discardBill(PosBill bill);
+    QCoro::Task<PosBill> settleBillWithPayments(PosBill bill, QList<PosPaymentRequest> payments);
+    QCoro::Task<PosBill> updateBillPayment(PosBillPayment payment, PosPaymentRequest change);
+    QCoro::Task<PosBill> deleteBillPayment(PosBillPayment payment);
+    QCoro::Task<QList<PosBill>> tableBills(QString tableId);
+    QCoro::Task<PosTableDetails> tableDetails(QString tableId);
+    QCoro::Task<> updateTableStatus(QString tableId, QString status);
+    QCoro::Task<QList<TableSessionSummary>> tableSessions(TableSessionQuery query);
+    // Fails (code 900) when the answer carries no session.
+    QCoro::Task<TableSessionDetails> tableSessionDetails(QString tableId, QString sessionId);
+    QCoro::Task<QList<PosTableLock>> tableLocks();
+    QCoro::Task<PosTableLock> lockTable(QString tableId, QString sessionId);
+    QCoro::Task<> unlockTable(QString tableId, QString sessionId);
+
+    // The placeholders of answers without data.
+    static PosTableDetails placeholderTableDetails(const QString& tableId);
+    static PosTableLock placeholderLock(const QString& tableId, const QString& sessionId);
 
 private:
-    QCoro::Task<Json> fetch(QString path);
+    template <class R>
+    QCoro::Task<std::optional<R>> send(
+        QString method, QString path, Json body = Json::object(), bool silent = false);
+    template <class R>
+    QCoro::Task<QList<R>> fetchList(QString path, QueryParameters query = {}, bool silent = false);
 
     std::shared_ptr<ApiClient> api_;
 };
 
 extern const Provider<std::shared_ptr<PosRepository>> posRepositoryProvider;
 
-// What the live events have fetched again (the realtime coordinator
-// invalidates them); failures are the HTTP client's AppApiException.
-extern const FutureProvider<Json> posBootstrapProvider;
-extern const FutureProvider<Json> posDailyReportProvider;
-extern const FutureFamily<QString, Json> posBillProvider;
-extern const FutureFamily<QString, Json> posTableDetailsProvider;
-extern const FutureFamily<QString, Json> orderBillsProvider;
+// What the POS screens load; none is disposed on its own. The realtime
+// coordinator invalidates the first five, never the two session providers.
+extern const FutureProvider<PosBootstrap> posBootstrapProvider;
+extern const FutureProvider<PosDailyReport> posDailyReportProvider;
+extern const FutureFamily<QString, PosBill> posBillProvider;
+extern const FutureFamily<QString, PosTableDetails> posTableDetailsProvider;
+extern const FutureFamily<QString, QList<PosBill>> orderBillsProvider;
+extern const FutureFamily<TableSessionQuery, QList<TableSessionSummary>> tableSessionHistoryProvider;
+extern const FutureFamily<TableSessionKey, TableSessionDetails> tableSessionDetailsProvider;
 
 } // namespace dovrenta

@@ -2,8 +2,8 @@
 
 #include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/widgets/circle_label.h"
 #include "shared/widgets/label_translation.h"
-#include "shared/widgets/painted_font.h"
 #include "shared/widgets/role_destinations.h"
 #include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/themed_icon.h"
@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,34 +19,6 @@ namespace dovrenta {
 namespace {
 
 constexpr int avatarRadius = 30;
-
-// A round avatar in the primary-container colour with one letter.
-class ProfileAvatar : public QWidget {
-public:
-    explicit ProfileAvatar(QString letter, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , letter_(std::move(letter))
-    {
-        setFixedSize(avatarRadius * 2, avatarRadius * 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ThemeColors& colors = ThemeColors::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.primaryContainer);
-        painter.drawEllipse(rect());
-        painter.setPen(colors.onPrimaryContainer);
-        painter.setFont(paintedFont(this, 24, QFont::ExtraBold));
-        painter.drawText(rect(), Qt::AlignCenter, letter_);
-    }
-
-private:
-    QString letter_;
-};
 
 QLabel* plainLabel(TextStyle style, TextTone tone = TextTone::normal)
 {
@@ -101,7 +72,7 @@ ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::
     identity->addWidget(role_);
     auto* header = new QHBoxLayout;
     header->setSpacing(ThemeMetrics::spacing * 2);
-    header->addWidget(new ProfileAvatar(avatarLetter_));
+    header->addWidget(new CircleLabel(avatarLetter_, avatarRadius * 2, 24, QFont::ExtraBold));
     header->addLayout(identity, 1);
 
     auto* divider = new QFrame;

@@ -283,7 +283,7 @@ void ProfileEditScreen::saveProfile()
         [this](const AppUser& saved) {
             applyProfile(saved);
             redraw();
-            AppFeedback().showInfo(t("profile.saved", "Profile saved."));
+            AppFeedback().showSnackBar(FeedbackKind::info, t("profile.saved", "Profile saved."));
         },
         [](std::exception_ptr error) { logUnlessShown("Saving the profile", error); });
 }
@@ -295,7 +295,8 @@ void ProfileEditScreen::saveUpi()
         [this] {
             applyUpi(upiId_->text(), payeeName_->text());
             redraw();
-            AppFeedback().showInfo(t("profile.personal_upi.saved", "Personal UPI saved."));
+            AppFeedback().showSnackBar(
+                FeedbackKind::info, t("profile.personal_upi.saved", "Personal UPI saved."));
         },
         [](std::exception_ptr error) { logUnlessShown("Saving the personal UPI", error); });
 }

@@ -126,6 +126,72 @@ TEST_F(LoginScreenTest, WithoutARestaurantTheIdIsVerifiedAndAShortIdIsRefused)
     EXPECT_FALSE(restaurantId()->isVisible());
 }
 
+// Types each character into whatever has the keyboard, as a person does.
+void typeAtFocus(const QString& text)
+{
+    for (const QChar character : text) {
+        QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+    }
+}
+
+// The names of the controls that Tab (or Shift+Tab) reaches, `count` presses from where the keyboard is.
+QStringList tabStops(int count, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QStringList stops;
+    for (int press = 0; press < count; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        stops.append(QApplication::focusWidget()->objectName());
+    }
+    return stops;
+}
+
+TEST_F(LoginScreenTest, TheKeyboardAloneGoesFromTheRestaurantIdToTheCodeScreen)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    EXPECT_EQ(QApplication::focusWidget(), restaurantId()->box(0)) << "the ID takes what is typed at once";
+    typeAtFocus(u"dovr2026"_qs);
+    EXPECT_EQ(restaurantId()->text(), u"DOVR2026");
+    EXPECT_EQ(QApplication::focusWidget(), restaurantId()->box(7));
+    // In reading order: the ID, the two links, then the main button (the number waits for a restaurant).
+    EXPECT_EQ(tabStops(3), (QStringList{u"loginDemo"_qs, u"loginRegister"_qs, u"loginMainButton"_qs}));
+    EXPECT_EQ(tabStops(3, Qt::ShiftModifier),
+              (QStringList{u"loginRegister"_qs, u"loginDemo"_qs, u"restaurant-id-7"_qs}));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return tenant().has_value() && !screen.isBusy(); }));
+    EXPECT_EQ(QApplication::focusWidget(), mobile()) << "the next step's field, not the footer";
+    EXPECT_EQ(tabStops(1), QStringList{u"loginMainButton"_qs});
+    EXPECT_EQ(tabStops(2, Qt::ShiftModifier), (QStringList{u"phone-number"_qs, u"loginChangeRestaurant"_qs}));
+
+    // Changing restaurant gives the keyboard back to the ID.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !tenant().has_value() && !screen.isBusy(); }));
+    EXPECT_EQ(QApplication::focusWidget(), restaurantId()->box(7)) << "the typed ID is still there";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return tenant().has_value() && !screen.isBusy(); }));
+    ASSERT_EQ(QApplication::focusWidget(), mobile());
+    typeAtFocus(u"9876543210"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return router.current().routeName() == u"otp"; }));
+}
+
+TEST_F(LoginScreenTest, WithoutAnAnswerTheIdIsNotCalledInvalid)
+{
+    session.sandbox.service().setUnreachable(true);
+    restaurantId()->setText(QStringLiteral("DOVR2026"));
+    mainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.isBusy(); }));
+    QStringList lines;
+    for (const QLabel* label : restaurantId()->findChildren<QLabel*>()) {
+        lines.append(label->text());
+    }
+    EXPECT_TRUE(lines.contains(u"Cannot reach the Dovrenta service. Check the internet connection and try again."_qs))
+        << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.contains(u"Restaurant ID is invalid or unavailable. Check it and try again."_qs));
+    EXPECT_FALSE(tenant().has_value());
+}
+
 TEST_F(LoginScreenTest, TheDemoOffersItsRolesInOrderAndARoleSignsIn)
 {
     session.sandbox.service().setUnreachable(true);
@@ -159,8 +225,11 @@ TEST_F(LoginScreenTest, ContinueSendsTheNormalisedNumberAndOpensTheCodeScreenWit
 {
     session.selectTenant(QStringLiteral("DOVR2026"));
     ASSERT_TRUE(mobile()->isEnabled());
-    EXPECT_EQ(restaurantId()->box(7)->nextInFocusChain(), mobile());
-    EXPECT_EQ(mobile()->nextInFocusChain(), mainButton());
+    // Tab runs from the restaurant's line through the number to the main button.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    mobile()->setFocus();
+    EXPECT_EQ(tabStops(1), QStringList{u"loginMainButton"_qs});
+    EXPECT_EQ(tabStops(2, Qt::ShiftModifier), (QStringList{u"phone-number"_qs, u"loginChangeRestaurant"_qs}));
 
     // Too short: refused by the flow without a request.
     QTest::keyClicks(mobile(), QStringLiteral("98765"));

@@ -65,6 +65,7 @@ OtpCodeBoxes::OtpCodeBoxes(QWidget* parent)
     input_->setInputMethodHints(Qt::ImhDigitsOnly);
     input_->setContextMenuPolicy(Qt::NoContextMenu);
     connect(input_, &QLineEdit::textChanged, this, &OtpCodeBoxes::followInput);
+    input_->installEventFilter(this);
 
     for (int index = 0; index < length; ++index) {
         auto* animation = new QVariantAnimation(this);
@@ -76,7 +77,14 @@ OtpCodeBoxes::OtpCodeBoxes(QWidget* parent)
         });
         animations_[std::size_t(index)] = animation;
     }
-    marks_[0] = 1.0;
+}
+
+bool OtpCodeBoxes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == input_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        animateMarks();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OtpCodeBoxes::clear()
@@ -131,7 +139,8 @@ void OtpCodeBoxes::followInput(const QString& text)
 void OtpCodeBoxes::animateMarks()
 {
     for (int index = 0; index < length; ++index) {
-        const qreal target = index == markedIndex() ? 1.0 : 0.0;
+        // The mark shows where the next digit goes, and so where the keyboard is.
+        const qreal target = input_->hasFocus() && index == markedIndex() ? 1.0 : 0.0;
         QVariantAnimation* animation = animations_[std::size_t(index)];
         const bool heading = animation->state() == QAbstractAnimation::Running
             ? animation->endValue().toReal() == target

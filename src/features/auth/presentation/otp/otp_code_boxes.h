@@ -47,6 +47,7 @@ Q_SIGNALS:
     void codeChanged(const QString& code);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

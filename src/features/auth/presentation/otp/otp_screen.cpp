@@ -17,6 +17,7 @@
 #include "shared/widgets/themed_icon.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -184,6 +185,7 @@ OtpScreen::OtpScreen(ShellServices& shell, const RouteEntry& entry, QWidget* par
     body()->addWidget(scroll, 1);
 
     connect(verify_, &QPushButton::clicked, this, &OtpScreen::verify);
+    connect(boxes_->input(), &QLineEdit::returnPressed, this, &OtpScreen::verify);
     connect(resend_, &QPushButton::clicked, this, &OtpScreen::resend);
     connect(changeNumber_, &QPushButton::clicked, this, &OtpScreen::changeNumber);
     bind(authFlowProvider, [this](const AuthFlowState& next) {
@@ -245,10 +247,9 @@ void OtpScreen::relayout()
     columnLayout_->setContentsMargins(side, margin, side, margin);
 }
 
-void OtpScreen::showEvent(QShowEvent* event)
+QWidget* OtpScreen::currentField() const
 {
-    QWidget::showEvent(event);
-    boxes_->focusInput();
+    return boxes_->input();
 }
 
 void OtpScreen::resizeEvent(QResizeEvent* event)
@@ -272,7 +273,7 @@ void OtpScreen::verify()
 {
     const QString code = boxes_->code();
     if (code.size() != OtpCodeBoxes::length) {
-        AppFeedback().showWarning(t("auth.otp.enter_code", "Enter the 6 digit OTP."));
+        AppFeedback().showSnackBar(FeedbackKind::warning, t("auth.otp.enter_code", "Enter the 6 digit OTP."));
         return;
     }
     // A verification that ends after the screen was left does not navigate.

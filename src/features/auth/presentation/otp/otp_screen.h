@@ -18,7 +18,8 @@ class ProgressSpinner;
 // code boxes, and Verify, Resend and Change number over the sign-in flow. Its
 // only parameter is the query's "phone" text; everything else comes from the
 // sign-in flow state, which outlives the screen. Digits typed or pasted
-// anywhere on the screen go to the code; Enter does not verify.
+// anywhere on the screen go to the code, which keeps the keyboard; Enter in
+// the code verifies.
 class OtpScreen : public AppScreen {
     Q_OBJECT
 
@@ -43,7 +44,7 @@ public:
 
 protected:
     void retranslate() override { render(); }
-    void showEvent(QShowEvent* event) override;
+    QWidget* currentField() const override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

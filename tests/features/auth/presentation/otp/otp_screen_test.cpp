@@ -134,13 +134,34 @@ TEST_F(OtpScreenTest, TheCodeTakesDigitsOnlyAndMarksTheNextBox)
     type(QStringLiteral("1"));
     EXPECT_EQ(boxes->code(), u"987654") << "at most six digits";
 
-    // Enter does not verify, and a press on the boxes gives the keyboard back.
-    QTest::keyClick(input(), Qt::Key_Return);
-    QTest::qWait(50);
-    EXPECT_EQ(verifyRequests(), 0);
+    // A press on the boxes gives the keyboard back.
     screen_->resendButton()->setFocus();
     QTest::mouseClick(boxes, Qt::LeftButton, {}, QPoint(boxes->width() - 10, OtpCodeBoxes::boxHeight / 2));
     EXPECT_TRUE(inputHasFocus());
+}
+
+TEST_F(OtpScreenTest, TheKeyboardAloneVerifiesAndTabFollowsTheButtons)
+{
+    startAndOpen(lakshmi);
+    ASSERT_TRUE(inputHasFocus());
+    // Tab goes down the buttons in reading order and back to the code.
+    const QList<QWidget*> order{screen_->verifyButton(), screen_->resendButton(), screen_->changeNumberButton()};
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    }
+    EXPECT_TRUE(inputHasFocus());
+
+    // Enter in the code verifies it once it is whole.
+    QTest::keyClick(input(), Qt::Key_Return);
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning), std::vector<QString>{u"Enter the 6 digit OTP."_qs});
+    type(sentCode(lakshmi));
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return verifyRequests() == 1 && !state().isLoading; }));
+    EXPECT_NE(router().current().routeName(), u"otp");
 }
 
 TEST_F(OtpScreenTest, AnIncompleteCodeIsNotSent)

@@ -1,0 +1,72 @@
+#include "features/pos/data/pos_bill_records.h"
+
+#include "features/pos/data/pos_json_rules.h"
+
+namespace dovrenta {
+
+using namespace pos_json;
+
+PosBillPayment PosBillPayment::fromJson(const Json& value)
+{
+    return { .id = json::readText(value, "id"),
+        .paymentType = json::readText(value, "payment_type", QStringLiteral("cash")),
+        .amount = json::readDouble(value, "amount"),
+        .notes = optionalText(value, "notes") };
+}
+
+PosBill PosBill::fromJson(const Json& value)
+{
+    PosBill bill;
+    bill.id = json::readText(value, "id");
+    bill.billNumber = json::readText(value, "bill_number");
+    bill.grandTotal = json::readDouble(value, "grand_total");
+    bill.paidTotal = json::readDouble(value, "paid_total");
+    bill.balanceDue = json::readDouble(value, "balance_due");
+    bill.status = json::readText(value, "status", bill.status);
+    bill.order = optionalRecord<PosOrder>(value, "order");
+    bill.subtotal = json::readDouble(value, "subtotal");
+    bill.taxTotal = json::readDouble(value, "tax_total");
+    bill.discountTotal = json::readDouble(value, "discount_total");
+    bill.serviceChargeTotal = json::readDouble(value, "service_charge_total");
+    bill.roundOff = json::readDouble(value, "round_off");
+    bill.publicUrl = optionalText(value, "public_url");
+    bill.payments = readRecordList<PosBillPayment>(json::readList(value, "payments"));
+    return bill;
+}
+
+PosTableDetails PosTableDetails::fromJson(const Json& value)
+{
+    return { .table = DiningTable::fromJson(json::readObject(value, "table")),
+        .area = optionalRecord<DiningArea>(value, "area"),
+        .lock = optionalRecord<PosTableLock>(value, "lock"),
+        .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
+        .bills = readRecordList<PosBill>(json::readList(value, "bills")) };
+}
+
+TableSessionSummary TableSessionSummary::fromJson(const Json& value)
+{
+    return { .id = json::readText(value, "id"),
+        .customerName = optionalText(value, "customer_name"),
+        .startedAt = json::readDateTime(value, "started_at"),
+        .endedAt = json::readDateTime(value, "ended_at"),
+        .orderCount = json::readInt(value, "order_count"),
+        .billCount = json::readInt(value, "bill_count"),
+        .grandTotal = json::readDouble(value, "grand_total"),
+        .paidTotal = json::readDouble(value, "paid_total") };
+}
+
+TableSessionDetails TableSessionDetails::fromJson(const Json& value)
+{
+    return { .session = TableSessionSummary::fromJson(json::readObject(value, "session")),
+        .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
+        .bills = readRecordList<PosBill>(json::readList(value, "bills")) };
+}
+
+PosDailyReport PosDailyReport::fromJson(const Json& value)
+{
+    return { .billCount = json::readInt(value, "bill_count"),
+        .grossSales = json::readDouble(value, "gross_sales"),
+        .taxTotal = json::readDouble(value, "tax_total") };
+}
+
+} // namespace dovrenta

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "features/pos/data/pos_records.h"
+
+#include <QDateTime>
+
+namespace dovrenta {
+
+// A payment recorded against a bill.
+struct PosBillPayment {
+    QString id;
+    QString paymentType = QStringLiteral("cash"); // "cash", "upi" or "card"
+    double amount = 0;
+    std::optional<QString> notes;
+
+    static PosBillPayment fromJson(const Json& value);
+
+    bool operator==(const PosBillPayment&) const = default;
+};
+
+// A bill of an order.
+struct PosBill {
+    QString id;
+    QString billNumber;
+    double grandTotal = 0;
+    double paidTotal = 0;
+    double balanceDue = 0;
+    QString status = QStringLiteral("generated"); // "generated", "discarded", "final"
+    std::optional<PosOrder> order;
+    double subtotal = 0;
+    double taxTotal = 0;
+    double discountTotal = 0;
+    double serviceChargeTotal = 0;
+    double roundOff = 0;
+    std::optional<QString> publicUrl;
+    QList<PosBillPayment> payments;
+
+    static PosBill fromJson(const Json& value);
+    bool isSettled() const { return balanceDue <= 0 && status != u"discarded"; }
+    bool canDiscard() const { return paidTotal <= 0 && status != u"discarded"; }
+
+    bool operator==(const PosBill&) const = default;
+};
+
+// One table with its area, lock, orders and bills.
+struct PosTableDetails {
+    DiningTable table;
+    std::optional<DiningArea> area;
+    std::optional<PosTableLock> lock;
+    QList<PosOrder> orders;
+    QList<PosBill> bills;
+
+    static PosTableDetails fromJson(const Json& value);
+
+    bool operator==(const PosTableDetails&) const = default;
+};
+
+// One seating of a table, from its opening to its release.
+struct TableSessionSummary {
+    QString id;
+    std::optional<QString> customerName;
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> endedAt; // none while the session is open
+    qint64 orderCount = 0;
+    qint64 billCount = 0;
+    double grandTotal = 0;
+    double paidTotal = 0;
+
+    static TableSessionSummary fromJson(const Json& value);
+
+    bool operator==(const TableSessionSummary&) const = default;
+};
+
+struct TableSessionDetails {
+    TableSessionSummary session;
+    QList<PosOrder> orders;
+    QList<PosBill> bills;
+
+    static TableSessionDetails fromJson(const Json& value);
+
+    bool operator==(const TableSessionDetails&) const = default;
+};
+
+// Today's POS figures.
+struct PosDailyReport {
+    qint64 billCount = 0;
+    double grossSales = 0;
+    double taxTotal = 0;
+
+    static PosDailyReport fromJson(const Json& value);
+
+    bool operator==(const PosDailyReport&) const = default;
+};
+
+} // namespace dovrenta

@@ -1,0 +1,212 @@
+#include "features/pos/data/pos_bill_records.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+Json parsed(const char* text)
+{
+    return *json::parse(QByteArray(text));
+}
+
+TEST(PosRecordsTest, OrderLinesReadQuantitiesSeatsAndTexts)
+{
+    const struct {
+        const char* name;
+        const char* json;
+        qint64 quantity;
+        QList<qint64> seats;
+        std::optional<QString> notes;
+    } cases[] = {
+        { "quantity as text", R"({"quantity":"3"})", 3, {}, {} },
+        { "2.5 as text falls back", R"({"quantity":"2.5"})", 1, {}, {} },
+        { "2.9 as a number truncates", R"({"quantity":2.9})", 2, {}, {} },
+        { "no quantity", R"({})", 1, {}, {} },
+        { "a quantity beyond 64 bits falls back", R"({"quantity":1e300})", 1, {}, {} },
+        { "seat list keeps readable entries", R"({"seat_numbers":[2,"3","x",null]})", 1, { 2, 3 }, {} },
+        { "an empty seat list ignores seat_number", R"({"seat_numbers":[],"seat_number":4})", 1, {}, {} },
+        { "a single seat as text", R"({"seat_number":"4"})", 1, { 4 }, {} },
+        { "notes are trimmed, blanks are none", R"({"notes":"  less spicy "})", 1, {},
+            QStringLiteral("less spicy") },
+        { "blank notes", R"({"notes":"   "})", 1, {}, {} },
+    };
+    for (const auto& c : cases) {
+        const PosCartItem line = PosCartItem::fromJson(parsed(c.json));
+        EXPECT_EQ(line.quantity, c.quantity) << c.name;
+        EXPECT_EQ(line.seatNumbers, c.seats) << c.name;
+        EXPECT_EQ(line.notes, c.notes) << c.name;
+        EXPECT_TRUE(line.localId.isEmpty() && !line.showNotes) << c.name;
+    }
+    EXPECT_EQ(PosCartItem::fromJson(parsed(R"({"unit_price":"12.5","name":12})")).unitPrice, 12.5);
+    EXPECT_EQ(PosCartItem::fromJson(parsed(R"({"name":12})")).name, u"12");
+    EXPECT_EQ(PosCartItem::fromJson(Json("not an object")), PosCartItem());
+}
+
+TEST(PosRecordsTest, LinesWriteTheirKeysInOrderAndOnlyWhenSet)
+{
+    const auto line = [](auto change) {
+        PosCartItem item {
+            .localId = QStringLiteral("l1"), .name = QStringLiteral("Dosa"), .unitPrice = 80, .quantity = 2
+        };
+        change(item);
+        return json::dump(item.toJson());
+    };
+    const struct {
+        const char* name;
+        std::string written;
+        const char* expected;
+    } cases[] = {
+        { "bare line", line([](PosCartItem&) {}), R"({"name":"Dosa","unit_price":80.0,"quantity":2})" },
+        { "every key in order", line([](PosCartItem& i) {
+             i.id = QStringLiteral("s1");
+             i.catalogItemId = QStringLiteral("c1");
+             i.portionId = QStringLiteral("p1");
+             i.portionName = QStringLiteral("Half");
+             i.divisionCount = 2;
+             i.seatNumbers = { 3, 1 };
+             i.notes = QStringLiteral("  crisp ");
+             i.status = QStringLiteral("prepared");
+             i.kitchenId = QStringLiteral("k1");
+         }),
+            R"({"id":"s1","catalog_item_id":"c1","name":"Dosa","portion_id":"p1","portion_name":"Half",)"
+            R"("unit_price":80.0,"quantity":2,"division_count":2,"seat_number":3,"seat_numbers":[3,1],"notes":"crisp"})" },
+        { "division count 1 and blanks are left out", line([](PosCartItem& i) {
+             i.id = QStringLiteral(" ");
+             i.divisionCount = 1;
+             i.notes = QStringLiteral("   ");
+         }),
+            R"({"name":"Dosa","unit_price":80.0,"quantity":2})" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.written, c.expected) << c.name;
+    }
+}
+
+TEST(PosRecordsTest, DisplayNamesAndCopies)
+{
+    const struct {
+        std::optional<QString> portion;
+        const char* expected;
+    } cases[] = {
+        { QStringLiteral("Full"), "Dosa" },
+        { QStringLiteral("FULL"), "Dosa" },
+        { QStringLiteral(" "), "Dosa" },
+        { std::nullopt, "Dosa" },
+        { QStringLiteral(" Half "), "Dosa - Half" },
+    };
+    for (const auto& c : cases) {
+        const PosCartItem line { .name = QStringLiteral("Dosa"), .portionName = c.portion };
+        EXPECT_EQ(line.displayName(), QString::fromUtf8(c.expected));
+    }
+    const PosCartItem noted {
+        .name = QStringLiteral("Tea"), .seatNumbers = { 2 }, .notes = QStringLiteral("hot")
+    };
+    EXPECT_FALSE(noted.copyWith({ .notes = QStringLiteral("cold"), .clearNotes = true }).notes);
+    EXPECT_EQ(noted.copyWith({ .quantity = 4 }).notes, u"hot");
+    EXPECT_EQ(noted.copyWith({ .quantity = 4 }).seatNumbers, QList<qint64> { 2 });
+    EXPECT_EQ(noted.seatNumber(), 2);
+}
+
+TEST(PosRecordsTest, TablesAreasAndLocksReadTheirDefaults)
+{
+    const struct {
+        const char* name;
+        const char* json;
+        bool active;
+        const char* state;
+        bool available;
+    } tables[] = {
+        { "text false is active", R"({"status":"free","is_active":"false"})", true, "available", true },
+        { "boolean false is inactive", R"({"status":"free","is_active":false})", false, "available", false },
+        { "billed without a state reads occupied", R"({"status":"billed"})", true, "occupied", false },
+        { "a sent state is kept", R"({"status":"free","operational_state":"ready_to_free"})", true,
+            "ready_to_free", false },
+        { "a null state is derived", R"({"status":"free","operational_state":null})", true, "available",
+            true },
+        { "no status at all reads occupied", R"({})", true, "occupied", false },
+    };
+    for (const auto& c : tables) {
+        const DiningTable table = DiningTable::fromJson(parsed(c.json));
+        EXPECT_EQ(table.isActive, c.active) << c.name;
+        EXPECT_EQ(table.operationalState, QString::fromUtf8(c.state)) << c.name;
+        EXPECT_EQ(table.isAvailable(), c.available) << c.name;
+    }
+    const DiningTable defaults = DiningTable::fromJson(Json());
+    EXPECT_TRUE(defaults.id.isEmpty() && defaults.diningAreaId.isEmpty());
+    EXPECT_EQ(defaults.name, u"Table");
+    EXPECT_EQ(defaults.seatCount, 4);
+    EXPECT_EQ(defaults.status, u"free");
+    EXPECT_EQ(defaults.sortOrder, 0);
+    EXPECT_EQ(DiningArea::fromJson(Json::array()).name, u"Area");
+
+    const struct {
+        const char* json;
+        const char* owner;
+    } locks[] = {
+        { R"({"locked_by_name":"Ravi","locked_by_employee_code":" 017 ","owner_label":"  "})",
+            "Ravi (EMP-017)" },
+        { R"({"locked_by_name":"Ravi","owner_label":"Counter 2"})", "Counter 2" },
+        { R"({"locked_by_employee_code":""})", "Staff member" },
+    };
+    for (const auto& c : locks) {
+        EXPECT_EQ(PosTableLock::fromJson(parsed(c.json)).displayOwner(), QString::fromUtf8(c.owner))
+            << c.json;
+    }
+}
+
+TEST(PosRecordsTest, BillsOrdersAndTheirPlaceholders)
+{
+    const struct {
+        const char* json;
+        bool settled;
+        bool discardable;
+    } bills[] = {
+        { R"({"balance_due":0,"status":"discarded"})", false, false },
+        { R"({"balance_due":0,"status":"final"})", true, true },
+        { R"({"balance_due":"12","paid_total":"5"})", false, false },
+        { R"({"balance_due":"not a number","paid_total":"-"})", true, true },
+    };
+    for (const auto& c : bills) {
+        const PosBill bill = PosBill::fromJson(parsed(c.json));
+        EXPECT_EQ(bill.isSettled(), c.settled) << c.json;
+        EXPECT_EQ(bill.canDiscard(), c.discardable) << c.json;
+    }
+    EXPECT_TRUE(PosBill::fromJson(parsed(R"({"payments":{"id":"p"}})")).payments.isEmpty());
+    const PosBill bill
+        = PosBill::fromJson(parsed(R"({"payments":[{"amount":"50"},7],"order":{"items":[{}]}})"));
+    ASSERT_EQ(bill.payments.size(), 2);
+    EXPECT_EQ(bill.payments[0].amount, 50);
+    EXPECT_EQ(bill.payments[1].paymentType, u"cash");
+    ASSERT_TRUE(bill.order);
+    EXPECT_EQ(bill.order->items.size(), 1);
+    EXPECT_EQ(bill.status, u"generated");
+
+    for (const char* type : { R"({"order_type":"Eat_in"})", R"({"order_type":7})", "{}" }) {
+        EXPECT_EQ(posOrderTypeFromWire(json::readText(parsed(type), "order_type")), PosOrderType::eatIn)
+            << type;
+    }
+    EXPECT_EQ(posOrderTypeFromWire(QStringLiteral("delivery")), PosOrderType::delivery);
+
+    const PosOrder order = PosOrder::fromJson(
+        parsed(R"({"latitude":"9.9","longitude":"x","table":null,"grand_total":"99.5"})"));
+    EXPECT_EQ(order.latitude, 9.9);
+    EXPECT_FALSE(order.longitude);
+    EXPECT_FALSE(order.table);
+    EXPECT_EQ(order.grandTotal, 99.5);
+
+    const PosTableDetails details = PosTableDetails::fromJson(parsed(R"({"lock":null,"area":{}})"));
+    EXPECT_EQ(details.table.name, u"Table");
+    EXPECT_TRUE(details.area && !details.lock);
+    const TableSessionSummary session = TableSessionSummary::fromJson(
+        parsed(R"({"started_at":"2026-01-15T06:30:00Z","ended_at":"","order_count":"2"})"));
+    EXPECT_EQ(session.startedAt, QDateTime(QDate(2026, 1, 15), QTime(6, 30), Qt::UTC));
+    EXPECT_FALSE(session.endedAt);
+    EXPECT_EQ(session.orderCount, 2);
+    const PosBootstrap bootstrap = PosBootstrap::fromJson(parsed(R"({"active_shift":{},"areas":"x"})"));
+    EXPECT_EQ(bootstrap.activeShift, PosShift {});
+    EXPECT_TRUE(bootstrap.areas.isEmpty());
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,117 @@
+#include "core/api/app_api_exception.h"
+#include "features/pos/data/pos_repository.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+// The POS service client against the sandbox's point of sale, signed in as the waiter.
+class PosRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.signIn(QStringLiteral("9847000005"));
+        repository = f.session.container.read(posRepositoryProvider);
+        const Json& areas = f.session.sandbox.service().store().tenants().front().diningAreas;
+        table = json::readText(areas[0]["tables"][0], "id");
+    }
+
+    void answerWithoutData(const QString& path, const QByteArray& method)
+    {
+        f.session.sandbox.service().setOverride(
+            u"/api/v1" + path, sandbox::ResponseOverride::answer(sandbox::successReply(nullptr)), method);
+    }
+
+    test::SyncFixture f;
+    std::shared_ptr<PosRepository> repository;
+    QString table;
+};
+
+TEST_F(PosRepositoryTest, AnEatInOrderIsSentBilledSettledAndEndsAsATableSession)
+{
+    const PosBootstrap bootstrap = test::runTask(repository->bootstrap());
+    EXPECT_EQ(bootstrap.areas.size(), 3);
+    EXPECT_EQ(bootstrap.taxProfiles.size(), 1);
+
+    PosOrderRequest request {
+        .orderType = PosOrderType::eatIn,
+        .items = { PosCartItem { .name = QStringLiteral("Masala Dosa"), .unitPrice = 85, .quantity = 1 } },
+        .diningTableId = table,
+        .customerName = QStringLiteral("Anu"),
+    };
+    const PosOrder order = test::runTask(repository->createOrder(request));
+    EXPECT_EQ(f.session.sandbox.requestsTo(QStringLiteral("/pos/orders")).back().body,
+        QByteArray(
+            R"({"order_type":"eat_in","items":[{"name":"Masala Dosa","unit_price":85.0,"quantity":1}],)")
+            + R"("dining_table_id":")" + table.toUtf8() + R"(","customer_name":"Anu"})");
+    EXPECT_FALSE(order.items.front().id.value_or(QString()).isEmpty());
+    EXPECT_EQ(order.grandTotal, 89.25);
+    EXPECT_EQ(order.table->operationalState, u"occupied");
+
+    // 85 with 5 % tax is 89.25, billed as 89.
+    const PosBill bill = test::runTask(repository->billOrder(order));
+    EXPECT_EQ(bill.grandTotal, 89);
+    EXPECT_EQ(bill.roundOff, -0.25);
+    EXPECT_EQ(bill.order->id, order.id);
+    const PosBill settled = test::runTask(repository->settleBillWithPayments(bill,
+        { { QStringLiteral("cash"), 50, QStringLiteral("Store account") },
+            { QStringLiteral("upi"), 39, QStringLiteral("Personal account") } }));
+    EXPECT_TRUE(settled.isSettled());
+    EXPECT_EQ(settled.payments.size(), 2);
+    EXPECT_EQ(settled.status, u"final");
+
+    const PosTableDetails details = test::runTask(repository->tableDetails(table));
+    EXPECT_EQ(details.orders.size(), 1);
+    EXPECT_EQ(details.bills.size(), 1);
+    EXPECT_EQ(details.table.operationalState, u"ready_to_free");
+
+    test::runTask(repository->updateTableStatus(table, QStringLiteral("free")));
+    const QList<TableSessionSummary> sessions = test::runTask(
+        repository->tableSessions({ .tableId = table, .customer = QStringLiteral("  Anu ") }));
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_TRUE(sessions.front().endedAt.has_value());
+    EXPECT_EQ(sessions.front().billCount, 1);
+    EXPECT_EQ(sessions.front().paidTotal, 89);
+    EXPECT_EQ(f.session.sandbox.requestsTo(u"/pos/tables/" + table + u"/sessions").back().query.toString(),
+        u"customer=Anu");
+    const TableSessionDetails session
+        = test::runTask(repository->tableSessionDetails(table, sessions.front().id));
+    EXPECT_EQ(session.bills.front().id, bill.id);
+}
+
+TEST_F(PosRepositoryTest, AnswersWithoutDataGivePlaceholdersAndListsMustBeLists)
+{
+    answerWithoutData(QStringLiteral("/pos/bootstrap"), "GET");
+    EXPECT_EQ(test::runTask(repository->bootstrap()), PosBootstrap {});
+    const PosBill passed { .id = QStringLiteral("b-1"), .billNumber = QStringLiteral("B-1") };
+    answerWithoutData(QStringLiteral("/pos/bills/b-1/discard"), "POST");
+    EXPECT_EQ(test::runTask(repository->discardBill(passed)), passed);
+    answerWithoutData(u"/pos/tables/" + table + u"/details", "GET");
+    const PosTableDetails details = test::runTask(repository->tableDetails(table));
+    EXPECT_EQ(details.table.id, table);
+    EXPECT_EQ(details.table.status, u"unknown");
+    answerWithoutData(u"/pos/tables/" + table + u"/lock", "POST");
+    const PosTableLock lock = test::runTask(repository->lockTable(table, QStringLiteral("pos-1-a")));
+    EXPECT_EQ(lock.sessionId, u"pos-1-a");
+    EXPECT_EQ(lock.diningTableId, table);
+    answerWithoutData(u"/pos/tables/" + table + u"/sessions/s-1", "GET");
+    EXPECT_THROW(
+        test::runTask(repository->tableSessionDetails(table, QStringLiteral("s-1"))), AppApiException);
+
+    const std::size_t toasts = f.session.feedback.shown.size();
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/pos/table-locks"),
+        sandbox::ResponseOverride::answer(sandbox::successReply(Json::object())), "GET");
+    try {
+        test::runTask(repository->tableLocks());
+        ADD_FAILURE() << "an object is not a lock list";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), 900);
+    }
+    EXPECT_EQ(f.session.feedback.shown.size(), toasts);
+}
+
+} // namespace
+} // namespace dovrenta

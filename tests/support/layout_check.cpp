@@ -1,0 +1,159 @@
+#include "layout_check.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+namespace dovrenta::test {
+
+namespace {
+
+// Long enough for the short animations of a control's focused look.
+constexpr int focusAnimationMs = 200;
+// A focus ring may be drawn just outside the control.
+constexpr int ringMargin = 3;
+
+bool labelFits(const QLabel* label)
+{
+    if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+        return true;
+    }
+    return label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                             : label->sizeHint().width() <= label->width();
+}
+
+bool showsText(const QAbstractButton* button)
+{
+    const auto* tool = qobject_cast<const QToolButton*>(button);
+    return !button->text().isEmpty()
+        && (tool == nullptr || tool->toolButtonStyle() != Qt::ToolButtonIconOnly);
+}
+
+// A widget that Tab stops at and that people operate; a scroll area that only
+// holds a page scrolls with the keyboard but is no control.
+bool isTabControl(const QWidget* widget)
+{
+    if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() != nullptr || !widget->isVisible()
+        || !widget->isEnabled()) {
+        return false;
+    }
+    return qobject_cast<const QAbstractItemView*>(widget) != nullptr
+        || qobject_cast<const QAbstractScrollArea*>(widget) == nullptr || widget->inherits("QTextEdit")
+        || widget->inherits("QPlainTextEdit");
+}
+
+// Where the control's focus shows: the control and a ring around it, or the
+// whole widget that hands its keyboard to it (a code input under its boxes).
+QRect indicationArea(QWidget* control, const QWidget* window)
+{
+    QWidget* shown = control;
+    for (QWidget* owner = control->parentWidget(); owner != nullptr && owner != window;
+         owner = owner->parentWidget()) {
+        if (owner->focusProxy() == control) {
+            shown = owner;
+        }
+    }
+    const QRect area(shown->mapTo(window, QPoint(0, 0)), shown->size());
+    return area.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin).intersected(window->rect());
+}
+
+QString describe(const QWidget* widget)
+{
+    QString name = widget->objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        name.isEmpty() && button != nullptr) {
+        name = button->text();
+    }
+    if (name.isEmpty()) {
+        name = widget->accessibleName();
+    }
+    return QString::fromLatin1(widget->metaObject()->className()) + u" \"" + name + u'"';
+}
+
+// Scrolls every scroll area that holds `control` so that it and its ring show.
+void scrollIntoView(QWidget* control)
+{
+    for (QWidget* owner = control->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(owner)) {
+            scroll->ensureWidgetVisible(control, 2 * ringMargin, 2 * ringMargin);
+        }
+    }
+}
+
+QImage paintedArea(QWidget* window, const QRect& area)
+{
+    QCoreApplication::processEvents();
+    return window->grab(area).toImage();
+}
+
+} // namespace
+
+QStringList clippedTextsOf(QWidget* root)
+{
+    QStringList clipped;
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty() && !labelFits(label)) {
+            clipped << label->text();
+        }
+    }
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && showsText(button) && button->sizeHint().width() > button->width()) {
+            clipped << button->text();
+        }
+    }
+    return clipped;
+}
+
+QStringList layoutFaults(QWidget* root)
+{
+    QStringList faults;
+    for (const QString& text : clippedTextsOf(root)) {
+        faults << u"text does not fit: " + text;
+    }
+    QWidget* window = root->window();
+    if (!window->isActiveWindow()) {
+        faults << QStringLiteral("the window is not active: the focus cannot be seen");
+        return faults;
+    }
+    const QPointer<QWidget> focusedBefore = QApplication::focusWidget();
+    QList<QWidget*> controls = root->findChildren<QWidget*>();
+    controls.prepend(root);
+    for (QWidget* control : std::as_const(controls)) {
+        if (!isTabControl(control)) {
+            continue;
+        }
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        scrollIntoView(control);
+        const QRect area = indicationArea(control, window);
+        const QImage without = paintedArea(window, area);
+        control->setFocus(Qt::TabFocusReason);
+        if (!control->hasFocus()) {
+            continue;
+        }
+        bool seen = paintedArea(window, area) != without;
+        if (!seen) {
+            QTest::qWait(focusAnimationMs);
+            seen = paintedArea(window, area) != without;
+        }
+        if (!seen) {
+            faults << u"no visible focus: " + describe(control);
+        }
+    }
+    if (focusedBefore) {
+        focusedBefore->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    return faults;
+}
+
+} // namespace dovrenta::test

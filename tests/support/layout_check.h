@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+
+#include <ostream>
+
+class QWidget;
+
+// Test failures show texts as text (a QStringList prints as a list of them).
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace dovrenta::test {
+
+// The texts under `root` that do not fit the space they got: labels (word
+// wrapped or not) and buttons with a text. A label that gives up its width on
+// purpose (an ignored horizontal size policy, as elided labels have) is left
+// out.
+QStringList clippedTextsOf(QWidget* root);
+
+// What a shown screen gets wrong on a desktop, one line per fault: a text
+// that does not fit (clippedTextsOf) and a control that takes the keyboard
+// with Tab but looks the same with it as without it. `root` must be shown in
+// the active window; the focus is put back where it was. A screen test calls
+//
+//     EXPECT_EQ(test::layoutFaults(screen), QStringList());
+QStringList layoutFaults(QWidget* root);
+
+} // namespace dovrenta::test

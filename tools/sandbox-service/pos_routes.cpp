@@ -1,0 +1,777 @@
+#include "pos_routes.h"
+
+#include "core/utils/clock.h"
+#include "realtime_routes.h"
+
+#include <QUuid>
+
+#include <cmath>
+
+namespace dovrenta::sandbox {
+
+namespace {
+
+constexpr int badRequest = 200;
+constexpr int validationFailed = 201;
+constexpr int notSignedIn = 210;
+constexpr int notFound = 310;
+
+// What a POS endpoint works on: the caller, the restaurant's POS and the request.
+struct PosCall {
+    const SandboxTenant& tenant;
+    const SandboxStaffMember& staff;
+    TenantPos& pos;
+    const SandboxRequest& request;
+    const RouteParams& params;
+    Json body; // the request's object body, or an empty object
+
+    QString param(const char* name) const { return params.value(QString::fromLatin1(name)); }
+};
+
+using PosHandler = std::function<SandboxReply(PosCall&)>;
+
+std::string nowText()
+{
+    return Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+double money(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+SandboxReply invalid(const char* field, const QString& message)
+{
+    return failureReply(
+        422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
+}
+
+SandboxReply missing(const QString& what)
+{
+    return failureReply(404, notFound, what + u" not found.");
+}
+
+Json valueOr(const Json& object, const char* key)
+{
+    const Json* value = json::present(object, key);
+    return value ? *value : Json(nullptr);
+}
+
+QString displayOwner(const Json& lock)
+{
+    const QString code = json::readText(lock, "locked_by_employee_code").trimmed();
+    const QString name = json::readText(lock, "locked_by_name");
+    return code.isEmpty() ? name : name + u" (EMP-" + code + u')';
+}
+
+bool sameDay(const Json& object, const char* key, const QDate& day)
+{
+    const QDateTime moment = QDateTime::fromString(json::readText(object, key), Qt::ISODateWithMs);
+    return moment.isValid() && moment.toUTC().date() == day;
+}
+
+// The lines of an order body: every line named, with a whole quantity of at
+// least 1 and a price of at least 0. Lines that carry an id keep the id and
+// the status they had in `previous`; the others are new and wait for the kitchen.
+std::optional<Json> readLines(const Json& body, const Json& previous, const Json& menu)
+{
+    const Json* lines = json::find(body, "items");
+    if (lines == nullptr || !lines->is_array()) {
+        return std::nullopt;
+    }
+    Json read = Json::array();
+    for (const Json& line : *lines) {
+        const QString name = json::readText(line, "name").trimmed();
+        const std::optional<qint64> quantity = json::readOptionalInt(line, "quantity");
+        const std::optional<double> price = json::readOptionalDouble(line, "unit_price");
+        if (name.isEmpty() || !quantity || *quantity < 1 || *quantity > 1000 || !price || *price < 0) {
+            return std::nullopt;
+        }
+        Json stored = line;
+        const std::string itemId = json::readText(line, "catalog_item_id").toStdString();
+        for (const Json& item : json::readList(menu, "items")) {
+            if (!itemId.empty() && item.value("id", std::string()) == itemId) {
+                stored["kitchen_id"] = valueOr(item, "kitchen_id");
+                stored["kitchen_name"] = valueOr(item, "kitchen_name");
+            }
+        }
+        const std::string lineId = json::readText(line, "id").toStdString();
+        const Json* before = nullptr;
+        for (const Json& old : previous) {
+            before = !lineId.empty() && old.value("id", std::string()) == lineId ? &old : before;
+        }
+        stored["id"] = before ? lineId : newId();
+        stored["status"] = before ? valueOr(*before, "status") : Json("pending");
+        read.push_back(std::move(stored));
+    }
+    return read;
+}
+
+double subtotalOf(const Json& lines)
+{
+    double subtotal = 0;
+    for (const Json& line : lines) {
+        subtotal += json::readDouble(line, "unit_price") * double(json::readInt(line, "quantity", 1));
+    }
+    return money(subtotal);
+}
+
+// What a draft keeps of its body.
+constexpr const char* draftKeys[] = { "label", "order_type", "customer_id", "customer_name", "customer_phone",
+    "customer_location_id", "delivery_address", "dining_area_id", "dining_area_name", "dining_table_id",
+    "dining_table_name", "dining_table_seat_count", "items" };
+
+// What an order keeps of its body besides the lines and the table.
+constexpr const char* orderDetailKeys[]
+    = { "customer_id", "customer_name", "customer_phone", "customer_location_id", "delivery_address",
+          "google_maps_link", "latitude", "longitude", "notes", "order_source" };
+
+// The order's tax (from the tax profile) and grand total over its lines.
+void priceOrder(const TenantPos& pos, Json& order)
+{
+    const double subtotal = subtotalOf(order["items"]);
+    const double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
+    order["tax_total"] = tax;
+    order["grand_total"] = money(subtotal + tax);
+}
+
+// One ticket per kitchen for the lines that have not been sent to a kitchen yet.
+Json ticketsFor(TenantPos& pos, Json& lines)
+{
+    QHash<QString, Json> byKitchen;
+    QStringList order;
+    for (Json& line : lines) {
+        if (json::readText(line, "status") != u"pending") {
+            continue;
+        }
+        line["status"] = "sent";
+        const QString station = json::readText(line, "kitchen_name", QStringLiteral("main_kitchen"));
+        if (!byKitchen.contains(station)) {
+            order.append(station);
+            byKitchen.insert(station, Json::array());
+        }
+        byKitchen[station].push_back(Json { { "name", line["name"] },
+            { "portion_name", valueOr(line, "portion_name") }, { "quantity", line["quantity"] },
+            { "division_count", json::readInt(line, "division_count", 1) },
+            { "seat_numbers", json::readList(line, "seat_numbers") }, { "notes", valueOr(line, "notes") } });
+    }
+    Json tickets = Json::array();
+    for (const QString& station : order) {
+        tickets.push_back(Json { { "id", newId() },
+            { "kot_number",
+                QStringLiteral("KOT-%1").arg(++pos.ticketCount, 4, 10, QLatin1Char('0')).toStdString() },
+            { "station", station.toStdString() }, { "status", "new" }, { "items", byKitchen.value(station) },
+            { "created_at", nowText() } });
+    }
+    return tickets;
+}
+
+void setTableState(Json& table, const char* status, const char* operationalState)
+{
+    table["status"] = status;
+    table["operational_state"] = operationalState;
+}
+
+const char* operationalStateOf(const QString& status)
+{
+    if (status == u"occupied") {
+        return "occupied";
+    }
+    if (status == u"billed") {
+        return "billing_pending";
+    }
+    return status == u"needs_cleaning" ? "cleaning_pending" : "available";
+}
+
+// A bill for `order`: its lines' subtotal, the tax of the tax profile and the round-off to the rupee.
+Json makeBill(TenantPos& pos, const Json& order)
+{
+    const double subtotal = subtotalOf(json::readList(order, "items"));
+    const double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
+    const double unrounded = subtotal + tax;
+    const double total = std::round(unrounded);
+    const std::string id = newId();
+    return Json { { "id", id }, { "bill_number", QStringLiteral("B-%1").arg(++pos.billCount).toStdString() },
+        { "order_id", order["id"] }, { "dining_table_id", valueOr(order, "dining_table_id") },
+        { "table_session_id", valueOr(order, "table_session_id") }, { "status", "generated" },
+        { "subtotal", subtotal }, { "tax_total", tax }, { "discount_total", 0.0 },
+        { "service_charge_total", 0.0 }, { "round_off", money(total - unrounded) }, { "grand_total", total },
+        { "paid_total", 0.0 }, { "balance_due", total },
+        { "public_url", "https://invoices.dovrenta.test/bills/" + id }, { "payments", Json::array() },
+        { "created_at", nowText() } };
+}
+
+// The bill as answered: its order embedded.
+Json billAnswer(TenantPos& pos, const Json& bill)
+{
+    Json answer = bill;
+    const Json* order = pos.find(pos.orders, json::readText(bill, "order_id"));
+    answer["order"] = order ? *order : Json(nullptr);
+    return answer;
+}
+
+// Paid total, balance and status from the payments; a paid-up bill is final
+// and frees its table for clearing.
+void settleTotals(TenantPos& pos, Json& bill)
+{
+    double paid = 0;
+    for (const Json& payment : json::readList(bill, "payments")) {
+        paid += json::readDouble(payment, "amount");
+    }
+    bill["paid_total"] = money(paid);
+    bill["balance_due"] = money(json::readDouble(bill, "grand_total") - paid);
+    const bool paidUp = json::readDouble(bill, "balance_due") <= 0;
+    bill["status"] = paidUp ? "final" : "generated";
+    if (Json* table = pos.table(json::readText(bill, "dining_table_id"))) {
+        setTableState(
+            *table, paidUp ? "needs_cleaning" : "billed", paidUp ? "ready_to_free" : "billing_pending");
+    }
+}
+
+// A payment of a settlement or an edit: "cash", "upi" or "card" and an amount above 0.
+std::optional<Json> readPayment(const Json& value)
+{
+    const QString type = json::readText(value, "payment_type");
+    const std::optional<double> amount = json::readOptionalDouble(value, "amount");
+    if ((type != u"cash" && type != u"upi" && type != u"card") || !amount || *amount <= 0 || *amount > 1e7) {
+        return std::nullopt;
+    }
+    return Json { { "id", newId() }, { "payment_type", type.toStdString() }, { "amount", money(*amount) },
+        { "notes", valueOr(value, "notes") }, { "reference", nullptr }, { "created_at", nowText() } };
+}
+
+// The bill that holds the payment, or nullptr.
+std::pair<Json*, Json*> paymentIn(TenantPos& pos, const QString& paymentId)
+{
+    for (Json& bill : pos.bills) {
+        if (Json* payment = pos.find(bill["payments"], paymentId)) {
+            return { &bill, payment };
+        }
+    }
+    return { nullptr, nullptr };
+}
+
+Json sessionSummary(const TenantPos& pos, const Json& session)
+{
+    const std::string id = session.value("id", std::string());
+    qint64 orders = 0, bills = 0;
+    double total = 0, paid = 0;
+    for (const Json& order : pos.orders) {
+        orders
+            += order.value("table_session_id", Json()).is_string() && order["table_session_id"] == id ? 1 : 0;
+    }
+    for (const Json& bill : pos.bills) {
+        if (bill.value("table_session_id", Json()) == Json(id)
+            && json::readText(bill, "status") != u"discarded") {
+            ++bills;
+            total += json::readDouble(bill, "grand_total");
+            paid += json::readDouble(bill, "paid_total");
+        }
+    }
+    Json summary = session;
+    summary["order_count"] = orders;
+    summary["bill_count"] = bills;
+    summary["grand_total"] = money(total);
+    summary["paid_total"] = money(paid);
+    summary["balance_due"] = money(total - paid);
+    return summary;
+}
+
+Json listWhere(const Json& list, const char* key, const std::string& value)
+{
+    Json matching = Json::array();
+    for (const Json& item : list) {
+        if (item.value(key, Json()) == Json(value)) {
+            matching.push_back(item);
+        }
+    }
+    return matching;
+}
+
+Json billsAnswer(TenantPos& pos, const Json& bills)
+{
+    Json answers = Json::array();
+    for (const Json& bill : bills) {
+        answers.push_back(billAnswer(pos, bill));
+    }
+    return answers;
+}
+
+class PosRoutes : public std::enable_shared_from_this<PosRoutes> {
+public:
+    PosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
+        PusherServer& pusher)
+        : router_(router)
+        , sessions_(sessions)
+        , store_(store)
+        , records_(records)
+        , pusher_(pusher)
+    { }
+
+    void add();
+
+private:
+    void on(const char* method, const char* path, PosHandler handler);
+    void publish(const PosCall& call, const char* event, const QString& tableId, const Json& lock);
+
+    SandboxReply createOrder(PosCall& call);
+    SandboxReply updateOrder(PosCall& call);
+    SandboxReply billOrder(PosCall& call, Json& order);
+    SandboxReply lockTable(PosCall& call);
+    SandboxReply unlockTable(PosCall& call);
+    SandboxReply saveDraft(PosCall& call);
+    SandboxReply tableSessions(PosCall& call);
+    // Refuses an eat-in order of a table that another POS session holds.
+    std::optional<SandboxReply> refuseLockedTable(PosCall& call, const QString& tableId);
+
+    SandboxRouter& router_;
+    SandboxSessions& sessions_;
+    PosStore& store_;
+    SandboxRecords& records_;
+    PusherServer& pusher_;
+};
+
+void PosRoutes::on(const char* method, const char* path, PosHandler handler)
+{
+    router_.add(method, QStringLiteral("/api/v1") + QLatin1String(path),
+        [this, self = shared_from_this(), handler = std::move(handler)](
+            const SandboxRequest& request, const RouteParams& params) {
+            const SandboxCaller caller = sessions_.callerOf(request);
+            if (caller.tenant == nullptr || caller.staff == nullptr) {
+                return failureReply(
+                    401, notSignedIn, QStringLiteral("Your session has ended. Please sign in again."));
+            }
+            const std::optional<Json> body = request.json();
+            PosCall call { *caller.tenant, *caller.staff, store_.of(*caller.tenant), request, params,
+                body && body->is_object() ? *body : Json::object() };
+            store_.expireLocks(call.pos, [this, &call](const QString& tableId, const Json& lock) {
+                publish(call, "table.lock_expired", tableId, lock);
+            });
+            return handler(call);
+        });
+}
+
+void PosRoutes::publish(const PosCall& call, const char* event, const QString& tableId, const Json& lock)
+{
+    pusher_.publish(tableLocksChannel(call.tenant.id), QString::fromLatin1(event),
+        Json { { "dining_table_id", tableId.toStdString() }, { "lock", lock } });
+}
+
+void PosRoutes::add()
+{
+    on("GET", "/pos/bootstrap", [](PosCall& call) {
+        Json locks = Json::array();
+        for (const Json& lock : call.pos.locks) {
+            locks.push_back(lock);
+        }
+        return successReply(
+            Json { { "areas", call.pos.areas }, { "tax_profiles", Json::array({ call.pos.taxProfile }) },
+                { "table_locks", std::move(locks) }, { "active_shift", call.pos.activeShift } });
+    });
+    on("POST", "/pos/shifts/open", [](PosCall& call) {
+        if (call.pos.activeShift.is_null()) {
+            call.pos.activeShift = Json { { "id", newId() }, { "status", "open" },
+                { "opening_cash", json::readDouble(call.body, "opening_cash") }, { "opened_at", nowText() } };
+        }
+        return successReply(call.pos.activeShift);
+    });
+    on("GET", "/pos/reports/daily", [](PosCall& call) {
+        const QDate today = Clock::current().now().toUTC().date();
+        qint64 count = 0;
+        double gross = 0, tax = 0, due = 0;
+        for (const Json& bill : call.pos.bills) {
+            if (sameDay(bill, "created_at", today) && json::readText(bill, "status") != u"discarded") {
+                ++count;
+                gross += json::readDouble(bill, "grand_total");
+                tax += json::readDouble(bill, "tax_total");
+                due += json::readDouble(bill, "balance_due");
+            }
+        }
+        return successReply(Json { { "bill_count", count }, { "gross_sales", money(gross) },
+            { "tax_total", money(tax) }, { "balance_due", money(due) } });
+    });
+    on("POST", "/pos/orders", [this](PosCall& call) { return createOrder(call); });
+    on("PATCH", "/pos/orders/{id}", [this](PosCall& call) { return updateOrder(call); });
+    on("GET", "/pos/orders/{id}", [](PosCall& call) {
+        const Json* order = call.pos.find(call.pos.orders, call.param("id"));
+        return order ? successReply(*order) : missing(QStringLiteral("Order"));
+    });
+    on("POST", "/pos/orders/{id}/bill", [this](PosCall& call) {
+        Json* order = call.pos.find(call.pos.orders, call.param("id"));
+        return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
+    });
+    on("POST", "/orders/{id}/bill", [this](PosCall& call) {
+        Json* order = call.pos.find(records_.of(call.tenant).orders, call.param("id"));
+        return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
+    });
+    on("GET", "/orders/{id}/bills", [](PosCall& call) {
+        return successReply(
+            billsAnswer(call.pos, listWhere(call.pos.bills, "order_id", call.param("id").toStdString())));
+    });
+    on("GET", "/pos/bills/{id}", [](PosCall& call) {
+        const Json* bill = call.pos.find(call.pos.bills, call.param("id"));
+        return bill ? successReply(billAnswer(call.pos, *bill)) : missing(QStringLiteral("Bill"));
+    });
+    on("POST", "/pos/bills/{id}/discard", [](PosCall& call) {
+        Json* bill = call.pos.find(call.pos.bills, call.param("id"));
+        if (bill == nullptr) {
+            return missing(QStringLiteral("Bill"));
+        }
+        if (json::readDouble(*bill, "paid_total") > 0) {
+            return failureReply(422, badRequest, QStringLiteral("A bill with payments cannot be discarded."));
+        }
+        (*bill)["status"] = "discarded";
+        if (Json* table = call.pos.table(json::readText(*bill, "dining_table_id"))) {
+            setTableState(*table, "occupied", "occupied");
+        }
+        return successReply(billAnswer(call.pos, *bill), QStringLiteral("Bill discarded."));
+    });
+    on("POST", "/pos/bills/{id}/settle", [](PosCall& call) {
+        Json* bill = call.pos.find(call.pos.bills, call.param("id"));
+        if (bill == nullptr) {
+            return missing(QStringLiteral("Bill"));
+        }
+        if (json::readText(*bill, "status") == u"discarded") {
+            return failureReply(422, badRequest, QStringLiteral("A discarded bill cannot be settled."));
+        }
+        const Json& given = json::readList(call.body, "payments");
+        Json payments = Json::array();
+        for (const Json& value : given) {
+            std::optional<Json> payment = readPayment(value);
+            if (!payment) {
+                return invalid(
+                    "payments", QStringLiteral("Each payment needs a type and an amount above 0."));
+            }
+            payments.push_back(std::move(*payment));
+        }
+        if (payments.empty()) {
+            return invalid("payments", QStringLiteral("Add at least one payment."));
+        }
+        for (Json& payment : payments) {
+            (*bill)["payments"].push_back(std::move(payment));
+        }
+        settleTotals(call.pos, *bill);
+        return successReply(billAnswer(call.pos, *bill));
+    });
+    on("PATCH", "/pos/bill-payments/{id}", [](PosCall& call) {
+        const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
+        if (bill == nullptr) {
+            return missing(QStringLiteral("Payment"));
+        }
+        std::optional<Json> changed = readPayment(call.body);
+        if (!changed) {
+            return invalid("amount", QStringLiteral("A payment needs a type and an amount above 0."));
+        }
+        (*changed)["id"] = (*payment)["id"];
+        *payment = std::move(*changed);
+        settleTotals(call.pos, *bill);
+        return successReply(billAnswer(call.pos, *bill));
+    });
+    on("DELETE", "/pos/bill-payments/{id}", [](PosCall& call) {
+        const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
+        if (bill == nullptr) {
+            return missing(QStringLiteral("Payment"));
+        }
+        Json& payments = (*bill)["payments"];
+        payments.erase(payments.begin() + (payment - &payments[0]));
+        settleTotals(call.pos, *bill);
+        return successReply(billAnswer(call.pos, *bill));
+    });
+    on("GET", "/pos/tables/{id}/bills", [](PosCall& call) {
+        return successReply(billsAnswer(
+            call.pos, listWhere(call.pos.bills, "dining_table_id", call.param("id").toStdString())));
+    });
+    on("GET", "/pos/tables/{id}/details", [](PosCall& call) {
+        const QString tableId = call.param("id");
+        const Json* table = call.pos.table(tableId);
+        if (table == nullptr) {
+            return missing(QStringLiteral("Table"));
+        }
+        const Json* area = call.pos.areaOf(*table);
+        Json areaAnswer = area ? *area : Json(nullptr);
+        if (area) {
+            areaAnswer.erase("tables");
+        }
+        const Json* session = call.pos.openSession(tableId);
+        const std::string sessionId = session ? session->value("id", std::string()) : std::string("-");
+        return successReply(Json { { "table", *table }, { "area", std::move(areaAnswer) },
+            { "lock", call.pos.locks.value(tableId, Json(nullptr)) },
+            { "session", session ? sessionSummary(call.pos, *session) : Json(nullptr) },
+            { "orders", listWhere(call.pos.orders, "table_session_id", sessionId) },
+            { "bills", billsAnswer(call.pos, listWhere(call.pos.bills, "table_session_id", sessionId)) } });
+    });
+    on("POST", "/pos/tables/{id}/status", [](PosCall& call) {
+        Json* table = call.pos.table(call.param("id"));
+        if (table == nullptr) {
+            return missing(QStringLiteral("Table"));
+        }
+        const QString status = json::readText(call.body, "status");
+        if (status != u"free" && status != u"occupied" && status != u"billed"
+            && status != u"needs_cleaning") {
+            return invalid(
+                "status", QStringLiteral("The status is not one of free, occupied, billed, needs_cleaning."));
+        }
+        setTableState(*table, status.toUtf8().constData(), operationalStateOf(status));
+        if (status == u"free") {
+            if (Json* session = call.pos.openSession(call.param("id"))) {
+                (*session)["ended_at"] = nowText();
+            }
+        }
+        return successReply(*table, QStringLiteral("Table status updated."));
+    });
+    on("GET", "/pos/tables/{id}/sessions", [this](PosCall& call) { return tableSessions(call); });
+    on("GET", "/pos/tables/{id}/sessions/{session}", [](PosCall& call) {
+        const Json* session = call.pos.find(call.pos.sessions, call.param("session"));
+        if (session == nullptr || json::readText(*session, "dining_table_id") != call.param("id")) {
+            return missing(QStringLiteral("Session"));
+        }
+        const std::string id = call.param("session").toStdString();
+        return successReply(Json { { "session", sessionSummary(call.pos, *session) },
+            { "orders", listWhere(call.pos.orders, "table_session_id", id) },
+            { "bills", billsAnswer(call.pos, listWhere(call.pos.bills, "table_session_id", id)) } });
+    });
+    on("GET", "/pos/table-locks", [](PosCall& call) {
+        Json locks = Json::array();
+        for (const Json& lock : call.pos.locks) {
+            locks.push_back(lock);
+        }
+        return successReply(locks);
+    });
+    on("POST", "/pos/tables/{id}/lock", [this](PosCall& call) { return lockTable(call); });
+    on("POST", "/pos/tables/{id}/unlock", [this](PosCall& call) { return unlockTable(call); });
+    on("GET", "/pos/drafts", [](PosCall& call) { return successReply(call.pos.drafts); });
+    on("POST", "/pos/drafts", [this](PosCall& call) { return saveDraft(call); });
+    on("DELETE", "/pos/drafts/{id}", [](PosCall& call) {
+        Json& drafts = call.pos.drafts;
+        const Json* draft = call.pos.find(drafts, call.param("id"));
+        if (draft == nullptr) {
+            return missing(QStringLiteral("Draft"));
+        }
+        drafts.erase(drafts.begin() + (draft - &drafts[0]));
+        return successReply(nullptr);
+    });
+}
+
+std::optional<SandboxReply> PosRoutes::refuseLockedTable(PosCall& call, const QString& tableId)
+{
+    const Json lock = call.pos.locks.value(tableId, Json(nullptr));
+    if (!lock.is_null()
+        && json::readText(lock, "session_id") != json::readText(call.body, "lock_session_id")) {
+        return failureReply(
+            409, badRequest, QStringLiteral("This table is being served by %1.").arg(displayOwner(lock)));
+    }
+    return std::nullopt;
+}
+
+SandboxReply PosRoutes::createOrder(PosCall& call)
+{
+    const QString type = json::readText(call.body, "order_type");
+    if (type != u"eat_in" && type != u"takeaway" && type != u"delivery") {
+        return invalid(
+            "order_type", QStringLiteral("The order type is not one of eat_in, takeaway, delivery."));
+    }
+    std::optional<Json> lines = readLines(call.body, Json::array(), call.tenant.menu);
+    if (!lines || lines->empty()) {
+        return invalid("items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
+    }
+    const QString tableId = json::readText(call.body, "dining_table_id");
+    Json* table = tableId.isEmpty() ? nullptr : call.pos.table(tableId);
+    if (type == u"eat_in" && table == nullptr) {
+        return invalid("dining_table_id", QStringLiteral("Choose a table for a dine-in order."));
+    }
+    if (table != nullptr) {
+        if (std::optional<SandboxReply> refused = refuseLockedTable(call, tableId)) {
+            return *refused;
+        }
+    }
+    Json order = Json::object();
+    order["id"] = newId();
+    order["order_number"]
+        = QStringLiteral("POS-%1").arg(++call.pos.orderCount, 6, 10, QLatin1Char('0')).toStdString();
+    order["order_type"] = type.toStdString();
+    order["status"] = "placed";
+    for (const char* key : orderDetailKeys) {
+        order[key] = valueOr(call.body, key);
+    }
+    order["public_url"] = "https://orders.dovrenta.test/" + order["id"].get<std::string>();
+    order["dining_table_id"] = table ? Json(tableId.toStdString()) : Json(nullptr);
+    order["dining_area_id"] = table ? (*table)["dining_area_id"] : Json(nullptr);
+    order["table_session_id"] = nullptr;
+    if (table != nullptr) {
+        const Json* session
+            = call.pos.openSession(tableId, true, json::readOptionalText(call.body, "customer_name"));
+        order["table_session_id"] = (*session)["id"];
+        setTableState(*table, "occupied", "occupied");
+        order["table"] = *table;
+    }
+    order["kitchen_tickets"] = ticketsFor(call.pos, *lines);
+    order["items"] = std::move(*lines);
+    priceOrder(call.pos, order);
+    order["created_at"] = nowText();
+    call.pos.orders.push_back(order);
+    return successReply(order, QStringLiteral("Order sent to the kitchen."));
+}
+
+SandboxReply PosRoutes::updateOrder(PosCall& call)
+{
+    Json* order = call.pos.find(call.pos.orders, call.param("id"));
+    if (order == nullptr) {
+        return missing(QStringLiteral("Order"));
+    }
+    if (const QString tableId = json::readText(*order, "dining_table_id"); !tableId.isEmpty()) {
+        if (std::optional<SandboxReply> refused = refuseLockedTable(call, tableId)) {
+            return *refused;
+        }
+    }
+    std::optional<Json> lines = readLines(call.body, json::readList(*order, "items"), call.tenant.menu);
+    if (!lines || lines->empty()) {
+        return invalid("items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
+    }
+    for (const char* key : orderDetailKeys) {
+        if (call.body.contains(key)) {
+            (*order)[key] = call.body[key];
+        }
+    }
+    for (Json& ticket : ticketsFor(call.pos, *lines)) {
+        (*order)["kitchen_tickets"].push_back(std::move(ticket));
+    }
+    (*order)["items"] = std::move(*lines);
+    priceOrder(call.pos, *order);
+    return successReply(*order, QStringLiteral("Order updated."));
+}
+
+SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
+{
+    for (const Json& bill : call.pos.bills) {
+        if (bill["order_id"] == order["id"] && json::readText(bill, "status") != u"discarded") {
+            return successReply(billAnswer(call.pos, bill));
+        }
+    }
+    call.pos.bills.push_back(makeBill(call.pos, order));
+    if (Json* table = call.pos.table(json::readText(order, "dining_table_id"))) {
+        setTableState(*table, "billed", "billing_pending");
+    }
+    return successReply(billAnswer(call.pos, call.pos.bills.back()), QStringLiteral("Bill created."));
+}
+
+SandboxReply PosRoutes::lockTable(PosCall& call)
+{
+    const QString tableId = call.param("id");
+    const Json* table = call.pos.table(tableId);
+    if (table == nullptr) {
+        return missing(QStringLiteral("Table"));
+    }
+    const QString sessionId = json::readText(call.body, "session_id").trimmed();
+    if (sessionId.isEmpty()) {
+        return invalid("session_id", QStringLiteral("The lock needs the POS session id."));
+    }
+    const Json held = call.pos.locks.value(tableId, Json(nullptr));
+    if (!held.is_null() && json::readText(held, "session_id") != sessionId) {
+        return failureReply(
+            409, badRequest, QStringLiteral("This table is being served by %1.").arg(displayOwner(held)));
+    }
+    const QDateTime now = Clock::current().now().toUTC();
+    Json lock = held.is_null() ? Json { { "id", newId() }, { "dining_table_id", tableId.toStdString() },
+        { "dining_area_id", (*table)["dining_area_id"] },
+        { "locked_by_user_id", call.staff.id.toStdString() },
+        { "locked_by_name", call.staff.name.toStdString() },
+        { "locked_by_employee_code", json::optionalText(call.staff.employeeCode) },
+        { "owner_label", nullptr }, { "session_id", sessionId.toStdString() }, { "device_id", nullptr },
+        { "draft_id", nullptr }, { "order_id", nullptr }, { "locked_at", nowText() } }
+                               : held;
+    lock["last_heartbeat_at"] = nowText();
+    lock["expires_at"] = now.addSecs(PosStore::lockSeconds).toString(Qt::ISODateWithMs).toStdString();
+    call.pos.locks.insert(tableId, lock);
+    publish(call, held.is_null() ? "table.locked" : "table.lock_refreshed", tableId, lock);
+    return successReply(lock);
+}
+
+SandboxReply PosRoutes::unlockTable(PosCall& call)
+{
+    const QString tableId = call.param("id");
+    const Json held = call.pos.locks.value(tableId, Json(nullptr));
+    if (held.is_null()) {
+        return successReply(nullptr);
+    }
+    if (json::readText(held, "session_id") != json::readText(call.body, "session_id")) {
+        return failureReply(
+            409, badRequest, QStringLiteral("This table is being served by %1.").arg(displayOwner(held)));
+    }
+    call.pos.locks.remove(tableId);
+    publish(call, "table.unlocked", tableId, held);
+    return successReply(nullptr);
+}
+
+SandboxReply PosRoutes::saveDraft(PosCall& call)
+{
+    const QString id = json::readText(call.body, "id").trimmed();
+    if (id.isEmpty() || id.size() > 64) {
+        return invalid("id", QStringLiteral("The draft needs an id."));
+    }
+    if (json::readText(call.body, "label").trimmed().isEmpty()) {
+        return invalid("label", QStringLiteral("The draft needs a label."));
+    }
+    Json* stored = call.pos.find(call.pos.drafts, id);
+    if (stored == nullptr) {
+        call.pos.drafts.push_back(
+            Json { { "id", id.toStdString() }, { "created_by_user_id", call.staff.id.toStdString() },
+                { "created_by_user_name", call.staff.name.toStdString() }, { "editor_names", Json::array() },
+                { "created_at", nowText() } });
+        stored = &call.pos.drafts.back();
+    }
+    // Who saved it and when is the service's to say.
+    for (const char* key : draftKeys) {
+        if (call.body.contains(key)) {
+            (*stored)[key] = call.body[key];
+        }
+    }
+    (*stored)["last_edited_by_user_id"] = call.staff.id.toStdString();
+    (*stored)["last_edited_by_user_name"] = call.staff.name.toStdString();
+    Json& editors = (*stored)["editor_names"];
+    if (std::find(editors.begin(), editors.end(), Json(call.staff.name.toStdString())) == editors.end()) {
+        editors.push_back(call.staff.name.toStdString());
+    }
+    (*stored)["updated_at"] = nowText();
+    return successReply(*stored, QStringLiteral("Draft saved."));
+}
+
+SandboxReply PosRoutes::tableSessions(PosCall& call)
+{
+    const QString tableId = call.param("id");
+    if (call.pos.table(tableId) == nullptr) {
+        return missing(QStringLiteral("Table"));
+    }
+    const QDate from
+        = QDate::fromString(call.request.query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
+    const QDate to = QDate::fromString(call.request.query.queryItemValue(QStringLiteral("to")), Qt::ISODate);
+    const QString customer
+        = call.request.query.queryItemValue(QStringLiteral("customer"), QUrl::FullyDecoded);
+    Json sessions = Json::array();
+    for (const Json& session : call.pos.sessions) {
+        const QDate started
+            = QDateTime::fromString(json::readText(session, "started_at"), Qt::ISODateWithMs).toUTC().date();
+        const bool inRange = (!from.isValid() || started >= from) && (!to.isValid() || started <= to);
+        const bool named = customer.isEmpty()
+            || json::readText(session, "customer_name").contains(customer, Qt::CaseInsensitive);
+        if (json::readText(session, "dining_table_id") == tableId && inRange && named) {
+            sessions.push_back(sessionSummary(call.pos, session));
+        }
+    }
+    return successReply(sessions);
+}
+
+} // namespace
+
+void addPosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
+    PusherServer& pusher)
+{
+    // Kept alive by the router's handlers.
+    std::make_shared<PosRoutes>(router, sessions, store, records, pusher)->add();
+}
+
+} // namespace dovrenta::sandbox

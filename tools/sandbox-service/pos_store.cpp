@@ -1,0 +1,93 @@
+#include "pos_store.h"
+
+#include "core/utils/clock.h"
+
+#include <QUuid>
+
+namespace dovrenta::sandbox {
+
+Json* TenantPos::find(Json& list, const QString& id)
+{
+    const std::string wanted = id.toStdString();
+    for (Json& item : list) {
+        if (item.is_object() && item.value("id", std::string()) == wanted) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+Json* TenantPos::table(const QString& tableId)
+{
+    for (Json& area : areas) {
+        if (Json* found = find(area["tables"], tableId)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+const Json* TenantPos::areaOf(const Json& table) const
+{
+    const std::string areaId = json::readText(table, "dining_area_id").toStdString();
+    for (const Json& area : areas) {
+        if (area.value("id", std::string()) == areaId) {
+            return &area;
+        }
+    }
+    return nullptr;
+}
+
+Json* TenantPos::openSession(const QString& tableId, bool open, const std::optional<QString>& customerName)
+{
+    const std::string wanted = tableId.toStdString();
+    for (Json& session : sessions) {
+        if (session.value("dining_table_id", std::string()) == wanted && session["ended_at"].is_null()) {
+            return &session;
+        }
+    }
+    if (!open) {
+        return nullptr;
+    }
+    sessions.push_back(Json {
+        { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+        { "dining_table_id", wanted },
+        { "customer_name", json::optionalText(customerName) },
+        { "customer_phone", nullptr },
+        { "started_at", Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString() },
+        { "ended_at", nullptr },
+    });
+    return &sessions.back();
+}
+
+TenantPos& PosStore::of(const SandboxTenant& tenant)
+{
+    auto found = tenants_.find(tenant.id);
+    if (found == tenants_.end()) {
+        TenantPos pos;
+        pos.areas = tenant.diningAreas;
+        pos.taxProfile = Json { { "id", "gst-5" }, { "name", "GST 5%" }, { "rate", 5.0 } };
+        found = tenants_.insert(tenant.id, std::move(pos));
+    }
+    return *found;
+}
+
+void PosStore::expireLocks(
+    TenantPos& pos, const std::function<void(const QString&, const Json&)>& expired) const
+{
+    const QDateTime now = Clock::current().now();
+    for (auto lock = pos.locks.begin(); lock != pos.locks.end();) {
+        const QDateTime renewed
+            = QDateTime::fromString(json::readText(*lock, "last_heartbeat_at"), Qt::ISODateWithMs);
+        if (!renewed.isValid() || renewed.addSecs(lockSeconds) <= now) {
+            const QString tableId = lock.key();
+            const Json gone = *lock;
+            lock = pos.locks.erase(lock);
+            expired(tableId, gone);
+        } else {
+            ++lock;
+        }
+    }
+}
+
+} // namespace dovrenta::sandbox

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "sandbox_store.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace dovrenta::sandbox {
+
+// One restaurant's point of sale on the sandbox, in the service's own JSON
+// form: the dining layout (from the seed), orders with their kitchen tickets,
+// bills with their payments, table sessions, table locks and drafts.
+struct TenantPos {
+    Json areas = Json::array(); // each area with its "tables"
+    Json taxProfile = Json::object();
+    Json orders = Json::array();
+    Json bills = Json::array();
+    Json sessions = Json::array();
+    Json drafts = Json::array();
+    Json activeShift; // null while no shift is open
+    QHash<QString, Json> locks; // by dining table id
+    qint64 orderCount = 0;
+    qint64 billCount = 0;
+    qint64 ticketCount = 0;
+
+    // The table and its area; nullptr when no table has that id.
+    Json* table(const QString& tableId);
+    const Json* areaOf(const Json& table) const;
+    // The open session of the table, opened for `customerName` when there is none and `open` is set.
+    Json* openSession(
+        const QString& tableId, bool open = false, const std::optional<QString>& customerName = {});
+    Json* find(Json& list, const QString& id);
+};
+
+// The points of sale of every restaurant, made on first use and kept for the run.
+class PosStore {
+public:
+    // A lock expires this long after its last renewal.
+    static constexpr qint64 lockSeconds = 30;
+
+    TenantPos& of(const SandboxTenant& tenant);
+
+    // Removes the tenant's locks whose time has run out, calling `expired`
+    // with the table id and the lock of each.
+    void expireLocks(TenantPos& pos, const std::function<void(const QString&, const Json&)>& expired) const;
+
+private:
+    QHash<QString, TenantPos> tenants_;
+};
+
+} // namespace dovrenta::sandbox
