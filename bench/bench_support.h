@@ -51,11 +51,11 @@ private:
 
 // One line: the measure's median, and with a floor the floor's and the ratio.
 inline void report(const char* what, double milliseconds, std::optional<double> floor = std::nullopt,
-                   const char* floorName = "floor")
+    const char* floorName = "floor")
 {
     if (floor) {
         std::printf("%-58s %9.2f ms   %s %9.2f ms   ratio %5.2fx\n", what, milliseconds, floorName, *floor,
-                    milliseconds / *floor);
+            milliseconds / *floor);
     } else {
         std::printf("%-58s %9.2f ms\n", what, milliseconds);
     }

@@ -24,22 +24,20 @@ namespace {
 
 Json expense(int index)
 {
-    return Json{{"agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0"},
-                {"expense_type", "petrol"},
-                {"amount", 100 + index % 50},
-                {"notes", "bench " + std::to_string(index)}};
+    return Json { { "agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" }, { "expense_type", "petrol" },
+        { "amount", 100 + index % 50 }, { "notes", "bench " + std::to_string(index) } };
 }
 
 // The request a queued write sends, sent bare; failures (the service down) are expected.
 void sendBare(ApiClient& api, const Json& body)
 {
     const DataParser<Json> unchanged = [](const Json& data) { return data; };
-    const ApiRequestOptions options{
-        .body = body, .headers = {{QByteArrayLiteral("Idempotency-Key"), makeTemporaryId(u"bare").toUtf8()}}};
+    const ApiRequestOptions options { .body = body,
+        .headers = { { QByteArrayLiteral("Idempotency-Key"), makeTemporaryId(u"bare").toUtf8() } } };
     try {
-        test::runTask(api.request<Json>(QStringLiteral("POST"), QStringLiteral("/expenses"), unchanged, options));
-    } catch (const AppApiException&) {
-    }
+        test::runTask(
+            api.request<Json>(QStringLiteral("POST"), QStringLiteral("/expenses"), unchanged, options));
+    } catch (const AppApiException&) { }
 }
 
 // Every queued write tried once just now: all of them wait out their back-off.
@@ -75,9 +73,9 @@ int run(int rounds, int queuedWrites)
             bench::millisecondsOf([&] { bare.exec("BEGIN; INSERT INTO rows VALUES ('x'); COMMIT"); }));
         f.takeServiceDown();
         samples.add("enqueue", bench::millisecondsOf([&] {
-                        test::runTask(queue->enqueue(owner, {}, QStringLiteral("POST"), QStringLiteral("/expenses"),
-                                                     expense(round)));
-                    }));
+            test::runTask(queue->enqueue(
+                owner, {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense(round)));
+        }));
         samples.add("bare offline", bench::millisecondsOf([&] { sendBare(*api, expense(round)); }));
 
         f.bringServiceBack();
@@ -95,7 +93,8 @@ int run(int rounds, int queuedWrites)
     const double replay = samples.median("replay");
     const double bareOnline = samples.median("bare online");
     std::printf("offline queue, %d writes queued, medians of %d interleaved rounds\n", queuedWrites, rounds);
-    bench::report("queue one write, service unreachable (with its pass)", enqueue, bareOffline, "bare request");
+    bench::report(
+        "queue one write, service unreachable (with its pass)", enqueue, bareOffline, "bare request");
     bench::report("  the queue's own cost", enqueue - bareOffline);
     bench::report("replay one due write", replay, bareOnline, "bare request");
     bench::report("  the queue's own cost", replay - bareOnline);

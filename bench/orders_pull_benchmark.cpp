@@ -43,11 +43,12 @@ std::unique_ptr<SQLite::Database> floorFile(LocalDatabase& database, const QStri
 {
     const QString schema = test::runTask(database.connection().run([](sql::Session& session) {
         QString sql;
-        session.query({"SELECT sql FROM sqlite_master WHERE name = 'local_orders'", {}, "sqlite_master"},
-                      [&](sql::Cursor& cursor) { sql = cursor.next() ? cursor.text(0) : QString(); });
+        session.query({ "SELECT sql FROM sqlite_master WHERE name = 'local_orders'", {}, "sqlite_master" },
+            [&](sql::Cursor& cursor) { sql = cursor.next() ? cursor.text(0) : QString(); });
         return sql;
     }));
-    auto file = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    auto file = std::make_unique<SQLite::Database>(
+        path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     file->exec(schema.toStdString());
     return file;
 }
@@ -68,28 +69,32 @@ int run(int rounds)
     test::runTask(repository->syncOrders(), std::chrono::minutes(2));
     const qint64 stored = test::runTask(database->localOrders().select().count());
     if (stored != orderCount) {
-        std::fprintf(stderr, "expected %d stored orders, found %lld\n", orderCount, static_cast<long long>(stored));
+        std::fprintf(
+            stderr, "expected %d stored orders, found %lld\n", orderCount, static_cast<long long>(stored));
         return 1;
     }
     const auto floorRows = bench::orderRows(orderCount);
-    const auto file = floorFile(*database, QDir::temp().filePath(QStringLiteral("bench_orders_floor.sqlite")));
+    const auto file
+        = floorFile(*database, QDir::temp().filePath(QStringLiteral("bench_orders_floor.sqlite")));
 
     bench::Samples samples;
     for (int round = 0; round < rounds; ++round) {
-        samples.add("sync", bench::millisecondsOf([&] { test::runTask(repository->syncOrders(), std::chrono::minutes(2)); }));
+        samples.add("sync",
+            bench::millisecondsOf([&] { test::runTask(repository->syncOrders(), std::chrono::minutes(2)); }));
         samples.add("pull", bench::millisecondsOf([&] {
-                        test::runTask(api->getAllPages<DeliveryOrder>(QStringLiteral("/orders"),
-                                                                      &OrdersRepository::ordersFromPage),
-                                      std::chrono::minutes(2));
-                    }));
+            test::runTask(
+                api->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage),
+                std::chrono::minutes(2));
+        }));
         file->exec("DELETE FROM local_orders");
         samples.add("floor", bench::millisecondsOf([&] { bench::insertWithRawSqlite(*file, floorRows); }));
     }
     const double sync = samples.median("sync");
     const double pull = samples.median("pull");
     const double floor = samples.median("floor");
-    std::printf("pull + reconcile of %d stored orders (%.1f MB in pages of %d), medians of %d interleaved rounds\n",
-                orderCount, megabytes, pageSize, rounds);
+    std::printf(
+        "pull + reconcile of %d stored orders (%.1f MB in pages of %d), medians of %d interleaved rounds\n",
+        orderCount, megabytes, pageSize, rounds);
     bench::report("syncOrders, the whole", sync);
     bench::report("  the pull (pages fetched and read)", pull);
     std::printf("  %-56s %9.2f ms per MB\n", "", pull / megabytes);

@@ -36,9 +36,9 @@ public:
                 continue;
             }
             name_ = QStringLiteral(":%1").arg(display);
-            server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                     QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                                     QStringLiteral("tcp")});
+            server_.start(QStringLiteral("Xvfb"),
+                { name_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp") });
             server_.waitForStarted();
             for (int wait = 0; wait < 100 && server_.state() == QProcess::Running; ++wait) {
                 if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) {
@@ -106,7 +106,7 @@ public:
                     return true;
                 }
             }
-            pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            pollfd descriptor { xcb_get_file_descriptor(connection_), POLLIN, 0 };
             ::poll(&descriptor, 1, int(timeoutMs - timer.elapsed()));
         }
         return false;
@@ -145,8 +145,8 @@ std::optional<StartFigures> measureStart(const QString& program, const QString& 
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                               "XDG_RUNTIME_DIR"}) {
+    for (const char* folder :
+        { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR" }) {
         const QString path = home.filePath(QString::fromLatin1(folder));
         QDir().mkpath(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -201,7 +201,7 @@ int run(int rounds)
 
     bench::Samples samples;
     for (int round = 0; round < rounds; ++round) {
-        for (const auto& [name, program] : {std::pair{"bare", bare}, std::pair{"app", application}}) {
+        for (const auto& [name, program] : { std::pair { "bare", bare }, std::pair { "app", application } }) {
             const std::optional<StartFigures> figures = measureStart(program, display, watcher);
             if (!figures) {
                 std::fprintf(stderr, "%s did not map a window or ended early\n", qPrintable(program));
@@ -212,11 +212,11 @@ int run(int rounds)
         }
     }
     std::printf("start-up on X server %s, medians of %d interleaved rounds\n", qPrintable(display), rounds);
-    bench::report("start to the map of the first window", samples.median("app map"), samples.median("bare map"),
-                  "bare window");
+    bench::report("start to the map of the first window", samples.median("app map"),
+        samples.median("bare map"), "bare window");
     std::printf("%-58s %9.1f MB   bare window %9.1f MB   ratio %5.2fx\n", "resident memory 6 s after start",
-                samples.median("app memory"), samples.median("bare memory"),
-                samples.median("app memory") / samples.median("bare memory"));
+        samples.median("app memory"), samples.median("bare memory"),
+        samples.median("app memory") / samples.median("bare memory"));
     return 0;
 }
 

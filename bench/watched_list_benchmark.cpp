@@ -21,15 +21,16 @@ namespace {
 
 constexpr int orderCount = 50000;
 
-const StreamProvider<std::vector<LocalOrder>> newestOrdersProvider{"newestOrders", [](Ref& ref) {
-    auto query = ref.watch(localDatabaseProvider)->localOrders().select();
-    query.orderBy(LocalOrders::updatedAt, sql::SortOrder::Descending);
-    return query.stream();
-}};
+const StreamProvider<std::vector<LocalOrder>> newestOrdersProvider { "newestOrders",
+    [](Ref& ref) {
+        auto query = ref.watch(localDatabaseProvider)->localOrders().select();
+        query.orderBy(LocalOrders::updatedAt, sql::SortOrder::Descending);
+        return query.stream();
+    } };
 
 double threadCpuMilliseconds()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
@@ -72,10 +73,10 @@ int run(int rounds)
         change.updatedAt = QDateTime::fromSecsSinceEpoch(1767225600 + orderCount + round);
         const double cpuBefore = threadCpuMilliseconds();
         samples.add("delivery", bench::millisecondsOf([&] {
-                        auto writing = database->localOrders().upsert(change);
-                        test::runTask(std::move(writing));
-                        waitForChange(model);
-                    }));
+            auto writing = database->localOrders().upsert(change);
+            test::runTask(std::move(writing));
+            waitForChange(model);
+        }));
         samples.add("ui thread", threadCpuMilliseconds() - cpuBefore);
         // Lets the rest of the change land before the next round.
         test::waitUntil([&] { return model.rowAt(0).id == change.id.value(); }, std::chrono::minutes(1));
