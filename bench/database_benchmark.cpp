@@ -6,11 +6,9 @@
 #include "order_rows.h"
 #include "run_task.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -73,19 +71,3 @@ BENCHMARK(InsertOrdersInOneBatch)->Arg(10000)->Unit(benchmark::kMillisecond)->Us
 
 } // namespace
 } // namespace dovrenta
-
-int main(int argc, char** argv)
-{
-    // Every file goes to a temporary home, never to the user's documents.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,6 +4,9 @@
 #include "app/router/route_names.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/otp/otp_screen.h"
+#include "features/catalogue/presentation/catalogue_category_form_screen.h"
+#include "features/catalogue/presentation/catalogue_category_items_screen.h"
+#include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
@@ -42,6 +45,12 @@ const QHash<QString, ScreenBuilder>& builders()
         {RouteNames::deliveryProfile, withEntry<ProfileScreen>()},
         {RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>()},
         {RouteNames::deliveryProfileEdit, withEntry<ProfileEditScreen>()},
+        {RouteNames::catalogue, withEntry<CatalogueScreen>()},
+        {RouteNames::deliveryCatalogue, withEntry<CatalogueScreen>()},
+        {RouteNames::catalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>()},
+        {RouteNames::deliveryCatalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>()},
+        {RouteNames::catalogueCategoryCreate, withEntry<CatalogueCategoryFormScreen>()},
+        {RouteNames::catalogueCategoryEdit, withEntry<CatalogueCategoryFormScreen>()},
     };
     return table;
 }

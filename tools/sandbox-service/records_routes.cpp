@@ -1,8 +1,8 @@
 #include "records_routes.h"
 
-#include "core/utils/clock.h"
+#include "staff_routes.h"
 
-#include <QUuid>
+#include "core/utils/clock.h"
 
 #include <algorithm>
 
@@ -10,44 +10,9 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int validationFailed = 201;
-constexpr int notSignedIn = 210;
-constexpr int forbidden = 211;
-constexpr int notFound = 310;
-
-using StaffHandler = std::function<SandboxReply(const SandboxCaller&, const SandboxRequest&, const RouteParams&)>;
-
-QString route(const char* path)
-{
-    return QStringLiteral("/api/v1") + QLatin1String(path);
-}
-
 std::string nowText()
 {
     return Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
-}
-
-std::string newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-}
-
-SandboxReply invalidField(const char* field, const QString& message)
-{
-    return failureReply(422, validationFailed, message, Json{{field, Json::array({message.toStdString()})}});
-}
-
-// Wraps an endpoint of signed-in staff: without a valid tenant token and
-// bearer token of that tenant it answers 401.
-RouteHandler forStaff(SandboxSessions& sessions, StaffHandler handler)
-{
-    return [&sessions, handler = std::move(handler)](const SandboxRequest& request, const RouteParams& params) {
-        const SandboxCaller caller = sessions.callerOf(request);
-        if (caller.tenant == nullptr || caller.staff == nullptr) {
-            return failureReply(401, notSignedIn, QStringLiteral("Your session has ended. Please sign in again."));
-        }
-        return handler(caller, request, params);
-    };
 }
 
 // One page of `items`, by the request's "page" (1 when absent or unreadable).
@@ -196,7 +161,7 @@ SandboxReply createOrder(const SandboxRequest& request, TenantRecords& records)
     if (!order || !json::find(*order, "items") || !json::find(*order, "items")->is_array()) {
         return invalidField("items", QStringLiteral("An order needs its items."));
     }
-    (*order)["id"] = newId();
+    (*order)["id"] = newRecordId();
     (*order)["order_number"] = "ORD-" + std::to_string(100001 + records.orders.size());
     if (json::readText(*order, "status").isEmpty()) {
         (*order)["status"] = "new_order";
@@ -226,7 +191,7 @@ std::optional<SandboxReply> readCustomer(const SandboxRequest& request, Json& cu
 
 SandboxReply createCustomer(const SandboxRequest& request, TenantRecords& records)
 {
-    Json customer{{"id", newId()}};
+    Json customer{{"id", newRecordId()}};
     if (auto refusal = readCustomer(request, customer)) {
         return *refusal;
     }
@@ -259,7 +224,7 @@ SandboxReply createExpense(const SandboxRequest& request, const SandboxStaffMemb
     if (json::readDouble(*expense, "amount") <= 0) {
         return invalidField("amount", QStringLiteral("Enter an amount above zero."));
     }
-    (*expense)["id"] = newId();
+    (*expense)["id"] = newRecordId();
     (*expense)["created_by"] = Json{{"id", caller.id.toStdString()}, {"name", caller.name.toStdString()}};
     records.expenses.push_back(*expense);
     return successReply(*expense, QStringLiteral("Expense saved."));
@@ -270,7 +235,7 @@ SandboxReply createExpense(const SandboxRequest& request, const SandboxStaffMemb
 void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records)
 {
     const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
-        router.add(method, route(path), forStaff(sessions, std::move(handler)));
+        router.add(method, apiRoute(path), forStaff(sessions, std::move(handler)));
     };
     add("GET", "/orders", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
         return pageOf(records.of(*caller.tenant).orders, request, records.pageSize());

@@ -1,11 +1,12 @@
 #include "sandbox_service.h"
 
+#include "branding_routes.h"
+#include "catalogue_routes.h"
+#include "help_routes.h"
 #include "pos_routes.h"
+#include "profile_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
-#include "branding_routes.h"
-#include "help_routes.h"
-#include "profile_routes.h"
 #include "session_routes.h"
 #include "translation_routes.h"
 
@@ -46,6 +47,7 @@ void SandboxService::addRoutes()
     addBrandingRoutes(router_, store_);
     addTranslationRoutes(router_);
     addRecordRoutes(router_, sessions_, records_);
+    addCatalogueRoutes(router_, sessions_, store_);
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);

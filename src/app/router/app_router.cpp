@@ -32,6 +32,25 @@ void AppRouter::push(const QString& name, const RouteParameters& pathParameters,
     }
 }
 
+void AppRouter::goKeepingPage(
+    const QString& name, const RouteParameters& pathParameters, const RouteParameters& query)
+{
+    const auto location = locationOf(name, pathParameters, query);
+    if (!location) {
+        return;
+    }
+    RouteEntry entry = resolve(*location, {});
+    const RouteEntry& shown = current();
+    if (stack_.size() == 1 && entry.route != nullptr && entry.route == shown.route
+        && entry.pathParameters == shown.pathParameters) {
+        entry.id = shown.id;
+        entry.extra = shown.extra;
+    }
+    stack_.clear();
+    stack_.push_back(std::move(entry));
+    Q_EMIT changed();
+}
+
 void AppRouter::goToLocation(const QString& location, std::any extra)
 {
     RouteEntry entry = resolve(location, std::move(extra));

@@ -61,6 +61,12 @@ public:
             std::any extra = {});
     void push(const QString& name, const RouteParameters& pathParameters = {}, const RouteParameters& query = {},
               std::any extra = {});
+    // Navigation by route name that keeps the page when it shows the same
+    // route with the same path parameters and is the only page: only its
+    // location (the query) changes, so the screen keeps its state (a search
+    // field keeps its focus). Otherwise as go().
+    void goKeepingPage(
+        const QString& name, const RouteParameters& pathParameters = {}, const RouteParameters& query = {});
     // Navigation to a location text ("/admin/tables/t1?from=x").
     void goToLocation(const QString& location, std::any extra = {});
     void pushLocation(const QString& location, std::any extra = {});

@@ -71,14 +71,14 @@ OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> da
 }
 
 QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite localWrite, QString method, QString path,
-                                              Json body, QString createsTemporaryId)
+                                              Json body, QString createsTemporaryId, QString writeId)
 {
     const auto self = shared_from_this();
     if (api_->isDemoTenant()) {
         throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
     }
     QueuedApiAction row;
-    row.id = makeTemporaryId(u"queue");
+    row.id = writeId.isEmpty() ? makeTemporaryId(u"queue") : writeId;
     row.method = method.toUpper();
     row.path = path;
     row.bodyJson = QString::fromStdString(json::dump(body.is_object() ? body : Json::object()));

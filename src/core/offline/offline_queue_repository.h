@@ -79,8 +79,11 @@ public:
     // pass that ends for lack of a connection or of a session is not an error
     // here. Fails with code 212 for the demo restaurant, storing nothing.
     // `createsTemporaryId`: the write creates the record held locally under that id.
+    // `writeId`: the write's id and idempotency key, a new one when empty; a
+    // write that was sent already under a key (and whose answer was lost) is
+    // queued under that key, so that the service applies it at most once.
     QCoro::Task<> enqueue(QueueOwner owner, LocalWrite localWrite, QString method, QString path,
-                          Json body = Json::object(), QString createsTemporaryId = {});
+                          Json body = Json::object(), QString createsTemporaryId = {}, QString writeId = {});
 
     // One pass over the writes that `owner` queued, in `owner`'s session (the
     // others wait for their member); it ends early when that session ends.

@@ -249,6 +249,12 @@ std::optional<AppUser> AppPage::user() const
     return scope_->read(authControllerProvider);
 }
 
+void AppPage::setTitle(const QString& title)
+{
+    options_.title = title;
+    title_->setText(shownTitle());
+}
+
 QString AppPage::shownTitle() const
 {
     return texts().t(translationKeyFromLabel(QStringLiteral("page"), options_.title), options_.title);

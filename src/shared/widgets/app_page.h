@@ -71,6 +71,9 @@ public:
     std::optional<QString> currentRouteName() const { return entry_.routeName(); }
     std::optional<QString> effectiveRouteName() const;
     QString shownTitle() const;
+    // A page whose title comes from its data (a category's name) sets it
+    // here; it is shown translated like the title it was given.
+    void setTitle(const QString& title);
 
     // Back: pop, else the back route, else the list page of the path.
     void goBack();

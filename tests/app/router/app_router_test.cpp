@@ -177,6 +177,37 @@ TEST(AppRouterTest, GoReplacesPushStacksPopReturnsAndExtrasAreTyped)
     EXPECT_NE(router.current().id, pushedId);
 }
 
+TEST(AppRouterTest, GoKeepingPageChangesOnlyTheQueryOfTheSameRoute)
+{
+    AppRouter router(letEverythingStand());
+    router.go(RouteNames::catalogueCategoryItems, { { "categoryId", "c1" } });
+    const int page = router.current().id;
+    router.goKeepingPage(RouteNames::catalogueCategoryItems, { { "categoryId", "c1" } }, { { "q", "dal" } });
+    EXPECT_EQ(router.current().id, page);
+    EXPECT_EQ(router.current().location.toString(), u"/admin/catalogue/categories/c1/items?q=dal");
+
+    const struct {
+        const char* what;
+        QString name;
+        RouteParameters pathParameters;
+    } others[] = {
+        { "other path parameters", RouteNames::catalogueCategoryItems, { { "categoryId", "c2" } } },
+        { "another route", RouteNames::catalogue, {} },
+    };
+    for (const auto& other : others) {
+        const int before = router.current().id;
+        router.goKeepingPage(other.name, other.pathParameters, { { "q", "x" } });
+        EXPECT_NE(router.current().id, before) << other.what;
+        EXPECT_EQ(router.stack().size(), 1u) << other.what;
+    }
+    // A pushed page is left the normal way.
+    router.push(RouteNames::catalogueCategoryCreate);
+    const int pushed = router.current().id;
+    router.goKeepingPage(RouteNames::catalogueCategoryCreate);
+    EXPECT_NE(router.current().id, pushed);
+    EXPECT_EQ(router.stack().size(), 1u);
+}
+
 TEST(AppRouterTest, RedirectsEndOnTheErrorPageAfterFiveInARow)
 {
     // The guard walks "/hop/<n>" to "/hop/<n+1>" until `last`, then lets "/login" stand.

@@ -14,6 +14,7 @@
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/refreshable_page_body.h"
 #include "support/clipped_texts.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +88,31 @@ protected:
     {
         const auto* title = browser->articleView()->findChild<QLabel*>(QStringLiteral("helpArticleTitle"));
         return title ? title->text() : QString();
+    }
+
+    // Whether the shown article's title is on screen, laid out inside the article pane.
+    static bool titleShows(HelpDocsBrowser* browser)
+    {
+        const HelpArticleView* pane = browser->articleView();
+        const auto* title = pane->findChild<QLabel*>(QStringLiteral("helpArticleTitle"));
+        if (title == nullptr || !title->isVisible()) {
+            return false;
+        }
+        const QRect shown(title->mapTo(pane, QPoint(0, 0)), title->size());
+        return !shown.isEmpty() && pane->rect().contains(shown);
+    }
+
+    // Whether every page frame in the window has laid out its present form:
+    // a sidebar stands the frame's full height at its left edge, the body beside it.
+    bool framesLaidOut() const
+    {
+        const QList<AppPage*> frames = window.findChildren<AppPage*>();
+        return std::all_of(frames.cbegin(), frames.cend(), [](const AppPage* frame) {
+            const QWidget* sidebar = frame->sidebar();
+            return sidebar == nullptr
+                || (sidebar->geometry() == QRect(0, 0, sidebar->width(), frame->height())
+                    && frame->body()->x() == sidebar->width());
+        });
     }
 
     HelpDocsSession session() { return container.read(helpDocsSessionProvider); }
@@ -295,20 +323,20 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
         }
         HelpDocsBrowser* browser = shown->findChild<HelpDocsBrowser*>();
         ASSERT_NE(browser, nullptr);
-        // Until the page has opened the session and the posted layout requests have run.
+        // Until the page has opened the session; the article then shows at once.
         const QString knowledgebase
             = shell.container().read(activeTranslationsProvider).t("help.knowledgebase", "Knowledgebase");
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                return (!shot.screen || session().currentTitle == knowledgebase)
-                    && test::clippedTexts(browser).isEmpty();
-            },
-            3000);
-        EXPECT_TRUE(settled);
-        EXPECT_FALSE(shownTitle(browser).isEmpty());
         if (shot.screen) {
-            EXPECT_EQ(session().currentTitle, knowledgebase);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return session().currentTitle == knowledgebase; }, 3000));
         }
+        EXPECT_FALSE(shownTitle(browser).isEmpty());
+        EXPECT_TRUE(titleShows(browser));
+        // Until the page frames have taken their form for the width and the
+        // posted layout requests have run.
+        const bool settled
+            = QTest::qWaitFor([&] { return framesLaidOut() && test::clippedTexts(browser).isEmpty(); }, 3000);
+        EXPECT_TRUE(settled);
+        EXPECT_TRUE(titleShows(browser));
         EXPECT_EQ(test::clippedTexts(browser), QStringList());
         EXPECT_FALSE(test::saveWidgetPng(&window, QString::fromLatin1(shot.name)).isEmpty());
         if (ModalBottomSheet* sheet = window.findChild<ModalBottomSheet*>()) {

@@ -12,6 +12,25 @@ namespace dovrenta::sql {
 
 using ErrorCallback = std::function<void(const std::exception_ptr&)>;
 
+// A read of one's own as a Stream that runs again whenever one of `tables`
+// changes: from the first listen until the listener cancels; a failed read is
+// an error event.
+template <class Result>
+Stream<Result> watchedStream(std::shared_ptr<Connection> connection, std::vector<std::string_view> tables,
+    std::function<Result(Session&)> read)
+{
+    StreamController<Result> controller;
+    auto subscription = std::make_shared<Subscription>();
+    controller.onListen([connection = std::move(connection), tables = std::move(tables),
+                            read = std::move(read), controller, subscription] {
+        *subscription = WatchedQuery<Result>::start(
+            connection, tables, read, [controller](Result result) { controller.add(std::move(result)); },
+            [controller](const std::exception_ptr& error) { controller.addError(error); });
+    });
+    controller.onCancel([subscription] { subscription->cancel(); });
+    return controller.stream();
+}
+
 // A selection from one table, bound to its connection: build it with where,
 // orderBy and limit, then fetch it once or watch it.
 template <RowType Row> class Select {
@@ -79,16 +98,7 @@ public:
     // A read of one's own as a Stream: it runs again whenever this table changes.
     template <class Result> Stream<Result> streamOf(std::function<Result(Session&)> read) const
     {
-        StreamController<Result> controller;
-        auto subscription = std::make_shared<Subscription>();
-        controller.onListen([connection = connection_, read = std::move(read), controller, subscription] {
-            *subscription = WatchedQuery<Result>::start(
-                connection, { Row::Table::tableName }, read,
-                [controller](Result result) { controller.add(std::move(result)); },
-                [controller](const std::exception_ptr& error) { controller.addError(error); });
-        });
-        controller.onCancel([subscription] { subscription->cancel(); });
-        return controller.stream();
+        return watchedStream<Result>(connection_, { Row::Table::tableName }, std::move(read));
     }
 
 private:

@@ -136,7 +136,7 @@ HelpArticleView::HelpArticleView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-QVBoxLayout* HelpArticleView::startContent()
+QVBoxLayout* HelpArticleView::newContent()
 {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("helpArticleContent"));
@@ -144,14 +144,22 @@ QVBoxLayout* HelpArticleView::startContent()
     column->setContentsMargins(ThemeMetrics::cardPadding, ThemeMetrics::cardPadding,
         ThemeMetrics::cardPadding, ThemeMetrics::cardPadding);
     column->setSpacing(ThemeMetrics::spacing);
+    return column;
+}
+
+void HelpArticleView::setContent(QVBoxLayout* column)
+{
+    QWidget* content = column->parentWidget();
     // The old content may be the sender of the press that led here.
     if (QWidget* old = takeWidget()) {
         old->deleteLater();
     }
+    // The content goes in filled: parts added to a widget already on screen
+    // would show only on a later pass of the event loop, and until then the
+    // pane would stand empty, sized without them.
     setWidget(content);
     content->installEventFilter(this);
     fitContent();
-    return column;
 }
 
 void HelpArticleView::fitContent()
@@ -180,17 +188,17 @@ bool HelpArticleView::eventFilter(QObject* watched, QEvent* event)
 
 void HelpArticleView::showPlaceholder(QWidget* placeholder)
 {
-    QVBoxLayout* column = startContent();
+    QVBoxLayout* column = newContent();
     column->addStretch(1);
     column->addWidget(placeholder);
     column->addStretch(2);
-    fitContent();
+    setContent(column);
 }
 
 void HelpArticleView::showArticle(const HelpArticle& article, const HelpDocsCatalog& visible,
     const HelpAccessFilter& filter, const HelpTexts& texts)
 {
-    QVBoxLayout* column = startContent();
+    QVBoxLayout* column = newContent();
     addChips(column, article, visible, texts);
     QLabel* title = wrapped(texts.title(article), TextStyle::titleLarge);
     title->setObjectName(QStringLiteral("helpArticleTitle"));
@@ -218,7 +226,7 @@ void HelpArticleView::showArticle(const HelpArticle& article, const HelpDocsCata
     addActions(column, article, filter, texts);
     addRelatedHelp(column, article, visible, texts);
     column->addStretch(1);
-    fitContent();
+    setContent(column);
 }
 
 void HelpArticleView::addChips(

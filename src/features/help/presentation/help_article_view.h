@@ -33,7 +33,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QVBoxLayout* startContent();
+    // A new content column, out of the pane until setContent() puts it in.
+    QVBoxLayout* newContent();
+    void setContent(QVBoxLayout* column);
     void fitContent();
     void addChips(QVBoxLayout* column, const HelpArticle& article, const HelpDocsCatalog& visible,
         const HelpTexts& texts);

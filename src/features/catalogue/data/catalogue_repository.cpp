@@ -1,0 +1,375 @@
+#include "features/catalogue/data/catalogue_repository.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_client_provider.h"
+#include "core/database/full_pull.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/offline/offline_queue_repository.h"
+#include "core/offline/temporary_id.h"
+#include "core/offline/temporary_record_rekey.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/catalogue/data/catalog_local_rows.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace dovrenta {
+
+namespace {
+
+// How each kind of menu record is stored and sent.
+template <class Record> struct CatalogRecord;
+
+template <> struct CatalogRecord<CatalogCategory> {
+    using Table = LocalCatalogCategories;
+    static constexpr char16_t temporaryPrefix[] = u"catalog_category";
+    static QString collection() { return QStringLiteral("/catalog/categories"); }
+    static LocalCatalogCategoriesCompanion toLocal(const CatalogCategory& category)
+    {
+        return categoryToLocal(category);
+    }
+};
+
+template <> struct CatalogRecord<CatalogItem> {
+    using Table = LocalCatalogItems;
+    static constexpr char16_t temporaryPrefix[] = u"catalog_item";
+    static QString collection() { return QStringLiteral("/catalog/items"); }
+    static LocalCatalogItemsCompanion toLocal(const CatalogItem& item) { return itemToLocal(item); }
+};
+
+// A failure after which the write waits in the queue: the service could not
+// be reached, or did not know the path.
+bool waitsForService(int code)
+{
+    return code == app_error_code::noUsableAnswer || code == app_error_code::notFound;
+}
+
+Json categoryBody(const CatalogCategory& category)
+{
+    return Json { { "name", category.name.toStdString() },
+        { "description", json::optionalText(category.description) },
+        { "image_url", json::optionalText(category.imageUrl) }, { "is_active", category.isActive },
+        { "sort_order", category.sortOrder } };
+}
+
+// The ingredients go out as the form gave them; the local row keeps them normalised.
+Json itemBody(const CatalogItem& item, const QStringList& ingredients)
+{
+    Json portions = Json::array();
+    for (const CatalogItemPortion& portion : item.portions) {
+        portions.push_back(portion.toJson());
+    }
+    return Json { { "category_id", item.categoryId.toStdString() },
+        { "subcategory_id", json::optionalText(item.subcategoryId) }, { "name", item.name.toStdString() },
+        { "description", json::optionalText(item.description) },
+        { "image_url", json::optionalText(item.imageUrl) }, { "price", item.price }, { "portions", portions },
+        { "food_type", foodTypeValue(item.foodType).toStdString() },
+        { "ingredients", json::textList(ingredients) }, { "is_available", item.isAvailable },
+        { "sort_order", item.sortOrder } };
+}
+
+QList<CatalogSection> readSections(sql::Session& session)
+{
+    QList<CatalogSection> sections;
+    QHash<QString, qsizetype> sectionOf;
+    for (const LocalCatalogCategory& row : session.get(sql::Query<LocalCatalogCategory>()
+                                                           .orderBy(LocalCatalogCategories::sortOrder)
+                                                           .orderBy(LocalCatalogCategories::name))) {
+        sectionOf.insert(row.id, sections.size());
+        sections.append(CatalogSection { categoryFromLocal(row), {} });
+    }
+    for (const LocalCatalogItem& row : session.get(sql::Query<LocalCatalogItem>()
+                                                       .orderBy(LocalCatalogItems::sortOrder)
+                                                       .orderBy(LocalCatalogItems::name))) {
+        if (const auto section = sectionOf.constFind(row.categoryId); section != sectionOf.cend()) {
+            sections[*section].items.append(itemFromLocal(row));
+        }
+    }
+    return sections;
+}
+
+template <class Row, class Column> qint64 nextSortOrder(const std::vector<Row>& rows, Column sortOrder)
+{
+    qint64 next = 0;
+    for (const Row& row : rows) {
+        next = std::max(next, row.*(sortOrder.rowField) + 1);
+    }
+    return next;
+}
+
+} // namespace
+
+template <class Record> std::optional<QList<Record>> CatalogueRepository::listFromData(const Json& data)
+{
+    const Json* rows = data.is_array() ? &data : json::find(data, "data");
+    if (rows == nullptr || !rows->is_array()) {
+        return std::nullopt;
+    }
+    QList<Record> records;
+    for (const Json& row : *rows) {
+        try {
+            records.append(Record::fromJson(row));
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "A catalogue row could not be read:" << error.what();
+        }
+    }
+    return records;
+}
+
+template std::optional<QList<CatalogCategory>> CatalogueRepository::listFromData<CatalogCategory>(
+    const Json&);
+template std::optional<QList<CatalogItem>> CatalogueRepository::listFromData<CatalogItem>(const Json&);
+
+CatalogueRepository::CatalogueRepository(std::shared_ptr<LocalDatabase> database,
+    std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
+    std::optional<QueueOwner> owner)
+    : database_(std::move(database))
+    , api_(std::move(api))
+    , queue_(std::move(queue))
+    , owner_(std::move(owner))
+{ }
+
+QCoro::Task<> CatalogueRepository::syncCatalogue()
+{
+    const auto self = shared_from_this();
+    const quint64 epoch = database_->sessionEpoch();
+    std::optional<QList<CatalogCategory>> categories;
+    std::optional<QList<CatalogItem>> items;
+    try {
+        auto fetchingCategories = api_->get<std::optional<QList<CatalogCategory>>>(
+            CatalogRecord<CatalogCategory>::collection(), &listFromData<CatalogCategory>);
+        const auto categoriesAnswer = co_await std::move(fetchingCategories);
+        categories = categoriesAnswer.data.value_or(std::nullopt);
+        auto fetchingItems = api_->get<std::optional<QList<CatalogItem>>>(
+            CatalogRecord<CatalogItem>::collection(), &listFromData<CatalogItem>);
+        const auto itemsAnswer = co_await std::move(fetchingItems);
+        items = itemsAnswer.data.value_or(std::nullopt);
+    } catch (const AppApiException& error) {
+        if (!waitsForService(error.code())) {
+            throw;
+        }
+        co_return;
+    }
+    if (!categories || !items) {
+        // Replacing with a missing list would wipe the menu of every till.
+        qWarning().noquote() << "The catalogue answer carried no" << (categories ? "items" : "categories")
+                             << "list; the local menu stays as it was.";
+        co_return;
+    }
+    auto storing = database_->writeUnlessCleared(
+        epoch, [categories = *categories, items = *items](sql::Session& session) {
+            QSet<QString> listedItems;
+            for (const CatalogItem& item : items) {
+                listedItems.insert(item.id);
+            }
+            QSet<QString> listedCategories;
+            for (const CatalogCategory& category : categories) {
+                listedCategories.insert(category.id);
+            }
+            full_pull::deleteUnlisted<LocalCatalogItems>(session, listedItems);
+            full_pull::deleteUnlisted<LocalCatalogCategories>(session, listedCategories);
+            for (const CatalogCategory& category : categories) {
+                session.upsert(categoryToLocal(category));
+            }
+            for (const CatalogItem& item : items) {
+                session.upsert(itemToLocal(item));
+            }
+        });
+    co_await std::move(storing);
+}
+
+QCoro::Task<QString> CatalogueRepository::currentId(std::optional<QString> id) const
+{
+    if (!id) {
+        co_return QString();
+    }
+    // A record created on this device is called by the service's id once
+    // its create has gone through: the queue rewrites a path made of the id alone.
+    auto preparing = queue_->prepareWrite(*id, Json::object());
+    const PreparedWrite prepared = co_await std::move(preparing);
+    co_return prepared.path;
+}
+
+QCoro::Task<CatalogCategory> CatalogueRepository::saveCategory(CategoryDraft draft)
+{
+    const auto self = shared_from_this();
+    auto resolving = currentId(draft.id);
+    const QString id = co_await std::move(resolving);
+    auto reading = database_->connection().run([id](sql::Session& session) {
+        std::optional<LocalCatalogCategory> previous;
+        if (!id.isEmpty()) {
+            previous = session.getSingle(
+                sql::Query<LocalCatalogCategory>().where(LocalCatalogCategories::id.equals(id)));
+        }
+        const qint64 next = nextSortOrder(
+            session.get(sql::Query<LocalCatalogCategory>()), LocalCatalogCategories::sortOrder);
+        return std::pair(previous, next);
+    });
+    const auto [previous, nextOrder] = co_await std::move(reading);
+    const bool created = !draft.id.has_value();
+    CatalogCategory category { created ? makeTemporaryId(CatalogRecord<CatalogCategory>::temporaryPrefix)
+                                       : id,
+        draft.name, draft.description, draft.imageUrl, std::nullopt, draft.isActive,
+        previous ? previous->sortOrder : nextOrder };
+    const Json body = categoryBody(category);
+    auto saving = save(std::move(category), previous, created, body);
+    co_return co_await std::move(saving);
+}
+
+QCoro::Task<CatalogItem> CatalogueRepository::saveItem(ItemDraft draft)
+{
+    const auto self = shared_from_this();
+    auto resolving = currentId(draft.id);
+    const QString id = co_await std::move(resolving);
+    auto reading = database_->connection().run([id, categoryId = draft.categoryId](sql::Session& session) {
+        std::optional<LocalCatalogItem> previous;
+        if (!id.isEmpty()) {
+            previous
+                = session.getSingle(sql::Query<LocalCatalogItem>().where(LocalCatalogItems::id.equals(id)));
+        }
+        const qint64 next = nextSortOrder(session.get(sql::Query<LocalCatalogItem>().where(
+                                              LocalCatalogItems::categoryId.equals(categoryId))),
+            LocalCatalogItems::sortOrder);
+        return std::pair(previous, next);
+    });
+    const auto [previous, nextOrder] = co_await std::move(reading);
+    const bool created = !draft.id.has_value();
+    CatalogItem item;
+    item.id = created ? makeTemporaryId(CatalogRecord<CatalogItem>::temporaryPrefix) : id;
+    item.categoryId = draft.categoryId;
+    item.name = draft.name;
+    item.description = draft.description;
+    item.imageUrl = draft.imageUrl;
+    item.subcategoryId = draft.subcategoryId;
+    item.price = draft.price;
+    item.foodType = draft.foodType;
+    item.ingredients = normalizeIngredients(draft.ingredients);
+    Json portions = Json::array();
+    for (const CatalogItemPortion& portion : draft.portions) {
+        portions.push_back(portion.toJson());
+    }
+    item.portions = portionsFromJson(portions, item.id, item.price);
+    item.isAvailable = draft.isAvailable;
+    item.sortOrder = previous ? previous->sortOrder : nextOrder;
+    const Json body = itemBody(item, draft.ingredients);
+    auto saving = save(std::move(item), previous, created, body);
+    co_return co_await std::move(saving);
+}
+
+template <class Record, class Local>
+QCoro::Task<Record> CatalogueRepository::save(
+    Record record, std::optional<Local> previous, bool created, Json body)
+{
+    using Kind = CatalogRecord<Record>;
+    using Table = typename Kind::Table;
+    const auto self = shared_from_this();
+    const auto row = Kind::toLocal(record);
+    auto writing = database_->connection().run([row](sql::Session& session) { session.upsert(row); });
+    co_await std::move(writing);
+
+    const QString method = created ? QStringLiteral("POST") : QStringLiteral("PUT");
+    const QString path
+        = created ? Kind::collection() : QString(Kind::collection() + u'/' + apiPathSegment(record.id));
+    auto preparing = queue_->prepareWrite(path, body);
+    const PreparedWrite prepared = co_await std::move(preparing);
+    // The write's key: a send whose answer is lost goes into the queue under
+    // it, so that the service applies the write at most once.
+    const QString writeId = makeTemporaryId(u"queue");
+    std::exception_ptr failure;
+    bool queue = prepared.awaitsQueuedCreate;
+    if (!queue) {
+        try {
+            const DataParser<Record> parse = &Record::fromJson;
+            const ApiRequestOptions options { .body = prepared.body,
+                .headers = { { QByteArrayLiteral("Idempotency-Key"), writeId.toUtf8() } } };
+            auto sending = api_->request<Record>(method, prepared.path, parse, options);
+            const ApiEnvelope<Record> answer = co_await std::move(sending);
+            if (!answer.data || answer.data->id.trimmed().isEmpty()) {
+                co_return record;
+            }
+            const Record stored = *answer.data;
+            auto storing = database_->connection().transaction(
+                [temporaryId = created ? record.id : QString(), stored](sql::Session& session) {
+                    if (!temporaryId.isEmpty() && temporaryId != stored.id) {
+                        rekeyTemporaryRecord(session, temporaryId, stored.id);
+                    }
+                    session.upsert(Kind::toLocal(stored));
+                });
+            co_await std::move(storing);
+            co_return stored;
+        } catch (const AppApiException& error) {
+            failure = std::current_exception();
+            queue = waitsForService(error.code());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (queue && owner_) {
+        try {
+            auto queueing = queue_->enqueue(
+                *owner_, [row](sql::Session& session) { session.upsert(row); }, method, path, body,
+                created ? record.id : QString(), writeId);
+            co_await std::move(queueing);
+            co_return record;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // Refused for good (or not even queued): the local row goes back to what
+    // it was, so that the menu never shows a change the service did not take.
+    auto restoring = database_->connection().transaction([id = record.id, previous](sql::Session& session) {
+        // Deleted first: an upsert alone would keep the new values where the old ones were empty.
+        session.deleteWhere(Table::id.equals(id));
+        if (previous) {
+            session.upsert(sql::toCompanion(*previous));
+        }
+    });
+    co_await std::move(restoring);
+    if (!failure) {
+        failure = std::make_exception_ptr(
+            AppApiException(api_messages::loginExpired(), app_error_code::notSignedIn));
+    }
+    std::rethrow_exception(failure);
+}
+
+Stream<QList<CatalogSection>> CatalogueRepository::watchSections() const
+{
+    return sql::watchedStream<QList<CatalogSection>>(database_->connection().shared_from_this(),
+        { LocalCatalogCategories::tableName, LocalCatalogItems::tableName }, &readSections);
+}
+
+Stream<std::optional<CatalogCategory>> CatalogueRepository::watchCategory(const QString& id) const
+{
+    return database_->localCatalogCategories()
+        .select()
+        .where(LocalCatalogCategories::id.equals(id))
+        .streamSingle()
+        .map([](const std::optional<LocalCatalogCategory>& row) {
+            return row ? std::optional(categoryFromLocal(*row)) : std::nullopt;
+        });
+}
+
+const Provider<std::shared_ptr<CatalogueRepository>> catalogueRepositoryProvider {
+    "catalogueRepositoryProvider",
+    [](Ref& ref) {
+        const std::optional<QueueOwner> owner
+            = ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
+                  return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
+              }));
+        return std::make_shared<CatalogueRepository>(ref.watch(localDatabaseProvider),
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), owner);
+    }
+};
+
+const StreamProvider<QList<CatalogSection>> catalogueSectionsProvider { "catalogueSectionsProvider",
+    [](Ref& ref) { return ref.watch(catalogueRepositoryProvider)->watchSections(); } };
+
+const StreamFamily<QString, std::optional<CatalogCategory>> catalogCategoryProvider {
+    "catalogCategoryProvider",
+    [](Ref& ref, const QString& id) { return ref.watch(catalogueRepositoryProvider)->watchCategory(id); }
+};
+
+} // namespace dovrenta

@@ -1,0 +1,210 @@
+#include "catalogue_routes.h"
+
+#include "staff_routes.h"
+
+namespace dovrenta::sandbox {
+
+namespace {
+
+const QStringList foodTypes { QStringLiteral("veg"), QStringLiteral("non_veg"), QStringLiteral("egg"),
+    QStringLiteral("other") };
+
+SandboxTenant& tenantOf(SandboxStore& store, const SandboxCaller& caller)
+{
+    for (SandboxTenant& tenant : store.tenants()) {
+        if (tenant.id == caller.tenant->id) {
+            return tenant;
+        }
+    }
+    throw std::logic_error("The caller's restaurant is not in the store.");
+}
+
+Json& listOf(SandboxTenant& tenant, const char* key)
+{
+    Json& list = tenant.menu[key];
+    if (!list.is_array()) {
+        list = Json::array();
+    }
+    return list;
+}
+
+Json* recordWithId(Json& list, const QString& id)
+{
+    for (Json& record : list) {
+        if (json::readText(record, "id") == id) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+SandboxReply notFoundReply()
+{
+    return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
+}
+
+SandboxReply demoRefusal()
+{
+    return failureReply(403, demoReadOnly, QStringLiteral("The demo restaurant is read-only."));
+}
+
+// The body's optional text, or null.
+Json optionalField(const Json& body, const char* key)
+{
+    return json::optionalText(json::readTrimmedText(body, key));
+}
+
+// Checks the category body and writes its fields into `category`; the refusal otherwise.
+std::optional<SandboxReply> readCategory(const Json& body, Json& category)
+{
+    const QString name = json::readText(body, "name").trimmed();
+    if (name.isEmpty()) {
+        return invalidField("name", QStringLiteral("The category name is required."));
+    }
+    category["name"] = name.toStdString();
+    category["description"] = optionalField(body, "description");
+    category["image_url"] = optionalField(body, "image_url");
+    category["is_active"] = json::readBool(body, "is_active", true);
+    category["sort_order"] = json::readInt(body, "sort_order");
+    return std::nullopt;
+}
+
+std::optional<SandboxReply> readPortions(const Json& body, Json& item)
+{
+    const Json* given = json::present(body, "portions");
+    if (given == nullptr || !given->is_array() || given->empty()) {
+        return invalidField("portions", QStringLiteral("Add at least one portion."));
+    }
+    Json portions = Json::array();
+    for (const Json& entry : *given) {
+        if (json::readText(entry, "name").trimmed().isEmpty() || json::readDouble(entry, "price") <= 0) {
+            return invalidField(
+                "portions", QStringLiteral("Every portion needs a name and a price above zero."));
+        }
+        Json portion = entry;
+        const QString id = json::readText(entry, "id").trimmed();
+        // Ids made on the device are the device's; the service names its own.
+        portion["id"]
+            = id.isEmpty() || id.contains(QStringLiteral("_portion_")) ? newRecordId() : id.toStdString();
+        portions.push_back(portion);
+    }
+    item["portions"] = portions;
+    return std::nullopt;
+}
+
+// Checks the item body against the restaurant's menu and writes its fields into `item`.
+std::optional<SandboxReply> readItem(SandboxTenant& tenant, const Json& body, Json& item)
+{
+    const QString categoryId = json::readText(body, "category_id");
+    const Json* category = recordWithId(listOf(tenant, "categories"), categoryId);
+    if (category == nullptr) {
+        return invalidField("category_id", QStringLiteral("Choose a category of this menu."));
+    }
+    const QString name = json::readText(body, "name").trimmed();
+    if (name.isEmpty()) {
+        return invalidField("name", QStringLiteral("The item name is required."));
+    }
+    if (json::readDouble(body, "price") <= 0) {
+        return invalidField("price", QStringLiteral("Enter a price above zero."));
+    }
+    const QString foodType = json::readText(body, "food_type");
+    if (!foodTypes.contains(foodType)) {
+        return invalidField("food_type", QStringLiteral("Choose a food type."));
+    }
+    if (auto refusal = readPortions(body, item)) {
+        return refusal;
+    }
+    QStringList ingredients;
+    for (const Json& ingredient : json::readList(body, "ingredients")) {
+        ingredients.append(json::textForm(ingredient));
+    }
+    // The item is prepared where its category is.
+    const std::optional<QString> kitchenId = json::readTrimmedText(*category, "kitchen_id");
+    const Json* kitchen = kitchenId ? recordWithId(listOf(tenant, "kitchens"), *kitchenId) : nullptr;
+    item["category_id"] = categoryId.toStdString();
+    item["subcategory_id"] = optionalField(body, "subcategory_id");
+    item["name"] = name.toStdString();
+    item["description"] = optionalField(body, "description");
+    item["image_url"] = optionalField(body, "image_url");
+    item["price"] = json::readDouble(body, "price");
+    item["food_type"] = foodType.toStdString();
+    item["ingredients"] = json::textList(ingredients);
+    item["is_available"] = json::readBool(body, "is_available", true);
+    item["sort_order"] = json::readInt(body, "sort_order");
+    item["kitchen_id"] = json::optionalText(kitchenId);
+    item["kitchen_name"]
+        = json::optionalText(kitchen ? json::readTrimmedText(*kitchen, "name") : std::nullopt);
+    return std::nullopt;
+}
+
+using Reader = std::function<std::optional<SandboxReply>(SandboxTenant&, const Json&, Json&)>;
+
+// POST (no id) or PUT (an id) of one record of the menu's list `key`.
+SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const char* key, const QString& id,
+    const Reader& read, const QString& savedMessage)
+{
+    if (tenant.isDemo) {
+        return demoRefusal();
+    }
+    std::optional<Json> body = request.json();
+    if (!body || !body->is_object()) {
+        body = Json::object();
+    }
+    Json& list = listOf(tenant, key);
+    Json* stored = id.isEmpty() ? nullptr : recordWithId(list, id);
+    if (!id.isEmpty() && stored == nullptr) {
+        return notFoundReply();
+    }
+    Json record = stored ? *stored : Json { { "id", newRecordId() } };
+    if (auto refusal = read(tenant, *body, record)) {
+        return *refusal;
+    }
+    if (stored) {
+        *stored = record;
+    } else {
+        list.push_back(record);
+    }
+    return successReply(record, savedMessage);
+}
+
+} // namespace
+
+void addCatalogueRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store)
+{
+    const Reader category
+        = [](SandboxTenant&, const Json& body, Json& record) { return readCategory(body, record); };
+    const Reader item = &readItem;
+    const struct {
+        const char* path;
+        const char* key;
+        Reader read;
+        QString saved;
+    } lists[] = {
+        { "/catalog/categories", "categories", category, QStringLiteral("Category saved.") },
+        { "/catalog/items", "items", item, QStringLiteral("Catalogue item saved.") },
+    };
+    for (const auto& list : lists) {
+        const QString path = apiRoute(list.path);
+        const char* key = list.key;
+        router.add("GET", path,
+            forStaff(sessions,
+                [&store, key](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+                    return successReply(listOf(tenantOf(store, caller), key));
+                }));
+        router.add("POST", path,
+            forStaff(sessions,
+                [&store, key, read = list.read, saved = list.saved](
+                    const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+                    return save(tenantOf(store, caller), request, key, QString(), read, saved);
+                }));
+        router.add("PUT", path + QStringLiteral("/{id}"),
+            forStaff(sessions,
+                [&store, key, read = list.read, saved = list.saved](
+                    const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                    return save(tenantOf(store, caller), request, key, params.value(QStringLiteral("id")),
+                        read, saved);
+                }));
+    }
+}
+
+} // namespace dovrenta::sandbox
