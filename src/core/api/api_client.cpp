@@ -105,7 +105,8 @@ void ApiClient::refuseWithoutRestaurant(bool withoutRestaurant, bool silent) con
     throw AppApiException(api_messages::noRestaurant(), app_error_code::noRestaurant);
 }
 
-bool ApiClient::canRefresh(const HttpRequest& request, const HttpResponse& response) const
+bool ApiClient::canRefresh(
+    const HttpRequest& request, const HttpResponse& response, const std::optional<Json>& payload) const
 {
     if (request.skipAuthRefresh || request.path.endsWith(refreshPath) || request.path.endsWith(logoutPath)) {
         return false;
@@ -113,7 +114,6 @@ bool ApiClient::canRefresh(const HttpRequest& request, const HttpResponse& respo
     if (response.status == 401) {
         return true;
     }
-    const std::optional<Json> payload = normalizePayload(response.body);
     if (!payload || !payload->is_object()) {
         return false;
     }
@@ -131,10 +131,13 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     const quint64 sessionGeneration = dependencies_.tokens->sessionGeneration();
     std::optional<HttpTransportError> failure;
     HttpResponse response;
+    // The body read once: the refresh step and the caller share it.
+    std::optional<Json> payload;
     try {
         const quint64 renewalsAtSend = renewals_;
         response = co_await http.send(message);
-        if (self->canRefresh(message, response)) {
+        payload = normalizePayload(response.body);
+        if (self->canRefresh(message, response, payload)) {
             // Renewed meanwhile by another request: the new token is already stored.
             bool renewed = self->renewals_ != renewalsAtSend;
             if (!renewed) {
@@ -143,6 +146,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
             if (renewed) {
                 message = makeRequest();
                 response = co_await http.send(message);
+                payload = normalizePayload(response.body);
             }
         }
     } catch (const HttpTransportError& error) {
@@ -152,8 +156,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     if (failure) {
         throw self->transportFailed(*failure, message, silent, underTenant, sessionGeneration);
     }
-    co_return Answer{message.method, http.urlFor(message), response, normalizePayload(response.body), underTenant,
-                     sessionGeneration};
+    co_return Answer { message.method, http.urlFor(message), response, std::move(payload), underTenant,
+        sessionGeneration };
 }
 
 QCoro::Task<bool> ApiClient::refreshSession()

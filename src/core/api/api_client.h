@@ -157,7 +157,8 @@ private:
     // Sends the request; after an ended session, renews it and sends a newly
     // made request once more. Throws AppApiException for a transport failure.
     QCoro::Task<Answer> exchange(std::function<HttpRequest()> makeRequest, bool silent);
-    bool canRefresh(const HttpRequest& request, const HttpResponse& response) const;
+    bool canRefresh(
+        const HttpRequest& request, const HttpResponse& response, const std::optional<Json>& payload) const;
     QCoro::Task<bool> performRefresh();
 
     template <typename T>

@@ -4,104 +4,106 @@
 
 namespace dovrenta {
 
-OfflineQueueNotes OfflineQueueNotes::fromText(const QString& text)
+namespace {
+
+QueueRowNote rowNoteOf(const Json& stored)
 {
-    OfflineQueueNotes notes;
-    const std::optional<Json> stored = json::parse(text.toUtf8());
-    if (!stored) {
-        return notes;
+    QueueRowNote note { json::readText(stored, "creates"), json::isTrue(json::find(stored, "refused")), {} };
+    const Json& owner = json::readObject(stored, "owner");
+    if (const QString id = json::readText(owner, "id"); !id.isEmpty()) {
+        note.owner = QueueOwner { id, json::readText(owner, "name") };
     }
-    const Json& rows = json::readObject(*stored, "rows");
-    for (auto it = rows.begin(); it != rows.end(); ++it) {
-        RowNote note{json::readText(it.value(), "creates"), json::isTrue(json::find(it.value(), "refused")), {}};
-        const Json& owner = json::readObject(it.value(), "owner");
-        if (const QString id = json::readText(owner, "id"); !id.isEmpty()) {
-            note.owner = QueueOwner{id, json::readText(owner, "name")};
-        }
-        notes.rows_.insert(QString::fromStdString(it.key()), std::move(note));
-    }
-    const Json& resolved = json::readObject(*stored, "resolved");
-    for (auto it = resolved.begin(); it != resolved.end(); ++it) {
-        if (it.value().is_string()) {
-            notes.resolved_.append({QString::fromStdString(it.key()), json::textForm(it.value())});
-        }
-    }
-    return notes;
+    return note;
 }
 
-QString OfflineQueueNotes::toText() const
+// {"<temporary id>": "<service id>"}, oldest first.
+ResolvedTemporaryIds resolvedOf(const Json& stored)
 {
-    Json rows = Json::object();
-    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
-        Json note = Json::object();
-        if (!it->creates.isEmpty()) {
-            note["creates"] = it->creates.toStdString();
+    ResolvedTemporaryIds resolved;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.value().is_string()) {
+            resolved.note(QString::fromStdString(it.key()), json::textForm(it.value()));
         }
-        if (it->refused) {
-            note["refused"] = true;
-        }
-        if (it->owner) {
-            note["owner"] = Json{{"id", it->owner->id.toStdString()}, {"name", it->owner->name.toStdString()}};
-        }
-        rows[it.key().toStdString()] = std::move(note);
     }
+    return resolved;
+}
+
+Json parsedOrEmpty(const QString& text)
+{
+    std::optional<Json> stored = json::parse(text.toUtf8());
+    return stored && stored->is_object() ? std::move(*stored) : Json::object();
+}
+
+QString keyOf(std::string_view prefix, const QString& id)
+{
+    return QString::fromLatin1(prefix) + id;
+}
+
+} // namespace
+
+QueueRowNote QueueRowNote::fromText(const QString& text)
+{
+    return rowNoteOf(parsedOrEmpty(text));
+}
+
+QString QueueRowNote::toText() const
+{
+    Json note = Json::object();
+    if (!creates.isEmpty()) {
+        note["creates"] = creates.toStdString();
+    }
+    if (refused) {
+        note["refused"] = true;
+    }
+    if (owner) {
+        note["owner"] = Json { { "id", owner->id.toStdString() }, { "name", owner->name.toStdString() } };
+    }
+    return QString::fromStdString(json::dump(note));
+}
+
+ResolvedTemporaryIds ResolvedTemporaryIds::fromText(const QString& text)
+{
+    return resolvedOf(parsedOrEmpty(text));
+}
+
+QString ResolvedTemporaryIds::toText() const
+{
     Json resolved = Json::object();
-    for (const auto& [temporaryId, serverId] : resolved_) {
+    for (const auto& [temporaryId, serverId] : entries_) {
         resolved[temporaryId.toStdString()] = serverId.toStdString();
     }
-    return QString::fromStdString(json::dump(Json{{"rows", rows}, {"resolved", resolved}}));
+    return QString::fromStdString(json::dump(resolved));
 }
 
-void OfflineQueueNotes::noteCreate(const QString& rowId, const QString& temporaryId)
+void ResolvedTemporaryIds::note(const QString& temporaryId, const QString& serverId)
 {
-    rows_[rowId].creates = temporaryId;
-}
-
-std::optional<QString> OfflineQueueNotes::createdTemporaryId(const QString& rowId) const
-{
-    const auto it = rows_.constFind(rowId);
-    return it == rows_.cend() || it->creates.isEmpty() ? std::nullopt : std::optional<QString>(it->creates);
-}
-
-void OfflineQueueNotes::noteOwner(const QString& rowId, const QueueOwner& owner)
-{
-    rows_[rowId].owner = owner;
-}
-
-std::optional<QueueOwner> OfflineQueueNotes::owner(const QString& rowId) const
-{
-    const auto it = rows_.constFind(rowId);
-    return it == rows_.cend() ? std::nullopt : it->owner;
-}
-
-void OfflineQueueNotes::noteRefused(const QString& rowId)
-{
-    rows_[rowId].refused = true;
-}
-
-bool OfflineQueueNotes::isRefused(const QString& rowId) const
-{
-    const auto it = rows_.constFind(rowId);
-    return it != rows_.cend() && it->refused;
-}
-
-bool OfflineQueueNotes::forgetRow(const QString& rowId)
-{
-    return rows_.remove(rowId);
-}
-
-bool OfflineQueueNotes::keepRowsOnly(const QSet<QString>& rowIds)
-{
-    return rows_.removeIf([&](const auto& entry) { return !rowIds.contains(entry.key()); }) > 0;
-}
-
-void OfflineQueueNotes::noteResolved(const QString& temporaryId, const QString& serverId)
-{
-    resolved_.removeIf([&](const auto& entry) { return entry.first == temporaryId; });
-    resolved_.append({temporaryId, serverId});
-    while (resolved_.size() > resolvedLimit) {
-        resolved_.removeFirst();
+    entries_.removeIf([&](const auto& entry) { return entry.first == temporaryId; });
+    entries_.append({ temporaryId, serverId });
+    while (entries_.size() > limit) {
+        entries_.removeFirst();
     }
+}
+
+QString offline_queue_keys::rowNote(const QString& rowId)
+{
+    return keyOf(rowPrefix, rowId);
+}
+
+QString offline_queue_keys::create(const QString& temporaryId)
+{
+    return keyOf(createPrefix, temporaryId);
+}
+
+LegacyQueueNotes LegacyQueueNotes::fromText(const QString& text)
+{
+    LegacyQueueNotes notes;
+    const Json stored = parsedOrEmpty(text);
+    const Json& rows = json::readObject(stored, "rows");
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        notes.rows.insert(QString::fromStdString(it.key()), rowNoteOf(it.value()));
+    }
+    notes.resolved = resolvedOf(json::readObject(stored, "resolved"));
+    return notes;
 }
 
 } // namespace dovrenta

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -20,57 +19,69 @@ struct QueueOwner {
     bool operator==(const QueueOwner&) const = default;
 };
 
-// What the offline queue knows of its rows beyond their columns, kept as
-// JSON text under one key of local_settings:
+// What the offline queue knows of one of its rows beyond its columns, kept as
+// JSON text under a local_settings key of the row's own ("offline_queue.row."
+// and the row's id), so that a change of one row rewrites only its own note:
 // - the temporary id of the record that a queued create makes, so that its
 //   later writes wait for it and then name the service's id instead;
-// - the member of staff who queued each row;
-// - the rows that the service refused for good, which stay queued but no
-//   longer hold pulls back;
-// - the service's ids of the latest records whose create went through, for
-//   writes queued right after it under the temporary id.
-class OfflineQueueNotes {
-public:
-    static constexpr std::string_view settingsKey = "offline_queue.notes";
-    // How many resolved temporary ids are remembered.
-    static constexpr qsizetype resolvedLimit = 200;
+// - the member of staff who queued the row;
+// - whether the service refused it for good: it stays queued but no longer
+//   holds pulls back.
+// A queued create is also found by the record it makes, under
+// "offline_queue.creates." and the temporary id, holding the row's id.
+struct QueueRowNote {
+    QString creates; // empty: the row creates no record
+    bool refused = false;
+    std::optional<QueueOwner> owner; // none for rows queued before owners were noted
 
-    // Text that is not a notes object reads as no notes.
-    static OfflineQueueNotes fromText(const QString& text);
+    // Text that is not a note object reads as the empty note.
+    static QueueRowNote fromText(const QString& text);
     QString toText() const;
 
-    void noteCreate(const QString& rowId, const QString& temporaryId);
-    std::optional<QString> createdTemporaryId(const QString& rowId) const;
+    bool operator==(const QueueRowNote&) const = default;
+};
 
-    void noteOwner(const QString& rowId, const QueueOwner& owner);
-    // None for rows queued before owners were noted.
-    std::optional<QueueOwner> owner(const QString& rowId) const;
+// The service's ids of the latest records whose create went through, for
+// writes queued right after it under the temporary id; kept under one key.
+class ResolvedTemporaryIds {
+public:
+    // How many resolved temporary ids are remembered.
+    static constexpr qsizetype limit = 200;
 
-    void noteRefused(const QString& rowId);
-    bool isRefused(const QString& rowId) const;
+    static ResolvedTemporaryIds fromText(const QString& text);
+    QString toText() const;
 
-    // True when the row had notes.
-    bool forgetRow(const QString& rowId);
-    // Drops the notes of rows not in `rowIds`; true when any were dropped.
-    bool keepRowsOnly(const QSet<QString>& rowIds);
-
-    void noteResolved(const QString& temporaryId, const QString& serverId);
+    void note(const QString& temporaryId, const QString& serverId);
     // Temporary id and service id, oldest first.
-    const QList<std::pair<QString, QString>>& resolved() const { return resolved_; }
+    const QList<std::pair<QString, QString>>& entries() const { return entries_; }
 
-    bool operator==(const OfflineQueueNotes&) const = default;
+    bool operator==(const ResolvedTemporaryIds&) const = default;
 
 private:
-    struct RowNote {
-        QString creates; // empty: the row creates no record
-        bool refused = false;
-        std::optional<QueueOwner> owner;
+    QList<std::pair<QString, QString>> entries_;
+};
 
-        bool operator==(const RowNote&) const = default;
-    };
+namespace offline_queue_keys {
 
-    QHash<QString, RowNote> rows_;
-    QList<std::pair<QString, QString>> resolved_;
+inline constexpr std::string_view rowPrefix = "offline_queue.row.";
+inline constexpr std::string_view createPrefix = "offline_queue.creates.";
+inline constexpr std::string_view resolved = "offline_queue.resolved";
+// Where earlier versions kept every note in one JSON object, rewritten on each change.
+inline constexpr std::string_view legacyNotes = "offline_queue.notes";
+
+QString rowNote(const QString& rowId);
+QString create(const QString& temporaryId);
+
+} // namespace offline_queue_keys
+
+// The notes as earlier versions kept them under offline_queue_keys::legacyNotes:
+// {"rows": {"<row id>": <row note>}, "resolved": {"<temporary id>": "<service id>"}}.
+// Text that is not a notes object reads as no notes.
+struct LegacyQueueNotes {
+    QHash<QString, QueueRowNote> rows;
+    ResolvedTemporaryIds resolved;
+
+    static LegacyQueueNotes fromText(const QString& text);
 };
 
 } // namespace dovrenta

@@ -9,8 +9,6 @@
 #include "core/storage/secure_token_storage.h"
 #include "core/utils/clock.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace dovrenta {
@@ -30,54 +28,11 @@ std::optional<QString> createdId(const std::optional<Json>& data)
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
-bool isOwnedBy(const OfflineQueueNotes& notes, const QString& rowId, const QString& ownerId)
-{
-    const std::optional<QueueOwner> owner = notes.owner(rowId);
-    return owner && owner->id == ownerId;
-}
-
-// The rows a pass of `owner` sends, in order: only that member's own.
-std::vector<QueuedApiAction> rowsOfPass(const offline_queue_store::Snapshot& snapshot, const QString& ownerId,
-                                        bool prioritizeFailed, const QDateTime& now)
-{
-    std::vector<QueuedApiAction> chosen;
-    std::copy_if(snapshot.rows.begin(), snapshot.rows.end(), std::back_inserter(chosen),
-                 [&](const QueuedApiAction& row) {
-                     return isOwnedBy(snapshot.notes, row.id, ownerId)
-                         && (prioritizeFailed || offline_retry::canReplayAutomatically(row, now));
-                 });
-    if (prioritizeFailed) {
-        std::stable_partition(chosen.begin(), chosen.end(),
-                              [](const QueuedApiAction& row) { return row.retryCount > 0; });
-    }
-    return chosen;
-}
-
 // A pass that ended because the service could not be reached, or because
 // the session ended, is no failure of a write that was stored.
 bool endsPassOnly(int code)
 {
     return code == app_error_code::noUsableAnswer || app_error_code::isSessionEnded(code);
-}
-
-// The temporary ids of the records whose create is queued, by row.
-QHash<QString, QString> queuedCreates(const offline_queue_store::Snapshot& snapshot)
-{
-    QHash<QString, QString> creates;
-    for (const QueuedApiAction& row : snapshot.rows) {
-        if (const auto temporaryId = snapshot.notes.createdTemporaryId(row.id)) {
-            creates.insert(row.id, *temporaryId);
-        }
-    }
-    return creates;
-}
-
-// Whether the write names a record whose create (other than itself) waits.
-bool namesAwaitedRecord(const QString& path, const Json& body, const QSet<QString>& awaited, const QString& own)
-{
-    const QSet<QString> names = queued_write_references::namesIn(path, body);
-    return std::any_of(names.begin(), names.end(),
-                       [&](const QString& name) { return name != own && awaited.contains(name); });
 }
 
 // Database work. Every task here is named before it is awaited: GCC 12 may
@@ -89,22 +44,21 @@ auto onWorker(const LocalDatabase& database, Job job)
     return database.connection().run(std::move(job));
 }
 
-QCoro::Task<offline_queue_store::Snapshot> readQueue(const LocalDatabase& database)
+QCoro::Task<std::vector<offline_queue_store::Entry>> readQueue(const LocalDatabase& database)
 {
     return onWorker(database, [](sql::Session& session) { return offline_queue_store::read(session); });
 }
 
-QList<QueuedWrite> summariesOf(const offline_queue_store::Snapshot& snapshot)
+QList<QueuedWrite> summariesOf(const std::vector<offline_queue_store::Entry>& entries)
 {
     QList<QueuedWrite> writes;
-    for (const QueuedApiAction& row : snapshot.rows) {
-        writes.append(QueuedWrite{row.id, row.method, row.path, row.createdAt, snapshot.notes.owner(row.id),
-                                  snapshot.notes.isRefused(row.id), row.lastError.value_or(QString())});
+    writes.reserve(qsizetype(entries.size()));
+    for (const auto& [row, note] : entries) {
+        writes.append(QueuedWrite { row.id, row.method, row.path, row.createdAt, note.owner, note.refused,
+            row.lastError.value_or(QString()) });
     }
     return writes;
 }
-
-
 
 } // namespace
 
@@ -173,28 +127,30 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, bool prioritizeF
     if (!token || token->isEmpty()) {
         co_return;
     }
-    auto snapshotReading = readQueue(*database_);
-    const offline_queue_store::Snapshot snapshot = co_await std::move(snapshotReading);
-    const std::vector<QueuedApiAction> rows =
-        rowsOfPass(snapshot, owner.id, prioritizeFailed, Clock::current().now());
-    const QHash<QString, QString> creates = queuedCreates(snapshot);
-    QSet<QString> awaited(creates.cbegin(), creates.cend());
+    auto choosing = onWorker(*database_,
+        [ownerId = owner.id, prioritizeFailed, now = Clock::current().now()](sql::Session& session) {
+            return offline_queue_store::rowsOfPass(session, ownerId, prioritizeFailed, now);
+        });
+    const std::vector<offline_queue_store::PassEntry> rows = co_await std::move(choosing);
+    // The records whose create went through in this pass, by temporary id.
+    QSet<QString> createdInPass;
     std::vector<std::pair<QString, QString>> resolvedInPass;
     // The failure that ends the pass; thrown once the loop is left.
     std::exception_ptr ended;
 
-    for (const QueuedApiAction& row : rows) {
+    for (const offline_queue_store::PassEntry& entry : rows) {
         if (tokens_->sessionGeneration() != session) {
             break;
+        }
+        const QueuedApiAction& row = entry.row;
+        const QString& ownRecord = entry.creates;
+        if (!entry.awaits.isEmpty() && !createdInPass.contains(entry.awaits)) {
+            continue; // its record's create has not gone through yet
         }
         QString path = row.path;
         Json body = bodyFromJson(row.bodyJson);
         for (const auto& [temporaryId, serverId] : resolvedInPass) {
             queued_write_references::replace(path, body, temporaryId, serverId);
-        }
-        const QString ownRecord = creates.value(row.id);
-        if (namesAwaitedRecord(path, body, awaited, ownRecord)) {
-            continue; // its record's create has not gone through yet
         }
         auto sending = self->send(row, path, body);
         const SendOutcome outcome = co_await std::move(sending);
@@ -203,7 +159,7 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, bool prioritizeF
             break;
         }
         if (outcome.sent && !ownRecord.isEmpty()) {
-            awaited.remove(ownRecord);
+            createdInPass.insert(ownRecord);
             if (outcome.serverId) {
                 resolvedInPass.emplace_back(ownRecord, *outcome.serverId);
             }
@@ -267,9 +223,9 @@ QCoro::Task<qint64> OfflineQueueRepository::pendingCount() const
 QCoro::Task<qint64> OfflineQueueRepository::blockingCount(QString ownerId) const
 {
     auto reading = readQueue(*database_);
-    const offline_queue_store::Snapshot snapshot = co_await std::move(reading);
-    co_return std::count_if(snapshot.rows.begin(), snapshot.rows.end(), [&](const QueuedApiAction& row) {
-        return isOwnedBy(snapshot.notes, row.id, ownerId) && !snapshot.notes.isRefused(row.id);
+    const std::vector<offline_queue_store::Entry> entries = co_await std::move(reading);
+    co_return std::count_if(entries.begin(), entries.end(), [&](const offline_queue_store::Entry& entry) {
+        return entry.note.owner && entry.note.owner->id == ownerId && !entry.note.refused;
     });
 }
 
@@ -297,15 +253,12 @@ Stream<QList<QueuedWrite>> OfflineQueueRepository::watchQueuedWrites() const
 
 QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Json body) const
 {
-    auto reading = readQueue(*database_);
-    const offline_queue_store::Snapshot snapshot = co_await std::move(reading);
-    for (const auto& [temporaryId, serverId] : snapshot.notes.resolved()) {
-        queued_write_references::replace(path, body, temporaryId, serverId);
-    }
-    const QHash<QString, QString> creates = queuedCreates(snapshot);
-    const QSet<QString> awaited(creates.cbegin(), creates.cend());
-    const bool awaitsCreate = namesAwaitedRecord(path, body, awaited, QString());
-    co_return PreparedWrite{std::move(path), std::move(body), awaitsCreate};
+    auto preparing = onWorker(
+        *database_, [path = std::move(path), body = std::move(body)](sql::Session& session) mutable {
+            const bool awaitsCreate = offline_queue_store::prepareWrite(session, path, body);
+            return PreparedWrite { std::move(path), std::move(body), awaitsCreate };
+        });
+    co_return co_await std::move(preparing);
 }
 
 Stream<int> OfflineQueueRepository::watchPendingCount() const

@@ -2,6 +2,7 @@
 
 #include "core/database/tables/queued_api_actions.h"
 #include "core/offline/offline_queue_notes.h"
+#include "core/utils/json.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -16,32 +17,55 @@ class Session;
 
 // The offline queue's statements, each run on the database worker inside one
 // transaction, so that a row and the notes about it always change together.
+// Each reads and writes only the rows and notes it concerns, so that its cost
+// does not grow with the length of the queue. Notes that earlier versions kept
+// in one object are taken over by the first of them that runs.
 namespace dovrenta::offline_queue_store {
 
-struct Snapshot {
-    // In replay order: by creation time, and within one second by id, which
-    // holds the moment of queueing in microseconds.
-    std::vector<QueuedApiAction> rows;
-    OfflineQueueNotes notes;
+// A queued row with its note.
+struct Entry {
+    QueuedApiAction row;
+    QueueRowNote note;
 };
 
-// Every row with the notes about them; notes of rows that are gone (the
-// queue was cleared at sign-out) are dropped for good.
-Snapshot read(sql::Session& session);
+// A row that a replay pass sends.
+struct PassEntry {
+    QueuedApiAction row;
+    // The temporary id of the record it creates; empty when it creates none.
+    QString creates;
+    // The records it names whose queued create (not its own) waited when the
+    // pass began.
+    QSet<QString> awaits;
+};
 
-OfflineQueueNotes readNotes(sql::Session& session);
+// Every row with its note, in replay order: by creation time, and within one
+// second by id, which holds the moment of queueing in microseconds. Notes of
+// rows that are gone (the queue was cleared at sign-out) are dropped for good.
+std::vector<Entry> read(sql::Session& session);
+
+// The rows of `ownerId` that a pass at `now` sends, in replay order: those
+// whose back-off has passed, or with `prioritizeFailed` all of them, the failed
+// ones first. Only the rows that are due are read.
+std::vector<PassEntry> rowsOfPass(
+    sql::Session& session, const QString& ownerId, bool prioritizeFailed, const QDateTime& now);
+
+// What a write of `path` with `body` sends: the ids of records whose create
+// went through replaced by the service's; true when it still names a record
+// whose create waits in the queue.
+bool prepareWrite(sql::Session& session, QString& path, Json& body);
 
 // Stores a new row, queued by `owner`. Ids of records whose create went
 // through are replaced in its path and body by the service's first. With
 // `createsTemporaryId`, the row is the create of the record held locally
 // under that id.
-void insert(sql::Session& session, QueuedApiAction row, const QString& createsTemporaryId, const QueueOwner& owner);
+void insert(
+    sql::Session& session, QueuedApiAction row, const QString& createsTemporaryId, const QueueOwner& owner);
 
 // A failed attempt: the three columns, and for a refusal for good the note.
 // A refused create takes the writes of its record with it: they could only
 // ever name a record that the service will not make.
 void markTried(sql::Session& session, const QString& rowId, qint64 retryCount, const QString& error,
-               const QDateTime& triedAt, bool refused);
+    const QDateTime& triedAt, bool refused);
 
 // Drops the rows, the rows that wait for a record one of them creates, and
 // the local rows of those records, which the service never made.
@@ -49,7 +73,7 @@ void discard(sql::Session& session, const QSet<QString>& rowIds);
 
 // A row that went through: it and its notes go. When it created a record and
 // the service named it `serverId`, the local tables and every queued row
-// follow the new id.
+// that names the record follow the new id.
 void markSent(sql::Session& session, const QString& rowId, const std::optional<QString>& serverId);
 
 } // namespace dovrenta::offline_queue_store

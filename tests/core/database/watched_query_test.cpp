@@ -52,10 +52,13 @@ TEST_F(WatchedQueryTest, DeliversTheCurrentResultAtOnceAndAgainOncePerCommittedW
     EXPECT_EQ(awaitDelivery(sizes, 3), 3u);
     EXPECT_EQ(sizes.back(), 2u);
 
-    // Neither a write to another table nor a rolled-back one delivers; the
-    // next write to the table delivers exactly once.
+    // Neither a write to another table, nor one that changes no row (the same
+    // values stored again, a delete of nothing), nor a rolled-back one
+    // delivers; the next write to the table delivers exactly once.
     runTask(database.localUsers().insert(
         LocalUsersCompanion::insert(u"u1"_qs, u"Ravi"_qs, u"97"_qs, u"admin"_qs)));
+    runTask(database.localSettings().upsert(setting(u"c"_qs, u"1"_qs)));
+    runTask(database.localSettings().deleteWhere(LocalSettings::key.equals(u"never stored"_qs)));
     EXPECT_ANY_THROW(runTask(database.connection().transaction([](sql::Session& session) {
         session.deleteWhere(sql::Filter<LocalSetting>());
         throw std::runtime_error("rolled back");

@@ -124,5 +124,51 @@ TEST_F(TemporaryRecordsTest, ARefusedCreateTakesTheWritesOfItsRecordAlongAndADis
     EXPECT_EQ(test::runTask(f.database()->localCustomerLocations().select().count()), 0);
 }
 
+TEST_F(TemporaryRecordsTest, NotesKeptInOneObjectByEarlierVersionsAreTakenOverWithNothingLost)
+{
+    const QString editId
+        = f.storeQueuedWrite(QStringLiteral("PUT"), customerPath(), Json { { "name", "Anu Menon" } });
+    const QString createId = f.queuedWrites().front().id;
+    const Json owner { { "id", f.owner().id.toStdString() }, { "name", f.owner().name.toStdString() } };
+    const Json legacy {
+        { "rows",
+            { { createId.toStdString(), { { "creates", customerId.toStdString() }, { "owner", owner } } },
+                { editId.toStdString(), { { "owner", owner } } },
+                { "queue_gone", { { "owner", owner } } } } },
+        { "resolved", { { "expense_1", "7c9e6679-7425-40de-944b-e07fc1f90ae7" } } }
+    };
+    const auto database = f.database();
+    test::runTask(database->connection().transaction([legacy](sql::Session& session) {
+        session.execute(
+            { "DELETE FROM local_settings WHERE key LIKE 'offline_queue.%'", {}, "local_settings", true });
+        session.upsert(LocalSettingsCompanion::insert(
+            QStringLiteral("offline_queue.notes"), QString::fromStdString(json::dump(legacy))));
+    }));
+
+    const QList<QueuedWrite> writes = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(writes.size(), 2);
+    for (const QueuedWrite& write : writes) {
+        EXPECT_EQ(write.owner, f.owner()) << write.path.toStdString();
+    }
+    EXPECT_EQ(test::runTask(f.queue()->blockingCount(f.owner().id)), 2);
+    EXPECT_TRUE(test::runTask(f.queue()->prepareWrite(customerPath(), Json::object())).awaitsQueuedCreate);
+    EXPECT_EQ(
+        test::runTask(f.queue()->prepareWrite(QStringLiteral("/expenses/expense_1"), Json::object())).path,
+        u"/expenses/7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    EXPECT_EQ(test::runTask(database->localSettings()
+                                .select()
+                                .where(LocalSettings::key.equals(QStringLiteral("offline_queue.notes")))
+                                .count()),
+        0);
+
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    ASSERT_EQ(f.requests().size(), 2);
+    EXPECT_EQ(f.requests()[0], u"POST /customers");
+    EXPECT_EQ(f.requests()[1], u"PUT /customers/" + f.requests()[1].section(u'/', 2));
+    EXPECT_NE(f.requests()[1].section(u'/', 2), customerId);
+    EXPECT_TRUE(f.queuedWrites().empty());
+}
+
 } // namespace
 } // namespace dovrenta

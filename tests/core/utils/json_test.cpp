@@ -192,6 +192,21 @@ TEST(IsoDateTimeTest, ZonesGiveUtcMomentsAndNoZoneGivesLocalTime)
     for (const char* text : {"", "tomorrow", "2026-13-01T00:00:00Z", "15/01/2026"}) {
         EXPECT_EQ(parseIsoDateTime(QString::fromUtf8(text)), std::nullopt) << text;
     }
+    // Every form, read directly or by Qt's parser, gives Qt's own moment.
+    for (const char* text : { "2024-02-29T23:59:59.999Z", "1970-01-01T00:00:00Z",
+             "1969-12-31T23:59:59.5-00:30", "2026-01-15T10:00:00.12Z", "2026-01-15T10:00:00.123456789Z",
+             "2026-01-15T10:00:00.000100Z", "2026-01-15T10:00:00.9996Z", "2026-01-15T10:00:00+14:00",
+             "2026-01-15T10:00:00+15:00", "0001-01-01T00:00:00Z", "2026-01-15T24:00:00Z",
+             "2026-01-15 10:00:00Z", "2026-02-29T10:00:00Z", "2026-01-15T10:00:60Z", "2026-01-15T10:00:00.Z",
+             "2026-01-15T10:00:00,5Z", "2026-01-15T10:00:00+05:3x", "2026-01-15T10:00:00Zulu" }) {
+        const QDateTime reference = QDateTime::fromString(QString::fromUtf8(text), Qt::ISODateWithMs);
+        const std::optional<QDateTime> parsed = parseIsoDateTime(QString::fromUtf8(text));
+        ASSERT_EQ(parsed.has_value(), reference.isValid()) << text;
+        if (parsed) {
+            EXPECT_EQ(*parsed, reference) << text;
+            EXPECT_EQ(parsed->timeSpec(), Qt::UTC) << text;
+        }
+    }
     EXPECT_EQ(toIsoString(tenUtc), u"2026-01-15T10:00:00.000Z");
     EXPECT_EQ(toIsoString(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::LocalTime)), u"2026-01-15T10:00:00.000");
 }

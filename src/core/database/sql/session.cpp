@@ -104,7 +104,9 @@ qint64 Session::execute(const Statement& statement)
     ResetOnExit reset(prepared);
     prepared.exec();
     const qint64 changes = database_.getChanges();
-    if (statement.writes && std::find(written_.begin(), written_.end(), statement.table) == written_.end()) {
+    // A write that changed no row leaves watched queries of its table alone.
+    if (statement.writes && changes > 0
+        && std::find(written_.begin(), written_.end(), statement.table) == written_.end()) {
         written_.push_back(statement.table);
     }
     return changes;

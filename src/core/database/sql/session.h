@@ -122,7 +122,7 @@ public:
     int userVersion();
     void setUserVersion(int version);
 
-    // The tables written by committed statements since the last call.
+    // The tables in which committed statements changed rows since the last call.
     std::vector<std::string_view> takeWrittenTables();
 
 private:

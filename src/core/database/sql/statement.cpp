@@ -77,17 +77,21 @@ QByteArray buildInsert(const TableSpec& table, quint64 present, bool withRowid, 
     }
     QByteArray sql = "INSERT INTO " + quoted(table.name) + " (" + columns + ") VALUES (" + values + ')';
     if (mode == InsertMode::Upsert) {
+        // A stored row that already holds every given value is left alone: it
+        // is not written again, and counts as no change.
         QByteArray assignments;
+        QByteArray changed;
         for (std::size_t index = 0; index < table.columns.size(); ++index) {
             const std::string_view name = table.columns[index].name;
             if ((present & (quint64(1) << index)) && name != table.primaryKey) {
-                assignments
-                    += (assignments.isEmpty() ? "" : ", ") + quoted(name) + " = \"excluded\"." + quoted(name);
+                const QByteArray excluded = "\"excluded\"." + quoted(name);
+                assignments += (assignments.isEmpty() ? "" : ", ") + quoted(name) + " = " + excluded;
+                changed += (changed.isEmpty() ? "" : " OR ") + quoted(name) + " IS NOT " + excluded;
             }
         }
         sql += " ON CONFLICT (" + quoted(table.primaryKey) + ')';
         sql += assignments.isEmpty() ? QByteArray(" DO NOTHING")
-                                     : QByteArray(" DO UPDATE SET " + assignments);
+                                     : QByteArray(" DO UPDATE SET " + assignments + " WHERE " + changed);
     }
     return sql;
 }

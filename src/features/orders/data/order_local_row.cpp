@@ -1,5 +1,6 @@
 #include "features/orders/data/order_local_row.h"
 
+#include "core/database/sql/session.h"
 #include "core/utils/clock.h"
 
 namespace dovrenta {
@@ -62,6 +63,39 @@ DeliveryOrder orderFromLocal(const LocalOrder& row)
         .outForDeliveryAt = row.outForDeliveryAt,
         .deliveredAt = row.deliveredAt,
     };
+}
+
+DeliveryOrder StoredOrderExtras::withItems() const
+{
+    DeliveryOrder complete = order;
+    complete.items = orderLineItemsFromJson(Json(itemsJson.toStdString()));
+    return complete;
+}
+
+QHash<QString, StoredOrderExtras> readStoredOrderExtras(sql::Session& session)
+{
+    QHash<QString, StoredOrderExtras> stored;
+    session.query(
+        { "SELECT id, bill_number, payment_type, paid_amount, parcel_image_url, delivery_proof_image_url, "
+          "order_items_json FROM local_orders",
+            {}, LocalOrders::tableName },
+        [&](sql::Cursor& cursor) {
+            const auto optionalText = [&](int index) {
+                return cursor.isNull(index) ? std::nullopt : std::optional<QString>(cursor.text(index));
+            };
+            while (cursor.next()) {
+                StoredOrderExtras extras;
+                extras.order.id = cursor.text(0);
+                extras.order.billNumber = optionalText(1);
+                extras.order.paymentType = nullablePaymentTypeFromStorage(cursor.text(2));
+                extras.order.paidAmount = cursor.real(3);
+                extras.order.parcelImageUrl = optionalText(4);
+                extras.order.deliveryProofImageUrl = optionalText(5);
+                extras.itemsJson = cursor.text(6);
+                stored.insert(extras.order.id, std::move(extras));
+            }
+        });
+    return stored;
 }
 
 } // namespace dovrenta

@@ -72,22 +72,23 @@ QCoro::Task<> OrdersRepository::syncOrders()
         order.updatedAt = order.updatedAt.value_or(now);
     }
     auto storing = database_->writeUnlessCleared(epoch, [fetched](sql::Session& session) {
-        QHash<QString, DeliveryOrder> local;
-        for (const LocalOrder& row : session.get(sql::Query<LocalOrder>())) {
-            local.insert(row.id, orderFromLocal(row));
-        }
+        const QHash<QString, StoredOrderExtras> stored = readStoredOrderExtras(session);
         QSet<QString> listed;
         for (const DeliveryOrder& order : fetched) {
             listed.insert(order.id);
         }
-        const QStringList gone = full_pull::unlistedServerIds(local.keys(), listed);
+        const QStringList gone = full_pull::unlistedServerIds(stored.keys(), listed);
         if (!gone.isEmpty()) {
             session.deleteWhere(LocalOrders::id.isIn(gone));
         }
         for (const DeliveryOrder& order : fetched) {
-            const auto previous = local.constFind(order.id);
-            session.upsert(orderToLocal(previous == local.cend() ? order
-                                                                 : preserveLocalOrderFields(order, *previous)));
+            const auto previous = stored.constFind(order.id);
+            if (previous == stored.cend()) {
+                session.upsert(orderToLocal(order));
+            } else {
+                session.upsert(orderToLocal(preserveLocalOrderFields(
+                    order, order.items.isEmpty() ? previous->withItems() : previous->order)));
+            }
         }
     });
     co_await std::move(storing);
