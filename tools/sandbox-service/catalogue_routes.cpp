@@ -261,20 +261,22 @@ void addRoutingRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
                 SandboxTenant& tenant = tenantOf(store, caller);
                 return createRecord(tenant, request, kitchenKeys, listOf(tenant, "kitchens"));
             }));
-    router.add("PATCH", kitchens + QStringLiteral("/{id}"),
-        forStaff(sessions,
-            [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-                SandboxTenant& tenant = tenantOf(store, caller);
-                return patchRecord(tenant, request, kitchenKeys,
-                    recordWithId(listOf(tenant, "kitchens"), params.value(QStringLiteral("id"))));
-            }));
-    router.add("PATCH", apiRoute("/catalog/categories/{id}"),
-        forStaff(sessions,
-            [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-                SandboxTenant& tenant = tenantOf(store, caller);
-                return patchRecord(tenant, request, routingKeys,
-                    recordWithId(listOf(tenant, "categories"), params.value(QStringLiteral("id"))));
-            }));
+    const struct {
+        const char* path;
+        const char* list;
+        std::initializer_list<const char*> keys;
+    } patches[] = { { "/kitchens/{id}", "kitchens", kitchenKeys },
+        { "/catalog/categories/{id}", "categories", routingKeys } };
+    for (const auto& patch : patches) {
+        router.add("PATCH", apiRoute(patch.path),
+            forStaff(sessions,
+                [&store, list = patch.list, keys = patch.keys](
+                    const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                    SandboxTenant& tenant = tenantOf(store, caller);
+                    return patchRecord(tenant, request, keys,
+                        recordWithId(listOf(tenant, list), params.value(QStringLiteral("id"))));
+                }));
+    }
     router.add("POST", apiRoute("/catalog/categories/{id}/subcategories"),
         forStaff(sessions,
             [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
