@@ -72,7 +72,7 @@ TEST_F(AppStartupTest, ImportsTheLegacyFolderThenStartsTheCloudCoreAndTheRootVie
     EXPECT_EQ(firstFrames, 1);
     // The window goes up before the root view is built, and nothing is left of its first frame.
     EXPECT_FALSE(rootViewAtFirstFrame);
-    EXPECT_EQ(contentView.findChildren<QWidget*>(Qt::FindDirectChildrenOnly), QList<QWidget*>{root});
+    EXPECT_EQ(contentView.findChildren<QWidget*>(Qt::FindDirectChildrenOnly), QList<QWidget*> { root });
 }
 
 TEST_F(AppStartupTest, AFailedImportShowsOnlyTheErrorScreen)

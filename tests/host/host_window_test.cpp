@@ -33,7 +33,8 @@ TEST_F(HostWindowTest, TheApplicationBuildsItsRootViewInTheWindowWhichShowsOnIts
     // The window is up at once; the root view is built into it on a later turn.
     EXPECT_TRUE(window.engineView()->engine().hasFirstFrame());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(test::waitUntil([&] { return contentView.findChild<QWidget*>(QStringLiteral("dovrentaApp")); }));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return contentView.findChild<QWidget*>(QStringLiteral("dovrentaApp")); }));
     test::saveWidgetPng(&window, QStringLiteral("host_window_root_view"));
 }
 

@@ -29,7 +29,9 @@ QHash<QString, QString> textsOf(const Json& object)
 
 } // namespace
 
-BuiltInTexts::BuiltInTexts(QString folder) : folder_(std::move(folder)) {}
+BuiltInTexts::BuiltInTexts(QString folder)
+    : folder_(std::move(folder))
+{ }
 
 const BuiltInTexts& BuiltInTexts::instance()
 {
