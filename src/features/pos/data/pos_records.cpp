@@ -113,13 +113,18 @@ std::optional<qint64> PosCartItem::seatNumber() const
     return seatNumbers.isEmpty() ? std::nullopt : std::optional<qint64>(seatNumbers.first());
 }
 
-QString PosCartItem::displayName() const
+QString itemDisplayName(const QString& name, const std::optional<QString>& portionName)
 {
     const QString portion = portionName.value_or(QString()).trimmed();
     if (portion.isEmpty() || portion.compare(u"full", Qt::CaseInsensitive) == 0) {
         return name;
     }
     return name + u" - " + portion;
+}
+
+QString PosCartItem::displayName() const
+{
+    return itemDisplayName(name, portionName);
 }
 
 DiningTable DiningTable::fromJson(const Json& value)

@@ -25,6 +25,9 @@ PosOrderType posOrderTypeFromWire(const QString& text);
 // entries only, order and repeats kept), else the single "seat_number".
 QList<qint64> readSeatNumbers(const Json& line);
 
+// `name`, with " - " and the portion unless the portion is blank or "full" in any case.
+QString itemDisplayName(const QString& name, const std::optional<QString>& portionName);
+
 // One line of a cart or of an order.
 struct PosCartItem {
     QString localId; // the cart's own id of the line; empty when read from an order

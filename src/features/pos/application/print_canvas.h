@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include <optional>
+
+class QPagedPaintDevice;
+
+namespace dovrenta {
+
+// The size (0: the document's base size) and weight of a text.
+struct PrintTextStyle {
+    double size = 0;
+    bool bold = false;
+};
+
+// One cell of a row of cells.
+struct PrintCell {
+    QString text;
+    double width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+// Paints a document top to bottom in points: each block takes the full width
+// of the page's printable area and moves the cursor below itself. A canvas
+// that measures paints nothing and only moves the cursor.
+class PrintCanvas {
+public:
+    using Style = PrintTextStyle;
+
+    // Over `device` (72 dots per inch), from the top of its printable area.
+    explicit PrintCanvas(QPagedPaintDevice& device, double baseSize);
+    // Measures only, for a column `width` points wide.
+    PrintCanvas(double width, double baseSize);
+
+    double width() const { return width_; }
+    double y() const { return y_; }
+    // Moves everything painted after this down by `offset`.
+    void shiftDown(double offset) { y_ += offset; }
+
+    void gap(double points) { y_ += points; }
+    // Wrapped text across the width with `alignment` (left, centre or right).
+    void text(
+        const QString& text, Style style = {}, Qt::Alignment alignment = Qt::AlignLeft, double indent = 0);
+    // The label at the left edge and the value at the right edge.
+    void row(const QString& label, const QString& value, bool bold = false);
+    void divider();
+    // A QR code of `text`, `side` points square, centred.
+    void qrCode(const QString& text, double side);
+    // Cells side by side, each with its width and alignment, 3 pt of space
+    // above and below; the row is as high as its tallest cell.
+    using Cell = PrintCell;
+    void cells(const QList<Cell>& cells, Style style = {}, double padding = 3);
+
+private:
+    QFont font(Style style) const;
+    double paintText(const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment);
+
+    std::optional<QPainter> painter_;
+    QPaintDevice* device_ = nullptr;
+    double width_ = 0;
+    double baseSize_ = 0;
+    double y_ = 0;
+};
+
+// The Noto families that cover Latin and the scripts of India.
+QStringList printFontFamilies();
+
+} // namespace dovrenta

@@ -1,0 +1,271 @@
+#include "features/pos/application/print_documents.h"
+
+#include "features/pos/application/print_canvas.h"
+
+#include <QPageSize>
+#include <QPagedPaintDevice>
+
+#include <cmath>
+
+namespace dovrenta {
+
+QPageLayout printPageLayout(ReceiptPrintSize size)
+{
+    if (size == ReceiptPrintSize::a4) {
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+            QMarginsF(56.69, 56.69, 56.69, 56.69), QPageLayout::Point);
+    }
+    const QPageSize page(QSizeF(receiptPrintSizeWidthPoints(size), receiptPrintSizeHeightPoints(size)),
+        QPageSize::Point, QString(), QPageSize::ExactMatch);
+    return QPageLayout(page, QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+}
+
+QPageLayout tableQrPageLayout()
+{
+    return QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+}
+
+QString moneyText(qint64 paise)
+{
+    const qint64 whole = std::abs(paise) / 100;
+    const qint64 fraction = std::abs(paise) % 100;
+    return QStringLiteral("Rs %1%2.%3")
+        .arg(paise < 0 ? QStringLiteral("-") : QString())
+        .arg(whole)
+        .arg(fraction, 2, 10, QLatin1Char('0'));
+}
+
+qint64 toPaise(double rupees)
+{
+    return std::isfinite(rupees) ? std::llround(rupees * 100) : 0;
+}
+
+namespace {
+
+struct TextSizes {
+    double base;
+    double title;
+};
+
+QString receiptItemName(const PosCartItem& line)
+{
+    QString text = line.displayName();
+    if (line.divisionCount > 1) {
+        text += QStringLiteral(" (divide %1)").arg(line.divisionCount);
+    }
+    return text;
+}
+
+void paintItemsTable(PrintCanvas& canvas, const QList<PosCartItem>& lines)
+{
+    const double unit = canvas.width() / (3 + 1 + 1.4);
+    const auto rowOf = [unit](QString item, QString quantity, QString total) {
+        return QList<PrintCanvas::Cell> { { std::move(item), 3 * unit, Qt::AlignLeft },
+            { std::move(quantity), unit, Qt::AlignRight }, { std::move(total), 1.4 * unit, Qt::AlignRight } };
+    };
+    canvas.cells(
+        rowOf(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")), { .bold = true });
+    for (const PosCartItem& line : lines) {
+        canvas.cells(rowOf(receiptItemName(line), QString::number(line.quantity),
+            moneyText(toPaise(line.unitPrice) * line.quantity)));
+    }
+}
+
+// The text of a stored value with every "_" as a space.
+QString displayText(QString text)
+{
+    return text.replace(u'_', u' ');
+}
+
+} // namespace
+
+void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
+    const std::optional<StoreConfig>& store)
+{
+    const bool a4 = size == ReceiptPrintSize::a4;
+    const TextSizes sizes = a4 ? TextSizes { 11, 18 } : TextSizes { 8, 12 };
+    PrintCanvas canvas(device, sizes.base);
+    const StoreConfig details = store.value_or(StoreConfig {});
+
+    canvas.text(
+        details.storeName.value_or(QStringLiteral("Dovrenta")), { sizes.title, true }, Qt::AlignHCenter);
+    if (details.storeAddress) {
+        canvas.text(*details.storeAddress, {}, Qt::AlignHCenter);
+    }
+    if (details.storePhone) {
+        canvas.text(*details.storePhone, {}, Qt::AlignHCenter);
+    }
+    if (details.gstin) {
+        canvas.text(u"GSTIN: " + *details.gstin, {}, Qt::AlignHCenter);
+    }
+    canvas.gap(10);
+    canvas.row(QStringLiteral("Invoice"), bill.billNumber);
+    if (bill.order) {
+        if (!bill.order->orderNumber.isEmpty()) {
+            canvas.row(QStringLiteral("Order"), bill.order->orderNumber);
+        }
+        if (bill.order->customerName) {
+            canvas.row(QStringLiteral("Customer"), *bill.order->customerName);
+        }
+        if (bill.order->customerPhone) {
+            canvas.row(QStringLiteral("Phone"), *bill.order->customerPhone);
+        }
+    }
+    canvas.divider();
+    if (bill.order && !bill.order->items.isEmpty()) {
+        paintItemsTable(canvas, bill.order->items);
+    } else {
+        canvas.text(QStringLiteral("No items"));
+    }
+    canvas.divider();
+    canvas.row(QStringLiteral("Subtotal"), moneyText(toPaise(bill.subtotal)));
+    canvas.row(QStringLiteral("Tax"), moneyText(toPaise(bill.taxTotal)));
+    if (toPaise(bill.discountTotal) > 0) {
+        canvas.row(QStringLiteral("Discount"), moneyText(toPaise(bill.discountTotal)));
+    }
+    if (toPaise(bill.serviceChargeTotal) > 0) {
+        canvas.row(QStringLiteral("Service"), moneyText(toPaise(bill.serviceChargeTotal)));
+    }
+    if (toPaise(bill.roundOff) != 0) {
+        canvas.row(QStringLiteral("Round off"), moneyText(toPaise(bill.roundOff)));
+    }
+    canvas.divider();
+    canvas.row(QStringLiteral("Total"), moneyText(toPaise(bill.grandTotal)), true);
+    canvas.row(QStringLiteral("Paid"), moneyText(toPaise(bill.paidTotal)));
+    if (toPaise(bill.balanceDue) > 0) {
+        canvas.row(QStringLiteral("Balance"), moneyText(toPaise(bill.balanceDue)), true);
+    }
+    if (details.invoicePaymentTerms) {
+        canvas.gap(10);
+        canvas.text(QStringLiteral("Payment terms"), { .bold = true });
+        canvas.text(*details.invoicePaymentTerms);
+    }
+    if (details.invoiceComments) {
+        canvas.gap(10);
+        canvas.text(*details.invoiceComments);
+    }
+    if (bill.publicUrl && !bill.publicUrl->isEmpty()) {
+        canvas.gap(10);
+        canvas.qrCode(*bill.publicUrl, a4 ? 82 : 58);
+        canvas.gap(6);
+        canvas.text(*bill.publicUrl, { .size = 7 }, Qt::AlignHCenter);
+    }
+}
+
+namespace {
+
+QString seatsAndDivision(const KotItem& item)
+{
+    QStringList parts;
+    if (!item.seatNumbers.isEmpty()) {
+        QStringList seats;
+        for (const qint64 seat : item.seatNumbers) {
+            seats.append(QString::number(seat));
+        }
+        parts.append(u"Seats " + seats.join(u", "));
+    }
+    if (item.divisionCount > 1) {
+        parts.append(QStringLiteral("Divide %1").arg(item.divisionCount));
+    }
+    return parts.join(u" - ");
+}
+
+void paintKotItem(PrintCanvas& canvas, const KotItem& item, bool a4)
+{
+    const double quantityWidth = a4 ? 34 : 24;
+    canvas.cells({ { QStringLiteral("%1x").arg(item.quantity), quantityWidth, Qt::AlignLeft },
+                     { item.displayName(), canvas.width() - quantityWidth, Qt::AlignLeft } },
+        { .bold = true }, 0);
+    if (const QString details = seatsAndDivision(item); !details.isEmpty()) {
+        canvas.gap(2);
+        canvas.text(details, {}, Qt::AlignLeft, 24);
+    }
+    if (item.notes && !item.notes->trimmed().isEmpty()) {
+        canvas.gap(2);
+        canvas.text(u"Notes: " + item.notes->trimmed(), {}, Qt::AlignLeft, 24);
+    }
+    canvas.gap(8);
+}
+
+} // namespace
+
+void paintKot(
+    QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
+{
+    const bool a4 = size == ReceiptPrintSize::a4;
+    const TextSizes sizes = a4 ? TextSizes { 12, 20 } : TextSizes { 9, 13 };
+    PrintCanvas canvas(device, sizes.base);
+
+    canvas.text(QStringLiteral("KITCHEN ORDER TICKET"), { sizes.title, true }, Qt::AlignHCenter);
+    canvas.gap(8);
+    canvas.row(QStringLiteral("KOT"), ticket.kotNumber, true);
+    const std::optional<KotOrder>& order = ticket.order;
+    if (order && !order->orderNumber.isEmpty()) {
+        canvas.row(QStringLiteral("Order"), order->orderNumber);
+    }
+    canvas.row(QStringLiteral("Station"), displayText(ticket.station));
+    if (order && !order->orderType.isEmpty()) {
+        canvas.row(QStringLiteral("Type"), displayText(order->orderType));
+    }
+    if (order && order->area && !order->area->name.isEmpty()) {
+        canvas.row(QStringLiteral("Area"), order->area->name);
+    }
+    if (order && order->table && !order->table->name.isEmpty()) {
+        canvas.row(QStringLiteral("Table"), order->table->name, true);
+    }
+    canvas.divider();
+    canvas.text(QStringLiteral("Items"), { .bold = true });
+    canvas.gap(4);
+    if (ticket.items.isEmpty()) {
+        canvas.text(QStringLiteral("No items"));
+    }
+    for (const KotItem& item : ticket.items) {
+        paintKotItem(canvas, item, a4);
+    }
+    canvas.divider();
+    if (ticket.assignedChefName) {
+        canvas.row(QStringLiteral("Chef"), *ticket.assignedChefName);
+    }
+    if (ticket.acceptedByName) {
+        canvas.row(QStringLiteral("Accepted by"), *ticket.acceptedByName);
+    }
+    canvas.gap(8);
+    canvas.text(u"Printed: " + printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), { .size = 8 },
+        Qt::AlignHCenter);
+}
+
+namespace {
+
+void layoutTableQrPage(PrintCanvas& canvas, const TableQrPage& page)
+{
+    canvas.text(page.tableName, { 28, true }, Qt::AlignHCenter);
+    if (page.areaName) {
+        canvas.gap(6);
+        canvas.text(*page.areaName, { .size = 16 }, Qt::AlignHCenter);
+    }
+    canvas.gap(22);
+    canvas.qrCode(page.link, 220);
+    canvas.gap(18);
+    canvas.text(QStringLiteral("Scan to open table details"), { .bold = true }, Qt::AlignHCenter);
+    canvas.gap(8);
+    canvas.text(page.link, { .size = 10 }, Qt::AlignHCenter);
+}
+
+// The PDF writer's default text size.
+constexpr double defaultTextSize = 12;
+
+} // namespace
+
+void paintTableQrPage(QPagedPaintDevice& device, const TableQrPage& page)
+{
+    const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
+    PrintCanvas measure(area.width(), defaultTextSize);
+    layoutTableQrPage(measure, page);
+
+    PrintCanvas canvas(device, defaultTextSize);
+    canvas.shiftDown(std::max(0.0, (area.height() - measure.y()) / 2));
+    layoutTableQrPage(canvas, page);
+}
+
+} // namespace dovrenta

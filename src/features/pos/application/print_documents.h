@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/pos/data/kot_ticket.h"
+#include "features/pos/data/pos_bill_records.h"
+#include "features/pos/data/print_preferences.h"
+#include "features/pos/data/store_config.h"
+
+#include <QDateTime>
+#include <QPageLayout>
+
+class QPagedPaintDevice;
+
+namespace dovrenta {
+
+// The printed documents, each laid out once and painted on any paged device
+// at 72 dots per inch (a PDF writer or a printer) whose page layout is the one
+// given here for the document's paper.
+
+// The page of a paper size: the rolls as one tall page with 10 pt margins,
+// A4 as the standard page with 2 cm margins.
+QPageLayout printPageLayout(ReceiptPrintSize size);
+// The table QR page: A4 with 36 pt margins.
+QPageLayout tableQrPageLayout();
+
+// An amount in paise as "Rs 360.00", a negative one as "Rs -0.40".
+QString moneyText(qint64 paise);
+// An amount of the service in rupees, in whole paise.
+qint64 toPaise(double rupees);
+
+// The receipt of a bill; without a store configuration its header reads "Dovrenta".
+void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
+    const std::optional<StoreConfig>& store);
+// The kitchen order ticket, stamped with `printedAt`.
+void paintKot(
+    QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt);
+
+struct TableQrPage {
+    QString tableName;
+    std::optional<QString> areaName;
+    QString link;
+};
+// The table's QR page, centred on the page.
+void paintTableQrPage(QPagedPaintDevice& device, const TableQrPage& page);
+
+} // namespace dovrenta

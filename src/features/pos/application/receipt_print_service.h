@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/pos/application/print_backend.h"
+#include "features/pos/data/kot_ticket.h"
+#include "features/pos/data/pos_bill_records.h"
+#include "features/pos/data/print_preferences.h"
+#include "features/pos/data/store_config.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace dovrenta {
+
+// How a print ended.
+enum class PrintOutcome {
+    printed, // handed to the printer, or printed from the dialog
+    notPrinted, // the dialog was closed without printing
+    printerUnavailable, // the saved printer is missing and the preference has no fallback
+};
+
+// Prints bills and kitchen order tickets the way a print preference says:
+// through the system dialog when the preview is on, else straight on the
+// saved printer, else (or when that printer is missing or fails, with the
+// fallback on) through the dialog. Errors of the printing service reach the
+// caller. Holds nothing between calls.
+class ReceiptPrintService {
+public:
+    // `printerUnavailable` tells the user that a print could not happen
+    // because its saved printer is missing and there is no fallback.
+    explicit ReceiptPrintService(
+        std::shared_ptr<PrintBackend> backend, std::function<void()> printerUnavailable = {});
+
+    // The job is named after the bill number, "receipt" when it is empty.
+    QCoro::Task<PrintOutcome> printBill(
+        PosBill bill, PrintPreference preference, std::optional<StoreConfig> store);
+    // One copy; true when printed. The job is named after the KOT number, "kot" when it is empty.
+    QCoro::Task<bool> printKot(PrintPreference preference, KotTicket ticket);
+
+private:
+    QCoro::Task<PrintOutcome> print(PrintJob job, PrintPreference preference);
+    QCoro::Task<std::optional<QString>> savedPrinter(const PrintPreference& preference);
+    QCoro::Task<PrintOutcome> throughDialog(PrintJob job);
+
+    std::shared_ptr<PrintBackend> backend_;
+    std::function<void()> printerUnavailable_;
+};
+
+} // namespace dovrenta

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace dovrenta {
+
+// The store's own details that printed receipts carry. Each text is trimmed
+// on reading and absent when empty.
+struct StoreConfig {
+    std::optional<QString> storeName;
+    std::optional<QString> storePhone;
+    std::optional<QString> storeAddress;
+    std::optional<QString> gstin;
+    std::optional<QString> invoicePaymentTerms;
+    std::optional<QString> invoiceComments;
+
+    static StoreConfig fromJson(const Json& value);
+
+    bool operator==(const StoreConfig&) const = default;
+};
+
+} // namespace dovrenta

@@ -1,0 +1,238 @@
+#include "features/pos/application/print_backend.h"
+#include "features/pos/application/print_documents.h"
+#include "features/pos/application/table_link_service.h"
+#include "pdf_tools.h"
+
+#include <QPagedPaintDevice>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const QString publicUrl = QStringLiteral("https://localhost/b/2f9c1e");
+
+PosBill sampleBill()
+{
+    PosOrder order { .orderNumber = QStringLiteral("ORD-42"),
+        .customerName = QStringLiteral("Anu"),
+        .customerPhone = QStringLiteral("9847000008") };
+    order.items = {
+        PosCartItem { .name = QStringLiteral("Masala Dosa"), .unitPrice = 120, .quantity = 3 },
+        PosCartItem { .name = QStringLiteral("Biryani"),
+            .portionName = QStringLiteral("Full"),
+            .unitPrice = 250,
+            .quantity = 1,
+            .divisionCount = 2 },
+        PosCartItem { .name = QStringLiteral("Tea"),
+            .portionName = QStringLiteral("Large"),
+            .unitPrice = 15,
+            .quantity = 2 },
+    };
+    return PosBill { .billNumber = QStringLiteral("INV-0007"),
+        .grandTotal = 655.20,
+        .paidTotal = 500,
+        .balanceDue = 155.20,
+        .order = order,
+        .subtotal = 640,
+        .taxTotal = 15.60,
+        .roundOff = -0.40,
+        .publicUrl = publicUrl };
+}
+
+StoreConfig sampleStore()
+{
+    return StoreConfig { .storeName = QStringLiteral("Kayal Kitchen"),
+        .storePhone = QStringLiteral("0484 2200 100"),
+        .storeAddress = QStringLiteral("MG Road, Kochi"),
+        .gstin = QStringLiteral("32ABCDE1234F1Z5"),
+        .invoicePaymentTerms = QStringLiteral("Due within 15 days"),
+        .invoiceComments = QStringLiteral("Thank you") };
+}
+
+QByteArray receiptPdf(ReceiptPrintSize size, const PosBill& bill, const std::optional<StoreConfig>& store)
+{
+    return renderPdf(PrintJob { .name = QStringLiteral("receipt"),
+        .pageLayout = printPageLayout(size),
+        .paint = [&](QPagedPaintDevice& device) { paintReceipt(device, size, bill, store); } });
+}
+
+// Skips the test when the tool is missing, else hands its output on.
+#define REQUIRE_TOOL(output, tool)                                                                           \
+    if (!(output)) {                                                                                         \
+        GTEST_SKIP()                                                                                         \
+            << tool << " is not installed (Debian package poppler-utils; scripts/install-deps installs it)"; \
+    }
+
+void expectLines(const QByteArray& pdf, const QStringList& lines)
+{
+    const std::optional<QString> text = test::pdfText(pdf);
+    ASSERT_TRUE(text.has_value());
+    QString missing;
+    EXPECT_TRUE(test::hasLinesInOrder(*text, lines, &missing))
+        << "missing or out of order: " << missing.toStdString() << "\n"
+        << text->toStdString();
+}
+
+void expectPageSize(const QByteArray& pdf, const QString& points)
+{
+    const QString info = test::pdfInfo(pdf).value_or(QString()).simplified();
+    EXPECT_TRUE(info.contains(u"MediaBox: 0.00 0.00 " + points)) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages: 1"))) << info.toStdString();
+}
+
+void expectQr(const QByteArray& pdf, const QString& link)
+{
+    const std::optional<QImage> image = test::pdfImage(pdf, 200);
+    ASSERT_TRUE(image.has_value() && !image->isNull());
+    EXPECT_EQ(test::decodeQrCodes(*image), QStringList { link });
+}
+
+class PrintDocumentsTest : public testing::Test {
+protected:
+    void SetUp() override { REQUIRE_TOOL(test::pdfInfo(QByteArray("%PDF")), "pdfinfo"); }
+};
+
+TEST_F(PrintDocumentsTest, The58mmReceiptHoldsTheBillInOrderWithItsRoundOffAndQr)
+{
+    const QByteArray pdf = receiptPdf(ReceiptPrintSize::mm58, sampleBill(), sampleStore());
+    expectPageSize(pdf, QStringLiteral("164.00 1600.00"));
+    expectLines(pdf,
+        { QStringLiteral("Kayal Kitchen"), QStringLiteral("MG Road, Kochi"), QStringLiteral("0484 2200 100"),
+            QStringLiteral("GSTIN: 32ABCDE1234F1Z5"), QStringLiteral("Invoice INV-0007"),
+            QStringLiteral("Order ORD-42"), QStringLiteral("Customer Anu"),
+            QStringLiteral("Phone 9847000008"), QStringLiteral("Item Qty Total"),
+            QStringLiteral("Masala Dosa 3 Rs 360.00"), QStringLiteral("Biryani (divide 2) 1 Rs 250.00"),
+            QStringLiteral("Tea - Large 2 Rs 30.00"), QStringLiteral("Subtotal Rs 640.00"),
+            QStringLiteral("Tax Rs 15.60"), QStringLiteral("Round off Rs -0.40"),
+            QStringLiteral("Total Rs 655.20"), QStringLiteral("Paid Rs 500.00"),
+            QStringLiteral("Balance Rs 155.20"), QStringLiteral("Payment terms"),
+            QStringLiteral("Due within 15 days"), QStringLiteral("Thank you"), publicUrl });
+    expectQr(pdf, publicUrl);
+}
+
+TEST_F(PrintDocumentsTest, TheRollAndA4PagesHaveTheirSizes)
+{
+    expectPageSize(
+        receiptPdf(ReceiptPrintSize::mm80, sampleBill(), sampleStore()), QStringLiteral("226.00 2200.00"));
+    const QByteArray a4 = receiptPdf(ReceiptPrintSize::a4, sampleBill(), sampleStore());
+    expectPageSize(a4, QStringLiteral("595.00 842.00"));
+    expectLines(a4,
+        { QStringLiteral("Total Rs 655.20"), QStringLiteral("Payment terms"),
+            QStringLiteral("Due within 15 days") });
+    expectQr(a4, publicUrl);
+}
+
+TEST_F(PrintDocumentsTest, ABareBillPrintsOnlyItsOwnRows)
+{
+    const QByteArray pdf
+        = receiptPdf(ReceiptPrintSize::mm80, PosBill { .billNumber = QStringLiteral("B-1") }, std::nullopt);
+    expectLines(pdf,
+        { QStringLiteral("Dovrenta"), QStringLiteral("Invoice B-1"), QStringLiteral("No items"),
+            QStringLiteral("Subtotal Rs 0.00"), QStringLiteral("Tax Rs 0.00"),
+            QStringLiteral("Total Rs 0.00"), QStringLiteral("Paid Rs 0.00") });
+    const QString text = test::pdfText(pdf).value_or(QString());
+    for (const char* absent :
+        { "Order", "Customer", "Discount", "Service", "Round off", "Balance", "Payment" }) {
+        EXPECT_FALSE(text.contains(QString::fromLatin1(absent))) << absent;
+    }
+}
+
+TEST_F(PrintDocumentsTest, AMalayalamItemIsSetInAnEmbeddedNotoFont)
+{
+    PosBill bill = sampleBill();
+    bill.order->items = { PosCartItem { .name = QStringLiteral("പാലപ്പം"), .unitPrice = 40, .quantity = 2 } };
+    const QByteArray pdf = receiptPdf(ReceiptPrintSize::mm80, bill, std::nullopt);
+    const std::optional<QString> fonts = test::pdfFonts(pdf);
+    REQUIRE_TOOL(fonts, "pdffonts");
+    bool embedded = false;
+    for (const QString& line : fonts->split(u'\n')) {
+        // name type encoding emb sub uni object ID
+        const QStringList columns = line.simplified().split(u' ');
+        if (line.contains(QStringLiteral("NotoSansMalayalam")) && columns.size() >= 7
+            && columns[columns.size() - 5] == u"yes") {
+            embedded = true;
+        }
+    }
+    EXPECT_TRUE(embedded) << fonts->toStdString();
+    // The conjunct's glyph has no text of its own in the PDF, so only the letters before it read back.
+    expectLines(pdf, { QStringLiteral("Item Qty Total"), QStringLiteral("പാല") });
+    EXPECT_TRUE(test::pdfText(pdf).value_or(QString()).simplified().contains(QStringLiteral("ം 2 Rs 80.00")));
+}
+
+TEST_F(PrintDocumentsTest, TheKitchenTicketShowsSeatsDivisionsAndNotes)
+{
+    const KotTicket ticket = KotTicket::fromJson(*json::parse(QByteArrayLiteral(R"({
+        "kot_number": "KOT-12", "station": "main_kitchen",
+        "order": {"order_number": "ORD-42", "order_type": "eat_in", "area": {"name": "Terrace"},
+                  "table": {"name": "T4"}},
+        "items": [
+            {"name": "Masala Dosa", "quantity": 2, "seat_numbers": [1, 3], "division_count": 2,
+             "notes": " no onion "},
+            {"name": "Tea", "portion_name": "FULL", "quantity": 1, "seat_number": 2, "division_count": 1,
+             "notes": "   "}],
+        "assigned_chef": {"name": "Ravi"}, "accepted_by_user": {"name": "Meera"}})")));
+    const QDateTime at(QDate(2024, 5, 1), QTime(19, 7, 3));
+    for (const ReceiptPrintSize size : allReceiptPrintSizes) {
+        const QByteArray pdf = renderPdf(PrintJob { .name = QStringLiteral("kot"),
+            .pageLayout = printPageLayout(size),
+            .paint = [&](QPagedPaintDevice& device) { paintKot(device, size, ticket, at); } });
+        expectLines(pdf,
+            { QStringLiteral("KITCHEN ORDER"), QStringLiteral("KOT KOT-12"), QStringLiteral("Order ORD-42"),
+                QStringLiteral("Station main kitchen"), QStringLiteral("Type eat in"),
+                QStringLiteral("Area Terrace"), QStringLiteral("Table T4"), QStringLiteral("Items"),
+                QStringLiteral("2x Masala Dosa"), QStringLiteral("Seats 1, 3 - Divide 2"),
+                QStringLiteral("Notes: no onion"), QStringLiteral("1x Tea"), QStringLiteral("Seats 2"),
+                QStringLiteral("Chef Ravi"), QStringLiteral("Accepted by Meera"),
+                QStringLiteral("Printed: 2024-05-01 19:07:03") });
+        const QString text = test::pdfText(pdf).value_or(QString());
+        EXPECT_EQ(text.count(QStringLiteral("Notes:")), 1);
+        EXPECT_FALSE(text.contains(QStringLiteral("Divide 1")));
+    }
+}
+
+TEST_F(PrintDocumentsTest, TheTableQrPageCarriesTheTableAndItsLink)
+{
+    const TableLinkService links(QStringLiteral("https://app.example.in:8443/site/"));
+    const PrintJob job = links.tableQrJob(DiningArea { .name = QStringLiteral("Terrace") },
+        DiningTable { .id = QStringLiteral("tbl-9"), .name = QStringLiteral("T4") });
+    EXPECT_EQ(job.name, QStringLiteral("table-T4-qr"));
+    const QByteArray pdf = renderPdf(job);
+    const QString link = QStringLiteral("https://app.example.in:8443/open/tables/tbl-9");
+    expectPageSize(pdf, QStringLiteral("595.00 842.00"));
+    expectLines(pdf,
+        { QStringLiteral("T4"), QStringLiteral("Terrace"), QStringLiteral("Scan to open table details"),
+            link });
+    expectQr(pdf, link);
+}
+
+TEST(TableLinkTest, KeepsOnlyTheOriginOfTheBaseAndEncodesTheId)
+{
+    struct Case {
+        const char* base;
+        const char* id;
+        const char* link;
+    };
+    const Case cases[] = {
+        { "https://app.example.in/sub/path?x=1#f", "t1", "https://app.example.in/open/tables/t1" },
+        { "https://app.example.in:443", "t1", "https://app.example.in/open/tables/t1" },
+        { "http://localhost:8080/", "a b/c", "http://localhost:8080/open/tables/a%20b%2Fc" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TableLinkService(QString::fromLatin1(c.base)).tableLauncherUrl(QString::fromLatin1(c.id)),
+            QString::fromLatin1(c.link))
+            << c.base;
+    }
+}
+
+TEST(MoneyTextTest, WritesPaiseAsRupeesWithTwoDecimals)
+{
+    EXPECT_EQ(moneyText(36000), QStringLiteral("Rs 360.00"));
+    EXPECT_EQ(moneyText(-40), QStringLiteral("Rs -0.40"));
+    EXPECT_EQ(moneyText(123456789), QStringLiteral("Rs 1234567.89"));
+    EXPECT_EQ(toPaise(0.1 + 0.2), 30);
+    EXPECT_EQ(toPaise(-0.4), -40);
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,139 @@
+#include "fake_print_backend.h"
+#include "features/pos/application/receipt_print_service.h"
+#include "run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const QString front = QStringLiteral("ipp://localhost/printers/front");
+
+PrinterInfo printer(const QString& url, const QString& name, bool available = true, bool isDefault = false)
+{
+    return { .url = url, .name = name, .isDefault = isDefault, .isAvailable = available };
+}
+
+class ReceiptPrintServiceTest : public testing::Test {
+protected:
+    std::shared_ptr<test::FakePrintBackend> backend = std::make_shared<test::FakePrintBackend>();
+    int unavailableReports = 0;
+    ReceiptPrintService service { backend, [this] { ++unavailableReports; } };
+
+    PrintOutcome printBill(const PrintPreference& preference, const QString& number = QStringLiteral("B-7"))
+    {
+        return test::runTask(service.printBill(PosBill { .billNumber = number }, preference, std::nullopt));
+    }
+};
+
+TEST_F(ReceiptPrintServiceTest, RoutesEachPreferenceToTheDialogThePrinterOrNothing)
+{
+    struct Case {
+        const char* what;
+        PrintPreference preference;
+        QList<PrinterInfo> printers;
+        bool canList;
+        QString call; // empty: nothing printed
+        PrintOutcome outcome;
+    };
+    const auto pref
+        = [](PrintArea area, std::optional<bool> preview, bool fallback, std::optional<QString> url) {
+              return PrintPreference { .area = area,
+                  .size = ReceiptPrintSize::mm80,
+                  .previewEnabled = preview,
+                  .fallbackToDialog = fallback,
+                  .printerUrl = std::move(url) };
+          };
+    const QString dialog = QStringLiteral("dialog B-7");
+    const QString direct = u"direct " + front + u" B-7";
+    const Case cases[] = {
+        { "preview on", pref(PrintArea::bill, true, false, front), { printer(front, "Front") }, true, dialog,
+            PrintOutcome::printed },
+        { "invoice without a preview setting", pref(PrintArea::invoice, std::nullopt, false, front),
+            { printer(front, "Front") }, true, dialog, PrintOutcome::printed },
+        { "bill without a preview setting, printer found", pref(PrintArea::bill, std::nullopt, false, front),
+            { printer(front, "Front") }, true, direct, PrintOutcome::printed },
+        { "no printer saved, fallback off", pref(PrintArea::bill, false, false, std::nullopt), {}, true,
+            dialog, PrintOutcome::printed },
+        { "printer unavailable, fallback on", pref(PrintArea::bill, false, true, front),
+            { printer(front, "Front", false) }, true, dialog, PrintOutcome::printed },
+        { "printer unavailable, fallback off", pref(PrintArea::bill, false, false, front),
+            { printer(front, "Front", false) }, true, QString(), PrintOutcome::printerUnavailable },
+        { "printer gone, fallback off", pref(PrintArea::bill, false, false, front),
+            { printer(QStringLiteral("ipp://other"), "Other") }, true, QString(),
+            PrintOutcome::printerUnavailable },
+        { "cannot list, fallback on", pref(PrintArea::bill, false, true, front), {}, false, dialog,
+            PrintOutcome::printed },
+        { "cannot list, fallback off", pref(PrintArea::bill, false, false, front), {}, false, QString(),
+            PrintOutcome::printerUnavailable },
+    };
+    for (const Case& c : cases) {
+        backend->calls.clear();
+        backend->printers = c.printers;
+        backend->canList = c.canList;
+        unavailableReports = 0;
+        EXPECT_EQ(printBill(c.preference), c.outcome) << c.what;
+        EXPECT_EQ(backend->calls, c.call.isEmpty() ? QStringList() : QStringList { c.call }) << c.what;
+        EXPECT_EQ(unavailableReports, c.outcome == PrintOutcome::printerUnavailable ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(ReceiptPrintServiceTest, AFailingDirectPrintFallsBackOrReachesTheCaller)
+{
+    backend->printers = { printer(front, "Front") };
+    backend->directFails = true;
+    PrintPreference preference { .area = PrintArea::bill, .previewEnabled = false, .printerUrl = front };
+    EXPECT_EQ(printBill(preference), PrintOutcome::printed);
+    EXPECT_EQ(backend->calls, (QStringList { u"direct " + front + u" B-7", QStringLiteral("dialog B-7") }));
+
+    preference.fallbackToDialog = false;
+    EXPECT_THROW(printBill(preference), std::runtime_error);
+}
+
+TEST_F(ReceiptPrintServiceTest, KitchenTicketsReportWhetherTheyPrinted)
+{
+    const PrintPreference direct { .area = PrintArea::kitchenKot,
+        .size = ReceiptPrintSize::mm58,
+        .fallbackToDialog = false,
+        .printerUrl = front };
+    backend->printers = { printer(front, "Front") };
+    EXPECT_TRUE(test::runTask(service.printKot(direct, KotTicket { .kotNumber = QStringLiteral("K-1") })));
+    EXPECT_EQ(backend->calls.last(), u"direct " + front + u" K-1");
+
+    backend->printers.clear();
+    EXPECT_FALSE(test::runTask(service.printKot(direct, KotTicket {})));
+
+    backend->dialogPrints = false;
+    EXPECT_FALSE(
+        test::runTask(service.printKot(PrintPreference { .area = PrintArea::kitchenKot }, KotTicket {})));
+    EXPECT_EQ(backend->calls.last(), QStringLiteral("dialog kot"));
+}
+
+TEST_F(ReceiptPrintServiceTest, ABillWithoutANumberPrintsAsReceiptOnItsPaper)
+{
+    printBill(PrintPreference { .area = PrintArea::invoice, .size = ReceiptPrintSize::a4 }, QString());
+    EXPECT_EQ(backend->calls, QStringList { QStringLiteral("dialog receipt") });
+    EXPECT_EQ(backend->lastLayout.pageSize().id(), QPageSize::A4);
+    EXPECT_TRUE(backend->lastPdf.startsWith("%PDF"));
+}
+
+TEST(AvailablePrintersTest, ListsTheAvailableOnesDefaultFirstThenByName)
+{
+    test::FakePrintBackend backend;
+    backend.printers = { printer(QStringLiteral("c"), QStringLiteral("Kitchen")),
+        printer(QStringLiteral("x"), QStringLiteral("Broken"), false),
+        printer(QStringLiteral("b"), QStringLiteral("Bar")),
+        printer(QStringLiteral("z"), QStringLiteral("Zone"), true, true) };
+    QStringList names;
+    for (const PrinterInfo& listed : test::runTask(availablePrinters(backend))) {
+        names.append(listed.name);
+    }
+    EXPECT_EQ(
+        names, (QStringList { QStringLiteral("Zone"), QStringLiteral("Bar"), QStringLiteral("Kitchen") }));
+
+    backend.canList = false;
+    EXPECT_TRUE(test::runTask(availablePrinters(backend)).isEmpty());
+}
+
+} // namespace
+} // namespace dovrenta
