@@ -24,7 +24,6 @@ HostWindow::~HostWindow() = default;
 bool HostWindow::create(const QString& title, QPoint origin, QSize size)
 {
     setWindowTitle(title);
-    setWindowIcon(builtInWindowIcon());
     move(origin);
     resize(size);
     platform_.applySystemDarkMode(*this);
@@ -41,7 +40,14 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size)
         appLinks_.deliverAppLink(*link);
     }
     layout()->addWidget(&view_->contentView());
-    engine.onFirstFrame([this] { showNormal(); });
+    engine.onFirstFrame([this] {
+        showNormal();
+        // Decoding every size of the icon waits until the window is up; the
+        // application may have set its own by then.
+        if (!testAttribute(Qt::WA_SetWindowIcon)) {
+            setWindowIcon(builtInWindowIcon());
+        }
+    });
     return true;
 }
 

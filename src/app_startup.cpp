@@ -11,11 +11,16 @@
 #include "core/storage/windows_storage_migration.h"
 #include "core/utils/detached.h"
 #include "dovrenta/build_options.h"
+#include "features/splash/presentation/splash_screen.h"
 
+#include <QCoroTimer>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 namespace dovrenta {
 
@@ -55,6 +60,20 @@ void showErrorScreen(Engine& engine, const QString& message)
     engine.reportFirstFrame();
 }
 
+// The window's first frame: the splash screen's backdrop, shown while the
+// root view is built behind it.
+class StartupBackdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), brandGradient(rect()));
+    }
+};
+
 // The root view over the router of the run and the shell's services.
 QWidget* buildRootView(RootProviderScope& scope)
 {
@@ -63,15 +82,27 @@ QWidget* buildRootView(RootProviderScope& scope)
     return new DovrentaApp(*services, &scope);
 }
 
-void startRootView(Engine& engine)
+// The first frame goes up at once; the provider container, the root view and
+// the services it starts are built on a later turn of the event loop, once the
+// host has shown the window.
+QCoro::Task<> startRootView(Engine& engine)
 {
+    using namespace std::chrono_literals;
+    const QPointer<QWidget> backdrop(new StartupBackdrop(&engine.contentView()));
+    fill(engine.contentView(), backdrop);
+    engine.reportFirstFrame();
+    auto nextTurn = QCoro::sleepFor(0ms);
+    co_await std::move(nextTurn);
+    if (!backdrop) {
+        co_return;
+    }
     auto* scope = new RootProviderScope(&engine.contentView(),
                                         {engineContextProvider.overrideWithValue(EngineContext::of(engine))});
     auto* layout = new QVBoxLayout(scope);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildRootView(*scope));
     fill(engine.contentView(), scope);
-    engine.reportFirstFrame();
+    delete backdrop.data();
 }
 
 } // namespace
@@ -127,7 +158,8 @@ QCoro::Task<> startApplication(Engine& engine, FirebaseCore& cloud)
                                     .arg(supportAddress()));
         co_return;
     }
-    startRootView(engine);
+    auto rootView = startRootView(engine);
+    co_await std::move(rootView);
 }
 
 void launchApplication(Engine& engine, FirebaseCore& cloud)

@@ -32,7 +32,10 @@ protected:
     void SetUp() override
     {
         qputenv("APPDATA", roaming.path().toUtf8());
-        engine.onFirstFrame([this] { ++firstFrames; });
+        engine.onFirstFrame([this] {
+            ++firstFrames;
+            rootViewAtFirstFrame = contentView.findChild<RootProviderScope*>() != nullptr;
+        });
     }
     void TearDown() override { qunsetenv("APPDATA"); }
 
@@ -46,6 +49,7 @@ protected:
     Engine engine{contentView, std::make_shared<MethodChannelRegistry>(), {}};
     FirebaseCore cloud;
     int firstFrames = 0;
+    bool rootViewAtFirstFrame = false;
 };
 
 TEST_F(AppStartupTest, ImportsTheLegacyFolderThenStartsTheCloudCoreAndTheRootView)
@@ -66,6 +70,9 @@ TEST_F(AppStartupTest, ImportsTheLegacyFolderThenStartsTheCloudCoreAndTheRootVie
     EXPECT_NE(root->findChild<DovrentaApp*>(), nullptr);
     EXPECT_EQ(contentView.findChild<QLabel*>(QLatin1String(startupErrorTextName)), nullptr);
     EXPECT_EQ(firstFrames, 1);
+    // The window goes up before the root view is built, and nothing is left of its first frame.
+    EXPECT_FALSE(rootViewAtFirstFrame);
+    EXPECT_EQ(contentView.findChildren<QWidget*>(Qt::FindDirectChildrenOnly), QList<QWidget*> { root });
 }
 
 TEST_F(AppStartupTest, AFailedImportShowsOnlyTheErrorScreen)

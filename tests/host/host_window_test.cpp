@@ -30,9 +30,11 @@ TEST_F(HostWindowTest, TheApplicationBuildsItsRootViewInTheWindowWhichShowsOnIts
     QWidget& contentView = window.engineView()->contentView();
     EXPECT_EQ(contentView.parentWidget(), &window);
     EXPECT_EQ(contentView.geometry(), window.rect());
-    EXPECT_TRUE(contentView.findChild<QWidget*>(QStringLiteral("dovrentaApp")));
+    // The window is up at once; the root view is built into it on a later turn.
     EXPECT_TRUE(window.engineView()->engine().hasFirstFrame());
     EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(
+        test::waitUntil([&] { return contentView.findChild<QWidget*>(QStringLiteral("dovrentaApp")); }));
     test::saveWidgetPng(&window, QStringLiteral("host_window_root_view"));
 }
 

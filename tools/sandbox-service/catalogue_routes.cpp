@@ -167,6 +167,140 @@ SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const ch
     return successReply(record, savedMessage);
 }
 
+// The request's object body; none for anything else.
+std::optional<Json> objectBody(const SandboxRequest& request)
+{
+    std::optional<Json> body = request.json();
+    return body && body->is_object() ? body : std::nullopt;
+}
+
+// Writes the body's `keys` that it carries into `record`, a name only when it is not blank.
+std::optional<SandboxReply> mergeFields(
+    const Json& body, std::initializer_list<const char*> keys, Json& record)
+{
+    for (const char* key : keys) {
+        const Json* value = json::find(body, key);
+        if (value == nullptr) {
+            continue;
+        }
+        if (std::string_view(key) == "name" && json::textForm(*value).trimmed().isEmpty()) {
+            return invalidField("name", QStringLiteral("The name is required."));
+        }
+        record[key] = *value;
+    }
+    return std::nullopt;
+}
+
+const std::initializer_list<const char*> kitchenKeys { "name", "label", "is_default", "is_active",
+    "is_accepting_orders", "use_default_printer", "auto_print_kot", "print_copies" };
+const std::initializer_list<const char*> routingKeys { "name", "kitchen_id", "is_active" };
+
+// Creates a record from the body's `keys` and appends it to `list`.
+SandboxReply createRecord(const SandboxTenant& tenant, const SandboxRequest& request,
+    std::initializer_list<const char*> keys, Json& list)
+{
+    if (tenant.isDemo) {
+        return demoRefusal();
+    }
+    const std::optional<Json> body = objectBody(request);
+    if (!body || json::find(*body, "name") == nullptr) {
+        return invalidField("name", QStringLiteral("The name is required."));
+    }
+    Json record { { "id", newRecordId() } };
+    if (auto refusal = mergeFields(*body, keys, record)) {
+        return *refusal;
+    }
+    list.push_back(record);
+    return successReply(record, QStringLiteral("Saved."));
+}
+
+// Changes the body's `keys` of a stored record.
+SandboxReply patchRecord(const SandboxTenant& tenant, const SandboxRequest& request,
+    std::initializer_list<const char*> keys, Json* record)
+{
+    if (tenant.isDemo) {
+        return demoRefusal();
+    }
+    if (record == nullptr) {
+        return notFoundReply();
+    }
+    const std::optional<Json> body = objectBody(request);
+    Json changed = *record;
+    if (auto refusal = mergeFields(body.value_or(Json::object()), keys, changed)) {
+        return *refusal;
+    }
+    *record = changed;
+    return successReply(changed, QStringLiteral("Saved."));
+}
+
+Json* subcategoryWithId(SandboxTenant& tenant, const QString& id)
+{
+    for (Json& category : listOf(tenant, "categories")) {
+        const auto subcategories = category.find("subcategories");
+        if (subcategories == category.end() || !subcategories->is_array()) {
+            continue;
+        }
+        if (Json* found = recordWithId(*subcategories, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The kitchens and the kitchens that prepare each category and subcategory.
+void addRoutingRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store)
+{
+    const QString kitchens = apiRoute("/kitchens");
+    router.add("GET", kitchens,
+        forStaff(sessions, [&store](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return successReply(listOf(tenantOf(store, caller), "kitchens"));
+        }));
+    router.add("POST", kitchens,
+        forStaff(sessions,
+            [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+                SandboxTenant& tenant = tenantOf(store, caller);
+                return createRecord(tenant, request, kitchenKeys, listOf(tenant, "kitchens"));
+            }));
+    const struct {
+        const char* path;
+        const char* list;
+        std::initializer_list<const char*> keys;
+    } patches[] = { { "/kitchens/{id}", "kitchens", kitchenKeys },
+        { "/catalog/categories/{id}", "categories", routingKeys } };
+    for (const auto& patch : patches) {
+        router.add("PATCH", apiRoute(patch.path),
+            forStaff(sessions,
+                [&store, list = patch.list, keys = patch.keys](
+                    const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                    SandboxTenant& tenant = tenantOf(store, caller);
+                    return patchRecord(tenant, request, keys,
+                        recordWithId(listOf(tenant, list), params.value(QStringLiteral("id"))));
+                }));
+    }
+    router.add("POST", apiRoute("/catalog/categories/{id}/subcategories"),
+        forStaff(sessions,
+            [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                SandboxTenant& tenant = tenantOf(store, caller);
+                Json* category
+                    = recordWithId(listOf(tenant, "categories"), params.value(QStringLiteral("id")));
+                if (category == nullptr) {
+                    return notFoundReply();
+                }
+                Json& subcategories = (*category)["subcategories"];
+                if (!subcategories.is_array()) {
+                    subcategories = Json::array();
+                }
+                return createRecord(tenant, request, routingKeys, subcategories);
+            }));
+    router.add("PATCH", apiRoute("/catalog/subcategories/{id}"),
+        forStaff(sessions,
+            [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                SandboxTenant& tenant = tenantOf(store, caller);
+                return patchRecord(tenant, request, routingKeys,
+                    subcategoryWithId(tenant, params.value(QStringLiteral("id"))));
+            }));
+}
+
 } // namespace
 
 void addCatalogueRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store)
@@ -205,6 +339,7 @@ void addCatalogueRoutes(SandboxRouter& router, SandboxSessions& sessions, Sandbo
                         read, saved);
                 }));
     }
+    addRoutingRoutes(router, sessions, store);
 }
 
 } // namespace dovrenta::sandbox

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 
 namespace dovrenta {
@@ -28,6 +29,10 @@ QHash<QString, QString> textsOf(const Json& object)
 
 } // namespace
 
+BuiltInTexts::BuiltInTexts(QString folder)
+    : folder_(std::move(folder))
+{ }
+
 const BuiltInTexts& BuiltInTexts::instance()
 {
     static const BuiltInTexts texts = load(QStringLiteral(":/dovrenta/texts"));
@@ -36,28 +41,39 @@ const BuiltInTexts& BuiltInTexts::instance()
 
 BuiltInTexts BuiltInTexts::load(const QString& folder)
 {
-    BuiltInTexts texts;
-    for (const char* language : builtInLanguages) {
-        const QString code = QString::fromLatin1(language);
-        QFile file(folder + QStringLiteral("/builtin_") + code + QStringLiteral(".json"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const Json document = json::parse(file.readAll()).value_or(Json());
-        texts.loginAndLanguage_.insert(code, textsOf(json::readObject(document, "login_and_language")));
-        texts.ui_.insert(code, textsOf(json::readObject(document, "ui")));
+    return BuiltInTexts(folder);
+}
+
+BuiltInTexts::Language BuiltInTexts::language(const QString& code) const
+{
+    if (std::none_of(builtInLanguages.begin(), builtInLanguages.end(),
+            [&code](const char* builtIn) { return code == QLatin1String(builtIn); })) {
+        return {};
     }
+    const QMutexLocker lock(&languages_->mutex);
+    const auto known = languages_->read.constFind(code);
+    if (known != languages_->read.cend()) {
+        return *known;
+    }
+    Language texts;
+    QFile file(folder_ + QStringLiteral("/builtin_") + code + QStringLiteral(".json"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const Json document = json::parse(file.readAll()).value_or(Json());
+        texts.loginAndLanguage = textsOf(json::readObject(document, "login_and_language"));
+        texts.ui = textsOf(json::readObject(document, "ui"));
+    }
+    languages_->read.insert(code, texts);
     return texts;
 }
 
 QString BuiltInTexts::loginAndLanguageText(const QString& languageCode, const QString& key) const
 {
-    return loginAndLanguage_.value(languageCode).value(key);
+    return language(languageCode).loginAndLanguage.value(key);
 }
 
 QString BuiltInTexts::uiText(const QString& languageCode, const QString& key) const
 {
-    return ui_.value(languageCode).value(key);
+    return language(languageCode).ui.value(key);
 }
 
 } // namespace dovrenta
