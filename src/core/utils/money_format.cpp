@@ -22,4 +22,9 @@ QString formatMoney(double amount)
     return sign + rupee + indianEnglish.toString(std::fabs(rounded), 'f', 0);
 }
 
+qint64 toPaise(double rupees)
+{
+    return std::isfinite(rupees) ? std::llround(rupees * 100) : 0;
+}
+
 } // namespace dovrenta

@@ -9,4 +9,7 @@ namespace dovrenta {
 // -1500 -> -₹1,500).
 QString formatMoney(double amount);
 
+// An amount of the service in rupees, in whole paise; 0 for a value that is not finite.
+qint64 toPaise(double rupees);
+
 } // namespace dovrenta

@@ -36,11 +36,6 @@ QString moneyText(qint64 paise)
         .arg(fraction, 2, 10, QLatin1Char('0'));
 }
 
-qint64 toPaise(double rupees)
-{
-    return std::isfinite(rupees) ? std::llround(rupees * 100) : 0;
-}
-
 namespace {
 
 struct TextSizes {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/money_format.h"
 #include "features/pos/data/kot_ticket.h"
 #include "features/pos/data/pos_bill_records.h"
 #include "features/pos/data/print_preferences.h"
@@ -24,8 +25,6 @@ QPageLayout tableQrPageLayout();
 
 // An amount in paise as "Rs 360.00", a negative one as "Rs -0.40".
 QString moneyText(qint64 paise);
-// An amount of the service in rupees, in whole paise.
-qint64 toPaise(double rupees);
 
 // The receipt of a bill; without a store configuration its header reads "Dovrenta".
 void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,

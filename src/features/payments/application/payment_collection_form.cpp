@@ -1,0 +1,62 @@
+#include "features/payments/application/payment_collection_form.h"
+
+#include "features/payments/application/payment_amount.h"
+
+namespace dovrenta {
+
+PaymentCollectionForm::PaymentCollectionForm(qint64 orderPaise)
+    : orderPaise_(orderPaise)
+    , storeText_(paiseText(orderPaise))
+{ }
+
+qint64 PaymentCollectionForm::excessPaise() const
+{
+    return std::max<qint64>(0, paiseOrZero(storeText_) + paiseOrZero(personalText_) - orderPaise_);
+}
+
+void PaymentCollectionForm::setResolutionTicked(ExcessResolution resolution, bool ticked)
+{
+    if (ticked) {
+        resolution_ = resolution;
+    } else if (resolution_ == resolution) {
+        resolution_.reset();
+    }
+}
+
+std::optional<PaymentCollectionResult> PaymentCollectionForm::submit()
+{
+    const qint64 store = paiseOrZero(storeText_);
+    const qint64 personal = paiseOrZero(personalText_);
+    const QString comment = comment_.trimmed();
+    errorKey_.reset();
+    if (comment.isEmpty() && store + personal < orderPaise_) {
+        errorKey_ = QStringLiteral("payment.error.short_comment");
+    } else if (comment.isEmpty() && store + personal > orderPaise_ && !resolution_) {
+        errorKey_ = QStringLiteral("payment.error.excess_resolution");
+    }
+    if (errorKey_) {
+        return std::nullopt;
+    }
+    return PaymentCollectionResult { mode_, store, personal, resolution_,
+        comment.isEmpty() ? std::nullopt : std::optional(comment), proofPhotoPath_ };
+}
+
+QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result)
+{
+    const QString type
+        = result.mode == PaymentCollectionMode::upi ? QStringLiteral("upi") : QStringLiteral("cash");
+    const QString suffix = result.comment ? u" - " + *result.comment : QString();
+    QList<PosPaymentRequest> payments;
+    const std::pair<qint64, QString> accounts[] = {
+        { result.storePaise, QStringLiteral("Store account") },
+        { result.personalPaise, QStringLiteral("Personal account") },
+    };
+    for (const auto& [paise, note] : accounts) {
+        if (paise > 0) {
+            payments.append({ type, paiseToRupees(paise), note + suffix });
+        }
+    }
+    return payments;
+}
+
+} // namespace dovrenta
