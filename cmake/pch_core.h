@@ -1,6 +1,7 @@
 // Precompiled header of the non-widget libraries: only stable third-party headers.
 #pragma once
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -10,9 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
-#include <QCoroTask>
-#include <nlohmann/json.hpp>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>

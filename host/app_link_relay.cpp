@@ -15,7 +15,8 @@ void AppLinkRelay::open(const std::shared_ptr<MethodChannelRegistry>& registry)
         channel_->setMethodCallHandler(nullptr);
     }
     channel_.emplace(registry, channelName, ChannelSide::Host);
-    channel_->setMethodCallHandler(immediateHandler([this](const MethodCall& call) { return handleCall(call); }));
+    channel_->setMethodCallHandler(
+        immediateHandler([this](const MethodCall& call) { return handleCall(call); }));
 }
 
 void AppLinkRelay::close()

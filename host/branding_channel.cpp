@@ -7,9 +7,11 @@ namespace dovrenta::host {
 const QString BrandingChannel::channelName = QStringLiteral("dovrenta/branding");
 
 BrandingChannel::BrandingChannel(const std::shared_ptr<MethodChannelRegistry>& registry, QWidget& window)
-    : channel_(registry, channelName, ChannelSide::Host), window_(&window)
+    : channel_(registry, channelName, ChannelSide::Host)
+    , window_(&window)
 {
-    channel_.setMethodCallHandler(immediateHandler([this](const MethodCall& call) { return handleCall(call); }));
+    channel_.setMethodCallHandler(
+        immediateHandler([this](const MethodCall& call) { return handleCall(call); }));
 }
 
 BrandingChannel::~BrandingChannel()
@@ -31,7 +33,8 @@ MethodResult BrandingChannel::setWindowIcon(const QVariant& argument)
     if (argument.typeId() == QMetaType::QString) {
         std::optional<QIcon> fromFile = loadWindowIconFile(argument.toString());
         if (!fromFile) {
-            return MethodResult::error(QStringLiteral("invalid_icon"), QStringLiteral("Cannot load restaurant icon."));
+            return MethodResult::error(
+                QStringLiteral("invalid_icon"), QStringLiteral("Cannot load restaurant icon."));
         }
         icon = std::move(*fromFile);
     }

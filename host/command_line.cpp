@@ -17,7 +17,8 @@ QStringList commandLineArgumentsUtf8(int argc, const char* const* argv)
 
 std::optional<QString> decodeUtf8Strictly(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
     if (decoder.hasError()) {
         return std::nullopt;
@@ -27,9 +28,9 @@ std::optional<QString> decodeUtf8Strictly(QByteArrayView bytes)
 
 bool looksLikeAppLink(QStringView text)
 {
-    static constexpr QStringView schemes[] = {u"dovrenta://", u"brasvella://", u"tervanedelivery://"};
+    static constexpr QStringView schemes[] = { u"dovrenta://", u"brasvella://", u"tervanedelivery://" };
     if (std::any_of(std::begin(schemes), std::end(schemes),
-                    [text](QStringView scheme) { return text.startsWith(scheme); })) {
+            [text](QStringView scheme) { return text.startsWith(scheme); })) {
         return true;
     }
     return (text.startsWith(u"https://") || text.startsWith(u"http://")) && text.contains(u"/open/tables/");
@@ -38,7 +39,7 @@ bool looksLikeAppLink(QStringView text)
 std::optional<QString> firstAppLink(const QStringList& arguments)
 {
     const auto found = std::find_if(arguments.begin(), arguments.end(),
-                                    [](const QString& argument) { return looksLikeAppLink(argument); });
+        [](const QString& argument) { return looksLikeAppLink(argument); });
     if (found == arguments.end()) {
         return std::nullopt;
     }

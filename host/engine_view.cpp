@@ -9,11 +9,12 @@
 namespace dovrenta::host {
 
 EngineView::EngineView(QWidget& parent, const EngineProject& project)
-    : library_(project.dataFolder), contentView_(std::make_unique<QWidget>(&parent))
+    : library_(project.dataFolder)
+    , contentView_(std::make_unique<QWidget>(&parent))
 {
     contentView_->setObjectName(QStringLiteral("engineContentView"));
-    engine_ = std::make_unique<Engine>(*contentView_, std::make_shared<MethodChannelRegistry>(),
-                                       project.entryArguments);
+    engine_ = std::make_unique<Engine>(
+        *contentView_, std::make_shared<MethodChannelRegistry>(), project.entryArguments);
 }
 
 EngineView::~EngineView()

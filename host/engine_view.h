@@ -14,7 +14,7 @@ namespace dovrenta::host {
 
 // Where the engine finds the application and what it passes to it.
 struct EngineProject {
-    QString dataFolder;         // holds libapp.so
+    QString dataFolder; // holds libapp.so
     QStringList entryArguments; // the program's arguments without the program path
 };
 

@@ -10,7 +10,7 @@
 namespace dovrenta::host {
 
 namespace {
-constexpr std::chrono::seconds connectTimeout{2};
+constexpr std::chrono::seconds connectTimeout { 2 };
 }
 
 QCoro::Task<bool> sendHandOver(QString socketPath, std::optional<QString> link)

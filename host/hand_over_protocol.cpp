@@ -55,7 +55,7 @@ bool HandOverReader::accept(HandOverType type, QByteArrayView payload, QList<Han
             return false;
         }
         hasLink_ = true;
-        messages.append({type, *link});
+        messages.append({ type, *link });
         return true;
     }
     case HandOverType::BringToFront:
@@ -63,7 +63,7 @@ bool HandOverReader::accept(HandOverType type, QByteArrayView payload, QList<Han
             return false;
         }
         complete_ = true;
-        messages.append({type, {}});
+        messages.append({ type, {} });
         return true;
     }
     return false;

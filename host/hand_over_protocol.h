@@ -14,7 +14,7 @@ namespace dovrenta::host {
 // its payload, both as 32-bit big-endian numbers, then the payload. A hand-over
 // is at most one link followed by the request to come to the front, which ends it.
 enum class HandOverType : std::uint32_t {
-    AppLink = 1,      // payload: the link as UTF-8
+    AppLink = 1, // payload: the link as UTF-8
     BringToFront = 2, // no payload
 };
 

@@ -20,7 +20,8 @@ void drop(QLocalSocket* socket)
 
 } // namespace
 
-HandOverServer::HandOverServer(QObject* parent) : QObject(parent)
+HandOverServer::HandOverServer(QObject* parent)
+    : QObject(parent)
 {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &HandOverServer::acceptConnections);
@@ -36,7 +37,8 @@ void HandOverServer::acceptConnections()
 {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         auto reader = std::make_shared<HandOverReader>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] { readFrom(*socket, *reader); });
+        connect(
+            socket, &QLocalSocket::readyRead, this, [this, socket, reader] { readFrom(*socket, *reader); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(connectionTimeout, socket, [socket] { drop(socket); });
     }

@@ -22,7 +22,7 @@ class HandOverServer : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds connectionTimeout{5};
+    static constexpr std::chrono::seconds connectionTimeout { 5 };
 
     explicit HandOverServer(QObject* parent = nullptr);
 

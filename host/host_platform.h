@@ -18,9 +18,9 @@ class HostPlatform : public QObject {
 
 public:
     enum class InstanceClaim {
-        First,          // this process is the one instance; it now receives hand-overs
+        First, // this process is the one instance; it now receives hand-overs
         AlreadyRunning, // another instance of the same user holds the guard
-        Failed,         // the guard could not be had
+        Failed, // the guard could not be had
     };
 
     using QObject::QObject;

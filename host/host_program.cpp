@@ -19,7 +19,8 @@ int handOverToRunningInstance(HostPlatform& platform, const QStringList& argumen
 {
     auto forwarding = platform.forwardToRunningInstance(firstAppLink(arguments));
     if (!forwarding.isReady()) {
-        QCoro::connect(std::move(forwarding), QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoro::connect(
+            std::move(forwarding), QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
     }
     return 0;
@@ -27,7 +28,7 @@ int handOverToRunningInstance(HostPlatform& platform, const QStringList& argumen
 
 int runWindow(HostPlatform& platform, const QStringList& arguments, const QString& dataFolder)
 {
-    HostWindow window(EngineProject{dataFolder, arguments}, platform);
+    HostWindow window(EngineProject { dataFolder, arguments }, platform);
     if (!window.create(windowTitle, windowOrigin, windowSize)) {
         return 1;
     }

@@ -12,7 +12,8 @@
 namespace dovrenta::host {
 
 HostWindow::HostWindow(EngineProject project, HostPlatform& platform)
-    : project_(std::move(project)), platform_(platform)
+    : project_(std::move(project))
+    , platform_(platform)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

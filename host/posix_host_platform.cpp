@@ -11,8 +11,7 @@ namespace dovrenta::host {
 PosixHostPlatform::PosixHostPlatform(QString instanceName, QString runtimeFolder)
     : instanceName_(std::move(instanceName))
     , runtimeFolder_(runtimeFolder.isEmpty() ? userRuntimeFolder() : std::move(runtimeFolder))
-{
-}
+{ }
 
 PosixHostPlatform::~PosixHostPlatform() = default;
 
@@ -40,7 +39,8 @@ HostPlatform::InstanceClaim PosixHostPlatform::claimSingleInstance()
     }
     server_ = std::make_unique<HandOverServer>();
     connect(server_.get(), &HandOverServer::appLinkReceived, this, &HostPlatform::appLinkHandedOver);
-    connect(server_.get(), &HandOverServer::bringToFrontRequested, this, &HostPlatform::bringToFrontRequested);
+    connect(
+        server_.get(), &HandOverServer::bringToFrontRequested, this, &HostPlatform::bringToFrontRequested);
     if (!server_->listen(socketPath())) {
         // Still the one instance; later starts just cannot reach it.
         qCWarning(lcHost) << "Cannot listen for hand-overs:" << server_->errorString();

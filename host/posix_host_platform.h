@@ -22,8 +22,8 @@ public:
     static constexpr char defaultInstanceName[] = "BrasvellaAppMutex";
 
     // An empty `runtimeFolder` means the user's private runtime folder.
-    explicit PosixHostPlatform(QString instanceName = QString::fromLatin1(defaultInstanceName),
-                               QString runtimeFolder = {});
+    explicit PosixHostPlatform(
+        QString instanceName = QString::fromLatin1(defaultInstanceName), QString runtimeFolder = {});
     ~PosixHostPlatform() override;
 
     InstanceClaim claimSingleInstance() override;

@@ -11,14 +11,15 @@ namespace dovrenta::host {
 namespace {
 
 constexpr int windowIconSize = 64;
-constexpr int builtInIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+constexpr int builtInIconSizes[] = { 16, 20, 24, 32, 40, 48, 64, 96, 128, 256 };
 
 // Prefers the image nearest the icon size, and of two equally near the larger one.
 bool isBetterFit(const QImage& candidate, const QImage& best)
 {
     const int candidateDistance = std::abs(candidate.width() - windowIconSize);
     const int bestDistance = std::abs(best.width() - windowIconSize);
-    return candidateDistance < bestDistance || (candidateDistance == bestDistance && candidate.width() > best.width());
+    return candidateDistance < bestDistance
+        || (candidateDistance == bestDistance && candidate.width() > best.width());
 }
 
 } // namespace
@@ -55,8 +56,8 @@ std::optional<QIcon> loadWindowIconFile(const QString& path)
     if (best.isNull()) {
         return std::nullopt;
     }
-    const QImage scaled =
-        best.scaled(windowIconSize, windowIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled
+        = best.scaled(windowIconSize, windowIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return QIcon(QPixmap::fromImage(scaled));
 }
 

@@ -30,7 +30,8 @@ Q_LOGGING_CATEGORY(startupLog, "dovrenta.startup")
 
 QString supportAddress()
 {
-    return QString::fromUtf8(build_options::supportAddress.data(), qsizetype(build_options::supportAddress.size()));
+    return QString::fromUtf8(
+        build_options::supportAddress.data(), qsizetype(build_options::supportAddress.size()));
 }
 
 // The content view's one child fills it.
@@ -96,8 +97,8 @@ QCoro::Task<> startRootView(Engine& engine)
     if (!backdrop) {
         co_return;
     }
-    auto* scope = new RootProviderScope(&engine.contentView(),
-                                        {engineContextProvider.overrideWithValue(EngineContext::of(engine))});
+    auto* scope = new RootProviderScope(
+        &engine.contentView(), { engineContextProvider.overrideWithValue(EngineContext::of(engine)) });
     auto* layout = new QVBoxLayout(scope);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildRootView(*scope));
@@ -123,8 +124,9 @@ RootProviderScope::~RootProviderScope()
 
 QString legacyImportFailedMessage()
 {
-    return QStringLiteral("Dovrenta could not copy your existing app data. Close the app and retry, or contact %1. "
-                          "Your original data has been preserved.")
+    return QStringLiteral(
+        "Dovrenta could not copy your existing app data. Close the app and retry, or contact %1. "
+        "Your original data has been preserved.")
         .arg(supportAddress());
 }
 
@@ -154,8 +156,9 @@ QCoro::Task<> startApplication(Engine& engine, FirebaseCore& cloud)
         FirebaseBootstrap(cloud).initialize();
     } catch (const std::exception& error) {
         qCCritical(startupLog) << "The cloud app core could not be initialised:" << error.what();
-        showErrorScreen(engine, QStringLiteral("Dovrenta could not start. Close the app and retry, or contact %1.")
-                                    .arg(supportAddress()));
+        showErrorScreen(engine,
+            QStringLiteral("Dovrenta could not start. Close the app and retry, or contact %1.")
+                .arg(supportAddress()));
         co_return;
     }
     auto rootView = startRootView(engine);

@@ -46,7 +46,7 @@ protected:
 
     QTemporaryDir roaming;
     QWidget contentView;
-    Engine engine{contentView, std::make_shared<MethodChannelRegistry>(), {}};
+    Engine engine { contentView, std::make_shared<MethodChannelRegistry>(), {} };
     FirebaseCore cloud;
     int firstFrames = 0;
     bool rootViewAtFirstFrame = false;

@@ -67,9 +67,8 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     : QWidget(parent)
     , shell_(shell)
     , scope_(new ConsumerScope(shell.container(), this))
-    , navigator_(new RouterView(shell.router(), [&shell](const RouteEntry& entry) {
-        return buildRouteScreen(shell, entry);
-    }))
+    , navigator_(new RouterView(
+          shell.router(), [&shell](const RouteEntry& entry) { return buildRouteScreen(shell, entry); }))
     , demoBanner_(new DemoBanner)
     , offlineBanner_(nullptr)
     , messenger_(nullptr)
@@ -106,12 +105,12 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
         [this](const TenantState& tenant) { demoBanner_->setVisible(tenant && tenant->isDemo()); });
 
     // A table link opens the table's details, after sign-in when nobody is signed in.
-    scope_->listen(appLinkIntentControllerProvider, [this](const AppLinkIntentState& previous,
-                                                           const AppLinkIntentState& next) {
-        if (next.tableId && next.revision != previous.revision) {
-            openTableLink(*next.tableId);
-        }
-    });
+    scope_->listen(appLinkIntentControllerProvider,
+        [this](const AppLinkIntentState& previous, const AppLinkIntentState& next) {
+            if (next.tableId && next.revision != previous.revision) {
+                openTableLink(*next.tableId);
+            }
+        });
     const auto user = scope_->read(authControllerProvider);
     userId_ = user ? std::optional<QString>(user->id) : std::nullopt;
     scope_->listen(authControllerProvider,
@@ -137,7 +136,7 @@ void DovrentaApp::openTableLink(const QString& tableId)
         return;
     }
     shell_.container().read(appLinkIntentControllerProvider.notifier()).clear();
-    shell_.router().go(RouteNames::tableDetails, {{routeParameter("tableId"), tableId}});
+    shell_.router().go(RouteNames::tableDetails, { { routeParameter("tableId"), tableId } });
 }
 
 void DovrentaApp::followUser(const std::optional<AppUser>& user)

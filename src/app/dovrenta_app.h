@@ -26,8 +26,8 @@ class DovrentaApp : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr char demoBannerText[] =
-        "Halvri Tamsek demo \u00b7 Read-only. Changes and payments are disabled.";
+    static constexpr char demoBannerText[]
+        = "Halvri Tamsek demo \u00b7 Read-only. Changes and payments are disabled.";
 
     explicit DovrentaApp(ShellServices& shell, QWidget* parent = nullptr);
     ~DovrentaApp() override;

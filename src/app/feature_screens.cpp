@@ -22,35 +22,33 @@ namespace {
 
 using ScreenBuilder = std::function<QWidget*(ShellServices&, const RouteEntry&)>;
 
-template <typename Screen>
-ScreenBuilder withEntry()
+template <typename Screen> ScreenBuilder withEntry()
 {
     return [](ShellServices& shell, const RouteEntry& entry) { return new Screen(shell, entry); };
 }
 
-template <typename Screen>
-ScreenBuilder withoutEntry()
+template <typename Screen> ScreenBuilder withoutEntry()
 {
     return [](ShellServices& shell, const RouteEntry&) { return new Screen(shell); };
 }
 
 const QHash<QString, ScreenBuilder>& builders()
 {
-    static const QHash<QString, ScreenBuilder> table{
-        {RouteNames::splash, withoutEntry<SplashScreen>()},
-        {RouteNames::login, withoutEntry<LoginScreen>()},
-        {RouteNames::otp, withEntry<OtpScreen>()},
-        {RouteNames::help, withEntry<HelpDocsScreen>()},
-        {RouteNames::adminProfile, withEntry<ProfileScreen>()},
-        {RouteNames::deliveryProfile, withEntry<ProfileScreen>()},
-        {RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>()},
-        {RouteNames::deliveryProfileEdit, withEntry<ProfileEditScreen>()},
-        {RouteNames::catalogue, withEntry<CatalogueScreen>()},
-        {RouteNames::deliveryCatalogue, withEntry<CatalogueScreen>()},
-        {RouteNames::catalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>()},
-        {RouteNames::deliveryCatalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>()},
-        {RouteNames::catalogueCategoryCreate, withEntry<CatalogueCategoryFormScreen>()},
-        {RouteNames::catalogueCategoryEdit, withEntry<CatalogueCategoryFormScreen>()},
+    static const QHash<QString, ScreenBuilder> table {
+        { RouteNames::splash, withoutEntry<SplashScreen>() },
+        { RouteNames::login, withoutEntry<LoginScreen>() },
+        { RouteNames::otp, withEntry<OtpScreen>() },
+        { RouteNames::help, withEntry<HelpDocsScreen>() },
+        { RouteNames::adminProfile, withEntry<ProfileScreen>() },
+        { RouteNames::deliveryProfile, withEntry<ProfileScreen>() },
+        { RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>() },
+        { RouteNames::deliveryProfileEdit, withEntry<ProfileEditScreen>() },
+        { RouteNames::catalogue, withEntry<CatalogueScreen>() },
+        { RouteNames::deliveryCatalogue, withEntry<CatalogueScreen>() },
+        { RouteNames::catalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>() },
+        { RouteNames::deliveryCatalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>() },
+        { RouteNames::catalogueCategoryCreate, withEntry<CatalogueCategoryFormScreen>() },
+        { RouteNames::catalogueCategoryEdit, withEntry<CatalogueCategoryFormScreen>() },
     };
     return table;
 }

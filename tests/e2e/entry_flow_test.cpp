@@ -58,8 +58,7 @@ class EntryFlowTest : public test::ThemedTest {
 protected:
     explicit EntryFlowTest(sandbox::SandboxStore store = sandbox::SandboxStore::builtIn())
         : session(443, std::move(store))
-    {
-    }
+    { }
     // Requests still under way end while the application and its clients still live.
     ~EntryFlowTest() override
     {
@@ -74,8 +73,8 @@ protected:
     void storeSignedInSession(const QString& staffMobile)
     {
         const TenantConfiguration configuration = session.selectTenant(QStringLiteral("DOVR2026"));
-        test::runTask(session.secrets->write(QStringLiteral("tenant_configuration"),
-                                             QString::fromStdString(configuration.toJson().dump())));
+        test::runTask(session.secrets->write(
+            QStringLiteral("tenant_configuration"), QString::fromStdString(configuration.toJson().dump())));
         session.signIn(staffMobile);
         test::runTask(session.container.read(authControllerProvider.notifier()).hydrateSession());
         ASSERT_TRUE(session.cachedUserText().has_value());
@@ -88,13 +87,12 @@ protected:
     std::optional<AppUser> user() { return app_->user(); }
     DovrentaApp* app() const { return app_->app(); }
     QWidget* page() const { return app_->page(); }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return app_->find<T>(name);
-    }
+    template <typename T = QWidget> T* find(const QString& name) const { return app_->find<T>(name); }
     QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
-    QLineEdit* idBox(int index) const { return find<QLineEdit>(QStringLiteral("restaurant-id-%1").arg(index)); }
+    QLineEdit* idBox(int index) const
+    {
+        return find<QLineEdit>(QStringLiteral("restaurant-id-%1").arg(index));
+    }
     QString idBoxes() const
     {
         QString shown;
@@ -151,7 +149,9 @@ void PrintTo(const StaffCase& staff, std::ostream* out)
 
 class StaffSignInTest : public EntryFlowTest, public testing::WithParamInterface<StaffCase> {
 protected:
-    StaffSignInTest() : EntryFlowTest(seedWithMobileOf(QString::fromUtf8(GetParam().name))) {}
+    StaffSignInTest()
+        : EntryFlowTest(seedWithMobileOf(QString::fromUtf8(GetParam().name)))
+    { }
 };
 
 TEST_P(StaffSignInTest, RestaurantIdMobileNumberAndCodeSignInAndOpenTheRolesStartScreen)
@@ -190,17 +190,20 @@ TEST_P(StaffSignInTest, RestaurantIdMobileNumberAndCodeSignInAndOpenTheRolesStar
     main->click();
     ASSERT_TRUE(reaches(QStringLiteral("/otp")));
     EXPECT_EQ(router().current().location.query.value(QStringLiteral("phone")), typedMobile);
-    for (const char* step : {"/auth/phone-check", "/auth/otp/start"}) {
+    for (const char* step : { "/auth/phone-check", "/auth/otp/start" }) {
         const auto requests = requestsTo(step);
         ASSERT_EQ(requests.size(), 1) << step;
-        EXPECT_EQ(requests[0].json().value_or(Json::object()).value("mobile_number", ""), mobileNumber.toStdString())
+        EXPECT_EQ(requests[0].json().value_or(Json::object()).value("mobile_number", ""),
+            mobileNumber.toStdString())
             << step;
     }
     auto* otp = qobject_cast<OtpScreen*>(page());
     ASSERT_NE(otp, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), otp->codeBoxes()->input()) << "the code input takes the keyboard";
-    snapshot(QStringLiteral("entry_otp_") + QString::fromLatin1(GetParam().snapshotName) + QStringLiteral("_1280"));
-    snapshotNarrow(QStringLiteral("entry_otp_") + QString::fromLatin1(GetParam().snapshotName) + QStringLiteral("_899"));
+    snapshot(QStringLiteral("entry_otp_") + QString::fromLatin1(GetParam().snapshotName)
+        + QStringLiteral("_1280"));
+    snapshotNarrow(
+        QStringLiteral("entry_otp_") + QString::fromLatin1(GetParam().snapshotName) + QStringLiteral("_899"));
 
     // A wrong code: the service's message above the button, the digits kept.
     const QString code = *session.sandbox.service().sessions().lastOtpCode(mobileNumber);
@@ -210,7 +213,8 @@ TEST_P(StaffSignInTest, RestaurantIdMobileNumberAndCodeSignInAndOpenTheRolesStar
     }
     test::typeIntoFocus(wrong);
     otp->verifyButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return otp->errorLabel()->isVisible() && otp->verifyButton()->isEnabled(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return otp->errorLabel()->isVisible() && otp->verifyButton()->isEnabled(); }));
     EXPECT_EQ(otp->errorLabel()->text(), u"The OTP you entered is incorrect.");
     EXPECT_EQ(otp->codeBoxes()->code(), wrong);
     EXPECT_EQ(path(), u"/otp");
@@ -228,14 +232,13 @@ TEST_P(StaffSignInTest, RestaurantIdMobileNumberAndCodeSignInAndOpenTheRolesStar
     snapshot(QStringLiteral("entry_signed_in_") + QString::fromLatin1(GetParam().snapshotName));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SeedStaff, StaffSignInTest,
-    testing::Values(StaffCase{"Anil Kumar", "delivery_agent", "/agent/dashboard"},
-                    // The code screen opens the delivery board ("adminOrders") for a chef,
-                    // but the router's guard applies the route access rules: without
-                    // "orders.view_all" or "orders.assign_delivery" the chef is sent to
-                    // the chef's home, the kitchen board.
-                    StaffCase{"Joseph Mathew", "chef", "/admin/kitchen"}),
+INSTANTIATE_TEST_SUITE_P(SeedStaff, StaffSignInTest,
+    testing::Values(StaffCase { "Anil Kumar", "delivery_agent", "/agent/dashboard" },
+        // The code screen opens the delivery board ("adminOrders") for a chef,
+        // but the router's guard applies the route access rules: without
+        // "orders.view_all" or "orders.assign_delivery" the chef is sent to
+        // the chef's home, the kitchen board.
+        StaffCase { "Joseph Mathew", "chef", "/admin/kitchen" }),
     [](const testing::TestParamInfo<StaffCase>& info) { return std::string(info.param.snapshotName); });
 
 TEST_F(EntryFlowTest, TheDemoRestaurantShowsItsRolesUnderTheDemoBannerAndARoleSignsIn)
@@ -247,8 +250,9 @@ TEST_F(EntryFlowTest, TheDemoRestaurantShowsItsRolesUnderTheDemoBannerAndARoleSi
 
     button(QStringLiteral("loginDemo"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !demoRoleButtons().isEmpty(); }));
-    EXPECT_EQ(demoRoleButtons(), (QStringList{u"Admin"_qs, u"Manager"_qs, u"Receptionist"_qs, u"Waiter"_qs,
-                                              u"Table Runner"_qs, u"Chef"_qs, u"Delivery Agent"_qs, u"Cleaner"_qs}));
+    EXPECT_EQ(demoRoleButtons(),
+        (QStringList { u"Admin"_qs, u"Manager"_qs, u"Receptionist"_qs, u"Waiter"_qs, u"Table Runner"_qs,
+            u"Chef"_qs, u"Delivery Agent"_qs, u"Cleaner"_qs }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("restaurantName"))->text(), u"Halvri Demo Restaurant");
     EXPECT_FALSE(find(QStringLiteral("phone-number"))->isVisible());
     EXPECT_TRUE(banner->isVisible()) << "the banner shows on the sign-in page too";
@@ -257,7 +261,8 @@ TEST_F(EntryFlowTest, TheDemoRestaurantShowsItsRolesUnderTheDemoBannerAndARoleSi
     snapshotNarrow(QStringLiteral("entry_demo_roles_899"));
 
     const auto roles = find(QStringLiteral("demoRoles"))->findChildren<QPushButton*>();
-    const auto waiter = std::find_if(roles.begin(), roles.end(), [](const QPushButton* role) { return role->text() == u"Waiter"; });
+    const auto waiter = std::find_if(
+        roles.begin(), roles.end(), [](const QPushButton* role) { return role->text() == u"Waiter"; });
     ASSERT_NE(waiter, roles.end());
     (*waiter)->click();
     ASSERT_TRUE(test::waitUntil([&] { return user().has_value() && path() != u"/login"; }));
@@ -272,7 +277,8 @@ TEST_F(EntryFlowTest, ASessionRestoreThatNeverAnswersEndsOnSignInAfter25SecondsA
     clock.emplace();
     storeSignedInSession(QStringLiteral("9847000008"));
     const qsizetype earlierRenewals = requestsTo("/auth/refresh").size();
-    session.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/refresh"), sandbox::ResponseOverride::hang());
+    session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/auth/refresh"), sandbox::ResponseOverride::hang());
     startApp();
     EXPECT_EQ(path(), u"/splash");
     snapshot(QStringLiteral("entry_splash_waiting"));
@@ -301,7 +307,7 @@ TEST_F(EntryFlowTest, OfflineWithACachedUserAndNothingStoredAsksToConnectOnce)
     clock.emplace();
     storeSignedInSession(QStringLiteral("9847000008"));
     session.sandbox.service().setUnreachable(true);
-    connectivity->results = {ConnectivityKind::none};
+    connectivity->results = { ConnectivityKind::none };
     startApp();
     clock->advance(900ms);
     const auto notice = [&] { return find<QLabel>(QStringLiteral("splashOfflineNotice")); };
@@ -317,7 +323,7 @@ TEST_F(EntryFlowTest, OfflineWithACachedUserAndNothingStoredAsksToConnectOnce)
 
     // The connection is back: "Try again" opens the agent's start screen.
     session.sandbox.service().setUnreachable(false);
-    connectivity->change({ConnectivityKind::wifi});
+    connectivity->change({ ConnectivityKind::wifi });
     tryAgain->click();
     ASSERT_TRUE(reaches(QStringLiteral("/agent/dashboard")));
 }

@@ -19,7 +19,8 @@ void dovrenta_app_main(dovrenta::Engine* engine)
     new QLabel(QStringLiteral("Host test application"), &contentView);
 
     QPointer<QWidget> window = contentView.window();
-    const MethodChannel links(engine->channels(), QStringLiteral("online.brasvella/app_link"), ChannelSide::Application);
+    const MethodChannel links(
+        engine->channels(), QStringLiteral("online.brasvella/app_link"), ChannelSide::Application);
     links.setMethodCallHandler(immediateHandler([window](const MethodCall& call) {
         const QString link = call.arguments.toString();
         std::printf("%s %s\n", qPrintable(call.method), qPrintable(link));

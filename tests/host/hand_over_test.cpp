@@ -25,8 +25,9 @@ const QByteArray linkFrame = encodeHandOver(HandOverType::AppLink, "dovrenta://t
 const QByteArray frontFrame = encodeHandOver(HandOverType::BringToFront);
 const QByteArray fullHandOver = QByteArray(linkFrame).append(frontFrame);
 
-const QList<HandOverMessage> linkThenFront = {{HandOverType::AppLink, QStringLiteral("dovrenta://table/42")},
-                                              {HandOverType::BringToFront, {}}};
+const QList<HandOverMessage> linkThenFront
+    = { { HandOverType::AppLink, QStringLiteral("dovrenta://table/42") },
+          { HandOverType::BringToFront, {} } };
 
 TEST(HandOverReaderTest, ReadsALinkAndTheRequestToComeToTheFrontHoweverTheBytesArrive)
 {
@@ -43,7 +44,7 @@ TEST(HandOverReaderTest, ReadsALinkAndTheRequestToComeToTheFrontHoweverTheBytesA
     EXPECT_FALSE(byteByByte.isBroken());
 
     HandOverReader frontOnly;
-    EXPECT_EQ(frontOnly.read(frontFrame), (QList<HandOverMessage>{{HandOverType::BringToFront, {}}}));
+    EXPECT_EQ(frontOnly.read(frontFrame), (QList<HandOverMessage> { { HandOverType::BringToFront, {} } }));
 }
 
 TEST(HandOverReaderTest, AConnectionThatBreaksTheRulesYieldsNothingMore)
@@ -55,15 +56,15 @@ TEST(HandOverReaderTest, AConnectionThatBreaksTheRulesYieldsNothingMore)
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"unknown type", frame(3, "dovrenta://table/42")},
-        {"type zero", frame(0, {})},
-        {"payload too large, refused from its header", oversizeHeader},
-        {"link that is not UTF-8", frame(1, "dovrenta://table/\xff")},
-        {"text that is not a link", frame(1, "ftp://example.com/open/tables/1")},
-        {"empty link", frame(1, {})},
-        {"second link", linkFrame + linkFrame},
-        {"front request with a payload", frame(2, "x")},
-        {"anything after the front request", frontFrame + linkFrame},
+        { "unknown type", frame(3, "dovrenta://table/42") },
+        { "type zero", frame(0, {}) },
+        { "payload too large, refused from its header", oversizeHeader },
+        { "link that is not UTF-8", frame(1, "dovrenta://table/\xff") },
+        { "text that is not a link", frame(1, "ftp://example.com/open/tables/1") },
+        { "empty link", frame(1, {}) },
+        { "second link", linkFrame + linkFrame },
+        { "front request with a payload", frame(2, "x") },
+        { "anything after the front request", frontFrame + linkFrame },
     };
     for (const auto& testCase : cases) {
         HandOverReader reader;
@@ -81,18 +82,18 @@ TEST(HandOverReaderTest, AConnectionThatBreaksTheRulesYieldsNothingMore)
 class HandOverTest : public testing::Test {
 protected:
     QTemporaryDir runtime;
-    PosixHostPlatform first{QStringLiteral("TestAppMutex"), runtime.path()};
-    QSignalSpy links{&first, &HostPlatform::appLinkHandedOver};
-    QSignalSpy fronts{&first, &HostPlatform::bringToFrontRequested};
+    PosixHostPlatform first { QStringLiteral("TestAppMutex"), runtime.path() };
+    QSignalSpy links { &first, &HostPlatform::appLinkHandedOver };
+    QSignalSpy fronts { &first, &HostPlatform::bringToFrontRequested };
 };
 
 TEST_F(HandOverTest, ALaterStartHandsItsLinkToTheRunningInstanceAndBringsItToTheFront)
 {
     ASSERT_EQ(first.claimSingleInstance(), HostPlatform::InstanceClaim::First);
     // Only the user can reach the socket.
-    EXPECT_EQ(QFileInfo(first.socketPath()).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                                                            QFile::WriteOther),
-              QFile::Permissions());
+    EXPECT_EQ(QFileInfo(first.socketPath()).permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
 
     PosixHostPlatform second(QStringLiteral("TestAppMutex"), runtime.path());
     ASSERT_EQ(second.claimSingleInstance(), HostPlatform::InstanceClaim::AlreadyRunning);
@@ -163,7 +164,7 @@ TEST_F(HandOverTest, AConnectionThatNeverFinishesIsDroppedAfterItsTime)
     ASSERT_TRUE(idle.waitForConnected(2000));
     idle.write(linkFrame);
     EXPECT_TRUE(test::waitUntil([&] { return idle.state() == QLocalSocket::UnconnectedState; },
-                                HandOverServer::connectionTimeout + std::chrono::seconds(3)));
+        HandOverServer::connectionTimeout + std::chrono::seconds(3)));
     // The link came through; the request to come to the front never did.
     EXPECT_EQ(links.size(), 1);
     EXPECT_EQ(fronts.size(), 0);

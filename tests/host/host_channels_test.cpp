@@ -18,13 +18,10 @@ namespace {
 
 class AppLinkRelayTest : public testing::Test {
 protected:
-    MethodResult ask(const QString& method)
-    {
-        return test::runTask(application.invokeMethod(method));
-    }
+    MethodResult ask(const QString& method) { return test::runTask(application.invokeMethod(method)); }
 
     std::shared_ptr<MethodChannelRegistry> registry = std::make_shared<MethodChannelRegistry>();
-    MethodChannel application{registry, AppLinkRelay::channelName, ChannelSide::Application};
+    MethodChannel application { registry, AppLinkRelay::channelName, ChannelSide::Application };
     AppLinkRelay relay;
 };
 
@@ -34,7 +31,8 @@ TEST_F(AppLinkRelayTest, ALinkThatCameBeforeTheChannelIsAnsweredOnceToGetInitial
     relay.deliverAppLink(QStringLiteral("dovrenta://table/2"));
     relay.open(registry);
 
-    EXPECT_EQ(ask(QStringLiteral("getInitialAppLink")), MethodResult::success(QStringLiteral("dovrenta://table/2")));
+    EXPECT_EQ(ask(QStringLiteral("getInitialAppLink")),
+        MethodResult::success(QStringLiteral("dovrenta://table/2")));
     EXPECT_EQ(ask(QStringLiteral("getInitialAppLink")), MethodResult::success());
     EXPECT_TRUE(ask(QStringLiteral("getInitialSharedLocation")).isNotImplemented());
 }
@@ -76,7 +74,10 @@ protected:
         return test::runTask(application.invokeMethod(QStringLiteral("setWindowIcon"), argument));
     }
 
-    static QImage shown(const QIcon& icon) { return icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32); }
+    static QImage shown(const QIcon& icon)
+    {
+        return icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
 
     QString writeIcon(const QString& name, QColor colour, int size = 48)
     {
@@ -90,15 +91,16 @@ protected:
     QTemporaryDir folder;
     QWidget window;
     std::shared_ptr<MethodChannelRegistry> registry = std::make_shared<MethodChannelRegistry>();
-    MethodChannel application{registry, BrandingChannel::channelName, ChannelSide::Application};
-    BrandingChannel branding{registry, window};
+    MethodChannel application { registry, BrandingChannel::channelName, ChannelSide::Application };
+    BrandingChannel branding { registry, window };
 };
 
 TEST_F(BrandingChannelTest, AnIconFileBecomesTheWindowIconAndNoValueOrANonTextValueRestoresTheBuiltInOne)
 {
     const QImage builtIn = shown(builtInWindowIcon());
-    for (const QVariant& restore : {QVariant(), QVariant(42), QVariant(QByteArray("/tmp/icon.ico"))}) {
-        ASSERT_EQ(setWindowIcon(writeIcon(QStringLiteral("restaurant.ico"), Qt::red)), MethodResult::success());
+    for (const QVariant& restore : { QVariant(), QVariant(42), QVariant(QByteArray("/tmp/icon.ico")) }) {
+        ASSERT_EQ(
+            setWindowIcon(writeIcon(QStringLiteral("restaurant.ico"), Qt::red)), MethodResult::success());
         const QImage fromFile = shown(window.windowIcon());
         EXPECT_EQ(fromFile.size(), QSize(64, 64));
         EXPECT_EQ(fromFile.pixelColor(32, 32), QColor(Qt::red));
@@ -122,10 +124,11 @@ TEST_F(BrandingChannelTest, AFileThatCannotBeLoadedIsRefusedAndTheIconStays)
     QFile cut(writeIcon(QStringLiteral("cut.ico"), Qt::yellow));
     ASSERT_TRUE(cut.resize(10));
 
-    for (const QString& path : {folder.filePath(QStringLiteral("missing.ico")), notAnIcon.fileName(), cut.fileName(),
-                                QString(), folder.path()}) {
-        EXPECT_EQ(setWindowIcon(path), MethodResult::error(QStringLiteral("invalid_icon"),
-                                                           QStringLiteral("Cannot load restaurant icon.")))
+    for (const QString& path : { folder.filePath(QStringLiteral("missing.ico")), notAnIcon.fileName(),
+             cut.fileName(), QString(), folder.path() }) {
+        EXPECT_EQ(setWindowIcon(path),
+            MethodResult::error(
+                QStringLiteral("invalid_icon"), QStringLiteral("Cannot load restaurant icon.")))
             << path.toStdString();
         EXPECT_EQ(window.windowIcon().cacheKey(), iconBefore);
     }
@@ -177,9 +180,9 @@ TEST(WindowIconTest, AnIconFileWithSeveralSizesGivesTheOneNearestTheIconSize)
         QList<QImage> images;
         QColor expected;
     } cases[] = {
-        {{filled(32, Qt::red), filled(48, Qt::green), filled(128, Qt::blue)}, Qt::green},
-        {{filled(256, Qt::red), filled(64, Qt::green), filled(16, Qt::blue)}, Qt::green},
-        {{filled(96, Qt::red), filled(32, Qt::blue)}, Qt::red},
+        { { filled(32, Qt::red), filled(48, Qt::green), filled(128, Qt::blue) }, Qt::green },
+        { { filled(256, Qt::red), filled(64, Qt::green), filled(16, Qt::blue) }, Qt::green },
+        { { filled(96, Qt::red), filled(32, Qt::blue) }, Qt::red },
     };
     for (const auto& testCase : cases) {
         QFile file(folder.filePath(QStringLiteral("multi.ico")));

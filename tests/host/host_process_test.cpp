@@ -94,15 +94,15 @@ struct stat statusOf(const QString& path)
 
 TEST(HostProcessTest, LaterStartsHandTheirFirstLinkToTheRunningInstanceAndEnd)
 {
-    RunningProgram first({QStringLiteral("--flag"), QStringLiteral("https://example.com/menu"),
-                          QStringLiteral("brasvella://table/1"), QStringLiteral("dovrenta://table/2")});
+    RunningProgram first({ QStringLiteral("--flag"), QStringLiteral("https://example.com/menu"),
+        QStringLiteral("brasvella://table/1"), QStringLiteral("dovrenta://table/2") });
     ASSERT_TRUE(first.waitForOutput(QStringLiteral("first frame"))) << first.log().toStdString();
     // Only the first link argument reaches the application.
     ASSERT_TRUE(first.waitForOutput(QStringLiteral("appLink brasvella://table/1\n")));
     EXPECT_FALSE(first.output().contains(QStringLiteral("dovrenta://table/2")));
 
-    RunningProgram second({QStringLiteral("not-a-link"), QStringLiteral("http://example.com/open/tables/9"),
-                           QStringLiteral("dovrenta://table/3")});
+    RunningProgram second({ QStringLiteral("not-a-link"), QStringLiteral("http://example.com/open/tables/9"),
+        QStringLiteral("dovrenta://table/3") });
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(first.waitForOutput(QStringLiteral("appLink http://example.com/open/tables/9\n")));
     EXPECT_TRUE(first.waitForLog(broughtToFront));
@@ -114,7 +114,7 @@ TEST(HostProcessTest, LaterStartsHandTheirFirstLinkToTheRunningInstanceAndEnd)
     EXPECT_TRUE(first.waitForLog(broughtToFront, 2));
     EXPECT_EQ(first.output().count(QStringLiteral("appLink")), 2);
 
-    RunningProgram closer({QStringLiteral("dovrenta://test/close-window")});
+    RunningProgram closer({ QStringLiteral("dovrenta://test/close-window") });
     EXPECT_EQ(closer.exitCode(), 0);
     EXPECT_EQ(first.exitCode(), 0);
 
@@ -168,7 +168,7 @@ TEST(HostProcessTest, AProgramWithoutItsApplicationLibraryEndsWithExitCodeOne)
     const QString program = QDir(folder.path()).filePath(QStringLiteral("Dovrenta"));
     ASSERT_TRUE(QFile::copy(fixtureProgram, program));
 
-    RunningProgram lonely({QStringLiteral("dovrenta://table/1")}, program);
+    RunningProgram lonely({ QStringLiteral("dovrenta://table/1") }, program);
     EXPECT_EQ(lonely.exitCode(), 1);
     EXPECT_TRUE(lonely.log().contains(QStringLiteral("libapp.so"))) << lonely.log().toStdString();
 

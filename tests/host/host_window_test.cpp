@@ -15,12 +15,12 @@ const QString fixtureDataFolder = QStringLiteral(DOVRENTA_FIXTURE_DATA_DIR);
 
 class HostWindowTest : public testing::Test {
 protected:
-    PosixHostPlatform platform{QStringLiteral("TestAppMutex")};
+    PosixHostPlatform platform { QStringLiteral("TestAppMutex") };
 };
 
 TEST_F(HostWindowTest, TheApplicationBuildsItsRootViewInTheWindowWhichShowsOnItsFirstFrame)
 {
-    HostWindow window(EngineProject{appDataFolder, {}}, platform);
+    HostWindow window(EngineProject { appDataFolder, {} }, platform);
     ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Dovrenta"));
@@ -40,7 +40,7 @@ TEST_F(HostWindowTest, TheApplicationBuildsItsRootViewInTheWindowWhichShowsOnIts
 
 TEST_F(HostWindowTest, TheWindowStaysHiddenUntilTheApplicationsFirstFrame)
 {
-    HostWindow window(EngineProject{fixtureDataFolder, {}}, platform);
+    HostWindow window(EngineProject { fixtureDataFolder, {} }, platform);
     ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(test::waitUntil([&] { return window.isVisible(); }));
@@ -48,8 +48,9 @@ TEST_F(HostWindowTest, TheWindowStaysHiddenUntilTheApplicationsFirstFrame)
 
 TEST_F(HostWindowTest, TheHostAnswersItsTwoChannelsAndNoOther)
 {
-    HostWindow window(EngineProject{appDataFolder, {QStringLiteral("--x"), QStringLiteral("dovrenta://table/1")}},
-                      platform);
+    HostWindow window(
+        EngineProject { appDataFolder, { QStringLiteral("--x"), QStringLiteral("dovrenta://table/1") } },
+        platform);
     ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
     const auto& registry = window.engineView()->engine().channels();
     const auto ask = [&](const QString& channel, const QString& method) {
@@ -57,19 +58,21 @@ TEST_F(HostWindowTest, TheHostAnswersItsTwoChannelsAndNoOther)
     };
     // The first link argument went out as "appLink" at once, so none is pending.
     EXPECT_EQ(ask(QStringLiteral("online.brasvella/app_link"), QStringLiteral("getInitialAppLink")),
-              MethodResult::success());
-    EXPECT_EQ(ask(QStringLiteral("dovrenta/branding"), QStringLiteral("setWindowIcon")), MethodResult::success());
-    EXPECT_TRUE(ask(QStringLiteral("online.brasvella/shared_location"), QStringLiteral("getInitialSharedLocation"))
-                    .isNotImplemented());
+        MethodResult::success());
+    EXPECT_EQ(
+        ask(QStringLiteral("dovrenta/branding"), QStringLiteral("setWindowIcon")), MethodResult::success());
+    EXPECT_TRUE(
+        ask(QStringLiteral("online.brasvella/shared_location"), QStringLiteral("getInitialSharedLocation"))
+            .isNotImplemented());
 
     window.deliverAppLink(QStringLiteral("dovrenta://table/2")); // goes out as "appLink", too
     EXPECT_EQ(ask(QStringLiteral("online.brasvella/app_link"), QStringLiteral("getInitialAppLink")),
-              MethodResult::success());
+        MethodResult::success());
 }
 
 TEST_F(HostWindowTest, BringingToTheFrontRestoresAMinimisedWindow)
 {
-    HostWindow window(EngineProject{appDataFolder, {}}, platform);
+    HostWindow window(EngineProject { appDataFolder, {} }, platform);
     ASSERT_TRUE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
@@ -80,7 +83,7 @@ TEST_F(HostWindowTest, BringingToTheFrontRestoresAMinimisedWindow)
 
 TEST_F(HostWindowTest, AWindowWithoutTheApplicationIsNotCreated)
 {
-    HostWindow window(EngineProject{QStringLiteral("/nonexistent/data"), {}}, platform);
+    HostWindow window(EngineProject { QStringLiteral("/nonexistent/data"), {} }, platform);
     EXPECT_FALSE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
     EXPECT_FALSE(window.engineView());
     EXPECT_FALSE(window.isVisible());

@@ -7,7 +7,9 @@ namespace dovrenta::test {
 // Lives in the frame of a sleeping coroutine; it leaves the clock's list when
 // the coroutine ends or is destroyed while asleep.
 struct FakeClock::Sleeper {
-    Sleeper(std::vector<Sleeper*>& registry, QDateTime due) : registry(registry), deadline(std::move(due))
+    Sleeper(std::vector<Sleeper*>& registry, QDateTime due)
+        : registry(registry)
+        , deadline(std::move(due))
     {
         registry.push_back(this);
     }
@@ -26,12 +28,13 @@ struct SleepAwaiter {
     std::coroutine_handle<>& slot;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> awaiting) const noexcept { slot = awaiting; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 } // namespace
 
-FakeClock::FakeClock(QDateTime start) : now_(std::move(start))
+FakeClock::FakeClock(QDateTime start)
+    : now_(std::move(start))
 {
     Clock::setCurrentForTesting(this);
 }
@@ -50,7 +53,7 @@ QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration)
 {
     requested_.push_back(duration);
     Sleeper sleeper(sleepers_, now_.addMSecs(duration.count()));
-    co_await SleepAwaiter{sleeper.handle};
+    co_await SleepAwaiter { sleeper.handle };
 }
 
 void FakeClock::advance(std::chrono::milliseconds step)
@@ -58,7 +61,7 @@ void FakeClock::advance(std::chrono::milliseconds step)
     const QDateTime target = now_.addMSecs(step.count());
     for (;;) {
         auto due = std::min_element(sleepers_.begin(), sleepers_.end(),
-                                    [](Sleeper* a, Sleeper* b) { return a->deadline < b->deadline; });
+            [](Sleeper* a, Sleeper* b) { return a->deadline < b->deadline; });
         if (due == sleepers_.end() || (*due)->deadline > target) {
             break;
         }

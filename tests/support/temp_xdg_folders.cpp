@@ -15,18 +15,19 @@ struct Folder {
 };
 
 constexpr Folder folders[] = {
-    {"HOME", "home"},
-    {"XDG_CONFIG_HOME", "home/.config"},
-    {"XDG_DATA_HOME", "home/.local/share"},
-    {"XDG_STATE_HOME", "home/.local/state"},
-    {"XDG_CACHE_HOME", "home/.cache"},
-    {"XDG_RUNTIME_DIR", "runtime"},
-    {"TMPDIR", "tmp"},
+    { "HOME", "home" },
+    { "XDG_CONFIG_HOME", "home/.config" },
+    { "XDG_DATA_HOME", "home/.local/share" },
+    { "XDG_STATE_HOME", "home/.local/state" },
+    { "XDG_CACHE_HOME", "home/.cache" },
+    { "XDG_RUNTIME_DIR", "runtime" },
+    { "TMPDIR", "tmp" },
 };
 
 } // namespace
 
-TempXdgFolders::TempXdgFolders() : root_(QDir::tempPath() + QStringLiteral("/dovrenta-test-XXXXXX"))
+TempXdgFolders::TempXdgFolders()
+    : root_(QDir::tempPath() + QStringLiteral("/dovrenta-test-XXXXXX"))
 {
     if (!root_.isValid()) {
         throw std::runtime_error("cannot create a temporary folder for the test");
@@ -36,12 +37,12 @@ TempXdgFolders::TempXdgFolders() : root_(QDir::tempPath() + QStringLiteral("/dov
         QDir().mkpath(path);
         const QByteArray name(folder.variable);
         saved_[name] = qEnvironmentVariableIsSet(folder.variable)
-                           ? std::optional<QByteArray>(qgetenv(folder.variable))
-                           : std::nullopt;
+            ? std::optional<QByteArray>(qgetenv(folder.variable))
+            : std::nullopt;
         qputenv(folder.variable, QFile::encodeName(path));
     }
     QFile::setPermissions(root_.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir().mkpath(home() + QStringLiteral("/Documents"));
 }
 

@@ -12,7 +12,10 @@ namespace {
 
 class FreshFoldersPerTest : public testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const testing::TestInfo&) override { folders_ = std::make_unique<dovrenta::test::TempXdgFolders>(); }
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        folders_ = std::make_unique<dovrenta::test::TempXdgFolders>();
+    }
     void OnTestEnd(const testing::TestInfo&) override { folders_.reset(); }
 
 private:

@@ -22,7 +22,7 @@ void addBrandingRoutes(SandboxRouter& router, const SandboxStore& store)
             continue;
         }
         router.add("GET", *tenant.logoPath, [image](const SandboxRequest&, const RouteParams&) {
-            return SandboxReply{200, "image/png", image};
+            return SandboxReply { 200, "image/png", image };
         });
     }
 }

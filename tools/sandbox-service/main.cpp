@@ -18,7 +18,7 @@ namespace {
 struct Options {
     QHostAddress address;
     quint16 port = 0;
-    QString seedFile;  // empty: the built-in sample restaurant
+    QString seedFile; // empty: the built-in sample restaurant
     QString stateDir;
 };
 
@@ -30,17 +30,17 @@ std::optional<Options> readOptions(const QCoreApplication& app)
         QStringLiteral("Local stand-in for the restaurant service: HTTPS with a sample restaurant."));
     parser.addHelpOption();
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on."),
-                                  QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
-                                  QStringLiteral("port"), QStringLiteral("443"));
+        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"),
+        QStringLiteral("Port to listen on; 0 picks a free one."), QStringLiteral("port"),
+        QStringLiteral("443"));
     const QCommandLineOption seed(QStringLiteral("seed"),
-                                  QStringLiteral("Seed file with the restaurants to serve (default: the built-in one)."),
-                                  QStringLiteral("file"));
-    const QCommandLineOption stateDir(
-        QStringLiteral("state-dir"),
+        QStringLiteral("Seed file with the restaurants to serve (default: the built-in one)."),
+        QStringLiteral("file"));
+    const QCommandLineOption stateDir(QStringLiteral("state-dir"),
         QStringLiteral("Folder that keeps the certificate authority; clients trust its ca.pem."),
         QStringLiteral("dir"), QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-    parser.addOptions({host, port, seed, stateDir});
+    parser.addOptions({ host, port, seed, stateDir });
     parser.process(app);
 
     Options options;
@@ -70,20 +70,20 @@ int main(int argc, char** argv)
     const Options& options = *parsed;
 
     try {
-        SandboxService service(options.seedFile.isEmpty() ? SandboxStore::builtIn()
-                                                          : SandboxStore::fromFile(options.seedFile),
-                               SandboxCertificates::inFolder(options.stateDir));
+        SandboxService service(
+            options.seedFile.isEmpty() ? SandboxStore::builtIn() : SandboxStore::fromFile(options.seedFile),
+            SandboxCertificates::inFolder(options.stateDir));
         if (service.start(options.port, options.address) == 0) {
-            err << "dovrenta-sandbox: cannot listen on " << options.address.toString() << " port " << options.port
-                << " (in use, or not permitted)" << Qt::endl;
+            err << "dovrenta-sandbox: cannot listen on " << options.address.toString() << " port "
+                << options.port << " (in use, or not permitted)" << Qt::endl;
             return 1;
         }
         out << "Sandbox service listening on " << service.baseUrl().toString() << Qt::endl;
         out << "Certificate authority: " << QDir(options.stateDir).filePath(SandboxCertificates::caFileName())
             << Qt::endl;
         for (const SandboxTenant& tenant : service.store().tenants()) {
-            out << (tenant.isDemo ? "Demo restaurant ID " : "Restaurant ID ") << tenant.code << ": " << tenant.name
-                << Qt::endl;
+            out << (tenant.isDemo ? "Demo restaurant ID " : "Restaurant ID ") << tenant.code << ": "
+                << tenant.name << Qt::endl;
         }
 
         TerminationSignals terminationSignals;

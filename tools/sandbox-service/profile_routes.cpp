@@ -30,7 +30,8 @@ QString route(const char* path)
 
 SandboxReply invalidField(const char* field, const QString& message)
 {
-    return failureReply(422, validationFailed, message, Json{{field, Json::array({message.toStdString()})}});
+    return failureReply(
+        422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
 }
 
 // The trimmed text under `key`: none for null, an absent key or blanks;
@@ -50,13 +51,14 @@ std::optional<std::optional<QString>> optionalBodyText(const Json& body, std::st
 
 bool isUpiId(const std::optional<QString>& upiId)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]{2,256}@[A-Za-z][A-Za-z0-9]{1,63}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9._-]{2,256}@[A-Za-z][A-Za-z0-9]{1,63}$"));
     return !upiId || pattern.match(*upiId).hasMatch();
 }
 
 bool isAdmin(const SandboxStaffMember& member)
 {
-    for (const QString& role : {QStringLiteral("super_admin"), QStringLiteral("admin")}) {
+    for (const QString& role : { QStringLiteral("super_admin"), QStringLiteral("admin") }) {
         if (member.role == role || member.roleSlugs.contains(role)) {
             return true;
         }
@@ -75,25 +77,27 @@ using MemberHandler = std::function<SandboxReply(const Member&, const Json& body
 // bearer token of that tenant it answers 401.
 RouteHandler forMember(SandboxSessions& sessions, SandboxStore& store, MemberHandler handler)
 {
-    return [&sessions, &store, handler = std::move(handler)](const SandboxRequest& request, const RouteParams&) {
-        const SandboxCaller caller = sessions.callerOf(request);
-        Member member;
-        for (SandboxTenant& tenant : store.tenants()) {
-            if (caller.tenant == nullptr || caller.staff == nullptr || tenant.id != caller.tenant->id) {
-                continue;
-            }
-            member.tenant = &tenant;
-            for (SandboxStaffMember& staff : tenant.staff) {
-                if (staff.id == caller.staff->id) {
-                    member.staff = &staff;
+    return
+        [&sessions, &store, handler = std::move(handler)](const SandboxRequest& request, const RouteParams&) {
+            const SandboxCaller caller = sessions.callerOf(request);
+            Member member;
+            for (SandboxTenant& tenant : store.tenants()) {
+                if (caller.tenant == nullptr || caller.staff == nullptr || tenant.id != caller.tenant->id) {
+                    continue;
+                }
+                member.tenant = &tenant;
+                for (SandboxStaffMember& staff : tenant.staff) {
+                    if (staff.id == caller.staff->id) {
+                        member.staff = &staff;
+                    }
                 }
             }
-        }
-        if (member.staff == nullptr) {
-            return failureReply(401, notSignedIn, QStringLiteral("Your session has ended. Please sign in again."));
-        }
-        return handler(member, request.json().value_or(Json::object()));
-    };
+            if (member.staff == nullptr) {
+                return failureReply(
+                    401, notSignedIn, QStringLiteral("Your session has ended. Please sign in again."));
+            }
+            return handler(member, request.json().value_or(Json::object()));
+        };
 }
 
 SandboxReply updateProfile(const Member& member, const Json& body)
@@ -119,11 +123,11 @@ SandboxReply updateProfile(const Member& member, const Json& body)
 
 Json paymentSettingsJson(const UpiAccount& store, const SandboxStaffMember& member)
 {
-    return Json{
-        {"store_upi_id", json::optionalText(store.upiId)},
-        {"store_upi_payee_name", json::optionalText(store.payeeName)},
-        {"personal_upi_id", json::optionalText(member.upiId)},
-        {"personal_upi_payee_name", json::optionalText(member.upiPayeeName)},
+    return Json {
+        { "store_upi_id", json::optionalText(store.upiId) },
+        { "store_upi_payee_name", json::optionalText(store.payeeName) },
+        { "personal_upi_id", json::optionalText(member.upiId) },
+        { "personal_upi_payee_name", json::optionalText(member.upiPayeeName) },
     };
 }
 
@@ -138,7 +142,7 @@ std::variant<UpiAccount, SandboxReply> accountFrom(const Json& body, const char*
     if (!payeeName) {
         return invalidField(nameKey, QStringLiteral("The payee name must be text."));
     }
-    return UpiAccount{*upiId, *payeeName};
+    return UpiAccount { *upiId, *payeeName };
 }
 
 } // namespace
@@ -150,36 +154,36 @@ void addProfileRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
     router.add("PATCH", route("/profile"), forMember(sessions, store, updateProfile));
 
     router.add("GET", route("/payment-settings"),
-               forMember(sessions, store, [accounts](const Member& member, const Json&) {
-                   return successReply(paymentSettingsJson(accounts->value(member.tenant->id), *member.staff));
-               }));
+        forMember(sessions, store, [accounts](const Member& member, const Json&) {
+            return successReply(paymentSettingsJson(accounts->value(member.tenant->id), *member.staff));
+        }));
 
     router.add("PATCH", route("/payment-settings/me"),
-               forMember(sessions, store, [accounts](const Member& member, const Json& body) {
-                   const auto account = accountFrom(body, "upi_id", "upi_payee_name");
-                   if (const auto* refusal = std::get_if<SandboxReply>(&account)) {
-                       return *refusal;
-                   }
-                   member.staff->upiId = std::get<UpiAccount>(account).upiId;
-                   member.staff->upiPayeeName = std::get<UpiAccount>(account).payeeName;
-                   return successReply(paymentSettingsJson(accounts->value(member.tenant->id), *member.staff),
-                                       QStringLiteral("Personal UPI updated."));
-               }));
+        forMember(sessions, store, [accounts](const Member& member, const Json& body) {
+            const auto account = accountFrom(body, "upi_id", "upi_payee_name");
+            if (const auto* refusal = std::get_if<SandboxReply>(&account)) {
+                return *refusal;
+            }
+            member.staff->upiId = std::get<UpiAccount>(account).upiId;
+            member.staff->upiPayeeName = std::get<UpiAccount>(account).payeeName;
+            return successReply(paymentSettingsJson(accounts->value(member.tenant->id), *member.staff),
+                QStringLiteral("Personal UPI updated."));
+        }));
 
     router.add("PATCH", route("/payment-settings/store"),
-               forMember(sessions, store, [accounts](const Member& member, const Json& body) {
-                   if (!isAdmin(*member.staff)) {
-                       return failureReply(403, forbidden,
-                                           QStringLiteral("You do not have permission to perform this action."));
-                   }
-                   const auto account = accountFrom(body, "store_upi_id", "store_upi_payee_name");
-                   if (const auto* refusal = std::get_if<SandboxReply>(&account)) {
-                       return *refusal;
-                   }
-                   (*accounts)[member.tenant->id] = std::get<UpiAccount>(account);
-                   return successReply(paymentSettingsJson(accounts->value(member.tenant->id), *member.staff),
-                                       QStringLiteral("Store UPI updated."));
-               }));
+        forMember(sessions, store, [accounts](const Member& member, const Json& body) {
+            if (!isAdmin(*member.staff)) {
+                return failureReply(
+                    403, forbidden, QStringLiteral("You do not have permission to perform this action."));
+            }
+            const auto account = accountFrom(body, "store_upi_id", "store_upi_payee_name");
+            if (const auto* refusal = std::get_if<SandboxReply>(&account)) {
+                return *refusal;
+            }
+            (*accounts)[member.tenant->id] = std::get<UpiAccount>(account);
+            return successReply(paymentSettingsJson(accounts->value(member.tenant->id), *member.staff),
+                QStringLiteral("Store UPI updated."));
+        }));
 }
 
 } // namespace dovrenta::sandbox

@@ -20,7 +20,7 @@ constexpr int unauthorized = 4009;
 
 QString frameText(const QString& event, const Json& data, const QString& channel = {})
 {
-    Json frame = Json{{"event", event.toStdString()}};
+    Json frame = Json { { "event", event.toStdString() } };
     if (!channel.isEmpty()) {
         frame["channel"] = channel.toStdString();
     }
@@ -32,7 +32,9 @@ QString frameText(const QString& event, const Json& data, const QString& channel
 QString newSocketId()
 {
     auto* random = QRandomGenerator::global();
-    return QStringLiteral("%1.%2").arg(random->bounded(100000, 999999)).arg(random->bounded(1000000, 9999999));
+    return QStringLiteral("%1.%2")
+        .arg(random->bounded(100000, 999999))
+        .arg(random->bounded(1000000, 9999999));
 }
 
 } // namespace
@@ -44,9 +46,10 @@ struct PusherServer::Connection {
 };
 
 PusherServer::PusherServer(QString appKey, QByteArray appSecret, QObject* parent)
-    : QObject(parent), appKey_(std::move(appKey)), appSecret_(std::move(appSecret))
-{
-}
+    : QObject(parent)
+    , appKey_(std::move(appKey))
+    , appSecret_(std::move(appSecret))
+{ }
 
 PusherServer::~PusherServer()
 {
@@ -57,7 +60,8 @@ PusherServer::~PusherServer()
 
 QString PusherServer::compiledAppKey()
 {
-    return QString::fromUtf8(build_options::reverbAppKey.data(), qsizetype(build_options::reverbAppKey.size()));
+    return QString::fromUtf8(
+        build_options::reverbAppKey.data(), qsizetype(build_options::reverbAppKey.size()));
 }
 
 QByteArray PusherServer::randomSecret()
@@ -69,8 +73,8 @@ QByteArray PusherServer::randomSecret()
 
 QString PusherServer::signature(const QString& socketId, const QString& channel) const
 {
-    const QByteArray digest = QMessageAuthenticationCode::hash((socketId + u':' + channel).toUtf8(), appSecret_,
-                                                               QCryptographicHash::Sha256);
+    const QByteArray digest = QMessageAuthenticationCode::hash(
+        (socketId + u':' + channel).toUtf8(), appSecret_, QCryptographicHash::Sha256);
     return appKey_ + u':' + QString::fromLatin1(digest.toHex());
 }
 
@@ -90,8 +94,8 @@ void PusherServer::accept(std::unique_ptr<QWebSocket> socket)
 
 void PusherServer::refuse(std::unique_ptr<QWebSocket> socket, int code, const QString& message)
 {
-    socket->sendTextMessage(frameText(QStringLiteral("pusher:error"),
-                                      Json{{"code", code}, {"message", message.toStdString()}}));
+    socket->sendTextMessage(frameText(
+        QStringLiteral("pusher:error"), Json { { "code", code }, { "message", message.toStdString() } }));
     socket->close();
     QWebSocket* raw = socket.release();
     connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
@@ -104,12 +108,13 @@ void PusherServer::establish(std::unique_ptr<QWebSocket> socket)
     connection->socket = std::move(socket);
     QWebSocket* raw = connection->socket.get();
     Connection* state = connection.get();
-    connect(raw, &QWebSocket::textMessageReceived, this, [this, state](const QString& text) { handleFrame(*state, text); });
+    connect(raw, &QWebSocket::textMessageReceived, this,
+        [this, state](const QString& text) { handleFrame(*state, text); });
     connect(raw, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
     connections_.push_back(std::move(connection));
     ++established_;
     raw->sendTextMessage(frameText(QStringLiteral("pusher:connection_established"),
-                                   Json{{"socket_id", state->socketId.toStdString()}, {"activity_timeout", 120}}));
+        Json { { "socket_id", state->socketId.toStdString() }, { "activity_timeout", 120 } }));
 }
 
 void PusherServer::handleFrame(Connection& connection, const QString& text)
@@ -118,7 +123,7 @@ void PusherServer::handleFrame(Connection& connection, const QString& text)
     if (!frame || !frame->is_object()) {
         return;
     }
-    received_.append({connection.socketId, *frame});
+    received_.append({ connection.socketId, *frame });
     const QString event = json::readText(*frame, "event");
     if (event == u"pusher:ping") {
         connection.socket->sendTextMessage(frameText(QStringLiteral("pusher:pong"), Json::object()));
@@ -132,9 +137,10 @@ void PusherServer::subscribe(Connection& connection, const Json& data)
 {
     const QString channel = json::readText(data, "channel");
     const bool isPrivate = channel.startsWith(u"private-");
-    if (channel.isEmpty() || (isPrivate && json::readText(data, "auth") != signature(connection.socketId, channel))) {
-        connection.socket->sendTextMessage(frameText(
-            QStringLiteral("pusher:error"), Json{{"code", unauthorized}, {"message", "Invalid signature"}}));
+    if (channel.isEmpty()
+        || (isPrivate && json::readText(data, "auth") != signature(connection.socketId, channel))) {
+        connection.socket->sendTextMessage(frameText(QStringLiteral("pusher:error"),
+            Json { { "code", unauthorized }, { "message", "Invalid signature" } }));
         return;
     }
     connection.channels.insert(channel);
@@ -194,7 +200,7 @@ QSet<QString> PusherServer::subscribedChannels(const QString& socketId) const
 void PusherServer::drop(QWebSocket* socket)
 {
     const auto it = std::find_if(connections_.begin(), connections_.end(),
-                                 [socket](const auto& connection) { return connection->socket.get() == socket; });
+        [socket](const auto& connection) { return connection->socket.get() == socket; });
     if (it == connections_.end()) {
         return;
     }

@@ -28,8 +28,8 @@ public:
     // `appSecret` signs channel authorisations; it never leaves the sandbox.
     // By default the key is the one this build's application uses, and the
     // secret is made for the run.
-    explicit PusherServer(QString appKey = compiledAppKey(), QByteArray appSecret = randomSecret(),
-                          QObject* parent = nullptr);
+    explicit PusherServer(
+        QString appKey = compiledAppKey(), QByteArray appSecret = randomSecret(), QObject* parent = nullptr);
     ~PusherServer() override;
 
     static QString compiledAppKey();

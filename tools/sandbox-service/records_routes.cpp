@@ -27,8 +27,9 @@ SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSi
     for (qint64 index = (page - 1) * pageSize; index < std::min(total, page * pageSize); ++index) {
         data.push_back(items[std::size_t(index)]);
     }
-    const Json pagination{{"current_page", page}, {"last_page", lastPage}, {"per_page", pageSize}, {"total", total}};
-    return successReply(data, {}, 100, Json{{"pagination", pagination}});
+    const Json pagination { { "current_page", page }, { "last_page", lastPage }, { "per_page", pageSize },
+        { "total", total } };
+    return successReply(data, {}, 100, Json { { "pagination", pagination } });
 }
 
 bool holdsRole(const SandboxStaffMember& member, const QString& role)
@@ -64,29 +65,33 @@ Json staffJson(const SandboxStaffMember& member, const TenantRecords& records)
     }
     double expenses = 0;
     for (const Json& expense : records.expenses) {
-        expenses += json::readText(expense, "agent_id").toStdString() == id ? json::readDouble(expense, "amount") : 0;
+        expenses += json::readText(expense, "agent_id").toStdString() == id
+            ? json::readDouble(expense, "amount")
+            : 0;
     }
-    return Json{
-        {"id", id},
-        {"name", member.name.toStdString()},
-        {"mobile_number", member.mobileNumber.toStdString()},
-        {"is_active", member.isActive},
-        {"role", member.role.toStdString()},
-        {"role_slugs", json::textList(member.roleSlugs)},
-        {"assigned_orders", assigned},
-        {"delivered_orders", delivered},
-        {"cash_collected", cash},
-        {"expenses", expenses},
-        {"upi_id", json::optionalText(member.upiId)},
-        {"upi_payee_name", json::optionalText(member.upiPayeeName)},
+    return Json {
+        { "id", id },
+        { "name", member.name.toStdString() },
+        { "mobile_number", member.mobileNumber.toStdString() },
+        { "is_active", member.isActive },
+        { "role", member.role.toStdString() },
+        { "role_slugs", json::textList(member.roleSlugs) },
+        { "assigned_orders", assigned },
+        { "delivered_orders", delivered },
+        { "cash_collected", cash },
+        { "expenses", expenses },
+        { "upi_id", json::optionalText(member.upiId) },
+        { "upi_payee_name", json::optionalText(member.upiPayeeName) },
     };
 }
 
-SandboxReply staffDirectory(const SandboxTenant& tenant, const TenantRecords& records, const QStringList& roles)
+SandboxReply staffDirectory(
+    const SandboxTenant& tenant, const TenantRecords& records, const QStringList& roles)
 {
     Json list = Json::array();
     for (const SandboxStaffMember& member : tenant.staff) {
-        if (std::any_of(roles.begin(), roles.end(), [&](const QString& role) { return holdsRole(member, role); })) {
+        if (std::any_of(
+                roles.begin(), roles.end(), [&](const QString& role) { return holdsRole(member, role); })) {
             list.push_back(staffJson(member, records));
         }
     }
@@ -111,13 +116,14 @@ SandboxReply adminDashboard(const TenantRecords& records)
         }
     }
     for (const Json& expense : records.expenses) {
-        expenses += isToday(json::readText(expense, "expense_date")) ? json::readDouble(expense, "amount") : 0;
+        expenses
+            += isToday(json::readText(expense, "expense_date")) ? json::readDouble(expense, "amount") : 0;
     }
-    return successReply(Json{{"total_orders_today", ordersToday}, {"ready_for_delivery_orders", ready},
-                             {"assigned_orders", assigned}, {"out_for_delivery_orders", outForDelivery},
-                             {"delivered_orders", delivered}, {"pending_deliveries", pending},
-                             {"total_cash_collected_today", cash}, {"total_expenses_today", expenses},
-                             {"gross_income_today", income}, {"active_agents", 0}});
+    return successReply(Json { { "total_orders_today", ordersToday }, { "ready_for_delivery_orders", ready },
+        { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
+        { "delivered_orders", delivered }, { "pending_deliveries", pending },
+        { "total_cash_collected_today", cash }, { "total_expenses_today", expenses },
+        { "gross_income_today", income }, { "active_agents", 0 } });
 }
 
 SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords& records)
@@ -138,14 +144,14 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         }
     }
     for (const Json& expense : records.expenses) {
-        if (json::readText(expense, "agent_id").toStdString() == id &&
-            isToday(json::readText(expense, "expense_date"))) {
+        if (json::readText(expense, "agent_id").toStdString() == id
+            && isToday(json::readText(expense, "expense_date"))) {
             expenses += json::readDouble(expense, "amount");
         }
     }
-    return successReply(Json{{"assigned_orders", assigned}, {"out_for_delivery_orders", outForDelivery},
-                             {"delivered_orders_today", deliveredToday}, {"cash_collected_today", cash},
-                             {"expenses_added_today", expenses}});
+    return successReply(Json { { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
+        { "delivered_orders_today", deliveredToday }, { "cash_collected_today", cash },
+        { "expenses_added_today", expenses } });
 }
 
 // The request's JSON object body, or nothing.
@@ -183,15 +189,15 @@ std::optional<SandboxReply> readCustomer(const SandboxRequest& request, Json& cu
     customer["name"] = name.toStdString();
     customer["mobile_number"] = json::readText(*body, "mobile_number").toStdString();
     customer["is_active"] = json::readBool(*body, "is_active", true);
-    customer["notes"] = json::optionalText(json::find(*body, "notes") ? std::optional(json::readText(*body, "notes"))
-                                                                     : std::nullopt);
+    customer["notes"] = json::optionalText(
+        json::find(*body, "notes") ? std::optional(json::readText(*body, "notes")) : std::nullopt);
     customer["updated_at"] = nowText();
     return std::nullopt;
 }
 
 SandboxReply createCustomer(const SandboxRequest& request, TenantRecords& records)
 {
-    Json customer{{"id", newRecordId()}};
+    Json customer { { "id", newRecordId() } };
     if (auto refusal = readCustomer(request, customer)) {
         return *refusal;
     }
@@ -213,11 +219,12 @@ SandboxReply updateCustomer(const SandboxRequest& request, const QString& id, Te
     return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
 }
 
-SandboxReply createExpense(const SandboxRequest& request, const SandboxStaffMember& caller, TenantRecords& records)
+SandboxReply createExpense(
+    const SandboxRequest& request, const SandboxStaffMember& caller, TenantRecords& records)
 {
     std::optional<Json> expense = objectBody(request);
-    static const QStringList types{QStringLiteral("petrol"), QStringLiteral("parking"), QStringLiteral("toll"),
-                                   QStringLiteral("other")};
+    static const QStringList types { QStringLiteral("petrol"), QStringLiteral("parking"),
+        QStringLiteral("toll"), QStringLiteral("other") };
     if (!expense || !types.contains(json::readText(*expense, "expense_type"))) {
         return invalidField("expense_type", QStringLiteral("Choose the kind of expense."));
     }
@@ -225,7 +232,8 @@ SandboxReply createExpense(const SandboxRequest& request, const SandboxStaffMemb
         return invalidField("amount", QStringLiteral("Enter an amount above zero."));
     }
     (*expense)["id"] = newRecordId();
-    (*expense)["created_by"] = Json{{"id", caller.id.toStdString()}, {"name", caller.name.toStdString()}};
+    (*expense)["created_by"]
+        = Json { { "id", caller.id.toStdString() }, { "name", caller.name.toStdString() } };
     records.expenses.push_back(*expense);
     return successReply(*expense, QStringLiteral("Expense saved."));
 }
@@ -237,48 +245,59 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
         router.add(method, apiRoute(path), forStaff(sessions, std::move(handler)));
     };
-    add("GET", "/orders", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-        return pageOf(records.of(*caller.tenant).orders, request, records.pageSize());
-    });
-    add("POST", "/orders", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-        return createOrder(request, records.of(*caller.tenant));
-    });
-    add("GET", "/customers", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-        return pageOf(records.of(*caller.tenant).customers, request, records.pageSize());
-    });
-    add("POST", "/customers", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-        return createCustomer(request, records.of(*caller.tenant));
-    });
+    add("GET", "/orders",
+        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+            return pageOf(records.of(*caller.tenant).orders, request, records.pageSize());
+        });
+    add("POST", "/orders",
+        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+            return createOrder(request, records.of(*caller.tenant));
+        });
+    add("GET", "/customers",
+        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+            return pageOf(records.of(*caller.tenant).customers, request, records.pageSize());
+        });
+    add("POST", "/customers",
+        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+            return createCustomer(request, records.of(*caller.tenant));
+        });
     add("PUT", "/customers/{id}",
         [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
             return updateCustomer(request, params.value(QStringLiteral("id")), records.of(*caller.tenant));
         });
-    add("GET", "/customer-locations", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-        return successReply(records.of(*caller.tenant).customerLocations);
-    });
-    add("GET", "/expenses", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-        return successReply(records.of(*caller.tenant).expenses);
-    });
-    add("POST", "/expenses", [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-        return createExpense(request, *caller.staff, records.of(*caller.tenant));
-    });
-    const auto directory = [&](const char* path, QStringList roles) {
-        add("GET", path, [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
+    add("GET", "/customer-locations",
+        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return successReply(records.of(*caller.tenant).customerLocations);
         });
+    add("GET", "/expenses",
+        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return successReply(records.of(*caller.tenant).expenses);
+        });
+    add("POST", "/expenses",
+        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+            return createExpense(request, *caller.staff, records.of(*caller.tenant));
+        });
+    const auto directory = [&](const char* path, QStringList roles) {
+        add("GET", path,
+            [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+                return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
+            });
     };
-    directory("/agents", {QStringLiteral("delivery_agent")});
-    directory("/admins", {QStringLiteral("super_admin"), QStringLiteral("admin")});
-    directory("/receptionists", {QStringLiteral("receptionist")});
-    add("GET", "/dashboard/admin", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-        if (!isAdmin(*caller.staff)) {
-            return failureReply(403, forbidden, QStringLiteral("You do not have permission to perform this action."));
-        }
-        return adminDashboard(records.of(*caller.tenant));
-    });
-    add("GET", "/dashboard/agent", [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-        return agentDashboard(*caller.staff, records.of(*caller.tenant));
-    });
+    directory("/agents", { QStringLiteral("delivery_agent") });
+    directory("/admins", { QStringLiteral("super_admin"), QStringLiteral("admin") });
+    directory("/receptionists", { QStringLiteral("receptionist") });
+    add("GET", "/dashboard/admin",
+        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            if (!isAdmin(*caller.staff)) {
+                return failureReply(
+                    403, forbidden, QStringLiteral("You do not have permission to perform this action."));
+            }
+            return adminDashboard(records.of(*caller.tenant));
+        });
+    add("GET", "/dashboard/agent",
+        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return agentDashboard(*caller.staff, records.of(*caller.tenant));
+        });
 }
 
 } // namespace dovrenta::sandbox

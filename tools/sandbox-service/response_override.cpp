@@ -6,44 +6,43 @@ namespace dovrenta::sandbox {
 
 ResponseOverride ResponseOverride::answer(SandboxReply reply)
 {
-    return {Action::Answer, std::move(reply), {}, 0};
+    return { Action::Answer, std::move(reply), {}, 0 };
 }
 
 ResponseOverride ResponseOverride::hang()
 {
-    return {Action::Hang, {}, {}, 0};
+    return { Action::Hang, {}, {}, 0 };
 }
 
 ResponseOverride ResponseOverride::closeConnection()
 {
-    return {Action::Close, {}, {}, 0};
+    return { Action::Close, {}, {}, 0 };
 }
 
 ResponseOverride ResponseOverride::loseAnswer()
 {
-    return {Action::LoseAnswer, {}, {}};
+    return { Action::LoseAnswer, {}, {} };
 }
 
 ResponseOverride ResponseOverride::delayed(std::chrono::milliseconds wait)
 {
-    return {Action::PassThrough, {}, wait, 0};
+    return { Action::PassThrough, {}, wait, 0 };
 }
 
 ResponseOverride ResponseOverride::flood(qint64 bytes)
 {
-    return {Action::Flood, {}, {}, bytes};
+    return { Action::Flood, {}, {}, bytes };
 }
 
 void OverrideTable::set(const QString& path, const QByteArray& method, ResponseOverride override)
 {
     const QByteArray upperMethod = method.toUpper();
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
-        return entry.path == path && entry.method == upperMethod;
-    });
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+        [&](const Entry& entry) { return entry.path == path && entry.method == upperMethod; });
     if (it != entries_.end()) {
         it->override = std::move(override);
     } else {
-        entries_.push_back({path, upperMethod, std::move(override)});
+        entries_.push_back({ path, upperMethod, std::move(override) });
     }
 }
 

@@ -15,17 +15,17 @@ namespace dovrenta::sandbox {
 // tests can make the network fail on purpose.
 struct ResponseOverride {
     enum class Action {
-        PassThrough,  // the normal answer, after `wait`
-        Answer,       // `reply` instead of the normal answer
-        Hang,         // never answer; the connection stays open until the service stops
-        Close,        // close the connection without answering
-        LoseAnswer,   // make the normal answer (the request takes effect), then close without sending it
-        Flood,        // a 200 answer with a chunked body of `floodBytes`, written as the client reads it
+        PassThrough, // the normal answer, after `wait`
+        Answer, // `reply` instead of the normal answer
+        Hang, // never answer; the connection stays open until the service stops
+        Close, // close the connection without answering
+        LoseAnswer, // make the normal answer (the request takes effect), then close without sending it
+        Flood, // a 200 answer with a chunked body of `floodBytes`, written as the client reads it
     };
 
     Action action = Action::PassThrough;
     SandboxReply reply;
-    std::chrono::milliseconds wait{0};
+    std::chrono::milliseconds wait { 0 };
     qint64 floodBytes = 0;
 
     static ResponseOverride answer(SandboxReply reply);

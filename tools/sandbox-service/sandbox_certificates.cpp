@@ -30,10 +30,8 @@ constexpr long kServerLifetime = 365 * kDay;
 // A stored authority that ends sooner than this is replaced.
 constexpr long kCaRenewalMargin = 30 * kDay;
 
-template <auto Free>
-struct OpenSslFree {
-    template <typename T>
-    void operator()(T* object) const { Free(object); }
+template <auto Free> struct OpenSslFree {
+    template <typename T> void operator()(T* object) const { Free(object); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslFree<EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, OpenSslFree<X509_free>>;
@@ -72,10 +70,10 @@ KeyPtr generateKey()
 struct CertificateSpec {
     const char* commonName;
     EVP_PKEY* subjectKey;
-    X509* issuer;        // nullptr: self-signed
+    X509* issuer; // nullptr: self-signed
     EVP_PKEY* issuerKey;
     long lifetimeSeconds;
-    std::vector<std::pair<const char*, const char*>> extensions;  // name and value, as in openssl.cnf
+    std::vector<std::pair<const char*, const char*>> extensions; // name and value, as in openssl.cnf
 };
 
 void addExtension(X509* certificate, X509V3_CTX* context, const char* name, const char* value)
@@ -114,11 +112,11 @@ CertPtr makeCertificate(const CertificateSpec& spec)
 
     X509_NAME* subject = X509_get_subject_name(cert);
     check(X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_UTF8,
-                                     reinterpret_cast<const unsigned char*>("Dovrenta sandbox"), -1, -1, 0),
-          "cannot set the organisation");
+              reinterpret_cast<const unsigned char*>("Dovrenta sandbox"), -1, -1, 0),
+        "cannot set the organisation");
     check(X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8,
-                                     reinterpret_cast<const unsigned char*>(spec.commonName), -1, -1, 0),
-          "cannot set the common name");
+              reinterpret_cast<const unsigned char*>(spec.commonName), -1, -1, 0),
+        "cannot set the common name");
     X509* issuer = spec.issuer != nullptr ? spec.issuer : cert;
     check(X509_set_issuer_name(cert, X509_get_subject_name(issuer)), "cannot set the issuer");
 
@@ -157,7 +155,8 @@ QByteArray certificatePem(X509* certificate)
 QByteArray keyPem(EVP_PKEY* key)
 {
     BioPtr bio = memoryBio();
-    check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr), "cannot write a key");
+    check(PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr),
+        "cannot write a key");
     return bioBytes(bio.get());
 }
 
@@ -170,12 +169,15 @@ Authority makeAuthority()
 {
     KeyPtr key = generateKey();
     CertPtr certificate = makeCertificate({
-        "Dovrenta Sandbox Certificate Authority", key.get(), nullptr, key.get(), kCaLifetime,
-        {{"basicConstraints", "critical,CA:TRUE,pathlen:0"},
-         {"keyUsage", "critical,keyCertSign,cRLSign"},
-         {"subjectKeyIdentifier", "hash"}},
+        "Dovrenta Sandbox Certificate Authority",
+        key.get(),
+        nullptr,
+        key.get(),
+        kCaLifetime,
+        { { "basicConstraints", "critical,CA:TRUE,pathlen:0" },
+            { "keyUsage", "critical,keyCertSign,cRLSign" }, { "subjectKeyIdentifier", "hash" } },
     });
-    return {std::move(certificate), std::move(key)};
+    return { std::move(certificate), std::move(key) };
 }
 
 // The stored authority, when both files read, belong together and stay valid
@@ -199,7 +201,7 @@ std::optional<Authority> readAuthority(const QByteArray& certificateText, const 
     if (X509_cmp_time(X509_get0_notAfter(certificate.get()), &renewBy) <= 0) {
         return std::nullopt;
     }
-    return Authority{std::move(certificate), std::move(key)};
+    return Authority { std::move(certificate), std::move(key) };
 }
 
 QByteArray readFile(const QString& path)
@@ -211,8 +213,8 @@ QByteArray readFile(const QString& path)
 void writeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions) || file.write(content) != content.size()
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions)
+        || file.write(content) != content.size() || !file.commit()) {
         throw CertificateError(QStringLiteral("sandbox certificates: cannot write %1: %2")
                                    .arg(path, file.errorString())
                                    .toStdString());
@@ -229,27 +231,30 @@ IssuedPem issueServerCertificate(const Authority& authority)
 {
     KeyPtr key = generateKey();
     CertPtr certificate = makeCertificate({
-        "localhost", key.get(), authority.certificate.get(), authority.key.get(), kServerLifetime,
-        {{"basicConstraints", "critical,CA:FALSE"},
-         {"keyUsage", "critical,digitalSignature"},
-         {"extendedKeyUsage", "serverAuth"},
-         {"subjectAltName", "DNS:localhost,IP:127.0.0.1"},
-         {"subjectKeyIdentifier", "hash"},
-         {"authorityKeyIdentifier", "keyid:always"}},
+        "localhost",
+        key.get(),
+        authority.certificate.get(),
+        authority.key.get(),
+        kServerLifetime,
+        { { "basicConstraints", "critical,CA:FALSE" }, { "keyUsage", "critical,digitalSignature" },
+            { "extendedKeyUsage", "serverAuth" }, { "subjectAltName", "DNS:localhost,IP:127.0.0.1" },
+            { "subjectKeyIdentifier", "hash" }, { "authorityKeyIdentifier", "keyid:always" } },
     });
-    return {certificatePem(authority.certificate.get()), certificatePem(certificate.get()), keyPem(key.get())};
+    return { certificatePem(authority.certificate.get()), certificatePem(certificate.get()),
+        keyPem(key.get()) };
 }
 
 } // namespace
 
-SandboxCertificates::SandboxCertificates(const QByteArray& caPem, const QByteArray& serverPem,
-                                         const QByteArray& serverKeyPem)
+SandboxCertificates::SandboxCertificates(
+    const QByteArray& caPem, const QByteArray& serverPem, const QByteArray& serverKeyPem)
     : caCertificate_(caPem, QSsl::Pem)
     , serverCertificate_(serverPem, QSsl::Pem)
     , serverKey_(serverKeyPem, QSsl::Ec, QSsl::Pem, QSsl::PrivateKey)
 {
     if (caCertificate_.isNull() || serverCertificate_.isNull() || serverKey_.isNull()) {
-        throw CertificateError("sandbox certificates: the TLS backend cannot read the generated certificates");
+        throw CertificateError(
+            "sandbox certificates: the TLS backend cannot read the generated certificates");
     }
 }
 
@@ -263,7 +268,8 @@ SandboxCertificates SandboxCertificates::inFolder(const QString& folder)
 {
     const QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("."))) {
-        throw CertificateError(QStringLiteral("sandbox certificates: cannot create %1").arg(folder).toStdString());
+        throw CertificateError(
+            QStringLiteral("sandbox certificates: cannot create %1").arg(folder).toStdString());
     }
     const QString caPath = dir.filePath(caFileName());
     const QString keyPath = dir.filePath(caKeyFileName());
@@ -273,7 +279,8 @@ SandboxCertificates SandboxCertificates::inFolder(const QString& folder)
         // The key first: a certificate on disk always has its key beside it.
         writeFile(keyPath, keyPem(authority->key.get()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         writeFile(caPath, certificatePem(authority->certificate.get()),
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther);
     }
     const IssuedPem pem = issueServerCertificate(*authority);
     return SandboxCertificates(pem.ca, pem.server, pem.serverKey);

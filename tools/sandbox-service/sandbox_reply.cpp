@@ -9,43 +9,57 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return {};  // the reason phrase may be empty
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return {}; // the reason phrase may be empty
     }
 }
 
-Json envelope(bool status, int code, const QString& message, const Json& data, const Json& misc, const Json& errors)
+Json envelope(
+    bool status, int code, const QString& message, const Json& data, const Json& misc, const Json& errors)
 {
-    return Json{{"status", status}, {"code", code},     {"message", message.toStdString()},
-                {"data", data},     {"misc", misc},     {"errors", errors}};
+    return Json { { "status", status }, { "code", code }, { "message", message.toStdString() },
+        { "data", data }, { "misc", misc }, { "errors", errors } };
 }
 
 } // namespace
 
 SandboxReply SandboxReply::json(int status, const Json& body)
 {
-    return {status, "application/json", QByteArray::fromStdString(json::dump(body))};
+    return { status, "application/json", QByteArray::fromStdString(json::dump(body)) };
 }
 
 SandboxReply SandboxReply::html(int status, const QByteArray& page)
 {
-    return {status, "text/html; charset=utf-8", page};
+    return { status, "text/html; charset=utf-8", page };
 }
 
 SandboxReply SandboxReply::empty(int status)
 {
-    return {status, {}, {}};
+    return { status, {}, {} };
 }
 
 void SandboxReply::writeTo(QTcpSocket& socket) const

@@ -25,10 +25,11 @@ struct SandboxReply {
 
 // The service's envelope: {"status", "code", "message", "data", "misc", "errors"}.
 // Success carries code 100 (no news for the user) unless the caller names another.
-SandboxReply successReply(const Json& data, const QString& message = {}, int code = 100,
-                          const Json& misc = Json::object());
+SandboxReply successReply(
+    const Json& data, const QString& message = {}, int code = 100, const Json& misc = Json::object());
 // A failure: "status" false with the application code, sent with `httpStatus`.
 // `errors` maps fields to their messages, or lists them.
-SandboxReply failureReply(int httpStatus, int code, const QString& message, const Json& errors = Json::array());
+SandboxReply failureReply(
+    int httpStatus, int code, const QString& message, const Json& errors = Json::array());
 
 } // namespace dovrenta::sandbox

@@ -19,14 +19,14 @@ QByteArray methodName(QHttpServerRequest::Method method)
 
 SandboxRequest SandboxRequest::from(const QHttpServerRequest& request)
 {
-    return {methodName(request.method()), request.url().path(), request.query(), request.headers(), request.body()};
+    return { methodName(request.method()), request.url().path(), request.query(), request.headers(),
+        request.body() };
 }
 
 std::optional<QByteArray> SandboxRequest::header(const QByteArray& name) const
 {
-    const auto it = std::find_if(headers.cbegin(), headers.cend(), [&](const auto& header) {
-        return header.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    const auto it = std::find_if(headers.cbegin(), headers.cend(),
+        [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
     return it != headers.cend() ? std::optional<QByteArray>(it->second) : std::nullopt;
 }
 

@@ -15,10 +15,10 @@ namespace dovrenta::sandbox {
 // One request as it reached the sandbox: what the request log keeps and what
 // route handlers read.
 struct SandboxRequest {
-    QByteArray method;  // upper case: "GET", "POST", ...
-    QString path;       // the full path, for example "/api/v1/health"
+    QByteArray method; // upper case: "GET", "POST", ...
+    QString path; // the full path, for example "/api/v1/health"
     QUrlQuery query;
-    QList<QPair<QByteArray, QByteArray>> headers;  // in the order received
+    QList<QPair<QByteArray, QByteArray>> headers; // in the order received
     QByteArray body;
 
     static SandboxRequest from(const QHttpServerRequest& request);

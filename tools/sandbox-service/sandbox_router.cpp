@@ -18,7 +18,7 @@ bool isParameter(const QString& segment)
 
 void SandboxRouter::add(const QByteArray& method, const QString& pattern, RouteHandler handler)
 {
-    routes_.push_back({method.toUpper(), segmentsOf(pattern), std::move(handler)});
+    routes_.push_back({ method.toUpper(), segmentsOf(pattern), std::move(handler) });
 }
 
 std::optional<RouteParams> SandboxRouter::match(const QStringList& pattern, const QStringList& path)
@@ -53,9 +53,10 @@ SandboxReply SandboxRouter::dispatch(const SandboxRequest& request) const
         }
         pathKnown = true;
     }
-    return pathKnown ? failureReply(405, 900, QStringLiteral("The %1 method is not supported here.")
-                                                  .arg(QString::fromLatin1(request.method)))
-                     : failureReply(404, 310, QStringLiteral("The requested item could not be found."));
+    return pathKnown
+        ? failureReply(405, 900,
+            QStringLiteral("The %1 method is not supported here.").arg(QString::fromLatin1(request.method)))
+        : failureReply(404, 310, QStringLiteral("The requested item could not be found."));
 }
 
 } // namespace dovrenta::sandbox

@@ -22,11 +22,12 @@ namespace dovrenta::sandbox {
 
 SandboxService::SandboxService(QObject* parent)
     : SandboxService(SandboxStore::builtIn(), SandboxCertificates::generate(), parent)
-{
-}
+{ }
 
 SandboxService::SandboxService(SandboxStore store, SandboxCertificates certificates, QObject* parent)
-    : QObject(parent), store_(std::move(store)), certificates_(std::move(certificates))
+    : QObject(parent)
+    , store_(std::move(store))
+    , certificates_(std::move(certificates))
 {
     addRoutes();
 }
@@ -40,8 +41,9 @@ QString SandboxService::apiRoot()
 
 void SandboxService::addRoutes()
 {
-    router_.add("GET", apiRoot() + QStringLiteral("/health"),
-                [](const SandboxRequest&, const RouteParams&) { return successReply(Json{{"ok", true}}); });
+    router_.add("GET", apiRoot() + QStringLiteral("/health"), [](const SandboxRequest&, const RouteParams&) {
+        return successReply(Json { { "ok", true } });
+    });
     addTenantRoutes(router_, sessions_, [this] { return baseUrl(); });
     addAuthRoutes(router_, sessions_);
     addBrandingRoutes(router_, store_);
@@ -66,12 +68,12 @@ quint16 SandboxService::start(quint16 port, const QHostAddress& address)
     });
     // The realtime channel's path. QHttpServer hands a WebSocket upgrade over
     // only when a route takes the request; any other request there is unknown.
-    http->route(QStringLiteral("/app/<arg>"), [](const QString&, const QHttpServerRequest& request,
-                                                 QHttpServerResponder&& responder) {
-        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
-            responder.write(QHttpServerResponder::StatusCode::NotFound);
-        }
-    });
+    http->route(QStringLiteral("/app/<arg>"),
+        [](const QString&, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0) {
+                responder.write(QHttpServerResponder::StatusCode::NotFound);
+            }
+        });
     connect(http.get(), &QHttpServer::newWebSocketConnection, this, [this, server = http.get()] {
         while (server->hasPendingWebSocketConnections()) {
             std::unique_ptr<QWebSocket> socket = server->nextPendingWebSocketConnection();
@@ -130,10 +132,12 @@ void SandboxService::handle(const QHttpServerRequest& request, QHttpServerRespon
     }
     SandboxRequest recorded = SandboxRequest::from(request);
     log_.record(recorded);
-    respond(*responder.socket(), recorded, overrides_.find(recorded.method, recorded.path).value_or(ResponseOverride{}));
+    respond(*responder.socket(), recorded,
+        overrides_.find(recorded.method, recorded.path).value_or(ResponseOverride {}));
 }
 
-void SandboxService::respond(QTcpSocket& socket, const SandboxRequest& request, const ResponseOverride& override)
+void SandboxService::respond(
+    QTcpSocket& socket, const SandboxRequest& request, const ResponseOverride& override)
 {
     switch (override.action) {
     case ResponseOverride::Action::Hang:
@@ -174,10 +178,12 @@ void SandboxService::flood(QTcpSocket& socket, qint64 bytes)
     static constexpr qint64 pieceBytes = 256 * 1024;
     static const QByteArray filler(pieceBytes, ' ');
     auto* tls = qobject_cast<QSslSocket*>(&socket);
-    const auto pending = [&socket, tls] { return socket.bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+    const auto pending
+        = [&socket, tls] { return socket.bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
     auto remaining = std::make_shared<qint64>(bytes);
     const auto writeMore = [this, &socket, pending, remaining] {
-        while (*remaining > 0 && pending() < pieceBytes && socket.state() == QAbstractSocket::ConnectedState) {
+        while (
+            *remaining > 0 && pending() < pieceBytes && socket.state() == QAbstractSocket::ConnectedState) {
             const qint64 size = std::min(*remaining, pieceBytes);
             socket.write(QByteArray::number(size, 16) + "\r\n" + filler.left(size) + "\r\n");
             *remaining -= size;
@@ -205,7 +211,8 @@ SandboxReply SandboxService::dispatch(const SandboxRequest& request) const
     try {
         return router_.dispatch(request);
     } catch (const std::exception& error) {
-        return failureReply(500, 300, QStringLiteral("Sandbox endpoint failed: %1").arg(QString::fromUtf8(error.what())));
+        return failureReply(
+            500, 300, QStringLiteral("Sandbox endpoint failed: %1").arg(QString::fromUtf8(error.what())));
     }
 }
 

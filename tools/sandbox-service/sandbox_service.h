@@ -44,7 +44,7 @@ public:
     SandboxService(SandboxStore store, SandboxCertificates certificates, QObject* parent = nullptr);
     ~SandboxService() override;
 
-    static QString apiRoot();  // "/api/v1"
+    static QString apiRoot(); // "/api/v1"
 
     // Listens on `address` at `port` (0: a free port) over TLS. Returns the
     // port, or 0 when it cannot listen there. A running service is stopped first.
@@ -91,10 +91,10 @@ private:
     SandboxReply dispatch(const SandboxRequest& request) const;
 
     SandboxStore store_;
-    SandboxSessions sessions_{store_};
+    SandboxSessions sessions_ { store_ };
     SandboxRecords records_;
     PosStore pos_;
-    IdempotencyKeys idempotencyKeys_{sessions_};
+    IdempotencyKeys idempotencyKeys_ { sessions_ };
     PusherServer pusher_;
     SandboxCertificates certificates_;
     SandboxRouter router_;

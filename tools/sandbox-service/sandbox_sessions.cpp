@@ -32,7 +32,9 @@ QString SandboxSessions::bearerTokenOf(const SandboxRequest& request)
     return QString::fromLatin1(header.mid(7).trimmed());
 }
 
-SandboxSessions::SandboxSessions(const SandboxStore& store) : store_(store) {}
+SandboxSessions::SandboxSessions(const SandboxStore& store)
+    : store_(store)
+{ }
 
 const SandboxTenant* SandboxSessions::tenantById(const QString& id) const
 {
@@ -56,19 +58,21 @@ const SandboxStaffMember* SandboxSessions::staffById(const SandboxTenant& tenant
 
 SandboxSessions::TenantGrant SandboxSessions::grantTenant(const SandboxTenant& tenant)
 {
-    TenantGrant grant{randomToken(), now().addSecs(tenantLifetime_.count())};
-    tenantTokens_.insert(grant.token, TenantToken{tenant.id, grant.expiresAt});
+    TenantGrant grant { randomToken(), now().addSecs(tenantLifetime_.count()) };
+    tenantTokens_.insert(grant.token, TenantToken { tenant.id, grant.expiresAt });
     return grant;
 }
 
-std::optional<SandboxSessions::TenantGrant> SandboxSessions::tenantGrantOf(const SandboxRequest& request) const
+std::optional<SandboxSessions::TenantGrant> SandboxSessions::tenantGrantOf(
+    const SandboxRequest& request) const
 {
-    const QString token = QString::fromLatin1(request.header("X-Tenant-Token").value_or(QByteArray()).trimmed());
+    const QString token
+        = QString::fromLatin1(request.header("X-Tenant-Token").value_or(QByteArray()).trimmed());
     const auto found = tenantTokens_.constFind(token);
     if (token.isEmpty() || found == tenantTokens_.cend() || found->expiresAt <= now()) {
         return std::nullopt;
     }
-    return TenantGrant{token, found->expiresAt};
+    return TenantGrant { token, found->expiresAt };
 }
 
 const SandboxTenant* SandboxSessions::tenantOf(const SandboxRequest& request) const
@@ -79,31 +83,36 @@ const SandboxTenant* SandboxSessions::tenantOf(const SandboxRequest& request) co
 
 SandboxCaller SandboxSessions::callerOf(const SandboxRequest& request) const
 {
-    SandboxCaller caller{tenantOf(request), nullptr};
+    SandboxCaller caller { tenantOf(request), nullptr };
     if (caller.tenant == nullptr) {
         return caller;
     }
     const auto session = sessions_.constFind(bearerTokenOf(request));
-    if (session != sessions_.cend() && session->tenantId == caller.tenant->id && session->accessExpiresAt > now()) {
+    if (session != sessions_.cend() && session->tenantId == caller.tenant->id
+        && session->accessExpiresAt > now()) {
         caller.staff = staffById(*caller.tenant, session->staffId);
     }
     return caller;
 }
 
-SandboxSessions::OtpChallenge SandboxSessions::startOtp(const SandboxTenant& tenant, const SandboxStaffMember& member)
+SandboxSessions::OtpChallenge SandboxSessions::startOtp(
+    const SandboxTenant& tenant, const SandboxStaffMember& member)
 {
     for (auto it = challenges_.begin(); it != challenges_.end();) {
-        it = it->mobileNumber == member.mobileNumber && it->tenantId == tenant.id ? challenges_.erase(it) : std::next(it);
+        it = it->mobileNumber == member.mobileNumber && it->tenantId == tenant.id ? challenges_.erase(it)
+                                                                                  : std::next(it);
     }
-    const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    const QString code
+        = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
     const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    challenges_.insert(requestId, Challenge{tenant.id, member.mobileNumber, code, now().addSecs(otpLifetimeSeconds)});
+    challenges_.insert(
+        requestId, Challenge { tenant.id, member.mobileNumber, code, now().addSecs(otpLifetimeSeconds) });
     lastCode_.insert(member.mobileNumber, code);
-    return OtpChallenge{requestId, code, otpLifetimeSeconds};
+    return OtpChallenge { requestId, code, otpLifetimeSeconds };
 }
 
-SandboxSessions::OtpCheck SandboxSessions::verifyOtp(const SandboxTenant& tenant, const QString& mobileNumber,
-                                                     const QString& requestId, const QString& code)
+SandboxSessions::OtpCheck SandboxSessions::verifyOtp(
+    const SandboxTenant& tenant, const QString& mobileNumber, const QString& requestId, const QString& code)
 {
     const auto found = challenges_.find(requestId);
     if (found == challenges_.end() || found->tenantId != tenant.id || found->mobileNumber != mobileNumber
@@ -127,17 +136,18 @@ std::optional<QString> SandboxSessions::lastOtpCode(const QString& mobileNumber)
     return found == lastCode_.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
-SandboxSessions::TokenPair SandboxSessions::openSession(const SandboxTenant& tenant, const SandboxStaffMember& member)
+SandboxSessions::TokenPair SandboxSessions::openSession(
+    const SandboxTenant& tenant, const SandboxStaffMember& member)
 {
-    TokenPair pair{randomToken(), randomToken()};
-    sessions_.insert(pair.accessToken, Session{tenant.id, member.id, pair.refreshToken,
-                                               now().addSecs(accessLifetime_.count()),
-                                               now().addSecs(refreshLifetime_.count())});
+    TokenPair pair { randomToken(), randomToken() };
+    sessions_.insert(pair.accessToken,
+        Session { tenant.id, member.id, pair.refreshToken, now().addSecs(accessLifetime_.count()),
+            now().addSecs(refreshLifetime_.count()) });
     return pair;
 }
 
-std::optional<std::pair<SandboxSessions::TokenPair, const SandboxStaffMember*>>
-SandboxSessions::rotate(const SandboxTenant& tenant, const QString& refreshToken)
+std::optional<std::pair<SandboxSessions::TokenPair, const SandboxStaffMember*>> SandboxSessions::rotate(
+    const SandboxTenant& tenant, const QString& refreshToken)
 {
     if (refreshToken.isEmpty()) {
         return std::nullopt;

@@ -62,14 +62,14 @@ public:
     // A new six-digit code for the member; earlier codes of the member stop working.
     OtpChallenge startOtp(const SandboxTenant& tenant, const SandboxStaffMember& member);
     OtpCheck verifyOtp(const SandboxTenant& tenant, const QString& mobileNumber, const QString& requestId,
-                       const QString& code);
+        const QString& code);
     // The code last sent to the number, as the message service would have delivered it.
     std::optional<QString> lastOtpCode(const QString& mobileNumber) const;
 
     TokenPair openSession(const SandboxTenant& tenant, const SandboxStaffMember& member);
     // Trades a refresh token for a new pair; the old pair stops working.
-    std::optional<std::pair<TokenPair, const SandboxStaffMember*>> rotate(const SandboxTenant& tenant,
-                                                                         const QString& refreshToken);
+    std::optional<std::pair<TokenPair, const SandboxStaffMember*>> rotate(
+        const SandboxTenant& tenant, const QString& refreshToken);
     // Ends the session of the access token (also an expired one).
     bool closeSession(const QString& accessToken);
 
@@ -102,13 +102,13 @@ private:
     const SandboxStaffMember* staffById(const SandboxTenant& tenant, const QString& id) const;
 
     const SandboxStore& store_;
-    std::chrono::seconds accessLifetime_{15 * 60};
-    std::chrono::seconds refreshLifetime_{30 * 24 * 3600};
-    std::chrono::seconds tenantLifetime_{30 * 24 * 3600};
-    QHash<QString, TenantToken> tenantTokens_;  // tenant token -> tenant
-    QHash<QString, Challenge> challenges_;      // request id -> challenge
-    QHash<QString, QString> lastCode_;          // mobile number -> code
-    QHash<QString, Session> sessions_;          // access token -> session
+    std::chrono::seconds accessLifetime_ { 15 * 60 };
+    std::chrono::seconds refreshLifetime_ { 30 * 24 * 3600 };
+    std::chrono::seconds tenantLifetime_ { 30 * 24 * 3600 };
+    QHash<QString, TenantToken> tenantTokens_; // tenant token -> tenant
+    QHash<QString, Challenge> challenges_; // request id -> challenge
+    QHash<QString, QString> lastCode_; // mobile number -> code
+    QHash<QString, Session> sessions_; // access token -> session
 };
 
 } // namespace dovrenta::sandbox

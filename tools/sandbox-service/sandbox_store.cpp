@@ -29,10 +29,16 @@ const QRegularExpression& mobileNumberPattern()
 
 bool isRoleSlug(const QString& slug)
 {
-    static const QSet<QString> slugs{
-        QStringLiteral("super_admin"),  QStringLiteral("admin"), QStringLiteral("manager"),
-        QStringLiteral("receptionist"), QStringLiteral("waiter"), QStringLiteral("table_runner"),
-        QStringLiteral("chef"),         QStringLiteral("delivery_agent"), QStringLiteral("cleaner"),
+    static const QSet<QString> slugs {
+        QStringLiteral("super_admin"),
+        QStringLiteral("admin"),
+        QStringLiteral("manager"),
+        QStringLiteral("receptionist"),
+        QStringLiteral("waiter"),
+        QStringLiteral("table_runner"),
+        QStringLiteral("chef"),
+        QStringLiteral("delivery_agent"),
+        QStringLiteral("cleaner"),
     };
     return slugs.contains(slug);
 }
@@ -45,7 +51,9 @@ bool isRoleSlug(const QString& slug)
 // Reads the fields of one object of the seed; every fault names the place.
 class SeedReader {
 public:
-    SeedReader(const Json& object, QString where) : object_(object), where_(std::move(where))
+    SeedReader(const Json& object, QString where)
+        : object_(object)
+        , where_(std::move(where))
     {
         if (!object_.is_object()) {
             fail(QStringLiteral("is not an object"));
@@ -67,10 +75,12 @@ public:
     {
         expect(key, &Json::is_string, "a text");
         const Json* value = json::find(object_, key);
-        return value != nullptr && !value->is_null() ? std::optional<QString>(json::textForm(*value)) : std::nullopt;
+        return value != nullptr && !value->is_null() ? std::optional<QString>(json::textForm(*value))
+                                                     : std::nullopt;
     }
 
-    QString matching(std::string_view key, const QRegularExpression& pattern, const QString& description) const
+    QString matching(
+        std::string_view key, const QRegularExpression& pattern, const QString& description) const
     {
         const QString value = text(key);
         if (!pattern.match(value).hasMatch()) {
@@ -112,7 +122,8 @@ public:
         for (const Json& value : list(key)) {
             const QString slug = value.is_string() ? json::textForm(value) : QString();
             if (!isRoleSlug(slug)) {
-                fail(QStringLiteral("has an unknown role %1 in \"%2\"").arg(json::textForm(value), name(key)));
+                fail(
+                    QStringLiteral("has an unknown role %1 in \"%2\"").arg(json::textForm(value), name(key)));
             }
             slugs.append(slug);
         }
@@ -141,8 +152,8 @@ SandboxStaffMember readStaffMember(const Json& value, const QString& where)
     SandboxStaffMember member;
     member.id = reader.matching("id", uuidPattern(), QStringLiteral("a UUID"));
     member.name = reader.text("name");
-    member.mobileNumber = reader.matching("mobile_number", mobileNumberPattern(),
-                                          QStringLiteral("a ten-digit Indian mobile number"));
+    member.mobileNumber = reader.matching(
+        "mobile_number", mobileNumberPattern(), QStringLiteral("a ten-digit Indian mobile number"));
     member.role = reader.roleSlug("role");
     member.roleSlugs = reader.roleSlugs("role_slugs");
     member.isActive = reader.flag("is_active", true);
@@ -157,7 +168,8 @@ SandboxTenant readTenant(const Json& value, const QString& where)
     const SeedReader reader(value, where);
     SandboxTenant tenant;
     tenant.id = reader.matching("id", uuidPattern(), QStringLiteral("a UUID"));
-    tenant.code = reader.matching("code", restaurantCodePattern(), QStringLiteral("eight capitals or digits"));
+    tenant.code
+        = reader.matching("code", restaurantCodePattern(), QStringLiteral("eight capitals or digits"));
     tenant.name = reader.text("name");
     tenant.logoPath = reader.optionalText("logo_path");
     tenant.isDemo = reader.flag("is_demo", false);
@@ -211,7 +223,8 @@ SandboxStore SandboxStore::fromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw SeedError(QStringLiteral("seed: cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        throw SeedError(
+            QStringLiteral("seed: cannot read %1: %2").arg(path, file.errorString()).toStdString());
     }
     const std::optional<Json> seed = json::parse(file.readAll());
     if (!seed) {

@@ -20,8 +20,8 @@ public:
 struct SandboxStaffMember {
     QString id;
     QString name;
-    QString mobileNumber;  // ten digits, without the country code
-    QString role;          // the primary role's slug
+    QString mobileNumber; // ten digits, without the country code
+    QString role; // the primary role's slug
     QStringList roleSlugs;
     bool isActive = true;
     std::optional<QString> employeeCode;
@@ -33,15 +33,15 @@ struct SandboxStaffMember {
 // and tenant lookup work on them; the rest stays in the service's own JSON
 // form, ready to be answered.
 struct SandboxTenant {
-    QString id;    // UUID
-    QString code;  // the restaurant ID: eight capitals or digits
+    QString id; // UUID
+    QString code; // the restaurant ID: eight capitals or digits
     QString name;
-    std::optional<QString> logoPath;  // path of the logo on the sandbox
+    std::optional<QString> logoPath; // path of the logo on the sandbox
     bool isDemo = false;
     QStringList demoRoles;
     std::vector<SandboxStaffMember> staff;
-    Json menu = Json::object();         // "kitchens", "categories", "items"
-    Json diningAreas = Json::array();   // each area with its "tables"
+    Json menu = Json::object(); // "kitchens", "categories", "items"
+    Json diningAreas = Json::array(); // each area with its "tables"
     Json orders = Json::array();
 };
 

@@ -11,7 +11,7 @@ namespace dovrenta::sandbox {
 namespace {
 
 // Written by the signal handler, read on the event loop.
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void onSignal(int signalNumber)
 {
@@ -21,7 +21,8 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         qFatal("cannot create the signal pipe");

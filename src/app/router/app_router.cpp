@@ -16,16 +16,16 @@ AppRouter::AppRouter(Guard guard, const QString& startLocation, QObject* parent)
     stack_.push_back(resolve(startLocation, {}));
 }
 
-void AppRouter::go(const QString& name, const RouteParameters& pathParameters, const RouteParameters& query,
-                   std::any extra)
+void AppRouter::go(
+    const QString& name, const RouteParameters& pathParameters, const RouteParameters& query, std::any extra)
 {
     if (const auto location = locationOf(name, pathParameters, query)) {
         goToLocation(*location, std::move(extra));
     }
 }
 
-void AppRouter::push(const QString& name, const RouteParameters& pathParameters, const RouteParameters& query,
-                     std::any extra)
+void AppRouter::push(
+    const QString& name, const RouteParameters& pathParameters, const RouteParameters& query, std::any extra)
 {
     if (const auto location = locationOf(name, pathParameters, query)) {
         pushLocation(*location, std::move(extra));
@@ -112,8 +112,8 @@ RouteEntry AppRouter::resolve(const QString& location, std::any extra)
     }
 }
 
-std::optional<QString> AppRouter::locationOf(const QString& name, const RouteParameters& pathParameters,
-                                             const RouteParameters& query) const
+std::optional<QString> AppRouter::locationOf(
+    const QString& name, const RouteParameters& pathParameters, const RouteParameters& query) const
 {
     const auto location = namedLocation(name, pathParameters, query);
     if (!location) {

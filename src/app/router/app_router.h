@@ -26,8 +26,7 @@ struct RouteEntry {
     // The route's name; none on the error page.
     std::optional<QString> routeName() const;
     // The extra value when it is a T; none for another type or no value.
-    template <typename T>
-    std::optional<T> extraAs() const
+    template <typename T> std::optional<T> extraAs() const
     {
         if (const T* value = std::any_cast<T>(&extra)) {
             return *value;
@@ -53,14 +52,14 @@ public:
     static constexpr char initialLocation[] = "/splash";
 
     explicit AppRouter(Guard guard, const QString& startLocation = QString::fromLatin1(initialLocation),
-                       QObject* parent = nullptr);
+        QObject* parent = nullptr);
 
     // Navigation by route name. An unknown name or a missing path parameter
     // changes nothing (and is logged).
-    void go(const QString& name, const RouteParameters& pathParameters = {}, const RouteParameters& query = {},
-            std::any extra = {});
-    void push(const QString& name, const RouteParameters& pathParameters = {}, const RouteParameters& query = {},
-              std::any extra = {});
+    void go(const QString& name, const RouteParameters& pathParameters = {},
+        const RouteParameters& query = {}, std::any extra = {});
+    void push(const QString& name, const RouteParameters& pathParameters = {},
+        const RouteParameters& query = {}, std::any extra = {});
     // Navigation by route name that keeps the page when it shows the same
     // route with the same path parameters and is the only page: only its
     // location (the query) changes, so the screen keeps its state (a search
@@ -88,8 +87,8 @@ Q_SIGNALS:
 
 private:
     RouteEntry resolve(const QString& location, std::any extra);
-    std::optional<QString> locationOf(const QString& name, const RouteParameters& pathParameters,
-                                      const RouteParameters& query) const;
+    std::optional<QString> locationOf(
+        const QString& name, const RouteParameters& pathParameters, const RouteParameters& query) const;
 
     Guard guard_;
     std::vector<RouteEntry> stack_;

@@ -8,19 +8,19 @@ namespace {
 
 AppRoute screen(const QString& name, const char* path)
 {
-    return {name, QString::fromLatin1(path), std::nullopt};
+    return { name, QString::fromLatin1(path), std::nullopt };
 }
 
 AppRoute redirect(const QString& name, const char* path, const char* target)
 {
-    return {name, QString::fromLatin1(path), QString::fromLatin1(target)};
+    return { name, QString::fromLatin1(path), QString::fromLatin1(target) };
 }
 
 } // namespace
 
 std::span<const AppRoute> appRoutes()
 {
-    static const std::array<AppRoute, 75> routes{
+    static const std::array<AppRoute, 75> routes {
         screen(RouteNames::splash, "/splash"),
         screen(RouteNames::login, "/login"),
         screen(RouteNames::otp, "/otp"),

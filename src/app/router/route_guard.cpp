@@ -13,7 +13,8 @@ bool isSignInPath(const QString& path)
 
 QString profilePath(const AppUser& user)
 {
-    return AppAccess::pathForRoute(user.isBackOffice() ? RouteNames::adminProfile : RouteNames::deliveryProfile);
+    return AppAccess::pathForRoute(
+        user.isBackOffice() ? RouteNames::adminProfile : RouteNames::deliveryProfile);
 }
 
 } // namespace

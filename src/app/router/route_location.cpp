@@ -84,7 +84,7 @@ QString RouteLocation::toString() const
     QStringList pairs;
     for (auto it = query.constBegin(); it != query.constEnd(); ++it) {
         pairs.append(QString::fromUtf8(QUrl::toPercentEncoding(it.key())) + QLatin1Char('=')
-                     + QString::fromUtf8(QUrl::toPercentEncoding(it.value())));
+            + QString::fromUtf8(QUrl::toPercentEncoding(it.value())));
     }
     return path + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
 }
@@ -94,14 +94,14 @@ std::optional<RouteMatch> matchAppRoute(const QString& path)
     const QStringList segments = segmentsOf(path);
     for (const AppRoute& route : appRoutes()) {
         if (auto parameters = matchPattern(segmentsOf(route.path), segments)) {
-            return RouteMatch{&route, std::move(*parameters)};
+            return RouteMatch { &route, std::move(*parameters) };
         }
     }
     return std::nullopt;
 }
 
-std::optional<RouteLocation> namedLocation(const QString& name, const RouteParameters& pathParameters,
-                                           const RouteParameters& query)
+std::optional<RouteLocation> namedLocation(
+    const QString& name, const RouteParameters& pathParameters, const RouteParameters& query)
 {
     const AppRoute* route = findAppRoute(name);
     if (route == nullptr) {
@@ -119,7 +119,7 @@ std::optional<RouteLocation> namedLocation(const QString& name, const RouteParam
         }
         segments.append(QString::fromUtf8(QUrl::toPercentEncoding(value)));
     }
-    return RouteLocation{QLatin1Char('/') + segments.join(QLatin1Char('/')), query};
+    return RouteLocation { QLatin1Char('/') + segments.join(QLatin1Char('/')), query };
 }
 
 } // namespace dovrenta

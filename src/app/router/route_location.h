@@ -39,7 +39,7 @@ std::optional<RouteMatch> matchAppRoute(const QString& path);
 
 // The location of the named route with its parameters filled in and the
 // query appended; none for an unknown name or a missing parameter.
-std::optional<RouteLocation> namedLocation(const QString& name, const RouteParameters& pathParameters = {},
-                                           const RouteParameters& query = {});
+std::optional<RouteLocation> namedLocation(
+    const QString& name, const RouteParameters& pathParameters = {}, const RouteParameters& query = {});
 
 } // namespace dovrenta

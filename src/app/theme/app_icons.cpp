@@ -17,68 +17,130 @@ namespace {
 const char* fileName(AppIcon icon)
 {
     switch (icon) {
-    case AppIcon::accountCircle: return "account_circle";
-    case AppIcon::add: return "add";
-    case AppIcon::arrowBack: return "arrow_back";
-    case AppIcon::article: return "article";
-    case AppIcon::barChart: return "bar_chart";
-    case AppIcon::calendar: return "calendar";
-    case AppIcon::check: return "check";
-    case AppIcon::checklist: return "checklist";
-    case AppIcon::chevronLeft: return "chevron_left";
-    case AppIcon::chevronRight: return "chevron_right";
-    case AppIcon::close: return "close";
-    case AppIcon::construction: return "construction";
-    case AppIcon::copy: return "copy";
-    case AppIcon::dashboard: return "dashboard";
-    case AppIcon::deliveryTruck: return "delivery_truck";
-    case AppIcon::edit: return "edit";
-    case AppIcon::error: return "error";
-    case AppIcon::expandLess: return "expand_less";
-    case AppIcon::expandMore: return "expand_more";
-    case AppIcon::filter: return "filter";
-    case AppIcon::groups: return "groups";
-    case AppIcon::helpOutline: return "help_outline";
-    case AppIcon::home: return "home";
-    case AppIcon::image: return "image";
-    case AppIcon::inbox: return "inbox";
-    case AppIcon::info: return "info";
-    case AppIcon::kitchen: return "kitchen";
-    case AppIcon::language: return "language";
-    case AppIcon::location: return "location";
-    case AppIcon::lock: return "lock";
-    case AppIcon::logout: return "logout";
-    case AppIcon::mailOpen: return "mail_open";
-    case AppIcon::menu: return "menu";
-    case AppIcon::menuBook: return "menu_book";
-    case AppIcon::message: return "message";
-    case AppIcon::minimize: return "minimize";
-    case AppIcon::moreHorizontal: return "more_horizontal";
-    case AppIcon::notifications: return "notifications";
-    case AppIcon::openInFull: return "open_in_full";
-    case AppIcon::openInNew: return "open_in_new";
-    case AppIcon::people: return "people";
-    case AppIcon::person: return "person";
-    case AppIcon::phone: return "phone";
-    case AppIcon::pointOfSale: return "point_of_sale";
-    case AppIcon::print: return "print";
-    case AppIcon::receiptLong: return "receipt_long";
-    case AppIcon::refresh: return "refresh";
-    case AppIcon::restaurantMenu: return "restaurant_menu";
-    case AppIcon::route: return "route";
-    case AppIcon::save: return "save";
-    case AppIcon::search: return "search";
-    case AppIcon::searchOff: return "search_off";
-    case AppIcon::settings: return "settings";
-    case AppIcon::shield: return "shield";
-    case AppIcon::sync: return "sync";
-    case AppIcon::syncProblem: return "sync_problem";
-    case AppIcon::tableRestaurant: return "table_restaurant";
-    case AppIcon::trash: return "trash";
-    case AppIcon::verifiedUser: return "verified_user";
-    case AppIcon::wallet: return "wallet";
-    case AppIcon::warning: return "warning";
-    case AppIcon::wifiOff: return "wifi_off";
+    case AppIcon::accountCircle:
+        return "account_circle";
+    case AppIcon::add:
+        return "add";
+    case AppIcon::arrowBack:
+        return "arrow_back";
+    case AppIcon::article:
+        return "article";
+    case AppIcon::barChart:
+        return "bar_chart";
+    case AppIcon::calendar:
+        return "calendar";
+    case AppIcon::check:
+        return "check";
+    case AppIcon::checklist:
+        return "checklist";
+    case AppIcon::chevronLeft:
+        return "chevron_left";
+    case AppIcon::chevronRight:
+        return "chevron_right";
+    case AppIcon::close:
+        return "close";
+    case AppIcon::construction:
+        return "construction";
+    case AppIcon::copy:
+        return "copy";
+    case AppIcon::dashboard:
+        return "dashboard";
+    case AppIcon::deliveryTruck:
+        return "delivery_truck";
+    case AppIcon::edit:
+        return "edit";
+    case AppIcon::error:
+        return "error";
+    case AppIcon::expandLess:
+        return "expand_less";
+    case AppIcon::expandMore:
+        return "expand_more";
+    case AppIcon::filter:
+        return "filter";
+    case AppIcon::groups:
+        return "groups";
+    case AppIcon::helpOutline:
+        return "help_outline";
+    case AppIcon::home:
+        return "home";
+    case AppIcon::image:
+        return "image";
+    case AppIcon::inbox:
+        return "inbox";
+    case AppIcon::info:
+        return "info";
+    case AppIcon::kitchen:
+        return "kitchen";
+    case AppIcon::language:
+        return "language";
+    case AppIcon::location:
+        return "location";
+    case AppIcon::lock:
+        return "lock";
+    case AppIcon::logout:
+        return "logout";
+    case AppIcon::mailOpen:
+        return "mail_open";
+    case AppIcon::menu:
+        return "menu";
+    case AppIcon::menuBook:
+        return "menu_book";
+    case AppIcon::message:
+        return "message";
+    case AppIcon::minimize:
+        return "minimize";
+    case AppIcon::moreHorizontal:
+        return "more_horizontal";
+    case AppIcon::notifications:
+        return "notifications";
+    case AppIcon::openInFull:
+        return "open_in_full";
+    case AppIcon::openInNew:
+        return "open_in_new";
+    case AppIcon::people:
+        return "people";
+    case AppIcon::person:
+        return "person";
+    case AppIcon::phone:
+        return "phone";
+    case AppIcon::pointOfSale:
+        return "point_of_sale";
+    case AppIcon::print:
+        return "print";
+    case AppIcon::receiptLong:
+        return "receipt_long";
+    case AppIcon::refresh:
+        return "refresh";
+    case AppIcon::restaurantMenu:
+        return "restaurant_menu";
+    case AppIcon::route:
+        return "route";
+    case AppIcon::save:
+        return "save";
+    case AppIcon::search:
+        return "search";
+    case AppIcon::searchOff:
+        return "search_off";
+    case AppIcon::settings:
+        return "settings";
+    case AppIcon::shield:
+        return "shield";
+    case AppIcon::sync:
+        return "sync";
+    case AppIcon::syncProblem:
+        return "sync_problem";
+    case AppIcon::tableRestaurant:
+        return "table_restaurant";
+    case AppIcon::trash:
+        return "trash";
+    case AppIcon::verifiedUser:
+        return "verified_user";
+    case AppIcon::wallet:
+        return "wallet";
+    case AppIcon::warning:
+        return "warning";
+    case AppIcon::wifiOff:
+        return "wifi_off";
     }
     return "info";
 }
@@ -135,7 +197,10 @@ class TintedIconEngine final : public QIconEngine {
 public:
     using Tint = std::variant<QColor, QColor ThemeColors::*>;
 
-    TintedIconEngine(AppIcon icon, Tint tint) : icon_(icon), tint_(tint) {}
+    TintedIconEngine(AppIcon icon, Tint tint)
+        : icon_(icon)
+        , tint_(tint)
+    { }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -156,7 +221,7 @@ public:
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         const int side = qMin(size.width(), size.height());
-        return {side, side};
+        return { side, side };
     }
 
     QIconEngine* clone() const override { return new TintedIconEngine(icon_, tint_); }

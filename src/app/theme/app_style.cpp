@@ -58,7 +58,8 @@ void drawCheckBox(const QStyleOption* option, QPainter* painter)
         const QColor mark = enabled ? colors.onPrimary : colors.surface;
         if (option->state & QStyle::State_NoChange) {
             painter->setPen(QPen(mark, 2, Qt::SolidLine, Qt::RoundCap));
-            painter->drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+            painter->drawLine(
+                QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
         } else {
             drawIcon(painter, AppIcon::check, mark, box.adjusted(1, 1, -1, -1));
         }
@@ -96,7 +97,7 @@ void drawArrow(AppIcon icon, const QStyleOption* option, QPainter* painter)
     const ThemeColors& colors = ThemeColors::forPalette(option->palette);
     const bool enabled = option->state & QStyle::State_Enabled;
     drawIcon(painter, icon, enabled ? colors.onSurfaceVariant : faded(colors.onSurface),
-             centredSquare(option->rect, 20));
+        centredSquare(option->rect, 20));
 }
 
 // A combo box drawn as a filled text field of the theme with an arrow at its end.
@@ -117,33 +118,49 @@ void drawComboBox(const QStyleOptionComboBox* option, QPainter* painter)
     painter->drawRoundedRect(field, ThemeMetrics::fieldRadius, ThemeMetrics::fieldRadius);
     painter->restore();
 
-    const QRect arrow(option->rect.right() - arrowArea + 1, option->rect.top(), arrowArea, option->rect.height());
+    const QRect arrow(
+        option->rect.right() - arrowArea + 1, option->rect.top(), arrowArea, option->rect.height());
     drawIcon(painter, AppIcon::expandMore, enabled ? colors.onSurfaceVariant : faded(colors.onSurface),
-             centredSquare(arrow, arrowSize));
+        centredSquare(arrow, arrowSize));
 }
 
 } // namespace
 
-AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+AppStyle::AppStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{ }
 
-void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                             const QWidget* widget) const
+void AppStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     switch (element) {
     case PE_IndicatorCheckBox:
-    case PE_IndicatorItemViewItemCheck: drawCheckBox(option, painter); return;
-    case PE_IndicatorRadioButton: drawRadioButton(option, painter); return;
-    case PE_IndicatorArrowDown: drawArrow(AppIcon::expandMore, option, painter); return;
-    case PE_IndicatorArrowUp: drawArrow(AppIcon::expandLess, option, painter); return;
-    case PE_IndicatorArrowLeft: drawArrow(AppIcon::chevronLeft, option, painter); return;
-    case PE_IndicatorArrowRight: drawArrow(AppIcon::chevronRight, option, painter); return;
-    default: break;
+    case PE_IndicatorItemViewItemCheck:
+        drawCheckBox(option, painter);
+        return;
+    case PE_IndicatorRadioButton:
+        drawRadioButton(option, painter);
+        return;
+    case PE_IndicatorArrowDown:
+        drawArrow(AppIcon::expandMore, option, painter);
+        return;
+    case PE_IndicatorArrowUp:
+        drawArrow(AppIcon::expandLess, option, painter);
+        return;
+    case PE_IndicatorArrowLeft:
+        drawArrow(AppIcon::chevronLeft, option, painter);
+        return;
+    case PE_IndicatorArrowRight:
+        drawArrow(AppIcon::chevronRight, option, painter);
+        return;
+    default:
+        break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                                  const QWidget* widget) const
+void AppStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
 {
     if (control == CC_ComboBox) {
         if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
@@ -154,28 +171,33 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
-QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
-                               const QWidget* widget) const
+QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+    SubControl subControl, const QWidget* widget) const
 {
     if (control == CC_ComboBox) {
         const QRect r = option->rect;
         switch (subControl) {
-        case SC_ComboBoxFrame: return r;
-        case SC_ComboBoxArrow: return {r.right() - arrowArea + 1, r.top(), arrowArea, r.height()};
-        case SC_ComboBoxEditField: return r.adjusted(fieldPadding, 2, -arrowArea, -2);
-        case SC_ComboBoxListBoxPopup: return r;
-        default: break;
+        case SC_ComboBoxFrame:
+            return r;
+        case SC_ComboBoxArrow:
+            return { r.right() - arrowArea + 1, r.top(), arrowArea, r.height() };
+        case SC_ComboBoxEditField:
+            return r.adjusted(fieldPadding, 2, -arrowArea, -2);
+        case SC_ComboBoxListBoxPopup:
+            return r;
+        default:
+            break;
         }
     }
     return QProxyStyle::subControlRect(control, option, subControl, widget);
 }
 
-QSize AppStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
-                                 const QWidget* widget) const
+QSize AppStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& contentsSize, const QWidget* widget) const
 {
     if (type == CT_ComboBox) {
-        return {contentsSize.width() + fieldPadding + arrowArea,
-                qMax(ThemeMetrics::outlinedButtonHeight, contentsSize.height() + 2 * 10)};
+        return { contentsSize.width() + fieldPadding + arrowArea,
+            qMax(ThemeMetrics::outlinedButtonHeight, contentsSize.height() + 2 * 10) };
     }
     return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
 }
@@ -186,8 +208,10 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:
-    case PM_ExclusiveIndicatorHeight: return indicatorSize;
-    default: break;
+    case PM_ExclusiveIndicatorHeight:
+        return indicatorSize;
+    default:
+        break;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }

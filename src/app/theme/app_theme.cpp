@@ -41,7 +41,8 @@ QPalette buildPalette(const ThemeColors& c)
     p.setColor(QPalette::Shadow, c.shadow);
 
     const QColor disabledText = withAlpha(c.onSurface, 38);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
+    for (const auto role :
+        { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText }) {
         p.setColor(QPalette::Disabled, role, disabledText);
     }
     p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 12));
@@ -78,8 +79,7 @@ AppTheme::AppTheme(ThemeBrightness brightness)
     , palette_(buildPalette(*colors_))
     , styleSheet_(themeStyleSheet(*colors_))
     , font_(buildFont())
-{
-}
+{ }
 
 void AppTheme::apply(QApplication& application) const
 {

@@ -9,8 +9,7 @@ namespace dovrenta {
 AppThemeSwitcher::AppThemeSwitcher(QApplication& application)
     : application_(application)
     , desktop_(ThemeColors::forPalette(QApplication::palette()).brightness)
-{
-}
+{ }
 
 void AppThemeSwitcher::setMode(ThemeMode mode)
 {

@@ -5,9 +5,12 @@ namespace dovrenta {
 QString themeModeStoredText(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::light: return QStringLiteral("light");
-    case ThemeMode::dark: return QStringLiteral("dark");
-    case ThemeMode::system: break;
+    case ThemeMode::light:
+        return QStringLiteral("light");
+    case ThemeMode::dark:
+        return QStringLiteral("dark");
+    case ThemeMode::system:
+        break;
     }
     return QStringLiteral("system");
 }
@@ -26,9 +29,12 @@ ThemeMode themeModeFromStoredText(const QString& text)
 ThemeBrightness themeBrightnessFor(ThemeMode mode, ThemeBrightness desktop)
 {
     switch (mode) {
-    case ThemeMode::light: return ThemeBrightness::light;
-    case ThemeMode::dark: return ThemeBrightness::dark;
-    case ThemeMode::system: break;
+    case ThemeMode::light:
+        return ThemeBrightness::light;
+    case ThemeMode::dark:
+        return ThemeBrightness::dark;
+    case ThemeMode::system:
+        break;
     }
     return desktop;
 }

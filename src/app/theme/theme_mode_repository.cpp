@@ -13,7 +13,9 @@ QString key()
 
 } // namespace
 
-ThemeModeRepository::ThemeModeRepository(std::shared_ptr<LocalDatabase> database) : database_(std::move(database)) {}
+ThemeModeRepository::ThemeModeRepository(std::shared_ptr<LocalDatabase> database)
+    : database_(std::move(database))
+{ }
 
 Stream<ThemeMode> ThemeModeRepository::watchMode() const
 {
@@ -28,15 +30,17 @@ Stream<ThemeMode> ThemeModeRepository::watchMode() const
 
 QCoro::Task<> ThemeModeRepository::setMode(ThemeMode mode) const
 {
-    auto written = database_->localSettings().upsert(LocalSettingsCompanion::insert(key(), themeModeStoredText(mode)));
+    auto written
+        = database_->localSettings().upsert(LocalSettingsCompanion::insert(key(), themeModeStoredText(mode)));
     co_await std::move(written);
 }
 
-const Provider<std::shared_ptr<ThemeModeRepository>> themeModeRepositoryProvider{
+const Provider<std::shared_ptr<ThemeModeRepository>> themeModeRepositoryProvider {
     "themeModeRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<ThemeModeRepository>(ref.watch(localDatabaseProvider)); }};
+    [](Ref& ref) { return std::make_shared<ThemeModeRepository>(ref.watch(localDatabaseProvider)); }
+};
 
-const StreamProvider<ThemeMode> themeModeProvider{
-    "themeModeProvider", [](Ref& ref) { return ref.watch(themeModeRepositoryProvider)->watchMode(); }};
+const StreamProvider<ThemeMode> themeModeProvider { "themeModeProvider",
+    [](Ref& ref) { return ref.watch(themeModeRepositoryProvider)->watchMode(); } };
 
 } // namespace dovrenta

@@ -27,15 +27,24 @@ void setStyleProperty(QWidget* widget, const char* name, const char* value)
 const char* textStyleName(TextStyle style)
 {
     switch (style) {
-    case TextStyle::headline: return "headline";
-    case TextStyle::headlineSmall: return "headlineSmall";
-    case TextStyle::titleLarge: return "titleLarge";
-    case TextStyle::titleMedium: return "titleMedium";
-    case TextStyle::titleSmall: return "titleSmall";
-    case TextStyle::bodyLarge: return "bodyLarge";
-    case TextStyle::bodyMedium: return "bodyMedium";
-    case TextStyle::bodySmall: return "bodySmall";
-    case TextStyle::labelLarge: return "labelLarge";
+    case TextStyle::headline:
+        return "headline";
+    case TextStyle::headlineSmall:
+        return "headlineSmall";
+    case TextStyle::titleLarge:
+        return "titleLarge";
+    case TextStyle::titleMedium:
+        return "titleMedium";
+    case TextStyle::titleSmall:
+        return "titleSmall";
+    case TextStyle::bodyLarge:
+        return "bodyLarge";
+    case TextStyle::bodyMedium:
+        return "bodyMedium";
+    case TextStyle::bodySmall:
+        return "bodySmall";
+    case TextStyle::labelLarge:
+        return "labelLarge";
     }
     return "bodyMedium";
 }
@@ -43,10 +52,14 @@ const char* textStyleName(TextStyle style)
 const char* textToneName(TextTone tone)
 {
     switch (tone) {
-    case TextTone::normal: return "normal";
-    case TextTone::variant: return "variant";
-    case TextTone::primary: return "primary";
-    case TextTone::error: return "error";
+    case TextTone::normal:
+        return "normal";
+    case TextTone::variant:
+        return "variant";
+    case TextTone::primary:
+        return "primary";
+    case TextTone::error:
+        return "error";
     }
     return "normal";
 }
@@ -54,11 +67,16 @@ const char* textToneName(TextTone tone)
 const char* buttonStyleName(ButtonStyle style)
 {
     switch (style) {
-    case ButtonStyle::filled: return "filled";
-    case ButtonStyle::tonal: return "tonal";
-    case ButtonStyle::outlined: return "outlined";
-    case ButtonStyle::text: return "text";
-    case ButtonStyle::chip: return "chip";
+    case ButtonStyle::filled:
+        return "filled";
+    case ButtonStyle::tonal:
+        return "tonal";
+    case ButtonStyle::outlined:
+        return "outlined";
+    case ButtonStyle::text:
+        return "text";
+    case ButtonStyle::chip:
+        return "chip";
     }
     return "outlined";
 }
@@ -75,7 +93,8 @@ void setButtonStyle(QAbstractButton* button, ButtonStyle style)
 {
     setStyleProperty(button, "dvButton", buttonStyleName(style));
     // Filled, tonal and outlined buttons take the width their row gives them.
-    const bool stretches = style == ButtonStyle::filled || style == ButtonStyle::tonal || style == ButtonStyle::outlined;
+    const bool stretches
+        = style == ButtonStyle::filled || style == ButtonStyle::tonal || style == ButtonStyle::outlined;
     button->setSizePolicy(stretches ? QSizePolicy::Expanding : QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 

@@ -24,23 +24,23 @@ inline constexpr int dialogRadius = 20;
 // The text styles of the theme. A label gets a style with setTextStyle; the
 // application stylesheet gives every style its size and weight.
 enum class TextStyle {
-    headline,       // 28 px, extra bold: the title of a wide page
-    headlineSmall,  // 24 px, extra bold: figures on cards
-    titleLarge,     // 20 px, extra bold: top bar titles
-    titleMedium,    // 16 px, bold: section and card titles
-    titleSmall,     // 14 px, bold: list row titles
-    bodyLarge,      // 16 px
-    bodyMedium,     // 14 px
-    bodySmall,      // 12 px
-    labelLarge,     // 14 px, bold
+    headline, // 28 px, extra bold: the title of a wide page
+    headlineSmall, // 24 px, extra bold: figures on cards
+    titleLarge, // 20 px, extra bold: top bar titles
+    titleMedium, // 16 px, bold: section and card titles
+    titleSmall, // 14 px, bold: list row titles
+    bodyLarge, // 16 px
+    bodyMedium, // 14 px
+    bodySmall, // 12 px
+    labelLarge, // 14 px, bold
 };
 
 // The colour role of a label's text.
 enum class TextTone {
-    normal,      // on-surface
-    variant,     // on-surface-variant
-    primary,     // primary
-    error,       // error
+    normal, // on-surface
+    variant, // on-surface-variant
+    primary, // primary
+    error, // error
 };
 
 // The button looks of the theme: filled (the main action of a form or dialog),

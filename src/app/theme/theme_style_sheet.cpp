@@ -173,7 +173,8 @@ QFrame[frameShape="4"], QFrame[frameShape="5"] { color: ${outlineVariant}; }
 QColor blend(const QColor& base, const QColor& over, double amount)
 {
     const auto mix = [amount](int a, int b) { return qRound(a + (b - a) * amount); };
-    return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()), mix(base.blue(), over.blue()));
+    return QColor(
+        mix(base.red(), over.red()), mix(base.green(), over.green()), mix(base.blue(), over.blue()));
 }
 
 QString cssColor(const QColor& color, int opacityPercent)
@@ -191,29 +192,31 @@ QString cssColor(const QColor& color, int opacityPercent)
 QHash<QString, QColor> colorRoles(const ThemeColors& c)
 {
     return {
-        {QStringLiteral("primary"), c.primary},
-        {QStringLiteral("onPrimary"), c.onPrimary},
-        {QStringLiteral("primaryContainer"), c.primaryContainer},
-        {QStringLiteral("onPrimaryContainer"), c.onPrimaryContainer},
-        {QStringLiteral("primaryHover"), blend(c.primary, c.onPrimary, 0.08)},
-        {QStringLiteral("primaryPressed"), blend(c.primary, c.onPrimary, 0.12)},
-        {QStringLiteral("secondaryContainer"), c.secondaryContainer},
-        {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
-        {QStringLiteral("secondaryContainerHover"), blend(c.secondaryContainer, c.onSecondaryContainer, 0.08)},
-        {QStringLiteral("secondaryContainerPressed"), blend(c.secondaryContainer, c.onSecondaryContainer, 0.12)},
-        {QStringLiteral("surfaceContainerLowest"), c.surfaceContainerLowest},
-        {QStringLiteral("surfaceContainer"), c.surfaceContainer},
-        {QStringLiteral("surfaceContainerHighest"), c.surfaceContainerHighest},
-        {QStringLiteral("onSurface"), c.onSurface},
-        {QStringLiteral("onSurfaceVariant"), c.onSurfaceVariant},
-        {QStringLiteral("outline"), c.outline},
-        {QStringLiteral("outlineVariant"), c.outlineVariant},
-        {QStringLiteral("inverseSurface"), c.inverseSurface},
-        {QStringLiteral("onInverseSurface"), c.onInverseSurface},
-        {QStringLiteral("error"), c.error},
-        {QStringLiteral("card"), c.card},
-        {QStringLiteral("sheet"), c.sheet},
-        {QStringLiteral("field"), c.field},
+        { QStringLiteral("primary"), c.primary },
+        { QStringLiteral("onPrimary"), c.onPrimary },
+        { QStringLiteral("primaryContainer"), c.primaryContainer },
+        { QStringLiteral("onPrimaryContainer"), c.onPrimaryContainer },
+        { QStringLiteral("primaryHover"), blend(c.primary, c.onPrimary, 0.08) },
+        { QStringLiteral("primaryPressed"), blend(c.primary, c.onPrimary, 0.12) },
+        { QStringLiteral("secondaryContainer"), c.secondaryContainer },
+        { QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer },
+        { QStringLiteral("secondaryContainerHover"),
+            blend(c.secondaryContainer, c.onSecondaryContainer, 0.08) },
+        { QStringLiteral("secondaryContainerPressed"),
+            blend(c.secondaryContainer, c.onSecondaryContainer, 0.12) },
+        { QStringLiteral("surfaceContainerLowest"), c.surfaceContainerLowest },
+        { QStringLiteral("surfaceContainer"), c.surfaceContainer },
+        { QStringLiteral("surfaceContainerHighest"), c.surfaceContainerHighest },
+        { QStringLiteral("onSurface"), c.onSurface },
+        { QStringLiteral("onSurfaceVariant"), c.onSurfaceVariant },
+        { QStringLiteral("outline"), c.outline },
+        { QStringLiteral("outlineVariant"), c.outlineVariant },
+        { QStringLiteral("inverseSurface"), c.inverseSurface },
+        { QStringLiteral("onInverseSurface"), c.onInverseSurface },
+        { QStringLiteral("error"), c.error },
+        { QStringLiteral("card"), c.card },
+        { QStringLiteral("sheet"), c.sheet },
+        { QStringLiteral("field"), c.field },
     };
 }
 

@@ -69,7 +69,8 @@ QString resolveImageUrl(const QString& address)
     }
     if (trimmed.startsWith(QLatin1Char('/'))) {
         const QUrl api(AppConfig::apiBaseUrl(), QUrl::StrictMode);
-        return api.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        return api.adjusted(
+                      QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
                    .toString()
             + trimmed;
     }
@@ -82,14 +83,18 @@ bool isRemoteImageUrl(const QString& address)
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
-ApiClient::ApiClient(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
+ApiClient::ApiClient(Dependencies dependencies)
+    : dependencies_(std::move(dependencies))
+{ }
 
 void ApiClient::refuseChangeInDemo(const QString& method, const QString& path) const
 {
-    static const QStringList readOnlyMethods{QStringLiteral("GET"), QStringLiteral("HEAD"), QStringLiteral("OPTIONS")};
-    static const QStringList sessionPaths{QStringLiteral("/auth/demo-login"), refreshPath, logoutPath,
-                                          QStringLiteral("/broadcasting/auth")};
-    if (dependencies_.isDemoTenant && !readOnlyMethods.contains(method.toUpper()) && !sessionPaths.contains(path)) {
+    static const QStringList readOnlyMethods { QStringLiteral("GET"), QStringLiteral("HEAD"),
+        QStringLiteral("OPTIONS") };
+    static const QStringList sessionPaths { QStringLiteral("/auth/demo-login"), refreshPath, logoutPath,
+        QStringLiteral("/broadcasting/auth") };
+    if (dependencies_.isDemoTenant && !readOnlyMethods.contains(method.toUpper())
+        && !sessionPaths.contains(path)) {
         throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
     }
 }
@@ -119,8 +124,8 @@ bool ApiClient::canRefresh(
     }
     const Json* status = json::find(*payload, "status");
     const Json* code = json::find(*payload, "code");
-    return status != nullptr && status->is_boolean() && !status->get<bool>() && code != nullptr && code->is_number()
-        && code->get<double>() == app_error_code::notSignedIn;
+    return status != nullptr && status->is_boolean() && !status->get<bool>() && code != nullptr
+        && code->is_number() && code->get<double>() == app_error_code::notSignedIn;
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> makeRequest, bool silent)
@@ -180,12 +185,14 @@ QCoro::Task<bool> ApiClient::performRefresh()
     HttpRequest message;
     message.method = QStringLiteral("POST");
     message.path = refreshPath;
-    message.body = QByteArray::fromStdString(json::dump(Json{{"refresh_token", refreshToken->toStdString()}}));
+    message.body
+        = QByteArray::fromStdString(json::dump(Json { { "refresh_token", refreshToken->toStdString() } }));
     message.skipAuthRefresh = true;
     const HttpResponse response = co_await self->dependencies_.http->send(message);
 
     std::optional<LoginResult> login;
-    if (const std::optional<Json> payload = normalizePayload(response.body); payload && payload->is_object()) {
+    if (const std::optional<Json> payload = normalizePayload(response.body);
+        payload && payload->is_object()) {
         try {
             const auto envelope = ApiEnvelope<LoginResult>::fromJson(*payload, &LoginResult::fromJson);
             if (envelope.status) {
@@ -212,7 +219,7 @@ QCoro::Task<bool> ApiClient::performRefresh()
 }
 
 void ApiClient::react(const Answer& answer, ApiResponseKind kind, const AppApiException* error,
-                      const QString& successMessage, int successCode, const QString& parseError, bool silent)
+    const QString& successMessage, int successCode, const QString& parseError, bool silent)
 {
     const AppFeedback& feedback = dependencies_.feedback;
     switch (kind) {
@@ -236,14 +243,15 @@ void ApiClient::react(const Answer& answer, ApiResponseKind kind, const AppApiEx
     const bool endsSession = answer.underTenant && kind != ApiResponseKind::unreadableEnvelope
         && kind != ApiResponseKind::payloadNotMap && app_error_code::isSessionEnded(error->code());
     if (endsSession) {
-        handleAuthenticationFailure(error->message(), answer.response.sentAuthorization, answer.sessionGeneration);
+        handleAuthenticationFailure(
+            error->message(), answer.response.sentAuthorization, answer.sessionGeneration);
     } else if (!silent) {
         feedback.showError(error->message());
     }
 }
 
-AppApiException ApiClient::transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent,
-                                           bool underTenant, quint64 sessionGeneration)
+AppApiException ApiClient::transportFailed(const HttpTransportError& error, const HttpRequest& request,
+    bool silent, bool underTenant, quint64 sessionGeneration)
 {
     std::optional<int> status;
     std::optional<Json> payload;
@@ -252,8 +260,8 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
         payload = normalizePayload(error.response()->body);
     }
     AppApiException failure = transportFailure(transportKind(error.kind()), status, payload);
-    const Answer answer{request.method, dependencies_.http->urlFor(request), error.response().value_or(HttpResponse{}),
-                        payload, underTenant, sessionGeneration};
+    const Answer answer { request.method, dependencies_.http->urlFor(request),
+        error.response().value_or(HttpResponse {}), payload, underTenant, sessionGeneration };
     ApiDiagnosticsLogger::logApiFailure({
         .httpStatus = status,
         .method = answer.method,
@@ -271,7 +279,8 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
     return failure;
 }
 
-void ApiClient::logFailure(const Answer& answer, const QString& reason, const std::optional<QString>& error) const
+void ApiClient::logFailure(
+    const Answer& answer, const QString& reason, const std::optional<QString>& error) const
 {
     ApiDiagnosticsLogger::logApiFailure({
         .httpStatus = answer.response.status,
@@ -284,8 +293,8 @@ void ApiClient::logFailure(const Answer& answer, const QString& reason, const st
     });
 }
 
-void ApiClient::handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization,
-                                            quint64 sessionGeneration)
+void ApiClient::handleAuthenticationFailure(
+    const QString& message, const QByteArray& sentAuthorization, quint64 sessionGeneration)
 {
     if (sessionWarningShown_) {
         return;

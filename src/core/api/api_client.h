@@ -32,10 +32,10 @@ QString resolveImageUrl(const QString& address);
 bool isRemoteImageUrl(const QString& address);
 
 struct ApiRequestOptions {
-    Json body = Json::object();  // an empty object sends no body
+    Json body = Json::object(); // an empty object sends no body
     QueryParameters query;
-    bool silent = false;         // no error or information toast (an ended session is still reported)
-    bool requireData = false;    // a success answer without data (absent or null) is unreadable
+    bool silent = false; // no error or information toast (an ended session is still reported)
+    bool requireData = false; // a success answer without data (absent or null) is unreadable
     // Public data (the languages and their texts) is asked for before a
     // restaurant is chosen too; every other request needs the restaurant.
     bool withoutRestaurant = false;
@@ -72,40 +72,42 @@ public:
     explicit ApiClient(Dependencies dependencies);
 
     template <typename T>
-    QCoro::Task<ApiEnvelope<T>> request(QString method, QString path, DataParser<T> parseData,
-                                        ApiRequestOptions options = {});
+    QCoro::Task<ApiEnvelope<T>> request(
+        QString method, QString path, DataParser<T> parseData, ApiRequestOptions options = {});
 
     template <typename T>
-    QCoro::Task<ApiEnvelope<T>> get(QString path, DataParser<T> parseData, QueryParameters query = {},
-                                    bool silent = false)
+    QCoro::Task<ApiEnvelope<T>> get(
+        QString path, DataParser<T> parseData, QueryParameters query = {}, bool silent = false)
     {
         return request<T>(QStringLiteral("GET"), std::move(path), std::move(parseData),
-                          {.query = std::move(query), .silent = silent});
+            { .query = std::move(query), .silent = silent });
     }
     // A GET of public data, sent whether a restaurant is chosen or not.
     template <typename T>
-    QCoro::Task<ApiEnvelope<T>> getPublic(QString path, DataParser<T> parseData, QueryParameters query = {},
-                                          bool silent = false)
+    QCoro::Task<ApiEnvelope<T>> getPublic(
+        QString path, DataParser<T> parseData, QueryParameters query = {}, bool silent = false)
     {
         return request<T>(QStringLiteral("GET"), std::move(path), std::move(parseData),
-                          {.query = std::move(query), .silent = silent, .withoutRestaurant = true});
+            { .query = std::move(query), .silent = silent, .withoutRestaurant = true });
     }
     template <typename T>
-    QCoro::Task<ApiEnvelope<T>> post(QString path, DataParser<T> parseData, Json body = Json::object(),
-                                     bool silent = false)
+    QCoro::Task<ApiEnvelope<T>> post(
+        QString path, DataParser<T> parseData, Json body = Json::object(), bool silent = false)
     {
         return request<T>(QStringLiteral("POST"), std::move(path), std::move(parseData),
-                          {.body = std::move(body), .silent = silent});
+            { .body = std::move(body), .silent = silent });
     }
     template <typename T>
     QCoro::Task<ApiEnvelope<T>> put(QString path, DataParser<T> parseData, Json body = Json::object())
     {
-        return request<T>(QStringLiteral("PUT"), std::move(path), std::move(parseData), {.body = std::move(body)});
+        return request<T>(
+            QStringLiteral("PUT"), std::move(path), std::move(parseData), { .body = std::move(body) });
     }
     template <typename T>
     QCoro::Task<ApiEnvelope<T>> patch(QString path, DataParser<T> parseData, Json body = Json::object())
     {
-        return request<T>(QStringLiteral("PATCH"), std::move(path), std::move(parseData), {.body = std::move(body)});
+        return request<T>(
+            QStringLiteral("PATCH"), std::move(path), std::move(parseData), { .body = std::move(body) });
     }
 
     // A GET for a pull, whose list replaces local rows: a success answer
@@ -116,14 +118,15 @@ public:
     QCoro::Task<ApiEnvelope<T>> pull(QString path, DataParser<T> parseData, QueryParameters query = {})
     {
         return request<T>(QStringLiteral("GET"), std::move(path), std::move(parseData),
-                          {.query = std::move(query), .requireData = true});
+            { .query = std::move(query), .requireData = true });
     }
 
     // Every item of a paged list, pages 1, 2, ... one after the other until
     // "misc"."pagination" says the last page was fetched. Each page is pulled:
     // one without its data fails the whole fetch.
     template <typename T>
-    QCoro::Task<QList<T>> getAllPages(QString path, DataParser<QList<T>> parsePage, QueryParameters query = {});
+    QCoro::Task<QList<T>> getAllPages(
+        QString path, DataParser<QList<T>> parsePage, QueryParameters query = {});
 
     // Sends one image file as the multipart part "image"; the envelope's data, or none.
     template <typename T>
@@ -164,15 +167,15 @@ private:
     template <typename T>
     ApiEnvelope<T> judge(const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData);
     // Shows, logs and ends the session as the outcome asks.
-    void react(const Answer& answer, ApiResponseKind kind, const AppApiException* error, const QString& successMessage,
-               int successCode, const QString& parseError, bool silent);
+    void react(const Answer& answer, ApiResponseKind kind, const AppApiException* error,
+        const QString& successMessage, int successCode, const QString& parseError, bool silent);
     AppApiException transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent,
-                                    bool underTenant, quint64 sessionGeneration);
+        bool underTenant, quint64 sessionGeneration);
     // Warns once and ends the session, unless the session was renewed after the
     // request went out with `sentAuthorization` (then only that request fails)
     // or has ended since it went out in `sessionGeneration`.
-    void handleAuthenticationFailure(const QString& message, const QByteArray& sentAuthorization,
-                                     quint64 sessionGeneration);
+    void handleAuthenticationFailure(
+        const QString& message, const QByteArray& sentAuthorization, quint64 sessionGeneration);
     QCoro::Task<> endSession(QString message, QByteArray sentAuthorization, quint64 sessionGeneration);
     void logFailure(const Answer& answer, const QString& reason, const std::optional<QString>& error) const;
 
@@ -184,8 +187,8 @@ private:
 };
 
 template <typename T>
-QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, DataParser<T> parseData,
-                                               ApiRequestOptions options)
+QCoro::Task<ApiEnvelope<T>> ApiClient::request(
+    QString method, QString path, DataParser<T> parseData, ApiRequestOptions options)
 {
     auto self = shared_from_this();
     refuseWithoutRestaurant(options.withoutRestaurant, options.silent);
@@ -205,14 +208,15 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(QString method, QString path, Dat
 }
 
 template <typename T>
-QCoro::Task<QList<T>> ApiClient::getAllPages(QString path, DataParser<QList<T>> parsePage, QueryParameters query)
+QCoro::Task<QList<T>> ApiClient::getAllPages(
+    QString path, DataParser<QList<T>> parsePage, QueryParameters query)
 {
     auto self = shared_from_this();
     query.removeIf([](const auto& parameter) { return parameter.first == QLatin1String("page"); });
     QList<T> items;
     for (qint64 page = 1;; ++page) {
         QueryParameters pageQuery = query;
-        pageQuery.append({QStringLiteral("page"), QString::number(page)});
+        pageQuery.append({ QStringLiteral("page"), QString::number(page) });
         auto pulling = self->pull<QList<T>>(path, parsePage, pageQuery);
         const ApiEnvelope<QList<T>> envelope = co_await std::move(pulling);
         items.append(*envelope.data);
@@ -257,12 +261,15 @@ QCoro::Task<std::optional<T>> ApiClient::uploadFile(QString path, QString filePa
 }
 
 template <typename T>
-ApiEnvelope<T> ApiClient::judge(const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData)
+ApiEnvelope<T> ApiClient::judge(
+    const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData)
 {
-    ApiResponseOutcome<T> outcome = judgeResponse<T>(answer.response.status, answer.payload, parseData, requireData);
+    ApiResponseOutcome<T> outcome
+        = judgeResponse<T>(answer.response.status, answer.payload, parseData, requireData);
     react(answer, outcome.kind, outcome.error ? &*outcome.error : nullptr,
-          outcome.envelope ? outcome.envelope->message : QString(),
-          outcome.envelope ? outcome.envelope->code : app_error_code::noUsableAnswer, outcome.parseError, silent);
+        outcome.envelope ? outcome.envelope->message : QString(),
+        outcome.envelope ? outcome.envelope->code : app_error_code::noUsableAnswer, outcome.parseError,
+        silent);
     if (outcome.kind != ApiResponseKind::success) {
         throw *outcome.error;
     }

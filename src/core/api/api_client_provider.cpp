@@ -10,24 +10,25 @@
 
 namespace dovrenta {
 
-const Provider<std::shared_ptr<ApiClient>> apiClientProvider{"apiClientProvider", [](Ref& ref) {
-    const TenantState tenant = ref.watch(tenantControllerProvider);
-    // The counter's notifier lives for the whole run; the pointer guards the end of the run.
-    QPointer<AuthInvalidationNotifier> invalidation = &ref.read(authInvalidationProvider.notifier());
-    return std::make_shared<ApiClient>(ApiClient::Dependencies{
-        .http = ref.watch(httpClientProvider),
-        .tokens = ref.watch(secureTokenStorageProvider),
-        .sessions = ref.watch(authSessionRepositoryProvider),
-        .hasTenant = tenant.has_value(),
-        .isDemoTenant = tenant && tenant->isDemo(),
-        .markInvalid =
-            [invalidation] {
-                if (invalidation) {
-                    invalidation->markInvalid();
-                }
-            },
-        .feedback = AppFeedback(),
-    });
-}};
+const Provider<std::shared_ptr<ApiClient>> apiClientProvider { "apiClientProvider",
+    [](Ref& ref) {
+        const TenantState tenant = ref.watch(tenantControllerProvider);
+        // The counter's notifier lives for the whole run; the pointer guards the end of the run.
+        QPointer<AuthInvalidationNotifier> invalidation = &ref.read(authInvalidationProvider.notifier());
+        return std::make_shared<ApiClient>(ApiClient::Dependencies {
+            .http = ref.watch(httpClientProvider),
+            .tokens = ref.watch(secureTokenStorageProvider),
+            .sessions = ref.watch(authSessionRepositoryProvider),
+            .hasTenant = tenant.has_value(),
+            .isDemoTenant = tenant && tenant->isDemo(),
+            .markInvalid =
+                [invalidation] {
+                    if (invalidation) {
+                        invalidation->markInvalid();
+                    }
+                },
+            .feedback = AppFeedback(),
+        });
+    } };
 
 } // namespace dovrenta

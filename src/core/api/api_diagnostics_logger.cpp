@@ -19,8 +19,9 @@ constexpr int maxRedactionDepth = 128;
 
 bool namesSecret(const std::string& key)
 {
-    static const QRegularExpression secretWords(QStringLiteral("token|receipt|password|otp|secret|authorization"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secretWords(
+        QStringLiteral("token|receipt|password|otp|secret|authorization"),
+        QRegularExpression::CaseInsensitiveOption);
     return secretWords.match(QString::fromStdString(key)).hasMatch();
 }
 

@@ -10,9 +10,9 @@ namespace dovrenta {
 
 // One failed answer of the restaurant service, as the HTTP client saw it.
 struct ApiFailureRecord {
-    std::optional<int> httpStatus;  // none when no answer arrived
+    std::optional<int> httpStatus; // none when no answer arrived
     QString method;
-    Json payload;                   // the decoded body; null for none
+    Json payload; // the decoded body; null for none
     QString reason;
     QString url;
     std::optional<QString> error;

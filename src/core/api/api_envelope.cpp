@@ -46,7 +46,7 @@ Json readErrors(const Json* value)
     Json errors = Json::array();
     if (value->is_object()) {
         for (const auto& [field, messages] : value->items()) {
-            errors.push_back(Json{{"field", field}, {"messages", messages}});
+            errors.push_back(Json { { "field", field }, { "messages", messages } });
         }
     }
     return errors;
@@ -59,7 +59,7 @@ ApiEnvelopeFields ApiEnvelopeFields::fromJson(const Json& object)
     if (!object.is_object()) {
         throw FormatError(QStringLiteral("Envelope is not an object."));
     }
-    return ApiEnvelopeFields{
+    return ApiEnvelopeFields {
         .status = json::isTrue(json::find(object, "status")),
         .code = readCode(json::find(object, "code")),
         .message = json::readText(object, "message"),

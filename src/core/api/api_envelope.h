@@ -11,8 +11,7 @@
 namespace dovrenta {
 
 // Turns the raw value of an envelope's "data" into the caller's type; may throw.
-template <typename T>
-using DataParser = std::function<T(const Json&)>;
+template <typename T> using DataParser = std::function<T(const Json&)>;
 
 // Every field of an envelope but its data.
 struct ApiEnvelopeFields {
@@ -30,8 +29,7 @@ struct ApiEnvelopeFields {
 // data parsed by the caller, misc (a map; "pagination" travels there) and the
 // field errors (a list; an object of field -> messages becomes one
 // {"field", "messages"} entry per key, in the order of the JSON text).
-template <typename T = Json>
-struct ApiEnvelope {
+template <typename T = Json> struct ApiEnvelope {
     bool status = false;
     int code = app_error_code::noUsableAnswer;
     QString message;
@@ -44,7 +42,7 @@ struct ApiEnvelope {
     static ApiEnvelope fromJson(const Json& object, const DataParser<T>& parseData)
     {
         ApiEnvelopeFields fields = ApiEnvelopeFields::fromJson(object);
-        ApiEnvelope envelope{
+        ApiEnvelope envelope {
             .status = fields.status,
             .code = fields.code,
             .message = std::move(fields.message),

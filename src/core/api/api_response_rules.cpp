@@ -81,7 +81,7 @@ bool looksLikeHtml(const QString& text)
 QString unexpectedResponseMessage(std::optional<int> httpStatus, const std::optional<Json>& payload)
 {
     if (payload && payload->is_object()) {
-        for (const std::string_view key : {"message", "error"}) {
+        for (const std::string_view key : { "message", "error" }) {
             const QString text = json::readText(*payload, key);
             if (!text.isEmpty()) {
                 return text;
@@ -125,11 +125,12 @@ QString messageWithErrors(const QString& message, const Json& errors)
     return message.isEmpty() ? joined : message + u'\n' + joined;
 }
 
-AppApiException transportFailure(TransportFailureKind kind, std::optional<int> httpStatus,
-                                 const std::optional<Json>& payload)
+AppApiException transportFailure(
+    TransportFailureKind kind, std::optional<int> httpStatus, const std::optional<Json>& payload)
 {
     if (httpStatus) {
-        return AppApiException(unexpectedResponseMessage(httpStatus, payload), appCodeFromHttpStatus(httpStatus));
+        return AppApiException(
+            unexpectedResponseMessage(httpStatus, payload), appCodeFromHttpStatus(httpStatus));
     }
     switch (kind) {
     case TransportFailureKind::connectionTimeout:
@@ -150,7 +151,7 @@ AppApiException nonEnvelopeFailure(std::optional<int> httpStatus, const std::opt
 {
     const bool isObject = payload && payload->is_object();
     return AppApiException(unexpectedResponseMessage(httpStatus, payload),
-                           isObject ? appCodeFromHttpStatus(httpStatus) : app_error_code::noUsableAnswer);
+        isObject ? appCodeFromHttpStatus(httpStatus) : app_error_code::noUsableAnswer);
 }
 
 } // namespace dovrenta

@@ -20,25 +20,24 @@ enum class TransportFailureKind {
     connectionTimeout,
     receiveTimeout,
     connectionError, // host unreachable, refused, name not resolved
-    answerTooLarge,  // an answer longer than the limit, aborted: unreadable
-    other,           // send time-out, bad certificate, cancelled, unclassified
+    answerTooLarge, // an answer longer than the limit, aborted: unreadable
+    other, // send time-out, bad certificate, cancelled, unclassified
 };
 
 // How an answer was judged; the HTTP client logs and reports by it.
 enum class ApiResponseKind {
-    success,            // an envelope with status true
-    envelopeFailure,    // an envelope with status other than true
+    success, // an envelope with status true
+    envelopeFailure, // an envelope with status other than true
     unreadableEnvelope, // an object with "status" that is not a readable envelope
     missingStatusField, // an object without "status"
-    payloadNotMap,      // text, a list, a number or nothing
+    payloadNotMap, // text, a list, a number or nothing
 };
 
-template <typename T>
-struct ApiResponseOutcome {
+template <typename T> struct ApiResponseOutcome {
     ApiResponseKind kind = ApiResponseKind::payloadNotMap;
     std::optional<ApiEnvelope<T>> envelope; // set for success
-    std::optional<AppApiException> error;   // set for every failure
-    QString parseError;                     // the reader's own error, for unreadableEnvelope
+    std::optional<AppApiException> error; // set for every failure
+    QString parseError; // the reader's own error, for unreadableEnvelope
 };
 
 // The decoded body: nothing for an empty (or blank) body, the JSON value when
@@ -61,8 +60,8 @@ QString messageWithErrors(const QString& message, const Json& errors);
 // The failure of a request that the HTTP layer could not complete: code 900
 // and a message by `kind` without an answer; the status's code and message
 // when an answer came but was refused.
-AppApiException transportFailure(TransportFailureKind kind, std::optional<int> httpStatus,
-                                 const std::optional<Json>& payload);
+AppApiException transportFailure(
+    TransportFailureKind kind, std::optional<int> httpStatus, const std::optional<Json>& payload);
 
 // The failure for an answer that is not an envelope: the HTTP status's code
 // for an object without "status", 900 for any other payload.
@@ -70,8 +69,7 @@ AppApiException nonEnvelopeFailure(std::optional<int> httpStatus, const std::opt
 
 // An envelope that cannot be used: code 900 with the unexpected-answer message;
 // `parseError` says why, for the log.
-template <typename T>
-ApiResponseOutcome<T> unreadableOutcome(QString parseError)
+template <typename T> ApiResponseOutcome<T> unreadableOutcome(QString parseError)
 {
     ApiResponseOutcome<T> outcome;
     outcome.kind = ApiResponseKind::unreadableEnvelope;
@@ -86,7 +84,7 @@ ApiResponseOutcome<T> unreadableOutcome(QString parseError)
 // success without data (absent or null) when `requireData` is set.
 template <typename T>
 ApiResponseOutcome<T> judgeResponse(std::optional<int> httpStatus, const std::optional<Json>& payload,
-                                    const DataParser<T>& parseData, bool requireData = false)
+    const DataParser<T>& parseData, bool requireData = false)
 {
     ApiResponseOutcome<T> outcome;
     if (!payload || !payload->is_object() || !payload->contains("status")) {
@@ -109,7 +107,7 @@ ApiResponseOutcome<T> judgeResponse(std::optional<int> httpStatus, const std::op
     }
     outcome.kind = ApiResponseKind::envelopeFailure;
     outcome.error.emplace(messageWithErrors(outcome.envelope->message, outcome.envelope->errors),
-                          outcome.envelope->code, outcome.envelope->errors);
+        outcome.envelope->code, outcome.envelope->errors);
     outcome.envelope.reset();
     return outcome;
 }

@@ -7,8 +7,7 @@ AppApiException::AppApiException(QString message, int code, Json errors)
     , code_(code)
     , errors_(errors.is_array() ? std::move(errors) : Json::array())
     , what_(toString().toStdString())
-{
-}
+{ }
 
 QString AppApiException::toString() const
 {

@@ -13,6 +13,8 @@ public:
     void markInvalid() { setState(state() + 1); }
 };
 
-inline const NotifierProvider<AuthInvalidationNotifier> authInvalidationProvider{"authInvalidationProvider"};
+inline const NotifierProvider<AuthInvalidationNotifier> authInvalidationProvider {
+    "authInvalidationProvider"
+};
 
 } // namespace dovrenta

@@ -26,7 +26,8 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 // watchdog ends are dropped with it.
 class Watchdog {
 public:
-    Watchdog(QNetworkReply* reply, const HttpClientSettings& settings) : receiveTimeout_(settings.receiveTimeout)
+    Watchdog(QNetworkReply* reply, const HttpClientSettings& settings)
+        : receiveTimeout_(settings.receiveTimeout)
     {
         connectTimer_.setSingleShot(true);
         receiveTimer_.setSingleShot(true);
@@ -112,7 +113,8 @@ QHttpMultiPart* multipartWithFile(const QString& field, const QString& filePath)
     const QByteArray disposition = QByteArray("form-data; name=\"") + field.toLatin1() + "\"; filename=\""
         + quotedFileName(QFileInfo(filePath).fileName()) + '"';
     part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFile(filePath).name().toLatin1());
+    part.setHeader(
+        QNetworkRequest::ContentTypeHeader, QMimeDatabase().mimeTypeForFile(filePath).name().toLatin1());
     part.setBodyDevice(file.get());
     file.release()->setParent(form);
     form->append(part);
@@ -146,14 +148,18 @@ QString httpFailureKindName(HttpFailureKind kind)
     return QStringLiteral("unknown");
 }
 
-HttpTransportError::HttpTransportError(HttpFailureKind kind, QString detail, std::optional<HttpResponse> response)
-    : std::runtime_error(detail.toStdString()), kind_(kind), detail_(std::move(detail)), response_(std::move(response))
-{
-}
+HttpTransportError::HttpTransportError(
+    HttpFailureKind kind, QString detail, std::optional<HttpResponse> response)
+    : std::runtime_error(detail.toStdString())
+    , kind_(kind)
+    , detail_(std::move(detail))
+    , response_(std::move(response))
+{ }
 
 HttpClient::HttpClient(HttpClientSettings settings, RequestDecorator decorator)
-    : settings_(std::move(settings)), decorator_(std::move(decorator)),
-      network_(std::make_unique<QNetworkAccessManager>())
+    : settings_(std::move(settings))
+    , decorator_(std::move(decorator))
+    , network_(std::make_unique<QNetworkAccessManager>())
 {
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
@@ -171,8 +177,8 @@ void HttpClient::close()
 QUrl HttpClient::urlFor(const HttpRequest& request) const
 {
     const QUrl absolute(request.path, QUrl::StrictMode);
-    const bool isAbsolute = absolute.isValid() && (absolute.scheme() == QLatin1String("https")
-                                                   || absolute.scheme() == QLatin1String("http"));
+    const bool isAbsolute = absolute.isValid()
+        && (absolute.scheme() == QLatin1String("https") || absolute.scheme() == QLatin1String("http"));
     QUrl url = isAbsolute ? absolute : QUrl(settings_.baseUrl + request.path, QUrl::TolerantMode);
     if (!request.query.isEmpty()) {
         QByteArray query;
@@ -190,7 +196,9 @@ QUrl HttpClient::urlFor(const HttpRequest& request) const
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     auto self = shared_from_this();
-    const auto cancelled = [] { return HttpTransportError(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled.")); };
+    const auto cancelled = [] {
+        return HttpTransportError(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled."));
+    };
     if (closed_) {
         throw cancelled();
     }
@@ -243,8 +251,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), checkSize);
     co_await reply.get();
     if (*tooLarge) {
-        throw HttpTransportError(HttpFailureKind::bodyTooLarge,
-                                 QStringLiteral("The answer is larger than %1 bytes.").arg(limit));
+        throw HttpTransportError(
+            HttpFailureKind::bodyTooLarge, QStringLiteral("The answer is larger than %1 bytes.").arg(limit));
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -259,13 +267,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         throw HttpTransportError(kindOf(error), reply->errorString());
     }
 
-    HttpResponse response{statusAttribute.toInt(), reply->readAll(), message.rawHeader("Authorization")};
+    HttpResponse response { statusAttribute.toInt(), reply->readAll(), message.rawHeader("Authorization") };
     const bool accepted = settings_.acceptEveryStatus ? response.status <= 599
                                                       : response.status >= 200 && response.status <= 299;
     if (!accepted) {
         throw HttpTransportError(HttpFailureKind::badResponse,
-                                 QStringLiteral("The service answered with HTTP status %1.").arg(response.status),
-                                 std::move(response));
+            QStringLiteral("The service answered with HTTP status %1.").arg(response.status),
+            std::move(response));
     }
     co_return response;
 }

@@ -67,7 +67,8 @@ QString httpFailureKindName(HttpFailureKind kind);
 
 class HttpTransportError : public std::runtime_error {
 public:
-    HttpTransportError(HttpFailureKind kind, QString detail, std::optional<HttpResponse> response = std::nullopt);
+    HttpTransportError(
+        HttpFailureKind kind, QString detail, std::optional<HttpResponse> response = std::nullopt);
 
     HttpFailureKind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
@@ -83,14 +84,16 @@ private:
 // The file of an upload could not be opened; the message is the file system's.
 class FileAccessError : public std::runtime_error {
 public:
-    explicit FileAccessError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit FileAccessError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    { }
 };
 
 struct HttpClientSettings {
     QString baseUrl;
-    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds connectTimeout { 15000 };
     // Longest silence while waiting for (the rest of) the answer.
-    std::chrono::milliseconds receiveTimeout{20000};
+    std::chrono::milliseconds receiveTimeout { 20000 };
     QSslConfiguration tls;
     // True: every status up to 599 is an answer for the caller to judge.
     // False: only 2xx answers succeed; others fail as badResponse with the answer.

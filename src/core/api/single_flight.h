@@ -19,8 +19,7 @@ namespace dovrenta {
 // result (value or error). A call after the run has ended starts a new one.
 // The run itself holds no reference to this object, so the object may die
 // while a run is in flight.
-template <typename T>
-class SingleFlight {
+template <typename T> class SingleFlight {
 public:
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> start)
     {
@@ -30,7 +29,7 @@ public:
         }
         const std::shared_ptr<Run> run = current_;
         if (!run->done) {
-            co_await Awaiter{run.get()};
+            co_await Awaiter { run.get() };
         }
         if (run->error) {
             std::rethrow_exception(run->error);
@@ -58,7 +57,7 @@ private:
         Run* run;
         bool await_ready() const noexcept { return run->done; }
         void await_suspend(std::coroutine_handle<> handle) const { run->waiters.push_back(handle); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     static QCoro::Task<> drive(std::function<QCoro::Task<T>()> start, std::shared_ptr<Run> run)

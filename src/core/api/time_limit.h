@@ -18,13 +18,14 @@ namespace dovrenta {
 
 class TimeLimitExceeded : public std::runtime_error {
 public:
-    TimeLimitExceeded() : std::runtime_error("The operation did not finish in time.") {}
+    TimeLimitExceeded()
+        : std::runtime_error("The operation did not finish in time.")
+    { }
 };
 
 namespace time_limit_detail {
 
-template <typename T>
-struct Race {
+template <typename T> struct Race {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     bool settled = false;
     bool timedOut = false;
@@ -41,8 +42,7 @@ struct Race {
     }
 };
 
-template <typename T>
-QCoro::Task<> runTask(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
+template <typename T> QCoro::Task<> runTask(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -67,8 +67,7 @@ QCoro::Task<> runTask(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
     }
 }
 
-template <typename T>
-QCoro::Task<> runTimer(std::chrono::milliseconds limit, std::shared_ptr<Race<T>> race)
+template <typename T> QCoro::Task<> runTimer(std::chrono::milliseconds limit, std::shared_ptr<Race<T>> race)
 {
     co_await Clock::current().sleep(limit);
     if (!race->settled) {
@@ -79,12 +78,11 @@ QCoro::Task<> runTimer(std::chrono::milliseconds limit, std::shared_ptr<Race<T>>
 
 // Holds a plain pointer (the caller keeps the race alive): GCC 12 may destroy
 // a temporary awaited object twice, which must not touch a reference count.
-template <typename T>
-struct RaceAwaiter {
+template <typename T> struct RaceAwaiter {
     Race<T>* race;
     bool await_ready() const noexcept { return race->settled; }
     void await_suspend(std::coroutine_handle<> handle) const noexcept { race->waiter = handle; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 } // namespace time_limit_detail
@@ -92,15 +90,14 @@ struct RaceAwaiter {
 // Awaits `task` for at most `limit` of Clock::current() and throws
 // TimeLimitExceeded when the limit passes first. The task itself runs on (a
 // coroutine cannot be stopped from outside); whatever it does later is dropped.
-template <typename T>
-QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit)
+template <typename T> QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit)
 {
     auto race = std::make_shared<time_limit_detail::Race<T>>();
     time_limit_detail::runTask<T>(std::move(task), race);
     if (!race->settled) {
         time_limit_detail::runTimer<T>(limit, race);
     }
-    co_await time_limit_detail::RaceAwaiter<T>{race.get()};
+    co_await time_limit_detail::RaceAwaiter<T> { race.get() };
     if (race->timedOut) {
         throw TimeLimitExceeded();
     }

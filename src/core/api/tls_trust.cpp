@@ -24,8 +24,8 @@ QSslConfiguration tlsConfigurationTrusting(const QString& pemFile)
 
 QSslConfiguration applicationTlsConfiguration()
 {
-    static const QSslConfiguration configuration =
-        tlsConfigurationTrusting(qEnvironmentVariable("DOVRENTA_EXTRA_CA_FILE"));
+    static const QSslConfiguration configuration
+        = tlsConfigurationTrusting(qEnvironmentVariable("DOVRENTA_EXTRA_CA_FILE"));
     return configuration;
 }
 

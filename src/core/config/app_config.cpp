@@ -79,7 +79,7 @@ QString AppConfig::backendBaseUrl(const AppConfigOptions& options)
         }
         return origin.toString();
     }
-    for (const QString& suffix : {QStringLiteral("/api/v1/"), QStringLiteral("/api/v1")}) {
+    for (const QString& suffix : { QStringLiteral("/api/v1/"), QStringLiteral("/api/v1") }) {
         if (api.endsWith(suffix)) {
             return api.chopped(suffix.size());
         }

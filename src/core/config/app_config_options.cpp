@@ -14,7 +14,7 @@ QString option(std::string_view value)
 AppConfigOptions readCompiledOptions()
 {
     namespace build = build_options;
-    AppConfigOptions options{
+    AppConfigOptions options {
         .apiBaseUrl = option(build::apiBaseUrl),
         .reverbHost = option(build::reverbHost),
         .reverbPort = option(build::reverbPort),

@@ -34,11 +34,7 @@ inline QStringList unlistedServerIds(const QStringList& localIds, const QSet<QSt
 }
 
 struct AnyRow {
-    template <class Row>
-    bool operator()(const Row&) const
-    {
-        return true;
-    }
+    template <class Row> bool operator()(const Row&) const { return true; }
 };
 
 // Inside a transaction: deletes the rows of `Table` (those `belongs` admits)

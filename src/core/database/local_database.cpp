@@ -79,12 +79,13 @@ QCoro::Task<> LocalDatabase::clearAuthenticatedData(Keep keep) const
     batch.deleteAll<LocalExpenses>();
     batch.deleteAll<LocalOrders>();
     batch.deleteAll<LocalUsers>();
-    return connection_->transaction([batch = std::move(batch), clearings = clearings_](sql::Session& session) {
-        // Raised first, on the worker: a pull that writes after this clearing
-        // began sees it, whether this transaction commits or not.
-        ++*clearings;
-        session.run(batch);
-    });
+    return connection_->transaction(
+        [batch = std::move(batch), clearings = clearings_](sql::Session& session) {
+            // Raised first, on the worker: a pull that writes after this clearing
+            // began sees it, whether this transaction commits or not.
+            ++*clearings;
+            session.run(batch);
+        });
 }
 
 QCoro::Task<> LocalDatabase::close() const

@@ -100,8 +100,7 @@ public:
     quint64 sessionEpoch() const { return clearings_->load(); }
     // Runs `write` as one transaction unless the data was cleared since
     // `epoch` was read; then nothing is written and the answer is false.
-    template <class Write>
-    QCoro::Task<bool> writeUnlessCleared(quint64 epoch, Write write) const
+    template <class Write> QCoro::Task<bool> writeUnlessCleared(quint64 epoch, Write write) const
     {
         return connection_->transaction(
             [clearings = clearings_, epoch, write = std::move(write)](sql::Session& session) mutable {

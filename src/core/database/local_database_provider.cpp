@@ -15,6 +15,6 @@ const Provider<std::shared_ptr<LocalDatabase>> localDatabaseProvider { "localDat
     } };
 
 const FutureProvider<NoResult> demoSeedProvider { "demoSeedProvider",
-    [](Ref&) -> QCoro::Task<NoResult> { co_return NoResult{}; } };
+    [](Ref&) -> QCoro::Task<NoResult> { co_return NoResult {}; } };
 
 } // namespace dovrenta

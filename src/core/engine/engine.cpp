@@ -2,10 +2,12 @@
 
 namespace dovrenta {
 
-Engine::Engine(QWidget& contentView, std::shared_ptr<MethodChannelRegistry> channels, QStringList entryArguments)
-    : contentView_(contentView), channels_(std::move(channels)), entryArguments_(std::move(entryArguments))
-{
-}
+Engine::Engine(
+    QWidget& contentView, std::shared_ptr<MethodChannelRegistry> channels, QStringList entryArguments)
+    : contentView_(contentView)
+    , channels_(std::move(channels))
+    , entryArguments_(std::move(entryArguments))
+{ }
 
 void Engine::reportFirstFrame()
 {

@@ -20,11 +20,12 @@ struct NextEventLoopTurn {
         if (!application) {
             return false; // No event loop to wait for: go on at once.
         }
-        QMetaObject::invokeMethod(application, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
         return true;
     }
 
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 MethodResult handlerFailure(const QString& message)
@@ -34,10 +35,10 @@ MethodResult handlerFailure(const QString& message)
 
 // Everything is taken by value: the channel handle that started the call may be
 // gone by the time the call is delivered.
-QCoro::Task<MethodResult> deliver(std::weak_ptr<MethodChannelRegistry> registry, QString channel,
-                                  ChannelSide receiver, MethodCall call)
+QCoro::Task<MethodResult> deliver(
+    std::weak_ptr<MethodChannelRegistry> registry, QString channel, ChannelSide receiver, MethodCall call)
 {
-    co_await NextEventLoopTurn{};
+    co_await NextEventLoopTurn {};
     MethodCallHandler handler;
     if (const auto live = registry.lock()) {
         handler = live->handler(channel, receiver);
@@ -60,14 +61,16 @@ QCoro::Task<MethodResult> deliver(std::weak_ptr<MethodChannelRegistry> registry,
 
 } // namespace
 
-MethodChannel::MethodChannel(const std::shared_ptr<MethodChannelRegistry>& registry, QString name, ChannelSide side)
-    : registry_(registry), name_(std::move(name)), side_(side)
-{
-}
+MethodChannel::MethodChannel(
+    const std::shared_ptr<MethodChannelRegistry>& registry, QString name, ChannelSide side)
+    : registry_(registry)
+    , name_(std::move(name))
+    , side_(side)
+{ }
 
 QCoro::Task<MethodResult> MethodChannel::invokeMethod(const QString& method, const QVariant& arguments) const
 {
-    return deliver(registry_, name_, otherSide(side_), MethodCall{method, arguments});
+    return deliver(registry_, name_, otherSide(side_), MethodCall { method, arguments });
 }
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const

@@ -4,7 +4,8 @@ namespace dovrenta {
 
 MethodCallHandler immediateHandler(std::function<MethodResult(const MethodCall&)> answer)
 {
-    return [answer = std::move(answer)](MethodCall call) -> QCoro::Task<MethodResult> { co_return answer(call); };
+    return [answer = std::move(answer)](
+               MethodCall call) -> QCoro::Task<MethodResult> { co_return answer(call); };
 }
 
 void MethodChannelRegistry::setHandler(const QString& channel, ChannelSide side, MethodCallHandler handler)

@@ -31,7 +31,9 @@ public:
     bool operator==(const MethodResult& other) const = default;
 
 private:
-    explicit MethodResult(Kind kind) : kind_(kind) {}
+    explicit MethodResult(Kind kind)
+        : kind_(kind)
+    { }
 
     Kind kind_;
     QVariant value_;

@@ -39,7 +39,9 @@ class GlyphView final : public QWidget {
 public:
     // `topOffset` lowers the icon so that it is centred on the first button.
     GlyphView(FeedbackGlyph glyph, int topOffset, QWidget* parent)
-        : QWidget(parent), icon_(feedbackGlyphIcon(glyph, Qt::white)), topOffset_(topOffset)
+        : QWidget(parent)
+        , icon_(feedbackGlyphIcon(glyph, Qt::white))
+        , topOffset_(topOffset)
     {
         setFixedSize(iconSide, iconSide + topOffset);
     }
@@ -71,11 +73,15 @@ QColor FeedbackCard::colorOf(FeedbackKind kind)
     return QColor::fromRgba(0xFF153D30);
 }
 
-FeedbackCard::FeedbackCard(FeedbackKind kind, QString message, Form form, const FeedbackTextLookup& lookup,
-                           QWidget* parent)
-    : QWidget(parent), kind_(kind), form_(form), message_(std::move(message))
+FeedbackCard::FeedbackCard(
+    FeedbackKind kind, QString message, Form form, const FeedbackTextLookup& lookup, QWidget* parent)
+    : QWidget(parent)
+    , kind_(kind)
+    , form_(form)
+    , message_(std::move(message))
 {
-    setObjectName(form == Form::desktopToast ? QStringLiteral("desktop-app-toast") : QStringLiteral("app-snack-bar"));
+    setObjectName(
+        form == Form::desktopToast ? QStringLiteral("desktop-app-toast") : QStringLiteral("app-snack-bar"));
     // The card paints its own background; a style sheet of the window must not paint over its parts.
     setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
     setAccessibleName(message_);
@@ -106,7 +112,7 @@ FeedbackCard::FeedbackCard(FeedbackKind kind, QString message, Form form, const 
         copyButton_ = makeButton(translate("common.copy", "Copy"), FeedbackGlyph::copy, side);
         copyButton_->setObjectName(QStringLiteral("copyButton"));
         connect(copyButton_, &QToolButton::clicked, this,
-                [this] { QGuiApplication::clipboard()->setText(message_); });
+            [this] { QGuiApplication::clipboard()->setText(message_); });
     }
     closeButton_ = makeButton(translate("common.close", "Close"), FeedbackGlyph::close, side);
     closeButton_->setObjectName(QStringLiteral("closeButton"));

@@ -30,12 +30,12 @@ public:
     static constexpr int toastWidth = 360;
 
     FeedbackCard(FeedbackKind kind, QString message, Form form, const FeedbackTextLookup& lookup,
-                 QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     FeedbackKind kind() const { return kind_; }
     Form form() const { return form_; }
     const QString& message() const { return message_; }
-    QToolButton* copyButton() const { return copyButton_; }  // none unless an error
+    QToolButton* copyButton() const { return copyButton_; } // none unless an error
     QToolButton* closeButton() const { return closeButton_; }
     FeedbackMessageText* messageText() const { return text_; }
 

@@ -32,11 +32,12 @@ void paintGlyph(QPainter& painter, const QRectF& rect, FeedbackGlyph glyph, cons
         break;
     case FeedbackGlyph::checkCircle:
         painter.drawEllipse(QPointF(12, 12), 9, 9);
-        painter.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(10.8, 15.2), QPointF(16, 9.5)}));
+        painter.drawPolyline(QPolygonF({ QPointF(8, 12.5), QPointF(10.8, 15.2), QPointF(16, 9.5) }));
         break;
     case FeedbackGlyph::copy:
         painter.drawRoundedRect(QRectF(8.5, 8.5, 11, 11), 2, 2);
-        painter.drawPolyline(QPolygonF({QPointF(15.5, 5.5), QPointF(6.5, 5.5), QPointF(5.5, 6.5), QPointF(5.5, 15.5)}));
+        painter.drawPolyline(
+            QPolygonF({ QPointF(15.5, 5.5), QPointF(6.5, 5.5), QPointF(5.5, 6.5), QPointF(5.5, 15.5) }));
         break;
     case FeedbackGlyph::close:
         painter.drawLine(QPointF(7, 7), QPointF(17, 17));
@@ -49,7 +50,10 @@ void paintGlyph(QPainter& painter, const QRectF& rect, FeedbackGlyph glyph, cons
 // Paints the glyph at whatever size and pixel ratio the icon is asked for.
 class GlyphIconEngine final : public QIconEngine {
 public:
-    GlyphIconEngine(FeedbackGlyph glyph, QColor color) : glyph_(glyph), color_(std::move(color)) {}
+    GlyphIconEngine(FeedbackGlyph glyph, QColor color)
+        : glyph_(glyph)
+        , color_(std::move(color))
+    { }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {

@@ -6,7 +6,10 @@
 namespace dovrenta {
 
 FeedbackMessageText::FeedbackMessageText(QString text, int maxLines, QColor color, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), maxLines_(maxLines), color_(std::move(color))
+    : QWidget(parent)
+    , text_(std::move(text))
+    , maxLines_(maxLines)
+    , color_(std::move(color))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -50,18 +53,19 @@ int FeedbackMessageText::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int textWidth = width - margins.left() - margins.right();
-    return std::max<int>(1, linesFor(textWidth).size()) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    return std::max<int>(1, linesFor(textWidth).size()) * fontMetrics().lineSpacing() + margins.top()
+        + margins.bottom();
 }
 
 QSize FeedbackMessageText::sizeHint() const
 {
     const int preferredWidth = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30;
-    return {preferredWidth, heightForWidth(width() > 0 ? width() : preferredWidth)};
+    return { preferredWidth, heightForWidth(width() > 0 ? width() : preferredWidth) };
 }
 
 QSize FeedbackMessageText::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8, heightForWidth(width())};
+    return { fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8, heightForWidth(width()) };
 }
 
 void FeedbackMessageText::paintEvent(QPaintEvent*)
@@ -73,7 +77,8 @@ void FeedbackMessageText::paintEvent(QPaintEvent*)
     const int lineHeight = fontMetrics().lineSpacing();
     int y = area.top();
     for (const QString& line : visibleLines()) {
-        painter.drawText(QRect(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(
+            QRect(area.left(), y, area.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += lineHeight;
     }
 }

@@ -12,8 +12,8 @@ namespace dovrenta {
 
 namespace {
 
-constexpr std::chrono::milliseconds toastLife{4000};
-constexpr std::chrono::milliseconds snackBarLife{5000};
+constexpr std::chrono::milliseconds toastLife { 4000 };
+constexpr std::chrono::milliseconds snackBarLife { 5000 };
 constexpr int toastInset = 16;
 constexpr int snackBarMargin = 14;
 constexpr int noticeGap = 8;
@@ -30,7 +30,9 @@ QCoro::Task<> closeWhenDue(QPointer<FeedbackCard> card, std::chrono::millisecond
 } // namespace
 
 FeedbackMessenger::FeedbackMessenger(QWidget* root, FeedbackTextLookup lookup)
-    : QObject(root), root_(root), lookup_(std::move(lookup))
+    : QObject(root)
+    , root_(root)
+    , lookup_(std::move(lookup))
 {
     appScaffoldMessengerKey.attach(this);
     // Sees the presses of the whole window and the resizes that move the messages.

@@ -14,13 +14,13 @@ QString option(std::string_view value)
 
 } // namespace
 
-FirebaseBootstrap::FirebaseBootstrap(FirebaseCore& core, const AppConfigOptions& config,
-                                     PlatformOptions platformOptions)
+FirebaseBootstrap::FirebaseBootstrap(
+    FirebaseCore& core, const AppConfigOptions& config, PlatformOptions platformOptions)
     : core_(core)
     , config_(config)
-    , platformOptions_(platformOptions ? std::move(platformOptions) : PlatformOptions(&DefaultFirebaseOptions::currentPlatform))
-{
-}
+    , platformOptions_(platformOptions ? std::move(platformOptions)
+                                       : PlatformOptions(&DefaultFirebaseOptions::currentPlatform))
+{ }
 
 void FirebaseBootstrap::initialize()
 {
@@ -38,7 +38,7 @@ void FirebaseBootstrap::initialize()
 
 std::optional<FirebaseOptions> FirebaseBootstrap::buildTimeOptions(const AppConfigOptions& config)
 {
-    FirebaseOptions options{
+    FirebaseOptions options {
         .apiKey = config.firebaseApiKey.trimmed(),
         .appId = config.firebaseAppId.trimmed(),
         .messagingSenderId = config.firebaseMessagingSenderId.trimmed(),
@@ -54,7 +54,7 @@ std::optional<FirebaseOptions> FirebaseBootstrap::buildTimeOptions(const AppConf
 
 FirebaseOptions FirebaseBootstrap::builtInDefaultOptions()
 {
-    return FirebaseOptions{
+    return FirebaseOptions {
         .apiKey = option(build_options::firebaseDefaultApiKey),
         .appId = option(build_options::firebaseDefaultAppId),
         .messagingSenderId = option(build_options::firebaseDefaultMessagingSenderId),

@@ -15,8 +15,8 @@ class FirebaseBootstrap {
 public:
     using PlatformOptions = std::function<FirebaseOptions()>;
 
-    explicit FirebaseBootstrap(FirebaseCore& core, const AppConfigOptions& config = AppConfigOptions::compiled(),
-                               PlatformOptions platformOptions = {});
+    explicit FirebaseBootstrap(FirebaseCore& core,
+        const AppConfigOptions& config = AppConfigOptions::compiled(), PlatformOptions platformOptions = {});
 
     // Does nothing when the core has an application already. Errors of the
     // platform's options other than UnsupportedPlatformError pass.

@@ -14,15 +14,16 @@ QLocale AppLocale::toQLocale() const
 
 AppLocale localeFromCode(const QString& code)
 {
-    const QStringList parts = QString(code).replace(QLatin1Char('-'), QLatin1Char('_')).split(QLatin1Char('_'));
-    return AppLocale{parts.value(0), parts.size() > 1 ? parts.value(1) : QString()};
+    const QStringList parts
+        = QString(code).replace(QLatin1Char('-'), QLatin1Char('_')).split(QLatin1Char('_'));
+    return AppLocale { parts.value(0), parts.size() > 1 ? parts.value(1) : QString() };
 }
 
 QList<AppLocale> supportedLocales(const AppLocale& current)
 {
     QList<AppLocale> locales;
-    for (const char* language : {"en", "ml", "hi", "ta", "bn"}) {
-        locales.append({QLatin1String(language), {}});
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        locales.append({ QLatin1String(language), {} });
     }
     if (!locales.contains(current)) {
         locales.append(current);

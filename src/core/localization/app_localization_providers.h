@@ -43,8 +43,7 @@ class AppLocalizationRef {
 public:
     explicit AppLocalizationRef(ConsumerScope& scope)
         : scope_(scope)
-    {
-    }
+    { }
 
     // The set to use now; `onChange` gets the new set whenever the selected
     // language or its loaded texts change, while the scope lives. Screens that
@@ -53,7 +52,8 @@ public:
 
     // The text for `key` now (`fallback` when no language has one); `onChange`
     // gets the text again whenever the set changes.
-    QString tr(const QString& key, const QString& fallback, std::function<void(const QString&)> onChange) const;
+    QString tr(
+        const QString& key, const QString& fallback, std::function<void(const QString&)> onChange) const;
 
 private:
     ConsumerScope& scope_;

@@ -17,7 +17,7 @@ QHash<QString, QString> stringMap(const Json* value)
     }
     for (const auto& [key, text] : value->items()) {
         strings.insert(QString::fromStdString(key),
-                       text.is_null() ? QString() : normalizePossiblyMojibake(json::textForm(text)));
+            text.is_null() ? QString() : normalizePossiblyMojibake(json::textForm(text)));
     }
     return strings;
 }
@@ -28,9 +28,9 @@ AppTranslationPack AppTranslationPack::fromJson(const Json& value)
 {
     const Json& object = localization_json::objectOrEmpty(value, "A translation pack must be a JSON object.");
     AppTranslationPack pack;
-    pack.locale = json::readFirstText(object, {"locale", "code"}).value_or(QStringLiteral("en"));
-    pack.version = json::readFirstText(object, {"version"});
-    pack.strings = stringMap(json::firstPresent(object, {"strings", "translations", "messages"}));
+    pack.locale = json::readFirstText(object, { "locale", "code" }).value_or(QStringLiteral("en"));
+    pack.version = json::readFirstText(object, { "version" });
+    pack.strings = stringMap(json::firstPresent(object, { "strings", "translations", "messages" }));
     return pack;
 }
 
@@ -43,10 +43,10 @@ Json AppTranslationPack::toJson() const
     for (const QString& key : keys) {
         texts[key.toStdString()] = strings.value(key).toStdString();
     }
-    return Json{
-        {"locale", locale.toStdString()},
-        {"version", json::optionalText(version)},
-        {"strings", std::move(texts)},
+    return Json {
+        { "locale", locale.toStdString() },
+        { "version", json::optionalText(version) },
+        { "strings", std::move(texts) },
     };
 }
 

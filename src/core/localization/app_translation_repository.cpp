@@ -26,12 +26,11 @@ QString selectedCode(const std::optional<LocalSetting>& row)
 
 } // namespace
 
-AppTranslationRepository::AppTranslationRepository(std::shared_ptr<LocalDatabase> database,
-                                                   std::shared_ptr<ApiClient> api)
+AppTranslationRepository::AppTranslationRepository(
+    std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
     : database_(std::move(database))
     , api_(std::move(api))
-{
-}
+{ }
 
 Stream<QString> AppTranslationRepository::watchSelectedLocale() const
 {
@@ -59,20 +58,20 @@ QCoro::Task<AppTranslations> AppTranslationRepository::loadTranslations(QString 
 
     QueryParameters query;
     if (cached && cached->version) {
-        query.append({QStringLiteral("current_version"), *cached->version});
+        query.append({ QStringLiteral("current_version"), *cached->version });
     }
     // A pack that does not name its language belongs to the one asked for.
     const DataParser<AppTranslationPack> parsePack = [code](const Json& data) {
         AppTranslationPack pack = AppTranslationPack::fromJson(data);
-        if (json::firstPresent(data, {"locale", "code"}) == nullptr) {
+        if (json::firstPresent(data, { "locale", "code" }) == nullptr) {
             pack.locale = code;
         }
         return pack;
     };
     std::optional<AppTranslationPack> received;
     try {
-        auto fetching = api_->getPublic<AppTranslationPack>(QStringLiteral("/translations/") + apiPathSegment(code),
-                                                            parsePack, query, true);
+        auto fetching = api_->getPublic<AppTranslationPack>(
+            QStringLiteral("/translations/") + apiPathSegment(code), parsePack, query, true);
         const ApiEnvelope<AppTranslationPack> envelope = co_await std::move(fetching);
         received = envelope.data;
     } catch (const AppApiException&) {
@@ -91,8 +90,8 @@ QCoro::Task<QList<AppLanguage>> AppTranslationRepository::fetchLanguages() const
     const std::optional<QList<AppLanguage>> cached = co_await readCachedLanguages();
     std::optional<QList<AppLanguage>> received;
     try {
-        auto fetching = api_->getPublic<QList<AppLanguage>>(QStringLiteral("/translations/languages"),
-                                                            &parseLanguagesPayload, {}, true);
+        auto fetching = api_->getPublic<QList<AppLanguage>>(
+            QStringLiteral("/translations/languages"), &parseLanguagesPayload, {}, true);
         const ApiEnvelope<QList<AppLanguage>> envelope = co_await std::move(fetching);
         received = envelope.data;
     } catch (const AppApiException&) {
@@ -158,7 +157,8 @@ QCoro::Task<std::optional<QString>> AppTranslationRepository::readSetting(QStrin
 
 QCoro::Task<> AppTranslationRepository::writeSetting(QString key, QString value) const
 {
-    auto writing = database_->localSettings().upsert(LocalSettingsCompanion::insert(std::move(key), std::move(value)));
+    auto writing
+        = database_->localSettings().upsert(LocalSettingsCompanion::insert(std::move(key), std::move(value)));
     co_await std::move(writing);
 }
 

@@ -9,11 +9,10 @@ namespace dovrenta {
 AppTranslations::AppTranslations(QString localeCode, QHash<QString, QString> strings)
     : localeCode_(std::move(localeCode))
     , strings_(std::move(strings))
-{
-}
+{ }
 
-AppTranslations AppTranslations::forSelection(const std::optional<QString>& selectedCode,
-                                              const std::optional<AppTranslations>& loaded)
+AppTranslations AppTranslations::forSelection(
+    const std::optional<QString>& selectedCode, const std::optional<AppTranslations>& loaded)
 {
     const QString code = selectedCode.value_or(QStringLiteral("en"));
     if (loaded && loaded->localeCode() == code) {

@@ -20,8 +20,8 @@ public:
     // code, else an empty set of that code (built-in texts and fallbacks only),
     // so that a change of language never shows the previous language's pack.
     // Without a selected code the language is "en".
-    static AppTranslations forSelection(const std::optional<QString>& selectedCode,
-                                        const std::optional<AppTranslations>& loaded);
+    static AppTranslations forSelection(
+        const std::optional<QString>& selectedCode, const std::optional<AppTranslations>& loaded);
 
     // The first text that is not blank of: the pack, the built-in sign-in
     // texts for the code and then for its language part, the built-in screen

@@ -11,7 +11,7 @@ namespace dovrenta {
 
 namespace {
 
-constexpr std::array<const char*, 4> builtInLanguages{"ml", "hi", "ta", "bn"};
+constexpr std::array<const char*, 4> builtInLanguages { "ml", "hi", "ta", "bn" };
 
 QHash<QString, QString> textsOf(const Json& object)
 {

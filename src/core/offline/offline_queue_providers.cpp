@@ -12,7 +12,7 @@ namespace dovrenta {
 
 QueueOwner queueOwnerOf(const AppUser& user)
 {
-    return QueueOwner{user.id, user.name};
+    return QueueOwner { user.id, user.name };
 }
 
 bool mayDiscardOthersWrites(const AppUser& user)
@@ -24,13 +24,14 @@ namespace {
 
 // Every restaurant's scheduler made in this run, by restaurant id ("" without one).
 using ReplaySchedulers = QHash<QString, std::shared_ptr<ReplayScheduler>>;
-const Provider<std::shared_ptr<ReplaySchedulers>> replaySchedulersProvider{
-    "replaySchedulersProvider", [](Ref&) { return std::make_shared<ReplaySchedulers>(); }};
+const Provider<std::shared_ptr<ReplaySchedulers>> replaySchedulersProvider { "replaySchedulersProvider",
+    [](Ref&) { return std::make_shared<ReplaySchedulers>(); } };
 
 } // namespace
 
-const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerProvider{
-    "offlineQueueSchedulerProvider", [](Ref& ref) {
+const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerProvider {
+    "offlineQueueSchedulerProvider",
+    [](Ref& ref) {
         const QString tenantId = ref.watch(tenantControllerProvider.select(
             [](const TenantState& tenant) { return tenant ? tenant->id() : QString(); }));
         std::shared_ptr<ReplayScheduler>& scheduler = (*ref.read(replaySchedulersProvider))[tenantId];
@@ -38,36 +39,40 @@ const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerProvider{
             scheduler = std::make_shared<ReplayScheduler>();
         }
         return scheduler;
-    }};
+    }
+};
 
-const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryProvider{
-    "offlineQueueRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<OfflineQueueRepository>(
-            ref.watch(localDatabaseProvider), ref.watch(apiClientProvider), ref.watch(secureTokenStorageProvider),
+const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryProvider {
+    "offlineQueueRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<OfflineQueueRepository>(ref.watch(localDatabaseProvider),
+            ref.watch(apiClientProvider), ref.watch(secureTokenStorageProvider),
             ref.watch(offlineQueueSchedulerProvider));
-    }};
+    }
+};
 
-const FutureProvider<NoResult> offlineQueueReplayProvider{
-    "offlineQueueReplayProvider", [](Ref& ref) -> QCoro::Task<NoResult> {
+const FutureProvider<NoResult> offlineQueueReplayProvider { "offlineQueueReplayProvider",
+    [](Ref& ref) -> QCoro::Task<NoResult> {
         const auto queue = ref.watch(offlineQueueRepositoryProvider);
         // Writes go out under the session they were made in: once the start-up
         // has restored it, or after a sign-in, never on a stored token alone.
-        const std::optional<QueueOwner> owner = ref.watch(authControllerProvider.select(
-            [](const std::optional<AppUser>& user) { return user ? std::optional(queueOwnerOf(*user)) : std::nullopt; }));
+        const std::optional<QueueOwner> owner
+            = ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
+                  return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
+              }));
         if (!owner) {
-            co_return NoResult{};
+            co_return NoResult {};
         }
         auto pass = queue->replay(*owner);
         co_await std::move(pass);
-        co_return NoResult{};
-    }};
+        co_return NoResult {};
+    } };
 
-const StreamProvider<int> offlineQueueCountProvider{
-    "offlineQueueCountProvider", [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchPendingCount(); }};
+const StreamProvider<int> offlineQueueCountProvider { "offlineQueueCountProvider",
+    [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchPendingCount(); } };
 
-const StreamProvider<int> failedOfflineQueueCountProvider{
-    "failedOfflineQueueCountProvider",
-    [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchFailedCount(); }};
+const StreamProvider<int> failedOfflineQueueCountProvider { "failedOfflineQueueCountProvider",
+    [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchFailedCount(); } };
 
 const StreamProvider<QList<QueuedWrite>> queuedWritesProvider { "queuedWritesProvider",
     [](Ref& ref) { return ref.watch(offlineQueueRepositoryProvider)->watchQueuedWrites(); } };

@@ -38,8 +38,7 @@ bool endsPassOnly(int code)
 // Database work. Every task here is named before it is awaited: GCC 12 may
 // destroy the temporaries of a co_await expression twice, or before the
 // result of a task that finished at once has been read.
-template <class Job>
-auto onWorker(const LocalDatabase& database, Job job)
+template <class Job> auto onWorker(const LocalDatabase& database, Job job)
 {
     return database.connection().run(std::move(job));
 }
@@ -62,16 +61,17 @@ QList<QueuedWrite> summariesOf(const std::vector<offline_queue_store::Entry>& en
 
 } // namespace
 
-OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                                               std::shared_ptr<SecureTokenStorage> tokens,
-                                               std::shared_ptr<ReplayScheduler> scheduler)
-    : database_(std::move(database)), api_(std::move(api)), tokens_(std::move(tokens)),
-      scheduler_(std::move(scheduler))
-{
-}
+OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> database,
+    std::shared_ptr<ApiClient> api, std::shared_ptr<SecureTokenStorage> tokens,
+    std::shared_ptr<ReplayScheduler> scheduler)
+    : database_(std::move(database))
+    , api_(std::move(api))
+    , tokens_(std::move(tokens))
+    , scheduler_(std::move(scheduler))
+{ }
 
-QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite localWrite, QString method, QString path,
-                                              Json body, QString createsTemporaryId, QString writeId)
+QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite localWrite, QString method,
+    QString path, Json body, QString createsTemporaryId, QString writeId)
 {
     const auto self = shared_from_this();
     if (api_->isDemoTenant()) {
@@ -170,8 +170,8 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, bool prioritizeF
     }
 }
 
-QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(QueuedApiAction row, QString path,
-                                                                              Json body)
+QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
+    QueuedApiAction row, QString path, Json body)
 {
     const auto self = shared_from_this();
     std::optional<QString> serverId;
@@ -194,24 +194,24 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(Qu
     }
     if (app_error_code::isSessionEnded(code)) {
         // Not the write's fault: it stays as it was for the next session of its member.
-        co_return SendOutcome{false, std::nullopt, failure};
+        co_return SendOutcome { false, std::nullopt, failure };
     }
     if (!failure) {
         auto marked = onWorker(*database_, [id = row.id, serverId](sql::Session& session) {
             offline_queue_store::markSent(session, id, serverId);
         });
         co_await std::move(marked);
-        co_return SendOutcome{true, serverId, nullptr};
+        co_return SendOutcome { true, serverId, nullptr };
     }
     const bool retryable = offline_retry::isRetryable(code);
-    const qint64 count =
-        retryable ? std::min(row.retryCount + 1, offline_retry::exhaustedCount) : offline_retry::exhaustedCount;
-    auto marked = onWorker(*database_, [id = row.id, count, message, retryable,
-                                        triedAt = Clock::current().now()](sql::Session& session) {
-        offline_queue_store::markTried(session, id, count, message, triedAt, !retryable);
-    });
+    const qint64 count = retryable ? std::min(row.retryCount + 1, offline_retry::exhaustedCount)
+                                   : offline_retry::exhaustedCount;
+    auto marked = onWorker(*database_,
+        [id = row.id, count, message, retryable, triedAt = Clock::current().now()](sql::Session& session) {
+            offline_queue_store::markTried(session, id, count, message, triedAt, !retryable);
+        });
     co_await std::move(marked);
-    co_return SendOutcome{false, std::nullopt, code == app_error_code::noUsableAnswer ? failure : nullptr};
+    co_return SendOutcome { false, std::nullopt, code == app_error_code::noUsableAnswer ? failure : nullptr };
 }
 
 QCoro::Task<qint64> OfflineQueueRepository::pendingCount() const
@@ -237,9 +237,8 @@ QCoro::Task<QList<QueuedWrite>> OfflineQueueRepository::queuedWrites() const
 
 QCoro::Task<> OfflineQueueRepository::discard(QSet<QString> rowIds)
 {
-    auto discarding = onWorker(*database_, [rowIds](sql::Session& session) {
-        offline_queue_store::discard(session, rowIds);
-    });
+    auto discarding = onWorker(
+        *database_, [rowIds](sql::Session& session) { offline_queue_store::discard(session, rowIds); });
     co_await std::move(discarding);
 }
 
@@ -271,9 +270,8 @@ Stream<int> OfflineQueueRepository::watchFailedCount() const
 {
     return database_->queuedApiActions().select().stream().map([](const std::vector<QueuedApiAction>& rows) {
         const QDateTime now = Clock::current().now();
-        return int(std::count_if(rows.begin(), rows.end(), [&](const QueuedApiAction& row) {
-            return !offline_retry::canReplayAutomatically(row, now);
-        }));
+        return int(std::count_if(rows.begin(), rows.end(),
+            [&](const QueuedApiAction& row) { return !offline_retry::canReplayAutomatically(row, now); }));
     });
 }
 

@@ -66,7 +66,7 @@ struct PreparedWrite {
 class OfflineQueueRepository : public std::enable_shared_from_this<OfflineQueueRepository> {
 public:
     OfflineQueueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                           std::shared_ptr<SecureTokenStorage> tokens, std::shared_ptr<ReplayScheduler> scheduler);
+        std::shared_ptr<SecureTokenStorage> tokens, std::shared_ptr<ReplayScheduler> scheduler);
 
     // The change of the local tables that a queued write mirrors. It runs on
     // the database worker, so it may use only values it holds by copy.
@@ -83,7 +83,7 @@ public:
     // write that was sent already under a key (and whose answer was lost) is
     // queued under that key, so that the service applies it at most once.
     QCoro::Task<> enqueue(QueueOwner owner, LocalWrite localWrite, QString method, QString path,
-                          Json body = Json::object(), QString createsTemporaryId = {}, QString writeId = {});
+        Json body = Json::object(), QString createsTemporaryId = {}, QString writeId = {});
 
     // One pass over the writes that `owner` queued, in `owner`'s session (the
     // others wait for their member); it ends early when that session ends.

@@ -11,11 +11,16 @@ std::optional<std::chrono::seconds> waitAfter(qint64 retryCount)
 {
     using std::chrono::seconds;
     switch (retryCount) {
-    case 1: return seconds(15);
-    case 2: return seconds(60);
-    case 3: return seconds(300);
-    case 4: return seconds(900);
-    default: return retryCount < 1 ? std::optional<seconds>(seconds(0)) : std::nullopt;
+    case 1:
+        return seconds(15);
+    case 2:
+        return seconds(60);
+    case 3:
+        return seconds(300);
+    case 4:
+        return seconds(900);
+    default:
+        return retryCount < 1 ? std::optional<seconds>(seconds(0)) : std::nullopt;
     }
 }
 

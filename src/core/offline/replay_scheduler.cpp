@@ -24,7 +24,7 @@ QCoro::Task<> ReplayScheduler::request(QString owner, bool prioritized, bool aft
         next_->pass = std::move(pass);
         run = next_;
     }
-    Awaiter served{run};
+    Awaiter served { run };
     co_await served;
     if (run->error) {
         std::rethrow_exception(run->error);

@@ -42,7 +42,7 @@ private:
         std::shared_ptr<Run> run;
         bool await_ready() const noexcept { return run->done; }
         void await_suspend(std::coroutine_handle<> handle) const { run->waiters.push_back(handle); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     void start(std::shared_ptr<Run> run);

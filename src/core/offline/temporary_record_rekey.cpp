@@ -9,8 +9,7 @@ namespace dovrenta {
 
 namespace {
 
-template <class Table>
-void rekeyRow(sql::Session& session, const QString& from, const QString& to)
+template <class Table> void rekeyRow(sql::Session& session, const QString& from, const QString& to)
 {
     using Row = typename Table::Row;
     if (session.count(sql::Query<Row>().where(Table::id.equals(to))) > 0) {
@@ -31,16 +30,15 @@ void rekeyReference(sql::Session& session, const Column& column, const QString& 
 }
 
 // Calls `visit` with the type of each table whose rows a device may create.
-template <class Visit>
-void forEachRecordTable(Visit visit)
+template <class Visit> void forEachRecordTable(Visit visit)
 {
-    visit(std::type_identity<LocalOrders>{});
-    visit(std::type_identity<LocalCustomers>{});
-    visit(std::type_identity<LocalCustomerLocations>{});
-    visit(std::type_identity<LocalExpenses>{});
-    visit(std::type_identity<LocalUsers>{});
-    visit(std::type_identity<LocalCatalogCategories>{});
-    visit(std::type_identity<LocalCatalogItems>{});
+    visit(std::type_identity<LocalOrders> {});
+    visit(std::type_identity<LocalCustomers> {});
+    visit(std::type_identity<LocalCustomerLocations> {});
+    visit(std::type_identity<LocalExpenses> {});
+    visit(std::type_identity<LocalUsers> {});
+    visit(std::type_identity<LocalCatalogCategories> {});
+    visit(std::type_identity<LocalCatalogItems> {});
 }
 
 } // namespace

@@ -7,8 +7,7 @@ namespace dovrenta {
 
 DesktopPermissionPlatform::DesktopPermissionPlatform(QString deviceFolder)
     : deviceFolder_(std::move(deviceFolder))
-{
-}
+{ }
 
 QCoro::Task<PermissionStatus> DesktopPermissionPlatform::status(MediaPermission permission)
 {
@@ -44,10 +43,11 @@ PermissionStatus DesktopPermissionPlatform::currentStatus(MediaPermission permis
 
 bool DesktopPermissionPlatform::hasUsableCamera() const
 {
-    const QFileInfoList devices =
-        QDir(deviceFolder_).entryInfoList({QStringLiteral("video*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    const QFileInfoList devices
+        = QDir(deviceFolder_)
+              .entryInfoList({ QStringLiteral("video*") }, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     return std::any_of(devices.cbegin(), devices.cend(),
-                       [](const QFileInfo& device) { return device.isReadable() && device.isWritable(); });
+        [](const QFileInfo& device) { return device.isReadable() && device.isWritable(); });
 }
 
 } // namespace dovrenta

@@ -9,32 +9,35 @@ namespace {
 // The English texts of the permission dialogs, by translation key.
 const QHash<QString, QString>& englishTexts()
 {
-    static const QHash<QString, QString> texts{
-        {QStringLiteral("permission.media.title"), QStringLiteral("Camera and photo access")},
-        {QStringLiteral("permission.media.message"),
-         QStringLiteral("Dovrenta uses camera and photo access to upload food or parcel images and scan bills when "
-                        "needed.")},
-        {QStringLiteral("permission.media.allow"), QStringLiteral("Allow access")},
-        {QStringLiteral("permission.camera.title"), QStringLiteral("Camera access")},
-        {QStringLiteral("permission.camera.message"),
-         QStringLiteral("We need camera access to capture food or parcel images and scan bills from the app.")},
-        {QStringLiteral("permission.camera.allow"), QStringLiteral("Allow camera")},
-        {QStringLiteral("permission.camera.blocked"),
-         QStringLiteral("Camera permission is blocked. Enable it from app settings to capture images.")},
-        {QStringLiteral("permission.photos.title"), QStringLiteral("Photo access")},
-        {QStringLiteral("permission.photos.message"),
-         QStringLiteral("We need photo access to upload existing food or parcel images.")},
-        {QStringLiteral("permission.photos.allow"), QStringLiteral("Allow photos")},
-        {QStringLiteral("permission.photos.blocked"),
-         QStringLiteral("Photo permission is blocked. Enable it from app settings to upload images.")},
-        {QStringLiteral("permission.blocked.title"), QStringLiteral("Permission blocked")},
-        {QStringLiteral("permission.open_settings"), QStringLiteral("Open settings")},
-        {QStringLiteral("permission.camera.none.title"), QStringLiteral("No camera found")},
-        {QStringLiteral("permission.camera.none.message"),
-         QStringLiteral("This computer has no camera that Dovrenta can use. Choose an image file instead.")},
-        {QStringLiteral("permission.camera.none.use_file"), QStringLiteral("Choose image file")},
-        {QStringLiteral("common.close"), QStringLiteral("Close")},
-        {QStringLiteral("common.cancel"), QStringLiteral("Cancel")},
+    static const QHash<QString, QString> texts {
+        { QStringLiteral("permission.media.title"), QStringLiteral("Camera and photo access") },
+        { QStringLiteral("permission.media.message"),
+            QStringLiteral(
+                "Dovrenta uses camera and photo access to upload food or parcel images and scan bills when "
+                "needed.") },
+        { QStringLiteral("permission.media.allow"), QStringLiteral("Allow access") },
+        { QStringLiteral("permission.camera.title"), QStringLiteral("Camera access") },
+        { QStringLiteral("permission.camera.message"),
+            QStringLiteral(
+                "We need camera access to capture food or parcel images and scan bills from the app.") },
+        { QStringLiteral("permission.camera.allow"), QStringLiteral("Allow camera") },
+        { QStringLiteral("permission.camera.blocked"),
+            QStringLiteral("Camera permission is blocked. Enable it from app settings to capture images.") },
+        { QStringLiteral("permission.photos.title"), QStringLiteral("Photo access") },
+        { QStringLiteral("permission.photos.message"),
+            QStringLiteral("We need photo access to upload existing food or parcel images.") },
+        { QStringLiteral("permission.photos.allow"), QStringLiteral("Allow photos") },
+        { QStringLiteral("permission.photos.blocked"),
+            QStringLiteral("Photo permission is blocked. Enable it from app settings to upload images.") },
+        { QStringLiteral("permission.blocked.title"), QStringLiteral("Permission blocked") },
+        { QStringLiteral("permission.open_settings"), QStringLiteral("Open settings") },
+        { QStringLiteral("permission.camera.none.title"), QStringLiteral("No camera found") },
+        { QStringLiteral("permission.camera.none.message"),
+            QStringLiteral(
+                "This computer has no camera that Dovrenta can use. Choose an image file instead.") },
+        { QStringLiteral("permission.camera.none.use_file"), QStringLiteral("Choose image file") },
+        { QStringLiteral("common.close"), QStringLiteral("Close") },
+        { QStringLiteral("common.cancel"), QStringLiteral("Cancel") },
     };
     return texts;
 }
@@ -47,7 +50,7 @@ QString tr(const AppTranslations& texts, const QString& key)
 bool anyPermanentlyDenied(const PermissionStatuses& statuses)
 {
     return std::any_of(statuses.cbegin(), statuses.cend(),
-                       [](PermissionStatus status) { return status == PermissionStatus::permanentlyDenied; });
+        [](PermissionStatus status) { return status == PermissionStatus::permanentlyDenied; });
 }
 
 bool anyUsable(const PermissionStatuses& statuses)
@@ -58,13 +61,11 @@ bool anyUsable(const PermissionStatuses& statuses)
 } // namespace
 
 MediaPermissionService::MediaPermissionService(std::shared_ptr<PermissionPlatform> platform,
-                                               std::shared_ptr<PermissionPrompts> prompts,
-                                               std::function<AppTranslations()> texts)
+    std::shared_ptr<PermissionPrompts> prompts, std::function<AppTranslations()> texts)
     : platform_(std::move(platform))
     , prompts_(std::move(prompts))
     , texts_(std::move(texts))
-{
-}
+{ }
 
 QCoro::Task<> MediaPermissionService::requestStartupPermissions(QPointer<QWidget> context)
 {
@@ -91,7 +92,8 @@ QCoro::Task<> MediaPermissionService::requestStartupPermissions(QPointer<QWidget
     }
 }
 
-QCoro::Task<bool> MediaPermissionService::ensureImageSourcePermission(QPointer<QWidget> context, ImageSource source)
+QCoro::Task<bool> MediaPermissionService::ensureImageSourcePermission(
+    QPointer<QWidget> context, ImageSource source)
 {
     auto self = shared_from_this();
     if (source == ImageSource::camera) {
@@ -100,8 +102,8 @@ QCoro::Task<bool> MediaPermissionService::ensureImageSourcePermission(QPointer<Q
     co_return co_await ensurePhotosPermission(context);
 }
 
-QCoro::Task<std::optional<ImageSource>> MediaPermissionService::usableImageSource(QPointer<QWidget> context,
-                                                                                 ImageSource wanted)
+QCoro::Task<std::optional<ImageSource>> MediaPermissionService::usableImageSource(
+    QPointer<QWidget> context, ImageSource wanted)
 {
     auto self = shared_from_this();
     if (co_await ensureImageSourcePermission(context, wanted)) {
@@ -111,7 +113,7 @@ QCoro::Task<std::optional<ImageSource>> MediaPermissionService::usableImageSourc
         co_return std::nullopt;
     }
     const AppTranslations texts = texts_();
-    NoCameraNotice notice{
+    NoCameraNotice notice {
         .title = tr(texts, QStringLiteral("permission.camera.none.title")),
         .message = tr(texts, QStringLiteral("permission.camera.none.message")),
         .cancelLabel = tr(texts, QStringLiteral("common.cancel")),
@@ -132,7 +134,8 @@ QCoro::Task<bool> MediaPermissionService::ensureCameraPermission(QPointer<QWidge
         co_return true;
     }
     // An explanation would only lead to a request that cannot change the answer.
-    if (!context || !canRequestCamera() || !co_await showPermissionExplanation(context, QStringLiteral("camera"))) {
+    if (!context || !canRequestCamera()
+        || !co_await showPermissionExplanation(context, QStringLiteral("camera"))) {
         co_return false;
     }
     const PermissionStatuses statuses = co_await requestCamera();
@@ -151,7 +154,8 @@ QCoro::Task<bool> MediaPermissionService::ensurePhotosPermission(QPointer<QWidge
     if (co_await isPhotosGranted()) {
         co_return true;
     }
-    if (!context || !canRequestPhotos() || !co_await showPermissionExplanation(context, QStringLiteral("photos"))) {
+    if (!context || !canRequestPhotos()
+        || !co_await showPermissionExplanation(context, QStringLiteral("photos"))) {
         co_return false;
     }
     const PermissionStatuses statuses = co_await requestPhotos();
@@ -188,12 +192,12 @@ bool MediaPermissionService::canRequestPhotos() const
 
 QCoro::Task<PermissionStatuses> MediaPermissionService::requestCamera()
 {
-    return platform_->request(QList<MediaPermission>{MediaPermission::camera});
+    return platform_->request(QList<MediaPermission> { MediaPermission::camera });
 }
 
 QCoro::Task<PermissionStatuses> MediaPermissionService::requestPhotos()
 {
-    return platform_->request(QList<MediaPermission>{MediaPermission::photos, MediaPermission::storage});
+    return platform_->request(QList<MediaPermission> { MediaPermission::photos, MediaPermission::storage });
 }
 
 QCoro::Task<bool> MediaPermissionService::showPermissionExplanation(QPointer<QWidget> context, QString kind)
@@ -203,7 +207,7 @@ QCoro::Task<bool> MediaPermissionService::showPermissionExplanation(QPointer<QWi
     }
     const AppTranslations texts = texts_();
     const QString prefix = QStringLiteral("permission.") + kind;
-    PermissionExplanation explanation{
+    PermissionExplanation explanation {
         .title = tr(texts, prefix + QStringLiteral(".title")),
         .message = tr(texts, prefix + QStringLiteral(".message")),
         .allowLabel = tr(texts, prefix + QStringLiteral(".allow")),
@@ -215,7 +219,7 @@ QCoro::Task<bool> MediaPermissionService::showPermissionExplanation(QPointer<QWi
 QCoro::Task<> MediaPermissionService::showSettingsPrompt(QPointer<QWidget> context, QString kind)
 {
     const AppTranslations texts = texts_();
-    PermissionBlockedPrompt prompt{
+    PermissionBlockedPrompt prompt {
         .title = tr(texts, QStringLiteral("permission.blocked.title")),
         .message = tr(texts, QStringLiteral("permission.") + kind + QStringLiteral(".blocked")),
         .cancelLabel = tr(texts, QStringLiteral("common.cancel")),

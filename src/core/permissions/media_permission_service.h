@@ -26,8 +26,8 @@ class MediaPermissionService : public std::enable_shared_from_this<MediaPermissi
 public:
     // `texts` gives the texts of the selected language at the moment a dialog
     // is shown.
-    MediaPermissionService(std::shared_ptr<PermissionPlatform> platform, std::shared_ptr<PermissionPrompts> prompts,
-                           std::function<AppTranslations()> texts);
+    MediaPermissionService(std::shared_ptr<PermissionPlatform> platform,
+        std::shared_ptr<PermissionPrompts> prompts, std::function<AppTranslations()> texts);
 
     // The first call of the run asks, after one explanation, for whatever of
     // the two accesses is missing and a request could still give; every later

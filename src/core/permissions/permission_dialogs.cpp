@@ -1,8 +1,8 @@
 #include "core/permissions/permission_dialogs.h"
 
 #include "app/theme/app_icons.h"
-#include "app/theme/theme_style.h"
 #include "app/theme/dialog_parts.h"
+#include "app/theme/theme_style.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -44,7 +44,8 @@ QCoro::Task<bool> PermissionDialogs::showExplanation(QPointer<QWidget> context, 
     co_return co_await std::move(showing) == QDialog::Accepted;
 }
 
-QCoro::Task<bool> PermissionDialogs::showBlockedPrompt(QPointer<QWidget> context, PermissionBlockedPrompt texts)
+QCoro::Task<bool> PermissionDialogs::showBlockedPrompt(
+    QPointer<QWidget> context, PermissionBlockedPrompt texts)
 {
     auto asking = askQuestion(context,
         { blockedDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel,
@@ -55,8 +56,8 @@ QCoro::Task<bool> PermissionDialogs::showBlockedPrompt(QPointer<QWidget> context
 QCoro::Task<bool> PermissionDialogs::showNoCamera(QPointer<QWidget> context, NoCameraNotice texts)
 {
     auto asking = askQuestion(context,
-        { noCameraDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel, useFileButtonName,
-            texts.useFileLabel });
+        { noCameraDialogName, texts.title, texts.message, cancelButtonName, texts.cancelLabel,
+            useFileButtonName, texts.useFileLabel });
     co_return co_await std::move(asking);
 }
 

@@ -47,8 +47,8 @@ std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text)
         return std::nullopt;
     }
     const Json* data = json::find(*frame, "data");
-    return AppRealtimeEvent{json::readText(*frame, "event"),
-                            (data ? decodeRealtimeMap(*data) : std::nullopt).value_or(Json::object())};
+    return AppRealtimeEvent { json::readText(*frame, "event"),
+        (data ? decodeRealtimeMap(*data) : std::nullopt).value_or(Json::object()) };
 }
 
 } // namespace dovrenta

@@ -19,7 +19,9 @@ bool holdsAny(const QSet<QString>& domains, std::initializer_list<const char16_t
 
 } // namespace
 
-AppRealtimeRefreshCoordinator::AppRealtimeRefreshCoordinator(Actions actions) : actions_(std::move(actions)) {}
+AppRealtimeRefreshCoordinator::AppRealtimeRefreshCoordinator(Actions actions)
+    : actions_(std::move(actions))
+{ }
 
 void AppRealtimeRefreshCoordinator::handle(const AppRealtimeEvent& event)
 {
@@ -39,16 +41,16 @@ void AppRealtimeRefreshCoordinator::dispose()
 void AppRealtimeRefreshCoordinator::flush()
 {
     const QSet<QString> domains = std::exchange(pending_, {});
-    if (holdsAny(domains, {u"*", u"orders", u"deliveries"})) {
+    if (holdsAny(domains, { u"*", u"orders", u"deliveries" })) {
         actions_.syncResource(SyncResource::orders);
     }
-    if (holdsAny(domains, {u"*", u"dashboard", u"reports"})) {
+    if (holdsAny(domains, { u"*", u"dashboard", u"reports" })) {
         actions_.syncResource(SyncResource::dashboard);
     }
-    if (holdsAny(domains, {u"*", u"kitchen"})) {
+    if (holdsAny(domains, { u"*", u"kitchen" })) {
         actions_.refreshKitchen();
     }
-    if (holdsAny(domains, {u"*", u"pos", u"tables", u"bills", u"payments", u"kitchen"})) {
+    if (holdsAny(domains, { u"*", u"pos", u"tables", u"bills", u"payments", u"kitchen" })) {
         actions_.refreshPos();
     }
 }

@@ -19,7 +19,7 @@ namespace dovrenta {
 // that screens show fetched again.
 class AppRealtimeRefreshCoordinator {
 public:
-    static constexpr std::chrono::milliseconds debounce{300};
+    static constexpr std::chrono::milliseconds debounce { 300 };
 
     // What a flush does; the provider binds them to the sync controller and
     // to the providers of the kitchen and the point of sale.

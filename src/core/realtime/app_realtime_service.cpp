@@ -25,11 +25,13 @@ std::chrono::seconds AppRealtimeService::reconnectDelay(int attempt)
     return std::chrono::seconds(std::min(1 << std::min(attempt, 5), 30));
 }
 
-AppRealtimeService::AppRealtimeService(QStringList channelNames, std::shared_ptr<HttpClient> http,
-                                       AppConfigOptions options, QObject* parent)
-    : QObject(parent), channels_(std::move(channelNames)), http_(std::move(http)), options_(std::move(options))
-{
-}
+AppRealtimeService::AppRealtimeService(
+    QStringList channelNames, std::shared_ptr<HttpClient> http, AppConfigOptions options, QObject* parent)
+    : QObject(parent)
+    , channels_(std::move(channelNames))
+    , http_(std::move(http))
+    , options_(std::move(options))
+{ }
 
 AppRealtimeService::~AppRealtimeService()
 {
@@ -39,10 +41,10 @@ AppRealtimeService::~AppRealtimeService()
 QStringList AppRealtimeService::channelNamesFor(const std::optional<QString>& tenantId)
 {
     if (!tenantId) {
-        return {QStringLiteral("private-operations"), QStringLiteral("private-pos.table-locks")};
+        return { QStringLiteral("private-operations"), QStringLiteral("private-pos.table-locks") };
     }
     const QString prefix = u"private-tenants." + *tenantId;
-    return {prefix + u".operations", prefix + u".pos.table-locks"};
+    return { prefix + u".operations", prefix + u".pos.table-locks" };
 }
 
 QUrl AppRealtimeService::connectionUri(const AppConfigOptions& options)
@@ -54,12 +56,12 @@ QUrl AppRealtimeService::connectionUri(const AppConfigOptions& options)
         url.setPort(*port);
     }
     url.setPath(u"/app/" + QString::fromLatin1(QUrl::toPercentEncoding(AppConfig::reverbAppKey(options))),
-                QUrl::StrictMode);
+        QUrl::StrictMode);
     QUrlQuery query;
-    query.setQueryItems({{QStringLiteral("protocol"), QStringLiteral("7")},
-                         {QStringLiteral("client"), QStringLiteral("dovrenta-desktop")},
-                         {QStringLiteral("version"), QStringLiteral("1.0")},
-                         {QStringLiteral("flash"), QStringLiteral("false")}});
+    query.setQueryItems({ { QStringLiteral("protocol"), QStringLiteral("7") },
+        { QStringLiteral("client"), QStringLiteral("dovrenta-desktop") },
+        { QStringLiteral("version"), QStringLiteral("1.0") },
+        { QStringLiteral("flash"), QStringLiteral("false") } });
     url.setQuery(query);
     return url;
 }
@@ -108,7 +110,7 @@ void AppRealtimeService::connectSocket()
     connect(socket, &QWebSocket::textMessageReceived, this, &AppRealtimeService::handleMessage);
     connect(socket, &QWebSocket::disconnected, this, &AppRealtimeService::handleConnectionEnd);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            &AppRealtimeService::handleConnectionEnd);
+        &AppRealtimeService::handleConnectionEnd);
     socket->open(connectionUri(options_));
 }
 
@@ -163,7 +165,7 @@ bool AppRealtimeService::isCurrent(quint64 connection) const
 void AppRealtimeService::sendFrame(const QString& event, const Json& data)
 {
     if (socket_ != nullptr) {
-        const Json frame{{"event", event.toStdString()}, {"data", data}};
+        const Json frame { { "event", event.toStdString() }, { "data", data } };
         socket_->sendTextMessage(QString::fromStdString(json::dump(frame)));
     }
 }
@@ -210,7 +212,7 @@ QCoro::Task<> AppRealtimeService::subscribeChannels(quint64 connection, QString 
     attempts_ = 0;
     immediateRetryUsed_ = false;
     if (++subscriptions_ > 1) {
-        Q_EMIT eventReceived(AppRealtimeEvent{catchUpEvent, Json{{"domains", Json::array({"*"})}}});
+        Q_EMIT eventReceived(AppRealtimeEvent { catchUpEvent, Json { { "domains", Json::array({ "*" }) } } });
     }
 }
 
@@ -227,8 +229,8 @@ QCoro::Task<> AppRealtimeService::subscribe(quint64 connection, QString socketId
     HttpRequest request;
     request.method = QStringLiteral("POST");
     request.path = QStringLiteral("/broadcasting/auth");
-    request.body = QByteArray::fromStdString(
-        json::dump(Json{{"socket_id", socketId.toStdString()}, {"channel_name", channel.toStdString()}}));
+    request.body = QByteArray::fromStdString(json::dump(
+        Json { { "socket_id", socketId.toStdString() }, { "channel_name", channel.toStdString() } }));
     request.skipAuthRefresh = true;
     auto sending = http->send(std::move(request));
     const HttpResponse response = co_await std::move(sending);

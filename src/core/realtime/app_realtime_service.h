@@ -42,7 +42,7 @@ public:
     static constexpr quint64 maxMessageBytes = 1024 * 1024;
 
     AppRealtimeService(QStringList channelNames, std::shared_ptr<HttpClient> http,
-                       AppConfigOptions options = AppConfigOptions::compiled(), QObject* parent = nullptr);
+        AppConfigOptions options = AppConfigOptions::compiled(), QObject* parent = nullptr);
     ~AppRealtimeService() override;
 
     // The operations and table-lock channels of the tenant, in this order.

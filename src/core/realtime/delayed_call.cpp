@@ -19,8 +19,8 @@ void DelayedCall::cancel()
     }
 }
 
-QCoro::Task<> DelayedCall::run(std::chrono::milliseconds delay, std::shared_ptr<bool> pending,
-                               std::function<void()> call)
+QCoro::Task<> DelayedCall::run(
+    std::chrono::milliseconds delay, std::shared_ptr<bool> pending, std::function<void()> call)
 {
     co_await Clock::current().sleep(delay);
     if (*pending) {

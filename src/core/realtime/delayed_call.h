@@ -23,8 +23,8 @@ public:
     bool isPending() const { return pending_ && *pending_; }
 
 private:
-    static QCoro::Task<> run(std::chrono::milliseconds delay, std::shared_ptr<bool> pending,
-                             std::function<void()> call);
+    static QCoro::Task<> run(
+        std::chrono::milliseconds delay, std::shared_ptr<bool> pending, std::function<void()> call);
 
     std::shared_ptr<bool> pending_;
 };

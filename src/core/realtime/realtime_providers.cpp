@@ -42,23 +42,24 @@ AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref)
 
 } // namespace
 
-const Provider<AppConfigOptions> realtimeOptionsProvider{"realtimeOptionsProvider",
-                                                         [](Ref&) { return AppConfigOptions::compiled(); }};
+const Provider<AppConfigOptions> realtimeOptionsProvider { "realtimeOptionsProvider",
+    [](Ref&) { return AppConfigOptions::compiled(); } };
 
-const Provider<std::shared_ptr<AppRealtimeService>> appRealtimeServiceProvider{
-    "appRealtimeServiceProvider", [](Ref& ref) {
+const Provider<std::shared_ptr<AppRealtimeService>> appRealtimeServiceProvider { "appRealtimeServiceProvider",
+    [](Ref& ref) {
         const auto tenantId = ref.watch(tenantControllerProvider.select(
             [](const TenantState& tenant) { return tenant ? std::optional(tenant->id()) : std::nullopt; }));
         std::shared_ptr<AppRealtimeService> service(
-            new AppRealtimeService(AppRealtimeService::channelNamesFor(tenantId), ref.watch(httpClientProvider),
-                                   ref.watch(realtimeOptionsProvider)),
+            new AppRealtimeService(AppRealtimeService::channelNamesFor(tenantId),
+                ref.watch(httpClientProvider), ref.watch(realtimeOptionsProvider)),
             [](AppRealtimeService* disposed) { disposed->deleteLater(); });
         ref.onDispose([service] { service->dispose(); });
         return service;
-    }};
+    } };
 
-const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordinatorProvider{
-    "appRealtimeCoordinatorProvider", [](Ref& ref) -> std::shared_ptr<AppRealtimeRefreshCoordinator> {
+const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordinatorProvider {
+    "appRealtimeCoordinatorProvider",
+    [](Ref& ref) -> std::shared_ptr<AppRealtimeRefreshCoordinator> {
         const std::optional<AppUser> user = ref.watch(authControllerProvider);
         const std::shared_ptr<AppRealtimeService> service = ref.watch(appRealtimeServiceProvider);
         if (!user) {
@@ -66,15 +67,16 @@ const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordi
             return nullptr;
         }
         auto coordinator = std::make_shared<AppRealtimeRefreshCoordinator>(coordinatorActions(ref));
-        const QMetaObject::Connection listening =
-            QObject::connect(service.get(), &AppRealtimeService::eventReceived, service.get(),
-                             [coordinator](const AppRealtimeEvent& event) { coordinator->handle(event); });
+        const QMetaObject::Connection listening
+            = QObject::connect(service.get(), &AppRealtimeService::eventReceived, service.get(),
+                [coordinator](const AppRealtimeEvent& event) { coordinator->handle(event); });
         ref.onDispose([coordinator, listening] {
             QObject::disconnect(listening);
             coordinator->dispose();
         });
         service->start();
         return coordinator;
-    }};
+    }
+};
 
 } // namespace dovrenta

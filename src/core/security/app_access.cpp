@@ -20,50 +20,53 @@ const QHash<QString, QStringList>& routePermissions()
 {
     static const QHash<QString, QStringList> table = [] {
         const std::vector<RouteGroup> groups = {
-            {{RouteNames::adminDashboard, RouteNames::deliveryDashboard}, {"dashboard.view"}},
-            {{RouteNames::pos, RouteNames::posBillDetails}, {"pos.access"}},
-            {{RouteNames::kitchen}, {"kitchen.view", "kitchen.view_ready"}},
-            {{RouteNames::tables, RouteNames::tableDetails, RouteNames::tableHistory},
-             {"tables.view", "tables.view_cleaning"}},
-            {{RouteNames::adminAllOrders, RouteNames::adminOrderDetails},
-             {"orders.view_all", "orders.view_dine_in", "orders.view_ready_dine_in"}},
-            {{RouteNames::adminOrders}, {"orders.view_all", "orders.assign_delivery"}},
-            {{RouteNames::readyOrders, RouteNames::assignAgent}, {"orders.assign_delivery"}},
-            {{RouteNames::adminOrderCreate}, {"orders.create", "orders.create_dine_in"}},
-            {{RouteNames::adminOrderEdit}, {"orders.update", "orders.update_dine_in"}},
-            {{RouteNames::deliveryOrders, RouteNames::deliveryRoute, RouteNames::deliveryOrderDetails},
-             {"orders.view_own_delivery"}},
-            {{RouteNames::deliveryOrderSelfAssign}, {"orders.self_assign_delivery"}},
-            {{RouteNames::deliveryOrderStartPhoto}, {"orders.mark_delivered"}},
-            {{RouteNames::sharedLocationOrderPicker}, {"orders.create"}},
-            {{RouteNames::employees, RouteNames::agents, RouteNames::admins, RouteNames::receptionists,
-              RouteNames::agentDetails, RouteNames::adminDetails, RouteNames::receptionistDetails},
-             {"employees.view"}},
-            {{RouteNames::agentCreate, RouteNames::adminCreate, RouteNames::receptionistCreate},
-             {"employees.create"}},
-            {{RouteNames::agentEdit, RouteNames::adminEdit, RouteNames::receptionistEdit},
-             {"employees.update"}},
-            {{RouteNames::customers, RouteNames::customerDetails},
-             {"customers.view", "customers.view_limited", "customers.view_delivery"}},
-            {{RouteNames::deliveryCustomers, RouteNames::deliveryCustomerDetails},
-             {"customers.view_delivery"}},
-            {{RouteNames::customerCreate, RouteNames::customerEdit, RouteNames::customerLocationCreate,
-              RouteNames::customerLocationEdit}, {"customers.manage"}},
-            {{RouteNames::catalogue, RouteNames::catalogueCategoryItems, RouteNames::deliveryCatalogue,
-              RouteNames::deliveryCatalogueCategoryItems},
-             {"catalogue.view"}},
-            {{RouteNames::catalogueCategoryCreate, RouteNames::catalogueCategoryEdit,
-              RouteNames::catalogueItemCreate, RouteNames::catalogueItemEdit},
-             {"catalogue.manage"}},
-            {{RouteNames::reports, RouteNames::deliveryReports}, {"reports.view", "reports.view_shift"}},
-            {{RouteNames::adminExpenses, RouteNames::adminExpenseCreate, RouteNames::expenses,
-              RouteNames::expenseCreate}, {"expenses.create_own"}},
-            {{RouteNames::help}, {}},
-            {{RouteNames::settings, RouteNames::settingsPreferences, RouteNames::settingsPrinting},
-             {"settings.layouts.manage", "settings.store.manage", "settings.roles.manage"}},
-            {{RouteNames::settingsStore, RouteNames::settingsUpi}, {"settings.store.manage"}},
-            {{RouteNames::settingsLayouts}, {"settings.layouts.manage"}},
-            {{RouteNames::settingsRoles}, {"settings.roles.manage"}},
+            { { RouteNames::adminDashboard, RouteNames::deliveryDashboard }, { "dashboard.view" } },
+            { { RouteNames::pos, RouteNames::posBillDetails }, { "pos.access" } },
+            { { RouteNames::kitchen }, { "kitchen.view", "kitchen.view_ready" } },
+            { { RouteNames::tables, RouteNames::tableDetails, RouteNames::tableHistory },
+                { "tables.view", "tables.view_cleaning" } },
+            { { RouteNames::adminAllOrders, RouteNames::adminOrderDetails },
+                { "orders.view_all", "orders.view_dine_in", "orders.view_ready_dine_in" } },
+            { { RouteNames::adminOrders }, { "orders.view_all", "orders.assign_delivery" } },
+            { { RouteNames::readyOrders, RouteNames::assignAgent }, { "orders.assign_delivery" } },
+            { { RouteNames::adminOrderCreate }, { "orders.create", "orders.create_dine_in" } },
+            { { RouteNames::adminOrderEdit }, { "orders.update", "orders.update_dine_in" } },
+            { { RouteNames::deliveryOrders, RouteNames::deliveryRoute, RouteNames::deliveryOrderDetails },
+                { "orders.view_own_delivery" } },
+            { { RouteNames::deliveryOrderSelfAssign }, { "orders.self_assign_delivery" } },
+            { { RouteNames::deliveryOrderStartPhoto }, { "orders.mark_delivered" } },
+            { { RouteNames::sharedLocationOrderPicker }, { "orders.create" } },
+            { { RouteNames::employees, RouteNames::agents, RouteNames::admins, RouteNames::receptionists,
+                  RouteNames::agentDetails, RouteNames::adminDetails, RouteNames::receptionistDetails },
+                { "employees.view" } },
+            { { RouteNames::agentCreate, RouteNames::adminCreate, RouteNames::receptionistCreate },
+                { "employees.create" } },
+            { { RouteNames::agentEdit, RouteNames::adminEdit, RouteNames::receptionistEdit },
+                { "employees.update" } },
+            { { RouteNames::customers, RouteNames::customerDetails },
+                { "customers.view", "customers.view_limited", "customers.view_delivery" } },
+            { { RouteNames::deliveryCustomers, RouteNames::deliveryCustomerDetails },
+                { "customers.view_delivery" } },
+            { { RouteNames::customerCreate, RouteNames::customerEdit, RouteNames::customerLocationCreate,
+                  RouteNames::customerLocationEdit },
+                { "customers.manage" } },
+            { { RouteNames::catalogue, RouteNames::catalogueCategoryItems, RouteNames::deliveryCatalogue,
+                  RouteNames::deliveryCatalogueCategoryItems },
+                { "catalogue.view" } },
+            { { RouteNames::catalogueCategoryCreate, RouteNames::catalogueCategoryEdit,
+                  RouteNames::catalogueItemCreate, RouteNames::catalogueItemEdit },
+                { "catalogue.manage" } },
+            { { RouteNames::reports, RouteNames::deliveryReports },
+                { "reports.view", "reports.view_shift" } },
+            { { RouteNames::adminExpenses, RouteNames::adminExpenseCreate, RouteNames::expenses,
+                  RouteNames::expenseCreate },
+                { "expenses.create_own" } },
+            { { RouteNames::help }, {} },
+            { { RouteNames::settings, RouteNames::settingsPreferences, RouteNames::settingsPrinting },
+                { "settings.layouts.manage", "settings.store.manage", "settings.roles.manage" } },
+            { { RouteNames::settingsStore, RouteNames::settingsUpi }, { "settings.store.manage" } },
+            { { RouteNames::settingsLayouts }, { "settings.layouts.manage" } },
+            { { RouteNames::settingsRoles }, { "settings.roles.manage" } },
         };
         QHash<QString, QStringList> byRoute;
         for (const RouteGroup& group : groups) {
@@ -80,33 +83,33 @@ const QHash<QString, QString>& startPaths()
 {
     static const QHash<QString, QString> table = [] {
         const std::initializer_list<std::pair<QString, const char*>> paths = {
-            {RouteNames::adminDashboard, "/admin/dashboard"},
-            {RouteNames::adminOrders, "/admin/orders"},
-            {RouteNames::adminAllOrders, "/admin/all-orders"},
-            {RouteNames::tables, "/admin/tables"},
-            {RouteNames::tableDetails, "/admin/tables"},
-            {RouteNames::tableHistory, "/admin/tables"},
-            {RouteNames::pos, "/admin/pos"},
-            {RouteNames::posBillDetails, "/admin/pos"},
-            {RouteNames::kitchen, "/admin/kitchen"},
-            {RouteNames::employees, "/admin/employees"},
-            {RouteNames::customers, "/admin/customers"},
-            {RouteNames::catalogue, "/admin/catalogue"},
-            {RouteNames::reports, "/admin/reports"},
-            {RouteNames::adminExpenses, "/admin/expenses"},
-            {RouteNames::help, "/admin/help"},
-            {RouteNames::settings, "/admin/settings/preferences"},
-            {RouteNames::settingsPreferences, "/admin/settings/preferences"},
-            {RouteNames::settingsPrinting, "/admin/settings/printing"},
-            {RouteNames::deliveryDashboard, "/agent/dashboard"},
-            {RouteNames::deliveryOrders, "/agent/orders"},
-            {RouteNames::deliveryRoute, "/agent/route"},
-            {RouteNames::deliveryCustomers, "/agent/customers"},
-            {RouteNames::deliveryCatalogue, "/agent/catalogue"},
-            {RouteNames::deliveryReports, "/agent/reports"},
-            {RouteNames::expenses, "/agent/expenses"},
-            {RouteNames::adminProfile, "/admin/profile"},
-            {RouteNames::deliveryProfile, "/agent/profile"},
+            { RouteNames::adminDashboard, "/admin/dashboard" },
+            { RouteNames::adminOrders, "/admin/orders" },
+            { RouteNames::adminAllOrders, "/admin/all-orders" },
+            { RouteNames::tables, "/admin/tables" },
+            { RouteNames::tableDetails, "/admin/tables" },
+            { RouteNames::tableHistory, "/admin/tables" },
+            { RouteNames::pos, "/admin/pos" },
+            { RouteNames::posBillDetails, "/admin/pos" },
+            { RouteNames::kitchen, "/admin/kitchen" },
+            { RouteNames::employees, "/admin/employees" },
+            { RouteNames::customers, "/admin/customers" },
+            { RouteNames::catalogue, "/admin/catalogue" },
+            { RouteNames::reports, "/admin/reports" },
+            { RouteNames::adminExpenses, "/admin/expenses" },
+            { RouteNames::help, "/admin/help" },
+            { RouteNames::settings, "/admin/settings/preferences" },
+            { RouteNames::settingsPreferences, "/admin/settings/preferences" },
+            { RouteNames::settingsPrinting, "/admin/settings/printing" },
+            { RouteNames::deliveryDashboard, "/agent/dashboard" },
+            { RouteNames::deliveryOrders, "/agent/orders" },
+            { RouteNames::deliveryRoute, "/agent/route" },
+            { RouteNames::deliveryCustomers, "/agent/customers" },
+            { RouteNames::deliveryCatalogue, "/agent/catalogue" },
+            { RouteNames::deliveryReports, "/agent/reports" },
+            { RouteNames::expenses, "/agent/expenses" },
+            { RouteNames::adminProfile, "/admin/profile" },
+            { RouteNames::deliveryProfile, "/agent/profile" },
         };
         QHash<QString, QString> byRoute;
         for (const auto& [route, path] : paths) {
@@ -141,22 +144,22 @@ QStringList AppAccess::permissionsForRoute(const QString& routeName)
 
 QString AppAccess::homeRouteName(const AppUser& user)
 {
-    if (user.hasAnyPermission({"pos.access"})) {
+    if (user.hasAnyPermission({ "pos.access" })) {
         return RouteNames::pos;
     }
-    if (user.hasAnyPermission({"kitchen.view", "kitchen.view_ready"})) {
+    if (user.hasAnyPermission({ "kitchen.view", "kitchen.view_ready" })) {
         return RouteNames::kitchen;
     }
-    if (user.hasAnyPermission({"orders.view_all", "orders.view_dine_in", "orders.view_ready_dine_in"})) {
+    if (user.hasAnyPermission({ "orders.view_all", "orders.view_dine_in", "orders.view_ready_dine_in" })) {
         return RouteNames::adminAllOrders;
     }
-    if (user.hasAnyPermission({"orders.view_own_delivery"})) {
+    if (user.hasAnyPermission({ "orders.view_own_delivery" })) {
         return RouteNames::deliveryDashboard;
     }
-    if (user.hasAnyPermission({"tables.view", "tables.view_cleaning"})) {
+    if (user.hasAnyPermission({ "tables.view", "tables.view_cleaning" })) {
         return RouteNames::tables;
     }
-    if (user.hasAnyPermission({"catalogue.view"})) {
+    if (user.hasAnyPermission({ "catalogue.view" })) {
         return user.isDeliveryOnly() ? RouteNames::deliveryCatalogue : RouteNames::catalogue;
     }
     return user.isBackOffice() ? RouteNames::adminProfile : RouteNames::deliveryProfile;

@@ -14,11 +14,9 @@ struct JobDeleter {
     void operator()(QKeychain::Job* job) const { job->deleteLater(); }
 };
 
-template <typename JobType>
-using JobPtr = std::unique_ptr<JobType, JobDeleter>;
+template <typename JobType> using JobPtr = std::unique_ptr<JobType, JobDeleter>;
 
-template <typename JobType>
-JobPtr<JobType> makeJob(const QString& service, const QString& key)
+template <typename JobType> JobPtr<JobType> makeJob(const QString& service, const QString& key)
 {
     JobPtr<JobType> job(new JobType(service));
     job->setAutoDelete(false);
@@ -38,15 +36,17 @@ QCoro::Task<> run(QKeychain::Job& job)
 // keyring), the user learns that credentials cannot be kept, and why.
 [[noreturn]] void throwFor(const QKeychain::Job& job)
 {
-    throw SecureStorageError(
-        QStringLiteral("Credentials cannot be stored: the desktop keyring (Secret Service) is not available. %1")
-            .arg(job.errorString())
-            .trimmed());
+    throw SecureStorageError(QStringLiteral(
+        "Credentials cannot be stored: the desktop keyring (Secret Service) is not available. %1")
+                                 .arg(job.errorString())
+                                 .trimmed());
 }
 
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString service) : service_(std::move(service)) {}
+KeychainSecureStore::KeychainSecureStore(QString service)
+    : service_(std::move(service))
+{ }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {

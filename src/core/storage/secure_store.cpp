@@ -3,8 +3,8 @@
 namespace dovrenta {
 
 SecureStorageError::SecureStorageError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
-{
-}
+    : std::runtime_error(message.toStdString())
+    , message_(message)
+{ }
 
 } // namespace dovrenta

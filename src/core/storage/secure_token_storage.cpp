@@ -21,14 +21,16 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<> task)
     try {
         co_await std::move(task);
     } catch (...) {
-        co_return Outcome{std::current_exception()};
+        co_return Outcome { std::current_exception() };
     }
-    co_return Outcome{};
+    co_return Outcome {};
 }
 
 } // namespace
 
-SecureTokenStorage::SecureTokenStorage(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
+SecureTokenStorage::SecureTokenStorage(std::shared_ptr<SecureStore> store)
+    : store_(std::move(store))
+{ }
 
 QCoro::Task<std::optional<QString>> SecureTokenStorage::readAccessToken() const
 {
@@ -56,7 +58,7 @@ QCoro::Task<> SecureTokenStorage::clear() const
     auto refresh = outcomeOf(store->remove(refreshTokenKey));
     const Outcome accessOutcome = co_await std::move(access);
     const Outcome refreshOutcome = co_await std::move(refresh);
-    for (const Outcome& outcome : {accessOutcome, refreshOutcome}) {
+    for (const Outcome& outcome : { accessOutcome, refreshOutcome }) {
         if (outcome.failure) {
             std::rethrow_exception(outcome.failure);
         }

@@ -11,8 +11,9 @@ namespace dovrenta {
 // The one SecureTokenStorage of the run, over the desktop keyring. It watches
 // nothing, so a change of tenant leaves it and its values alone. Tests
 // override it with one over a MemorySecureStore.
-inline const Provider<std::shared_ptr<SecureTokenStorage>> secureTokenStorageProvider{
+inline const Provider<std::shared_ptr<SecureTokenStorage>> secureTokenStorageProvider {
     "secureTokenStorageProvider",
-    [](Ref&) { return std::make_shared<SecureTokenStorage>(std::make_shared<KeychainSecureStore>()); }};
+    [](Ref&) { return std::make_shared<SecureTokenStorage>(std::make_shared<KeychainSecureStore>()); }
+};
 
 } // namespace dovrenta

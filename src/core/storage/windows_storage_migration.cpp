@@ -85,8 +85,8 @@ QCoro::Task<> WindowsStorageMigration::copyMissing(QString sourceFolder, QString
         throw LegacyImportError(QStringLiteral("Cannot create the folder %1.").arg(targetFolder));
     }
     const QDir target(targetFolder);
-    const QFileInfoList entries =
-        source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QFileInfoList entries = source.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
         const QString destination = target.filePath(entry.fileName());
         if (entry.isSymLink()) {

@@ -13,8 +13,7 @@ class LegacyImportError : public std::runtime_error {
 public:
     explicit LegacyImportError(const QString& message)
         : std::runtime_error(message.toStdString())
-    {
-    }
+    { }
 };
 
 // The one-time import of the data folder that older installations kept under

@@ -7,7 +7,8 @@
 
 namespace dovrenta {
 
-GuiAppLifecycle::GuiAppLifecycle(QObject* parent) : AppLifecycle(parent)
+GuiAppLifecycle::GuiAppLifecycle(QObject* parent)
+    : AppLifecycle(parent)
 {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (application == nullptr) {

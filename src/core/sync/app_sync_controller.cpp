@@ -56,21 +56,20 @@ QCoro::Task<> awaitAll(std::vector<QCoro::Task<>> tasks)
     }
 }
 
-template <class Row>
-bool hasAnyRow(sql::Session& session, const sql::Filter<Row>& filter = {})
+template <class Row> bool hasAnyRow(sql::Session& session, const sql::Filter<Row>& filter = {})
 {
     return session.count(sql::Query<Row>().where(filter).limit(1)) > 0;
 }
 
 } // namespace
 
-const Provider<std::shared_ptr<Connectivity>> connectivityProvider{
-    "connectivityProvider", [](Ref&) { return std::make_shared<NetworkInformationConnectivity>(); }};
+const Provider<std::shared_ptr<Connectivity>> connectivityProvider { "connectivityProvider",
+    [](Ref&) { return std::make_shared<NetworkInformationConnectivity>(); } };
 
-const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider{
-    "appLifecycleProvider", [](Ref&) { return std::make_shared<GuiAppLifecycle>(); }};
+const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider { "appLifecycleProvider",
+    [](Ref&) { return std::make_shared<GuiAppLifecycle>(); } };
 
-const NotifierProvider<AppSyncController> appSyncControllerProvider{"appSyncControllerProvider"};
+const NotifierProvider<AppSyncController> appSyncControllerProvider { "appSyncControllerProvider" };
 
 AppSyncState AppSyncController::build()
 {
@@ -87,13 +86,12 @@ AppSyncState AppSyncController::build()
     lifecycle_ = ref.watch(appLifecycleProvider);
 
     // Connections end with this build; a rebuilt controller makes its own.
-    const QMetaObject::Connection onConnectivity =
-        connect(connectivity_.get(), &Connectivity::connectivityChanged, this,
-                [this](const QList<ConnectivityKind>& results) {
-                    if (alive()) {
-                        detached(handleConnectivity(results), "Sync after a connectivity change");
-                    }
-                });
+    const QMetaObject::Connection onConnectivity = connect(connectivity_.get(),
+        &Connectivity::connectivityChanged, this, [this](const QList<ConnectivityKind>& results) {
+            if (alive()) {
+                detached(handleConnectivity(results), "Sync after a connectivity change");
+            }
+        });
     const QMetaObject::Connection onResume = connect(lifecycle_.get(), &AppLifecycle::resumed, this, [this] {
         if (alive()) {
             detached(syncStaleResources(), "Sync on resume");
@@ -107,16 +105,17 @@ AppSyncState AppSyncController::build()
     // start-up, starts the role's pull at once rather than at the next tick.
     // A sign-out forgets when the emptied resources were pulled, so the next
     // sign-in pulls them at once.
-    ref.listen(authControllerProvider, [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
-        if (!alive()) {
-            return;
-        }
-        if (!previous && next) {
-            detached(syncStaleResources(), "Sync after sign-in");
-        } else if (previous && !next) {
-            detached(forgetLastSuccesses(), "Forgetting the pull times");
-        }
-    });
+    ref.listen(authControllerProvider,
+        [this](const std::optional<AppUser>& previous, const std::optional<AppUser>& next) {
+            if (!alive()) {
+                return;
+            }
+            if (!previous && next) {
+                detached(syncStaleResources(), "Sync after sign-in");
+            } else if (previous && !next) {
+                detached(forgetLastSuccesses(), "Forgetting the pull times");
+            }
+        });
     detached(runTimer(), "The sync timer");
     // The start reads and sets the state, so it begins once build() has returned.
     QTimer::singleShot(0, this, [this] {
@@ -124,7 +123,7 @@ AppSyncState AppSyncController::build()
             detached(bootstrap(), "Sync initialization");
         }
     });
-    return AppSyncState{};
+    return AppSyncState {};
 }
 
 QCoro::Task<> AppSyncController::runTimer()
@@ -188,11 +187,12 @@ QCoro::Task<> AppSyncController::hydrateResourceTimes()
     AppSyncState next = state();
     for (const SyncResource resource : allSyncResources) {
         const auto row = std::find_if(rows.begin(), rows.end(),
-                                      [&](const LocalSetting& setting) { return setting.key == lastSuccessKey(resource); });
-        const std::optional<QDateTime> moment = row == rows.end() ? std::nullopt : parseIsoDateTime(row->value);
+            [&](const LocalSetting& setting) { return setting.key == lastSuccessKey(resource); });
+        const std::optional<QDateTime> moment
+            = row == rows.end() ? std::nullopt : parseIsoDateTime(row->value);
         // A pull that began meanwhile knows better than the stored moment.
         if (moment && !next.resources.contains(resource)) {
-            next.resources[resource] = ResourceSyncState{false, std::nullopt, moment, true};
+            next.resources[resource] = ResourceSyncState { false, std::nullopt, moment, true };
         }
     }
     setState(std::move(next));
@@ -214,8 +214,8 @@ QCoro::Task<> AppSyncController::forgetLastSuccesses()
 QCoro::Task<> AppSyncController::writeLastSyncedAt(SyncResource resource, QDateTime moment)
 {
     const auto database = database_;
-    auto writing =
-        database->localSettings().upsert(LocalSettingsCompanion::insert(lastSuccessKey(resource), lastSuccessText(moment)));
+    auto writing = database->localSettings().upsert(
+        LocalSettingsCompanion::insert(lastSuccessKey(resource), lastSuccessText(moment)));
     co_await std::move(writing);
 }
 
@@ -302,7 +302,8 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
     auto reading = tokens->readAccessToken();
     const std::optional<QString> token = co_await std::move(reading);
     // A request that started beside one that has begun meanwhile joins it.
-    if (!sameSession() || !token || token->isEmpty() || state().resource(resource).isSyncing || !currentRole()) {
+    if (!sameSession() || !token || token->isEmpty() || state().resource(resource).isSyncing
+        || !currentRole()) {
         co_return;
     }
     ResourceSyncState current = state().resource(resource);
@@ -339,7 +340,7 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
         if (!sameSession()) {
             co_return;
         }
-        setResource(resource, ResourceSyncState{false, std::nullopt, now, true});
+        setResource(resource, ResourceSyncState { false, std::nullopt, now, true });
         setOffline(false);
     } catch (const AppApiException& error) {
         if (sameSession()) {
@@ -377,13 +378,20 @@ QCoro::Task<> AppSyncController::pullResource(SyncResource resource)
                 return dashboard->syncAdminDashboard();
             }
             return role == AppRole::receptionist ? noRequest() : dashboard->syncAgentDashboard();
-        case SyncResource::agents: return agents->syncAgents();
-        case SyncResource::admins: return agents->syncAdmins();
-        case SyncResource::receptionists: return agents->syncReceptionists();
-        case SyncResource::orders: return orders->syncOrders();
-        case SyncResource::customers: return customers->syncCustomers();
-        case SyncResource::customerLocations: return customers->syncCustomerLocations();
-        case SyncResource::expenses: return expenses->syncExpenses();
+        case SyncResource::agents:
+            return agents->syncAgents();
+        case SyncResource::admins:
+            return agents->syncAdmins();
+        case SyncResource::receptionists:
+            return agents->syncReceptionists();
+        case SyncResource::orders:
+            return orders->syncOrders();
+        case SyncResource::customers:
+            return customers->syncCustomers();
+        case SyncResource::customerLocations:
+            return customers->syncCustomerLocations();
+        case SyncResource::expenses:
+            return expenses->syncExpenses();
         }
         return noRequest();
     }();
@@ -411,10 +419,10 @@ QCoro::Task<> AppSyncController::syncDashboardFirst()
 QCoro::Task<> AppSyncController::customersThenLocations(bool withLocations)
 {
     const Lifetime lifetime = this->lifetime();
-    auto customers = syncResource(SyncResource::customers, {.staleOnly = true});
+    auto customers = syncResource(SyncResource::customers, { .staleOnly = true });
     co_await std::move(customers);
     if (withLocations && lifetime) {
-        auto locations = syncResource(SyncResource::customerLocations, {.staleOnly = true});
+        auto locations = syncResource(SyncResource::customerLocations, { .staleOnly = true });
         co_await std::move(locations);
     }
 }
@@ -431,12 +439,17 @@ QCoro::Task<> AppSyncController::syncStaleResources()
     std::vector<QCoro::Task<>> pulls;
     for (const SyncResource resource : resources) {
         switch (resource) {
-        case SyncResource::dashboard: pulls.push_back(syncDashboardFirst()); break;
+        case SyncResource::dashboard:
+            pulls.push_back(syncDashboardFirst());
+            break;
         case SyncResource::customers:
             pulls.push_back(customersThenLocations(resources.contains(SyncResource::customerLocations)));
             break;
-        case SyncResource::customerLocations: break; // after customers
-        default: pulls.push_back(syncResource(resource, {.staleOnly = true})); break;
+        case SyncResource::customerLocations:
+            break; // after customers
+        default:
+            pulls.push_back(syncResource(resource, { .staleOnly = true }));
+            break;
         }
     }
     auto all = awaitAll(std::move(pulls));
@@ -453,7 +466,7 @@ QCoro::Task<> AppSyncController::retryFailedFirst()
     }
     std::vector<QCoro::Task<>> pulls;
     for (const SyncResource resource : syncPriorityForRole(currentRole())) {
-        pulls.push_back(syncResource(resource, {.prioritizeFailed = true}));
+        pulls.push_back(syncResource(resource, { .prioritizeFailed = true }));
     }
     auto all = awaitAll(std::move(pulls));
     co_await std::move(all);
@@ -488,9 +501,10 @@ QCoro::Task<> AppSyncController::handleConnectivity(QList<ConnectivityKind> resu
 
 QCoro::Task<bool> AppSyncController::hasAnyLocalDataForRole(AppRole role)
 {
-    const QString snapshotRole = role == AppRole::superAdmin || role == AppRole::admin ? QStringLiteral("admin")
-        : role == AppRole::receptionist                                              ? QStringLiteral("receptionist")
-                                                                                     : QStringLiteral("agent");
+    const QString snapshotRole = role == AppRole::superAdmin || role == AppRole::admin
+        ? QStringLiteral("admin")
+        : role == AppRole::receptionist ? QStringLiteral("receptionist")
+                                        : QStringLiteral("agent");
     auto checking = database_->connection().run([snapshotRole](sql::Session& session) {
         return hasAnyRow<LocalDashboardSnapshot>(session, LocalDashboardSnapshots::role.equals(snapshotRole))
             || hasAnyRow<LocalOrder>(session) || hasAnyRow<LocalExpense>(session)

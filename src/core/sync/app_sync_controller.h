@@ -41,9 +41,9 @@ struct SyncOptions {
 // live events. No operation fails to its caller: outcomes are in the state.
 class AppSyncController : public Notifier<AppSyncState> {
 public:
-    static constexpr std::chrono::seconds staleAfter{90};
-    static constexpr std::chrono::seconds timerInterval{90};
-    static constexpr std::chrono::seconds screenMaxAge{60};
+    static constexpr std::chrono::seconds staleAfter { 90 };
+    static constexpr std::chrono::seconds timerInterval { 90 };
+    static constexpr std::chrono::seconds screenMaxAge { 60 };
 
     AppSyncState build() override;
 

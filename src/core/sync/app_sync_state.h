@@ -33,7 +33,7 @@ struct AppSyncState {
     ResourceSyncState resource(SyncResource resource) const
     {
         const auto it = resources.find(resource);
-        return it == resources.end() ? ResourceSyncState{} : it->second;
+        return it == resources.end() ? ResourceSyncState {} : it->second;
     }
 
     // Whether any resource is being pulled.

@@ -6,8 +6,8 @@ namespace dovrenta {
 
 bool isOfflineResults(const QList<ConnectivityKind>& results)
 {
-    return std::all_of(results.begin(), results.end(),
-                       [](ConnectivityKind kind) { return kind == ConnectivityKind::none; });
+    return std::all_of(
+        results.begin(), results.end(), [](ConnectivityKind kind) { return kind == ConnectivityKind::none; });
 }
 
 } // namespace dovrenta

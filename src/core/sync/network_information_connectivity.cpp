@@ -4,7 +4,8 @@
 
 namespace dovrenta {
 
-NetworkInformationConnectivity::NetworkInformationConnectivity(QObject* parent) : Connectivity(parent)
+NetworkInformationConnectivity::NetworkInformationConnectivity(QObject* parent)
+    : Connectivity(parent)
 {
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         information_ = QNetworkInformation::instance();
@@ -25,20 +26,25 @@ QCoro::Task<QList<ConnectivityKind>> NetworkInformationConnectivity::checkConnec
 QList<ConnectivityKind> NetworkInformationConnectivity::current() const
 {
     if (information_ == nullptr) {
-        return {ConnectivityKind::other};
+        return { ConnectivityKind::other };
     }
     using Reachability = QNetworkInformation::Reachability;
     if (information_->reachability() == Reachability::Disconnected) {
-        return {ConnectivityKind::none};
+        return { ConnectivityKind::none };
     }
     switch (information_->transportMedium()) {
-    case QNetworkInformation::TransportMedium::WiFi: return {ConnectivityKind::wifi};
-    case QNetworkInformation::TransportMedium::Ethernet: return {ConnectivityKind::ethernet};
-    case QNetworkInformation::TransportMedium::Cellular: return {ConnectivityKind::mobile};
-    case QNetworkInformation::TransportMedium::Bluetooth: return {ConnectivityKind::bluetooth};
-    case QNetworkInformation::TransportMedium::Unknown: break;
+    case QNetworkInformation::TransportMedium::WiFi:
+        return { ConnectivityKind::wifi };
+    case QNetworkInformation::TransportMedium::Ethernet:
+        return { ConnectivityKind::ethernet };
+    case QNetworkInformation::TransportMedium::Cellular:
+        return { ConnectivityKind::mobile };
+    case QNetworkInformation::TransportMedium::Bluetooth:
+        return { ConnectivityKind::bluetooth };
+    case QNetworkInformation::TransportMedium::Unknown:
+        break;
     }
-    return {ConnectivityKind::other};
+    return { ConnectivityKind::other };
 }
 
 } // namespace dovrenta

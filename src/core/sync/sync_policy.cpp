@@ -6,14 +6,14 @@ QList<SyncResource> syncPriorityForRole(std::optional<AppRole> role)
 {
     const bool isAdmin = role == AppRole::superAdmin || role == AppRole::admin;
     const bool isAgent = role == AppRole::deliveryAgent;
-    QList<SyncResource> resources{SyncResource::dashboard};
+    QList<SyncResource> resources { SyncResource::dashboard };
     if (role && !isAgent) {
         resources.append(SyncResource::agents);
     }
     if (isAdmin) {
         resources.append(SyncResource::receptionists);
     }
-    resources.append({SyncResource::orders, SyncResource::customers});
+    resources.append({ SyncResource::orders, SyncResource::customers });
     if (isAgent || !role || isAdmin) {
         resources.append(SyncResource::expenses);
     }
@@ -25,7 +25,7 @@ QList<SyncResource> syncPriorityForRole(std::optional<AppRole> role)
 }
 
 bool shouldSyncResource(bool isSyncing, const std::optional<QDateTime>& lastSyncedAt,
-                        std::chrono::milliseconds maxAge, const QDateTime& now)
+    std::chrono::milliseconds maxAge, const QDateTime& now)
 {
     if (isSyncing) {
         return false;

@@ -18,6 +18,6 @@ QList<SyncResource> syncPriorityForRole(std::optional<AppRole> role);
 // Whether a resource should be pulled: never while it is syncing; always
 // without a last success; else once it is `maxAge` old or older.
 bool shouldSyncResource(bool isSyncing, const std::optional<QDateTime>& lastSyncedAt,
-                        std::chrono::milliseconds maxAge, const QDateTime& now);
+    std::chrono::milliseconds maxAge, const QDateTime& now);
 
 } // namespace dovrenta

@@ -10,7 +10,9 @@ namespace dovrenta {
 // form. The message is the fixed English text that callers show or log.
 class FormatError : public std::runtime_error {
 public:
-    explicit FormatError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit FormatError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    { }
 
     QString message() const { return QString::fromUtf8(what()); }
 };

@@ -104,7 +104,8 @@ std::optional<qint64> toInteger(const Json& value)
     }
     if (value.is_number_unsigned()) {
         const auto number = value.get<quint64>();
-        return number <= quint64(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(number)) : std::nullopt;
+        return number <= quint64(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(number))
+                                                                     : std::nullopt;
     }
     if (value.is_number_float()) {
         return truncateToInteger(value.get<double>());
@@ -219,7 +220,7 @@ std::optional<QString> readFirstText(const Json& object, std::initializer_list<s
 
 std::optional<QString> readOptionalText(const Json& object, std::string_view key)
 {
-    return readFirstText(object, {key});
+    return readFirstText(object, { key });
 }
 
 std::optional<QString> readTrimmedText(const Json& object, std::string_view key)

@@ -20,7 +20,7 @@ constexpr int chevronSize = 20;
 } // namespace
 
 ActionTile::ActionTile(const AppTranslations& texts, QString title, QString subtitle, AppIcon icon,
-                       std::function<void()> action, QWidget* parent)
+    std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent)
     , title_(std::move(title))
     , subtitle_(std::move(subtitle))
@@ -34,7 +34,7 @@ ActionTile::ActionTile(const AppTranslations& texts, QString title, QString subt
 
     setTextStyle(titleLabel_, TextStyle::titleSmall);
     setTextStyle(subtitleLabel_, TextStyle::bodySmall, TextTone::variant);
-    for (QLabel* label : {titleLabel_, subtitleLabel_}) {
+    for (QLabel* label : { titleLabel_, subtitleLabel_ }) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
     }
@@ -57,7 +57,7 @@ ActionTile::ActionTile(const AppTranslations& texts, QString title, QString subt
     row->addWidget(chevron);
 
     // The card takes every press itself.
-    for (QWidget* child : std::initializer_list<QWidget*>{iconBox, chevron, titleLabel_, subtitleLabel_}) {
+    for (QWidget* child : std::initializer_list<QWidget*> { iconBox, chevron, titleLabel_, subtitleLabel_ }) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     if (action) {

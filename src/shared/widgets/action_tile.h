@@ -21,7 +21,7 @@ class ActionTile : public QAbstractButton {
 
 public:
     ActionTile(const AppTranslations& texts, QString title, QString subtitle, AppIcon icon,
-               std::function<void()> action, QWidget* parent = nullptr);
+        std::function<void()> action, QWidget* parent = nullptr);
 
     void retranslate(const AppTranslations& texts);
 

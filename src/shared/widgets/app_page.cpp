@@ -186,7 +186,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
         shell_.pageActions().showHelp(this, effectiveRouteName().value_or(QString()), shownTitle());
     });
     connect(sidebarToggle_, &QToolButton::clicked, this,
-            [this] { shell_.container().read(appSidebarCollapsedProvider.notifier()).toggle(); });
+        [this] { shell_.container().read(appSidebarCollapsedProvider.notifier()).toggle(); });
     static_cast<QFrame*>(topBarLine_)->setFrameShape(QFrame::HLine);
     topBarLine_->setFixedHeight(1);
     topBarLine_->setObjectName(QStringLiteral("pageTopBarLine"));
@@ -216,7 +216,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
     main->addWidget(body_, 1);
     frame_->addLayout(main, 1);
 
-    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}) {
+    for (const QKeySequence& keys : { QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back) }) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &AppPage::handleSystemBack);
     }
@@ -308,7 +308,7 @@ void AppPage::rebuildNavigation()
         sidebar_ = new RoleNavigationRail(*user, routeName, collapsed, texts);
         frame_->insertWidget(0, sidebar_);
         connect(sidebar_, &RoleNavigationRail::destinationChosen, this,
-                [this](const QString& route) { shell_.router().go(route); });
+            [this](const QString& route) { shell_.router().go(route); });
         connect(sidebar_, &RoleNavigationRail::languageRequested, this, [this] {
             detached(showAppLanguagePicker(
                          scope_->read(dialogsProvider), this, languagePickerModel(shell_.container())),
@@ -320,7 +320,7 @@ void AppPage::rebuildNavigation()
         bottomNavigation_ = new RoleBottomNavigation(*user, routeName, texts, scope_->read(dialogsProvider));
         static_cast<QVBoxLayout*>(frame_->itemAt(0)->layout())->addWidget(bottomNavigation_);
         connect(bottomNavigation_, &RoleBottomNavigation::destinationChosen, this,
-                [this](const QString& route) { shell_.router().go(route); });
+            [this](const QString& route) { shell_.router().go(route); });
     }
 }
 
@@ -374,7 +374,8 @@ void AppPage::handleSystemBack()
     using PageBackNavigation::SystemBack;
     const auto user = this->user();
     const QDateTime now = Clock::current().now();
-    switch (PageBackNavigation::systemBackAction(options_.showBack, currentRouteName(), user, lastBackPressAt, now)) {
+    switch (PageBackNavigation::systemBackAction(
+        options_.showBack, currentRouteName(), user, lastBackPressAt, now)) {
     case SystemBack::goBack:
         goBack();
         break;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "shared/widgets/shell_services.h"
 #include "core/localization/app_translations.h"
 #include "core/state/busy_state.h"
 #include "core/state/providers.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/dialogs.h"
+#include "shared/widgets/shell_services.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

@@ -23,7 +23,8 @@ private:
     std::optional<bool> beforePos_;
 };
 
-inline const NotifierProvider<AppSidebarCollapsedController> appSidebarCollapsedProvider{
-    "appSidebarCollapsedProvider"};
+inline const NotifierProvider<AppSidebarCollapsedController> appSidebarCollapsedProvider {
+    "appSidebarCollapsedProvider"
+};
 
 } // namespace dovrenta

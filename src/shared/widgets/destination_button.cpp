@@ -3,7 +3,7 @@
 namespace dovrenta {
 
 DestinationButton::DestinationButton(NavDestination destination, QString label, bool selected,
-                                     const QString& objectNamePrefix, QWidget* parent)
+    const QString& objectNamePrefix, QWidget* parent)
     : QAbstractButton(parent)
     , destination_(std::move(destination))
     , selected_(selected)

@@ -13,8 +13,8 @@ class DestinationButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    DestinationButton(NavDestination destination, QString label, bool selected, const QString& objectNamePrefix,
-                      QWidget* parent = nullptr);
+    DestinationButton(NavDestination destination, QString label, bool selected,
+        const QString& objectNamePrefix, QWidget* parent = nullptr);
 
     const NavDestination& destination() const { return destination_; }
     bool isSelectedDestination() const { return selected_; }

@@ -7,7 +7,8 @@
 
 namespace dovrenta {
 
-DeveloperCreditLink::DeveloperCreditLink(const AppTranslations& texts, QWidget* parent) : QPushButton(parent)
+DeveloperCreditLink::DeveloperCreditLink(const AppTranslations& texts, QWidget* parent)
+    : QPushButton(parent)
 {
     setButtonStyle(this, ButtonStyle::text);
     setCursor(Qt::PointingHandCursor);

@@ -24,7 +24,9 @@ QImage readScaled(const QString& path, int pixels)
 } // namespace
 
 DovrentaMark::DovrentaMark(int size, std::optional<QString> logoFile, QWidget* parent)
-    : QLabel(parent), size_(size), logoFile_(std::move(logoFile))
+    : QLabel(parent)
+    , size_(size)
+    , logoFile_(std::move(logoFile))
 {
     setFixedSize(size, size);
     setAlignment(Qt::AlignCenter);
@@ -62,7 +64,8 @@ void DovrentaMark::render()
     if (!showsLogo_) {
         image = readScaled(QString::fromLatin1(appIconResourcePath), pixels);
     }
-    QPixmap pixmap = QPixmap::fromImage(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap
+        = QPixmap::fromImage(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     setPixmap(pixmap);
     renderedRatio_ = ratio;

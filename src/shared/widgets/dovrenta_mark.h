@@ -14,7 +14,8 @@ class DovrentaMark : public QLabel {
     Q_OBJECT
 
 public:
-    explicit DovrentaMark(int size, std::optional<QString> logoFile = std::nullopt, QWidget* parent = nullptr);
+    explicit DovrentaMark(
+        int size, std::optional<QString> logoFile = std::nullopt, QWidget* parent = nullptr);
 
     void setLogoFile(const std::optional<QString>& logoFile);
 

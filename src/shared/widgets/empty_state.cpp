@@ -15,8 +15,8 @@ constexpr int iconSize = 42;
 constexpr int verticalSpace = 40;
 } // namespace
 
-EmptyState::EmptyState(const AppTranslations& texts, QString title, QString message, AppIcon icon,
-                       QWidget* parent)
+EmptyState::EmptyState(
+    const AppTranslations& texts, QString title, QString message, AppIcon icon, QWidget* parent)
     : QWidget(parent)
     , title_(std::move(title))
     , message_(std::move(message))
@@ -26,13 +26,14 @@ EmptyState::EmptyState(const AppTranslations& texts, QString title, QString mess
 {
     setTextStyle(titleLabel_, TextStyle::titleMedium);
     setTextStyle(messageLabel_, TextStyle::bodyMedium, TextTone::variant);
-    for (QLabel* label : {titleLabel_, messageLabel_}) {
+    for (QLabel* label : { titleLabel_, messageLabel_ }) {
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter);
     }
 
-    column_->setContentsMargins(ThemeMetrics::spacing * 3, verticalSpace, ThemeMetrics::spacing * 3, verticalSpace);
+    column_->setContentsMargins(
+        ThemeMetrics::spacing * 3, verticalSpace, ThemeMetrics::spacing * 3, verticalSpace);
     column_->setSpacing(ThemeMetrics::spacing);
     column_->addWidget(new ThemedIcon(icon, iconSize, &ThemeColors::primary), 0, Qt::AlignHCenter);
     column_->addSpacing(ThemeMetrics::spacing / 2);

@@ -20,7 +20,7 @@ class EmptyState : public QWidget {
 
 public:
     EmptyState(const AppTranslations& texts, QString title, QString message, AppIcon icon,
-               QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     void retranslate(const AppTranslations& texts);
 

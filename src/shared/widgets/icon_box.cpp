@@ -10,14 +10,16 @@ namespace {
 constexpr int iconSize = 22;
 }
 
-IconBox::IconBox(AppIcon icon, QWidget* parent) : QWidget(parent), icon_(icon)
+IconBox::IconBox(AppIcon icon, QWidget* parent)
+    : QWidget(parent)
+    , icon_(icon)
 {
     setFixedSize(ThemeMetrics::iconBoxSize, ThemeMetrics::iconBoxSize);
 }
 
 QSize IconBox::sizeHint() const
 {
-    return {ThemeMetrics::iconBoxSize, ThemeMetrics::iconBoxSize};
+    return { ThemeMetrics::iconBoxSize, ThemeMetrics::iconBoxSize };
 }
 
 void IconBox::paintEvent(QPaintEvent*)
@@ -31,7 +33,7 @@ void IconBox::paintEvent(QPaintEvent*)
 
     const QRect iconRect(QPoint(0, 0), QSize(iconSize, iconSize));
     painter.drawPixmap(iconRect.translated(rect().center() - iconRect.center()),
-                       AppIcons::pixmap(icon_, colors.onPrimaryContainer, iconSize, devicePixelRatioF()));
+        AppIcons::pixmap(icon_, colors.onPrimaryContainer, iconSize, devicePixelRatioF()));
 }
 
 } // namespace dovrenta

@@ -38,7 +38,7 @@ public:
     QSize sizeHint() const override
     {
         const int label = std::min(fontMetrics().horizontalAdvance(text()), unboundedLabelWidth);
-        return {16 + (showIcon_ ? triggerIconSize + 8 : 0) + label + 4 + triggerIconSize, 40};
+        return { 16 + (showIcon_ ? triggerIconSize + 8 : 0) + label + 4 + triggerIconSize, 40 };
     }
 
 protected:
@@ -57,8 +57,8 @@ protected:
         int x = 8;
         const int top = (height() - triggerIconSize) / 2;
         if (showIcon_) {
-            painter.drawPixmap(x, top, AppIcons::pixmap(AppIcon::language, colors.primary, triggerIconSize,
-                                                        devicePixelRatioF()));
+            painter.drawPixmap(x, top,
+                AppIcons::pixmap(AppIcon::language, colors.primary, triggerIconSize, devicePixelRatioF()));
             x += triggerIconSize + 8;
         }
         const int labelWidth = std::max(0, width() - x - 4 - triggerIconSize - 8);
@@ -67,8 +67,8 @@ protected:
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, labelWidth);
         painter.drawText(QRect(x, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
         x += fontMetrics().horizontalAdvance(shown) + 4;
-        painter.drawPixmap(x, top, AppIcons::pixmap(AppIcon::expandMore, colors.primary, triggerIconSize,
-                                                    devicePixelRatioF()));
+        painter.drawPixmap(x, top,
+            AppIcons::pixmap(AppIcon::expandMore, colors.primary, triggerIconSize, devicePixelRatioF()));
     }
 
 private:
@@ -101,7 +101,7 @@ LanguageTile::LanguageTile(AppLanguage language, bool selected, QWidget* parent)
 
 QSize LanguageTile::sizeHint() const
 {
-    return {280, language_.name == language_.nativeName ? 56 : 64};
+    return { 280, language_.name == language_.nativeName ? 56 : 64 };
 }
 
 void LanguageTile::paintEvent(QPaintEvent*)
@@ -124,15 +124,16 @@ void LanguageTile::paintEvent(QPaintEvent*)
     painter.drawEllipse(mark, 10, 10);
     if (isChecked()) {
         painter.drawPixmap(QPointF(mark.x() - 8, mark.y() - 8),
-                           AppIcons::pixmap(AppIcon::check, colors.onPrimary, 16, devicePixelRatioF()));
+            AppIcons::pixmap(AppIcon::check, colors.onPrimary, 16, devicePixelRatioF()));
     }
     const int left = 16 + 22 + 14;
     const bool twoLines = language_.name != language_.nativeName;
     painter.setPen(isChecked() ? colors.onPrimaryContainer : colors.onSurface);
     painter.setFont(paintedFont(this, 15, QFont::Bold));
-    const QRect titleRect(left, twoLines ? height() / 2 - 20 : 0, width() - left - 12, twoLines ? 22 : height());
+    const QRect titleRect(
+        left, twoLines ? height() / 2 - 20 : 0, width() - left - 12, twoLines ? 22 : height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(language_.nativeName, Qt::ElideRight, titleRect.width()));
+        painter.fontMetrics().elidedText(language_.nativeName, Qt::ElideRight, titleRect.width()));
     if (twoLines) {
         painter.setPen(colors.onSurfaceVariant);
         painter.setFont(paintedFont(this, 12, QFont::Normal));
@@ -239,8 +240,8 @@ void AppLanguageSelector::rebuild()
         row->setSpacing(16);
         if (options_.showIcon) {
             auto* icon = new QLabel;
-            icon->setPixmap(AppIcons::pixmap(AppIcon::language, ThemeColors::of(this).primary, 24,
-                                             devicePixelRatioF()));
+            icon->setPixmap(
+                AppIcons::pixmap(AppIcon::language, ThemeColors::of(this).primary, 24, devicePixelRatioF()));
             row->addWidget(icon);
         }
         auto* texts = new QVBoxLayout;
@@ -263,7 +264,7 @@ void AppLanguageSelector::rebuild()
         auto* heading = wrapped(title, TextStyle::titleSmall);
         auto* line = wrapped(subtitle(), TextStyle::bodySmall, TextTone::variant);
         subtitleLabel_ = line;
-        for (QLabel* label : {heading, line}) {
+        for (QLabel* label : { heading, line }) {
             label->setAlignment(options_.centered ? Qt::AlignHCenter : Qt::AlignLeft);
             column->addWidget(label);
         }

@@ -18,7 +18,7 @@ struct LanguagePickerModel {
     // The selectable languages, merged with the built-in ones.
     QList<AppLanguage> options = builtInAppLanguages();
     QString selectedCode = QStringLiteral("en");
-    AppTranslations texts{QStringLiteral("en")};
+    AppTranslations texts { QStringLiteral("en") };
     // The service's list has not arrived yet.
     bool loading = false;
     // Stores the choice and loads its texts; the sheet closes when it ends.

@@ -9,7 +9,8 @@ LanguagePickerModel languagePickerModel(ProviderContainer& container)
     LanguagePickerModel model;
     model.texts = container.read(activeTranslationsProvider);
     const auto selected = container.read(selectedLocaleCodeProvider);
-    model.selectedCode = selected.hasValue() && !selected.isLoading() ? selected.value() : QStringLiteral("en");
+    model.selectedCode
+        = selected.hasValue() && !selected.isLoading() ? selected.value() : QStringLiteral("en");
     const auto languages = container.read(availableAppLanguagesProvider);
     model.loading = languages.isLoading();
     if (languages.hasValue() && !languages.isLoading()) {

@@ -37,13 +37,13 @@ NoticeColors colorsFor(OfflineNotice::Action action, const ThemeColors& theme)
     switch (action) {
     case OfflineNotice::Action::refresh:
     case OfflineNotice::Action::none:
-        return {theme.surfaceContainerHighest, theme.onSurfaceVariant};
+        return { theme.surfaceContainerHighest, theme.onSurfaceVariant };
     case OfflineNotice::Action::retry:
-        return {theme.tertiaryContainer, theme.onTertiaryContainer};
+        return { theme.tertiaryContainer, theme.onTertiaryContainer };
     case OfflineNotice::Action::sync:
-        return {theme.secondaryContainer, theme.onSecondaryContainer};
+        return { theme.secondaryContainer, theme.onSecondaryContainer };
     }
-    return {theme.surface, theme.onSurface};
+    return { theme.surface, theme.onSurface };
 }
 
 // The raised card of the notice, in the state's colours.

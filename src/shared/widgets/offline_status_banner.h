@@ -101,7 +101,7 @@ private:
     OfflineBannerActions actions_;
     std::shared_ptr<Dialogs> dialogs_;
     OfflineBannerStatus status_;
-    AppTranslations texts_{QStringLiteral("en")};
+    AppTranslations texts_ { QStringLiteral("en") };
     QWidget* notice_;
     QLabel* icon_;
     QLabel* message_;

@@ -26,8 +26,7 @@ enum class SystemBack { goBack, goHome, exitHint, closeApplication, nothing };
 // `lastPress` is the moment of the last back request that showed the exit
 // hint; a second one at most 2 s after it closes the application.
 SystemBack systemBackAction(bool showBack, const std::optional<QString>& currentRouteName,
-                            const std::optional<AppUser>& user, const std::optional<QDateTime>& lastPress,
-                            const QDateTime& now);
+    const std::optional<AppUser>& user, const std::optional<QDateTime>& lastPress, const QDateTime& now);
 
 inline constexpr qint64 exitWindowMs = 2000;
 

@@ -15,7 +15,7 @@ public:
     explicit ProgressSpinner(int size, QWidget* parent = nullptr);
 
     void setColor(const QColor& color);
-    QSize sizeHint() const override { return {size_, size_}; }
+    QSize sizeHint() const override { return { size_, size_ }; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

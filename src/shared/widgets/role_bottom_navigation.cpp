@@ -14,8 +14,8 @@ namespace dovrenta {
 namespace {
 
 constexpr int glyphSize = 21;
-constexpr QSize indicatorSize{56, 32};
-constexpr QSize emphasisPillSize{46, 32};
+constexpr QSize indicatorSize { 56, 32 };
+constexpr QSize emphasisPillSize { 46, 32 };
 
 // A tile of the More sheet: an outlined row with the icon and the label.
 QPushButton* moreTile(const NavDestination& destination, const QString& label)
@@ -31,16 +31,17 @@ QPushButton* moreTile(const NavDestination& destination, const QString& label)
 
 } // namespace
 
-BottomNavigationEntry::BottomNavigationEntry(NavDestination destination, QString label, bool selected,
-                                             QWidget* parent)
-    : DestinationButton(std::move(destination), std::move(label), selected, QStringLiteral("bottomNav_"), parent)
+BottomNavigationEntry::BottomNavigationEntry(
+    NavDestination destination, QString label, bool selected, QWidget* parent)
+    : DestinationButton(
+        std::move(destination), std::move(label), selected, QStringLiteral("bottomNav_"), parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 QSize BottomNavigationEntry::sizeHint() const
 {
-    return {indicatorSize.width() + 8, RoleBottomNavigation::barHeight};
+    return { indicatorSize.width() + 8, RoleBottomNavigation::barHeight };
 }
 
 void BottomNavigationEntry::paintEvent(QPaintEvent*)
@@ -71,7 +72,7 @@ void BottomNavigationEntry::paintEvent(QPaintEvent*)
     painter.setPen(isSelectedDestination() ? colors.onSurface : colors.onSurfaceVariant);
     const QRect labelRect(2, pillRect.bottom() + 4, width() - 4, height() - pillRect.bottom() - 8);
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
-                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
+        painter.fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
 }
 
 RoleBottomNavigation::RoleBottomNavigation(const AppUser& user, const QString& currentRouteName,
@@ -90,8 +91,8 @@ RoleBottomNavigation::RoleBottomNavigation(const AppUser& user, const QString& c
     const qsizetype selected = RoleNavigation::bottomSelectedIndex(packed_, currentRouteName);
     for (qsizetype i = 0; i < packed_.primary.size(); ++i) {
         const NavDestination& destination = packed_.primary[i];
-        auto* entry = new BottomNavigationEntry(destination, RoleNavigation::destinationLabel(texts_, destination),
-                                                i == selected, this);
+        auto* entry = new BottomNavigationEntry(
+            destination, RoleNavigation::destinationLabel(texts_, destination), i == selected, this);
         connect(entry, &QAbstractButton::clicked, this, [this, destination] { choose(destination); });
         row->addWidget(entry);
         entries_.append(entry);

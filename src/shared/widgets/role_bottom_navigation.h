@@ -18,7 +18,8 @@ class BottomNavigationEntry : public DestinationButton {
     Q_OBJECT
 
 public:
-    BottomNavigationEntry(NavDestination destination, QString label, bool selected, QWidget* parent = nullptr);
+    BottomNavigationEntry(
+        NavDestination destination, QString label, bool selected, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 

@@ -13,12 +13,12 @@ namespace {
 
 NavDestination destination(const QString& route, const char* label, AppIcon icon, bool emphasized = false)
 {
-    return {route, QString::fromLatin1(label), icon, emphasized};
+    return { route, QString::fromLatin1(label), icon, emphasized };
 }
 
 const QList<NavDestination>& staffList()
 {
-    static const QList<NavDestination> list{
+    static const QList<NavDestination> list {
         destination(RouteNames::pos, "POS", AppIcon::pointOfSale, true),
         destination(RouteNames::kitchen, "Kitchen", AppIcon::kitchen),
         destination(RouteNames::tables, "Tables", AppIcon::tableRestaurant),
@@ -34,11 +34,11 @@ const QList<NavDestination>& staffList()
 const QList<NavDestination>& adminList()
 {
     static const QList<NavDestination> list = [] {
-        QList<NavDestination> result{destination(RouteNames::adminDashboard, "Home", AppIcon::dashboard),
-                                     destination(RouteNames::employees, "Employees", AppIcon::groups)};
+        QList<NavDestination> result { destination(RouteNames::adminDashboard, "Home", AppIcon::dashboard),
+            destination(RouteNames::employees, "Employees", AppIcon::groups) };
         result += staffList();
-        result += {destination(RouteNames::adminExpenses, "Expenses", AppIcon::wallet),
-                   destination(RouteNames::settings, "Settings", AppIcon::settings)};
+        result += { destination(RouteNames::adminExpenses, "Expenses", AppIcon::wallet),
+            destination(RouteNames::settings, "Settings", AppIcon::settings) };
         return result;
     }();
     return list;
@@ -48,13 +48,13 @@ const QList<NavDestination>& deliveryList()
 {
     static const QList<NavDestination> list = [] {
         QList<NavDestination> result = staffList();
-        result += {destination(RouteNames::adminExpenses, "Expenses", AppIcon::wallet),
-                   destination(RouteNames::deliveryDashboard, "Home", AppIcon::dashboard),
-                   destination(RouteNames::deliveryRoute, "Route", AppIcon::route),
-                   destination(RouteNames::deliveryOrders, "Orders", AppIcon::receiptLong, true),
-                   destination(RouteNames::deliveryCustomers, "Customers", AppIcon::people),
-                   destination(RouteNames::deliveryReports, "Reports", AppIcon::barChart),
-                   destination(RouteNames::deliveryProfile, "Menu", AppIcon::menu)};
+        result += { destination(RouteNames::adminExpenses, "Expenses", AppIcon::wallet),
+            destination(RouteNames::deliveryDashboard, "Home", AppIcon::dashboard),
+            destination(RouteNames::deliveryRoute, "Route", AppIcon::route),
+            destination(RouteNames::deliveryOrders, "Orders", AppIcon::receiptLong, true),
+            destination(RouteNames::deliveryCustomers, "Customers", AppIcon::people),
+            destination(RouteNames::deliveryReports, "Reports", AppIcon::barChart),
+            destination(RouteNames::deliveryProfile, "Menu", AppIcon::menu) };
         return result;
     }();
     return list;
@@ -64,29 +64,29 @@ const QHash<QString, QString>& highlightTable()
 {
     static const QHash<QString, QString> table = [] {
         const std::pair<QString, QStringList> groups[] = {
-            {RouteNames::employees,
-             {RouteNames::agents, RouteNames::admins, RouteNames::receptionists, RouteNames::agentCreate,
-              RouteNames::agentDetails, RouteNames::agentEdit, RouteNames::adminCreate,
-              RouteNames::adminDetails, RouteNames::adminEdit, RouteNames::receptionistCreate,
-              RouteNames::receptionistDetails, RouteNames::receptionistEdit}},
-            {RouteNames::adminOrders,
-             {RouteNames::adminOrderCreate, RouteNames::readyOrders, RouteNames::assignAgent,
-              RouteNames::adminMapPicker}},
-            {RouteNames::customers,
-             {RouteNames::customerCreate, RouteNames::customerDetails, RouteNames::customerEdit,
-              RouteNames::customerLocationCreate, RouteNames::customerLocationEdit}},
-            {RouteNames::deliveryCustomers, {RouteNames::deliveryCustomerDetails}},
-            {RouteNames::catalogue,
-             {RouteNames::catalogueCategoryItems, RouteNames::catalogueCategoryCreate,
-              RouteNames::catalogueCategoryEdit, RouteNames::catalogueItemCreate,
-              RouteNames::catalogueItemEdit}},
-            {RouteNames::adminExpenses, {RouteNames::adminExpenseCreate}},
-            {RouteNames::settings,
-             {RouteNames::settingsPreferences, RouteNames::settingsStore, RouteNames::settingsInvoices,
-              RouteNames::settingsUpi, RouteNames::settingsLayouts, RouteNames::settingsRoles}},
-            {RouteNames::deliveryOrders,
-             {RouteNames::deliveryOrderSelfAssign, RouteNames::deliveryOrderStartPhoto,
-              RouteNames::sharedLocationOrderPicker}},
+            { RouteNames::employees,
+                { RouteNames::agents, RouteNames::admins, RouteNames::receptionists, RouteNames::agentCreate,
+                    RouteNames::agentDetails, RouteNames::agentEdit, RouteNames::adminCreate,
+                    RouteNames::adminDetails, RouteNames::adminEdit, RouteNames::receptionistCreate,
+                    RouteNames::receptionistDetails, RouteNames::receptionistEdit } },
+            { RouteNames::adminOrders,
+                { RouteNames::adminOrderCreate, RouteNames::readyOrders, RouteNames::assignAgent,
+                    RouteNames::adminMapPicker } },
+            { RouteNames::customers,
+                { RouteNames::customerCreate, RouteNames::customerDetails, RouteNames::customerEdit,
+                    RouteNames::customerLocationCreate, RouteNames::customerLocationEdit } },
+            { RouteNames::deliveryCustomers, { RouteNames::deliveryCustomerDetails } },
+            { RouteNames::catalogue,
+                { RouteNames::catalogueCategoryItems, RouteNames::catalogueCategoryCreate,
+                    RouteNames::catalogueCategoryEdit, RouteNames::catalogueItemCreate,
+                    RouteNames::catalogueItemEdit } },
+            { RouteNames::adminExpenses, { RouteNames::adminExpenseCreate } },
+            { RouteNames::settings,
+                { RouteNames::settingsPreferences, RouteNames::settingsStore, RouteNames::settingsInvoices,
+                    RouteNames::settingsUpi, RouteNames::settingsLayouts, RouteNames::settingsRoles } },
+            { RouteNames::deliveryOrders,
+                { RouteNames::deliveryOrderSelfAssign, RouteNames::deliveryOrderStartPhoto,
+                    RouteNames::sharedLocationOrderPicker } },
         };
         QHash<QString, QString> result;
         for (const auto& [target, routes] : groups) {
@@ -102,7 +102,7 @@ const QHash<QString, QString>& highlightTable()
 bool containsRoute(const QList<NavDestination>& list, const QString& routeName)
 {
     return std::any_of(list.cbegin(), list.cend(),
-                       [&routeName](const NavDestination& entry) { return entry.routeName == routeName; });
+        [&routeName](const NavDestination& entry) { return entry.routeName == routeName; });
 }
 
 qsizetype indexOfRoute(const QList<NavDestination>& list, const QString& routeName)
@@ -154,14 +154,14 @@ QString highlightedRouteName(const QString& routeName)
     return highlightTable().value(routeName, routeName);
 }
 
-PackedMobileDestinations packMobileDestinations(const QList<NavDestination>& visible, const QString& currentRouteName)
+PackedMobileDestinations packMobileDestinations(
+    const QList<NavDestination>& visible, const QString& currentRouteName)
 {
     if (visible.size() < packingThreshold) {
-        return {visible, {}};
+        return { visible, {} };
     }
-    static const QStringList priority{RouteNames::adminDashboard, RouteNames::deliveryDashboard,
-                                      RouteNames::adminAllOrders, RouteNames::deliveryOrders,
-                                      RouteNames::pos,            RouteNames::adminOrders};
+    static const QStringList priority { RouteNames::adminDashboard, RouteNames::deliveryDashboard,
+        RouteNames::adminAllOrders, RouteNames::deliveryOrders, RouteNames::pos, RouteNames::adminOrders };
     const QString current = highlightedRouteName(currentRouteName);
     PackedMobileDestinations packed;
     const auto appendFirstWithRoute = [&](const QString& routeName) {
@@ -189,14 +189,14 @@ PackedMobileDestinations packMobileDestinations(const QList<NavDestination>& vis
             packed.overflow.append(entry);
         }
     }
-    packed.primary.append({moreRouteName, QStringLiteral("More"), AppIcon::menu, false});
+    packed.primary.append({ moreRouteName, QStringLiteral("More"), AppIcon::menu, false });
     return packed;
 }
 
 qsizetype bottomSelectedIndex(const PackedMobileDestinations& packed, const QString& currentRouteName)
 {
-    const QString key = highlightedRouteName(currentRouteName == RouteNames::admins ? RouteNames::adminProfile
-                                                                           : currentRouteName);
+    const QString key = highlightedRouteName(
+        currentRouteName == RouteNames::admins ? RouteNames::adminProfile : currentRouteName);
     const qsizetype index = indexOfRoute(packed.primary, key);
     if (index >= 0) {
         return index;

@@ -45,8 +45,8 @@ QList<NavDestination> visibleDestinations(const AppUser& user);
 // The route name of the destination that represents a page's route.
 QString highlightedRouteName(const QString& routeName);
 // At most four destinations and More when there are six or more; else all.
-PackedMobileDestinations packMobileDestinations(const QList<NavDestination>& visible,
-                                                const QString& currentRouteName);
+PackedMobileDestinations packMobileDestinations(
+    const QList<NavDestination>& visible, const QString& currentRouteName);
 // The selected entry of the bar's primary list.
 qsizetype bottomSelectedIndex(const PackedMobileDestinations& packed, const QString& currentRouteName);
 // The highlighted destination of the sidebar; -1 on a page that is none of

@@ -31,7 +31,7 @@ constexpr int menuMinWidth = 224;
 class AccountMenuRow : public QWidget {
 public:
     AccountMenuRow(AppIcon icon, QString label, QColor ThemeColors::*color, std::optional<AppIcon> trailing,
-                   QWidgetAction* action)
+        QWidgetAction* action)
         : icon_(icon)
         , label_(std::move(label))
         , color_(color)
@@ -64,18 +64,20 @@ protected:
         }
         const QColor color = colors.*color_;
         const int middle = height() / 2;
-        painter.drawPixmap(12, middle - glyphSize / 2, AppIcons::pixmap(icon_, color, glyphSize, devicePixelRatioF()));
+        painter.drawPixmap(
+            12, middle - glyphSize / 2, AppIcons::pixmap(icon_, color, glyphSize, devicePixelRatioF()));
         int right = width() - 12;
         if (trailing_) {
             right -= 20;
-            painter.drawPixmap(right, middle - 10, AppIcons::pixmap(*trailing_, color, 20, devicePixelRatioF()));
+            painter.drawPixmap(
+                right, middle - 10, AppIcons::pixmap(*trailing_, color, 20, devicePixelRatioF()));
             right -= 8;
         }
         painter.setFont(labelFont());
         painter.setPen(color);
         const QRect textRect(12 + glyphSize + 12, 0, right - (12 + glyphSize + 12), height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(label_, Qt::ElideRight, textRect.width()));
+            painter.fontMetrics().elidedText(label_, Qt::ElideRight, textRect.width()));
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
@@ -103,8 +105,7 @@ private:
 };
 
 QWidgetAction* addMenuRow(QMenu* menu, const QString& name, AppIcon icon, const QString& label,
-                          QColor ThemeColors::*color = &ThemeColors::onSurface,
-                          std::optional<AppIcon> trailing = std::nullopt)
+    QColor ThemeColors::*color = &ThemeColors::onSurface, std::optional<AppIcon> trailing = std::nullopt)
 {
     auto* action = new QWidgetAction(menu);
     action->setObjectName(name);
@@ -118,9 +119,10 @@ QWidgetAction* addMenuRow(QMenu* menu, const QString& name, AppIcon icon, const 
 
 } // namespace
 
-SidebarDestinationButton::SidebarDestinationButton(NavDestination destination, QString label, bool selected,
-                                                   bool collapsed, QWidget* parent)
-    : DestinationButton(std::move(destination), std::move(label), selected, QStringLiteral("sidebar_"), parent)
+SidebarDestinationButton::SidebarDestinationButton(
+    NavDestination destination, QString label, bool selected, bool collapsed, QWidget* parent)
+    : DestinationButton(
+        std::move(destination), std::move(label), selected, QStringLiteral("sidebar_"), parent)
     , collapsed_(collapsed)
 {
     if (collapsed_) {
@@ -131,7 +133,7 @@ SidebarDestinationButton::SidebarDestinationButton(NavDestination destination, Q
 
 QSize SidebarDestinationButton::sizeHint() const
 {
-    return {collapsed_ ? buttonHeight : 180, buttonHeight};
+    return { collapsed_ ? buttonHeight : 180, buttonHeight };
 }
 
 void SidebarDestinationButton::paintEvent(QPaintEvent*)
@@ -163,7 +165,7 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
     const QColor color = isSelectedDestination() ? colors.onPrimaryContainer : colors.onSurfaceVariant;
     const int iconLeft = collapsed_ ? (width() - glyphSize) / 2 : 12;
     painter.drawPixmap(iconLeft, (height() - glyphSize) / 2,
-                       AppIcons::pixmap(destination().icon, color, glyphSize, devicePixelRatioF()));
+        AppIcons::pixmap(destination().icon, color, glyphSize, devicePixelRatioF()));
     if (collapsed_) {
         return;
     }
@@ -171,13 +173,14 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
     const QRect textRect(iconLeft + glyphSize + 10, 0, width() - (iconLeft + glyphSize + 10) - 8, height());
     // Long labels of some languages step down to 12 px before they are cut.
     for (int pixelSize = 14; pixelSize >= 12; --pixelSize) {
-        painter.setFont(paintedFont(this, pixelSize, isSelectedDestination() ? QFont::Bold : QFont::DemiBold));
+        painter.setFont(
+            paintedFont(this, pixelSize, isSelectedDestination() ? QFont::Bold : QFont::DemiBold));
         if (painter.fontMetrics().horizontalAdvance(text()) <= textRect.width()) {
             break;
         }
     }
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 AccountMenuButton::AccountMenuButton(const AppUser& user, bool collapsed, QWidget* parent)
@@ -206,7 +209,7 @@ QString AccountMenuButton::initialOf(const QString& name)
 
 QSize AccountMenuButton::sizeHint() const
 {
-    return {collapsed_ ? 52 : 196, 56};
+    return { collapsed_ ? 52 : 196, 56 };
 }
 
 void AccountMenuButton::paintEvent(QPaintEvent*)
@@ -229,9 +232,9 @@ void AccountMenuButton::paintEvent(QPaintEvent*)
     painter.drawEllipse(center, avatarRadius, avatarRadius);
     painter.setPen(colors.onPrimaryContainer);
     painter.setFont(paintedFont(this, 15, QFont::Bold));
-    painter.drawText(QRectF(center.x() - avatarRadius, center.y() - avatarRadius, avatarRadius * 2.0,
-                            avatarRadius * 2.0),
-                     Qt::AlignCenter, initialOf(name_));
+    painter.drawText(
+        QRectF(center.x() - avatarRadius, center.y() - avatarRadius, avatarRadius * 2.0, avatarRadius * 2.0),
+        Qt::AlignCenter, initialOf(name_));
     if (collapsed_) {
         return;
     }
@@ -241,18 +244,18 @@ void AccountMenuButton::paintEvent(QPaintEvent*)
     painter.setFont(paintedFont(this, 14, QFont::Bold));
     const QRect nameRect(left, height() / 2 - 19, right - left, 20);
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(name_, Qt::ElideRight, nameRect.width()));
+        painter.fontMetrics().elidedText(name_, Qt::ElideRight, nameRect.width()));
     painter.setPen(colors.onSurfaceVariant);
     painter.setFont(paintedFont(this, 12, QFont::Normal));
     const QRect roleRect(left, height() / 2 + 1, right - left, 18);
     painter.drawText(roleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(role_, Qt::ElideRight, roleRect.width()));
+        painter.fontMetrics().elidedText(role_, Qt::ElideRight, roleRect.width()));
     painter.drawPixmap(width() - 8 - 20, height() / 2 - 10,
-                       AppIcons::pixmap(AppIcon::expandMore, colors.onSurfaceVariant, 20, devicePixelRatioF()));
+        AppIcons::pixmap(AppIcon::expandMore, colors.onSurfaceVariant, 20, devicePixelRatioF()));
 }
 
 RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& currentRouteName, bool collapsed,
-                                       const AppTranslations& texts, QWidget* parent)
+    const AppTranslations& texts, QWidget* parent)
     : QWidget(parent)
     , user_(user)
     , texts_(texts)
@@ -276,7 +279,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
         auto* workspace = new QLabel(workspaceLine(user.role, texts));
         workspace->setObjectName(QStringLiteral("workspaceLine"));
         setTextStyle(workspace, TextStyle::bodySmall, TextTone::variant);
-        for (QLabel* label : {product, workspace}) {
+        for (QLabel* label : { product, workspace }) {
             label->setTextFormat(Qt::PlainText);
             label->setMinimumWidth(1);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -297,7 +300,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
         auto* button = new SidebarDestinationButton(
             destination, RoleNavigation::destinationLabel(texts, destination), i == selected, collapsed);
         connect(button, &QAbstractButton::clicked, this,
-                [this, route = destination.routeName] { Q_EMIT destinationChosen(route); });
+            [this, route = destination.routeName] { Q_EMIT destinationChosen(route); });
         listColumn->addWidget(button);
         buttons_.append(button);
     }

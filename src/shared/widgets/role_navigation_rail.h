@@ -16,8 +16,8 @@ class SidebarDestinationButton : public DestinationButton {
     Q_OBJECT
 
 public:
-    SidebarDestinationButton(NavDestination destination, QString label, bool selected, bool collapsed,
-                             QWidget* parent = nullptr);
+    SidebarDestinationButton(
+        NavDestination destination, QString label, bool selected, bool collapsed, QWidget* parent = nullptr);
 
     bool isHighlighted() const { return isSelectedDestination(); }
     QSize sizeHint() const override;
@@ -62,7 +62,7 @@ public:
     static constexpr int collapsedWidth = 72;
 
     RoleNavigationRail(const AppUser& user, const QString& currentRouteName, bool collapsed,
-                       const AppTranslations& texts, QWidget* parent = nullptr);
+        const AppTranslations& texts, QWidget* parent = nullptr);
 
     QList<SidebarDestinationButton*> destinationButtons() const { return buttons_; }
     AccountMenuButton* accountButton() const { return accountButton_; }

@@ -13,8 +13,8 @@ namespace {
 const QString prefix = QStringLiteral("section");
 }
 
-SectionHeader::SectionHeader(const AppTranslations& texts, QString title, QString subtitle, QWidget* trailing,
-                             QWidget* parent)
+SectionHeader::SectionHeader(
+    const AppTranslations& texts, QString title, QString subtitle, QWidget* trailing, QWidget* parent)
     : QWidget(parent)
     , title_(std::move(title))
     , subtitle_(std::move(subtitle))
@@ -23,7 +23,7 @@ SectionHeader::SectionHeader(const AppTranslations& texts, QString title, QStrin
 {
     setTextStyle(titleLabel_, TextStyle::titleMedium);
     setTextStyle(subtitleLabel_, TextStyle::bodySmall, TextTone::variant);
-    for (QLabel* label : {titleLabel_, subtitleLabel_}) {
+    for (QLabel* label : { titleLabel_, subtitleLabel_ }) {
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
     }

@@ -17,7 +17,7 @@ class SectionHeader : public QWidget {
 
 public:
     SectionHeader(const AppTranslations& texts, QString title, QString subtitle, QWidget* trailing = nullptr,
-                  QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     void retranslate(const AppTranslations& texts);
 

@@ -8,7 +8,8 @@ namespace {
 constexpr int smallestPixelSize = 10;
 }
 
-ShrinkToFitLabel::ShrinkToFitLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+ShrinkToFitLabel::ShrinkToFitLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -16,7 +17,7 @@ ShrinkToFitLabel::ShrinkToFitLabel(const QString& text, QWidget* parent) : QLabe
 
 QSize ShrinkToFitLabel::minimumSizeHint() const
 {
-    return {0, sizeHint().height()};
+    return { 0, sizeHint().height() };
 }
 
 QFont ShrinkToFitLabel::fittedFont() const

@@ -17,7 +17,8 @@ class StatCard : public SurfaceCard {
     Q_OBJECT
 
 public:
-    StatCard(const AppTranslations& texts, QString label, QString value, AppIcon icon, QWidget* parent = nullptr);
+    StatCard(
+        const AppTranslations& texts, QString label, QString value, AppIcon icon, QWidget* parent = nullptr);
 
     void setValue(const QString& value);
     void retranslate(const AppTranslations& texts);

@@ -18,47 +18,59 @@ ChipTone toneOf(OrderStatus status)
     switch (status) {
     case OrderStatus::prepared:
     case OrderStatus::packed:
-    case OrderStatus::delivered: return ChipTone::done;
+    case OrderStatus::delivered:
+        return ChipTone::done;
     case OrderStatus::assigned:
-    case OrderStatus::outForDelivery: return ChipTone::onTheWay;
-    case OrderStatus::cancelled: return ChipTone::cancelled;
+    case OrderStatus::outForDelivery:
+        return ChipTone::onTheWay;
+    case OrderStatus::cancelled:
+        return ChipTone::cancelled;
     case OrderStatus::newOrder:
-    case OrderStatus::preparing: break;
+    case OrderStatus::preparing:
+        break;
     }
     return ChipTone::neutral;
 }
 
 StatusChipColors pair(QRgb background, QRgb foreground)
 {
-    return {QColor::fromRgb(background), QColor::fromRgb(foreground)};
+    return { QColor::fromRgb(background), QColor::fromRgb(foreground) };
 }
 
 } // namespace
 
-QString orderStatusLabel(const AppTranslations& texts, OrderStatus status, std::optional<OrderFulfillmentType> type)
+QString orderStatusLabel(
+    const AppTranslations& texts, OrderStatus status, std::optional<OrderFulfillmentType> type)
 {
     if (status == OrderStatus::delivered && type == OrderFulfillmentType::dineIn) {
         return texts.t("order.status.served", "Served");
     }
     return texts.t(QStringLiteral("order.status.") + orderStatusWireValue(status),
-                   OrderStatusLabel::labelFor(status, type.value_or(OrderFulfillmentType::delivery)));
+        OrderStatusLabel::labelFor(status, type.value_or(OrderFulfillmentType::delivery)));
 }
 
 StatusChipColors orderStatusChipColors(OrderStatus status, const ThemeColors& colors)
 {
     const bool dark = colors.isDark();
     switch (toneOf(status)) {
-    case ChipTone::done: return dark ? pair(0x1F4D33, 0xC3EDCF) : pair(0xDDF3E4, 0x1B5E35);
-    case ChipTone::onTheWay: return dark ? pair(0x1D3B5C, 0xCFE2FF) : pair(0xDFEBFC, 0x1A4A8A);
-    case ChipTone::cancelled: return dark ? pair(0x5C1F1F, 0xFECACA) : pair(0xFDE3E1, 0x9A2A1E);
-    case ChipTone::neutral: break;
+    case ChipTone::done:
+        return dark ? pair(0x1F4D33, 0xC3EDCF) : pair(0xDDF3E4, 0x1B5E35);
+    case ChipTone::onTheWay:
+        return dark ? pair(0x1D3B5C, 0xCFE2FF) : pair(0xDFEBFC, 0x1A4A8A);
+    case ChipTone::cancelled:
+        return dark ? pair(0x5C1F1F, 0xFECACA) : pair(0xFDE3E1, 0x9A2A1E);
+    case ChipTone::neutral:
+        break;
     }
-    return {colors.surfaceContainerHighest, colors.onSurfaceVariant};
+    return { colors.surfaceContainerHighest, colors.onSurfaceVariant };
 }
 
-StatusChip::StatusChip(const AppTranslations& texts, OrderStatus status, std::optional<OrderFulfillmentType> type,
-                       QWidget* parent)
-    : QWidget(parent), texts_(texts), status_(status), type_(type)
+StatusChip::StatusChip(const AppTranslations& texts, OrderStatus status,
+    std::optional<OrderFulfillmentType> type, QWidget* parent)
+    : QWidget(parent)
+    , texts_(texts)
+    , status_(status)
+    , type_(type)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStatus(status, type);
@@ -96,7 +108,7 @@ QFont StatusChip::labelFont() const
 QSize StatusChip::sizeHint() const
 {
     const int textWidth = qCeil(QFontMetricsF(labelFont()).horizontalAdvance(label_));
-    return {textWidth + 2 * horizontalPadding, chipHeight};
+    return { textWidth + 2 * horizontalPadding, chipHeight };
 }
 
 void StatusChip::paintEvent(QPaintEvent*)

@@ -14,7 +14,7 @@ namespace dovrenta {
 // dine-in order, else "order.status.<wire value>" with the status's English
 // label as fallback.
 QString orderStatusLabel(const AppTranslations& texts, OrderStatus status,
-                         std::optional<OrderFulfillmentType> type = std::nullopt);
+    std::optional<OrderFulfillmentType> type = std::nullopt);
 
 struct StatusChipColors {
     QColor background;
@@ -34,7 +34,7 @@ class StatusChip : public QWidget {
 
 public:
     StatusChip(const AppTranslations& texts, OrderStatus status,
-               std::optional<OrderFulfillmentType> type = std::nullopt, QWidget* parent = nullptr);
+        std::optional<OrderFulfillmentType> type = std::nullopt, QWidget* parent = nullptr);
 
     void setStatus(OrderStatus status, std::optional<OrderFulfillmentType> type = std::nullopt);
     void retranslate(const AppTranslations& texts);

@@ -6,7 +6,9 @@
 
 namespace dovrenta {
 
-SurfaceCard::SurfaceCard(QWidget* child, QWidget* parent) : QFrame(parent), content_(new QVBoxLayout(this))
+SurfaceCard::SurfaceCard(QWidget* child, QWidget* parent)
+    : QFrame(parent)
+    , content_(new QVBoxLayout(this))
 {
     setCardStyle(this);
     const int padding = ThemeMetrics::cardPadding;

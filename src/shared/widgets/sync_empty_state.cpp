@@ -16,15 +16,15 @@ QString lastSyncedText(const AppTranslations& texts, const ResourceSyncState& sy
         return texts.t("sync.last_synced.never", "Last synced: never");
     }
     // Written with English month names, whatever the language.
-    const QString time = QLocale::c().toString(syncState.lastSyncedAt->toLocalTime(),
-                                               QStringLiteral("dd MMM, hh:mm AP"));
+    const QString time
+        = QLocale::c().toString(syncState.lastSyncedAt->toLocalTime(), QStringLiteral("dd MMM, hh:mm AP"));
     return texts.t("sync.last_synced.at", "Last synced: {time}").replace(QLatin1String("{time}"), time);
 }
 
 } // namespace
 
 SyncEmptyState::SyncEmptyState(const AppTranslations& texts, QString title, QString message,
-                               ResourceSyncState syncState, bool offline, AppIcon icon, QWidget* parent)
+    ResourceSyncState syncState, bool offline, AppIcon icon, QWidget* parent)
     : EmptyState(texts, std::move(title), std::move(message), icon, parent)
     , texts_(texts)
     , syncState_(std::move(syncState))

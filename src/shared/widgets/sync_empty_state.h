@@ -14,7 +14,7 @@ class SyncEmptyState : public EmptyState {
 
 public:
     SyncEmptyState(const AppTranslations& texts, QString title, QString message, ResourceSyncState syncState,
-                   bool offline, AppIcon icon, QWidget* parent = nullptr);
+        bool offline, AppIcon icon, QWidget* parent = nullptr);
 
     void setSyncState(const ResourceSyncState& syncState, bool offline);
     void retranslate(const AppTranslations& texts);

@@ -1,7 +1,7 @@
 #include "shared/widgets/themed_dialogs.h"
 
-#include "core/utils/signal_or_destroyed.h"
 #include "app/theme/dialog_parts.h"
+#include "core/utils/signal_or_destroyed.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 
 #include <QDialog>

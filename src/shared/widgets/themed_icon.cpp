@@ -5,7 +5,10 @@
 namespace dovrenta {
 
 ThemedIcon::ThemedIcon(AppIcon icon, int size, QColor ThemeColors::*role, QWidget* parent)
-    : QWidget(parent), icon_(icon), size_(size), role_(role)
+    : QWidget(parent)
+    , icon_(icon)
+    , size_(size)
+    , role_(role)
 {
     setFixedSize(size, size);
 }
@@ -13,7 +16,8 @@ ThemedIcon::ThemedIcon(AppIcon icon, int size, QColor ThemeColors::*role, QWidge
 void ThemedIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, AppIcons::pixmap(icon_, ThemeColors::of(this).*role_, size_, devicePixelRatioF()));
+    painter.drawPixmap(
+        0, 0, AppIcons::pixmap(icon_, ThemeColors::of(this).*role_, size_, devicePixelRatioF()));
 }
 
 } // namespace dovrenta

@@ -15,7 +15,7 @@ public:
     ThemedIcon(AppIcon icon, int size, QColor ThemeColors::*role, QWidget* parent = nullptr);
 
     AppIcon icon() const { return icon_; }
-    QSize sizeHint() const override { return {size_, size_}; }
+    QSize sizeHint() const override { return { size_, size_ }; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -41,7 +41,7 @@ TEST_F(AppShellWiringTest, TheRoutersGuardFollowsTheSessionController)
     EXPECT_EQ(container.read(appRouterProvider).get(), &router) << "one router for the run";
     EXPECT_EQ(router.current().routeName(), u"splash");
 
-    router.go(RouteNames::otp, {}, {{u"phone"_qs, u"9876543210"_qs}});
+    router.go(RouteNames::otp, {}, { { u"phone"_qs, u"9876543210"_qs } });
     auth().signIn(test::shellUser(AppRole::admin));
     EXPECT_EQ(router.current().location.path, u"/admin/pos") << "sign-in leaves the code page for home";
 

@@ -19,7 +19,7 @@ namespace {
 class TestLinks : public AppLinkIntentController {
 public:
     AppLinkIntentState build() override { return {}; }
-    void receive(const QString& tableId) { setState({tableId, state().revision + 1}); }
+    void receive(const QString& tableId) { setState({ tableId, state().revision + 1 }); }
 };
 
 class DemoTenant : public TenantController {
@@ -31,7 +31,7 @@ public:
                        "is_demo": true, "demo_roles": ["admin"]},
             "tenant_token": "tenant-token", "api_base_url": "https://demo.dovrenta.test/api/v1",
             "expires_at": "2099-02-01T12:00:00Z"})"),
-                                             QStringLiteral("dovrenta.test"));
+            QStringLiteral("dovrenta.test"));
     }
 };
 
@@ -39,12 +39,12 @@ class DovrentaAppTest : public ::testing::Test {
 protected:
     explicit DovrentaAppTest(std::vector<Override> overrides = {})
         : container(withLinks(std::move(overrides)))
-    {
-    }
+    { }
 
     static std::vector<Override> withLinks(std::vector<Override> overrides)
     {
-        overrides.push_back(appLinkIntentControllerProvider.overrideWith([] { return std::make_unique<TestLinks>(); }));
+        overrides.push_back(
+            appLinkIntentControllerProvider.overrideWith([] { return std::make_unique<TestLinks>(); }));
         for (Override& shellState : test::shellStateInTestHands()) {
             overrides.push_back(std::move(shellState));
         }
@@ -59,11 +59,14 @@ protected:
         return app;
     }
 
-    TestLinks& links() { return static_cast<TestLinks&>(container.read(appLinkIntentControllerProvider.notifier())); }
+    TestLinks& links()
+    {
+        return static_cast<TestLinks&>(container.read(appLinkIntentControllerProvider.notifier()));
+    }
     QString shownRoute() const { return router.current().routeName().value_or(QString()); }
 
     ProviderContainer container;
-    test::FakeShellServices shell{container, router};
+    test::FakeShellServices shell { container, router };
     AppRouter router { test::guardOver(container) };
 };
 
@@ -104,7 +107,7 @@ TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRuns
 
     // The offline banner follows the sync state.
     EXPECT_FALSE(app->offlineBanner()->notice()->isVisible());
-    shell.offline = {.isOffline = true};
+    shell.offline = { .isOffline = true };
     Q_EMIT shell.statusChanged();
     EXPECT_TRUE(app->offlineBanner()->notice()->isVisible());
 }
@@ -112,9 +115,9 @@ TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRuns
 class DemoDovrentaAppTest : public DovrentaAppTest {
 protected:
     DemoDovrentaAppTest()
-        : DovrentaAppTest({tenantControllerProvider.overrideWith([] { return std::make_unique<DemoTenant>(); })})
-    {
-    }
+        : DovrentaAppTest(
+            { tenantControllerProvider.overrideWith([] { return std::make_unique<DemoTenant>(); }) })
+    { }
 };
 
 TEST_F(DemoDovrentaAppTest, ADemoTenantShowsTheDemoBannerOnEveryPageFromSignIn)

@@ -22,79 +22,81 @@ TEST(RouteTableTest, EveryLocationOpensItsRoute)
         RouteParameters parameters;
     };
     const Row rows[] = {
-        {"/splash", "splash", {}},
-        {"/login", "login", {}},
-        {"/otp?phone=9876543210", "otp", {}},
-        {"/admin/dashboard", "adminDashboard", {}},
-        {"/admin/orders", "adminOrders", {}},
-        {"/admin/all-orders", "adminAllOrders", {}},
-        {"/admin/tables", "tables", {}},
-        {"/admin/tables/t-1", "tableDetails", {{"tableId", "t-1"}}},
-        {"/admin/tables/t-1/history?from=2024-01-01", "tableHistory", {{"tableId", "t-1"}}},
-        {"/admin/pos?editOrderId=o1", "pos", {}},
-        {"/admin/pos/bills/b-9", "posBillDetails", {{"billId", "b-9"}}},
-        {"/admin/kitchen", "kitchen", {}},
-        {"/admin/orders/ready", "readyOrders", {}},
-        {"/admin/orders/assign?orderId=o1", "assignAgent", {}},
-        {"/admin/orders/map-picker", "adminMapPicker", {}},
-        {"/admin/orders/o-7", "adminOrderDetails", {{"orderId", "o-7"}}},
-        {"/admin/orders/o-7/edit", "adminOrderEdit", {{"orderId", "o-7"}}},
-        {"/admin/agents", "agents", {}},
-        {"/admin/employees", "employees", {}},
-        {"/admin/agents/new", "agentCreate", {}},
-        {"/admin/agents/a1", "agentDetails", {{"agentId", "a1"}}},
-        {"/admin/agents/a1/edit", "agentEdit", {{"agentId", "a1"}}},
-        {"/admin/admins", "admins", {}},
-        {"/admin/admins/new", "adminCreate", {}},
-        {"/admin/admins/u2", "adminDetails", {{"adminId", "u2"}}},
-        {"/admin/admins/u2/edit", "adminEdit", {{"adminId", "u2"}}},
-        {"/admin/receptionists", "receptionists", {}},
-        {"/admin/receptionists/new", "receptionistCreate", {}},
-        {"/admin/receptionists/r3", "receptionistDetails", {{"receptionistId", "r3"}}},
-        {"/admin/receptionists/r3/edit", "receptionistEdit", {{"receptionistId", "r3"}}},
-        {"/admin/customers", "customers", {}},
-        {"/admin/customers/new", "customerCreate", {}},
-        {"/admin/customers/c4", "customerDetails", {{"customerId", "c4"}}},
-        {"/admin/customers/c4/edit", "customerEdit", {{"customerId", "c4"}}},
-        {"/admin/customers/c4/locations/new", "customerLocationCreate", {{"customerId", "c4"}}},
-        {"/admin/customers/c4/locations/l5/edit", "customerLocationEdit", {{"customerId", "c4"}, {"locationId", "l5"}}},
-        {"/admin/reports", "reports", {}},
-        {"/admin/catalogue?q=tea", "catalogue", {}},
-        {"/admin/catalogue/categories/k6/items", "catalogueCategoryItems", {{"categoryId", "k6"}}},
-        {"/admin/catalogue/categories/new", "catalogueCategoryCreate", {}},
-        {"/admin/catalogue/categories/k6/edit", "catalogueCategoryEdit", {{"categoryId", "k6"}}},
-        {"/admin/catalogue/items/new?categoryId=k6", "catalogueItemCreate", {}},
-        {"/admin/catalogue/items/i7/edit", "catalogueItemEdit", {{"itemId", "i7"}}},
-        {"/admin/expenses", "adminExpenses", {}},
-        {"/admin/expenses/new", "adminExpenseCreate", {}},
-        {"/admin/settings/preferences", "settingsPreferences", {}},
-        {"/admin/settings/store", "settingsStore", {}},
-        {"/admin/settings/invoices", "settingsInvoices", {}},
-        {"/admin/settings/upi", "settingsUpi", {}},
-        {"/admin/settings/printing", "settingsPrinting", {}},
-        {"/admin/settings/layouts", "settingsLayouts", {}},
-        {"/admin/settings/roles", "settingsRoles", {}},
-        {"/admin/settings/categories", "settingsCategories", {}},
-        {"/admin/settings/kitchens", "settingsKitchens", {}},
-        {"/admin/help?context=pos", "help", {}},
-        {"/admin/profile", "adminProfile", {}},
-        {"/admin/profile/edit", "adminProfileEdit", {}},
-        {"/agent/dashboard", "deliveryDashboard", {}},
-        {"/agent/orders", "deliveryOrders", {}},
-        {"/agent/route", "deliveryRoute", {}},
-        {"/agent/customers", "deliveryCustomers", {}},
-        {"/agent/customers/c4", "deliveryCustomerDetails", {{"customerId", "c4"}}},
-        {"/agent/catalogue", "deliveryCatalogue", {}},
-        {"/agent/catalogue/categories/k6/items", "deliveryCatalogueCategoryItems", {{"categoryId", "k6"}}},
-        {"/agent/reports", "deliveryReports", {}},
-        {"/agent/orders/update-location", "sharedLocationOrderPicker", {}},
-        {"/agent/orders/o-7", "deliveryOrderDetails", {{"orderId", "o-7"}}},
-        {"/agent/orders/o-7/self-assign", "deliveryOrderSelfAssign", {{"orderId", "o-7"}}},
-        {"/agent/orders/o-7/start-photo", "deliveryOrderStartPhoto", {{"orderId", "o-7"}}},
-        {"/agent/expenses/new", "expenseCreate", {}},
-        {"/agent/expenses", "expenses", {}},
-        {"/agent/profile", "deliveryProfile", {}},
-        {"/agent/profile/edit", "deliveryProfileEdit", {}},
+        { "/splash", "splash", {} },
+        { "/login", "login", {} },
+        { "/otp?phone=9876543210", "otp", {} },
+        { "/admin/dashboard", "adminDashboard", {} },
+        { "/admin/orders", "adminOrders", {} },
+        { "/admin/all-orders", "adminAllOrders", {} },
+        { "/admin/tables", "tables", {} },
+        { "/admin/tables/t-1", "tableDetails", { { "tableId", "t-1" } } },
+        { "/admin/tables/t-1/history?from=2024-01-01", "tableHistory", { { "tableId", "t-1" } } },
+        { "/admin/pos?editOrderId=o1", "pos", {} },
+        { "/admin/pos/bills/b-9", "posBillDetails", { { "billId", "b-9" } } },
+        { "/admin/kitchen", "kitchen", {} },
+        { "/admin/orders/ready", "readyOrders", {} },
+        { "/admin/orders/assign?orderId=o1", "assignAgent", {} },
+        { "/admin/orders/map-picker", "adminMapPicker", {} },
+        { "/admin/orders/o-7", "adminOrderDetails", { { "orderId", "o-7" } } },
+        { "/admin/orders/o-7/edit", "adminOrderEdit", { { "orderId", "o-7" } } },
+        { "/admin/agents", "agents", {} },
+        { "/admin/employees", "employees", {} },
+        { "/admin/agents/new", "agentCreate", {} },
+        { "/admin/agents/a1", "agentDetails", { { "agentId", "a1" } } },
+        { "/admin/agents/a1/edit", "agentEdit", { { "agentId", "a1" } } },
+        { "/admin/admins", "admins", {} },
+        { "/admin/admins/new", "adminCreate", {} },
+        { "/admin/admins/u2", "adminDetails", { { "adminId", "u2" } } },
+        { "/admin/admins/u2/edit", "adminEdit", { { "adminId", "u2" } } },
+        { "/admin/receptionists", "receptionists", {} },
+        { "/admin/receptionists/new", "receptionistCreate", {} },
+        { "/admin/receptionists/r3", "receptionistDetails", { { "receptionistId", "r3" } } },
+        { "/admin/receptionists/r3/edit", "receptionistEdit", { { "receptionistId", "r3" } } },
+        { "/admin/customers", "customers", {} },
+        { "/admin/customers/new", "customerCreate", {} },
+        { "/admin/customers/c4", "customerDetails", { { "customerId", "c4" } } },
+        { "/admin/customers/c4/edit", "customerEdit", { { "customerId", "c4" } } },
+        { "/admin/customers/c4/locations/new", "customerLocationCreate", { { "customerId", "c4" } } },
+        { "/admin/customers/c4/locations/l5/edit", "customerLocationEdit",
+            { { "customerId", "c4" }, { "locationId", "l5" } } },
+        { "/admin/reports", "reports", {} },
+        { "/admin/catalogue?q=tea", "catalogue", {} },
+        { "/admin/catalogue/categories/k6/items", "catalogueCategoryItems", { { "categoryId", "k6" } } },
+        { "/admin/catalogue/categories/new", "catalogueCategoryCreate", {} },
+        { "/admin/catalogue/categories/k6/edit", "catalogueCategoryEdit", { { "categoryId", "k6" } } },
+        { "/admin/catalogue/items/new?categoryId=k6", "catalogueItemCreate", {} },
+        { "/admin/catalogue/items/i7/edit", "catalogueItemEdit", { { "itemId", "i7" } } },
+        { "/admin/expenses", "adminExpenses", {} },
+        { "/admin/expenses/new", "adminExpenseCreate", {} },
+        { "/admin/settings/preferences", "settingsPreferences", {} },
+        { "/admin/settings/store", "settingsStore", {} },
+        { "/admin/settings/invoices", "settingsInvoices", {} },
+        { "/admin/settings/upi", "settingsUpi", {} },
+        { "/admin/settings/printing", "settingsPrinting", {} },
+        { "/admin/settings/layouts", "settingsLayouts", {} },
+        { "/admin/settings/roles", "settingsRoles", {} },
+        { "/admin/settings/categories", "settingsCategories", {} },
+        { "/admin/settings/kitchens", "settingsKitchens", {} },
+        { "/admin/help?context=pos", "help", {} },
+        { "/admin/profile", "adminProfile", {} },
+        { "/admin/profile/edit", "adminProfileEdit", {} },
+        { "/agent/dashboard", "deliveryDashboard", {} },
+        { "/agent/orders", "deliveryOrders", {} },
+        { "/agent/route", "deliveryRoute", {} },
+        { "/agent/customers", "deliveryCustomers", {} },
+        { "/agent/customers/c4", "deliveryCustomerDetails", { { "customerId", "c4" } } },
+        { "/agent/catalogue", "deliveryCatalogue", {} },
+        { "/agent/catalogue/categories/k6/items", "deliveryCatalogueCategoryItems",
+            { { "categoryId", "k6" } } },
+        { "/agent/reports", "deliveryReports", {} },
+        { "/agent/orders/update-location", "sharedLocationOrderPicker", {} },
+        { "/agent/orders/o-7", "deliveryOrderDetails", { { "orderId", "o-7" } } },
+        { "/agent/orders/o-7/self-assign", "deliveryOrderSelfAssign", { { "orderId", "o-7" } } },
+        { "/agent/orders/o-7/start-photo", "deliveryOrderStartPhoto", { { "orderId", "o-7" } } },
+        { "/agent/expenses/new", "expenseCreate", {} },
+        { "/agent/expenses", "expenses", {} },
+        { "/agent/profile", "deliveryProfile", {} },
+        { "/agent/profile/edit", "deliveryProfileEdit", {} },
     };
     // The two redirect routes are checked below; every other route has a row.
     ASSERT_EQ(std::size(rows) + 2, appRoutes().size());
@@ -123,15 +125,15 @@ TEST(RouteTableTest, FixedRedirectsQueriesAndPathsWithoutARoute)
     EXPECT_EQ(router.current().location.path, u"/admin/settings/preferences");
     EXPECT_EQ(router.current().routeName(), u"settingsPreferences");
 
-    router.go(RouteNames::otp, {}, {{"phone", "98765 43210&x=1"}});
+    router.go(RouteNames::otp, {}, { { "phone", "98765 43210&x=1" } });
     EXPECT_EQ(router.current().location.query.value(QStringLiteral("phone")), u"98765 43210&x=1");
-    router.go(RouteNames::tableDetails, {{"tableId", "table one"}});
+    router.go(RouteNames::tableDetails, { { "tableId", "table one" } });
     EXPECT_EQ(router.current().location.path, u"/admin/tables/table%20one");
     EXPECT_EQ(router.current().pathParameters.value(QStringLiteral("tableId")), u"table one");
 
     // No route: the error page. Ids that would change a service path match nothing.
-    for (const char* location : {"/nowhere", "/Admin/Tables", "/admin/tables/%2E%2E", "/admin/tables/a%2Fb/history",
-                                 "/admin/orders/..%5C..", "/admin/tables/x/y/z"}) {
+    for (const char* location : { "/nowhere", "/Admin/Tables", "/admin/tables/%2E%2E",
+             "/admin/tables/a%2Fb/history", "/admin/orders/..%5C..", "/admin/tables/x/y/z" }) {
         router.goToLocation(QString::fromLatin1(location));
         EXPECT_EQ(router.current().route, nullptr) << location;
         EXPECT_FALSE(router.current().error.isEmpty()) << location;
@@ -155,8 +157,8 @@ TEST(AppRouterTest, GoReplacesPushStacksPopReturnsAndExtrasAreTyped)
     EXPECT_EQ(router.current().location.path, u"/splash");
     EXPECT_FALSE(router.canPop());
 
-    router.go(RouteNames::tableDetails, {{"tableId", "t1"}});
-    router.push(QStringLiteral("tableHistory"), {{"tableId", "t1"}}, {{"customer", "Anu"}});
+    router.go(RouteNames::tableDetails, { { "tableId", "t1" } });
+    router.push(QStringLiteral("tableHistory"), { { "tableId", "t1" } }, { { "customer", "Anu" } });
     ASSERT_EQ(router.stack().size(), 2u);
     EXPECT_TRUE(router.canPop());
     EXPECT_EQ(router.current().location.toString(), u"/admin/tables/t1/history?customer=Anu");
@@ -165,7 +167,7 @@ TEST(AppRouterTest, GoReplacesPushStacksPopReturnsAndExtrasAreTyped)
     router.pop(); // the only page stays
     EXPECT_EQ(router.stack().size(), 1u);
 
-    router.go(RouteNames::pos, {}, {}, Place{12.5});
+    router.go(RouteNames::pos, {}, {}, Place { 12.5 });
     ASSERT_TRUE(router.current().extraAs<Place>());
     EXPECT_EQ(router.current().extraAs<Place>()->latitude, 12.5);
     EXPECT_FALSE(router.current().extraAs<QString>());

@@ -62,7 +62,7 @@ using ThemedIconsTest = test::ThemedTest;
 TEST_F(ThemedIconsTest, ThemedIconFollowsTheThemeInForceWhenPainted)
 {
     const QIcon icon = AppIcons::icon(AppIcon::refresh, &ThemeColors::primary);
-    for (const auto& theme : {AppTheme::light(), AppTheme::dark()}) {
+    for (const auto& theme : { AppTheme::light(), AppTheme::dark() }) {
         theme.apply(*qApp);
         EXPECT_EQ(test::dominantOpaqueColor(icon.pixmap(32).toImage()), theme.colors().primary);
     }
@@ -94,7 +94,7 @@ int standingOut(const QImage& image, const QRect& area, const QColor& background
 // every icon stands out from the sheet's background.
 TEST_F(ThemedIconsTest, GalleryShowsEveryIconOnTheBackgroundOfBothThemes)
 {
-    for (const auto& theme : {AppTheme::light(), AppTheme::dark()}) {
+    for (const auto& theme : { AppTheme::light(), AppTheme::dark() }) {
         theme.apply(*qApp);
         QWidget sheet;
         auto* grid = new QGridLayout(&sheet);
@@ -109,7 +109,8 @@ TEST_F(ThemedIconsTest, GalleryShowsEveryIconOnTheBackgroundOfBothThemes)
         }
         sheet.setAutoFillBackground(true);
         sheet.show();
-        const QString name = theme.colors().isDark() ? QStringLiteral("icons_dark") : QStringLiteral("icons_light");
+        const QString name
+            = theme.colors().isDark() ? QStringLiteral("icons_dark") : QStringLiteral("icons_light");
         const QImage shown = sheet.grab().toImage();
         const QColor background = shown.pixelColor(0, 0);
         for (const QLabel* label : sheet.findChildren<QLabel*>()) {

@@ -35,8 +35,9 @@ TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownAndHiddenWidgetsBetweenL
         ThemeMode mode;
         const ThemeColors& colors;
     };
-    for (const Case& step : {Case{ThemeMode::light, ThemeColors::light()}, Case{ThemeMode::dark, ThemeColors::dark()},
-                             Case{ThemeMode::light, ThemeColors::light()}}) {
+    for (const Case& step :
+        { Case { ThemeMode::light, ThemeColors::light() }, Case { ThemeMode::dark, ThemeColors::dark() },
+            Case { ThemeMode::light, ThemeColors::light() } }) {
         switcher.setMode(step.mode);
         SCOPED_TRACE(themeModeStoredText(step.mode).toStdString());
         EXPECT_EQ(switcher.appliedBrightness(), step.colors.brightness);
@@ -52,9 +53,10 @@ TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownAndHiddenWidgetsBetweenL
 
 TEST_F(AppThemeTest, SystemModeFollowsTheDesktopSchemeReadBeforeTheThemeReplacedThePalette)
 {
-    for (const auto& desktop : {ThemeColors::dark(), ThemeColors::light()}) {
+    for (const auto& desktop : { ThemeColors::dark(), ThemeColors::light() }) {
         QPalette desktopPalette;
-        desktopPalette.setColor(QPalette::Window, desktop.isDark() ? QColor(0x20, 0x20, 0x20) : QColor(0xf0, 0xf0, 0xf0));
+        desktopPalette.setColor(
+            QPalette::Window, desktop.isDark() ? QColor(0x20, 0x20, 0x20) : QColor(0xf0, 0xf0, 0xf0));
         QApplication::setPalette(desktopPalette);
 
         AppThemeSwitcher switcher(*qApp);
@@ -71,15 +73,19 @@ TEST_F(AppThemeTest, SystemModeFollowsTheDesktopSchemeReadBeforeTheThemeReplaced
 TEST(ThemeModeTest, ReadsOnlyTheExactStoredTextsAndFallsBackToSystem)
 {
     const std::pair<QString, ThemeMode> cases[] = {
-        {QStringLiteral("system"), ThemeMode::system}, {QStringLiteral("light"), ThemeMode::light},
-        {QStringLiteral("dark"), ThemeMode::dark},     {QStringLiteral("Dark"), ThemeMode::system},
-        {QStringLiteral("LIGHT"), ThemeMode::system},  {QStringLiteral(" light"), ThemeMode::system},
-        {QStringLiteral("auto"), ThemeMode::system},   {QString(), ThemeMode::system},
+        { QStringLiteral("system"), ThemeMode::system },
+        { QStringLiteral("light"), ThemeMode::light },
+        { QStringLiteral("dark"), ThemeMode::dark },
+        { QStringLiteral("Dark"), ThemeMode::system },
+        { QStringLiteral("LIGHT"), ThemeMode::system },
+        { QStringLiteral(" light"), ThemeMode::system },
+        { QStringLiteral("auto"), ThemeMode::system },
+        { QString(), ThemeMode::system },
     };
     for (const auto& [text, mode] : cases) {
         EXPECT_EQ(themeModeFromStoredText(text), mode) << text.toStdString();
     }
-    for (const ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+    for (const ThemeMode mode : { ThemeMode::system, ThemeMode::light, ThemeMode::dark }) {
         EXPECT_EQ(themeModeFromStoredText(themeModeStoredText(mode)), mode);
     }
 }
@@ -126,15 +132,17 @@ TEST(ThemeFontTest, EveryScriptOfTheApplicationHasAnInstalledFamilyInTheChain)
 {
     const QStringList families = themeFontFamilies();
     const QString samples[] = {
-        QStringLiteral("Orders"),       QStringLiteral("ഓർഡറുകൾ"), QStringLiteral("ऑर्डर"),
-        QStringLiteral("ஆர்டர்கள்"), QStringLiteral("অর্ডার"),
+        QStringLiteral("Orders"),
+        QStringLiteral("ഓർഡറുകൾ"),
+        QStringLiteral("ऑर्डर"),
+        QStringLiteral("ஆர்டர்கள்"),
+        QStringLiteral("অর্ডার"),
     };
     for (const QString& sample : samples) {
         const bool covered = std::any_of(families.begin(), families.end(), [&](const QString& family) {
-            const QFontMetrics metrics{QFont(family)};
-            return QFontDatabase::hasFamily(family) && std::all_of(sample.begin(), sample.end(), [&](QChar c) {
-                       return metrics.inFont(c);
-                   });
+            const QFontMetrics metrics { QFont(family) };
+            return QFontDatabase::hasFamily(family)
+                && std::all_of(sample.begin(), sample.end(), [&](QChar c) { return metrics.inFont(c); });
         });
         EXPECT_TRUE(covered) << sample.toStdString();
     }

@@ -20,7 +20,7 @@ QCoro::Task<std::vector<LocalSetting>> themeRows(const LocalDatabase& database)
 class ThemeModeRepositoryTest : public testing::Test {
 protected:
     std::shared_ptr<LocalDatabase> database_ = std::make_shared<LocalDatabase>();
-    ThemeModeRepository repository_{database_};
+    ThemeModeRepository repository_ { database_ };
     std::vector<ThemeMode> seen_;
 
     StreamSubscription watch()
@@ -37,7 +37,7 @@ TEST_F(ThemeModeRepositoryTest, WithoutARowTheModeIsSystem)
 {
     const auto subscription = watch();
     ASSERT_TRUE(waitForModes(1));
-    EXPECT_EQ(seen_, std::vector<ThemeMode>{ThemeMode::system});
+    EXPECT_EQ(seen_, std::vector<ThemeMode> { ThemeMode::system });
 }
 
 TEST_F(ThemeModeRepositoryTest, WritingLightThenDarkLeavesOneDarkRowAndEmitsEachChange)
@@ -48,7 +48,7 @@ TEST_F(ThemeModeRepositoryTest, WritingLightThenDarkLeavesOneDarkRowAndEmitsEach
     ASSERT_TRUE(waitForModes(2));
     test::runTask(repository_.setMode(ThemeMode::dark));
     ASSERT_TRUE(waitForModes(3));
-    EXPECT_EQ(seen_, (std::vector<ThemeMode>{ThemeMode::system, ThemeMode::light, ThemeMode::dark}));
+    EXPECT_EQ(seen_, (std::vector<ThemeMode> { ThemeMode::system, ThemeMode::light, ThemeMode::dark }));
 
     const auto rows = test::runTask(themeRows(*database_));
     ASSERT_EQ(rows.size(), 1u);
@@ -76,17 +76,18 @@ public:
     int build() override { return 0; }
     void choose(int index) { setState(index); }
 };
-const NotifierProvider<DatabaseChoice> databaseChoiceProvider{"databaseChoiceProvider"};
+const NotifierProvider<DatabaseChoice> databaseChoiceProvider { "databaseChoiceProvider" };
 
 TEST(ThemeModeProviderTest, FollowsTheChoiceStoredInTheCurrentRestaurantsDatabase)
 {
-    const std::shared_ptr<LocalDatabase> databases[] = {LocalDatabase::forTenant(QStringLiteral("0b6f7c1e-3d2a-4c5b-9e8f-1a2b3c4d5e6f")),
-                                                        LocalDatabase::forTenant(QStringLiteral("7d9e0f1a-2b3c-4d5e-8f90-a1b2c3d4e5f6"))};
+    const std::shared_ptr<LocalDatabase> databases[]
+        = { LocalDatabase::forTenant(QStringLiteral("0b6f7c1e-3d2a-4c5b-9e8f-1a2b3c4d5e6f")),
+              LocalDatabase::forTenant(QStringLiteral("7d9e0f1a-2b3c-4d5e-8f90-a1b2c3d4e5f6")) };
     test::runTask(ThemeModeRepository(databases[0]).setMode(ThemeMode::dark));
     test::runTask(ThemeModeRepository(databases[1]).setMode(ThemeMode::light));
 
-    ProviderContainer container({localDatabaseProvider.overrideWith(
-        [&databases](Ref& ref) { return databases[ref.watch(databaseChoiceProvider)]; })});
+    ProviderContainer container({ localDatabaseProvider.overrideWith(
+        [&databases](Ref& ref) { return databases[ref.watch(databaseChoiceProvider)]; }) });
     const auto shows = [&container](ThemeMode mode) {
         return test::waitUntil([&] {
             const AsyncValue<ThemeMode> state = container.read(themeModeProvider);

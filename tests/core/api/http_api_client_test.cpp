@@ -65,8 +65,7 @@ std::vector<Json> diagnosticsLines()
     return lines;
 }
 
-template <typename T>
-AppApiException failureOf(QCoro::Task<T> task)
+template <typename T> AppApiException failureOf(QCoro::Task<T> task)
 {
     try {
         runTask(std::move(task));
@@ -81,13 +80,13 @@ protected:
     void SetUp() override
     {
         // A resource that needs a signed-in member of staff, as the service's are.
-        session_.sandbox.service().router().add(
-            "GET", QStringLiteral("/api/v1/test/me"), [this](const SandboxRequest& request, const sandbox::RouteParams&) {
+        session_.sandbox.service().router().add("GET", QStringLiteral("/api/v1/test/me"),
+            [this](const SandboxRequest& request, const sandbox::RouteParams&) {
                 const sandbox::SandboxCaller caller = session_.sandbox.service().sessions().callerOf(request);
                 if (caller.staff == nullptr) {
-                    return SandboxReply::json(401, Json{{"message", "Unauthenticated."}});
+                    return SandboxReply::json(401, Json { { "message", "Unauthenticated." } });
                 }
-                return sandbox::successReply(Json{{"name", caller.staff->name.toStdString()}});
+                return sandbox::successReply(Json { { "name", caller.staff->name.toStdString() } });
             });
         session_.selectTenant(QStringLiteral("DOVR2026"));
         session_.signIn(kitchenNumber);
@@ -142,9 +141,11 @@ TEST_F(ApiClientTest, RequestsMeetingAnEndedSessionTogetherShareOneRenewal)
 TEST_F(ApiClientTest, ARenewalThatAnswersAfterASignOutStoresNothingAndWarnsOfNothing)
 {
     session_.sandbox.service().sessions().expireAccessTokens();
-    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/refresh"), ResponseOverride::delayed(300ms));
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/auth/refresh"), ResponseOverride::delayed(300ms));
     auto asking = session_.api()->get<Json>(mePath, identity);
-    ASSERT_TRUE(test::waitUntil([&] { return !session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).isEmpty(); }));
     runTask(session_.container.read(authControllerProvider.notifier()).signOut());
 
     EXPECT_EQ(failureOf(std::move(asking)).code(), 210);
@@ -158,8 +159,8 @@ TEST_F(ApiClientTest, ARenewalThatAnswersAfterASignOutStoresNothingAndWarnsOfNot
 
 TEST_F(ApiClientTest, ASecondRefusalShowsOneWarningAndEndsTheSession)
 {
-    session_.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/test/me"), ResponseOverride::answer(SandboxReply::json(401, Json{{"message", "Unauthenticated."}})));
+    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/test/me"),
+        ResponseOverride::answer(SandboxReply::json(401, Json { { "message", "Unauthenticated." } })));
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         const AppApiException error = failureOf(session_.api()->get<Json>(mePath, identity));
@@ -167,7 +168,8 @@ TEST_F(ApiClientTest, ASecondRefusalShowsOneWarningAndEndsTheSession)
         EXPECT_EQ(error.message(), QStringLiteral("Unauthenticated."));
     }
     ASSERT_TRUE(test::waitUntil([&] { return invalidations() == 1; }));
-    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning), std::vector<QString>{QStringLiteral("Unauthenticated.")});
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning),
+        std::vector<QString> { QStringLiteral("Unauthenticated.") });
     EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::error).empty());
     EXPECT_EQ(session_.secret(QStringLiteral("access_token")), std::nullopt);
     EXPECT_EQ(session_.secret(QStringLiteral("refresh_token")), std::nullopt);
@@ -178,13 +180,13 @@ TEST_F(ApiClientTest, ASecondRefusalShowsOneWarningAndEndsTheSession)
 
 TEST_F(ApiClientTest, SessionCallsThatAreRefusedAreNeverRenewed)
 {
-    for (const char* path : {"/auth/refresh", "/auth/logout"}) {
+    for (const char* path : { "/auth/refresh", "/auth/logout" }) {
         session_.sandbox.service().setOverride(QStringLiteral("/api/v1") + QLatin1String(path),
-                                               ResponseOverride::answer(SandboxReply::json(401, Json{{"message", "No."}})));
+            ResponseOverride::answer(SandboxReply::json(401, Json { { "message", "No." } })));
     }
-    for (const char* path : {"/auth/logout", "/auth/refresh"}) {
-        const AppApiException error = failureOf(
-            session_.api()->post<Json>(QString::fromLatin1(path), identity, Json{{"refresh_token", "stale"}}, true));
+    for (const char* path : { "/auth/logout", "/auth/refresh" }) {
+        const AppApiException error = failureOf(session_.api()->post<Json>(
+            QString::fromLatin1(path), identity, Json { { "refresh_token", "stale" } }, true));
         EXPECT_EQ(error.code(), 210);
     }
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).size(), 1);
@@ -198,14 +200,18 @@ TEST_F(ApiClientTest, TheDemoRestaurantRefusesChangesBeforeSending)
     auto api = session_.api();
     ASSERT_TRUE(api->isDemoTenant());
 
-    const AppApiException patch = failureOf(api->patch<Json>(QStringLiteral("/orders/1"), identity, Json{{"status", "packed"}}));
+    const AppApiException patch
+        = failureOf(api->patch<Json>(QStringLiteral("/orders/1"), identity, Json { { "status", "packed" } }));
     EXPECT_EQ(patch.code(), 212);
     EXPECT_EQ(patch.message(), QStringLiteral("Demo restaurant is read-only. Changes are disabled."));
     QTemporaryDir folder;
     QFile photo(folder.filePath(QStringLiteral("parcel.jpg")));
     ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
     photo.close();
-    EXPECT_EQ(failureOf(api->uploadFile<Json>(QStringLiteral("/orders/1/parcel-photo"), photo.fileName(), identity)).code(), 212);
+    EXPECT_EQ(
+        failureOf(api->uploadFile<Json>(QStringLiteral("/orders/1/parcel-photo"), photo.fileName(), identity))
+            .code(),
+        212);
     EXPECT_TRUE(session_.sandbox.service().requestLog().isEmpty());
     EXPECT_TRUE(session_.feedback.shown.empty());
 
@@ -229,19 +235,21 @@ TEST_F(ApiClientTest, WithoutARestaurantOnlyPublicDataIsAskedForAndNoAnswerEndsT
     QFile photo(folder.filePath(QStringLiteral("parcel.jpg")));
     ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
     photo.close();
-    for (const AppApiException& error :
-         {failureOf(api->get<Json>(mePath, identity)), failureOf(api->post<Json>(QStringLiteral("/expenses"), identity)),
-          failureOf(api->uploadFile<Json>(QStringLiteral("/orders/1/parcel-photo"), photo.fileName(), identity))}) {
+    for (const AppApiException& error : { failureOf(api->get<Json>(mePath, identity)),
+             failureOf(api->post<Json>(QStringLiteral("/expenses"), identity)),
+             failureOf(api->uploadFile<Json>(
+                 QStringLiteral("/orders/1/parcel-photo"), photo.fileName(), identity)) }) {
         EXPECT_EQ(error.code(), 901);
         EXPECT_EQ(error.message(), QStringLiteral("Choose your restaurant first."));
     }
     EXPECT_TRUE(session_.sandbox.service().requestLog().isEmpty());
 
     // Public data goes out bare; even a refusal of it leaves the session as it is.
-    session_.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/translations/languages"),
-        ResponseOverride::answer(SandboxReply::json(403, Json{{"status", false}, {"code", 211}, {"message", "No."}})));
-    EXPECT_EQ(failureOf(api->getPublic<Json>(QStringLiteral("/translations/languages"), identity)).code(), 211);
+    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/translations/languages"),
+        ResponseOverride::answer(
+            SandboxReply::json(403, Json { { "status", false }, { "code", 211 }, { "message", "No." } })));
+    EXPECT_EQ(
+        failureOf(api->getPublic<Json>(QStringLiteral("/translations/languages"), identity)).code(), 211);
     const auto sent = session_.sandbox.requestsTo(QStringLiteral("/translations/languages"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].header("X-Tenant-Token"), std::nullopt);
@@ -257,19 +265,21 @@ TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
     int currentPageOffset = 0;
     Json lastPage = 3;
     bool withPagination = true;
-    session_.sandbox.service().router().add(
-        "GET", QStringLiteral("/api/v1/test/items"), [&](const SandboxRequest& request, const sandbox::RouteParams&) {
+    session_.sandbox.service().router().add("GET", QStringLiteral("/api/v1/test/items"),
+        [&](const SandboxRequest& request, const sandbox::RouteParams&) {
             const int page = request.query.queryItemValue(QStringLiteral("page")).toInt();
-            const Json misc = withPagination
-                ? Json{{"pagination", {{"current_page", std::to_string(page + currentPageOffset)}, {"last_page", lastPage}}}}
-                : Json::object();
-            return sandbox::successReply(Json::array({page * 10, page * 10 + 1}), {}, 100, misc);
+            const Json misc = withPagination ? Json { { "pagination",
+                                  { { "current_page", std::to_string(page + currentPageOffset) },
+                                      { "last_page", lastPage } } } }
+                                             : Json::object();
+            return sandbox::successReply(Json::array({ page * 10, page * 10 + 1 }), {}, 100, misc);
         });
     auto api = session_.api();
-    const QueryParameters query{{QStringLiteral("page"), QStringLiteral("7")}, {QStringLiteral("status"), QStringLiteral("new")}};
+    const QueryParameters query { { QStringLiteral("page"), QStringLiteral("7") },
+        { QStringLiteral("status"), QStringLiteral("new") } };
 
     const QList<Json> items = runTask(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf, query));
-    EXPECT_EQ(items, (QList<Json>{10, 11, 20, 21, 30, 31}));
+    EXPECT_EQ(items, (QList<Json> { 10, 11, 20, 21, 30, 31 }));
     const auto calls = session_.sandbox.requestsTo(QStringLiteral("/test/items"));
     ASSERT_EQ(calls.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -282,10 +292,12 @@ TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
     EXPECT_EQ(runTask(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf)).size(), 2);
 
     withPagination = true;
-    for (const auto& [offset, last] : {std::pair{1, Json(3)}, std::pair{0, Json(0)}, std::pair{0, Json("three")}}) {
+    for (const auto& [offset, last] :
+        { std::pair { 1, Json(3) }, std::pair { 0, Json(0) }, std::pair { 0, Json("three") } }) {
         currentPageOffset = offset;
         lastPage = last;
-        const AppApiException error = failureOf(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf));
+        const AppApiException error
+            = failureOf(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf));
         EXPECT_EQ(error.code(), 900);
         EXPECT_EQ(error.message(), QStringLiteral("Invalid pagination response."));
     }
@@ -294,25 +306,29 @@ TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
 
 TEST_F(ApiClientTest, FailedAnswersAreShownAndLoggedWithSecretsMasked)
 {
-    session_.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/test/broken"),
-        ResponseOverride::answer(SandboxReply::json(
-            500, Json{{"message", "Server exploded"}, {"debug", {{"access_token", "leaked-a"}, {"otp", "123456"}}}})));
-    const AppApiException error = failureOf(session_.api()->get<Json>(QStringLiteral("/test/broken"), identity));
+    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/test/broken"),
+        ResponseOverride::answer(SandboxReply::json(500,
+            Json { { "message", "Server exploded" },
+                { "debug", { { "access_token", "leaked-a" }, { "otp", "123456" } } } })));
+    const AppApiException error
+        = failureOf(session_.api()->get<Json>(QStringLiteral("/test/broken"), identity));
     EXPECT_EQ(error.code(), 300);
     EXPECT_EQ(error.message(), QStringLiteral("Server exploded"));
-    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error), std::vector<QString>{QStringLiteral("Server exploded")});
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error),
+        std::vector<QString> { QStringLiteral("Server exploded") });
 
     const std::vector<Json> lines = diagnosticsLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(keysOf(lines[0]), (std::vector<std::string>{"timestamp", "reason", "method", "url", "http_status",
-                                                           "payload_type", "payload_preview"}));
+    EXPECT_EQ(keysOf(lines[0]),
+        (std::vector<std::string> {
+            "timestamp", "reason", "method", "url", "http_status", "payload_type", "payload_preview" }));
     EXPECT_EQ(lines[0]["reason"], "missing_status_field");
     EXPECT_EQ(lines[0]["method"], "GET");
-    EXPECT_EQ(lines[0]["url"], QString(session_.sandbox.baseUrl() + QStringLiteral("/test/broken")).toStdString());
+    EXPECT_EQ(
+        lines[0]["url"], QString(session_.sandbox.baseUrl() + QStringLiteral("/test/broken")).toStdString());
     EXPECT_EQ(lines[0]["http_status"], 500);
     EXPECT_EQ(Json::parse(lines[0]["payload_preview"].get<std::string>())["debug"],
-              (Json{{"access_token", "***"}, {"otp", "***"}}));
+        (Json { { "access_token", "***" }, { "otp", "***" } }));
 }
 
 TEST_F(ApiClientTest, OutcomesAndWhatTheUserSees)
@@ -321,28 +337,35 @@ TEST_F(ApiClientTest, OutcomesAndWhatTheUserSees)
         const char* name;
         SandboxReply reply;
         bool silent;
-        std::optional<int> code;  // none: success
+        std::optional<int> code; // none: success
         std::vector<std::pair<FeedbackKind, QString>> shown;
-        const char* logged;       // reason, or nullptr
+        const char* logged; // reason, or nullptr
     };
     const auto envelope = [](bool status, int code, const char* message) {
-        return SandboxReply::json(200, Json{{"status", status}, {"code", code}, {"message", message}, {"data", nullptr}});
+        return SandboxReply::json(200,
+            Json { { "status", status }, { "code", code }, { "message", message }, { "data", nullptr } });
     };
     const Case cases[] = {
-        {"saved", envelope(true, 200, "Order saved."), false, std::nullopt, {{FeedbackKind::info, "Order saved."}}, nullptr},
-        {"no news", envelope(true, 100, "Loaded."), false, std::nullopt, {}, nullptr},
-        {"silent success", envelope(true, 200, "Order saved."), true, std::nullopt, {}, nullptr},
-        {"refused", envelope(false, 201, "Name is required."), false, 201, {{FeedbackKind::error, "Name is required."}}, nullptr},
-        {"forbidden silent", envelope(false, 211, "Not allowed."), true, 211, {{FeedbackKind::warning, "Not allowed."}}, nullptr},
-        {"html page", SandboxReply::html(502, "<html><body>Bad gateway</body></html>"), false, 900,
-         {{FeedbackKind::error, "This service is temporarily unavailable. Please try again later."}}, "payload_not_map"},
-        {"code as text", SandboxReply::json(200, Json{{"status", true}, {"code", "100"}}), true, 900, {}, "response_parse_failed"},
+        { "saved", envelope(true, 200, "Order saved."), false, std::nullopt,
+            { { FeedbackKind::info, "Order saved." } }, nullptr },
+        { "no news", envelope(true, 100, "Loaded."), false, std::nullopt, {}, nullptr },
+        { "silent success", envelope(true, 200, "Order saved."), true, std::nullopt, {}, nullptr },
+        { "refused", envelope(false, 201, "Name is required."), false, 201,
+            { { FeedbackKind::error, "Name is required." } }, nullptr },
+        { "forbidden silent", envelope(false, 211, "Not allowed."), true, 211,
+            { { FeedbackKind::warning, "Not allowed." } }, nullptr },
+        { "html page", SandboxReply::html(502, "<html><body>Bad gateway</body></html>"), false, 900,
+            { { FeedbackKind::error, "This service is temporarily unavailable. Please try again later." } },
+            "payload_not_map" },
+        { "code as text", SandboxReply::json(200, Json { { "status", true }, { "code", "100" } }), true, 900,
+            {}, "response_parse_failed" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session_.feedback.shown.clear();
         QFile::remove(ApiDiagnosticsLogger::logFilePath());
-        session_.sandbox.service().setOverride(QStringLiteral("/api/v1/test/outcome"), ResponseOverride::answer(c.reply));
+        session_.sandbox.service().setOverride(
+            QStringLiteral("/api/v1/test/outcome"), ResponseOverride::answer(c.reply));
         auto api = session_.api();
         try {
             runTask(api->get<Json>(QStringLiteral("/test/outcome"), identity, {}, c.silent));
@@ -362,37 +385,42 @@ TEST_F(ApiClientTest, OutcomesAndWhatTheUserSees)
 
 TEST_F(ApiClientTest, AParserErrorIsReportedAsAnUnexpectedAnswerAndLogged)
 {
-    const auto failingParser = [](const Json&) -> Json { throw FormatError(QStringLiteral("Login response is missing data.")); };
+    const auto failingParser
+        = [](const Json&) -> Json { throw FormatError(QStringLiteral("Login response is missing data.")); };
     const AppApiException error = failureOf(session_.api()->get<Json>(mePath, failingParser));
     EXPECT_EQ(error.code(), 900);
     EXPECT_EQ(error.message(), QStringLiteral("We received an unexpected response. Please try again later."));
     const std::vector<Json> lines = diagnosticsLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["reason"], "response_parse_failed");
-    EXPECT_NE(lines[0]["error"].get<std::string>().find("Login response is missing data."), std::string::npos);
+    EXPECT_NE(
+        lines[0]["error"].get<std::string>().find("Login response is missing data."), std::string::npos);
 }
 
 TEST_F(ApiClientTest, TransportFailuresAreLoggedAndShownUnlessSilent)
 {
-    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/test/slow"), ResponseOverride::closeConnection());
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/test/slow"), ResponseOverride::closeConnection());
     const AppApiException loud = failureOf(session_.api()->get<Json>(QStringLiteral("/test/slow"), identity));
     EXPECT_EQ(loud.code(), 900);
-    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error), std::vector<QString>{loud.message()});
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error), std::vector<QString> { loud.message() });
 
     session_.feedback.shown.clear();
     failureOf(session_.api()->get<Json>(QStringLiteral("/test/slow"), identity, {}, true));
     EXPECT_TRUE(session_.feedback.shown.empty());
     const std::vector<Json> lines = diagnosticsLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(QString::fromStdString(lines[1]["reason"].get<std::string>()).startsWith(QStringLiteral("transport_")));
+    EXPECT_TRUE(QString::fromStdString(lines[1]["reason"].get<std::string>())
+                    .startsWith(QStringLiteral("transport_")));
     EXPECT_TRUE(lines[1]["http_status"].is_null());
 }
 
 TEST_F(ApiClientTest, UploadsOneImageAndResolvesImageAddresses)
 {
-    session_.sandbox.service().router().add(
-        "POST", QStringLiteral("/api/v1/test/photo"), [](const SandboxRequest& request, const sandbox::RouteParams&) {
-            return sandbox::successReply(Json{{"bytes", request.body.size()}}, QStringLiteral("Photo saved."), 200);
+    session_.sandbox.service().router().add("POST", QStringLiteral("/api/v1/test/photo"),
+        [](const SandboxRequest& request, const sandbox::RouteParams&) {
+            return sandbox::successReply(
+                Json { { "bytes", request.body.size() } }, QStringLiteral("Photo saved."), 200);
         });
     QTemporaryDir folder;
     QFile photo(folder.filePath(QStringLiteral("parcel.jpg")));
@@ -400,13 +428,15 @@ TEST_F(ApiClientTest, UploadsOneImageAndResolvesImageAddresses)
     photo.write(QByteArray(2048, 'j'));
     photo.close();
 
-    const std::optional<Json> data =
-        runTask(session_.api()->uploadFile<Json>(QStringLiteral("/test/photo"), photo.fileName(), identity));
+    const std::optional<Json> data = runTask(
+        session_.api()->uploadFile<Json>(QStringLiteral("/test/photo"), photo.fileName(), identity));
     ASSERT_TRUE(data.has_value());
     EXPECT_GT(data->value("bytes", 0), 2048);
-    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::info), std::vector<QString>{QStringLiteral("Photo saved.")});
-    EXPECT_THROW(runTask(session_.api()->uploadFile<Json>(QStringLiteral("/test/photo"), folder.filePath(QStringLiteral("none.jpg")), identity)),
-                 FileAccessError);
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::info),
+        std::vector<QString> { QStringLiteral("Photo saved.") });
+    EXPECT_THROW(runTask(session_.api()->uploadFile<Json>(
+                     QStringLiteral("/test/photo"), folder.filePath(QStringLiteral("none.jpg")), identity)),
+        FileAccessError);
 
     const QString origin = QStringLiteral("https://localhost");
     struct Case {
@@ -414,9 +444,11 @@ TEST_F(ApiClientTest, UploadsOneImageAndResolvesImageAddresses)
         QString resolved;
         bool remote;
     };
-    for (const Case& c : {Case{QStringLiteral(" /storage/a.jpg "), origin + QStringLiteral("/storage/a.jpg"), true},
-                          Case{QStringLiteral("https://cdn.example.com/a.jpg"), QStringLiteral("https://cdn.example.com/a.jpg"), true},
-                          Case{QStringLiteral("a.jpg"), QStringLiteral("a.jpg"), false}}) {
+    for (const Case& c :
+        { Case { QStringLiteral(" /storage/a.jpg "), origin + QStringLiteral("/storage/a.jpg"), true },
+            Case { QStringLiteral("https://cdn.example.com/a.jpg"),
+                QStringLiteral("https://cdn.example.com/a.jpg"), true },
+            Case { QStringLiteral("a.jpg"), QStringLiteral("a.jpg"), false } }) {
         EXPECT_EQ(resolveImageUrl(c.address), c.resolved) << c.address.toStdString();
         EXPECT_EQ(isRemoteImageUrl(c.address), c.remote) << c.address.toStdString();
     }
@@ -425,7 +457,7 @@ TEST_F(ApiClientTest, UploadsOneImageAndResolvesImageAddresses)
 TEST(ApiPathSegment, EncodesIdsAsOneSegment)
 {
     EXPECT_EQ(apiPathSegment(QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")),
-              QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
+        QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
     EXPECT_EQ(apiPathSegment(QStringLiteral("a/../b?c#d e%")), QStringLiteral("a%2F..%2Fb%3Fc%23d%20e%25"));
     EXPECT_EQ(apiPathSegment(QStringLiteral("..")), QStringLiteral("%2E%2E"));
 }

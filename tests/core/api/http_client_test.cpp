@@ -61,17 +61,17 @@ TEST_F(HttpClientTest, StatusCheckAndRedirects)
     struct Case {
         SandboxReply reply;
         bool acceptEveryStatus;
-        std::optional<int> answered;  // none: refused as badResponse
+        std::optional<int> answered; // none: refused as badResponse
     };
     const QByteArray envelope = R"({"status":false,"code":310,"message":"Not here"})";
-    const SandboxReply redirect{302, "text/html", "<a href=\"https://example.com/\">moved</a>"};
+    const SandboxReply redirect { 302, "text/html", "<a href=\"https://example.com/\">moved</a>" };
     const Case cases[] = {
-        {SandboxReply{404, "application/json", envelope}, true, 404},
-        {SandboxReply{404, "application/json", envelope}, false, std::nullopt},
-        {SandboxReply{599, "text/plain", "odd"}, true, 599},
-        {SandboxReply{600, "text/plain", "odd"}, true, std::nullopt},
-        {redirect, true, 302},  // never followed
-        {SandboxReply{204, {}, {}}, false, 204},
+        { SandboxReply { 404, "application/json", envelope }, true, 404 },
+        { SandboxReply { 404, "application/json", envelope }, false, std::nullopt },
+        { SandboxReply { 599, "text/plain", "odd" }, true, 599 },
+        { SandboxReply { 600, "text/plain", "odd" }, true, std::nullopt },
+        { redirect, true, 302 }, // never followed
+        { SandboxReply { 204, {}, {} }, false, 204 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reply.status << " accept every status " << c.acceptEveryStatus);
@@ -102,7 +102,8 @@ TEST_F(HttpClientTest, SendsDecoratedHeadersJsonBodiesAndEncodedQueries)
     HttpRequest request;
     request.method = QStringLiteral("post");
     request.path = QStringLiteral("/echo");
-    request.query = {{QStringLiteral("q"), QStringLiteral("a+b & c=d/é")}, {QStringLiteral("page"), QStringLiteral("2")}};
+    request.query = { { QStringLiteral("q"), QStringLiteral("a+b & c=d/é") },
+        { QStringLiteral("page"), QStringLiteral("2") } };
     request.body = R"({"k":"v"})";
     runTask(http->send(request));
     runTask(http->send(get(QStringLiteral("/echo"))));
@@ -110,7 +111,8 @@ TEST_F(HttpClientTest, SendsDecoratedHeadersJsonBodiesAndEncodedQueries)
     const auto seen = sandbox_.requestsTo(QStringLiteral("/echo"));
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].method, "POST");
-    EXPECT_EQ(seen[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("a+b & c=d/é"));
+    EXPECT_EQ(
+        seen[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("a+b & c=d/é"));
     EXPECT_EQ(seen[0].query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
     EXPECT_EQ(seen[0].header("X-Tenant-Token"), QByteArray("tenant-1"));
     EXPECT_EQ(seen[0].header("Accept"), QByteArray("application/json"));
@@ -138,7 +140,8 @@ TEST_F(HttpClientTest, UploadsOneFileAsMultipartImage)
     const auto seen = sandbox_.requestsTo(QStringLiteral("/orders/1/parcel-photo"));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen[0].header("Content-Type")->startsWith("multipart/form-data; boundary="));
-    EXPECT_TRUE(seen[0].body.contains(R"(Content-Disposition: form-data; name="image"; filename="parcel %221%22.png")"));
+    EXPECT_TRUE(seen[0].body.contains(
+        R"(Content-Disposition: form-data; name="image"; filename="parcel %221%22.png")"));
     EXPECT_TRUE(seen[0].body.contains("image-bytes"));
 
     upload.uploadFilePath = folder.filePath(QStringLiteral("missing.png"));
@@ -151,7 +154,8 @@ TEST_F(HttpClientTest, ConnectAndReceiveTimeOutsAndRefusedConnections)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     QList<QTcpSocket*> held;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
+    QObject::connect(
+        &silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
 
     HttpClientSettings settings = sandbox_.settings();
     settings.connectTimeout = 300ms;
@@ -169,14 +173,14 @@ TEST_F(HttpClientTest, ConnectAndReceiveTimeOutsAndRefusedConnections)
     const quint16 closedPort = closed.serverPort();
     closed.close();
     EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("https://127.0.0.1:%1/api/v1/health").arg(closedPort))),
-              HttpFailureKind::connectionError);
+        HttpFailureKind::connectionError);
 }
 
 TEST_F(HttpClientTest, AnswersOverTheSizeLimitAreRefused)
 {
     auto http = client();
     sandbox_.service().setOverride(QStringLiteral("/api/v1/sized"),
-                                   ResponseOverride::answer(SandboxReply{200, "text/plain", QByteArray(1000, 'x')}));
+        ResponseOverride::answer(SandboxReply { 200, "text/plain", QByteArray(1000, 'x') }));
     HttpRequest request = get(QStringLiteral("/sized"));
     request.maxBodyBytes = 1000;
     EXPECT_EQ(runTask(http->send(request)).body.size(), 1000);
@@ -197,7 +201,8 @@ TEST_F(HttpClientTest, CloseAbortsRequestsInFlightAndRefusesLaterOnes)
     sandbox_.service().setOverride(QStringLiteral("/api/v1/slow"), ResponseOverride::hang());
     auto http = client();
     std::optional<HttpFailureKind> kind;
-    auto pending = [](std::shared_ptr<HttpClient> http, std::optional<HttpFailureKind>& kind) -> QCoro::Task<> {
+    auto pending
+        = [](std::shared_ptr<HttpClient> http, std::optional<HttpFailureKind>& kind) -> QCoro::Task<> {
         try {
             co_await http->send(get(QStringLiteral("/slow")));
         } catch (const HttpTransportError& error) {

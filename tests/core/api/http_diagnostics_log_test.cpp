@@ -42,7 +42,7 @@ std::vector<std::string> keysOf(const Json& object)
 
 ApiFailureRecord failure(Json payload, std::optional<int> status = 500)
 {
-    return ApiFailureRecord{
+    return ApiFailureRecord {
         .httpStatus = status,
         .method = QStringLiteral("POST"),
         .payload = std::move(payload),
@@ -55,20 +55,22 @@ ApiFailureRecord failure(Json payload, std::optional<int> status = 500)
 
 class DiagnosticsLogTest : public testing::Test {
 protected:
-    test::FakeClock clock_{QDateTime(QDate(2026, 3, 1), QTime(10, 15, 30, 250), Qt::UTC)};
+    test::FakeClock clock_ { QDateTime(QDate(2026, 3, 1), QTime(10, 15, 30, 250), Qt::UTC) };
     QString path_ = ApiDiagnosticsLogger::logFilePath();
 };
 
 TEST_F(DiagnosticsLogTest, FailureEntryHasItsKeysInOrderWithSecretsMaskedAtAnyDepth)
 {
     const Json payload = {
-        {"message", "Login failed"},
-        {"access_token", "a-1"},
-        {"data", {{"tokens", {{"refresh_token", "r-1"}}}, {"user", {{"name", "Meera"}, {"password", "pw"}}}}},
-        {"items", Json::array({{{"receipt_number", "R-9"}, {"footprint", "x"}, {"qty", 2}}})},
-        {"headers", {{"Authorization", "Bearer t"}}},
-        {"otp", 123456},
-        {"nested_text", R"({"client_secret":"s","keep":1})"},
+        { "message", "Login failed" },
+        { "access_token", "a-1" },
+        { "data",
+            { { "tokens", { { "refresh_token", "r-1" } } },
+                { "user", { { "name", "Meera" }, { "password", "pw" } } } } },
+        { "items", Json::array({ { { "receipt_number", "R-9" }, { "footprint", "x" }, { "qty", 2 } } }) },
+        { "headers", { { "Authorization", "Bearer t" } } },
+        { "otp", 123456 },
+        { "nested_text", R"({"client_secret":"s","keep":1})" },
     };
     ApiFailureRecord record = failure(payload);
     record.error = QStringLiteral("FormatError: Login response is missing data.");
@@ -77,9 +79,11 @@ TEST_F(DiagnosticsLogTest, FailureEntryHasItsKeysInOrderWithSecretsMaskedAtAnyDe
     const std::vector<Json> lines = logLines(path_);
     ASSERT_EQ(lines.size(), 1u);
     const Json& entry = lines[0];
-    EXPECT_EQ(keysOf(entry), (std::vector<std::string>{"timestamp", "reason", "method", "url", "http_status",
-                                                        "payload_type", "payload_preview", "error"}));
-    EXPECT_EQ(entry["timestamp"], clock_.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());
+    EXPECT_EQ(keysOf(entry),
+        (std::vector<std::string> { "timestamp", "reason", "method", "url", "http_status", "payload_type",
+            "payload_preview", "error" }));
+    EXPECT_EQ(entry["timestamp"],
+        clock_.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());
     EXPECT_EQ(entry["http_status"], 500);
     EXPECT_EQ(entry["payload_type"], "object");
     EXPECT_EQ(entry["url"], "https://localhost/api/v1/auth/otp/verify?page=1");
@@ -95,17 +99,19 @@ TEST_F(DiagnosticsLogTest, FailureEntryHasItsKeysInOrderWithSecretsMaskedAtAnyDe
     EXPECT_EQ(preview["items"][0]["qty"], 2);
     EXPECT_EQ(preview["headers"]["Authorization"], "***");
     EXPECT_EQ(preview["otp"], "***");
-    EXPECT_EQ(preview["nested_text"], (Json{{"client_secret", "***"}, {"keep", 1}}));
+    EXPECT_EQ(preview["nested_text"], (Json { { "client_secret", "***" }, { "keep", 1 } }));
     EXPECT_EQ(entry.dump().find("a-1"), std::string::npos);
     EXPECT_EQ(entry.dump().find("r-1"), std::string::npos);
 
-    EXPECT_EQ(QFileInfo(path_).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(path_).permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 }
 
 TEST_F(DiagnosticsLogTest, PreviewsOfTextAndMissingBodies)
 {
-    const QString page = QStringLiteral("<html><body>") + QString(5000, QLatin1Char('x')) + QStringLiteral("</body></html>");
+    const QString page
+        = QStringLiteral("<html><body>") + QString(5000, QLatin1Char('x')) + QStringLiteral("</body></html>");
     ApiDiagnosticsLogger::logApiFailure(failure(Json(page.toStdString()), 502));
     ApiDiagnosticsLogger::logApiFailure(failure(Json(), std::nullopt));
 
@@ -123,11 +129,12 @@ TEST_F(DiagnosticsLogTest, EventsMaskTheirContextAndOmitAnEmptyOne)
 {
     ApiDiagnosticsLogger::logEvent(QStringLiteral("Splash session restoration failed"));
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS order sent"),
-                                   Json{{"order_id", "o-1"}, {"auth", {{"refresh_token", "r"}}}});
+        Json { { "order_id", "o-1" }, { "auth", { { "refresh_token", "r" } } } });
     const std::vector<Json> lines = logLines(path_);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(keysOf(lines[0]), (std::vector<std::string>{"timestamp", "message"}));
-    EXPECT_EQ(lines[1]["context"], (Json{{"order_id", "o-1"}, {"auth", {{"refresh_token", "***"}}}}));
+    EXPECT_EQ(keysOf(lines[0]), (std::vector<std::string> { "timestamp", "message" }));
+    EXPECT_EQ(
+        lines[1]["context"], (Json { { "order_id", "o-1" }, { "auth", { { "refresh_token", "***" } } } }));
 }
 
 TEST_F(DiagnosticsLogTest, RecreatesADeletedFolderAndRollsOverAFullLog)
@@ -141,7 +148,7 @@ TEST_F(DiagnosticsLogTest, RecreatesADeletedFolderAndRollsOverAFullLog)
     const std::string filler(200 * 1024, 'f');
     const int entriesPastLimit = int(ApiDiagnosticsLogger::rollOverBytes / filler.size()) + 2;
     for (int i = 0; i < entriesPastLimit; ++i) {
-        ApiDiagnosticsLogger::logEvent(QStringLiteral("big %1").arg(i), Json{{"filler", filler}});
+        ApiDiagnosticsLogger::logEvent(QStringLiteral("big %1").arg(i), Json { { "filler", filler } });
     }
     ApiDiagnosticsLogger::flush();
     EXPECT_LE(QFileInfo(path_).size(), ApiDiagnosticsLogger::rollOverBytes);

@@ -58,11 +58,11 @@ std::vector<QString> RecordingFeedback::messagesOf(FeedbackKind kind) const
     return messages;
 }
 
-SessionFixture::SessionFixture(quint16 port, std::optional<sandbox::SandboxStore> store,
-                               std::vector<Override> overrides)
-    : sandbox(port, std::move(store)), container(sandboxOverrides(sandbox, secrets, std::move(overrides)))
-{
-}
+SessionFixture::SessionFixture(
+    quint16 port, std::optional<sandbox::SandboxStore> store, std::vector<Override> overrides)
+    : sandbox(port, std::move(store))
+    , container(sandboxOverrides(sandbox, secrets, std::move(overrides)))
+{ }
 
 std::unique_ptr<ProviderContainer> SessionFixture::restart()
 {
@@ -89,15 +89,13 @@ TenantConfiguration SessionFixture::selectTenant(const QString& code)
     const sandbox::SandboxTenant& restaurant = tenant(code);
     const auto grant = sandbox.service().sessions().grantTenant(restaurant);
     const Json record = {
-        {"tenant",
-         {{"id", restaurant.id.toStdString()},
-          {"code", restaurant.code.toStdString()},
-          {"name", restaurant.name.toStdString()},
-          {"is_demo", restaurant.isDemo},
-          {"demo_roles", json::textList(restaurant.demoRoles)}}},
-        {"tenant_token", grant.token.toStdString()},
-        {"api_base_url", AppConfig::normalizeApiBaseUrl().toStdString()},
-        {"expires_at", grant.expiresAt.toUTC().toString(Qt::ISODate).toStdString()},
+        { "tenant",
+            { { "id", restaurant.id.toStdString() }, { "code", restaurant.code.toStdString() },
+                { "name", restaurant.name.toStdString() }, { "is_demo", restaurant.isDemo },
+                { "demo_roles", json::textList(restaurant.demoRoles) } } },
+        { "tenant_token", grant.token.toStdString() },
+        { "api_base_url", AppConfig::normalizeApiBaseUrl().toStdString() },
+        { "expires_at", grant.expiresAt.toUTC().toString(Qt::ISODate).toStdString() },
     };
     const TenantConfiguration configuration = TenantConfiguration::fromJson(record);
     publishTenant(container, configuration);
@@ -106,11 +104,13 @@ TenantConfiguration SessionFixture::selectTenant(const QString& code)
 
 void SessionFixture::signIn(const QString& mobileNumber)
 {
-    const sandbox::SandboxTenant& restaurant = tenant(container.read(tenantControllerProvider).value().code());
+    const sandbox::SandboxTenant& restaurant
+        = tenant(container.read(tenantControllerProvider).value().code());
     for (const sandbox::SandboxStaffMember& member : restaurant.staff) {
         if (member.mobileNumber == mobileNumber) {
             const auto tokens = sandbox.service().sessions().openSession(restaurant, member);
-            runTask(container.read(secureTokenStorageProvider)->saveTokens(tokens.accessToken, tokens.refreshToken));
+            runTask(container.read(secureTokenStorageProvider)
+                        ->saveTokens(tokens.accessToken, tokens.refreshToken));
             return;
         }
     }
@@ -141,12 +141,9 @@ std::optional<QString> SessionFixture::cachedUserText()
 sandbox::SandboxStore restaurantWithReceptionist()
 {
     Json seed = sampleRestaurantSeed();
-    seed["tenants"][0]["staff"].push_back(Json{{"id", "2d7c6f0e-9a55-4d8e-8f3c-5b1b7b0e4a11"},
-                                                {"name", "Lakshmi Iyer"},
-                                                {"mobile_number", "9876543210"},
-                                                {"role", "receptionist"},
-                                                {"role_slugs", Json::array({"receptionist"})},
-                                                {"is_active", true}});
+    seed["tenants"][0]["staff"].push_back(Json { { "id", "2d7c6f0e-9a55-4d8e-8f3c-5b1b7b0e4a11" },
+        { "name", "Lakshmi Iyer" }, { "mobile_number", "9876543210" }, { "role", "receptionist" },
+        { "role_slugs", Json::array({ "receptionist" }) }, { "is_active", true } });
     return sandbox::SandboxStore::fromJson(seed);
 }
 

@@ -20,7 +20,7 @@ public:
     RecordingFeedback& operator=(const RecordingFeedback&) = delete;
 
     void present(FeedbackKind kind, const QString& message) override { shown.emplace_back(kind, message); }
-    void dismiss() override {}
+    void dismiss() override { }
 
     std::vector<QString> messagesOf(FeedbackKind kind) const;
 
@@ -35,7 +35,7 @@ class SessionFixture {
 public:
     // `overrides` come after the fixture's own.
     explicit SessionFixture(quint16 port = 0, std::optional<sandbox::SandboxStore> store = std::nullopt,
-                            std::vector<Override> overrides = {});
+        std::vector<Override> overrides = {});
     ~SessionFixture();
     SessionFixture(const SessionFixture&) = delete;
     SessionFixture& operator=(const SessionFixture&) = delete;

@@ -11,7 +11,7 @@ AppConfigOptions options(const char* apiBaseUrl)
     result.apiBaseUrl = QString::fromUtf8(apiBaseUrl);
     result.reverbAppKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     result.serviceDomain = QStringLiteral("dovrenta.test");
-    result.knownServiceHosts = {QStringLiteral("dovrenta.test"), QStringLiteral("api.dovrenta.test")};
+    result.knownServiceHosts = { QStringLiteral("dovrenta.test"), QStringLiteral("api.dovrenta.test") };
     return result;
 }
 
@@ -29,16 +29,19 @@ TEST_F(AppConfigTest, NormalisesTheBuildTimeApiAddress)
         const char* normalised;
         const char* backend;
     } cases[] = {
-        {"http://api.dovrenta.test/api/v1/", "https://api.dovrenta.test/api/v1", "https://api.dovrenta.test"},
-        {" HTTP://API.dovrenta.test/api/v1 ", "https://API.dovrenta.test/api/v1", "https://api.dovrenta.test"},
-        {"http://other.example/api/v1/", "http://other.example/api/v1", "http://other.example"},
-        {"https://dovrenta.test/api/v1///", "https://dovrenta.test/api/v1", "https://dovrenta.test"},
-        {"https://host.example:8443/api/v1", "https://host.example:8443/api/v1", "https://host.example:8443"},
-        {"https://host.example:443/api/v1", "https://host.example:443/api/v1", "https://host.example"},
-        {"http://host.example:80/api/v1", "http://host.example:80/api/v1", "http://host.example"},
-        {"http://[::1]:8080/api/v1", "http://[::1]:8080/api/v1", "http://[::1]:8080"},
-        {"not a url/api/v1", "not a url/api/v1", "not a url"},
-        {"relative/api/v1/", "relative/api/v1", "relative"},
+        { "http://api.dovrenta.test/api/v1/", "https://api.dovrenta.test/api/v1",
+            "https://api.dovrenta.test" },
+        { " HTTP://API.dovrenta.test/api/v1 ", "https://API.dovrenta.test/api/v1",
+            "https://api.dovrenta.test" },
+        { "http://other.example/api/v1/", "http://other.example/api/v1", "http://other.example" },
+        { "https://dovrenta.test/api/v1///", "https://dovrenta.test/api/v1", "https://dovrenta.test" },
+        { "https://host.example:8443/api/v1", "https://host.example:8443/api/v1",
+            "https://host.example:8443" },
+        { "https://host.example:443/api/v1", "https://host.example:443/api/v1", "https://host.example" },
+        { "http://host.example:80/api/v1", "http://host.example:80/api/v1", "http://host.example" },
+        { "http://[::1]:8080/api/v1", "http://[::1]:8080/api/v1", "http://[::1]:8080" },
+        { "not a url/api/v1", "not a url/api/v1", "not a url" },
+        { "relative/api/v1/", "relative/api/v1", "relative" },
     };
     for (const auto& c : cases) {
         const AppConfigOptions config = options(c.configured);
@@ -71,9 +74,19 @@ TEST_F(AppConfigTest, RealtimePortAcceptsOnlyTcpPorts)
         const char* option;
         std::optional<int> port;
     } cases[] = {
-        {"6001", 6001}, {" 443 ", 443}, {"1", 1}, {"65535", 65535}, {"+8080", 8080},
-        {"0", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-        {"65536", std::nullopt}, {"99999999999", std::nullopt}, {"60.5", std::nullopt}, {"0x50", std::nullopt},
+        { "6001", 6001 },
+        { " 443 ", 443 },
+        { "1", 1 },
+        { "65535", 65535 },
+        { "+8080", 8080 },
+        { "0", std::nullopt },
+        { "-5", std::nullopt },
+        { "abc", std::nullopt },
+        { "", std::nullopt },
+        { "65536", std::nullopt },
+        { "99999999999", std::nullopt },
+        { "60.5", std::nullopt },
+        { "0x50", std::nullopt },
     };
     for (const auto& c : cases) {
         AppConfigOptions config = options("https://dovrenta.test/api/v1");
@@ -89,14 +102,11 @@ TEST_F(AppConfigTest, RealtimeTlsFollowsTheSchemeOptionElseTheApiAddress)
         const char* api;
         bool tls;
     } cases[] = {
-        {"WSS", "http://other.example/api/v1", true},
-        {" https ", "http://other.example/api/v1", true},
-        {"ws", "https://dovrenta.test/api/v1", false},
-        {"HTTP", "https://dovrenta.test/api/v1", false},
-        {"", "http://other.example/api/v1", false},
-        {"", "https://dovrenta.test/api/v1", true},
-        {"ftp", "https://dovrenta.test/api/v1", true},
-        {"", "http://api.dovrenta.test/api/v1", true}, // upgraded to https first
+        { "WSS", "http://other.example/api/v1", true }, { " https ", "http://other.example/api/v1", true },
+        { "ws", "https://dovrenta.test/api/v1", false }, { "HTTP", "https://dovrenta.test/api/v1", false },
+        { "", "http://other.example/api/v1", false }, { "", "https://dovrenta.test/api/v1", true },
+        { "ftp", "https://dovrenta.test/api/v1", true },
+        { "", "http://api.dovrenta.test/api/v1", true }, // upgraded to https first
     };
     for (const auto& c : cases) {
         AppConfigOptions config = options(c.api);

@@ -7,8 +7,8 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QDir>
-#include <QFile>
 #include <QDirIterator>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,10 @@ QCoro::Task<> fillEveryTable(const LocalDatabase& database)
 std::map<std::string, qint64> rowCounts(const LocalDatabase& database)
 {
     runTask(database.localSettings().select().count()); // the file exists and its writes are done
-    SQLite::Database file(test::documentsFile(u"tervane_delivery.sqlite"_qs).toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement tables(file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    SQLite::Database file(
+        test::documentsFile(u"tervane_delivery.sqlite"_qs).toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement tables(
+        file, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     std::map<std::string, qint64> counts;
     while (tables.executeStep()) {
         const std::string name = tables.getColumn(0).getString();
@@ -68,8 +70,9 @@ std::map<std::string, qint64> everyTableHolding(qint64 rows, qint64 settings)
 
 TEST(LocalDatabaseClearTest, ClearingTheSignedInDataEmptiesEveryTableButWhatItKeeps)
 {
-    const std::set<std::string> unsyncedWork{"queued_api_actions", "local_pos_drafts"};
-    for (const LocalDatabase::Keep keep : {LocalDatabase::Keep::settings, LocalDatabase::Keep::settingsAndUnsyncedWork}) {
+    const std::set<std::string> unsyncedWork { "queued_api_actions", "local_pos_drafts" };
+    for (const LocalDatabase::Keep keep :
+        { LocalDatabase::Keep::settings, LocalDatabase::Keep::settingsAndUnsyncedWork }) {
         const bool keepsWork = keep == LocalDatabase::Keep::settingsAndUnsyncedWork;
         LocalDatabase database;
         runTask(fillEveryTable(database));
@@ -86,7 +89,7 @@ TEST(LocalDatabaseClearTest, ClearingTheSignedInDataEmptiesEveryTableButWhatItKe
         }
         EXPECT_EQ(rowCounts(database), expected) << keepsWork;
         ASSERT_TRUE(test::waitUntil([&] { return orders.size() == 2; }));
-        EXPECT_EQ(orders, (std::vector<std::size_t>{1, 0}));
+        EXPECT_EQ(orders, (std::vector<std::size_t> { 1, 0 }));
 
         // What a pull fetched before the clearing is not written after it.
         const auto write = [](sql::Session& session) {

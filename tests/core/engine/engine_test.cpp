@@ -10,8 +10,8 @@ namespace {
 class EngineTest : public testing::Test {
 protected:
     QWidget contentView;
-    Engine engine{contentView, std::make_shared<MethodChannelRegistry>(),
-                  QStringList{QStringLiteral("--verbose"), QStringLiteral("dovrenta://table/42")}};
+    Engine engine { contentView, std::make_shared<MethodChannelRegistry>(),
+        QStringList { QStringLiteral("--verbose"), QStringLiteral("dovrenta://table/42") } };
     int shown = 0;
 };
 
@@ -20,7 +20,7 @@ TEST_F(EngineTest, CarriesWhatTheHostHandsTheApplication)
     EXPECT_EQ(&engine.contentView(), &contentView);
     EXPECT_TRUE(engine.channels());
     EXPECT_EQ(engine.entryArguments(),
-              (QStringList{QStringLiteral("--verbose"), QStringLiteral("dovrenta://table/42")}));
+        (QStringList { QStringLiteral("--verbose"), QStringLiteral("dovrenta://table/42") }));
 }
 
 TEST_F(EngineTest, TheFirstFrameRunsTheHostsRequestOnceWhenItComes)

@@ -20,8 +20,8 @@ const QString linkChannel = QStringLiteral("test/links");
 class MethodChannelTest : public testing::Test {
 protected:
     std::shared_ptr<MethodChannelRegistry> registry = std::make_shared<MethodChannelRegistry>();
-    MethodChannel host{registry, linkChannel, ChannelSide::Host};
-    MethodChannel application{registry, linkChannel, ChannelSide::Application};
+    MethodChannel host { registry, linkChannel, ChannelSide::Host };
+    MethodChannel application { registry, linkChannel, ChannelSide::Application };
 };
 
 MethodCallHandler answerWith(MethodResult result)
@@ -31,7 +31,7 @@ MethodCallHandler answerWith(MethodResult result)
 
 TEST_F(MethodChannelTest, TheCallerReceivesWhatTheOtherSideAnswersWithItsValueIntact)
 {
-    const QVariantMap map{{QStringLiteral("table"), 42}, {QStringLiteral("open"), true}};
+    const QVariantMap map { { QStringLiteral("table"), 42 }, { QStringLiteral("open"), true } };
     const std::vector<MethodResult> answers = {
         MethodResult::success(),
         MethodResult::success(true),
@@ -39,7 +39,7 @@ TEST_F(MethodChannelTest, TheCallerReceivesWhatTheOtherSideAnswersWithItsValueIn
         MethodResult::success(2.5),
         MethodResult::success(QStringLiteral("dovrenta://table/42")),
         MethodResult::success(QByteArray("\x00\xff", 2)),
-        MethodResult::success(QVariantList{1, QStringLiteral("two"), QVariant()}),
+        MethodResult::success(QVariantList { 1, QStringLiteral("two"), QVariant() }),
         MethodResult::success(map),
         MethodResult::error(QStringLiteral("invalid_icon"), QStringLiteral("Cannot load restaurant icon.")),
         MethodResult::error(QStringLiteral("busy"), QStringLiteral("Later."), map),
@@ -80,7 +80,8 @@ TEST_F(MethodChannelTest, ACallReachesOnlyTheOtherSideAndIsNotImplementedWithout
 
     // Another channel name reaches no handler at all.
     const MethodChannel elsewhere(registry, QStringLiteral("test/elsewhere"), ChannelSide::Application);
-    EXPECT_TRUE(test::runTask(elsewhere.invokeMethod(QStringLiteral("getInitialSharedLocation"))).isNotImplemented());
+    EXPECT_TRUE(
+        test::runTask(elsewhere.invokeMethod(QStringLiteral("getInitialSharedLocation"))).isNotImplemented());
     EXPECT_EQ(hostCalls, 0);
 
     EXPECT_TRUE(test::runTask(application.invokeMethod(QStringLiteral("x"))).isSuccess());
@@ -100,8 +101,9 @@ TEST_F(MethodChannelTest, CallsAreDeliveredLaterOnTheEventLoopInTheOrderTheyWere
     EXPECT_FALSE(first.isReady());
 
     test::runTask(std::move(second));
-    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("caller goes on"), QStringLiteral("first"),
-                                           QStringLiteral("second")}));
+    EXPECT_EQ(order,
+        (std::vector<QString> {
+            QStringLiteral("caller goes on"), QStringLiteral("first"), QStringLiteral("second") }));
     EXPECT_TRUE(first.isReady());
 }
 
@@ -115,7 +117,7 @@ TEST_F(MethodChannelTest, ACallWhoseTaskIsDroppedIsStillDelivered)
     host.invokeMethod(QStringLiteral("appLink"), QStringLiteral("dovrenta://table/7")); // not awaited
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return !received.isEmpty(); }));
-    EXPECT_EQ(received, QStringList{QStringLiteral("dovrenta://table/7")});
+    EXPECT_EQ(received, QStringList { QStringLiteral("dovrenta://table/7") });
 }
 
 TEST_F(MethodChannelTest, EachSideHasOneHandlerThatAnyHandleReplacesOrRemoves)
@@ -136,10 +138,10 @@ struct Gate {
         Gate* gate;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> awaiting) const noexcept { gate->waiting = awaiting; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
-    Waiter wait() { return Waiter{this}; }
+    Waiter wait() { return Waiter { this }; }
     void open() { std::exchange(waiting, {}).resume(); }
 
     std::coroutine_handle<> waiting;

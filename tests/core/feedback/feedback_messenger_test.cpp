@@ -46,9 +46,10 @@ protected:
     test::FakeClock clock_;
     QWidget root_;
     QWidget* navigator_ = new QWidget;
-    FeedbackMessenger messenger_{&root_, [](const QString& key, const QString& fallback) {
-                                     return key == QStringLiteral("common.copy") ? QStringLiteral("Kopieren") : fallback;
-                                 }};
+    FeedbackMessenger messenger_ { &root_, [](const QString& key, const QString& fallback) {
+                                      return key == QStringLiteral("common.copy") ? QStringLiteral("Kopieren")
+                                                                                  : fallback;
+                                  } };
     AppFeedback feedback_;
 };
 
@@ -65,7 +66,8 @@ TEST_F(FeedbackMessengerTest, WindowWidthChoosesToastOrSnackBar)
         int width;
         bool toast;
     };
-    for (const Case& c : {Case{900, true}, Case{899, false}, Case{1280, true}, Case{600, false}}) {
+    for (const Case& c :
+        { Case { 900, true }, Case { 899, false }, Case { 1280, true }, Case { 600, false } }) {
         SCOPED_TRACE(c.width);
         resize(c.width);
         feedback_.showInfo(QStringLiteral("Order saved."));
@@ -82,7 +84,9 @@ TEST_F(FeedbackMessengerTest, WindowWidthChoosesToastOrSnackBar)
         }
         feedback_.showWarning(QStringLiteral("Session ended."));
         settle();
-        EXPECT_EQ(navigator_->findChildren<FeedbackCard*>().size() + root_.findChildren<FeedbackCard*>(Qt::FindDirectChildrenOnly).size(), 1u);
+        EXPECT_EQ(navigator_->findChildren<FeedbackCard*>().size()
+                + root_.findChildren<FeedbackCard*>(Qt::FindDirectChildrenOnly).size(),
+            1u);
         AppFeedback::dismiss();
         settle();
     }
@@ -90,7 +94,7 @@ TEST_F(FeedbackMessengerTest, WindowWidthChoosesToastOrSnackBar)
 
 TEST_F(FeedbackMessengerTest, ScreensAskForTheSnackBarInEveryWidth)
 {
-    for (const int width : {1280, 899}) {
+    for (const int width : { 1280, 899 }) {
         SCOPED_TRACE(width);
         resize(width);
         feedback_.showSnackBar(FeedbackKind::info, QStringLiteral("Profile saved."));
@@ -141,7 +145,8 @@ TEST_F(FeedbackMessengerTest, LinesOfAMessageAreLaidOutOneUnderTheOther)
     FeedbackCard* toast = messenger_.currentToast();
     ASSERT_NE(toast, nullptr);
     const QStringList lines = toast->messageText()->visibleLines();
-    EXPECT_EQ(lines, (QStringList{u"Check the form."_qs, u"The name is required."_qs, u"The number is taken."_qs}));
+    EXPECT_EQ(lines,
+        (QStringList { u"Check the form."_qs, u"The name is required."_qs, u"The number is taken."_qs }));
     const int lineHeight = toast->messageText()->fontMetrics().lineSpacing();
     EXPECT_GE(toast->messageText()->height(), 3 * lineHeight) << "every line has its own height";
     EXPECT_GE(toast->messageText()->geometry().top(), 0);
@@ -163,9 +168,9 @@ TEST_F(FeedbackMessengerTest, KindsShowTheirColourAndButtons)
         QRgb colour;
         bool copy;
     };
-    for (const Case& c : {Case{&AppFeedback::showError, FeedbackKind::error, 0xFFB42318, true},
-                          Case{&AppFeedback::showWarning, FeedbackKind::warning, 0xFF9A621B, false},
-                          Case{&AppFeedback::showInfo, FeedbackKind::info, 0xFF153D30, false}}) {
+    for (const Case& c : { Case { &AppFeedback::showError, FeedbackKind::error, 0xFFB42318, true },
+             Case { &AppFeedback::showWarning, FeedbackKind::warning, 0xFF9A621B, false },
+             Case { &AppFeedback::showInfo, FeedbackKind::info, 0xFF153D30, false } }) {
         (feedback_.*c.show)(QStringLiteral("Message"));
         FeedbackCard* toast = messenger_.currentToast();
         ASSERT_NE(toast, nullptr);
@@ -185,7 +190,7 @@ TEST_F(FeedbackMessengerTest, ANewMessageReplacesTheOldOneAndItsTimer)
     feedback_.showError(QStringLiteral("First"));
     clock_.advance(3s);
     feedback_.showError(QStringLiteral("Second"));
-    clock_.advance(1500ms);  // the first toast's four seconds are over
+    clock_.advance(1500ms); // the first toast's four seconds are over
     ASSERT_NE(messenger_.currentToast(), nullptr);
     EXPECT_EQ(messenger_.currentToast()->message(), QStringLiteral("Second"));
     clock_.advance(2600ms);
@@ -230,7 +235,7 @@ TEST_F(FeedbackMessengerTest, LongMessageIsCutInTheToastOnlyAndCopiedWhole)
 
 TEST_F(FeedbackMessengerTest, APressAnywhereElseDismissesAndCloseCloses)
 {
-    for (int width : {1024, 640}) {
+    for (int width : { 1024, 640 }) {
         SCOPED_TRACE(width);
         resize(width);
         feedback_.showError(QStringLiteral("Could not connect."));

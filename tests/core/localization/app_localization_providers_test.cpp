@@ -12,8 +12,8 @@ using sandbox::ResponseOverride;
 using test::runTask;
 using test::waitUntil;
 
-const QString tamilSave = u"சேமி"_qs;    // built in
-const QString hindiSave = u"सहेजें"_qs;  // from the sandbox's pack
+const QString tamilSave = u"சேமி"_qs; // built in
+const QString hindiSave = u"सहेजें"_qs; // from the sandbox's pack
 
 class AppLocalizationProvidersTest : public testing::Test {
 protected:
@@ -73,17 +73,19 @@ TEST_F(AppLocalizationProvidersTest, ScreensFollowTheLanguageThroughTheirScope)
     const AppLocalizationRef localization(*scope);
     QStringList codes;
     QStringList saveTexts;
-    EXPECT_EQ(localization.watchTranslations([&](const AppTranslations& set) { codes.append(set.localeCode()); })
-                  .localeCode(),
-              u"en"_qs);
-    EXPECT_EQ(localization.tr(u"common.save"_qs, u"Save"_qs, [&](const QString& text) { saveTexts.append(text); }),
-              u"Save"_qs);
+    EXPECT_EQ(
+        localization.watchTranslations([&](const AppTranslations& set) { codes.append(set.localeCode()); })
+            .localeCode(),
+        u"en"_qs);
+    EXPECT_EQ(
+        localization.tr(u"common.save"_qs, u"Save"_qs, [&](const QString& text) { saveTexts.append(text); }),
+        u"Save"_qs);
 
     select(u"hi"_qs);
     ASSERT_TRUE(waitUntil([&] { return saveTexts.contains(hindiSave); }));
     EXPECT_EQ(codes.last(), u"hi"_qs);
     // Once for the language, once for its loaded pack.
-    EXPECT_EQ(saveTexts, (QStringList{u"सेव"_qs, hindiSave}));
+    EXPECT_EQ(saveTexts, (QStringList { u"सेव"_qs, hindiSave }));
 
     delete scope;
     select(u"en"_qs);

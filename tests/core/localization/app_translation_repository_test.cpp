@@ -28,8 +28,8 @@ protected:
 
     std::optional<QString> setting(const QString& key)
     {
-        const auto row =
-            runTask(database()->localSettings().select().where(LocalSettings::key.equals(key)).getSingle());
+        const auto row
+            = runTask(database()->localSettings().select().where(LocalSettings::key.equals(key)).getSingle());
         return row ? std::optional<QString>(row->value) : std::nullopt;
     }
     void setSetting(const QString& key, const QString& value)
@@ -51,12 +51,13 @@ protected:
 TEST_F(AppTranslationRepositoryTest, EnglishIsNeverRequested)
 {
     EXPECT_EQ(runTask(repository()->loadTranslations(u"en"_qs)), AppTranslations(u"en"_qs));
-    setSetting(u"translation_pack_en"_qs, uR"({"locale":"en","version":"1","strings":{"common.save":"Keep"}})"_qs);
+    setSetting(
+        u"translation_pack_en"_qs, uR"({"locale":"en","version":"1","strings":{"common.save":"Keep"}})"_qs);
     EXPECT_EQ(runTask(repository()->loadTranslations(u"en"_qs)).t(u"common.save"_qs, u"Save"_qs), u"Keep"_qs);
     EXPECT_TRUE(packRequests(u"en"_qs).isEmpty());
 
     // Other spellings of English are other languages.
-    for (const QString& code : {u"en-GB"_qs, u"EN"_qs}) {
+    for (const QString& code : { u"en-GB"_qs, u"EN"_qs }) {
         EXPECT_EQ(runTask(repository()->loadTranslations(code)), AppTranslations(code));
         EXPECT_EQ(packRequests(code).size(), 1);
     }
@@ -75,7 +76,7 @@ TEST_F(AppTranslationRepositoryTest, PacksAreCachedAndAskedForWithTheirVersion)
 
     // The service has nothing newer: the stored pack is kept, written again and shown.
     setSetting(u"translation_pack_hi"_qs,
-               uR"({"locale":"hi","version":"7","strings":{"common.save":"stored text"}})"_qs);
+        uR"({"locale":"hi","version":"7","strings":{"common.save":"stored text"}})"_qs);
     const AppTranslations second = runTask(repository()->loadTranslations(u"hi"_qs));
     ASSERT_EQ(packRequests(u"hi"_qs).size(), 2);
     EXPECT_EQ(packRequests(u"hi"_qs).last().query.queryItemValue(u"current_version"_qs), u"7"_qs);
@@ -87,24 +88,26 @@ TEST_F(AppTranslationRepositoryTest, FailuresFallBackToTheStoredPackSilently)
 {
     setSetting(u"translation_pack_ta"_qs, uR"({"locale":"ta","version":"2","strings":{"a":"stored"}})"_qs);
     // A pack whose text nests a hundred thousand objects deep.
-    const QByteArray deepPack = R"({"locale":"ta","strings":{"a":)" + QByteArray(R"({"a":)").repeated(100000) + '1'
-        + QByteArray(100001, '}') + '}';
+    const QByteArray deepPack = R"({"locale":"ta","strings":{"a":)" + QByteArray(R"({"a":)").repeated(100000)
+        + '1' + QByteArray(100001, '}') + '}';
     const ResponseOverride failures[] = {
-        ResponseOverride::answer({200, "application/json", R"({"status":true,"data":)" + deepPack + '}'}),
+        ResponseOverride::answer({ 200, "application/json", R"({"status":true,"data":)" + deepPack + '}' }),
         ResponseOverride::closeConnection(),
-        ResponseOverride::answer(SandboxReply::json(500, Json{{"status", false}, {"message", "down"}})),
+        ResponseOverride::answer(
+            SandboxReply::json(500, Json { { "status", false }, { "message", "down" } })),
         ResponseOverride::answer(SandboxReply::html(200, "<html></html>")),
-        ResponseOverride::answer(SandboxReply::json(200, Json{{"status", true}, {"data", Json::array({1})}})),
+        ResponseOverride::answer(
+            SandboxReply::json(200, Json { { "status", true }, { "data", Json::array({ 1 }) } })),
     };
     for (const ResponseOverride& failure : failures) {
         answerPack(u"ta"_qs, failure);
         EXPECT_EQ(runTask(repository()->loadTranslations(u"ta"_qs)),
-                  AppTranslations(u"ta"_qs, {{u"a"_qs, u"stored"_qs}}));
+            AppTranslations(u"ta"_qs, { { u"a"_qs, u"stored"_qs } }));
     }
     EXPECT_TRUE(session.feedback.shown.empty());
 
     // An unreadable stored pack counts as none.
-    for (const QString& unreadable : {u"not json"_qs, QString::fromUtf8(deepPack)}) {
+    for (const QString& unreadable : { u"not json"_qs, QString::fromUtf8(deepPack) }) {
         setSetting(u"translation_pack_ta"_qs, unreadable);
         EXPECT_EQ(runTask(repository()->loadTranslations(u"ta"_qs)), AppTranslations(u"ta"_qs));
         EXPECT_EQ(setting(u"translation_pack_ta"_qs), unreadable);
@@ -113,19 +116,24 @@ TEST_F(AppTranslationRepositoryTest, FailuresFallBackToTheStoredPackSilently)
 
 TEST_F(AppTranslationRepositoryTest, APackIsStoredUnderItsOwnLocaleOrTheCodeAskedFor)
 {
-    answerPack(u"ta"_qs, ResponseOverride::answer(SandboxReply::json(
-                             200, Json{{"status", true}, {"data", {{"version", "5"}, {"strings", {{"a", "A"}}}}}})));
-    EXPECT_EQ(runTask(repository()->loadTranslations(u"ta"_qs)), AppTranslations(u"ta"_qs, {{u"a"_qs, u"A"_qs}}));
+    answerPack(u"ta"_qs,
+        ResponseOverride::answer(SandboxReply::json(200,
+            Json {
+                { "status", true }, { "data", { { "version", "5" }, { "strings", { { "a", "A" } } } } } })));
+    EXPECT_EQ(runTask(repository()->loadTranslations(u"ta"_qs)),
+        AppTranslations(u"ta"_qs, { { u"a"_qs, u"A"_qs } }));
     EXPECT_EQ(stored(setting(u"translation_pack_ta"_qs))["locale"], "ta");
     EXPECT_FALSE(setting(u"translation_pack_en"_qs).has_value());
     runTask(repository()->loadTranslations(u"ta"_qs));
     EXPECT_EQ(packRequests(u"ta"_qs).last().query.queryItemValue(u"current_version"_qs), u"5"_qs);
 
-    answerPack(u"ta-IN"_qs, ResponseOverride::answer(SandboxReply::json(
-                                200, Json{{"status", true}, {"data", {{"locale", "ta"}, {"strings", {{"b", "B"}}}}}})));
+    answerPack(u"ta-IN"_qs,
+        ResponseOverride::answer(SandboxReply::json(200,
+            Json {
+                { "status", true }, { "data", { { "locale", "ta" }, { "strings", { { "b", "B" } } } } } })));
     EXPECT_EQ(runTask(repository()->loadTranslations(u"ta-IN"_qs)),
-              AppTranslations(u"ta-IN"_qs, {{u"b"_qs, u"B"_qs}}));
-    EXPECT_EQ(stored(setting(u"translation_pack_ta"_qs))["strings"], (Json{{"b", "B"}}));
+        AppTranslations(u"ta-IN"_qs, { { u"b"_qs, u"B"_qs } }));
+    EXPECT_EQ(stored(setting(u"translation_pack_ta"_qs))["strings"], (Json { { "b", "B" } }));
 }
 
 TEST_F(AppTranslationRepositoryTest, TheCodeIsOnePathSegment)
@@ -144,7 +152,7 @@ TEST_F(AppTranslationRepositoryTest, LanguagesAreMergedStoredAndReusedOffline)
         }
         return list;
     };
-    const QStringList builtIn{u"en"_qs, u"ml"_qs, u"hi"_qs, u"ta"_qs, u"bn"_qs};
+    const QStringList builtIn { u"en"_qs, u"ml"_qs, u"hi"_qs, u"ta"_qs, u"bn"_qs };
     const QString path = u"/api/v1/translations/languages"_qs;
 
     session.sandbox.service().setOverride(path, ResponseOverride::closeConnection());
@@ -152,17 +160,18 @@ TEST_F(AppTranslationRepositoryTest, LanguagesAreMergedStoredAndReusedOffline)
     EXPECT_FALSE(setting(u"translation_languages"_qs).has_value());
 
     session.sandbox.service().clearOverrides();
-    EXPECT_EQ(codes(runTask(repository()->fetchLanguages())), builtIn + QStringList{u"kn"_qs});
+    EXPECT_EQ(codes(runTask(repository()->fetchLanguages())), builtIn + QStringList { u"kn"_qs });
     const Json list = stored(setting(u"translation_languages"_qs));
     ASSERT_EQ(list.size(), 6u);
-    EXPECT_EQ(list[5], (Json{{"locale", "kn"}, {"name", "Kannada"}, {"native_name", "ಕನ್ನಡ"}, {"version", "1"},
-                             {"is_default", false}, {"is_rtl", false}}));
+    EXPECT_EQ(list[5],
+        (Json { { "locale", "kn" }, { "name", "Kannada" }, { "native_name", "ಕನ್ನಡ" }, { "version", "1" },
+            { "is_default", false }, { "is_rtl", false } }));
 
-    for (const ResponseOverride& answer :
-         {ResponseOverride::closeConnection(),
-          ResponseOverride::answer(SandboxReply::json(200, Json{{"status", true}, {"data", nullptr}}))}) {
+    for (const ResponseOverride& answer : { ResponseOverride::closeConnection(),
+             ResponseOverride::answer(
+                 SandboxReply::json(200, Json { { "status", true }, { "data", nullptr } })) }) {
         session.sandbox.service().setOverride(path, answer);
-        EXPECT_EQ(codes(runTask(repository()->fetchLanguages())), builtIn + QStringList{u"kn"_qs});
+        EXPECT_EQ(codes(runTask(repository()->fetchLanguages())), builtIn + QStringList { u"kn"_qs });
     }
     EXPECT_TRUE(session.feedback.shown.empty());
 }
@@ -170,10 +179,10 @@ TEST_F(AppTranslationRepositoryTest, LanguagesAreMergedStoredAndReusedOffline)
 TEST_F(AppTranslationRepositoryTest, SelectedCodeIsWatchedTrimmedAndStoredAsGiven)
 {
     QStringList seen;
-    const StreamSubscription subscription =
-        repository()->watchSelectedLocale().listen([&seen](const QString& code) { seen.append(code); });
+    const StreamSubscription subscription
+        = repository()->watchSelectedLocale().listen([&seen](const QString& code) { seen.append(code); });
     ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
-    EXPECT_EQ(seen, QStringList{u"en"_qs});
+    EXPECT_EQ(seen, QStringList { u"en"_qs });
 
     runTask(repository()->selectLocale(u" ml "_qs));
     ASSERT_TRUE(test::waitUntil([&] { return seen.last() == u"ml"_qs; }));

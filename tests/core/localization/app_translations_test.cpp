@@ -39,8 +39,9 @@ TEST(AppTranslationsTest, LookupOrderFromPackToBuiltInTextsToFallback)
     files.write("ta", R"({"login_and_language": {}, "ui": {"common.save": "சேமி"}})");
     const BuiltInTexts builtIn = files.load();
 
-    const AppTranslations pack(QStringLiteral("ml-IN"), {{QStringLiteral("common.back"), QStringLiteral(" ")},
-                                                        {QStringLiteral("common.add"), text(" ചേർക്കുക ")}});
+    const AppTranslations pack(QStringLiteral("ml-IN"),
+        { { QStringLiteral("common.back"), QStringLiteral(" ") },
+            { QStringLiteral("common.add"), text(" ചേർക്കുക ") } });
     const struct {
         const AppTranslations set;
         const char* key;
@@ -48,22 +49,23 @@ TEST(AppTranslationsTest, LookupOrderFromPackToBuiltInTextsToFallback)
         const char* expected;
     } cases[] = {
         // The pack wins and its text is returned untrimmed.
-        {pack, "common.add", "Add", " ചേർക്കുക "},
+        { pack, "common.add", "Add", " ചേർക്കുക " },
         // A blank pack text falls through to the built-in text of the language part.
-        {pack, "common.back", "Back", "ബാക്ക്"},
+        { pack, "common.back", "Back", "ബാക്ക്" },
         // The sign-in table comes before the screen table.
-        {pack, "common.save", "Save", "login table"},
-        {pack, "auth.login.continue", "Continue", "തുടരുക"},
+        { pack, "common.save", "Save", "login table" },
+        { pack, "auth.login.continue", "Continue", "തുടരുക" },
         // A blank built-in text falls through to the fallback.
-        {pack, "common.close", "Close", "Close"},
-        {pack, "missing.key", "", ""},
-        {AppTranslations(QStringLiteral("ta_IN")), "common.save", "Save", "சேமி"},
-        {AppTranslations(QStringLiteral("ta")), "common.save", "Save", "சேமி"},
-        {AppTranslations(QStringLiteral("en")), "common.save", "Save", "Save"},
-        {AppTranslations(QStringLiteral("fr")), "common.save", "Save", "Save"},
-        {AppTranslations(QStringLiteral("hi")), "common.save", "Save", "Save"},
-        {AppTranslations(QStringLiteral("en"), {{QStringLiteral("common.save"), QStringLiteral("Store")}}), "common.save",
-         "Save", "Store"},
+        { pack, "common.close", "Close", "Close" },
+        { pack, "missing.key", "", "" },
+        { AppTranslations(QStringLiteral("ta_IN")), "common.save", "Save", "சேமி" },
+        { AppTranslations(QStringLiteral("ta")), "common.save", "Save", "சேமி" },
+        { AppTranslations(QStringLiteral("en")), "common.save", "Save", "Save" },
+        { AppTranslations(QStringLiteral("fr")), "common.save", "Save", "Save" },
+        { AppTranslations(QStringLiteral("hi")), "common.save", "Save", "Save" },
+        { AppTranslations(
+              QStringLiteral("en"), { { QStringLiteral("common.save"), QStringLiteral("Store") } }),
+            "common.save", "Save", "Store" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.set.t(text(c.key), text(c.fallback), builtIn), text(c.expected))
@@ -75,17 +77,23 @@ TEST(AppTranslationsTest, ShippedTextsAnswerRegionCodesAndKeepPlaceholders)
 {
     const AppTranslations bengali(QStringLiteral("bn-IN"));
     EXPECT_EQ(bengali.t(QStringLiteral("common.save"), QStringLiteral("Save")), text("সেভ"));
-    EXPECT_EQ(AppTranslations(QStringLiteral("ml")).t(QStringLiteral("pos.send_kot"), QStringLiteral("Send KOT")),
-              text("KOT അയയ്ക്കുക"));
-    EXPECT_EQ(AppTranslations(QStringLiteral("hi")).t(QStringLiteral("language.choose"), QStringLiteral("Choose language")),
-              text("भाषा चुनें"));
+    EXPECT_EQ(
+        AppTranslations(QStringLiteral("ml")).t(QStringLiteral("pos.send_kot"), QStringLiteral("Send KOT")),
+        text("KOT അയയ്ക്കുക"));
+    EXPECT_EQ(AppTranslations(QStringLiteral("hi"))
+                  .t(QStringLiteral("language.choose"), QStringLiteral("Choose language")),
+        text("भाषा चुनें"));
 
-    const QString english = AppTranslations(QStringLiteral("en")).t(QStringLiteral("kitchen.items.prepared_count"),
-                                                                    QStringLiteral("{done}/{total} items checked"));
-    EXPECT_EQ(QString(english).replace(QStringLiteral("{done}"), QStringLiteral("2")).replace(QStringLiteral("{total}"), QStringLiteral("5")),
-              u"2/5 items checked");
-    const QString tamil = AppTranslations(QStringLiteral("ta-IN")).t(QStringLiteral("kitchen.items.prepared_count"),
-                                                                    QStringLiteral("{done}/{total} items checked"));
+    const QString english = AppTranslations(QStringLiteral("en"))
+                                .t(QStringLiteral("kitchen.items.prepared_count"),
+                                    QStringLiteral("{done}/{total} items checked"));
+    EXPECT_EQ(QString(english)
+                  .replace(QStringLiteral("{done}"), QStringLiteral("2"))
+                  .replace(QStringLiteral("{total}"), QStringLiteral("5")),
+        u"2/5 items checked");
+    const QString tamil = AppTranslations(QStringLiteral("ta-IN"))
+                              .t(QStringLiteral("kitchen.items.prepared_count"),
+                                  QStringLiteral("{done}/{total} items checked"));
     EXPECT_TRUE(tamil.contains(u"{done}") && tamil.contains(u"{total}")) << tamil.toStdString();
     EXPECT_NE(tamil, QStringLiteral("{done}/{total} items checked"));
 }
@@ -97,24 +105,31 @@ TEST(AppTranslationsTest, MissingOrBrokenFilesGiveEmptyTables)
     files.write("hi", R"(["not", "an", "object"])");
     files.write("ta", R"({"login_and_language": [], "ui": {"a": 5, "b": null, "c": "சரி"}})");
     const BuiltInTexts builtIn = files.load();
-    for (const char* code : {"ml", "hi", "bn"}) {
-        EXPECT_EQ(AppTranslations(QString::fromLatin1(code)).t(QStringLiteral("a"), QStringLiteral("A"), builtIn), u"A");
+    for (const char* code : { "ml", "hi", "bn" }) {
+        EXPECT_EQ(
+            AppTranslations(QString::fromLatin1(code)).t(QStringLiteral("a"), QStringLiteral("A"), builtIn),
+            u"A");
     }
     const AppTranslations tamil(QStringLiteral("ta"));
     EXPECT_EQ(tamil.t(QStringLiteral("a"), QStringLiteral("A"), builtIn), u"A");
     EXPECT_EQ(tamil.t(QStringLiteral("b"), QStringLiteral("B"), builtIn), u"B");
     EXPECT_EQ(tamil.t(QStringLiteral("c"), QStringLiteral("C"), builtIn), text("சரி"));
-    EXPECT_EQ(tamil.t(QStringLiteral("c"), QStringLiteral("C"), BuiltInTexts::load(QStringLiteral("/nonexistent"))), u"C");
+    EXPECT_EQ(
+        tamil.t(QStringLiteral("c"), QStringLiteral("C"), BuiltInTexts::load(QStringLiteral("/nonexistent"))),
+        u"C");
 }
 
 TEST(AppTranslationsTest, TheSetOfTheSelectedLanguageIsNeverAnotherLanguagesPack)
 {
-    const AppTranslations malayalam(QStringLiteral("ml"), {{QStringLiteral("k"), QStringLiteral("v")}});
+    const AppTranslations malayalam(QStringLiteral("ml"), { { QStringLiteral("k"), QStringLiteral("v") } });
     EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ml"), malayalam), malayalam);
-    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("hi"), malayalam), AppTranslations(QStringLiteral("hi")));
-    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ml-IN"), malayalam), AppTranslations(QStringLiteral("ml-IN")));
+    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("hi"), malayalam),
+        AppTranslations(QStringLiteral("hi")));
+    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ml-IN"), malayalam),
+        AppTranslations(QStringLiteral("ml-IN")));
     EXPECT_EQ(AppTranslations::forSelection(std::nullopt, malayalam), AppTranslations(QStringLiteral("en")));
-    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ta"), std::nullopt), AppTranslations(QStringLiteral("ta")));
+    EXPECT_EQ(AppTranslations::forSelection(QStringLiteral("ta"), std::nullopt),
+        AppTranslations(QStringLiteral("ta")));
 
     EXPECT_EQ(AppTranslations::languagePart(QStringLiteral("bn-IN")), u"bn");
     EXPECT_EQ(AppTranslations::languagePart(QStringLiteral("zh_Hant_TW")), u"zh");
@@ -128,18 +143,18 @@ TEST(TranslationKeyTest, KeysDerivedFromLabels)
         const char* label;
         const char* key; // nullptr: no key
     } cases[] = {
-        {"section", "Today's delivery overview", "section.today.s.delivery.overview"},
-        {"section", "Quick Actions", "section.quick.actions"},
-        {"page", "POS Billing", "page.pos.billing"},
-        {"stat", "Today sales", "stat.today.sales"},
-        {"stat", "Cash & Card", "stat.cash.and.card"},
-        {"page", "Café", "page.caf"},
-        {"section", "(New) order!", "section.new.order"},
-        {"nav", "  Out-for-delivery  ", "nav.out.for.delivery"},
-        {"role", "മെനു Menu 2", "role.menu.2"},
-        {"page", "--", nullptr},
-        {"page", "", nullptr},
-        {"page", "ഭാഷ", nullptr},
+        { "section", "Today's delivery overview", "section.today.s.delivery.overview" },
+        { "section", "Quick Actions", "section.quick.actions" },
+        { "page", "POS Billing", "page.pos.billing" },
+        { "stat", "Today sales", "stat.today.sales" },
+        { "stat", "Cash & Card", "stat.cash.and.card" },
+        { "page", "Café", "page.caf" },
+        { "section", "(New) order!", "section.new.order" },
+        { "nav", "  Out-for-delivery  ", "nav.out.for.delivery" },
+        { "role", "മെനു Menu 2", "role.menu.2" },
+        { "page", "--", nullptr },
+        { "page", "", nullptr },
+        { "page", "ഭാഷ", nullptr },
     };
     for (const auto& c : cases) {
         const QString prefix = text(c.prefix);

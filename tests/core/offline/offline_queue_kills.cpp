@@ -41,7 +41,7 @@ const QString restaurantCode = QStringLiteral("DOVR2026");
 const QString agentMobile = QStringLiteral("9847000008");
 const QString agentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
 // The agent who queues every write; the replaying child sends them in that agent's session.
-const QueueOwner agent{agentId, QStringLiteral("Anil Kumar")};
+const QueueOwner agent { agentId, QStringLiteral("Anil Kumar") };
 const QString notesPrefix = QStringLiteral("kill run ");
 
 struct RunOptions {
@@ -190,8 +190,8 @@ void queueOffline(test::SessionFixture& fixture, int writes)
         const Json body { { "agent_id", agentId.toStdString() }, { "expense_type", "petrol" },
             { "amount", 100 + index },
             { "notes", QString(notesPrefix + QString::number(index)).toStdString() } };
-        test::runTask(
-            queue->enqueue(agent, storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
+        test::runTask(queue->enqueue(
+            agent, storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
     }
     test::runTask(database->close());
     if (service.start() == 0) {

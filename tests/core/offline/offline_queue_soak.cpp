@@ -35,10 +35,10 @@ TEST(OfflineQueueSoak, TwoThousandWritesQueuedOfflineEachReachTheServiceOnce)
             session.insert(
                 LocalExpensesCompanion::insert(localId, agentId, QStringLiteral("petrol"), amount, now));
         };
-        const Json body{{"agent_id", agentId.toStdString()}, {"expense_type", "petrol"}, {"amount", 100 + index},
-                        {"notes", "soak " + std::to_string(index)}};
-        test::runTask(
-            queue->enqueue(f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
+        const Json body { { "agent_id", agentId.toStdString() }, { "expense_type", "petrol" },
+            { "amount", 100 + index }, { "notes", "soak " + std::to_string(index) } };
+        test::runTask(queue->enqueue(
+            f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), body, localId));
     }
     ASSERT_EQ(test::runTask(queue->pendingCount()), writes);
     qInfo() << "queued" << writes << "writes offline in" << timer.restart() << "ms";
@@ -61,11 +61,12 @@ TEST(OfflineQueueSoak, TwoThousandWritesQueuedOfflineEachReachTheServiceOnce)
     EXPECT_EQ(std::count(received.begin(), received.end(), 1), writes);
 
     // Each local expense now has the service's id; a pull finds them all, once each.
-    test::runTask(f.session.container.read(expensesRepositoryProvider)->syncExpenses(), std::chrono::minutes(5));
+    test::runTask(
+        f.session.container.read(expensesRepositoryProvider)->syncExpenses(), std::chrono::minutes(5));
     const auto local = test::runTask(database->localExpenses().select().get());
     EXPECT_EQ(local.size(), std::size_t(writes));
     EXPECT_TRUE(std::all_of(local.begin(), local.end(),
-                            [](const LocalExpense& expense) { return !expense.id.startsWith(u"expense_"); }));
+        [](const LocalExpense& expense) { return !expense.id.startsWith(u"expense_"); }));
 }
 
 } // namespace

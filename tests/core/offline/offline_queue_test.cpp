@@ -14,7 +14,8 @@ namespace {
 
 using std::chrono::seconds;
 
-const Json expense{{"agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0"}, {"expense_type", "petrol"}, {"amount", 120}};
+const Json expense { { "agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" }, { "expense_type", "petrol" },
+    { "amount", 120 } };
 
 class OfflineQueueTest : public ::testing::Test {
 protected:
@@ -28,7 +29,8 @@ protected:
 TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
 {
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("post"), QStringLiteral("/expenses"), expense));
+    test::runTask(
+        f.queue()->enqueue(f.owner(), {}, QStringLiteral("post"), QStringLiteral("/expenses"), expense));
     auto rows = f.queuedWrites();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].method, u"POST");
@@ -39,7 +41,7 @@ TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
 
     // Each further failure lengthens the wait: 15, 60, 300 and 900 s, then no automatic try at all.
     qint64 expected = 1;
-    for (const int wait : {15, 60, 300, 900}) {
+    for (const int wait : { 15, 60, 300, 900 }) {
         f.clock.advance(seconds(wait - 1));
         EXPECT_NO_THROW(replay()) << "tried after " << wait - 1 << " s";
         EXPECT_EQ(f.queuedWrites()[0].retryCount, expected);
@@ -60,8 +62,9 @@ TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
 TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachable)
 {
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
-    const QString refused = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", " "}});
-    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "Anu"}});
+    const QString refused
+        = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", " " } });
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "Anu" } });
     replay();
     auto rows = f.queuedWrites();
     ASSERT_EQ(rows.size(), 1u);
@@ -72,11 +75,13 @@ TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachabl
     EXPECT_EQ(test::runTask(f.queue()->blockingCount(f.owner().id)), 0);
 
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
-    const QString unanswered = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/orders"), Json{{"items", Json::array()}});
-    const QString untouched = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
+    const QString unanswered = f.storeQueuedWrite(
+        QStringLiteral("POST"), QStringLiteral("/orders"), Json { { "items", Json::array() } });
+    const QString untouched
+        = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
     // An answer that is no envelope: code 900, as when no answer comes.
-    f.session.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/orders"), sandbox::ResponseOverride::answer(sandbox::SandboxReply::html(502, "<html>")));
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/orders"),
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply::html(502, "<html>")));
     f.session.sandbox.service().requestLog().clear();
     try {
         replay();
@@ -84,7 +89,8 @@ TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachabl
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), app_error_code::noUsableAnswer);
     }
-    EXPECT_EQ(f.requests(), (QStringList{QStringLiteral("POST /expenses"), QStringLiteral("POST /orders")}));
+    EXPECT_EQ(
+        f.requests(), (QStringList { QStringLiteral("POST /expenses"), QStringLiteral("POST /orders") }));
     rows = f.queuedWrites();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].id, unanswered);
@@ -98,10 +104,10 @@ TEST_F(OfflineQueueTest, AnAnswerNestedTooDeepEndsThePassAndKeepsTheWrite)
 {
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
     const int depth = 100000;
-    const QByteArray deep = R"({"status":true,"code":100,"data":)" + QByteArray(R"({"a":)").repeated(depth) + '1'
-        + QByteArray(depth, '}') + '}';
+    const QByteArray deep = R"({"status":true,"code":100,"data":)" + QByteArray(R"({"a":)").repeated(depth)
+        + '1' + QByteArray(depth, '}') + '}';
     f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/expenses"),
-                                            sandbox::ResponseOverride::answer({200, "application/json", deep}));
+        sandbox::ResponseOverride::answer({ 200, "application/json", deep }));
     try {
         replay();
         ADD_FAILURE() << "the pass should have failed";
@@ -115,8 +121,9 @@ TEST_F(OfflineQueueTest, AnAnswerNestedTooDeepEndsThePassAndKeepsTheWrite)
 
 TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirst)
 {
-    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "First"}});
-    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", "Exhausted"}}, 5);
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "First" } });
+    f.storeQueuedWrite(
+        QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "Exhausted" } }, 5);
     replay(true);
     const auto& log = f.session.sandbox.service().requestLog().entries();
     ASSERT_EQ(log.size(), 2);
@@ -134,7 +141,8 @@ TEST_F(OfflineQueueTest, NothingIsSentWithoutATokenOrInTheDemoRestaurant)
 
     f.signIn(QStringLiteral("9847100001"), QStringLiteral("HALVRI01"));
     try {
-        test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+        test::runTask(
+            f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
         ADD_FAILURE() << "the demo restaurant accepted a change";
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), app_error_code::demoReadOnly);
@@ -146,14 +154,14 @@ TEST_F(OfflineQueueTest, NothingIsSentWithoutATokenOrInTheDemoRestaurant)
 TEST_F(OfflineQueueTest, PassesStartedTogetherSendEachWriteOnce)
 {
     for (int index = 0; index < 5; ++index) {
-        f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", index}});
+        f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", index } });
     }
     const auto queue = f.queue();
     std::vector<QCoro::Task<>> passes;
     passes.push_back(queue->replay(f.owner()));
     passes.push_back(queue->replay(f.owner(), true));
-    passes.push_back(queue->enqueue(f.owner(), 
-        {}, QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "late" } }));
+    passes.push_back(queue->enqueue(
+        f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "late" } }));
     passes.push_back(queue->replay(f.owner()));
     for (auto& pass : passes) {
         test::runTask(std::move(pass));
@@ -178,7 +186,8 @@ TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
     const auto failedSubscription = container.listen(failedOfflineQueueCountProvider, remember(failed));
     f.settle([&] { return pending == 0 && failed == 0; });
     f.takeServiceDown();
-    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    test::runTask(
+        f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     f.settle([&] { return pending == 1 && failed == 1; });
     // A write without a body: "{}"; tried at once too, since the first one waits.
     test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("DELETE"), QStringLiteral("/agents/x")));
@@ -186,7 +195,8 @@ TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
     f.settle([&] { return pending == 2 && failed == 2; });
     // The failed count is read again when the table changes, not as time passes.
     f.clock.advance(seconds(15));
-    test::runTask(f.database()->localSettings().upsert(LocalSettingsCompanion::insert(QStringLiteral("k"), QStringLiteral("v"))));
+    test::runTask(f.database()->localSettings().upsert(
+        LocalSettingsCompanion::insert(QStringLiteral("k"), QStringLiteral("v"))));
     EXPECT_EQ(failed, 2);
 }
 
@@ -196,7 +206,8 @@ TEST_F(OfflineQueueTest, AWriteWhoseAnswerWasLostIsAppliedOnceWhenSentAgain)
     const auto appliedExpenses
         = [&] { return service.records().of(service.store().tenants().front()).expenses.size(); };
     service.setOverride(QStringLiteral("/api/v1/expenses"), sandbox::ResponseOverride::loseAnswer(), "POST");
-    test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    test::runTask(
+        f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
     ASSERT_EQ(f.queuedWrites().size(), 1u);
     const QByteArray rowId = f.queuedWrites()[0].id.toUtf8();
     EXPECT_EQ(appliedExpenses(), 1u);
@@ -251,8 +262,8 @@ TEST_F(OfflineQueueTest, ALocalChangeAndItsQueuedWriteAreStoredTogetherOrNotAtAl
             refuseQueueInserts(true);
         }
         const bool succeeds = !c.localChangeFails && !c.queueInsertFails;
-        auto enqueued = f.queue()->enqueue(f.owner(), 
-            storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), expense, localId);
+        auto enqueued = f.queue()->enqueue(
+            f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/expenses"), expense, localId);
         if (succeeds) {
             EXPECT_NO_THROW(test::runTask(std::move(enqueued)));
         } else {
@@ -294,7 +305,8 @@ TEST_F(OfflineQueueTest, AWriteGoesOutOnlyInTheSessionOfTheMemberWhoQueuedIt)
     replay();
     const auto sent = f.session.sandbox.requestsTo(QStringLiteral("/expenses"));
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + f.session.secret(QStringLiteral("access_token"))->toUtf8());
+    EXPECT_EQ(sent[0].header("Authorization"),
+        "Bearer " + f.session.secret(QStringLiteral("access_token"))->toUtf8());
     EXPECT_TRUE(f.queuedWrites().empty());
 }
 
@@ -304,10 +316,10 @@ TEST_F(OfflineQueueTest, ASessionThatEndsDuringAPassLeavesTheRestAsItWas)
         f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense);
     }
     // The session ended on the service: the write is refused and so is the renewal.
-    for (const char* path : {"/api/v1/expenses", "/api/v1/auth/refresh"}) {
-        f.session.sandbox.service().setOverride(
-            QString::fromLatin1(path), sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
-                                           401, Json{{"status", false}, {"code", 210}, {"message", "Signed out."}})));
+    for (const char* path : { "/api/v1/expenses", "/api/v1/auth/refresh" }) {
+        f.session.sandbox.service().setOverride(QString::fromLatin1(path),
+            sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
+                401, Json { { "status", false }, { "code", 210 }, { "message", "Signed out." } })));
     }
     try {
         replay();

@@ -29,7 +29,7 @@ TEST(OfflineRetryPolicyTest, BackOffGrowsWithFailuresAndEndsAtFive)
     const struct {
         qint64 count;
         int waitSeconds; // -1: never sent automatically
-    } cases[] = {{-1, 0}, {0, 0}, {1, 15}, {2, 60}, {3, 300}, {4, 900}, {5, -1}, {6, -1}};
+    } cases[] = { { -1, 0 }, { 0, 0 }, { 1, 15 }, { 2, 60 }, { 3, 300 }, { 4, 900 }, { 5, -1 }, { 6, -1 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         if (c.waitSeconds < 0) {
@@ -37,15 +37,17 @@ TEST(OfflineRetryPolicyTest, BackOffGrowsWithFailuresAndEndsAtFive)
             continue;
         }
         EXPECT_TRUE(offline_retry::canReplayAutomatically(rowTried(c.count, std::nullopt), now));
-        EXPECT_TRUE(offline_retry::canReplayAutomatically(rowTried(c.count, now.addSecs(-c.waitSeconds)), now));
+        EXPECT_TRUE(
+            offline_retry::canReplayAutomatically(rowTried(c.count, now.addSecs(-c.waitSeconds)), now));
         if (c.waitSeconds > 0) {
-            EXPECT_FALSE(offline_retry::canReplayAutomatically(rowTried(c.count, now.addSecs(1 - c.waitSeconds)), now));
+            EXPECT_FALSE(offline_retry::canReplayAutomatically(
+                rowTried(c.count, now.addSecs(1 - c.waitSeconds)), now));
         }
     }
-    for (const int code : {300, 301, 302, 303, 304, 900, 901}) {
+    for (const int code : { 300, 301, 302, 303, 304, 900, 901 }) {
         EXPECT_TRUE(offline_retry::isRetryable(code)) << code;
     }
-    for (const int code : {100, 200, 201, 210, 211, 212, 305, 310, 899, 902}) {
+    for (const int code : { 100, 200, 201, 210, 211, 212, 305, 310, 899, 902 }) {
         EXPECT_FALSE(offline_retry::isRetryable(code)) << code;
     }
 }
@@ -65,9 +67,9 @@ struct Gate {
         Gate* gate;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle) const { gate->waiting = handle; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
-    Wait wait() { return Wait{this}; }
+    Wait wait() { return Wait { this }; }
     void open() { std::exchange(waiting, nullptr).resume(); }
 
     std::coroutine_handle<> waiting;
@@ -79,7 +81,8 @@ TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
     std::vector<std::pair<QString, bool>> passes; // whose, and the kind of each pass that ran
     Gate gate;
     int finished = 0;
-    const auto request = [&](bool prioritized, bool afterRunning, QString owner = u"anil"_qs) -> QCoro::Task<> {
+    const auto request
+        = [&](bool prioritized, bool afterRunning, QString owner = u"anil"_qs) -> QCoro::Task<> {
         const ReplayScheduler::Pass pass = [&passes, &gate, owner](bool prioritized) -> QCoro::Task<> {
             passes.emplace_back(owner, prioritized);
             co_await gate.wait();
@@ -90,18 +93,19 @@ TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
     };
 
     auto automatic = request(false, false);
-    auto joining = request(false, false);          // served by the running pass
-    auto prioritized = request(true, false);       // needs a stronger pass: the next one
-    auto afterQueueing = request(false, true);     // must see newer rows: the next one too
+    auto joining = request(false, false); // served by the running pass
+    auto prioritized = request(true, false); // needs a stronger pass: the next one
+    auto afterQueueing = request(false, true); // must see newer rows: the next one too
     EXPECT_EQ(passes.size(), 1u);
     gate.open();
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(passes, (std::vector<std::pair<QString, bool>>{{u"anil"_qs, false}, {u"anil"_qs, true}}));
+    EXPECT_EQ(
+        passes, (std::vector<std::pair<QString, bool>> { { u"anil"_qs, false }, { u"anil"_qs, true } }));
     auto joiningPrioritized = request(false, false); // joins the prioritized pass now running
     auto anotherMember = request(false, false, u"meera"_qs); // never joins a pass of someone else
     gate.open();
     EXPECT_EQ(finished, 5);
-    EXPECT_EQ(passes.back(), (std::pair<QString, bool>{u"meera"_qs, false}));
+    EXPECT_EQ(passes.back(), (std::pair<QString, bool> { u"meera"_qs, false }));
     gate.open();
     EXPECT_EQ(finished, 6);
     EXPECT_EQ(passes.size(), 3u);

@@ -29,8 +29,9 @@ protected:
             session.insert(LocalCustomerLocationsCompanion::insert(
                 locationId, customerId, QStringLiteral("Home"), QStringLiteral("MG Road"), now));
         };
-        test::runTask(f.queue()->enqueue(f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/customers"),
-            Json { { "name", "Anu" }, { "mobile_number", "9847001234" } }, customerId));
+        test::runTask(
+            f.queue()->enqueue(f.owner(), storeLocally, QStringLiteral("POST"), QStringLiteral("/customers"),
+                Json { { "name", "Anu" }, { "mobile_number", "9847001234" } }, customerId));
     }
 
     QString customerPath() const { return u"/customers/" + customerId; }
@@ -41,10 +42,11 @@ protected:
 
 TEST_F(TemporaryRecordsTest, EditsOfARecordWaitForItsCreateAndThenNameTheServiceId)
 {
-    const Json edit{{"name", "Anu Menon"}, {"mobile_number", "9847001234"}};
+    const Json edit { { "name", "Anu Menon" }, { "mobile_number", "9847001234" } };
     const PreparedWrite prepared = test::runTask(f.queue()->prepareWrite(customerPath(), edit));
     EXPECT_TRUE(prepared.awaitsQueuedCreate);
-    EXPECT_FALSE(test::runTask(f.queue()->prepareWrite(QStringLiteral("/customers/other"), edit)).awaitsQueuedCreate);
+    EXPECT_FALSE(
+        test::runTask(f.queue()->prepareWrite(QStringLiteral("/customers/other"), edit)).awaitsQueuedCreate);
 
     f.bringServiceBack();
     // The create waits out its back-off; the edit may not go before it.
@@ -84,8 +86,8 @@ TEST_F(TemporaryRecordsTest, ARowThatAPullStoredAlreadyWinsOverTheTemporaryOne)
 {
     const QString serverId = QStringLiteral("6f1d2c3b-4a59-4e8f-9b0a-1c2d3e4f5a6b");
     const auto database = f.database();
-    test::runTask(database->localCustomers().insert(
-        LocalCustomersCompanion::insert(serverId, QStringLiteral("Anu"), QStringLiteral("9847001234"), f.clock.now())));
+    test::runTask(database->localCustomers().insert(LocalCustomersCompanion::insert(
+        serverId, QStringLiteral("Anu"), QStringLiteral("9847001234"), f.clock.now())));
     test::runTask(database->connection().transaction(
         [id = customerId, serverId](sql::Session& session) { rekeyTemporaryRecord(session, id, serverId); }));
     const auto customers = test::runTask(database->localCustomers().select().get());
@@ -96,18 +98,17 @@ TEST_F(TemporaryRecordsTest, ARowThatAPullStoredAlreadyWinsOverTheTemporaryOne)
 
 TEST_F(TemporaryRecordsTest, ARefusedCreateTakesTheWritesOfItsRecordAlongAndADiscardDropsThemAll)
 {
-    const Json edit{{"name", "Anu Menon"}, {"mobile_number", "9847001234"}};
+    const Json edit { { "name", "Anu Menon" }, { "mobile_number", "9847001234" } };
     test::runTask(f.queue()->enqueue(f.owner(), {}, QStringLiteral("PUT"), customerPath(), edit));
     f.bringServiceBack();
-    f.session.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/customers"),
-        sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
-            422, Json{{"status", false}, {"code", 201}, {"message", "This mobile number is taken."}})));
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/customers"),
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(422,
+            Json { { "status", false }, { "code", 201 }, { "message", "This mobile number is taken." } })));
     test::runTask(f.queue()->replay(f.owner(), true));
 
     // The edit could only ever name a customer the service will not make: it
     // is refused with the create, never sent, and holds no pull back.
-    EXPECT_EQ(f.requests(), QStringList{QStringLiteral("POST /customers")});
+    EXPECT_EQ(f.requests(), QStringList { QStringLiteral("POST /customers") });
     const QList<QueuedWrite> writes = test::runTask(f.queue()->queuedWrites());
     ASSERT_EQ(writes.size(), 2);
     for (const QueuedWrite& write : writes) {
@@ -118,7 +119,7 @@ TEST_F(TemporaryRecordsTest, ARefusedCreateTakesTheWritesOfItsRecordAlongAndADis
     EXPECT_EQ(test::runTask(f.queue()->blockingCount(f.owner().id)), 0);
 
     // Discarding the create drops the edit and the customer made on this device.
-    test::runTask(f.queue()->discard({writes[0].id}));
+    test::runTask(f.queue()->discard({ writes[0].id }));
     EXPECT_TRUE(f.queuedWrites().empty());
     EXPECT_EQ(test::runTask(f.database()->localCustomers().select().count()), 0);
     EXPECT_EQ(test::runTask(f.database()->localCustomerLocations().select().count()), 0);

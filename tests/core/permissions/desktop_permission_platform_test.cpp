@@ -16,14 +16,15 @@ TEST(DesktopPermissionPlatformTest, GalleryAlwaysCameraOnlyWithADevice)
 {
     QTemporaryDir devices;
     DesktopPermissionPlatform platform(devices.path());
-    for (const MediaPermission permission : {MediaPermission::photos, MediaPermission::storage}) {
+    for (const MediaPermission permission : { MediaPermission::photos, MediaPermission::storage }) {
         EXPECT_EQ(runTask(platform.status(permission)), PermissionStatus::granted);
     }
     EXPECT_EQ(runTask(platform.status(MediaPermission::camera)), PermissionStatus::denied);
-    const PermissionStatuses requested =
-        runTask(platform.request({MediaPermission::camera, MediaPermission::photos}));
-    EXPECT_EQ(requested, (PermissionStatuses{{MediaPermission::camera, PermissionStatus::denied},
-                                             {MediaPermission::photos, PermissionStatus::granted}}));
+    const PermissionStatuses requested
+        = runTask(platform.request({ MediaPermission::camera, MediaPermission::photos }));
+    EXPECT_EQ(requested,
+        (PermissionStatuses { { MediaPermission::camera, PermissionStatus::denied },
+            { MediaPermission::photos, PermissionStatus::granted } }));
     EXPECT_FALSE(runTask(platform.openAppSettings()));
 
     QFile other(devices.filePath(u"audio0"_qs));

@@ -21,16 +21,18 @@ using enum PermissionStatus;
 // Statuses the test sets, and what each request turns them into.
 class FakePlatform final : public PermissionPlatform {
 public:
-    PermissionStatuses statuses{{MediaPermission::camera, denied},
-                                {MediaPermission::photos, denied},
-                                {MediaPermission::storage, denied}};
+    PermissionStatuses statuses { { MediaPermission::camera, denied }, { MediaPermission::photos, denied },
+        { MediaPermission::storage, denied } };
     PermissionStatuses afterRequest;
     // False: the platform answers without asking anyone, as a desktop does.
     bool requestable = true;
     QList<QList<MediaPermission>> requests;
     int settingsOpened = 0;
 
-    QCoro::Task<PermissionStatus> status(MediaPermission permission) override { co_return statuses.value(permission); }
+    QCoro::Task<PermissionStatus> status(MediaPermission permission) override
+    {
+        co_return statuses.value(permission);
+    }
     bool canRequest(MediaPermission) const override { return requestable; }
     QCoro::Task<PermissionStatuses> request(QList<MediaPermission> permissions) override
     {
@@ -89,9 +91,9 @@ class MediaPermissionServiceTest : public testing::Test {
 protected:
     std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
     std::shared_ptr<FakePrompts> prompts = std::make_shared<FakePrompts>();
-    AppTranslations texts{QStringLiteral("en")};
-    std::shared_ptr<MediaPermissionService> service = std::make_shared<MediaPermissionService>(
-        platform, prompts, [this] { return texts; });
+    AppTranslations texts { QStringLiteral("en") };
+    std::shared_ptr<MediaPermissionService> service
+        = std::make_shared<MediaPermissionService>(platform, prompts, [this] { return texts; });
     QWidget screen;
 
     bool ensure(ImageSource source) { return runTask(service->ensureImageSourcePermission(&screen, source)); }
@@ -106,40 +108,38 @@ TEST_F(MediaPermissionServiceTest, StartupAsksOnceForWhatIsMissing)
         QList<QList<MediaPermission>> expectedRequests;
         int expectedDialogs;
     };
-    const QList<MediaPermission> camera{MediaPermission::camera};
-    const QList<MediaPermission> photos{MediaPermission::photos, MediaPermission::storage};
+    const QList<MediaPermission> camera { MediaPermission::camera };
+    const QList<MediaPermission> photos { MediaPermission::photos, MediaPermission::storage };
     const Case cases[] = {
-        {"everything usable", granted, limited, denied, true, {}, 0},
-        {"only the camera missing", denied, granted, denied, true, {camera}, 1},
-        {"storage counts as photo access", permanentlyDenied, denied, granted, true, {camera}, 1},
-        {"both missing", restricted, provisional, denied, true, {camera, photos}, 1},
-        {"explanation closed", denied, denied, denied, false, {}, 1},
+        { "everything usable", granted, limited, denied, true, {}, 0 },
+        { "only the camera missing", denied, granted, denied, true, { camera }, 1 },
+        { "storage counts as photo access", permanentlyDenied, denied, granted, true, { camera }, 1 },
+        { "both missing", restricted, provisional, denied, true, { camera, photos }, 1 },
+        { "explanation closed", denied, denied, denied, false, {}, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform = std::make_shared<FakePlatform>();
         prompts = std::make_shared<FakePrompts>();
         service = std::make_shared<MediaPermissionService>(platform, prompts, [this] { return texts; });
-        platform->statuses = {{MediaPermission::camera, c.camera},
-                              {MediaPermission::photos, c.photos},
-                              {MediaPermission::storage, c.storage}};
-        prompts->answers = {c.allow};
+        platform->statuses = { { MediaPermission::camera, c.camera }, { MediaPermission::photos, c.photos },
+            { MediaPermission::storage, c.storage } };
+        prompts->answers = { c.allow };
 
         runTask(service->requestStartupPermissions(&screen));
         EXPECT_EQ(platform->requests, c.expectedRequests);
         ASSERT_EQ(prompts->explanations.size(), c.expectedDialogs);
         if (c.expectedDialogs > 0) {
             EXPECT_EQ(prompts->explanations.first(),
-                      (PermissionExplanation{
-                          u"Camera and photo access"_qs,
-                          u"Dovrenta uses camera and photo access to upload food or parcel images and scan bills "
-                          "when needed."_qs,
-                          u"Allow access"_qs, u"Close"_qs}));
+                (PermissionExplanation { u"Camera and photo access"_qs,
+                    u"Dovrenta uses camera and photo access to upload food or parcel images and scan bills "
+                    "when needed."_qs,
+                    u"Allow access"_qs, u"Close"_qs }));
         }
         EXPECT_TRUE(prompts->blocked.isEmpty());
 
         // A second request in the same run does nothing, whatever happened in the first.
-        prompts->answers = {true};
+        prompts->answers = { true };
         runTask(service->requestStartupPermissions(&screen));
         EXPECT_EQ(platform->requests, c.expectedRequests);
         EXPECT_EQ(prompts->explanations.size(), c.expectedDialogs);
@@ -149,7 +149,7 @@ TEST_F(MediaPermissionServiceTest, StartupAsksOnceForWhatIsMissing)
 TEST_F(MediaPermissionServiceTest, NothingIsAskedWhereARequestCannotChangeTheAnswer)
 {
     platform->requestable = false;
-    prompts->answers = {true, true};
+    prompts->answers = { true, true };
 
     runTask(service->requestStartupPermissions(&screen));
     EXPECT_FALSE(ensure(ImageSource::camera));
@@ -171,16 +171,21 @@ TEST_F(MediaPermissionServiceTest, WithoutACameraTheImageFileIsOffered)
         std::optional<ImageSource> expected;
         int noCameraNotices;
     };
-    const PermissionStatuses noCamera{{MediaPermission::camera, denied}, {MediaPermission::photos, granted}};
+    const PermissionStatuses noCamera { { MediaPermission::camera, denied },
+        { MediaPermission::photos, granted } };
     const Case cases[] = {
-        {"camera usable", ImageSource::camera, {{MediaPermission::camera, granted}}, false, {}, ImageSource::camera, 0},
-        {"no camera, the file taken", ImageSource::camera, noCamera, false, {true}, ImageSource::gallery, 1},
-        {"no camera, cancelled", ImageSource::camera, noCamera, false, {false}, std::nullopt, 1},
-        {"no camera nor files", ImageSource::camera,
-         {{MediaPermission::camera, denied}, {MediaPermission::photos, denied}, {MediaPermission::storage, denied}},
-         false, {true}, std::nullopt, 1},
-        {"a camera that may still be allowed", ImageSource::camera, noCamera, true, {false}, std::nullopt, 0},
-        {"gallery", ImageSource::gallery, noCamera, false, {}, ImageSource::gallery, 0},
+        { "camera usable", ImageSource::camera, { { MediaPermission::camera, granted } }, false, {},
+            ImageSource::camera, 0 },
+        { "no camera, the file taken", ImageSource::camera, noCamera, false, { true }, ImageSource::gallery,
+            1 },
+        { "no camera, cancelled", ImageSource::camera, noCamera, false, { false }, std::nullopt, 1 },
+        { "no camera nor files", ImageSource::camera,
+            { { MediaPermission::camera, denied }, { MediaPermission::photos, denied },
+                { MediaPermission::storage, denied } },
+            false, { true }, std::nullopt, 1 },
+        { "a camera that may still be allowed", ImageSource::camera, noCamera, true, { false }, std::nullopt,
+            0 },
+        { "gallery", ImageSource::gallery, noCamera, false, {}, ImageSource::gallery, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,10 +198,10 @@ TEST_F(MediaPermissionServiceTest, WithoutACameraTheImageFileIsOffered)
         ASSERT_EQ(prompts->noCamera.size(), c.noCameraNotices);
         if (c.noCameraNotices > 0) {
             EXPECT_EQ(prompts->noCamera.first(),
-                      (NoCameraNotice{u"No camera found"_qs,
-                                      u"This computer has no camera that Dovrenta can use. Choose an image file "
-                                      "instead."_qs,
-                                      u"Cancel"_qs, u"Choose image file"_qs}));
+                (NoCameraNotice { u"No camera found"_qs,
+                    u"This computer has no camera that Dovrenta can use. Choose an image file "
+                    "instead."_qs,
+                    u"Cancel"_qs, u"Choose image file"_qs }));
         }
     }
 }
@@ -207,7 +212,7 @@ TEST_F(MediaPermissionServiceTest, StartupWithoutAShownContextAsksNothingAndStay
     runTask(service->requestStartupPermissions(gone));
     EXPECT_TRUE(prompts->explanations.isEmpty());
 
-    prompts->answers = {true};
+    prompts->answers = { true };
     runTask(service->requestStartupPermissions(&screen));
     EXPECT_EQ(prompts->explanations.size(), 1);
 }
@@ -225,26 +230,29 @@ TEST_F(MediaPermissionServiceTest, EnsureCameraAndGallery)
         int blocked;
         int settingsOpened;
     };
-    const PermissionStatuses noneUsable{
-        {MediaPermission::camera, denied}, {MediaPermission::photos, denied}, {MediaPermission::storage, denied}};
+    const PermissionStatuses noneUsable { { MediaPermission::camera, denied },
+        { MediaPermission::photos, denied }, { MediaPermission::storage, denied } };
     const Case cases[] = {
-        {"camera usable", ImageSource::camera, {{MediaPermission::camera, granted}}, {}, {}, true, 0, 0, 0},
-        {"storage opens the gallery", ImageSource::gallery,
-         {{MediaPermission::photos, denied}, {MediaPermission::storage, granted}}, {}, {}, true, 0, 0, 0},
-        {"camera explanation closed", ImageSource::camera, noneUsable, {{MediaPermission::camera, granted}},
-         {false}, false, 1, 0, 0},
-        {"camera granted on request", ImageSource::camera, noneUsable, {{MediaPermission::camera, limited}},
-         {true}, true, 1, 0, 0},
-        {"camera merely denied", ImageSource::camera, noneUsable, {{MediaPermission::camera, denied}}, {true},
-         false, 1, 0, 0},
-        {"camera blocked, cancel", ImageSource::camera, noneUsable,
-         {{MediaPermission::camera, permanentlyDenied}}, {true, false}, false, 1, 1, 0},
-        {"camera blocked, open settings", ImageSource::camera, noneUsable,
-         {{MediaPermission::camera, permanentlyDenied}}, {true, true}, false, 1, 1, 1},
-        {"either photo status usable after request", ImageSource::gallery, noneUsable,
-         {{MediaPermission::photos, permanentlyDenied}, {MediaPermission::storage, granted}}, {true}, true, 1, 0, 0},
-        {"storage blocked", ImageSource::gallery, noneUsable, {{MediaPermission::storage, permanentlyDenied}},
-         {true, true}, false, 1, 1, 1},
+        { "camera usable", ImageSource::camera, { { MediaPermission::camera, granted } }, {}, {}, true, 0, 0,
+            0 },
+        { "storage opens the gallery", ImageSource::gallery,
+            { { MediaPermission::photos, denied }, { MediaPermission::storage, granted } }, {}, {}, true, 0,
+            0, 0 },
+        { "camera explanation closed", ImageSource::camera, noneUsable,
+            { { MediaPermission::camera, granted } }, { false }, false, 1, 0, 0 },
+        { "camera granted on request", ImageSource::camera, noneUsable,
+            { { MediaPermission::camera, limited } }, { true }, true, 1, 0, 0 },
+        { "camera merely denied", ImageSource::camera, noneUsable, { { MediaPermission::camera, denied } },
+            { true }, false, 1, 0, 0 },
+        { "camera blocked, cancel", ImageSource::camera, noneUsable,
+            { { MediaPermission::camera, permanentlyDenied } }, { true, false }, false, 1, 1, 0 },
+        { "camera blocked, open settings", ImageSource::camera, noneUsable,
+            { { MediaPermission::camera, permanentlyDenied } }, { true, true }, false, 1, 1, 1 },
+        { "either photo status usable after request", ImageSource::gallery, noneUsable,
+            { { MediaPermission::photos, permanentlyDenied }, { MediaPermission::storage, granted } },
+            { true }, true, 1, 0, 0 },
+        { "storage blocked", ImageSource::gallery, noneUsable,
+            { { MediaPermission::storage, permanentlyDenied } }, { true, true }, false, 1, 1, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,20 +272,21 @@ TEST_F(MediaPermissionServiceTest, EnsureCameraAndGallery)
 
 TEST_F(MediaPermissionServiceTest, DialogTextsFollowTheSelectedLanguage)
 {
-    texts = AppTranslations(u"ta"_qs, {{u"permission.photos.title"_qs, u"புகைப்பட அணுகல்"_qs}});
-    platform->afterRequest = {{MediaPermission::photos, permanentlyDenied}};
-    prompts->answers = {true, false};
+    texts = AppTranslations(u"ta"_qs, { { u"permission.photos.title"_qs, u"புகைப்பட அணுகல்"_qs } });
+    platform->afterRequest = { { MediaPermission::photos, permanentlyDenied } };
+    prompts->answers = { true, false };
 
     EXPECT_FALSE(ensure(ImageSource::gallery));
     ASSERT_EQ(prompts->explanations.size(), 1);
     EXPECT_EQ(prompts->explanations.first(),
-              (PermissionExplanation{u"புகைப்பட அணுகல்"_qs,
-                                     u"We need photo access to upload existing food or parcel images."_qs,
-                                     u"Allow photos"_qs, texts.t(u"common.close"_qs, u"Close"_qs)}));
+        (PermissionExplanation { u"புகைப்பட அணுகல்"_qs,
+            u"We need photo access to upload existing food or parcel images."_qs, u"Allow photos"_qs,
+            texts.t(u"common.close"_qs, u"Close"_qs) }));
     ASSERT_EQ(prompts->blocked.size(), 1);
     EXPECT_EQ(prompts->blocked.first().message,
-              u"Photo permission is blocked. Enable it from app settings to upload images."_qs);
-    EXPECT_EQ(prompts->blocked.first().openSettingsLabel, texts.t(u"permission.open_settings"_qs, u"Open settings"_qs));
+        u"Photo permission is blocked. Enable it from app settings to upload images."_qs);
+    EXPECT_EQ(prompts->blocked.first().openSettingsLabel,
+        texts.t(u"permission.open_settings"_qs, u"Open settings"_qs));
 }
 
 TEST_F(MediaPermissionServiceTest, ContextGoneBeforeTheDialogAnswersFalse)
@@ -302,7 +311,8 @@ TEST_F(MediaPermissionServiceTest, TheProvidedServiceIsOnePerRunAndSpeaksTheSele
 
     EXPECT_FALSE(runTask(provided->ensureImageSourcePermission(&screen, ImageSource::camera)));
     ASSERT_EQ(prompts->explanations.size(), 1);
-    EXPECT_EQ(prompts->explanations.first().closeTooltip, AppTranslations(u"ta"_qs).t(u"common.close"_qs, u"Close"_qs));
+    EXPECT_EQ(prompts->explanations.first().closeTooltip,
+        AppTranslations(u"ta"_qs).t(u"common.close"_qs, u"Close"_qs));
     EXPECT_NE(prompts->explanations.first().closeTooltip, u"Close"_qs);
 }
 

@@ -16,10 +16,10 @@ namespace {
 
 using test::runTask;
 
-const PermissionExplanation explanation{u"Camera access"_qs, u"We need camera access."_qs, u"Allow camera"_qs,
-                                        u"Close"_qs};
-const PermissionBlockedPrompt blocked{u"Permission blocked"_qs, u"Camera permission is blocked."_qs, u"Cancel"_qs,
-                                      u"Open settings"_qs};
+const PermissionExplanation explanation { u"Camera access"_qs, u"We need camera access."_qs,
+    u"Allow camera"_qs, u"Close"_qs };
+const PermissionBlockedPrompt blocked { u"Permission blocked"_qs, u"Camera permission is blocked."_qs,
+    u"Cancel"_qs, u"Open settings"_qs };
 
 class PermissionDialogsTest : public testing::Test {
 protected:
@@ -39,8 +39,7 @@ protected:
         return dialog;
     }
 
-    template <typename W>
-    W* part(QDialog* dialog, const char* name)
+    template <typename W> W* part(QDialog* dialog, const char* name)
     {
         return dialog->findChild<W*>(QLatin1String(name));
     }
@@ -52,8 +51,8 @@ protected:
 TEST_F(PermissionDialogsTest, ExplanationAnswersTrueOnlyForTheAllowButton)
 {
     enum class Action { allow, close, escape };
-    const std::pair<Action, bool> cases[] = {
-        {Action::allow, true}, {Action::close, false}, {Action::escape, false}};
+    const std::pair<Action, bool> cases[]
+        = { { Action::allow, true }, { Action::close, false }, { Action::escape, false } };
     for (const auto& [action, expected] : cases) {
         auto answer = dialogs.showExplanation(&screen, explanation);
         QDialog* dialog = openDialog(PermissionDialogs::explanationDialogName);
@@ -69,7 +68,7 @@ TEST_F(PermissionDialogsTest, ExplanationAnswersTrueOnlyForTheAllowButton)
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
             labels.append(label->text());
         }
-        EXPECT_EQ(labels, (QStringList{u"Camera access"_qs, u"We need camera access."_qs}));
+        EXPECT_EQ(labels, (QStringList { u"Camera access"_qs, u"We need camera access."_qs }));
         if (action == Action::allow) {
             test::saveWidgetPng(dialog, u"permission_explanation_dialog"_qs);
             QTest::mouseClick(allow, Qt::LeftButton);
@@ -84,7 +83,7 @@ TEST_F(PermissionDialogsTest, ExplanationAnswersTrueOnlyForTheAllowButton)
 
 TEST_F(PermissionDialogsTest, BlockedPromptOffersCancelThenOpenSettings)
 {
-    for (const bool openSettings : {false, true}) {
+    for (const bool openSettings : { false, true }) {
         auto answer = dialogs.showBlockedPrompt(&screen, blocked);
         QDialog* dialog = openDialog(PermissionDialogs::blockedDialogName);
         ASSERT_NE(dialog, nullptr);

@@ -18,31 +18,33 @@ AppRealtimeEvent changed(std::initializer_list<const char*> domains, const char*
     for (const char* domain : domains) {
         list.push_back(domain);
     }
-    return {QString::fromLatin1(name), Json{{"domains", list}}};
+    return { QString::fromLatin1(name), Json { { "domains", list } } };
 }
 
 class AppRealtimeRefreshCoordinatorTest : public ::testing::Test {
 protected:
-    AppRealtimeRefreshCoordinator coordinator{{
+    AppRealtimeRefreshCoordinator coordinator { {
         .syncResource = [this](SyncResource resource) { actions.push_back(toString(resource)); },
         .refreshKitchen = [this] { actions.push_back(QStringLiteral("kitchen")); },
         .refreshPos = [this] { actions.push_back(QStringLiteral("pos")); },
-    }};
+    } };
     test::FakeClock clock;
     QStringList actions;
 };
 
 TEST_F(AppRealtimeRefreshCoordinatorTest, ABurstIsFlushedOnce300MsAfterItsLastEvent)
 {
-    coordinator.handle(changed({" Orders ", "BILLS"}));
+    coordinator.handle(changed({ " Orders ", "BILLS" }));
     clock.advance(milliseconds(200));
-    coordinator.handle(changed({"kitchen"}));
-    coordinator.handle(AppRealtimeEvent{QStringLiteral("table.locked"), Json{{"domains", {"orders"}}}});
+    coordinator.handle(changed({ "kitchen" }));
+    coordinator.handle(
+        AppRealtimeEvent { QStringLiteral("table.locked"), Json { { "domains", { "orders" } } } });
     clock.advance(milliseconds(299));
     EXPECT_TRUE(actions.isEmpty());
     clock.advance(milliseconds(1));
-    EXPECT_EQ(actions, (QStringList{QStringLiteral("SyncResource.orders"), QStringLiteral("kitchen"),
-                                    QStringLiteral("pos")}));
+    EXPECT_EQ(actions,
+        (QStringList {
+            QStringLiteral("SyncResource.orders"), QStringLiteral("kitchen"), QStringLiteral("pos") }));
     EXPECT_TRUE(coordinator.pendingDomains().isEmpty());
 }
 
@@ -52,13 +54,14 @@ TEST_F(AppRealtimeRefreshCoordinatorTest, EachDomainActsByItsRow)
         AppRealtimeEvent event;
         QStringList expected;
     } cases[] = {
-        {changed({"*"}, "app.catch_up"),
-         {QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard"), QStringLiteral("kitchen"),
-          QStringLiteral("pos")}},
-        {changed({"deliveries", "reports"}), {QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard")}},
-        {changed({"payments"}), {QStringLiteral("pos")}},
-        {changed({"menu"}), {}},
-        {AppRealtimeEvent{QStringLiteral("operations.changed"), Json::object()}, {}},
+        { changed({ "*" }, "app.catch_up"),
+            { QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard"),
+                QStringLiteral("kitchen"), QStringLiteral("pos") } },
+        { changed({ "deliveries", "reports" }),
+            { QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard") } },
+        { changed({ "payments" }), { QStringLiteral("pos") } },
+        { changed({ "menu" }), {} },
+        { AppRealtimeEvent { QStringLiteral("operations.changed"), Json::object() }, {} },
     };
     for (const auto& c : cases) {
         actions.clear();
@@ -66,7 +69,7 @@ TEST_F(AppRealtimeRefreshCoordinatorTest, EachDomainActsByItsRow)
         clock.advance(AppRealtimeRefreshCoordinator::debounce);
         EXPECT_EQ(actions, c.expected) << c.event.data.dump();
     }
-    coordinator.handle(changed({"orders"}));
+    coordinator.handle(changed({ "orders" }));
     coordinator.dispose();
     actions.clear();
     clock.advance(milliseconds(1000));
@@ -86,17 +89,18 @@ TEST(AppRealtimeRefreshTest, ABurstOfChangesLeadsToOnePullOfOrdersAndSignOutStop
 
     ASSERT_NE(f.session.container.read(appRealtimeCoordinatorProvider), nullptr);
     auto& pusher = f.session.sandbox.service().pusher();
-    const QString channel = sandbox::operationsChannel(f.session.sandbox.service().store().tenants().front().id);
+    const QString channel
+        = sandbox::operationsChannel(f.session.sandbox.service().store().tenants().front().id);
     f.settle([&] { return pusher.publish(channel, QStringLiteral("ping.test"), Json::object()) == 1; });
     for (int index = 0; index < 3; ++index) {
-        pusher.publish(channel, QStringLiteral("operations.changed"), Json{{"domains", {"orders"}}});
+        pusher.publish(channel, QStringLiteral("operations.changed"), Json { { "domains", { "orders" } } });
     }
     // The controller's timer, and the debounce started by each event (cancelled ones still sleep).
     f.settle([&] { return f.clock.pendingSleeps() == 4; });
     f.clock.advance(milliseconds(300));
     f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 1; });
     f.settle([&] { return !f.syncState().isSyncing(); });
-    EXPECT_EQ(f.requests().filter(QStringLiteral("GET ")), QStringList{QStringLiteral("GET /orders")});
+    EXPECT_EQ(f.requests().filter(QStringLiteral("GET ")), QStringList { QStringLiteral("GET /orders") });
 
     test::runTask(f.session.container.read(authControllerProvider.notifier()).signOut());
     EXPECT_EQ(f.session.container.read(appRealtimeCoordinatorProvider), nullptr);

@@ -1,6 +1,6 @@
 #include "core/api/http_client_provider.h"
-#include "core/storage/secure_token_storage_provider.h"
 #include "core/realtime/app_realtime_service.h"
+#include "core/storage/secure_token_storage_provider.h"
 #include "pusher_server.h"
 #include "realtime_routes.h"
 #include "run_task.h"
@@ -30,26 +30,28 @@ TEST(AppRealtimeServiceUnitTest, AddressChannelsAndDelays)
 {
     AppConfigOptions options = optionsFor(8080, QStringLiteral("ab12"));
     EXPECT_EQ(AppRealtimeService::connectionUri(options).toString(),
-              u"wss://localhost:8080/app/ab12?protocol=7&client=dovrenta-desktop&version=1.0&flash=false");
+        u"wss://localhost:8080/app/ab12?protocol=7&client=dovrenta-desktop&version=1.0&flash=false");
     options.reverbScheme = QStringLiteral("http");
     options.reverbPort.clear();
     EXPECT_EQ(AppRealtimeService::connectionUri(options).toString(),
-              u"ws://localhost/app/ab12?protocol=7&client=dovrenta-desktop&version=1.0&flash=false");
+        u"ws://localhost/app/ab12?protocol=7&client=dovrenta-desktop&version=1.0&flash=false");
     EXPECT_EQ(AppRealtimeService::channelNamesFor(QStringLiteral("T")),
-              (QStringList{QStringLiteral("private-tenants.T.operations"), QStringLiteral("private-tenants.T.pos.table-locks")}));
+        (QStringList { QStringLiteral("private-tenants.T.operations"),
+            QStringLiteral("private-tenants.T.pos.table-locks") }));
     EXPECT_EQ(AppRealtimeService::channelNamesFor(std::nullopt),
-              (QStringList{QStringLiteral("private-operations"), QStringLiteral("private-pos.table-locks")}));
+        (QStringList { QStringLiteral("private-operations"), QStringLiteral("private-pos.table-locks") }));
     std::vector<long> delays;
     for (int attempt = 0; attempt < 7; ++attempt) {
         delays.push_back(long(AppRealtimeService::reconnectDelay(attempt).count()));
     }
-    EXPECT_EQ(delays, (std::vector<long>{1, 2, 4, 8, 16, 30, 30}));
+    EXPECT_EQ(delays, (std::vector<long> { 1, 2, 4, 8, 16, 30, 30 }));
 
-    const AppRealtimeEvent event{QStringLiteral("operations.changed"),
-                                 Json{{"event_id", 7}, {"domains", {" Orders ", "", "BILLS", 3}}}};
+    const AppRealtimeEvent event { QStringLiteral("operations.changed"),
+        Json { { "event_id", 7 }, { "domains", { " Orders ", "", "BILLS", 3 } } } };
     EXPECT_EQ(event.eventId(), u"7");
-    EXPECT_EQ(event.domains(), (QSet<QString>{QStringLiteral("orders"), QStringLiteral("bills"), QStringLiteral("3")}));
-    EXPECT_EQ(decodeRealtimeMap(Json(" {\"a\":1} ")), (Json{{"a", 1}}));
+    EXPECT_EQ(event.domains(),
+        (QSet<QString> { QStringLiteral("orders"), QStringLiteral("bills"), QStringLiteral("3") }));
+    EXPECT_EQ(decodeRealtimeMap(Json(" {\"a\":1} ")), (Json { { "a", 1 } }));
     EXPECT_EQ(decodeRealtimeMap(Json("[1]")), std::nullopt);
     EXPECT_EQ(decodeRealtimeMap(Json("not json")), std::nullopt);
 }
@@ -61,15 +63,16 @@ protected:
     {
         f.signIn(QStringLiteral("9847000002"));
         tenantId = f.session.sandbox.service().store().tenants().front().id;
-        service = std::make_unique<AppRealtimeService>(
-            AppRealtimeService::channelNamesFor(tenantId), f.session.container.read(httpClientProvider),
-            f.realtimeOptions());
-        // The server's own notices (subscription confirmations) pass through too; they are not looked at here.
-        QObject::connect(service.get(), &AppRealtimeService::eventReceived, [this](const AppRealtimeEvent& event) {
-            if (!event.event.startsWith(u"pusher_internal:")) {
-                events.push_back(event);
-            }
-        });
+        service = std::make_unique<AppRealtimeService>(AppRealtimeService::channelNamesFor(tenantId),
+            f.session.container.read(httpClientProvider), f.realtimeOptions());
+        // The server's own notices (subscription confirmations) pass through too; they are not looked at
+        // here.
+        QObject::connect(
+            service.get(), &AppRealtimeService::eventReceived, [this](const AppRealtimeEvent& event) {
+                if (!event.event.startsWith(u"pusher_internal:")) {
+                    events.push_back(event);
+                }
+            });
     }
 
     sandbox::PusherServer& pusher() { return f.session.sandbox.service().pusher(); }
@@ -113,10 +116,10 @@ TEST_F(AppRealtimeServiceTest, SubscribesBothChannelsWithTheirAuthorisationsInOr
         EXPECT_EQ(json::readText(body, "channel_name"), channels[index]);
         EXPECT_EQ(json::readText(body, "socket_id"), socketId);
         EXPECT_EQ(frames[std::size_t(index)],
-                  (Json{{"event", "pusher:subscribe"},
-                        {"data",
-                         {{"auth", pusher().signature(socketId, channels[index]).toStdString()},
-                          {"channel", channels[index].toStdString()}}}}));
+            (Json { { "event", "pusher:subscribe" },
+                { "data",
+                    { { "auth", pusher().signature(socketId, channels[index]).toStdString() },
+                        { "channel", channels[index].toStdString() } } } }));
     }
     f.settle([&] { return pusher().subscribedChannels(socketId).size() == 2; });
     EXPECT_TRUE(events.empty()); // the first subscription brings no catch-up
@@ -124,7 +127,8 @@ TEST_F(AppRealtimeServiceTest, SubscribesBothChannelsWithTheirAuthorisationsInOr
     pusher().pingAll();
     f.settle([&] {
         const auto& received = pusher().receivedFrames();
-        return !received.isEmpty() && received.back().frame == Json{{"event", "pusher:pong"}, {"data", Json::object()}};
+        return !received.isEmpty()
+            && received.back().frame == Json { { "event", "pusher:pong" }, { "data", Json::object() } };
     });
 }
 
@@ -132,18 +136,21 @@ TEST_F(AppRealtimeServiceTest, EventsArriveOnceAndAReconnectionCatchesUp)
 {
     service->start();
     awaitSubscriptions(2);
-    f.settle([&] { return pusher().subscribedChannels(pusher().receivedFrames().front().socketId).size() == 2; });
+    f.settle(
+        [&] { return pusher().subscribedChannels(pusher().receivedFrames().front().socketId).size() == 2; });
     const QString channel = sandbox::operationsChannel(tenantId);
-    pusher().publish(channel, QStringLiteral("operations.changed"), Json{{"event_id", "e1"}, {"domains", {"orders"}}});
-    pusher().publish(channel, QStringLiteral("operations.changed"), Json{{"event_id", "e1"}, {"domains", {"orders"}}});
+    pusher().publish(channel, QStringLiteral("operations.changed"),
+        Json { { "event_id", "e1" }, { "domains", { "orders" } } });
+    pusher().publish(channel, QStringLiteral("operations.changed"),
+        Json { { "event_id", "e1" }, { "domains", { "orders" } } });
     pusher().publish(sandbox::tableLocksChannel(tenantId), QStringLiteral("table.locked"),
-                     Json{{"dining_table_id", "t1"}});
-    pusher().publish(channel, QStringLiteral("operations.changed"), Json{{"domains", {"kitchen"}}});
+        Json { { "dining_table_id", "t1" } });
+    pusher().publish(channel, QStringLiteral("operations.changed"), Json { { "domains", { "kitchen" } } });
     f.settle([&] { return events.size() == 3; });
     EXPECT_EQ(events[0].eventId(), u"e1");
     EXPECT_EQ(events[1].event, u"table.locked");
-    EXPECT_EQ(events[1].data, (Json{{"dining_table_id", "t1"}}));
-    EXPECT_EQ(events[2].domains(), QSet<QString>{QStringLiteral("kitchen")});
+    EXPECT_EQ(events[1].data, (Json { { "dining_table_id", "t1" } }));
+    EXPECT_EQ(events[2].domains(), QSet<QString> { QStringLiteral("kitchen") });
 
     // The server goes away: a new connection after 1 s, subscribed again, then one catch-up.
     pusher().disconnectAll();
@@ -153,7 +160,7 @@ TEST_F(AppRealtimeServiceTest, EventsArriveOnceAndAReconnectionCatchesUp)
     awaitSubscriptions(4);
     f.settle([&] { return events.size() == 4; });
     EXPECT_EQ(events[3].event, u"app.catch_up");
-    EXPECT_EQ(events[3].domains(), QSet<QString>{QStringLiteral("*")});
+    EXPECT_EQ(events[3].domains(), QSet<QString> { QStringLiteral("*") });
     EXPECT_EQ(pusher().connectionCount(), 2);
 }
 
@@ -161,7 +168,8 @@ TEST_F(AppRealtimeServiceTest, DeepFramesAreDroppedAndAnOversizedMessageEndsTheC
 {
     service->start();
     awaitSubscriptions(2);
-    f.settle([&] { return pusher().subscribedChannels(pusher().receivedFrames().front().socketId).size() == 2; });
+    f.settle(
+        [&] { return pusher().subscribedChannels(pusher().receivedFrames().front().socketId).size() == 2; });
     // Objects nested a hundred thousand deep, as JSON and as the text of a JSON string.
     const auto deep = [](const QString& quote) -> QString {
         const QString level = QStringLiteral("{") + quote + QStringLiteral("a") + quote + QStringLiteral(":");
@@ -189,14 +197,14 @@ TEST_F(AppRealtimeServiceTest, ARefusedAuthorisationIsRetriedAtOnceThenWithBackO
     test::runTask(f.session.container.read(secureTokenStorageProvider)->clear());
     service->start();
     f.settle([&] { return f.clock.pendingSleeps() > 0; });
-    EXPECT_EQ(f.clock.requestedSleeps(), std::vector<milliseconds>{milliseconds(0)});
-    for (const int delay : {0, 1, 2, 4}) {
+    EXPECT_EQ(f.clock.requestedSleeps(), std::vector<milliseconds> { milliseconds(0) });
+    for (const int delay : { 0, 1, 2, 4 }) {
         const auto before = f.clock.requestedSleeps().size();
         f.clock.advance(seconds(delay));
         f.settle([&] { return f.clock.requestedSleeps().size() > before; });
     }
-    EXPECT_EQ(f.clock.requestedSleeps(), (std::vector<milliseconds>{milliseconds(0), seconds(1), seconds(2),
-                                                                    seconds(4), seconds(8)}));
+    EXPECT_EQ(f.clock.requestedSleeps(),
+        (std::vector<milliseconds> { milliseconds(0), seconds(1), seconds(2), seconds(4), seconds(8) }));
     EXPECT_TRUE(subscribeFrames().empty());
     EXPECT_EQ(pusher().connectionCount(), 5);
 }
@@ -206,7 +214,7 @@ TEST_F(AppRealtimeServiceTest, AServerThatCannotBeReachedIsTriedAgainLessAndLess
     f.takeServiceDown();
     service->start();
     std::vector<milliseconds> expected;
-    for (const int delay : {1, 2, 4, 8, 16, 30, 30}) {
+    for (const int delay : { 1, 2, 4, 8, 16, 30, 30 }) {
         f.settle([&] { return f.clock.pendingSleeps() > 0; });
         expected.push_back(seconds(delay));
         EXPECT_EQ(f.clock.requestedSleeps(), expected);

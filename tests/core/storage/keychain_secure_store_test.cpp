@@ -17,7 +17,8 @@ using test::runTask;
 TEST(KeychainSecureStore, KeepsValuesInTheKeyring)
 {
     // A service name of its own keeps the test away from the application's entries.
-    auto store = std::make_shared<KeychainSecureStore>(QStringLiteral("Dovrenta test ") + QUuid::createUuid().toString());
+    auto store = std::make_shared<KeychainSecureStore>(
+        QStringLiteral("Dovrenta test ") + QUuid::createUuid().toString());
     SecureTokenStorage storage(store);
 
     EXPECT_EQ(runTask(storage.readAccessToken()), std::nullopt);
@@ -29,7 +30,7 @@ TEST(KeychainSecureStore, KeepsValuesInTheKeyring)
     EXPECT_TRUE(refresh->isEmpty());
 
     runTask(storage.clear());
-    runTask(storage.clear());  // removing what is gone succeeds
+    runTask(storage.clear()); // removing what is gone succeeds
     EXPECT_EQ(runTask(storage.readAccessToken()), std::nullopt);
     EXPECT_EQ(runTask(storage.readRefreshToken()), std::nullopt);
     EXPECT_EQ(runTask(storage.readInstallationId()), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"));
@@ -42,7 +43,8 @@ TEST(KeychainSecureStoreWithoutKeyring, FailsClearlyAndKeepsNothingElsewhere)
         runTask(store.write(QStringLiteral("access_token"), QStringLiteral("secret")));
         FAIL() << "the write succeeded without a keyring";
     } catch (const SecureStorageError& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Credentials cannot be stored"))) << error.what();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Credentials cannot be stored")))
+            << error.what();
     }
     EXPECT_THROW(runTask(store.read(QStringLiteral("access_token"))), SecureStorageError);
 }

@@ -13,7 +13,7 @@ using test::runTask;
 class SecureTokenStorageTest : public testing::Test {
 protected:
     std::shared_ptr<MemorySecureStore> store_ = std::make_shared<MemorySecureStore>();
-    SecureTokenStorage storage_{store_};
+    SecureTokenStorage storage_ { store_ };
 };
 
 TEST_F(SecureTokenStorageTest, TokensRoundTripAndClearKeepsTenantAndInstallation)

@@ -37,8 +37,8 @@ void writeTree(const QString& root, const Tree& tree)
 Tree readTree(const QString& root)
 {
     Tree tree;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
@@ -60,26 +60,27 @@ protected:
 
 TEST_F(WindowsStorageMigrationTest, CopiesTheMissingFilesOfANestedTreeThenWritesTheMarker)
 {
-    const Tree legacyFiles{
-        {u"dovrenta_tenant_1.sqlite"_qs, "db"},
-        {u".hidden"_qs, "h"},
-        {u"tenants/a/logo"_qs, "new logo"},
-        {u"tenants/a/deep/er/notes.txt"_qs, "notes"},
-        {u"kept.txt"_qs, "legacy copy"},
+    const Tree legacyFiles {
+        { u"dovrenta_tenant_1.sqlite"_qs, "db" },
+        { u".hidden"_qs, "h" },
+        { u"tenants/a/logo"_qs, "new logo" },
+        { u"tenants/a/deep/er/notes.txt"_qs, "notes" },
+        { u"kept.txt"_qs, "legacy copy" },
     };
     writeTree(legacy(), legacyFiles);
-    writeTree(target(), {{u"kept.txt"_qs, "target copy"},
-                         {u"tenants/a/logo.migrating"_qs, "half-copied leftover"}});
-    ASSERT_TRUE(QFile::link(QDir(legacy()).filePath(u"kept.txt"_qs), QDir(legacy()).filePath(u"link.txt"_qs)));
+    writeTree(target(),
+        { { u"kept.txt"_qs, "target copy" }, { u"tenants/a/logo.migrating"_qs, "half-copied leftover" } });
+    ASSERT_TRUE(
+        QFile::link(QDir(legacy()).filePath(u"kept.txt"_qs), QDir(legacy()).filePath(u"link.txt"_qs)));
 
     import();
-    const Tree expected{
-        {u".legacy-data-imported"_qs, marker},
-        {u"dovrenta_tenant_1.sqlite"_qs, "db"},
-        {u".hidden"_qs, "h"},
-        {u"tenants/a/logo"_qs, "new logo"},
-        {u"tenants/a/deep/er/notes.txt"_qs, "notes"},
-        {u"kept.txt"_qs, "target copy"},
+    const Tree expected {
+        { u".legacy-data-imported"_qs, marker },
+        { u"dovrenta_tenant_1.sqlite"_qs, "db" },
+        { u".hidden"_qs, "h" },
+        { u"tenants/a/logo"_qs, "new logo" },
+        { u"tenants/a/deep/er/notes.txt"_qs, "notes" },
+        { u"kept.txt"_qs, "target copy" },
     };
     EXPECT_EQ(readTree(target()), expected);
     // The legacy folder is only read.
@@ -98,30 +99,31 @@ TEST_F(WindowsStorageMigrationTest, NothingHappensWithoutALegacyFolderOrForTheSa
     import();
     EXPECT_FALSE(QFileInfo::exists(target()));
 
-    writeTree(target(), {{u"a.txt"_qs, "a"}});
+    writeTree(target(), { { u"a.txt"_qs, "a" } });
     runTask(WindowsStorageMigration::importLegacy(target() + u"/../target"_qs, target()));
-    EXPECT_EQ(readTree(target()), (Tree{{u"a.txt"_qs, "a"}}));
+    EXPECT_EQ(readTree(target()), (Tree { { u"a.txt"_qs, "a" } }));
 
     // The check is repeated at the next start, which finds the folder.
-    writeTree(legacy(), {{u"b.txt"_qs, "b"}});
+    writeTree(legacy(), { { u"b.txt"_qs, "b" } });
     import();
-    EXPECT_EQ(readTree(target()), (Tree{{u".legacy-data-imported"_qs, marker}, {u"a.txt"_qs, "a"}, {u"b.txt"_qs, "b"}}));
+    EXPECT_EQ(readTree(target()),
+        (Tree { { u".legacy-data-imported"_qs, marker }, { u"a.txt"_qs, "a" }, { u"b.txt"_qs, "b" } }));
 }
 
 TEST_F(WindowsStorageMigrationTest, AFailingCopyFailsWithoutTheMarkerAndTheNextRunResumes)
 {
-    writeTree(legacy(), {{u"a.txt"_qs, "a"}, {u"photos/p.jpg"_qs, "p"}});
+    writeTree(legacy(), { { u"a.txt"_qs, "a" }, { u"photos/p.jpg"_qs, "p" } });
     // A file where the legacy tree has a folder: that folder cannot be created.
-    writeTree(target(), {{u"photos"_qs, "in the way"}});
+    writeTree(target(), { { u"photos"_qs, "in the way" } });
 
     EXPECT_THROW(import(), LegacyImportError);
     EXPECT_FALSE(QFileInfo::exists(QDir(target()).filePath(u".legacy-data-imported"_qs)));
 
     ASSERT_TRUE(QFile::remove(QDir(target()).filePath(u"photos"_qs)));
     import();
-    EXPECT_EQ(readTree(target()), (Tree{{u".legacy-data-imported"_qs, marker},
-                                        {u"a.txt"_qs, "a"},
-                                        {u"photos/p.jpg"_qs, "p"}}));
+    EXPECT_EQ(readTree(target()),
+        (Tree {
+            { u".legacy-data-imported"_qs, marker }, { u"a.txt"_qs, "a" }, { u"photos/p.jpg"_qs, "p" } }));
 }
 
 TEST_F(WindowsStorageMigrationTest, MigrateReadsTheLegacyFolderOfAppData)
@@ -131,11 +133,12 @@ TEST_F(WindowsStorageMigrationTest, MigrateReadsTheLegacyFolderOfAppData)
     runTask(WindowsStorageMigration::migrate());
     EXPECT_FALSE(QFileInfo::exists(appSupport));
 
-    writeTree(dirs.filePath(u"roaming/Tervane Tech/Brasvella"_qs), {{u"settings.json"_qs, "{}"}});
+    writeTree(dirs.filePath(u"roaming/Tervane Tech/Brasvella"_qs), { { u"settings.json"_qs, "{}" } });
     qputenv("APPDATA", dirs.filePath(u"roaming"_qs).toUtf8());
     runTask(WindowsStorageMigration::migrate());
     qunsetenv("APPDATA");
-    EXPECT_EQ(readTree(appSupport), (Tree{{u".legacy-data-imported"_qs, marker}, {u"settings.json"_qs, "{}"}}));
+    EXPECT_EQ(readTree(appSupport),
+        (Tree { { u".legacy-data-imported"_qs, marker }, { u"settings.json"_qs, "{}" } }));
 }
 
 } // namespace

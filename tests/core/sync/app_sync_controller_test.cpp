@@ -17,7 +17,8 @@ using R = SyncResource;
 using sandbox::ResponseOverride;
 using namespace std::chrono_literals;
 
-const Json expense{{"agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0"}, {"expense_type", "petrol"}, {"amount", 120}};
+const Json expense { { "agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" }, { "expense_type", "petrol" },
+    { "amount", 120 } };
 
 class AppSyncControllerTest : public ::testing::Test {
 protected:
@@ -57,12 +58,12 @@ protected:
 TEST_F(AppSyncControllerTest, TheStartPullsTheRoleInOrderAndTheTimerOnlyWhatIsStale)
 {
     start("9847000002", 8); // an admin
-    const QStringList everything{QStringLiteral("/dashboard/admin"), QStringLiteral("/agents"),
-                                 QStringLiteral("/receptionists"),   QStringLiteral("/orders"),
-                                 QStringLiteral("/customers"),       QStringLiteral("/expenses"),
-                                 QStringLiteral("/admins"),          QStringLiteral("/customer-locations")};
+    const QStringList everything { QStringLiteral("/dashboard/admin"), QStringLiteral("/agents"),
+        QStringLiteral("/receptionists"), QStringLiteral("/orders"), QStringLiteral("/customers"),
+        QStringLiteral("/expenses"), QStringLiteral("/admins"), QStringLiteral("/customer-locations") };
     const QStringList pulled = pulledPaths();
-    EXPECT_EQ(QSet<QString>(everything.begin(), everything.end()), QSet<QString>(pulled.begin(), pulled.end()));
+    EXPECT_EQ(
+        QSet<QString>(everything.begin(), everything.end()), QSet<QString>(pulled.begin(), pulled.end()));
     const AppSyncState state = f.syncState();
     for (const R resource : allSyncResources) {
         EXPECT_TRUE(state.resource(resource).hasSyncedOnce) << toString(resource).toStdString();
@@ -72,7 +73,8 @@ TEST_F(AppSyncControllerTest, TheStartPullsTheRoleInOrderAndTheTimerOnlyWhatIsSt
 
     f.clock.advance(seconds(89));
     run(f.controller().syncStaleResources());
-    EXPECT_EQ(pulledPaths(), QStringList{QStringLiteral("/dashboard/admin")}); // the dashboard, whatever its age
+    EXPECT_EQ(
+        pulledPaths(), QStringList { QStringLiteral("/dashboard/admin") }); // the dashboard, whatever its age
     f.clock.advance(seconds(1)); // the 90 s timer: everything is stale now
     settleAfter(8);
     EXPECT_EQ(pulledPaths().size(), everything.size());
@@ -83,7 +85,7 @@ TEST_F(AppSyncControllerTest, TheStartPullsTheRoleInOrderAndTheTimerOnlyWhatIsSt
     EXPECT_TRUE(pulledPaths().isEmpty());
     f.clock.advance(seconds(1));
     run(f.controller().syncResourceIfStale(R::orders));
-    EXPECT_EQ(pulledPaths(), QStringList{QStringLiteral("/orders")});
+    EXPECT_EQ(pulledPaths(), QStringList { QStringLiteral("/orders") });
 }
 
 TEST_F(AppSyncControllerTest, AStoredSessionAlonePullsAndReplaysNothingUntilTheUserIsRestored)
@@ -92,9 +94,10 @@ TEST_F(AppSyncControllerTest, AStoredSessionAlonePullsAndReplaysNothingUntilTheU
     f.session.selectTenant(QStringLiteral("DOVR2026"));
     f.session.signIn(QStringLiteral("9847000002"));
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense, 0,
-                       QueueOwner{QStringLiteral("b11c21ce-332a-4718-a0d2-f6d52b20b4e9"), QStringLiteral("Arjun Menon")});
+        QueueOwner { QStringLiteral("b11c21ce-332a-4718-a0d2-f6d52b20b4e9"), QStringLiteral("Arjun Menon") });
     f.controller();
-    const ProviderSubscription replay = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
+    const ProviderSubscription replay
+        = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
     run(f.controller().syncStaleResources());
     run(f.controller().retryFailedFirst());
     QTest::qWait(100);
@@ -111,18 +114,22 @@ TEST_F(AppSyncControllerTest, AStoredSessionAlonePullsAndReplaysNothingUntilTheU
 TEST_F(AppSyncControllerTest, APullOfAnEndedSessionStoresNothingAndTheNextSignInPullsAtOnce)
 {
     start("9847000002", 8); // an admin; everything is fresh now
-    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/orders"), ResponseOverride::delayed(500ms));
+    f.session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/orders"), ResponseOverride::delayed(500ms));
     auto pulling = f.controller().syncResource(R::orders);
     f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 2; });
     run(f.session.container.read(authControllerProvider.notifier()).signOut());
     run(std::move(pulling));
-    EXPECT_EQ(test::runTask(f.database()->localOrders().select().count()), 0) << "the emptied table stays empty";
+    EXPECT_EQ(test::runTask(f.database()->localOrders().select().count()), 0)
+        << "the emptied table stays empty";
     EXPECT_EQ(f.syncState().lastSyncedAt(), std::nullopt);
     QStringList timeKeys;
     for (const R resource : allSyncResources) {
         timeKeys.append(AppSyncController::lastSuccessKey(resource));
     }
-    EXPECT_EQ(test::runTask(f.database()->localSettings().select().where(LocalSettings::key.isIn(timeKeys)).count()), 0);
+    EXPECT_EQ(test::runTask(
+                  f.database()->localSettings().select().where(LocalSettings::key.isIn(timeKeys)).count()),
+        0);
 
     // The next member signs in on this device within the 90 s: the role's pull runs at once.
     f.session.sandbox.service().clearOverrides();
@@ -147,7 +154,7 @@ TEST_F(AppSyncControllerTest, ReceptionistsNeverPullADashboardAndAgentsNoStaff)
     f.settle([&] { return !f.syncState().isSyncing(); });
     const QStringList paths = pulledPaths();
     EXPECT_TRUE(paths.contains(u"/dashboard/agent"));
-    for (const char* staff : {"/agents", "/admins", "/receptionists"}) {
+    for (const char* staff : { "/agents", "/admins", "/receptionists" }) {
         EXPECT_FALSE(paths.contains(QString::fromLatin1(staff))) << staff;
     }
 }
@@ -163,15 +170,16 @@ TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
 
     run(f.controller().syncResource(R::orders)); // the write waits out its back-off
     EXPECT_EQ(f.syncState().resource(R::orders).errorMessage,
-              u"1 queued change(s) must sync before pulling server data.");
+        u"1 queued change(s) must sync before pulling server data.");
     EXPECT_EQ(f.syncState().resource(R::orders).lastSyncedAt, lastPull);
     EXPECT_TRUE(f.requests().isEmpty());
 
     // Refused for good, the write stays queued but no longer holds the pull back.
-    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json{{"name", ""}});
-    run(f.controller().syncResource(R::orders, {.prioritizeFailed = true}));
-    EXPECT_EQ(f.requests(), (QStringList{QStringLiteral("POST /expenses"), QStringLiteral("POST /customers"),
-                                         QStringLiteral("GET /orders")}));
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "" } });
+    run(f.controller().syncResource(R::orders, { .prioritizeFailed = true }));
+    EXPECT_EQ(f.requests(),
+        (QStringList { QStringLiteral("POST /expenses"), QStringLiteral("POST /customers"),
+            QStringLiteral("GET /orders") }));
     EXPECT_EQ(f.syncState().resource(R::orders).errorMessage, std::nullopt);
     EXPECT_EQ(f.queuedWrites().size(), 1u);
 }
@@ -179,7 +187,7 @@ TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
 TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEverything)
 {
     start("9847000008", 5);
-    f.connectivity->change({ConnectivityKind::none});
+    f.connectivity->change({ ConnectivityKind::none });
     EXPECT_TRUE(f.syncState().isOffline);
     f.takeServiceDown();
     run(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
@@ -187,7 +195,7 @@ TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEveryth
     f.bringServiceBack();
     f.session.sandbox.service().requestLog().clear();
 
-    f.connectivity->change({ConnectivityKind::wifi});
+    f.connectivity->change({ ConnectivityKind::wifi });
     EXPECT_FALSE(f.syncState().isOffline);
     settleAfter(6); // the write, then the five resources
     const QStringList requests = f.requests();
@@ -199,17 +207,17 @@ TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEveryth
 
     // Between two online kinds: a stale pass, which finds only the dashboard due.
     f.session.sandbox.service().requestLog().clear();
-    f.connectivity->change({ConnectivityKind::ethernet});
+    f.connectivity->change({ ConnectivityKind::ethernet });
     settleAfter(1);
-    EXPECT_EQ(f.requests(), QStringList{QStringLiteral("GET /dashboard/agent")});
+    EXPECT_EQ(f.requests(), QStringList { QStringLiteral("GET /dashboard/agent") });
 }
 
 TEST_F(AppSyncControllerTest, APullThatCannotReachTheServiceIsNotAFreshSync)
 {
     start("9847000002", 8);
     const ResourceSyncState before = f.syncState().resource(R::customers);
-    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/customers"),
-                                            sandbox::ResponseOverride::closeConnection());
+    f.session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/customers"), sandbox::ResponseOverride::closeConnection());
     f.clock.advance(seconds(1));
     run(f.controller().syncResource(R::customers));
     const ResourceSyncState after = f.syncState().resource(R::customers);
@@ -231,21 +239,21 @@ TEST_F(AppSyncControllerTest, StoredLastSuccessesAreLoadedAndLocalDataIsFoundByR
     const QDateTime earlier = f.clock.now().addSecs(-30);
     run(database->localSettings().upsert(LocalSettingsCompanion::insert(
         AppSyncController::lastSuccessKey(R::expenses), AppSyncController::lastSuccessText(earlier))));
-    run(database->localSettings().upsert(
-        LocalSettingsCompanion::insert(QStringLiteral("sync.orders.last_success_at"), QStringLiteral("yesterday"))));
-    f.connectivity->results = {ConnectivityKind::none}; // keep the start from pulling
+    run(database->localSettings().upsert(LocalSettingsCompanion::insert(
+        QStringLiteral("sync.orders.last_success_at"), QStringLiteral("yesterday"))));
+    f.connectivity->results = { ConnectivityKind::none }; // keep the start from pulling
     f.controller();
     f.settle([&] { return f.syncState().resource(R::expenses).hasSyncedOnce; });
     EXPECT_EQ(f.syncState().resource(R::expenses).lastSyncedAt, earlier);
     EXPECT_FALSE(f.syncState().resource(R::orders).hasSyncedOnce);
     EXPECT_TRUE(f.syncState().isOffline);
 
-    run(database->localDashboardSnapshots().upsert(
-        LocalDashboardSnapshotsCompanion::insert(QStringLiteral("agent"), 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, earlier)));
+    run(database->localDashboardSnapshots().upsert(LocalDashboardSnapshotsCompanion::insert(
+        QStringLiteral("agent"), 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, earlier)));
     EXPECT_FALSE(test::runTask(f.controller().hasAnyLocalDataForRole(AppRole::admin)));
     EXPECT_TRUE(test::runTask(f.controller().hasAnyLocalDataForRole(AppRole::chef)));
-    run(database->localExpenses().insert(LocalExpensesCompanion::insert(QStringLiteral("e1"), QStringLiteral("a1"),
-                                                                        QStringLiteral("toll"), 40, earlier)));
+    run(database->localExpenses().insert(LocalExpensesCompanion::insert(
+        QStringLiteral("e1"), QStringLiteral("a1"), QStringLiteral("toll"), 40, earlier)));
     EXPECT_TRUE(test::runTask(f.controller().hasAnyLocalDataForRole(AppRole::admin)));
 }
 

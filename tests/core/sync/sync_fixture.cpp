@@ -16,9 +16,9 @@ namespace dovrenta::test {
 
 SyncFixture::SyncFixture()
     : session(0, std::nullopt,
-              {connectivityProvider.overrideWithValue(std::static_pointer_cast<Connectivity>(connectivity)),
-               appLifecycleProvider.overrideWithValue(std::static_pointer_cast<AppLifecycle>(lifecycle)),
-               realtimeOptionsProvider.overrideWith([this](Ref&) { return realtimeOptions(); })})
+        { connectivityProvider.overrideWithValue(std::static_pointer_cast<Connectivity>(connectivity)),
+            appLifecycleProvider.overrideWithValue(std::static_pointer_cast<AppLifecycle>(lifecycle)),
+            realtimeOptionsProvider.overrideWith([this](Ref&) { return realtimeOptions(); }) })
 {
     port_ = session.sandbox.service().port();
     // The fake clock moves by hours in some tests; sessions outlive that here.
@@ -102,8 +102,8 @@ AppSyncState SyncFixture::syncState()
     return session.container.read(appSyncControllerProvider);
 }
 
-QString SyncFixture::storeQueuedWrite(const QString& method, const QString& path, const Json& body, qint64 retryCount,
-                                      std::optional<QueueOwner> owner)
+QString SyncFixture::storeQueuedWrite(const QString& method, const QString& path, const Json& body,
+    qint64 retryCount, std::optional<QueueOwner> owner)
 {
     QueuedApiAction row;
     row.id = makeTemporaryId(u"queue");
@@ -145,7 +145,7 @@ void SyncFixture::settle(const std::function<bool()>& condition)
 {
     if (!waitUntil(condition)) {
         throw std::runtime_error("the condition did not come about in time; the service had: "
-                                 + requests().join(u", ").toStdString());
+            + requests().join(u", ").toStdString());
     }
 }
 

@@ -29,7 +29,7 @@ public:
         Q_EMIT connectivityChanged(results);
     }
 
-    QList<ConnectivityKind> results{ConnectivityKind::wifi};
+    QList<ConnectivityKind> results { ConnectivityKind::wifi };
 };
 
 class FakeLifecycle final : public AppLifecycle {
@@ -69,7 +69,7 @@ public:
     // Stores a queued write as enqueue would, without replaying: queued by
     // `owner`, or by the signed-in member.
     QString storeQueuedWrite(const QString& method, const QString& path, const Json& body = Json::object(),
-                             qint64 retryCount = 0, std::optional<QueueOwner> owner = std::nullopt);
+        qint64 retryCount = 0, std::optional<QueueOwner> owner = std::nullopt);
     std::vector<QueuedApiAction> queuedWrites();
 
     // "METHOD /path" of every request that reached the sandbox (below "/api/v1"), in order.

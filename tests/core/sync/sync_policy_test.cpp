@@ -10,14 +10,14 @@ using R = SyncResource;
 
 TEST(SyncPolicyTest, EachRolePullsItsResourcesInOrder)
 {
-    const QList<R> admin{R::dashboard, R::agents, R::receptionists, R::orders, R::customers, R::expenses, R::admins,
-                         R::customerLocations};
-    const QList<R> backOffice{R::dashboard, R::agents, R::orders, R::customers, R::customerLocations};
-    const QList<R> agent{R::dashboard, R::orders, R::customers, R::expenses, R::customerLocations};
+    const QList<R> admin { R::dashboard, R::agents, R::receptionists, R::orders, R::customers, R::expenses,
+        R::admins, R::customerLocations };
+    const QList<R> backOffice { R::dashboard, R::agents, R::orders, R::customers, R::customerLocations };
+    const QList<R> agent { R::dashboard, R::orders, R::customers, R::expenses, R::customerLocations };
     EXPECT_EQ(syncPriorityForRole(AppRole::superAdmin), admin);
     EXPECT_EQ(syncPriorityForRole(AppRole::admin), admin);
-    for (const AppRole role : {AppRole::manager, AppRole::receptionist, AppRole::waiter, AppRole::tableRunner,
-                               AppRole::chef, AppRole::cleaner}) {
+    for (const AppRole role : { AppRole::manager, AppRole::receptionist, AppRole::waiter,
+             AppRole::tableRunner, AppRole::chef, AppRole::cleaner }) {
         EXPECT_EQ(syncPriorityForRole(role), backOffice) << toString(role).toStdString();
     }
     EXPECT_EQ(syncPriorityForRole(AppRole::deliveryAgent), agent);
@@ -38,12 +38,12 @@ TEST(SyncPolicyTest, AResourceIsDueOnceItIsAsOldAsTheLimit)
 TEST(SyncPolicyTest, StateDerivesItsTotals)
 {
     AppSyncState state;
-    EXPECT_EQ(state.resource(R::orders), ResourceSyncState{});
+    EXPECT_EQ(state.resource(R::orders), ResourceSyncState {});
     EXPECT_FALSE(state.isSyncing());
     EXPECT_EQ(state.lastSyncedAt(), std::nullopt);
     const QDateTime earlier(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
-    state.resources[R::orders] = ResourceSyncState{false, std::nullopt, earlier, true};
-    state.resources[R::customers] = ResourceSyncState{true, std::nullopt, earlier.addSecs(60), true};
+    state.resources[R::orders] = ResourceSyncState { false, std::nullopt, earlier, true };
+    state.resources[R::customers] = ResourceSyncState { true, std::nullopt, earlier.addSecs(60), true };
     EXPECT_TRUE(state.isSyncing());
     EXPECT_EQ(state.lastSyncedAt(), earlier.addSecs(60));
     EXPECT_EQ(toString(R::customerLocations), u"SyncResource.customerLocations");

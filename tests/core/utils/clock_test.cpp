@@ -28,16 +28,16 @@ TEST(FakeClockTest, WakesSleepersInDeadlineOrderAndOnlyWhenTheirTimeHasCome)
     clock.advance(14s);
     EXPECT_TRUE(woken.empty());
     clock.advance(1s);
-    EXPECT_EQ(woken, std::vector<int>({1}));
+    EXPECT_EQ(woken, std::vector<int>({ 1 }));
     clock.advance(1h);
-    EXPECT_EQ(woken, std::vector<int>({1, 2}));
+    EXPECT_EQ(woken, std::vector<int>({ 1, 2 }));
     EXPECT_EQ(clock.now(), start.addSecs(3615));
     EXPECT_EQ(&Clock::current(), &clock);
 }
 
 QCoro::Task<> backOff(std::vector<QDateTime>& tries)
 {
-    for (auto wait : {15s, 60s, 300s}) {
+    for (auto wait : { 15s, 60s, 300s }) {
         co_await Clock::current().sleep(wait);
         tries.push_back(Clock::current().now());
     }
@@ -54,7 +54,7 @@ TEST(FakeClockTest, SleepsStartedByWokenCoroutinesRunWithinTheSameAdvance)
     EXPECT_EQ(tries[0], start.addSecs(15));
     EXPECT_EQ(tries[1], start.addSecs(75));
     EXPECT_EQ(tries[2], start.addSecs(375));
-    EXPECT_EQ(clock.requestedSleeps(), (std::vector<std::chrono::milliseconds>{15s, 60s, 300s}));
+    EXPECT_EQ(clock.requestedSleeps(), (std::vector<std::chrono::milliseconds> { 15s, 60s, 300s }));
 }
 
 TEST(SystemClockTest, SleepWaitsOnTheEventLoop)

@@ -18,20 +18,20 @@ TEST(FormatMoneyTest, GroupsIndianStyleAndRoundsHalvesAwayFromZero)
         double amount;
         const char* expected;
     } cases[] = {
-        {0, "₹0"},
-        {0.4, "₹0"},
-        {-0.4, "₹0"},
-        {99, "₹99"},
-        {999.5, "₹1,000"},
-        {1234.5, "₹1,235"},
-        {-1234.5, "-₹1,235"},
-        {-1500, "-₹1,500"},
-        {123456.78, "₹1,23,457"},
-        {1234567, "₹12,34,567"},
-        {123456789012, "₹1,23,45,67,89,012"},
-        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
-        {std::numeric_limits<double>::infinity(), "₹∞"},
-        {-std::numeric_limits<double>::infinity(), "-₹∞"},
+        { 0, "₹0" },
+        { 0.4, "₹0" },
+        { -0.4, "₹0" },
+        { 99, "₹99" },
+        { 999.5, "₹1,000" },
+        { 1234.5, "₹1,235" },
+        { -1234.5, "-₹1,235" },
+        { -1500, "-₹1,500" },
+        { 123456.78, "₹1,23,457" },
+        { 1234567, "₹12,34,567" },
+        { 123456789012, "₹1,23,45,67,89,012" },
+        { std::numeric_limits<double>::quiet_NaN(), "NaN" },
+        { std::numeric_limits<double>::infinity(), "₹∞" },
+        { -std::numeric_limits<double>::infinity(), "-₹∞" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatMoney(c.amount), QString::fromUtf8(c.expected)) << c.amount;
@@ -70,7 +70,7 @@ private:
     bool hadZone_;
 };
 
-class BusinessDayTest : public testing::TestWithParam<const char*> {};
+class BusinessDayTest : public testing::TestWithParam<const char*> { };
 
 TEST_P(BusinessDayTest, TurnsAtMidnightInIndiaWhateverTheMachineZone)
 {
@@ -93,7 +93,7 @@ TEST_P(BusinessDayTest, TurnsAtMidnightInIndiaWhateverTheMachineZone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, BusinessDayTest,
-                         testing::Values("UTC", "America/Los_Angeles", "Asia/Kolkata", "Pacific/Kiritimati"));
+    testing::Values("UTC", "America/Los_Angeles", "Asia/Kolkata", "Pacific/Kiritimati"));
 
 TEST(BusinessClockTest, TodayAndNowFollowTheClockInIndiaTime)
 {
@@ -115,21 +115,22 @@ TEST(OperationalReferenceTest, ShortensKnownReferencesAndLeavesOtherTextTrimmed)
         const char* input;
         const char* expected;
     } cases[] = {
-        {"KOT-2024-123", "KOT-000-123"},
-        {"kot_7", "KOT-000-007"},
-        {"bill 12345678", "BILL-345-678"},
-        {"  pos - 000123  ", "POS-000-123"},
-        {"POS__2025\t42", "POS-000-042"},
-        {"BILL-123456", "BILL-123-456"},
-        {"POS-ABC", "POS-ABC"},
-        {"  KOT  ", "KOT"},
-        {"ORD-123", "ORD-123"},
-        {"KOT-１２３", "KOT-１２３"},
-        {"", ""},
-        {"   ", ""},
+        { "KOT-2024-123", "KOT-000-123" },
+        { "kot_7", "KOT-000-007" },
+        { "bill 12345678", "BILL-345-678" },
+        { "  pos - 000123  ", "POS-000-123" },
+        { "POS__2025\t42", "POS-000-042" },
+        { "BILL-123456", "BILL-123-456" },
+        { "POS-ABC", "POS-ABC" },
+        { "  KOT  ", "KOT" },
+        { "ORD-123", "ORD-123" },
+        { "KOT-１２３", "KOT-１２３" },
+        { "", "" },
+        { "   ", "" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatOperationalReference(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(formatOperationalReference(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.input;
     }
 }
 

@@ -25,7 +25,7 @@ TEST(JsonReadersTest, TextFormsOfEveryKindOfValue)
     EXPECT_EQ(json::readText(sample, "missing"), QString());
     EXPECT_EQ(json::textForm(Json(nullptr)), u"null");
     // A receiver that is not an object reads as empty, never throws.
-    EXPECT_EQ(json::readText(Json::array({1}), "text", QStringLiteral("x")), u"x");
+    EXPECT_EQ(json::readText(Json::array({ 1 }), "text", QStringLiteral("x")), u"x");
     EXPECT_EQ(json::find(Json("text"), "text"), nullptr);
 }
 
@@ -36,19 +36,19 @@ TEST(JsonReadersTest, NumbersAreFiniteAndFitWhenRead)
         qint64 integer;
         double decimal;
     } cases[] = {
-        {"number", 42, 42},
-        {"fraction", 2, 2.75},
-        {"negative", -7, -7.9},
-        {"big", -1, 1e300},
-        {"huge_unsigned", -1, 18446744073709551615.0},
-        {"numeric_text", 17, 17},
-        {"decimal_text", -1, 12.5},
-        {"word", -1, -1},
-        {"nan_text", -1, -1},
-        {"yes", -1, -1},
-        {"null", -1, -1},
-        {"list", -1, -1},
-        {"missing", -1, -1},
+        { "number", 42, 42 },
+        { "fraction", 2, 2.75 },
+        { "negative", -7, -7.9 },
+        { "big", -1, 1e300 },
+        { "huge_unsigned", -1, 18446744073709551615.0 },
+        { "numeric_text", 17, 17 },
+        { "decimal_text", -1, 12.5 },
+        { "word", -1, -1 },
+        { "nan_text", -1, -1 },
+        { "yes", -1, -1 },
+        { "null", -1, -1 },
+        { "list", -1, -1 },
+        { "missing", -1, -1 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(json::readInt(sample, c.key, -1), c.integer) << c.key;
@@ -62,8 +62,15 @@ TEST(JsonReadersTest, BooleansListsAndObjects)
         const char* key;
         int expected; // -1: the fallback
     } cases[] = {
-        {"yes", 1}, {"no", 0}, {"one", 1}, {"zero", 0}, {"two", -1},
-        {"true_text", 1}, {"word", -1}, {"null", -1}, {"missing", -1},
+        { "yes", 1 },
+        { "no", 0 },
+        { "one", 1 },
+        { "zero", 0 },
+        { "two", -1 },
+        { "true_text", 1 },
+        { "word", -1 },
+        { "null", -1 },
+        { "missing", -1 },
     };
     for (const auto& c : cases) {
         const bool expectedWithTrueFallback = c.expected == -1 ? true : c.expected == 1;
@@ -96,13 +103,13 @@ TEST(JsonReadersTest, OptionalReadersTakeNullForAbsent)
         std::optional<qint64> integer;
         std::optional<double> decimal;
     } cases[] = {
-        {"name", QStringLiteral(" Asha "), QStringLiteral("Asha"), std::nullopt, std::nullopt},
-        {"blank", QStringLiteral("  "), std::nullopt, std::nullopt, std::nullopt},
-        {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"missing", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-        {"count", QStringLiteral("12"), QStringLiteral("12"), 12, 12},
-        {"amount", QStringLiteral("2.5"), QStringLiteral("2.5"), 2, 2.5},
-        {"word", QStringLiteral("abc"), QStringLiteral("abc"), std::nullopt, std::nullopt},
+        { "name", QStringLiteral(" Asha "), QStringLiteral("Asha"), std::nullopt, std::nullopt },
+        { "blank", QStringLiteral("  "), std::nullopt, std::nullopt, std::nullopt },
+        { "nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt },
+        { "missing", std::nullopt, std::nullopt, std::nullopt, std::nullopt },
+        { "count", QStringLiteral("12"), QStringLiteral("12"), 12, 12 },
+        { "amount", QStringLiteral("2.5"), QStringLiteral("2.5"), 2, 2.5 },
+        { "word", QStringLiteral("abc"), QStringLiteral("abc"), std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(json::present(record, c.key) != nullptr, c.text.has_value()) << c.key;
@@ -115,10 +122,11 @@ TEST(JsonReadersTest, OptionalReadersTakeNullForAbsent)
     EXPECT_EQ(json::readDateTime(record, "bad_at"), std::nullopt);
     EXPECT_EQ(json::readDateTime(record, "nothing"), std::nullopt);
 
-    EXPECT_EQ(json::firstPresent(record, {"nothing", "missing", "word", "name"}), json::find(record, "word"));
-    EXPECT_EQ(json::firstPresent(record, {"nothing", "missing"}), nullptr);
-    EXPECT_EQ(json::readFirstText(record, {"nothing", "count"}), QStringLiteral("12"));
-    EXPECT_EQ(json::readOptionalText(Json::array({1}), "name"), std::nullopt);
+    EXPECT_EQ(
+        json::firstPresent(record, { "nothing", "missing", "word", "name" }), json::find(record, "word"));
+    EXPECT_EQ(json::firstPresent(record, { "nothing", "missing" }), nullptr);
+    EXPECT_EQ(json::readFirstText(record, { "nothing", "count" }), QStringLiteral("12"));
+    EXPECT_EQ(json::readOptionalText(Json::array({ 1 }), "name"), std::nullopt);
 }
 
 TEST(JsonReadersTest, ParseAndDumpNeverThrow)
@@ -128,10 +136,15 @@ TEST(JsonReadersTest, ParseAndDumpNeverThrow)
     EXPECT_EQ(json::parse(QByteArray()), std::nullopt);
     EXPECT_EQ(json::parse(QByteArrayLiteral("\"\xff\"")), std::nullopt);
     // A string holding broken UTF-8 (built in code) is written with a replacement.
-    const Json broken = std::string("a\xff" "b");
-    EXPECT_EQ(json::dump(broken), "\"a\xEF\xBF\xBD" "b\"");
-    EXPECT_EQ(json::textForm(Json::array({broken})), QString::fromUtf8("[\"a\xEF\xBF\xBD" "b\"]"));
-    EXPECT_EQ(json::textList({QStringLiteral("a"), QStringLiteral("b")}), Json::parse(R"(["a","b"])"));
+    const Json broken = std::string("a\xff"
+                                    "b");
+    EXPECT_EQ(json::dump(broken),
+        "\"a\xEF\xBF\xBD"
+        "b\"");
+    EXPECT_EQ(json::textForm(Json::array({ broken })),
+        QString::fromUtf8("[\"a\xEF\xBF\xBD"
+                          "b\"]"));
+    EXPECT_EQ(json::textList({ QStringLiteral("a"), QStringLiteral("b") }), Json::parse(R"(["a","b"])"));
     EXPECT_EQ(json::optionalText(std::nullopt), Json(nullptr));
 }
 
@@ -140,7 +153,8 @@ QByteArray nested(int levels, bool objects = false, const QByteArray& core = {})
 {
     const QByteArray open = objects ? QByteArrayLiteral("{\"a\":") : QByteArrayLiteral("[");
     const QByteArray close = objects ? QByteArrayLiteral("}") : QByteArrayLiteral("]");
-    return open.repeated(levels) + (objects && core.isEmpty() ? QByteArrayLiteral("1") : core) + close.repeated(levels);
+    return open.repeated(levels) + (objects && core.isEmpty() ? QByteArrayLiteral("1") : core)
+        + close.repeated(levels);
 }
 
 TEST(JsonReadersTest, ParseRefusesNestingDeeperThanTheLimit)
@@ -152,16 +166,16 @@ TEST(JsonReadersTest, ParseRefusesNestingDeeperThanTheLimit)
         bool accepted;
     };
     const Case cases[] = {
-        {"lists at the limit", nested(json::maxDepth), true},
-        {"lists one deeper", nested(json::maxDepth + 1), false},
-        {"objects at the limit", nested(json::maxDepth, true), true},
-        {"objects one deeper", nested(json::maxDepth + 1, true), false},
-        {"a hundred thousand levels", nested(100000), false},
-        {"an unfinished deep text", QByteArray("[").repeated(100000), false},
-        {"brackets in a string", nested(json::maxDepth, false, '"' + brackets + '"'), true},
-        {"brackets after an escaped quote", nested(json::maxDepth, false, "\"\\\"" + brackets + '"'), true},
-        {"brackets after an escaped backslash", nested(json::maxDepth - 1, false, "\"\\\\\",[[]]"), false},
-        {"siblings do not add up", "[" + QByteArray("[[]],").repeated(100) + "[]]", true},
+        { "lists at the limit", nested(json::maxDepth), true },
+        { "lists one deeper", nested(json::maxDepth + 1), false },
+        { "objects at the limit", nested(json::maxDepth, true), true },
+        { "objects one deeper", nested(json::maxDepth + 1, true), false },
+        { "a hundred thousand levels", nested(100000), false },
+        { "an unfinished deep text", QByteArray("[").repeated(100000), false },
+        { "brackets in a string", nested(json::maxDepth, false, '"' + brackets + '"'), true },
+        { "brackets after an escaped quote", nested(json::maxDepth, false, "\"\\\"" + brackets + '"'), true },
+        { "brackets after an escaped backslash", nested(json::maxDepth - 1, false, "\"\\\\\",[[]]"), false },
+        { "siblings do not add up", "[" + QByteArray("[[]],").repeated(100) + "[]]", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,12 +190,12 @@ TEST(IsoDateTimeTest, ZonesGiveUtcMomentsAndNoZoneGivesLocalTime)
         const char* text;
         QDateTime expected;
     } cases[] = {
-        {"2026-01-15T10:00:00Z", tenUtc},
-        {"2026-01-15T10:00:00.000000Z", tenUtc},
-        {"2026-01-15T15:30:00+05:30", tenUtc},
-        {" 2026-01-15T15:30:00.250+0530 ", tenUtc.addMSecs(250)},
-        {"2026-01-15T10:00:00", QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::LocalTime)},
-        {"2026-01-15", QDateTime(QDate(2026, 1, 15), QTime(0, 0), Qt::LocalTime)},
+        { "2026-01-15T10:00:00Z", tenUtc },
+        { "2026-01-15T10:00:00.000000Z", tenUtc },
+        { "2026-01-15T15:30:00+05:30", tenUtc },
+        { " 2026-01-15T15:30:00.250+0530 ", tenUtc.addMSecs(250) },
+        { "2026-01-15T10:00:00", QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::LocalTime) },
+        { "2026-01-15", QDateTime(QDate(2026, 1, 15), QTime(0, 0), Qt::LocalTime) },
     };
     for (const auto& c : cases) {
         const auto parsed = parseIsoDateTime(QString::fromUtf8(c.text));
@@ -189,7 +203,7 @@ TEST(IsoDateTimeTest, ZonesGiveUtcMomentsAndNoZoneGivesLocalTime)
         EXPECT_EQ(*parsed, c.expected) << c.text;
         EXPECT_EQ(parsed->timeSpec(), c.expected.timeSpec()) << c.text;
     }
-    for (const char* text : {"", "tomorrow", "2026-13-01T00:00:00Z", "15/01/2026"}) {
+    for (const char* text : { "", "tomorrow", "2026-13-01T00:00:00Z", "15/01/2026" }) {
         EXPECT_EQ(parseIsoDateTime(QString::fromUtf8(text)), std::nullopt) << text;
     }
     // Every form, read directly or by Qt's parser, gives Qt's own moment.
@@ -208,7 +222,8 @@ TEST(IsoDateTimeTest, ZonesGiveUtcMomentsAndNoZoneGivesLocalTime)
         }
     }
     EXPECT_EQ(toIsoString(tenUtc), u"2026-01-15T10:00:00.000Z");
-    EXPECT_EQ(toIsoString(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::LocalTime)), u"2026-01-15T10:00:00.000");
+    EXPECT_EQ(
+        toIsoString(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::LocalTime)), u"2026-01-15T10:00:00.000");
 }
 
 } // namespace

@@ -13,23 +13,23 @@ TEST(DeliveryAgentTest, RolesComeFromSlugsOrRolesThenRole)
     const auto roles = [](const char* text) { return DeliveryAgent::fromJson(Json::parse(text)).roles; };
     EXPECT_EQ(roles(R"({"role_slugs": [{"slug": "admin"}, " delivery_agent ", "", {"name": "x"}, null],
                         "role": "admin"})"),
-              (QStringList{QStringLiteral("admin"), QStringLiteral("delivery_agent")}));
-    EXPECT_EQ(roles(R"({"role_slugs": null, "roles": ["chef"]})"), QStringList{QStringLiteral("chef")});
+        (QStringList { QStringLiteral("admin"), QStringLiteral("delivery_agent") }));
+    EXPECT_EQ(roles(R"({"role_slugs": null, "roles": ["chef"]})"), QStringList { QStringLiteral("chef") });
     EXPECT_TRUE(roles(R"({"role_slugs": "chef", "roles": ["waiter"]})").isEmpty());
 }
 
 TEST(DeliveryAgentTest, CountsMustBeNumbersWhileAmountsAreLenient)
 {
-    EXPECT_TRUE(DeliveryAgent::fromJson({{"is_active", 0}}).isActive);
-    EXPECT_TRUE(DeliveryAgent::fromJson({{"is_active", "false"}}).isActive);
-    EXPECT_FALSE(DeliveryAgent::fromJson({{"is_active", false}}).isActive);
-    EXPECT_EQ(DeliveryAgent::fromJson({{"assigned_orders", 3.9}}).assignedOrders, 3);
-    EXPECT_EQ(DeliveryAgent::fromJson({{"assigned_orders", nullptr}}).assignedOrders, 0);
-    EXPECT_THROW(DeliveryAgent::fromJson({{"assigned_orders", "3"}}), JsonTypeError);
-    EXPECT_THROW(DeliveryAgent::fromJson({{"delivered_orders", true}}), JsonTypeError);
-    EXPECT_EQ(DeliveryAgent::fromJson({{"cash_collected", "12.5"}}).cashCollected, 12.5);
-    EXPECT_EQ(DeliveryAgent::fromJson({{"cash_collected", "lots"}}).cashCollected, 0);
-    EXPECT_EQ(DeliveryAgent::fromJson({{"upi_id", "  "}}).upiId, std::nullopt);
+    EXPECT_TRUE(DeliveryAgent::fromJson({ { "is_active", 0 } }).isActive);
+    EXPECT_TRUE(DeliveryAgent::fromJson({ { "is_active", "false" } }).isActive);
+    EXPECT_FALSE(DeliveryAgent::fromJson({ { "is_active", false } }).isActive);
+    EXPECT_EQ(DeliveryAgent::fromJson({ { "assigned_orders", 3.9 } }).assignedOrders, 3);
+    EXPECT_EQ(DeliveryAgent::fromJson({ { "assigned_orders", nullptr } }).assignedOrders, 0);
+    EXPECT_THROW(DeliveryAgent::fromJson({ { "assigned_orders", "3" } }), JsonTypeError);
+    EXPECT_THROW(DeliveryAgent::fromJson({ { "delivered_orders", true } }), JsonTypeError);
+    EXPECT_EQ(DeliveryAgent::fromJson({ { "cash_collected", "12.5" } }).cashCollected, 12.5);
+    EXPECT_EQ(DeliveryAgent::fromJson({ { "cash_collected", "lots" } }).cashCollected, 0);
+    EXPECT_EQ(DeliveryAgent::fromJson({ { "upi_id", "  " } }).upiId, std::nullopt);
     EXPECT_THROW(DeliveryAgent::fromJson(Json::array()), FormatError);
 }
 
@@ -39,7 +39,7 @@ TEST(DeliveryAgentTest, RoleColumnAndRoleTest)
     EXPECT_TRUE(localUserHasRole(QStringLiteral(" deliveryAgent "), QStringLiteral("delivery_agent")));
     EXPECT_FALSE(localUserHasRole(QStringLiteral("Admin"), QStringLiteral("admin")));
     EXPECT_EQ(rolesFromStorage(QStringLiteral("admin, chef|admin,,")),
-              (QStringList{QStringLiteral("admin"), QStringLiteral("chef")}));
+        (QStringList { QStringLiteral("admin"), QStringLiteral("chef") }));
 
     const DeliveryAgent agent = DeliveryAgent::fromJson(Json::parse(R"({"id": "a1", "name": "Anil",
         "mobile_number": "9847000008", "is_active": false, "assigned_orders": 2, "delivered_orders": 5,
@@ -53,7 +53,7 @@ TEST(DeliveryAgentTest, RoleColumnAndRoleTest)
     const auto rows = test::runTask(database.localUsers().select().get());
     ASSERT_EQ(rows.size(), 1u);
     DeliveryAgent expected = agent;
-    expected.roles = QStringList{QStringLiteral("delivery_agent"), QStringLiteral("deliveryAgent")};
+    expected.roles = QStringList { QStringLiteral("delivery_agent"), QStringLiteral("deliveryAgent") };
     EXPECT_EQ(agentFromLocal(rows.front()), expected);
 }
 

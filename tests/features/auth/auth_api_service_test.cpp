@@ -18,7 +18,7 @@ using test::runTask;
 
 TEST(AuthAnswers, OtpStartResultReadsItsFieldsTolerantly)
 {
-    const Json user = {{"id", "u-1"}, {"name", "Joseph Mathew"}, {"role", "chef"}};
+    const Json user = { { "id", "u-1" }, { "name", "Joseph Mathew" }, { "role", "chef" } };
     struct Case {
         Json data;
         QString requestId;
@@ -26,12 +26,15 @@ TEST(AuthAnswers, OtpStartResultReadsItsFieldsTolerantly)
         bool bypass;
     };
     const Case cases[] = {
-        {{{"user", user}}, QString(), QStringLiteral("whatsapp"), false},
-        {{{"user", user}, {"request_id", nullptr}, {"channel", nullptr}, {"expires_in", nullptr}}, QString(), QStringLiteral("whatsapp"), false},
-        {{{"user", user}, {"request_id", "r-1"}, {"channel", "sms"}, {"expires_in", 300}, {"development_bypass", true}},
-         QStringLiteral("r-1"), QStringLiteral("sms"), true},
-        {{{"user", user}, {"development_bypass", 1}}, QString(), QStringLiteral("whatsapp"), false},
-        {{{"user", user}, {"development_bypass", "true"}}, QString(), QStringLiteral("whatsapp"), false},
+        { { { "user", user } }, QString(), QStringLiteral("whatsapp"), false },
+        { { { "user", user }, { "request_id", nullptr }, { "channel", nullptr }, { "expires_in", nullptr } },
+            QString(), QStringLiteral("whatsapp"), false },
+        { { { "user", user }, { "request_id", "r-1" }, { "channel", "sms" }, { "expires_in", 300 },
+              { "development_bypass", true } },
+            QStringLiteral("r-1"), QStringLiteral("sms"), true },
+        { { { "user", user }, { "development_bypass", 1 } }, QString(), QStringLiteral("whatsapp"), false },
+        { { { "user", user }, { "development_bypass", "true" } }, QString(), QStringLiteral("whatsapp"),
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data.dump());
@@ -43,9 +46,9 @@ TEST(AuthAnswers, OtpStartResultReadsItsFieldsTolerantly)
     }
 
     const std::pair<Json, const char*> refused[] = {
-        {Json::array(), "OTP start response is missing data."},
-        {Json{{"request_id", "r-1"}}, "OTP start response is missing user data."},
-        {Json{{"user", user}, {"expires_in", "300"}}, nullptr},
+        { Json::array(), "OTP start response is missing data." },
+        { Json { { "request_id", "r-1" } }, "OTP start response is missing user data." },
+        { Json { { "user", user }, { "expires_in", "300" } }, nullptr },
     };
     for (const auto& [data, message] : refused) {
         try {
@@ -61,7 +64,8 @@ TEST(AuthAnswers, OtpStartResultReadsItsFieldsTolerantly)
 
 TEST(AuthAnswers, PhoneCheckReadsTheWholeDataObjectAsTheUser)
 {
-    const PhoneCheckResult result = PhoneCheckResult::fromJson(Json{{"name", "Meera Nair"}, {"role", "super_admin"}});
+    const PhoneCheckResult result
+        = PhoneCheckResult::fromJson(Json { { "name", "Meera Nair" }, { "role", "super_admin" } });
     EXPECT_EQ(result.user.name, QStringLiteral("Meera Nair"));
     EXPECT_THROW(PhoneCheckResult::fromJson(Json()), FormatError);
 }
@@ -90,16 +94,16 @@ TEST_F(AuthApiServiceTest, SignInCallsSendTheirBodiesAndReadTheirAnswers)
     EXPECT_EQ(login.user.mobileNumber, number);
 
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/otp/start"))[0].body,
-              R"({"mobile_number":"9847000007","channel":"whatsapp"})");
+        R"({"mobile_number":"9847000007","channel":"whatsapp"})");
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/otp/verify"))[0].body,
-              QByteArray(R"({"mobile_number":"9847000007","otp":")") + code.toLatin1() + R"(","request_id":")"
-                  + started.requestId.toLatin1() + R"("})");
+        QByteArray(R"({"mobile_number":"9847000007","otp":")") + code.toLatin1() + R"(","request_id":")"
+            + started.requestId.toLatin1() + R"("})");
 }
 
 TEST_F(AuthApiServiceTest, AnUnreadableLoginAnswerIsAnUnexpectedResponseAndItsReasonIsLogged)
 {
     session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/demo-login"),
-                                           ResponseOverride::answer(sandbox::successReply(Json::array())));
+        ResponseOverride::answer(sandbox::successReply(Json::array())));
     try {
         runTask(service()->demoLogin(QStringLiteral("waiter")));
         FAIL() << "the demo sign-in succeeded";
@@ -111,18 +115,18 @@ TEST_F(AuthApiServiceTest, AnUnreadableLoginAnswerIsAnUnexpectedResponseAndItsRe
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Login response is missing data."));
     EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error),
-              std::vector<QString>{QStringLiteral("We received an unexpected response. Please try again later.")});
+        std::vector<QString> {
+            QStringLiteral("We received an unexpected response. Please try again later.") });
 }
 
 TEST_F(AuthApiServiceTest, SuccessWithoutDataFailsAndLogoutIsSilent)
 {
-    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/phone-check"),
-                                           ResponseOverride::answer(sandbox::successReply(nullptr)));
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/auth/phone-check"), ResponseOverride::answer(sandbox::successReply(nullptr)));
     EXPECT_THROW(runTask(service()->phoneCheck(QStringLiteral("9847000007"))), std::runtime_error);
 
     session_.feedback.shown.clear();
-    session_.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/auth/logout"),
+    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/logout"),
         ResponseOverride::answer(sandbox::failureReply(500, 300, QStringLiteral("Logout failed."))));
     EXPECT_THROW(runTask(service()->logout()), AppApiException);
     EXPECT_TRUE(session_.feedback.shown.empty());

@@ -26,7 +26,10 @@ protected:
     AuthController& controller() { return session_.container.read(authControllerProvider.notifier()); }
     std::optional<AppUser> signedIn() { return session_.container.read(authControllerProvider); }
     std::shared_ptr<LocalDatabase> database() { return session_.container.read(localDatabaseProvider); }
-    std::shared_ptr<SecureTokenStorage> tokens() { return session_.container.read(secureTokenStorageProvider); }
+    std::shared_ptr<SecureTokenStorage> tokens()
+    {
+        return session_.container.read(secureTokenStorageProvider);
+    }
     int logoutCalls() { return int(session_.sandbox.requestsTo(QStringLiteral("/auth/logout")).size()); }
 
     AppUser cacheUser(const QString& name)
@@ -43,13 +46,14 @@ protected:
     void fillLocalTables()
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        runTask(database()->localUsers().insert(
-            LocalUsersCompanion::insert(QStringLiteral("u-1"), QStringLiteral("Anil"), QStringLiteral("9847000008"), QStringLiteral("delivery_agent"))));
-        runTask(database()->queuedApiActions().insert(QueuedApiActionsCompanion::insert(
-            QStringLiteral("q-1"), QStringLiteral("POST"), QStringLiteral("/expenses"), QStringLiteral("{}"), now)));
-        runTask(database()->localPosDrafts().insert(LocalPosDraftsCompanion::insert(
-            QStringLiteral("d-1"), QStringLiteral("Table 4"), QStringLiteral("dine_in"), QStringLiteral("[]"), now, now)));
-        runTask(database()->localSettings().upsert(LocalSettingsCompanion::insert(QStringLiteral("theme_mode"), QStringLiteral("dark"))));
+        runTask(database()->localUsers().insert(LocalUsersCompanion::insert(QStringLiteral("u-1"),
+            QStringLiteral("Anil"), QStringLiteral("9847000008"), QStringLiteral("delivery_agent"))));
+        runTask(database()->queuedApiActions().insert(QueuedApiActionsCompanion::insert(QStringLiteral("q-1"),
+            QStringLiteral("POST"), QStringLiteral("/expenses"), QStringLiteral("{}"), now)));
+        runTask(database()->localPosDrafts().insert(LocalPosDraftsCompanion::insert(QStringLiteral("d-1"),
+            QStringLiteral("Table 4"), QStringLiteral("dine_in"), QStringLiteral("[]"), now, now)));
+        runTask(database()->localSettings().upsert(
+            LocalSettingsCompanion::insert(QStringLiteral("theme_mode"), QStringLiteral("dark"))));
     }
 
     test::SessionFixture session_;
@@ -64,7 +68,7 @@ TEST_F(AuthControllerTest, WithoutStoredTokensTheSessionIsClearedLocally)
     EXPECT_EQ(runTask(database()->localUsers().select().count()), 0);
     EXPECT_EQ(runTask(database()->localSettings().select().count()), 1);
     // Unsynced work waits for the next sign-in to this restaurant.
-    EXPECT_EQ(runTask(controller().unsyncedWork()), (UnsyncedWork{1, 1}));
+    EXPECT_EQ(runTask(controller().unsyncedWork()), (UnsyncedWork { 1, 1 }));
 }
 
 TEST_F(AuthControllerTest, AStoredAccessTokenWithoutRefreshTokenStillEndsTheServiceSession)
@@ -105,13 +109,12 @@ TEST_F(AuthControllerTest, AnUnreachableServiceFallsBackToTheCachedUser)
 
 TEST_F(AuthControllerTest, ARestoreThatAnswersAfterASignOutBringsNothingBack)
 {
-    for (const bool serviceAnswers : {true, false}) {
+    for (const bool serviceAnswers : { true, false }) {
         session_.signIn(chefNumber);
         cacheUser(QStringLiteral("Joseph (cached)"));
         // The renewal answers late (or the service is away and the cached user would stand).
         session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/refresh"),
-                                               serviceAnswers ? ResponseOverride::delayed(300ms)
-                                                              : ResponseOverride::closeConnection());
+            serviceAnswers ? ResponseOverride::delayed(300ms) : ResponseOverride::closeConnection());
         auto restoring = controller().hydrateSession();
         runTask(controller().signOut());
         runTask(std::move(restoring));
@@ -128,7 +131,8 @@ TEST_F(AuthControllerTest, ARefusedRenewalSignsOutAndClearsEverything)
     session_.signIn(chefNumber);
     cacheUser(QStringLiteral("Joseph"));
     fillLocalTables();
-    runTask(tokens()->saveTokens(*session_.secret(QStringLiteral("access_token")), QStringLiteral("revoked")));
+    runTask(
+        tokens()->saveTokens(*session_.secret(QStringLiteral("access_token")), QStringLiteral("revoked")));
     runTask(controller().hydrateSession());
     EXPECT_EQ(signedIn(), std::nullopt);
     EXPECT_EQ(session_.secret(QStringLiteral("access_token")), std::nullopt);
@@ -144,9 +148,11 @@ TEST_F(AuthControllerTest, ARenewalThatRotatedTheTokenMeanwhileDoesNotSignOut)
     cacheUser(QStringLiteral("Joseph (cached)"));
     const QString presented = *session_.secret(QStringLiteral("refresh_token"));
     // The start-up renewal is slow; meanwhile another renewal rotates the token.
-    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/refresh"), ResponseOverride::delayed(300ms));
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/auth/refresh"), ResponseOverride::delayed(300ms));
     auto hydrating = controller().hydrateSession();
-    ASSERT_TRUE(test::waitUntil([&] { return !session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).isEmpty(); }));
     const auto& restaurant = session_.sandbox.service().store().tenants().front();
     const auto rotated = session_.sandbox.service().sessions().rotate(restaurant, presented);
     ASSERT_TRUE(rotated.has_value());

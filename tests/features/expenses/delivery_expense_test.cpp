@@ -12,20 +12,23 @@ namespace {
 TEST(DeliveryExpenseTest, ReadsTheServiceTolerantly)
 {
     test::FakeClock clock;
-    EXPECT_EQ(DeliveryExpense::fromJson({{"expense_type", "Petrol"}}).expenseType, ExpenseType::other);
-    EXPECT_EQ(DeliveryExpense::fromJson({{"expense_type", "toll"}}).expenseType, ExpenseType::toll);
-    EXPECT_EQ(DeliveryExpense::fromJson({{"agent", {{"id", 1}}}, {"user", {{"name", "Ravi"}}}}).ownerUserName,
-              u"Ravi");
-    EXPECT_EQ(DeliveryExpense::fromJson({{"agent", {{"name", "Anil"}}}, {"user", {{"name", "Ravi"}}}}).ownerUserName,
-              u"Anil");
-    EXPECT_EQ(DeliveryExpense::fromJson({{"created_by", "Ravi"}}).createdByUserName, std::nullopt);
-    EXPECT_EQ(DeliveryExpense::fromJson({{"amount", "120.50"}}).amount, 120.5);
-    EXPECT_EQ(DeliveryExpense::fromJson({{"amount", ""}}).amount, 0);
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "expense_type", "Petrol" } }).expenseType, ExpenseType::other);
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "expense_type", "toll" } }).expenseType, ExpenseType::toll);
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "agent", { { "id", 1 } } }, { "user", { { "name", "Ravi" } } } })
+                  .ownerUserName,
+        u"Ravi");
+    EXPECT_EQ(
+        DeliveryExpense::fromJson({ { "agent", { { "name", "Anil" } } }, { "user", { { "name", "Ravi" } } } })
+            .ownerUserName,
+        u"Anil");
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "created_by", "Ravi" } }).createdByUserName, std::nullopt);
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "amount", "120.50" } }).amount, 120.5);
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "amount", "" } }).amount, 0);
     EXPECT_EQ(DeliveryExpense::fromJson(Json::object()).expenseDate, clock.now());
-    EXPECT_EQ(DeliveryExpense::fromJson({{"expense_date", "2026-01-15 10:30:00Z"}}).expenseDate,
-              QDateTime(QDate(2026, 1, 15), QTime(10, 30), Qt::UTC));
-    EXPECT_EQ(DeliveryExpense::fromJson({{"expense_date", "2026-01-15"}}).expenseDate,
-              QDateTime(QDate(2026, 1, 15), QTime(0, 0)));
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "expense_date", "2026-01-15 10:30:00Z" } }).expenseDate,
+        QDateTime(QDate(2026, 1, 15), QTime(10, 30), Qt::UTC));
+    EXPECT_EQ(DeliveryExpense::fromJson({ { "expense_date", "2026-01-15" } }).expenseDate,
+        QDateTime(QDate(2026, 1, 15), QTime(0, 0)));
     EXPECT_THROW(DeliveryExpense::fromJson(Json("x")), FormatError);
 }
 

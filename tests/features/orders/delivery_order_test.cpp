@@ -1,8 +1,8 @@
+#include "core/database/local_database.h"
 #include "core/utils/format_error.h"
+#include "fake_clock.h"
 #include "features/orders/data/delivery_order.h"
 #include "features/orders/data/order_local_row.h"
-#include "core/database/local_database.h"
-#include "fake_clock.h"
 #include "run_task.h"
 
 #include <gtest/gtest.h>
@@ -23,73 +23,81 @@ TEST(DeliveryOrderTest, StatusAndFulfilmentReadersFallBack)
         Json status;
         OrderStatus expected;
     } statuses[] = {
-        {"new_order", OrderStatus::newOrder},     {"", OrderStatus::newOrder},
-        {"unheard_of", OrderStatus::newOrder},    {nullptr, OrderStatus::newOrder},
-        {"ready_for_delivery", OrderStatus::prepared}, {"packing", OrderStatus::packed},
-        {"Packed", OrderStatus::newOrder},        {"out_for_delivery", OrderStatus::outForDelivery},
+        { "new_order", OrderStatus::newOrder },
+        { "", OrderStatus::newOrder },
+        { "unheard_of", OrderStatus::newOrder },
+        { nullptr, OrderStatus::newOrder },
+        { "ready_for_delivery", OrderStatus::prepared },
+        { "packing", OrderStatus::packed },
+        { "Packed", OrderStatus::newOrder },
+        { "out_for_delivery", OrderStatus::outForDelivery },
     };
     for (const auto& c : statuses) {
-        EXPECT_EQ(orderOf({{"status", c.status}}).status, c.expected) << c.status.dump();
+        EXPECT_EQ(orderOf({ { "status", c.status } }).status, c.expected) << c.status.dump();
     }
-    EXPECT_EQ(orderOf({{"order_type", "dine_in"}}).fulfillmentType, OrderFulfillmentType::dineIn);
-    EXPECT_EQ(orderOf({{"order_type", "pickup"}}).fulfillmentType, OrderFulfillmentType::delivery);
-    EXPECT_EQ(orderOf({{"fulfillment_type", "takeaway"}}).fulfillmentType, OrderFulfillmentType::takeaway);
+    EXPECT_EQ(orderOf({ { "order_type", "dine_in" } }).fulfillmentType, OrderFulfillmentType::dineIn);
+    EXPECT_EQ(orderOf({ { "order_type", "pickup" } }).fulfillmentType, OrderFulfillmentType::delivery);
+    EXPECT_EQ(
+        orderOf({ { "fulfillment_type", "takeaway" } }).fulfillmentType, OrderFulfillmentType::takeaway);
     // A present first key does not fall through to the second.
-    EXPECT_EQ(orderOf({{"order_type", "pickup"}, {"fulfillment_type", "takeaway"}}).fulfillmentType,
-              OrderFulfillmentType::delivery);
-    EXPECT_EQ(orderOf({{"order_source", "walk_in"}}).orderSource, OrderSource::walkIn);
-    EXPECT_EQ(orderOf({{"order_source", "swiggy"}}).orderSource, OrderSource::phoneCall);
+    EXPECT_EQ(orderOf({ { "order_type", "pickup" }, { "fulfillment_type", "takeaway" } }).fulfillmentType,
+        OrderFulfillmentType::delivery);
+    EXPECT_EQ(orderOf({ { "order_source", "walk_in" } }).orderSource, OrderSource::walkIn);
+    EXPECT_EQ(orderOf({ { "order_source", "swiggy" } }).orderSource, OrderSource::phoneCall);
 }
 
 TEST(DeliveryOrderTest, ScalarsAreReadTolerantly)
 {
-    EXPECT_EQ(orderOf({{"payment_type", " online "}}).paymentType, PaymentType::online);
-    EXPECT_EQ(orderOf({{"payment_type", "ONLINE"}}).paymentType, PaymentType::cash);
-    EXPECT_EQ(orderOf({{"payment_type", ""}}).paymentType, std::nullopt);
-    EXPECT_EQ(orderOf({{"order_amount", "450.50"}}).orderAmount, 450.5);
-    EXPECT_EQ(orderOf({{"order_amount", "1,200"}}).orderAmount, 0);
-    EXPECT_EQ(orderOf({{"bill_number", "  "}}).billNumber, std::nullopt);
-    EXPECT_EQ(orderOf({{"google_maps_link", " x "}}).googleMapsLink, u" x ");
-    EXPECT_EQ(orderOf({{"assigned_agent", {{"name", "Anil"}}}}).assignedAgentName, u"Anil");
-    EXPECT_EQ(orderOf({{"assigned_agent", "Anil"}}).assignedAgentName, std::nullopt);
-    EXPECT_EQ(orderOf({{"payment_collection_mode", "UPI"}}).paymentCollectionMode, std::nullopt);
-    EXPECT_EQ(orderOf({{"excess_resolution", "tip"}}).excessResolution, ExcessResolution::tip);
+    EXPECT_EQ(orderOf({ { "payment_type", " online " } }).paymentType, PaymentType::online);
+    EXPECT_EQ(orderOf({ { "payment_type", "ONLINE" } }).paymentType, PaymentType::cash);
+    EXPECT_EQ(orderOf({ { "payment_type", "" } }).paymentType, std::nullopt);
+    EXPECT_EQ(orderOf({ { "order_amount", "450.50" } }).orderAmount, 450.5);
+    EXPECT_EQ(orderOf({ { "order_amount", "1,200" } }).orderAmount, 0);
+    EXPECT_EQ(orderOf({ { "bill_number", "  " } }).billNumber, std::nullopt);
+    EXPECT_EQ(orderOf({ { "google_maps_link", " x " } }).googleMapsLink, u" x ");
+    EXPECT_EQ(orderOf({ { "assigned_agent", { { "name", "Anil" } } } }).assignedAgentName, u"Anil");
+    EXPECT_EQ(orderOf({ { "assigned_agent", "Anil" } }).assignedAgentName, std::nullopt);
+    EXPECT_EQ(orderOf({ { "payment_collection_mode", "UPI" } }).paymentCollectionMode, std::nullopt);
+    EXPECT_EQ(orderOf({ { "excess_resolution", "tip" } }).excessResolution, ExcessResolution::tip);
 
-    const DeliveryOrder dated = orderOf({{"created_at", "2026-01-15T10:00:00Z"}, {"updated_at", "not a date"}});
+    const DeliveryOrder dated
+        = orderOf({ { "created_at", "2026-01-15T10:00:00Z" }, { "updated_at", "not a date" } });
     EXPECT_EQ(dated.createdAt, QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC));
     EXPECT_EQ(dated.updatedAt, std::nullopt);
-    EXPECT_EQ(orderOf({{"id", 42}}).id, u"42");
+    EXPECT_EQ(orderOf({ { "id", 42 } }).id, u"42");
 
     EXPECT_THROW(DeliveryOrder::fromJson(Json::array()), FormatError);
 }
 
 TEST(DeliveryOrderTest, LinesFromListsTextsAndJunk)
 {
-    const QList<OrderLineItem> tea{OrderLineItem{.name = QStringLiteral("Tea"), .unitPrice = 15}};
-    EXPECT_EQ(orderOf({{"items", R"([{"name":"Tea","price":"15"}])"}}).items, tea);
-    EXPECT_TRUE(orderOf({{"items", "not json"}}).items.isEmpty());
-    EXPECT_EQ(orderOf({{"items", Json::array({1, {{"name", "Dosa"}}})}}).items.size(), 1);
-    EXPECT_EQ(orderOf({{"order_items", Json::array({{{"name", "Dosa"}}})}}).items.size(), 1);
-    EXPECT_TRUE(orderOf({{"items", {{"name", "Dosa"}}}}).items.isEmpty());
+    const QList<OrderLineItem> tea { OrderLineItem { .name = QStringLiteral("Tea"), .unitPrice = 15 } };
+    EXPECT_EQ(orderOf({ { "items", R"([{"name":"Tea","price":"15"}])" } }).items, tea);
+    EXPECT_TRUE(orderOf({ { "items", "not json" } }).items.isEmpty());
+    EXPECT_EQ(orderOf({ { "items", Json::array({ 1, { { "name", "Dosa" } } }) } }).items.size(), 1);
+    EXPECT_EQ(orderOf({ { "order_items", Json::array({ { { "name", "Dosa" } } }) } }).items.size(), 1);
+    EXPECT_TRUE(orderOf({ { "items", { { "name", "Dosa" } } } }).items.isEmpty());
 
-    const OrderLineItem line = OrderLineItem::fromJson({{"id", 42}, {"quantity", 2.9}});
+    const OrderLineItem line = OrderLineItem::fromJson({ { "id", 42 }, { "quantity", 2.9 } });
     EXPECT_EQ(line.catalogItemId, u"42");
     EXPECT_EQ(line.quantity, 2);
-    EXPECT_EQ(OrderLineItem::fromJson({{"quantity", "2.5"}}).quantity, 1);
+    EXPECT_EQ(OrderLineItem::fromJson({ { "quantity", "2.5" } }).quantity, 1);
     EXPECT_EQ(OrderLineItem::fromJson(Json::object()).quantity, 1);
     EXPECT_THROW(OrderLineItem::fromJson(Json("line")), FormatError);
 }
 
 TEST(DeliveryOrderTest, LineJsonAndDisplayName)
 {
-    OrderLineItem line{.name = QStringLiteral("Biryani"), .portionName = QStringLiteral("Half"), .unitPrice = 12.5,
-                       .quantity = 3};
+    OrderLineItem line { .name = QStringLiteral("Biryani"),
+        .portionName = QStringLiteral("Half"),
+        .unitPrice = 12.5,
+        .quantity = 3 };
     EXPECT_EQ(line.displayName(), u"Biryani - Half");
     EXPECT_EQ(line.toJson()["line_total"], 37.5);
     EXPECT_FALSE(line.toJson().contains("division_count"));
     EXPECT_EQ(line.toJson().dump(),
-              R"({"catalog_item_id":"","category_id":"","name":"Biryani","portion_id":null,"portion_name":"Half",)"
-              R"("unit_price":12.5,"quantity":3,"food_type":"","image_url":null,"line_total":37.5})");
+        R"({"catalog_item_id":"","category_id":"","name":"Biryani","portion_id":null,"portion_name":"Half",)"
+        R"("unit_price":12.5,"quantity":3,"food_type":"","image_url":null,"line_total":37.5})");
     line.divisionCount = 2;
     EXPECT_EQ(line.toJson()["division_count"], 2);
     line.portionName = QStringLiteral("FULL");
@@ -97,7 +105,8 @@ TEST(DeliveryOrderTest, LineJsonAndDisplayName)
     line.portionName = QStringLiteral("  ");
     EXPECT_EQ(line.displayName(), u"Biryani");
     EXPECT_EQ(OrderStatusLabel::labelFor(OrderStatus::delivered, OrderFulfillmentType::dineIn), u"Served");
-    EXPECT_EQ(OrderStatusLabel::labelFor(OrderStatus::delivered, OrderFulfillmentType::takeaway), u"Delivered");
+    EXPECT_EQ(
+        OrderStatusLabel::labelFor(OrderStatus::delivered, OrderFulfillmentType::takeaway), u"Delivered");
 }
 
 TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionFields)
@@ -136,8 +145,8 @@ TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionFields)
     EXPECT_EQ(orderFromLocal(rows.front()), expected);
 
     // Without times the row is stamped now.
-    EXPECT_EQ(orderToLocal(DeliveryOrder{}).updatedAt.value(), clock.now().toLocalTime());
-    EXPECT_FALSE(orderToLocal(DeliveryOrder{}).createdAt.value().has_value());
+    EXPECT_EQ(orderToLocal(DeliveryOrder {}).updatedAt.value(), clock.now().toLocalTime());
+    EXPECT_FALSE(orderToLocal(DeliveryOrder {}).createdAt.value().has_value());
 }
 
 } // namespace

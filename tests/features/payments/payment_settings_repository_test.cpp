@@ -32,16 +32,18 @@ protected:
     std::optional<QString> localCopy()
     {
         const auto database = session_.container.read(localDatabaseProvider);
-        const auto row = runTask(
-            database->localSettings().select().where(LocalSettings::key.equals(QStringLiteral("payment_settings"))).getSingle());
+        const auto row = runTask(database->localSettings()
+                                     .select()
+                                     .where(LocalSettings::key.equals(QStringLiteral("payment_settings")))
+                                     .getSingle());
         return row ? std::optional<QString>(row->value) : std::nullopt;
     }
 
     void failSettingsRequests()
     {
-        session_.sandbox.service().setOverride(
-            QStringLiteral("/api/v1/payment-settings"),
-            ResponseOverride::answer(sandbox::failureReply(503, 500, QStringLiteral("Down for maintenance."))));
+        session_.sandbox.service().setOverride(QStringLiteral("/api/v1/payment-settings"),
+            ResponseOverride::answer(
+                sandbox::failureReply(503, 500, QStringLiteral("Down for maintenance."))));
     }
 
     test::SessionFixture session_;
@@ -50,22 +52,23 @@ protected:
 TEST_F(PaymentSettingsRepositoryTest, FetchStoresTheAnswerAndFallsBackToTheLocalCopyOnFailure)
 {
     failSettingsRequests();
-    EXPECT_EQ(runTask(repository()->fetchSettings()), PaymentSettings{}) << "no copy, no connection";
+    EXPECT_EQ(runTask(repository()->fetchSettings()), PaymentSettings {}) << "no copy, no connection";
     EXPECT_FALSE(localCopy()) << "a failed fetch stores nothing";
     EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error).size(), 1u) << "the fetch is not silent";
 
     session_.sandbox.service().clearOverrides();
     const PaymentSettings fetched = runTask(repository()->fetchSettings());
-    EXPECT_EQ(fetched, (PaymentSettings{.personalUpiId = text("anilkumar@okaxis"),
-                                        .personalUpiPayeeName = text("Anil Kumar")}));
+    EXPECT_EQ(fetched,
+        (PaymentSettings {
+            .personalUpiId = text("anilkumar@okaxis"), .personalUpiPayeeName = text("Anil Kumar") }));
     ASSERT_TRUE(localCopy());
 
     failSettingsRequests();
     EXPECT_EQ(runTask(repository()->fetchSettings()), fetched) << "the local copy answers";
 
     // An answer without data keeps the local copy.
-    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/payment-settings"),
-                                           ResponseOverride::answer(sandbox::successReply(nullptr)));
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/payment-settings"), ResponseOverride::answer(sandbox::successReply(nullptr)));
     EXPECT_EQ(runTask(repository()->fetchSettings()), fetched);
 }
 
@@ -75,8 +78,9 @@ TEST_F(PaymentSettingsRepositoryTest, UpdateMineSendsNullForAMissingPayeeAndKeep
     const auto requests = session_.sandbox.requestsTo(QStringLiteral("/payment-settings/me"));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "PATCH");
-    EXPECT_EQ(json::dump(requests[0].json().value_or(Json())), R"({"upi_id":"anil@ybl","upi_payee_name":null})");
-    EXPECT_EQ(saved, PaymentSettings{.personalUpiId = text("anil@ybl")});
+    EXPECT_EQ(
+        json::dump(requests[0].json().value_or(Json())), R"({"upi_id":"anil@ybl","upi_payee_name":null})");
+    EXPECT_EQ(saved, PaymentSettings { .personalUpiId = text("anil@ybl") });
     EXPECT_EQ(localCopy(), QString::fromStdString(json::dump(saved.toJson())));
 
     // The service refuses a malformed UPI id: the caller gets the failure and the copy stays.
@@ -101,7 +105,7 @@ TEST_F(PaymentSettingsRepositoryTest, OnlyAdminsChangeTheStoreAccount)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].method, "PATCH");
     EXPECT_EQ(json::dump(requests[1].json().value_or(Json())),
-              R"({"store_upi_id":"cafe@bank","store_upi_payee_name":null})");
+        R"({"store_upi_id":"cafe@bank","store_upi_payee_name":null})");
 }
 
 } // namespace

@@ -18,19 +18,19 @@ TEST(PaymentSettingsTest, ReadsTrimmedTextsWithThePersonalFallbackKeys)
         Json json;
         PaymentSettings expected;
     } cases[] = {
-        {"null is empty", nullptr, {}},
-        {"old keys fill the personal account",
-         Json{{"upi_id", "anil@okaxis"}, {"upi_payee_name", "Anil"}},
-         {.personalUpiId = text("anil@okaxis"), .personalUpiPayeeName = text("Anil")}},
-        {"the personal key wins over the old one",
-         Json{{"personal_upi_id", "own@bank"}, {"upi_id", "old@bank"}, {"personal_upi_payee_name", nullptr},
-              {"upi_payee_name", "Old Name"}},
-         {.personalUpiId = text("own@bank"), .personalUpiPayeeName = text("Old Name")}},
-        {"blanks are none and do not fall back",
-         Json{{"store_upi_id", "   "}, {"personal_upi_id", " "}, {"upi_id", "old@bank"}}, {}},
-        {"values are trimmed, numbers read as text",
-         Json{{"store_upi_id", " cafe@bank "}, {"store_upi_payee_name", 42}},
-         {.storeUpiId = text("cafe@bank"), .storeUpiPayeeName = text("42")}},
+        { "null is empty", nullptr, {} },
+        { "old keys fill the personal account",
+            Json { { "upi_id", "anil@okaxis" }, { "upi_payee_name", "Anil" } },
+            { .personalUpiId = text("anil@okaxis"), .personalUpiPayeeName = text("Anil") } },
+        { "the personal key wins over the old one",
+            Json { { "personal_upi_id", "own@bank" }, { "upi_id", "old@bank" },
+                { "personal_upi_payee_name", nullptr }, { "upi_payee_name", "Old Name" } },
+            { .personalUpiId = text("own@bank"), .personalUpiPayeeName = text("Old Name") } },
+        { "blanks are none and do not fall back",
+            Json { { "store_upi_id", "   " }, { "personal_upi_id", " " }, { "upi_id", "old@bank" } }, {} },
+        { "values are trimmed, numbers read as text",
+            Json { { "store_upi_id", " cafe@bank " }, { "store_upi_payee_name", 42 } },
+            { .storeUpiId = text("cafe@bank"), .storeUpiPayeeName = text("42") } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PaymentSettings::fromJson(c.json), c.expected) << c.name;
@@ -41,15 +41,18 @@ TEST(PaymentSettingsTest, ReadsTrimmedTextsWithThePersonalFallbackKeys)
 
 TEST(PaymentSettingsTest, WritesAllFourKeysAndCopiesKeepWhatIsNotGiven)
 {
-    const PaymentSettings settings{.storeUpiId = text("cafe@bank"), .personalUpiPayeeName = text("Anil")};
+    const PaymentSettings settings { .storeUpiId = text("cafe@bank"), .personalUpiPayeeName = text("Anil") };
     EXPECT_EQ(json::dump(settings.toJson()),
-              R"({"store_upi_id":"cafe@bank","store_upi_payee_name":null,"personal_upi_id":null,)"
-              R"("personal_upi_payee_name":"Anil"})");
+        R"({"store_upi_id":"cafe@bank","store_upi_payee_name":null,"personal_upi_id":null,)"
+        R"("personal_upi_payee_name":"Anil"})");
     EXPECT_EQ(PaymentSettings::fromJson(settings.toJson()), settings);
 
-    const PaymentSettings copy = settings.copyWith({.storeUpiId = std::nullopt, .personalUpiId = text("me@upi")});
-    EXPECT_EQ(copy, (PaymentSettings{.storeUpiId = text("cafe@bank"), .personalUpiId = text("me@upi"),
-                                     .personalUpiPayeeName = text("Anil")}));
+    const PaymentSettings copy
+        = settings.copyWith({ .storeUpiId = std::nullopt, .personalUpiId = text("me@upi") });
+    EXPECT_EQ(copy,
+        (PaymentSettings { .storeUpiId = text("cafe@bank"),
+            .personalUpiId = text("me@upi"),
+            .personalUpiPayeeName = text("Anil") }));
 }
 
 TEST(PaymentSettingsTest, UpiLinksEncodeEachValueAsAQueryComponent)

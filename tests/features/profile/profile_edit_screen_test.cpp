@@ -33,8 +33,8 @@ AppUser anil()
     user.name = QStringLiteral("Anil Kumar");
     user.mobileNumber = anilsNumber;
     user.role = AppRole::deliveryAgent;
-    user.roleSlugs = {QStringLiteral("delivery_agent")};
-    user.permissions = {QStringLiteral("orders.view_own_delivery"), QStringLiteral("expenses.create")};
+    user.roleSlugs = { QStringLiteral("delivery_agent") };
+    user.permissions = { QStringLiteral("orders.view_own_delivery"), QStringLiteral("expenses.create") };
     user.hasPermissionList = true;
     user.employeeCode = QStringLiteral("008");
     user.upiId = QStringLiteral("anilkumar@okaxis");
@@ -91,12 +91,12 @@ protected:
         return shown;
     }
 
-    test::SessionFixture session_{0, std::nullopt,
-                                  {availableAppLanguagesProvider.overrideWith(
-                                      [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); })}};
+    test::SessionFixture session_ { 0, std::nullopt,
+        { availableAppLanguagesProvider.overrideWith(
+            [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) } };
     // The shell only keeps the router's address: it comes first, since the
     // router runs its guard over the shell's user as it is made.
-    test::FakeShellServices shell_{session_.container, router_};
+    test::FakeShellServices shell_ { session_.container, router_ };
     AppRouter router_ { test::guardOver(session_.container) };
 };
 
@@ -140,7 +140,7 @@ TEST_F(ProfileEditScreenTest, ASavedProfileShowsTheServicesValuesAndARefusedOneK
     EXPECT_EQ(screen->saveProfileButton()->text(), u"Saving");
     EXPECT_FALSE(screen->saveProfileButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !screen->saveProfileButton()->isSaving(); }));
-    EXPECT_EQ(infos(), QStringList{u"Profile saved."_qs});
+    EXPECT_EQ(infos(), QStringList { u"Profile saved."_qs });
     EXPECT_EQ(screen->nameField()->text(), u"Anil K. Nair");
     EXPECT_EQ(screen->mobileField()->text(), u"9847000018");
     EXPECT_FALSE(screen->saveProfileButton()->isEnabled());
@@ -167,10 +167,11 @@ TEST_F(ProfileEditScreenTest, ASavedUpiKeepsEveryOtherFieldOfTheUser)
     retype(screen->payeeNameField(), QString());
     screen->saveUpiButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !screen->saveUpiButton()->isSaving(); }));
-    EXPECT_EQ(infos(), QStringList{u"Personal UPI saved."_qs});
+    EXPECT_EQ(infos(), QStringList { u"Personal UPI saved."_qs });
     const auto requests = session_.sandbox.requestsTo(QStringLiteral("/payment-settings/me"));
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(json::dump(requests[0].json().value_or(Json())), R"({"upi_id":"anil@ybl","upi_payee_name":null})");
+    EXPECT_EQ(
+        json::dump(requests[0].json().value_or(Json())), R"({"upi_id":"anil@ybl","upi_payee_name":null})");
 
     AppUser expected = anil();
     expected.upiId = u"anil@ybl"_qs;
@@ -197,7 +198,8 @@ TEST_F(ProfileEditScreenTest, ThePaymentSettingsAccountReplacesTheUsersOnce)
     retype(screen.upiIdField(), u"typed@upi"_qs);
     session_.container.invalidate(paymentSettingsProvider);
     ASSERT_TRUE(waitUntil([this] {
-        return session_.sandbox.requestsTo(QStringLiteral("/payment-settings")).size() == 2 && settingsLoaded();
+        return session_.sandbox.requestsTo(QStringLiteral("/payment-settings")).size() == 2
+            && settingsLoaded();
     }));
     EXPECT_EQ(screen.upiIdField()->text(), u"typed@upi");
     EXPECT_TRUE(screen.saveUpiButton()->isEnabled());
@@ -213,8 +215,8 @@ TEST_F(ProfileEditScreenTest, ScreenshotsShowEveryTextWholeAndTheSaving)
         ThemeBrightness brightness;
         int width;
     } shots[] = {
-        {"profile_edit_wide_light", ThemeBrightness::light, 1280},
-        {"profile_edit_narrow_dark", ThemeBrightness::dark, 899},
+        { "profile_edit_wide_light", ThemeBrightness::light, 1280 },
+        { "profile_edit_narrow_dark", ThemeBrightness::dark, 899 },
     };
     for (const auto& shot : shots) {
         AppTheme(shot.brightness).apply(*qApp);

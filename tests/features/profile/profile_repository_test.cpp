@@ -17,7 +17,10 @@ protected:
         session_.signIn(QStringLiteral("9847000008")); // Anil Kumar, delivery agent
     }
 
-    std::shared_ptr<ProfileRepository> repository() { return session_.container.read(profileRepositoryProvider); }
+    std::shared_ptr<ProfileRepository> repository()
+    {
+        return session_.container.read(profileRepositoryProvider);
+    }
 
     test::SessionFixture session_;
 };
@@ -29,7 +32,7 @@ TEST_F(ProfileRepositoryTest, UpdateSendsNameAndNumberAndAnswersTheStoredUser)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "PATCH");
     EXPECT_EQ(json::dump(requests[0].json().value_or(Json())),
-              R"({"name":"Anil K. Nair","mobile_number":"9847000018"})");
+        R"({"name":"Anil K. Nair","mobile_number":"9847000018"})");
 
     EXPECT_EQ(saved.id, u"3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
     EXPECT_EQ(saved.name, u"Anil K. Nair");
@@ -47,9 +50,9 @@ TEST_F(ProfileRepositoryTest, TheServicesRefusalsReachTheCallerAndAreShown)
         QString mobileNumber;
         const char* field;
     } cases[] = {
-        {"an empty name", {}, u"9847000008"_qs, "name"},
-        {"a malformed number", u"Anil"_qs, u"12345"_qs, "mobile_number"},
-        {"another member's number", u"Anil"_qs, u"9847000001"_qs, "mobile_number"},
+        { "an empty name", {}, u"9847000008"_qs, "name" },
+        { "a malformed number", u"Anil"_qs, u"12345"_qs, "mobile_number" },
+        { "another member's number", u"Anil"_qs, u"9847000001"_qs, "mobile_number" },
     };
     for (const auto& c : cases) {
         try {
@@ -57,7 +60,8 @@ TEST_F(ProfileRepositoryTest, TheServicesRefusalsReachTheCallerAndAreShown)
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const AppApiException& error) {
             EXPECT_EQ(error.code(), 201) << c.name;
-            EXPECT_TRUE(QString::fromStdString(json::dump(error.errors())).contains(QLatin1String(c.field))) << c.name;
+            EXPECT_TRUE(QString::fromStdString(json::dump(error.errors())).contains(QLatin1String(c.field)))
+                << c.name;
         }
     }
     EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error).size(), std::size(cases));

@@ -87,14 +87,14 @@ protected:
             [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }),
     } };
     // Every location stands: where the shortcuts lead is the screen's business.
-    AppRouter router{[](const RouteLocation&) { return std::nullopt; }};
-    test::FakeShellServices shell{container, router};
+    AppRouter router { [](const RouteLocation&) { return std::nullopt; } };
+    test::FakeShellServices shell { container, router };
     test::RecordingPresenter feedback;
 };
 
 TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndLeadToTheirRoutes)
 {
-    const QStringList common{u"Profile"_qs, u"Phone number changes"_qs, u"App version"_qs};
+    const QStringList common { u"Profile"_qs, u"Phone number changes"_qs, u"App version"_qs };
     const struct {
         AppRole role;
         QString roleLine;
@@ -102,19 +102,19 @@ TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndLeadToTheirRoutes)
         QStringList routes;
         QString editRoute;
     } cases[] = {
-        {AppRole::deliveryAgent, u"Delivery Agent"_qs, {u"Catalogue"_qs, u"Expenses"_qs},
-         {u"deliveryCatalogue"_qs, u"expenses"_qs}, RouteNames::deliveryProfileEdit},
-        {AppRole::admin, u"Admin"_qs, {u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs},
-         {u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs}, RouteNames::adminProfileEdit},
-        {AppRole::superAdmin, u"Admin"_qs, {u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs},
-         {u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs}, RouteNames::adminProfileEdit},
+        { AppRole::deliveryAgent, u"Delivery Agent"_qs, { u"Catalogue"_qs, u"Expenses"_qs },
+            { u"deliveryCatalogue"_qs, u"expenses"_qs }, RouteNames::deliveryProfileEdit },
+        { AppRole::admin, u"Admin"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
+            { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
+        { AppRole::superAdmin, u"Admin"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
+            { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
         // A chef without any permission still reaches every shortcut.
-        {AppRole::chef, u"Chef"_qs, {u"POS"_qs, u"Tables"_qs, u"Deliveries"_qs, u"Catalogue"_qs},
-         {u"pos"_qs, u"tables"_qs, u"adminOrders"_qs, u"catalogue"_qs}, RouteNames::adminProfileEdit},
+        { AppRole::chef, u"Chef"_qs, { u"POS"_qs, u"Tables"_qs, u"Deliveries"_qs, u"Catalogue"_qs },
+            { u"pos"_qs, u"tables"_qs, u"adminOrders"_qs, u"catalogue"_qs }, RouteNames::adminProfileEdit },
     };
     for (const auto& c : cases) {
         const QString role = appRoleSlug(c.role);
-        signIn(shellUser(c.role, QStringList{}));
+        signIn(shellUser(c.role, QStringList {}));
         for (qsizetype index = 0; index < c.routes.size(); ++index) {
             auto screen = open();
             EXPECT_EQ(tileTitles(*screen), c.shortcuts + common) << role.toStdString();
@@ -131,7 +131,8 @@ TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndLeadToTheirRoutes)
             } else {
                 tiles.at(c.shortcuts.size() + control - 1)->click();
             }
-            EXPECT_EQ(router.current().routeName(), c.editRoute) << role.toStdString() << " control " << control;
+            EXPECT_EQ(router.current().routeName(), c.editRoute)
+                << role.toStdString() << " control " << control;
         }
     }
 }
@@ -163,8 +164,9 @@ TEST_F(ProfileScreenTest, AccountCardAndLastSyncFollowTheUserAndTheSyncState)
     state.resources[SyncResource::customers].lastSyncedAt = synced.toUTC();
     container.read(appSyncControllerProvider.notifier()).setState(state);
     EXPECT_EQ(lastSync(*screen), u"Last sync: 05 Mar 2026, 02:07 PM");
-    EXPECT_EQ(ProfileScreen::lastSyncText(AppTranslations(u"en"_qs), QDateTime(QDate(2026, 12, 1), QTime(0, 5), Qt::LocalTime)),
-              u"Last sync: 01 Dec 2026, 12:05 AM");
+    EXPECT_EQ(ProfileScreen::lastSyncText(
+                  AppTranslations(u"en"_qs), QDateTime(QDate(2026, 12, 1), QTime(0, 5), Qt::LocalTime)),
+        u"Last sync: 01 Dec 2026, 12:05 AM");
 }
 
 TEST_F(ProfileScreenTest, WithoutAUserTheCardShowsAGuestAndNoShortcuts)
@@ -176,7 +178,8 @@ TEST_F(ProfileScreenTest, WithoutAUserTheCardShowsAGuestAndNoShortcuts)
     EXPECT_EQ(card(screen)->shownMobileNumber(), u"-");
     EXPECT_EQ(card(screen)->shownStatus(), u"Inactive");
     EXPECT_EQ(card(screen)->shownAvatarLetter(), u"M");
-    EXPECT_EQ(tileTitles(screen), (QStringList{u"Profile"_qs, u"Phone number changes"_qs, u"App version"_qs}));
+    EXPECT_EQ(
+        tileTitles(screen), (QStringList { u"Profile"_qs, u"Phone number changes"_qs, u"App version"_qs }));
     EXPECT_EQ(ProfileScreen::editRouteName(std::nullopt), RouteNames::deliveryProfileEdit);
 }
 
@@ -200,16 +203,17 @@ TEST_F(ProfileScreenTest, ScreenshotsShowEveryTextWhole)
     user.mobileNumber = u"9847000002"_qs;
     signIn(user);
     AppSyncState state;
-    state.resources[SyncResource::orders].lastSyncedAt = QDateTime(QDate(2026, 3, 5), QTime(14, 7), Qt::LocalTime);
+    state.resources[SyncResource::orders].lastSyncedAt
+        = QDateTime(QDate(2026, 3, 5), QTime(14, 7), Qt::LocalTime);
     container.read(appSyncControllerProvider.notifier()).setState(state);
     const struct {
         const char* name;
         ThemeBrightness brightness;
         int width;
     } shots[] = {
-        {"profile_wide_light", ThemeBrightness::light, 1280},
-        {"profile_narrow_light", ThemeBrightness::light, 899},
-        {"profile_wide_dark", ThemeBrightness::dark, 1280},
+        { "profile_wide_light", ThemeBrightness::light, 1280 },
+        { "profile_narrow_light", ThemeBrightness::light, 899 },
+        { "profile_wide_dark", ThemeBrightness::dark, 1280 },
     };
     for (const auto& shot : shots) {
         AppTheme(shot.brightness).apply(*qApp);

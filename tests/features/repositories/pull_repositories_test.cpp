@@ -33,7 +33,8 @@ protected:
 
     sandbox::TenantRecords& records()
     {
-        return f.session.sandbox.service().records().of(f.session.sandbox.service().store().tenants().front());
+        return f.session.sandbox.service().records().of(
+            f.session.sandbox.service().store().tenants().front());
     }
 
     test::SyncFixture f;
@@ -63,7 +64,7 @@ TEST_F(PullRepositoriesTest, OrdersArriveEveryPageKeepLocalOnlyFieldsAndReplaceO
     test::runTask(database->localOrders().upsert(orderToLocal(temporary)));
 
     test::runTask(repository(ordersRepositoryProvider)->syncOrders());
-    EXPECT_EQ(f.requests(), (QStringList{QStringLiteral("GET /orders"), QStringLiteral("GET /orders")}));
+    EXPECT_EQ(f.requests(), (QStringList { QStringLiteral("GET /orders"), QStringLiteral("GET /orders") }));
     QStringList ids;
     for (const LocalOrder& row : test::runTask(database->localOrders().select().get())) {
         ids.append(row.id);
@@ -80,10 +81,9 @@ TEST_F(PullRepositoriesTest, OrdersArriveEveryPageKeepLocalOnlyFieldsAndReplaceO
     EXPECT_TRUE(ids.contains(temporary.id));
 
     // A page that cannot be read fails the pull and changes nothing.
-    f.session.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/orders"),
-        sandbox::ResponseOverride::answer(sandbox::successReply(Json::array(), {}, 100,
-                                                                Json{{"pagination", {{"current_page", 5}}}})));
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/orders"),
+        sandbox::ResponseOverride::answer(sandbox::successReply(
+            Json::array(), {}, 100, Json { { "pagination", { { "current_page", 5 } } } })));
     EXPECT_ANY_THROW(test::runTask(repository(ordersRepositoryProvider)->syncOrders()));
     EXPECT_EQ(test::runTask(database->localOrders().select().count()), 4);
 }
@@ -93,12 +93,16 @@ TEST_F(PullRepositoriesTest, CustomersAndLocationsKeepOneDefaultAndTemporaryRows
     const QString customerId = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
     const std::string first = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
     const std::string second = "2c5f39cb-3ab2-42e3-994a-1127e4ddb538";
-    records().customers = Json::array({{{"id", customerId.toStdString()}, {"name", "Anu"}, {"mobile_number", "98"},
-                                        {"locations", Json::array({{{"id", first}, {"customer_id", customerId.toStdString()}, {"is_default", true}},
-                                                                   {{"id", second}, {"customer_id", customerId.toStdString()}, {"is_default", true}}})}}});
+    records().customers
+        = Json::array({ { { "id", customerId.toStdString() }, { "name", "Anu" }, { "mobile_number", "98" },
+            { "locations",
+                Json::array({ { { "id", first }, { "customer_id", customerId.toStdString() },
+                                  { "is_default", true } },
+                    { { "id", second }, { "customer_id", customerId.toStdString() },
+                        { "is_default", true } } }) } } });
     const QString listedLocation = QStringLiteral("3d6a4adc-4bc3-43f4-aa5b-2238f5eec649");
-    records().customerLocations =
-        Json::array({{{"id", listedLocation.toStdString()}, {"customer_id", customerId.toStdString()}}});
+    records().customerLocations = Json::array(
+        { { { "id", listedLocation.toStdString() }, { "customer_id", customerId.toStdString() } } });
     test::runTask(database->localCustomers().upsert(
         LocalCustomersCompanion::insert(goneId, QStringLiteral("Old"), QStringLiteral("97"), f.clock.now())));
     test::runTask(database->localCustomerLocations().upsert(LocalCustomerLocationsCompanion::insert(
@@ -118,7 +122,7 @@ TEST_F(PullRepositoriesTest, CustomersAndLocationsKeepOneDefaultAndTemporaryRows
             EXPECT_FALSE(customer.locations[1].isDefault);
         }
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Anu"), QStringLiteral("New")}));
+    EXPECT_EQ(names, (QStringList { QStringLiteral("Anu"), QStringLiteral("New") }));
     EXPECT_TRUE(test::runTask(database->localCustomerLocations()
                                   .select()
                                   .where(LocalCustomerLocations::customerId.equals(goneId))
@@ -134,10 +138,10 @@ TEST_F(PullRepositoriesTest, CustomersAndLocationsKeepOneDefaultAndTemporaryRows
 
 TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
 {
-    records().expenses = Json::array({{{"id", "e-1"}, {"agent_id", "a1"}, {"expense_type", "toll"}, {"amount", 40},
-                                       {"expense_date", "2026-01-15T08:00:00Z"}}});
-    test::runTask(database->localExpenses().upsert(
-        LocalExpensesCompanion::insert(goneId, QStringLiteral("a1"), QStringLiteral("toll"), 10, f.clock.now())));
+    records().expenses = Json::array({ { { "id", "e-1" }, { "agent_id", "a1" }, { "expense_type", "toll" },
+        { "amount", 40 }, { "expense_date", "2026-01-15T08:00:00Z" } } });
+    test::runTask(database->localExpenses().upsert(LocalExpensesCompanion::insert(
+        goneId, QStringLiteral("a1"), QStringLiteral("toll"), 10, f.clock.now())));
     test::runTask(repository(expensesRepositoryProvider)->syncExpenses());
     const auto expenses = test::runTask(database->localExpenses().select().get());
     ASSERT_EQ(expenses.size(), 1u);
@@ -147,8 +151,8 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
     test::runTask(database->localUsers().upsert(LocalUsersCompanion::insert(
         goneId, QStringLiteral("Former"), QStringLiteral("95"), QStringLiteral("deliveryAgent"))));
     const QString adminId = QStringLiteral("9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d");
-    test::runTask(database->localUsers().upsert(
-        LocalUsersCompanion::insert(adminId, QStringLiteral("Boss"), QStringLiteral("94"), QStringLiteral("admin"))));
+    test::runTask(database->localUsers().upsert(LocalUsersCompanion::insert(
+        adminId, QStringLiteral("Boss"), QStringLiteral("94"), QStringLiteral("admin"))));
     const auto agents = repository(agentsRepositoryProvider);
     test::runTask(agents->syncAgents());
     const auto users = test::runTask(database->localUsers().select().orderBy(LocalUsers::name).get());
@@ -156,8 +160,9 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
     for (const LocalUser& user : users) {
         rows.append(user.name + u'=' + user.role);
     }
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("Anil Kumar=delivery_agent,deliveryAgent"), QStringLiteral("Boss=admin"),
-                                 QStringLiteral("Vishnu Das=delivery_agent,deliveryAgent")}));
+    EXPECT_EQ(rows,
+        (QStringList { QStringLiteral("Anil Kumar=delivery_agent,deliveryAgent"),
+            QStringLiteral("Boss=admin"), QStringLiteral("Vishnu Das=delivery_agent,deliveryAgent") }));
 
     const auto dashboard = repository(dashboardRepositoryProvider);
     test::runTask(dashboard->syncAdminDashboard());
@@ -167,13 +172,14 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
     EXPECT_EQ(snapshots[0].pending, 2); // preparing and new, not the delivered one
 
     f.signIn(QStringLiteral("9847000004")); // a receptionist may not see the restaurant's dashboard
-    EXPECT_ANY_THROW(test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard()));
+    EXPECT_ANY_THROW(
+        test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard()));
 }
 
 // A success envelope whose "data" is `data`, or that has no "data" at all.
 sandbox::SandboxReply successWith(const std::optional<Json>& data)
 {
-    Json envelope{{"status", true}, {"code", 100}, {"message", ""}};
+    Json envelope { { "status", true }, { "code", 100 }, { "message", "" } };
     if (data) {
         envelope["data"] = *data;
     }
@@ -187,7 +193,8 @@ void expectUnexpectedAnswer(QCoro::Task<> pull)
         ADD_FAILURE() << "the pull succeeded";
     } catch (const AppApiException& error) {
         EXPECT_EQ(error.code(), 900);
-        EXPECT_EQ(error.message(), QStringLiteral("We received an unexpected response. Please try again later."));
+        EXPECT_EQ(
+            error.message(), QStringLiteral("We received an unexpected response. Please try again later."));
     }
 }
 
@@ -208,25 +215,29 @@ TEST_F(PullRepositoriesTest, ASuccessWithoutItsListFailsThePullAndLeavesTheTable
         std::function<qint64()> keptRows;
     };
     const Case cases[] = {
-        {"agents", QStringLiteral("/agents"), Json{{"items", Json::array()}},
-         [&] { return repository(agentsRepositoryProvider)->syncAgents(); },
-         [&] { return goneRows(database->localUsers(), LocalUsers::id); }},
-        {"expenses", QStringLiteral("/expenses"), Json{{"items", Json::array()}},
-         [&] { return repository(expensesRepositoryProvider)->syncExpenses(); },
-         [&] { return goneRows(database->localExpenses(), LocalExpenses::id); }},
-        {"customers", QStringLiteral("/customers"), Json{{"items", Json::array()}},
-         [&] { return repository(customersRepositoryProvider)->syncCustomers(); },
-         [&] { return goneRows(database->localCustomers(), LocalCustomers::id); }},
-        {"customer locations", QStringLiteral("/customer-locations"), Json{{"items", Json::array()}},
-         [&] { return repository(customersRepositoryProvider)->syncCustomerLocations(); },
-         [&] { return goneRows(database->localCustomerLocations(), LocalCustomerLocations::id); }},
-        {"orders", QStringLiteral("/orders"), Json{{"data", Json::object()}},
-         [&] { return repository(ordersRepositoryProvider)->syncOrders(); },
-         [&] { return goneRows(database->localOrders(), LocalOrders::id); }},
+        { "agents", QStringLiteral("/agents"), Json { { "items", Json::array() } },
+            [&] { return repository(agentsRepositoryProvider)->syncAgents(); },
+            [&] { return goneRows(database->localUsers(), LocalUsers::id); } },
+        { "expenses", QStringLiteral("/expenses"), Json { { "items", Json::array() } },
+            [&] { return repository(expensesRepositoryProvider)->syncExpenses(); },
+            [&] { return goneRows(database->localExpenses(), LocalExpenses::id); } },
+        { "customers", QStringLiteral("/customers"), Json { { "items", Json::array() } },
+            [&] { return repository(customersRepositoryProvider)->syncCustomers(); },
+            [&] { return goneRows(database->localCustomers(), LocalCustomers::id); } },
+        { "customer locations", QStringLiteral("/customer-locations"), Json { { "items", Json::array() } },
+            [&] { return repository(customersRepositoryProvider)->syncCustomerLocations(); },
+            [&] { return goneRows(database->localCustomerLocations(), LocalCustomerLocations::id); } },
+        { "orders", QStringLiteral("/orders"), Json { { "data", Json::object() } },
+            [&] { return repository(ordersRepositoryProvider)->syncOrders(); },
+            [&] { return goneRows(database->localOrders(), LocalOrders::id); } },
         // The dashboard's data is an object of figures: a list is the other shape.
-        {"dashboard", QStringLiteral("/dashboard/admin"), Json::array(),
-         [&] { return repository(dashboardRepositoryProvider)->syncAdminDashboard(); },
-         [&] { return test::runTask(database->localDashboardSnapshots().select().get()).at(0).pending == 7 ? 1 : 0; }},
+        { "dashboard", QStringLiteral("/dashboard/admin"), Json::array(),
+            [&] { return repository(dashboardRepositoryProvider)->syncAdminDashboard(); },
+            [&] {
+                return test::runTask(database->localDashboardSnapshots().select().get()).at(0).pending == 7
+                    ? 1
+                    : 0;
+            } },
     };
     test::runTask(database->localUsers().upsert(LocalUsersCompanion::insert(
         goneId, QStringLiteral("Former"), QStringLiteral("95"), QStringLiteral("deliveryAgent"))));
@@ -238,14 +249,14 @@ TEST_F(PullRepositoriesTest, ASuccessWithoutItsListFailsThePullAndLeavesTheTable
         LocalCustomerLocationsCompanion::insert(goneId, goneId, QStringLiteral("Home"), QString(), now)));
     test::runTask(database->localOrders().upsert(orderToLocal(order)));
     test::runTask(database->localDashboardSnapshots().upsert(
-        dashboardSnapshotToLocal(QStringLiteral("admin"), DashboardSummary{.pending = 7})));
+        dashboardSnapshotToLocal(QStringLiteral("admin"), DashboardSummary { .pending = 7 })));
 
     for (const Case& c : cases) {
-        for (const std::optional<Json>& data : {std::optional<Json>(), std::optional<Json>(nullptr),
-                                                std::optional<Json>("none"), std::optional<Json>(c.otherShape)}) {
+        for (const std::optional<Json>& data : { std::optional<Json>(), std::optional<Json>(nullptr),
+                 std::optional<Json>("none"), std::optional<Json>(c.otherShape) }) {
             SCOPED_TRACE(testing::Message() << c.name << " with data " << (data ? data->dump() : "absent"));
-            f.session.sandbox.service().setOverride(u"/api/v1" + c.path,
-                                                    sandbox::ResponseOverride::answer(successWith(data)));
+            f.session.sandbox.service().setOverride(
+                u"/api/v1" + c.path, sandbox::ResponseOverride::answer(successWith(data)));
             expectUnexpectedAnswer(c.pull());
             EXPECT_EQ(c.keptRows(), 1);
         }
@@ -261,16 +272,18 @@ TEST_F(PullRepositoriesTest, ADeepOrEndlessAnswerFailsThePullAndChangesNothing)
     const QString path = QStringLiteral("/api/v1/orders");
 
     const int depth = 100000;
-    const QByteArray deep =
-        R"({"status":true,"code":100,"data":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}';
-    f.session.sandbox.service().setOverride(path, sandbox::ResponseOverride::answer({200, "application/json", deep}));
+    const QByteArray deep
+        = R"({"status":true,"code":100,"data":)" + QByteArray(depth, '[') + QByteArray(depth, ']') + '}';
+    f.session.sandbox.service().setOverride(
+        path, sandbox::ResponseOverride::answer({ 200, "application/json", deep }));
     expectUnexpectedAnswer(orders->syncOrders());
 
     f.session.sandbox.service().setOverride(path, sandbox::ResponseOverride::flood(qint64(1) << 30));
     expectUnexpectedAnswer(orders->syncOrders());
     EXPECT_LT(f.session.sandbox.service().floodedBytes(), defaultMaxBodyBytes + 16 * 1024 * 1024);
 
-    EXPECT_EQ(test::runTask(database->localOrders().select().where(LocalOrders::id.equals(goneId)).count()), 1);
+    EXPECT_EQ(
+        test::runTask(database->localOrders().select().where(LocalOrders::id.equals(goneId)).count()), 1);
 }
 
 } // namespace

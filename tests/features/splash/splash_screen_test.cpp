@@ -45,8 +45,8 @@ protected:
     void storeSession(const QString& mobileNumber)
     {
         const TenantConfiguration configuration = session.selectTenant(QStringLiteral("DOVR2026"));
-        test::runTask(session.secrets->write(QStringLiteral("tenant_configuration"),
-                                             QString::fromStdString(configuration.toJson().dump())));
+        test::runTask(session.secrets->write(
+            QStringLiteral("tenant_configuration"), QString::fromStdString(configuration.toJson().dump())));
         session.signIn(mobileNumber);
         session.container.read(tenantControllerProvider.notifier()).setState(std::nullopt);
     }
@@ -65,21 +65,24 @@ protected:
 
     test::FakeClock clock;
     std::shared_ptr<test::FakeConnectivity> connectivity = std::make_shared<test::FakeConnectivity>();
-    test::SessionFixture session{
-        443, test::restaurantWithReceptionist(),
-        {connectivityProvider.overrideWithValue(std::static_pointer_cast<Connectivity>(connectivity))}};
+    test::SessionFixture session { 443, test::restaurantWithReceptionist(),
+        { connectivityProvider.overrideWithValue(std::static_pointer_cast<Connectivity>(connectivity)) } };
     AppRouter& router = *session.container.read(appRouterProvider);
-    test::FakeShellServices shell{session.container, router};
+    test::FakeShellServices shell { session.container, router };
 };
 
 TEST(SplashStartRoutes, TheRoleAloneChoosesTheStartRoute)
 {
     const std::pair<AppRole, const char*> routes[] = {
-        {AppRole::superAdmin, "adminDashboard"}, {AppRole::admin, "adminDashboard"},
-        {AppRole::manager, "adminOrders"},       {AppRole::receptionist, "adminOrders"},
-        {AppRole::waiter, "adminOrders"},        {AppRole::tableRunner, "adminOrders"},
-        {AppRole::chef, "adminOrders"},          {AppRole::cleaner, "adminOrders"},
-        {AppRole::deliveryAgent, "deliveryDashboard"},
+        { AppRole::superAdmin, "adminDashboard" },
+        { AppRole::admin, "adminDashboard" },
+        { AppRole::manager, "adminOrders" },
+        { AppRole::receptionist, "adminOrders" },
+        { AppRole::waiter, "adminOrders" },
+        { AppRole::tableRunner, "adminOrders" },
+        { AppRole::chef, "adminOrders" },
+        { AppRole::cleaner, "adminOrders" },
+        { AppRole::deliveryAgent, "deliveryDashboard" },
     };
     for (const auto& [role, route] : routes) {
         EXPECT_EQ(roleStartRouteName(role), QString::fromLatin1(route)) << appRoleSlug(role).toStdString();
@@ -97,7 +100,8 @@ TEST_F(SplashScreenTest, WithoutAStoredRestaurantSignInFollowsAfterTheDelay)
 
     clock.advance(1ms);
     ASSERT_TRUE(test::waitUntil([&] { return routeName() == u"login"; }));
-    EXPECT_TRUE(session.sandbox.service().requestLog().isEmpty()) << "no tenant refresh and no session restore";
+    EXPECT_TRUE(session.sandbox.service().requestLog().isEmpty())
+        << "no tenant refresh and no session restore";
 }
 
 TEST_F(SplashScreenTest, AStoredSessionOpensTheRolesStartScreen)
@@ -114,10 +118,12 @@ TEST_F(SplashScreenTest, AStoredSessionOpensTheRolesStartScreen)
 TEST_F(SplashScreenTest, AHangingSessionRestoreEndsOnSignInAndIsLogged)
 {
     storeSession(receptionistMobile);
-    session.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/refresh"), sandbox::ResponseOverride::hang());
+    session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/auth/refresh"), sandbox::ResponseOverride::hang());
     auto screen = start();
     clock.advance(SplashScreen::startDelay);
-    ASSERT_TRUE(test::waitUntil([&] { return !session.sandbox.requestsTo(QStringLiteral("/auth/refresh")).isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !session.sandbox.requestsTo(QStringLiteral("/auth/refresh")).isEmpty(); }));
 
     clock.advance(SplashScreen::sessionRestoreLimit - 1ms);
     QCoreApplication::processEvents();
@@ -145,7 +151,7 @@ TEST_F(SplashScreenTest, AHangingSessionRestoreEndsOnSignInAndIsLogged)
 TEST_F(SplashScreenTest, OfflineWithoutLocalDataShowsTheNoticeUntilTryAgainFindsTheNetwork)
 {
     storeSession(receptionistMobile);
-    connectivity->results = {ConnectivityKind::none};
+    connectivity->results = { ConnectivityKind::none };
     auto screen = start();
     clock.advance(SplashScreen::startDelay);
     ASSERT_TRUE(test::waitUntil([&] { return screen->showsOfflineNotice(); }));
@@ -167,7 +173,7 @@ TEST_F(SplashScreenTest, OfflineWithoutLocalDataShowsTheNoticeUntilTryAgainFinds
     EXPECT_FALSE(screen->showsOfflineNotice());
     ASSERT_TRUE(test::waitUntil([&] { return screen->showsOfflineNotice(); }));
 
-    connectivity->results = {ConnectivityKind::wifi};
+    connectivity->results = { ConnectivityKind::wifi };
     tryAgain->click();
     ASSERT_TRUE(test::waitUntil([&] { return routeName() == u"adminOrders"; }));
 }

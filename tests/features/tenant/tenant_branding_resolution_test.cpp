@@ -46,9 +46,10 @@ protected:
     TenantState tenant() { return session_.container.read(tenantControllerProvider); }
 
     std::shared_ptr<MethodChannelRegistry> channels_ = std::make_shared<MethodChannelRegistry>();
-    MethodChannel host_{channels_, TenantBranding::channelName, ChannelSide::Host};
+    MethodChannel host_ { channels_, TenantBranding::channelName, ChannelSide::Host };
     QVariantList icons_;
-    test::SessionFixture session_{443, std::nullopt, {engineContextProvider.overrideWithValue(EngineContext{channels_, {}})}};
+    test::SessionFixture session_ { 443, std::nullopt,
+        { engineContextProvider.overrideWithValue(EngineContext { channels_, {} }) } };
 };
 
 TEST_F(TenantBrandingResolutionTest, ResolvingTheDemoRestaurantStoresItOpensItsDatabaseAndShowsItsLogo)
@@ -58,21 +59,23 @@ TEST_F(TenantBrandingResolutionTest, ResolvingTheDemoRestaurantStoresItOpensItsD
     const TenantConfiguration demo = *tenant();
     EXPECT_EQ(demo.code(), QStringLiteral("HALVRI01"));
     EXPECT_TRUE(demo.isDemo());
-    EXPECT_EQ(session_.secret(QStringLiteral("tenant_configuration")), QString::fromStdString(json::dump(demo.toJson())));
+    EXPECT_EQ(session_.secret(QStringLiteral("tenant_configuration")),
+        QString::fromStdString(json::dump(demo.toJson())));
     EXPECT_EQ(AppConfig::runtimeApiBaseUrl(), QStringLiteral("https://localhost/api/v1"));
 
     // The tenant's own database file is the one in use.
     const auto database = session_.container.read(localDatabaseProvider);
     runTask(database->localSettings().select().count());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_TRUE(QFile::exists(documents + QStringLiteral("/dovrenta_tenant_") + demo.id() + QStringLiteral(".sqlite")));
+    EXPECT_TRUE(QFile::exists(
+        documents + QStringLiteral("/dovrenta_tenant_") + demo.id() + QStringLiteral(".sqlite")));
 
     // The logo as served, its icon (128 x 128: 22 + 40 + 65,536 + 16 x 128 bytes), and the window shows it.
     const QByteArray logo = readFile(TenantBranding::logoFile(demo.id()));
     EXPECT_EQ(QImage::fromData(logo).size(), QSize(128, 128));
     const QString icon = TenantBranding::iconFile(demo.id());
     EXPECT_EQ(readFile(icon).size(), 22 + 40 + 128 * 128 * 4 + 16 * 128);
-    EXPECT_EQ(icons_, QVariantList{icon});
+    EXPECT_EQ(icons_, QVariantList { icon });
 
     // The next start restores the tenant without downloading the logo again.
     const auto logoDownloads = [this] {
@@ -93,9 +96,9 @@ TEST_F(TenantBrandingResolutionTest, ABootstrapAnsweredUnauthorisedForgetsTheTen
     runTask(controller(session_.container).resolve(QStringLiteral("DOVR2026")));
     session_.signIn(QStringLiteral("9847000002"));
     ASSERT_TRUE(session_.secret(QStringLiteral("access_token")).has_value());
-    session_.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/tenant/bootstrap"),
-        ResponseOverride::answer(sandbox::failureReply(401, 210, QStringLiteral("Restaurant access is unavailable."))));
+    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/tenant/bootstrap"),
+        ResponseOverride::answer(
+            sandbox::failureReply(401, 210, QStringLiteral("Restaurant access is unavailable."))));
 
     EXPECT_THROW(runTask(controller(session_.container).refresh()), FormatError);
     EXPECT_EQ(tenant(), std::nullopt);

@@ -15,9 +15,9 @@
 namespace dovrenta {
 namespace {
 
-using test::runTask;
 using sandbox::ResponseOverride;
 using sandbox::SandboxReply;
+using test::runTask;
 
 const QString tenantId = u"6f1c2a4e-8b7d-4c3e-9a1f-2b3c4d5e6f70"_qs;
 const QString logoPath = u"/storage/tenants/TEST0001/logo.png"_qs;
@@ -52,39 +52,55 @@ QByteArray readFile(const QString& path)
 TenantConfiguration configuration(bool withLogo)
 {
     Json logo = withLogo ? Json(QString(u"https://localhost"_qs + logoPath).toStdString()) : Json(nullptr);
-    return TenantConfiguration::fromJson(Json{
-        {"tenant", {{"id", tenantId.toStdString()}, {"code", "TEST0001"}, {"name", "Test Kitchen"}}},
-        {"tenant_token", "token"},
-        {"api_base_url", "https://localhost/api/v1"},
-        {"expires_at", "2099-01-01T00:00:00Z"},
-        {"branding", {{"logo_url", logo}}},
-    }, u"localhost"_qs);
+    return TenantConfiguration::fromJson(
+        Json {
+            { "tenant",
+                { { "id", tenantId.toStdString() }, { "code", "TEST0001" }, { "name", "Test Kitchen" } } },
+            { "tenant_token", "token" },
+            { "api_base_url", "https://localhost/api/v1" },
+            { "expires_at", "2099-01-01T00:00:00Z" },
+            { "branding", { { "logo_url", logo } } },
+        },
+        u"localhost"_qs);
 }
 
 TEST(TenantBrandingIcoTest, WritesOneThirtyTwoBitImageBottomRowFirst)
 {
     // A 1 x 1 opaque red pixel: 22 + 40 + 4 + 4 bytes.
     const QByteArray red = TenantBranding::ico(QByteArray::fromHex("ff0000ff"), 1, 1);
-    EXPECT_EQ(red.toHex(), QByteArray("000001000100"
-                                      "0101000001002000"
-                                      "30000000" "16000000"
-                                      "28000000" "01000000" "02000000" "01002000" "00000000" "04000000"
-                                      "00000000000000000000000000000000"
-                                      "0000ffff"
-                                      "00000000"));
+    EXPECT_EQ(red.toHex(),
+        QByteArray("000001000100"
+                   "0101000001002000"
+                   "30000000"
+                   "16000000"
+                   "28000000"
+                   "01000000"
+                   "02000000"
+                   "01002000"
+                   "00000000"
+                   "04000000"
+                   "00000000000000000000000000000000"
+                   "0000ffff"
+                   "00000000"));
 
     // Rows swap (bottom first) and red and blue trade places.
-    const QByteArray twoRows = TenantBranding::ico(QByteArray::fromHex("01020304" "05060708"), 1, 2);
-    EXPECT_EQ(twoRows.mid(62, 8).toHex(), QByteArray("07060508" "03020104"));
+    const QByteArray twoRows = TenantBranding::ico(QByteArray::fromHex("01020304"
+                                                                       "05060708"),
+        1, 2);
+    EXPECT_EQ(twoRows.mid(62, 8).toHex(),
+        QByteArray("07060508"
+                   "03020104"));
 
     struct Case {
         int width, height;
         quint32 maskRow;
         int entryWidth, entryHeight;
     };
-    for (const Case& c : {Case{32, 32, 4, 32, 32}, Case{33, 2, 8, 33, 2}, Case{256, 256, 32, 0, 0}}) {
+    for (const Case& c :
+        { Case { 32, 32, 4, 32, 32 }, Case { 33, 2, 8, 33, 2 }, Case { 256, 256, 32, 0, 0 } }) {
         SCOPED_TRACE(c.width);
-        const QByteArray ico = TenantBranding::ico(QByteArray(c.width * c.height * 4, '\x7f'), c.width, c.height);
+        const QByteArray ico
+            = TenantBranding::ico(QByteArray(c.width * c.height * 4, '\x7f'), c.width, c.height);
         const quint32 colour = quint32(c.width * c.height * 4);
         EXPECT_EQ(quint8(ico[6]), c.entryWidth);
         EXPECT_EQ(quint8(ico[7]), c.entryHeight);
@@ -156,15 +172,16 @@ protected:
 
     void serveLogo(const QByteArray& bytes)
     {
-        service.setOverride(logoPath, ResponseOverride::answer(SandboxReply{200, "image/png", bytes}));
+        service.setOverride(logoPath, ResponseOverride::answer(SandboxReply { 200, "image/png", bytes }));
     }
     void cache(bool withLogo = true) { runTask(branding.cache(configuration(withLogo), client)); }
 
     sandbox::SandboxService service;
     std::shared_ptr<HttpClient> client;
     std::shared_ptr<MethodChannelRegistry> registry = std::make_shared<MethodChannelRegistry>();
-    FakeHost host{registry};
-    TenantBranding branding{MethodChannel(registry, TenantBranding::channelName, ChannelSide::Application)};
+    FakeHost host { registry };
+    TenantBranding branding { MethodChannel(
+        registry, TenantBranding::channelName, ChannelSide::Application) };
     const QString logoFile = TenantBranding::logoFile(tenantId);
     const QString iconFile = TenantBranding::iconFile(tenantId);
 };
@@ -180,7 +197,7 @@ TEST_F(TenantBrandingTest, StoresTheLogoAndItsIconAndShowsTheIcon)
     const QByteArray icon = readFile(iconFile);
     EXPECT_EQ(icon.size(), 70);
     EXPECT_EQ(icon.mid(62).toHex(), QByteArray("0000ffff00000000"));
-    EXPECT_EQ(host.calls, QVariantList{iconFile});
+    EXPECT_EQ(host.calls, QVariantList { iconFile });
 }
 
 TEST_F(TenantBrandingTest, LogoSizeLimitIsTwoMebibytes)
@@ -191,14 +208,14 @@ TEST_F(TenantBrandingTest, LogoSizeLimitIsTwoMebibytes)
     cache();
     EXPECT_EQ(readFile(logoFile), exact);
     const QByteArray greenIcon = readFile(iconFile);
-    ASSERT_EQ(host.calls, QVariantList{iconFile});
+    ASSERT_EQ(host.calls, QVariantList { iconFile });
 
     // One byte more: the request is cancelled, and the stored icon is shown again.
     serveLogo(exact + '\0');
     cache();
     EXPECT_EQ(readFile(logoFile), exact);
     EXPECT_EQ(readFile(iconFile), greenIcon);
-    EXPECT_EQ(host.calls, (QVariantList{iconFile, iconFile}));
+    EXPECT_EQ(host.calls, (QVariantList { iconFile, iconFile }));
 }
 
 TEST_F(TenantBrandingTest, FailuresLeaveThePreviousLogoInPlace)
@@ -211,7 +228,7 @@ TEST_F(TenantBrandingTest, FailuresLeaveThePreviousLogoInPlace)
     // Without any stored icon, a failed download shows the built-in icon.
     service.setOverride(logoPath, ResponseOverride::answer(SandboxReply::empty(404)));
     cache();
-    EXPECT_EQ(host.calls, QVariantList{QVariant()});
+    EXPECT_EQ(host.calls, QVariantList { QVariant() });
     EXPECT_FALSE(QFileInfo::exists(logoFile));
 
     const QByteArray logo = png(solid(3, 3, Qt::red));
@@ -221,9 +238,9 @@ TEST_F(TenantBrandingTest, FailuresLeaveThePreviousLogoInPlace)
     host.calls.clear();
 
     const Case cases[] = {
-        {"not found", ResponseOverride::answer(SandboxReply::empty(404)), {iconFile}},
-        {"connection closed", ResponseOverride::closeConnection(), {iconFile}},
-        {"not an image", ResponseOverride::answer(SandboxReply{200, "image/png", "<html>"}), {}},
+        { "not found", ResponseOverride::answer(SandboxReply::empty(404)), { iconFile } },
+        { "connection closed", ResponseOverride::closeConnection(), { iconFile } },
+        { "not an image", ResponseOverride::answer(SandboxReply { 200, "image/png", "<html>" }), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,11 +262,11 @@ TEST_F(TenantBrandingTest, AConfigurationWithoutLogoDeletesTheLogoAndKeepsTheIco
     cache(false);
     EXPECT_FALSE(QFileInfo::exists(logoFile));
     EXPECT_TRUE(QFileInfo::exists(iconFile));
-    EXPECT_EQ(host.calls, QVariantList{QVariant()});
+    EXPECT_EQ(host.calls, QVariantList { QVariant() });
 
     runTask(branding.restore(configuration(false)));
     runTask(branding.restore(configuration(true)));
-    EXPECT_EQ(host.calls, (QVariantList{QVariant(), QVariant(), iconFile}));
+    EXPECT_EQ(host.calls, (QVariantList { QVariant(), QVariant(), iconFile }));
     ASSERT_TRUE(QFile::remove(iconFile));
     runTask(branding.restore(configuration(true)));
     EXPECT_EQ(host.calls.last(), QVariant());

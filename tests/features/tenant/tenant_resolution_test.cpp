@@ -27,7 +27,7 @@ protected:
     TenantController& controller() { return session_.container.read(tenantControllerProvider.notifier()); }
     TenantState tenant() { return session_.container.read(tenantControllerProvider); }
 
-    test::SessionFixture session_{443, test::restaurantWithReceptionist()};
+    test::SessionFixture session_ { 443, test::restaurantWithReceptionist() };
 };
 
 TEST_F(TenantResolutionTest, ResolveSendsTheIdUpperCasedWithTheInstallationAndStoresTheAnswer)
@@ -38,29 +38,32 @@ TEST_F(TenantResolutionTest, ResolveSendsTheIdUpperCasedWithTheInstallationAndSt
     EXPECT_EQ(tenant()->apiBaseUrl(), QStringLiteral("https://localhost/api/v1"));
     EXPECT_EQ(AppConfig::apiBaseUrl(), QStringLiteral("https://localhost/api/v1"));
     EXPECT_EQ(session_.secret(QStringLiteral("tenant_configuration")),
-              QString::fromStdString(tenant()->toJson().dump()));
+        QString::fromStdString(tenant()->toJson().dump()));
 
     const auto lookups = session_.sandbox.requestsTo(QStringLiteral("/tenants/resolve"));
     ASSERT_EQ(lookups.size(), 1);
     const Json body = *lookups[0].json();
     const QString installation = *session_.secret(QStringLiteral("installation_id"));
     EXPECT_FALSE(QUuid::fromString(installation).isNull());
-    EXPECT_EQ(body, (Json{{"tenant_id", "HALVRI01"}, {"installation_id", installation.toStdString()}, {"platform", "linux"}}));
+    EXPECT_EQ(body,
+        (Json { { "tenant_id", "HALVRI01" }, { "installation_id", installation.toStdString() },
+            { "platform", "linux" } }));
     EXPECT_EQ(lookups[0].header("X-Tenant-Token"), std::nullopt);
     EXPECT_EQ(lookups[0].header("Authorization"), std::nullopt);
 
     // A later lookup sends the same installation id.
     runTask(controller().resolve(QStringLiteral("DOVR2026")));
     EXPECT_EQ(tenant()->code(), QStringLiteral("DOVR2026"));
-    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/tenants/resolve"))[1].json()->value("installation_id", ""),
-              installation.toStdString());
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/tenants/resolve"))[1].json()->value(
+                  "installation_id", ""),
+        installation.toStdString());
 }
 
 TEST_F(TenantResolutionTest, ARefusedLookupStoresNothing)
 {
     EXPECT_THROW(runTask(controller().resolve(QStringLiteral("ZZZZ9999"))), HttpTransportError);
     session_.sandbox.service().setOverride(QStringLiteral("/api/v1/tenants/resolve"),
-                                           ResponseOverride::answer(sandbox::failureReply(200, 310, QStringLiteral("No."))));
+        ResponseOverride::answer(sandbox::failureReply(200, 310, QStringLiteral("No."))));
     try {
         runTask(controller().resolve(QStringLiteral("DOVR2026")));
         FAIL() << "a refused lookup was accepted";
@@ -80,18 +83,18 @@ TEST_F(TenantResolutionTest, RefreshFollowsTheServiceButKeepsTheTenantTokenAndIt
     changed["tenant"]["name"] = "Dovrenta Kitchen, Ernakulam";
     changed["tenant_token"] = "another-token";
     changed["expires_at"] = "2099-01-01T00:00:00Z";
-    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/tenant/bootstrap"),
-                                           ResponseOverride::answer(sandbox::successReply(changed)));
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/tenant/bootstrap"), ResponseOverride::answer(sandbox::successReply(changed)));
     runTask(controller().refresh());
     EXPECT_EQ(tenant()->name(), QStringLiteral("Dovrenta Kitchen, Ernakulam"));
     EXPECT_EQ(tenant()->tenantToken(), before.tenantToken());
     EXPECT_EQ(tenant()->expiresAt(), before.expiresAt());
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/tenant/bootstrap"))[0].header("X-Tenant-Token"),
-              before.tenantToken().toUtf8());
+        before.tenantToken().toUtf8());
 
     changed["api_base_url"] = "https://evil.example.com/api/v1";
-    session_.sandbox.service().setOverride(QStringLiteral("/api/v1/tenant/bootstrap"),
-                                           ResponseOverride::answer(sandbox::successReply(changed)));
+    session_.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/tenant/bootstrap"), ResponseOverride::answer(sandbox::successReply(changed)));
     try {
         runTask(controller().refresh());
         FAIL() << "a foreign address was accepted";
@@ -111,7 +114,7 @@ TEST_F(TenantResolutionTest, ARefusedTenantIsForgottenWithItsSession)
     runTask(controller().resolve(QStringLiteral("DOVR2026")));
     session_.signIn(QStringLiteral("9847000007"));
     session_.sandbox.service().setOverride(QStringLiteral("/api/v1/tenant/bootstrap"),
-                                           ResponseOverride::answer(sandbox::failureReply(403, 211, QStringLiteral("Suspended."))));
+        ResponseOverride::answer(sandbox::failureReply(403, 211, QStringLiteral("Suspended."))));
     EXPECT_THROW(runTask(controller().refresh()), FormatError);
     EXPECT_EQ(tenant(), std::nullopt);
     EXPECT_EQ(session_.secret(QStringLiteral("tenant_configuration")), std::nullopt);
@@ -127,8 +130,8 @@ TEST_F(TenantResolutionTest, ChangingRestaurantWaitsForUnsyncedWork)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString refusal = QStringLiteral("Sync or resolve saved drafts before changing restaurants.");
 
-    runTask(database->queuedApiActions().insert(QueuedApiActionsCompanion::insert(
-        QStringLiteral("q-1"), QStringLiteral("POST"), QStringLiteral("/expenses"), QStringLiteral("{}"), now)));
+    runTask(database->queuedApiActions().insert(QueuedApiActionsCompanion::insert(QStringLiteral("q-1"),
+        QStringLiteral("POST"), QStringLiteral("/expenses"), QStringLiteral("{}"), now)));
     try {
         runTask(controller().changeRestaurant());
         FAIL() << "a queued write was left behind";
@@ -136,8 +139,8 @@ TEST_F(TenantResolutionTest, ChangingRestaurantWaitsForUnsyncedWork)
         EXPECT_EQ(error.message(), refusal);
     }
     runTask(database->queuedApiActions().deleteAll());
-    runTask(database->localPosDrafts().insert(LocalPosDraftsCompanion::insert(
-        QStringLiteral("d-1"), QStringLiteral("Table 4"), QStringLiteral("dine_in"), QStringLiteral("[]"), now, now)));
+    runTask(database->localPosDrafts().insert(LocalPosDraftsCompanion::insert(QStringLiteral("d-1"),
+        QStringLiteral("Table 4"), QStringLiteral("dine_in"), QStringLiteral("[]"), now, now)));
     EXPECT_THROW(runTask(controller().changeRestaurant()), FormatError);
     EXPECT_TRUE(tenant().has_value());
 
@@ -153,8 +156,12 @@ TEST_F(TenantResolutionTest, SigningInAndRestartingWithoutTheService)
     runTask(controller().resolve(QStringLiteral("DOVR2026")));
     auto& flow = session_.container.read(authFlowProvider.notifier());
     ASSERT_TRUE(runTask(flow.startLogin(QStringLiteral("+91 98765 43210"))).has_value());
-    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/phone-check"))[0].json()->value("mobile_number", ""), "9876543210");
-    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/otp/start"))[0].json()->value("mobile_number", ""), "9876543210");
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/auth/phone-check"))[0].json()->value(
+                  "mobile_number", ""),
+        "9876543210");
+    EXPECT_EQ(
+        session_.sandbox.requestsTo(QStringLiteral("/auth/otp/start"))[0].json()->value("mobile_number", ""),
+        "9876543210");
     const QString code = *session_.sandbox.service().sessions().lastOtpCode(QStringLiteral("9876543210"));
     ASSERT_TRUE(runTask(flow.verifyOtp(code)));
     EXPECT_TRUE(session_.secret(QStringLiteral("access_token")).has_value());

@@ -16,12 +16,14 @@ using test::runTask;
 
 Json storedRecord(const QDateTime& expiresAt, const char* id = "f2e9c132-ad33-4cba-a4c2-b2fbe178f55b")
 {
-    return Json{
-        {"tenant", {{"id", id}, {"code", "DOVR2026"}, {"name", "Dovrenta Kitchen, Kochi"}, {"is_demo", false}, {"demo_roles", Json::array()}}},
-        {"tenant_token", "tenant-token"},
-        {"api_base_url", "https://localhost/api/v1"},
-        {"expires_at", expiresAt.toString(Qt::ISODate).toStdString()},
-        {"branding", {{"logo_url", nullptr}}},
+    return Json {
+        { "tenant",
+            { { "id", id }, { "code", "DOVR2026" }, { "name", "Dovrenta Kitchen, Kochi" },
+                { "is_demo", false }, { "demo_roles", Json::array() } } },
+        { "tenant_token", "tenant-token" },
+        { "api_base_url", "https://localhost/api/v1" },
+        { "expires_at", expiresAt.toString(Qt::ISODate).toStdString() },
+        { "branding", { { "logo_url", nullptr } } },
     };
 }
 
@@ -47,12 +49,12 @@ TEST_F(TenantStateTest, HydrateRestoresAValidConfigurationAndDeletesAnythingElse
     };
     const auto text = [](const Json& json) { return QString::fromStdString(json.dump()); };
     const Case cases[] = {
-        {"valid for an hour", text(storedRecord(now.addSecs(3600))), true},
-        {"expired a second ago", text(storedRecord(now.addSecs(-1))), false},
-        {"expiring now", text(storedRecord(now)), false},
-        {"not JSON", QStringLiteral("{tenant"), false},
-        {"a list", QStringLiteral("[]"), false},
-        {"failing the checks", text(storedRecord(now.addSecs(3600), "not-a-uuid")), false},
+        { "valid for an hour", text(storedRecord(now.addSecs(3600))), true },
+        { "expired a second ago", text(storedRecord(now.addSecs(-1))), false },
+        { "expiring now", text(storedRecord(now)), false },
+        { "not JSON", QStringLiteral("{tenant"), false },
+        { "a list", QStringLiteral("[]"), false },
+        { "failing the checks", text(storedRecord(now.addSecs(3600), "not-a-uuid")), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,9 +62,8 @@ TEST_F(TenantStateTest, HydrateRestoresAValidConfigurationAndDeletesAnythingElse
         controller().setState(std::nullopt);
         store(c.stored);
         std::optional<QString> addressSeenByWatchers;
-        auto subscription = session_.container.listen(tenantControllerProvider, [&](const TenantState&, const TenantState&) {
-            addressSeenByWatchers = AppConfig::apiBaseUrl();
-        });
+        auto subscription = session_.container.listen(tenantControllerProvider,
+            [&](const TenantState&, const TenantState&) { addressSeenByWatchers = AppConfig::apiBaseUrl(); });
 
         runTask(controller().hydrate());
         const TenantState state = session_.container.read(tenantControllerProvider);
@@ -86,7 +87,7 @@ TEST_F(TenantStateTest, NothingStoredLeavesTheStateEmpty)
 
 TEST_F(TenantStateTest, ARestaurantIdMustBeEightLettersOrDigits)
 {
-    for (const char* typed : {"HALVRI0", "HALVRI012", "HALV-RI0", ""}) {
+    for (const char* typed : { "HALVRI0", "HALVRI012", "HALV-RI0", "" }) {
         try {
             runTask(controller().resolve(QString::fromLatin1(typed)));
             ADD_FAILURE() << typed;

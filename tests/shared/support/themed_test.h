@@ -11,7 +11,9 @@ namespace dovrenta::test {
 // palette again and no stylesheet, so the next test starts unthemed.
 class ThemedTest : public testing::Test {
 protected:
-    ThemedTest() : desktopPalette_(QApplication::palette()) {}
+    ThemedTest()
+        : desktopPalette_(QApplication::palette())
+    { }
     ~ThemedTest() override
     {
         qApp->setStyleSheet(QString());

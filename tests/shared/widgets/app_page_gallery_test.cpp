@@ -1,11 +1,11 @@
 // The page frame as users see it, saved as PNG screenshots: wide and narrow,
 // light and dark, and in Tamil; the title and the navigation must show whole.
 #include "app/theme/app_theme.h"
-#include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/language_picker.h"
 #include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/section_header.h"
@@ -31,14 +31,16 @@ protected:
         auto* row = new QHBoxLayout(stats);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(16);
-        row->addWidget(new StatCard(texts, QStringLiteral("Orders"), QStringLiteral("42"), AppIcon::receiptLong));
-        row->addWidget(new StatCard(texts, QStringLiteral("Today Sales"), QStringLiteral("₹1,24,560"), AppIcon::barChart));
-        row->addWidget(new StatCard(texts, QStringLiteral("Delivered"), QStringLiteral("18"), AppIcon::deliveryTruck));
-        AppPageOptions options{
-            .title = QStringLiteral("Admin Dashboard"),
-            .children = {new SectionHeader(texts, QStringLiteral("Today's delivery overview"),
-                                           QStringLiteral("Manage active delivery work")),
-                         stats}};
+        row->addWidget(
+            new StatCard(texts, QStringLiteral("Orders"), QStringLiteral("42"), AppIcon::receiptLong));
+        row->addWidget(new StatCard(
+            texts, QStringLiteral("Today Sales"), QStringLiteral("₹1,24,560"), AppIcon::barChart));
+        row->addWidget(
+            new StatCard(texts, QStringLiteral("Delivered"), QStringLiteral("18"), AppIcon::deliveryTruck));
+        AppPageOptions options { .title = QStringLiteral("Admin Dashboard"),
+            .children = { new SectionHeader(texts, QStringLiteral("Today's delivery overview"),
+                              QStringLiteral("Manage active delivery work")),
+                stats } };
         options.onRefresh = []() -> QCoro::Task<> { co_return; };
         router.go(RouteNames::adminDashboard);
         auto page = std::make_unique<AppPage>(shell, router.current(), std::move(options));
@@ -48,7 +50,7 @@ protected:
     }
 
     ProviderContainer container { test::shellStateInTestHands() };
-    test::FakeShellServices shell{container, router};
+    test::FakeShellServices shell { container, router };
     AppRouter router { test::guardOver(container) };
 };
 
@@ -61,12 +63,12 @@ TEST_F(AppPageGalleryTest, FrameInBothLayoutsThemesAndInTamil)
         const char* language;
         int width;
     } shots[] = {
-        {"app_page_wide_light", ThemeBrightness::light, "en", 1280},
-        {"app_page_narrow_light", ThemeBrightness::light, "en", 420},
-        {"app_page_wide_dark", ThemeBrightness::dark, "en", 1280},
-        {"app_page_narrow_dark", ThemeBrightness::dark, "en", 420},
-        {"app_page_wide_tamil", ThemeBrightness::light, "ta", 900},
-        {"app_page_narrow_tamil", ThemeBrightness::dark, "ta", 899},
+        { "app_page_wide_light", ThemeBrightness::light, "en", 1280 },
+        { "app_page_narrow_light", ThemeBrightness::light, "en", 420 },
+        { "app_page_wide_dark", ThemeBrightness::dark, "en", 1280 },
+        { "app_page_narrow_dark", ThemeBrightness::dark, "en", 420 },
+        { "app_page_wide_tamil", ThemeBrightness::light, "ta", 900 },
+        { "app_page_narrow_tamil", ThemeBrightness::dark, "ta", 899 },
     };
     for (const auto& shot : shots) {
         AppTheme(shot.brightness).apply(*qApp);
@@ -86,8 +88,8 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
         ThemeBrightness brightness;
         int width;
     } shots[] = {
-        {"shell_overlays_light", ThemeBrightness::light, 1280},
-        {"shell_overlays_dark_narrow", ThemeBrightness::dark, 420},
+        { "shell_overlays_light", ThemeBrightness::light, 1280 },
+        { "shell_overlays_dark_narrow", ThemeBrightness::dark, 420 },
     };
     const auto dialogs = std::make_shared<ThemedDialogs>();
     QCoro::Task<> picking;
@@ -96,7 +98,7 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
         auto page = dashboard(AppTranslations(QStringLiteral("en")), shot.width);
         OfflineStatusBanner banner(page.release(), {}, dialogs);
         banner.resize(shot.width, 720);
-        banner.setStatus({.pending = 3, .failed = 1});
+        banner.setStatus({ .pending = 3, .failed = 1 });
         banner.show();
         QCoreApplication::processEvents();
         EXPECT_FALSE(test::saveWidgetPng(&banner, QString::fromLatin1(shot.name) + u"_banner").isEmpty());
@@ -114,7 +116,8 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
             QMenu* menu = shown->sidebar()->accountMenu();
             menu->adjustSize();
             EXPECT_GE(menu->width(), 224);
-            EXPECT_FALSE(test::saveWidgetPng(menu, QString::fromLatin1(shot.name) + u"_account_menu").isEmpty());
+            EXPECT_FALSE(
+                test::saveWidgetPng(menu, QString::fromLatin1(shot.name) + u"_account_menu").isEmpty());
         }
     }
 }

@@ -41,7 +41,7 @@ protected:
     }
 
     ProviderContainer container { test::shellStateInTestHands() };
-    test::FakeShellServices shell{container, router};
+    test::FakeShellServices shell { container, router };
     AppRouter router { test::guardOver(container) };
     test::RecordingPresenter feedback;
 };
@@ -49,11 +49,12 @@ protected:
 TEST_F(AppPageTest, NarrowAndWideLayoutsSwitchAt900Pixels)
 {
     shell.setUser(shellUser(AppRole::admin));
-    auto page = open(QStringLiteral("/admin/dashboard"), {.title = QStringLiteral("Admin Dashboard")}, 899);
+    auto page = open(QStringLiteral("/admin/dashboard"), { .title = QStringLiteral("Admin Dashboard") }, 899);
     EXPECT_FALSE(page->isWideLayout());
     ASSERT_TRUE(page->bottomNavigation());
     EXPECT_FALSE(page->sidebar());
-    EXPECT_EQ(barLabels(*page), (QStringList{u"Home"_qs, u"Orders"_qs, u"POS"_qs, u"Deliveries"_qs, u"More"_qs}));
+    EXPECT_EQ(barLabels(*page),
+        (QStringList { u"Home"_qs, u"Orders"_qs, u"POS"_qs, u"Deliveries"_qs, u"More"_qs }));
     EXPECT_TRUE(page->workspaceBanner()->isVisible());
 
     page->resize(900, 720);
@@ -73,9 +74,11 @@ TEST_F(AppPageTest, BackPagesKeepTheSidebarButLoseTheBottomBarAndSignedOutPagesH
 {
     shell.setUser(shellUser(AppRole::admin));
     auto details = open(QStringLiteral("/admin/tables/t1"),
-                        {.title = QStringLiteral("Table"), .showBack = true, .routeName = QStringLiteral("tables"),
-                         .backRouteName = QStringLiteral("tables")},
-                        899);
+        { .title = QStringLiteral("Table"),
+            .showBack = true,
+            .routeName = QStringLiteral("tables"),
+            .backRouteName = QStringLiteral("tables") },
+        899);
     EXPECT_FALSE(details->bottomNavigation());
     EXPECT_TRUE(details->backButton()->isVisible());
     details->resize(1280, 720);
@@ -86,10 +89,10 @@ TEST_F(AppPageTest, BackPagesKeepTheSidebarButLoseTheBottomBarAndSignedOutPagesH
 
     // Help counts under the page's route name, with the translated title.
     details->helpButton()->click();
-    EXPECT_EQ(shell.helpRequests, QStringList{u"tables|Table"_qs});
+    EXPECT_EQ(shell.helpRequests, QStringList { u"tables|Table"_qs });
 
     shell.setUser(std::nullopt);
-    auto login = open(QStringLiteral("/login"), {.title = QStringLiteral("Sign in")}, 1280);
+    auto login = open(QStringLiteral("/login"), { .title = QStringLiteral("Sign in") }, 1280);
     EXPECT_FALSE(login->isWideLayout());
     EXPECT_FALSE(login->bottomNavigation());
     EXPECT_FALSE(login->sidebar());
@@ -98,15 +101,15 @@ TEST_F(AppPageTest, BackPagesKeepTheSidebarButLoseTheBottomBarAndSignedOutPagesH
 TEST_F(AppPageTest, BackPopsThenTakesTheBackRouteThenThePrefixTable)
 {
     shell.setUser(shellUser(AppRole::admin));
-    router.go(u"tableDetails"_qs, {{u"tableId"_qs, u"t1"_qs}});
-    router.push(u"tableHistory"_qs, {{u"tableId"_qs, u"t1"_qs}});
-    AppPage history(shell, router.current(), {.title = QStringLiteral("History"), .showBack = true});
+    router.go(u"tableDetails"_qs, { { u"tableId"_qs, u"t1"_qs } });
+    router.push(u"tableHistory"_qs, { { u"tableId"_qs, u"t1"_qs } });
+    AppPage history(shell, router.current(), { .title = QStringLiteral("History"), .showBack = true });
     history.goBack();
     EXPECT_EQ(router.current().routeName(), u"tableDetails");
     EXPECT_EQ(router.stack().size(), 1u);
 
     AppPage details(shell, router.current(),
-                    {.title = QStringLiteral("Table"), .showBack = true, .backRouteName = QStringLiteral("tables")});
+        { .title = QStringLiteral("Table"), .showBack = true, .backRouteName = QStringLiteral("tables") });
     details.goBack();
     EXPECT_EQ(router.current().routeName(), u"tables");
 
@@ -114,20 +117,20 @@ TEST_F(AppPageTest, BackPopsThenTakesTheBackRouteThenThePrefixTable)
         const char* location;
         const char* lands;
     } rows[] = {
-        {"/admin/admins/u2", "admins"},
-        {"/admin/orders/o1/edit", "adminOrders"},
-        {"/admin/all-orders", "adminAllOrders"},
-        {"/admin/expenses/new", "adminDashboard"},
-        {"/admin/help", "adminDashboard"},
-        {"/agent/customers/c1", "deliveryCustomers"},
-        {"/agent/profile/edit", "deliveryProfile"},
+        { "/admin/admins/u2", "admins" },
+        { "/admin/orders/o1/edit", "adminOrders" },
+        { "/admin/all-orders", "adminAllOrders" },
+        { "/admin/expenses/new", "adminDashboard" },
+        { "/admin/help", "adminDashboard" },
+        { "/agent/customers/c1", "deliveryCustomers" },
+        { "/agent/profile/edit", "deliveryProfile" },
         // No prefix: the sign-in route, which sends a signed-in user home.
-        {"/admin/receptionists/r1", "pos"},
-        {"/agent/catalogue", "pos"},
+        { "/admin/receptionists/r1", "pos" },
+        { "/agent/catalogue", "pos" },
     };
     for (const auto& row : rows) {
         router.goToLocation(QString::fromLatin1(row.location));
-        AppPage page(shell, router.current(), {.title = QStringLiteral("Details"), .showBack = true});
+        AppPage page(shell, router.current(), { .title = QStringLiteral("Details"), .showBack = true });
         page.goBack();
         EXPECT_EQ(router.current().routeName(), QString::fromLatin1(row.lands)) << row.location;
     }
@@ -137,14 +140,14 @@ TEST_F(AppPageTest, PlatformBackOnRootTabsGoesHomeOrExitsWithinTwoSeconds)
 {
     test::FakeClock clock;
     shell.setUser(shellUser(AppRole::waiter)); // home: kitchen
-    auto tables = open(QStringLiteral("/admin/tables"), {.title = QStringLiteral("Tables")});
+    auto tables = open(QStringLiteral("/admin/tables"), { .title = QStringLiteral("Tables") });
     QTest::mouseClick(tables.get(), Qt::BackButton);
     EXPECT_EQ(router.current().routeName(), u"kitchen");
     EXPECT_TRUE(feedback.messages.isEmpty());
 
-    auto kitchen = open(QStringLiteral("/admin/kitchen"), {.title = QStringLiteral("Kitchen")});
+    auto kitchen = open(QStringLiteral("/admin/kitchen"), { .title = QStringLiteral("Kitchen") });
     kitchen->handleSystemBack();
-    EXPECT_EQ(feedback.messages, QStringList{u"Press back again to exit"_qs});
+    EXPECT_EQ(feedback.messages, QStringList { u"Press back again to exit"_qs });
     clock.advance(std::chrono::milliseconds(2500));
     kitchen->handleSystemBack();
     EXPECT_EQ(feedback.messages.size(), 2);
@@ -155,9 +158,9 @@ TEST_F(AppPageTest, PlatformBackOnRootTabsGoesHomeOrExitsWithinTwoSeconds)
     EXPECT_EQ(feedback.messages.size(), 2);
 
     // Off the root tabs, and signed out, the request does nothing.
-    auto pos = open(QStringLiteral("/admin/pos"), {.title = QStringLiteral("POS")});
+    auto pos = open(QStringLiteral("/admin/pos"), { .title = QStringLiteral("POS") });
     shell.setUser(shellUser(AppRole::admin));
-    pos = open(QStringLiteral("/admin/pos"), {.title = QStringLiteral("POS")});
+    pos = open(QStringLiteral("/admin/pos"), { .title = QStringLiteral("POS") });
     pos->handleSystemBack();
     EXPECT_EQ(router.current().routeName(), u"pos");
     EXPECT_EQ(feedback.messages.size(), 2);
@@ -170,8 +173,8 @@ TEST(PageBackNavigationTest, TheRootTabsAreThe28ListedRoutes)
         rootTabs += PageBackNavigation::isRootTab(route.name) ? 1 : 0;
     }
     EXPECT_EQ(rootTabs, 28);
-    for (const char* name : {"pos", "adminExpenses", "settingsPrinting", "settingsCategories", "settingsKitchens",
-                             "deliveryCatalogue", "tableDetails"}) {
+    for (const char* name : { "pos", "adminExpenses", "settingsPrinting", "settingsCategories",
+             "settingsKitchens", "deliveryCatalogue", "tableDetails" }) {
         EXPECT_FALSE(PageBackNavigation::isRootTab(QString::fromLatin1(name))) << name;
     }
 }
@@ -186,7 +189,7 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
             co_await Clock::current().sleep(std::chrono::milliseconds(5));
         }
     };
-    AppPageOptions options{.title = QStringLiteral("Tables")};
+    AppPageOptions options { .title = QStringLiteral("Tables") };
     options.onRefresh = [&ownRefreshes]() -> QCoro::Task<> {
         ++ownRefreshes;
         co_return;
@@ -202,7 +205,7 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
     releaseRefresh = true;
     ASSERT_TRUE(test::waitUntil([&] { return page->refreshButton()->isVisible(); }));
     EXPECT_EQ(ownRefreshes, 1);
-    EXPECT_EQ(feedback.messages, QStringList{u"App data refreshed."_qs});
+    EXPECT_EQ(feedback.messages, QStringList { u"App data refreshed."_qs });
 
     shell.onRefreshAppData = []() -> QCoro::Task<> {
         throw std::runtime_error("offline");
@@ -237,11 +240,11 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
     EXPECT_EQ(feedback.messages.size(), 2);
 
     // A page of its own refresh icon gets no second one; no onRefresh, no Refresh.
-    AppPageOptions ownAction{.title = QStringLiteral("Tables"),
-                             .actions = {AppPage::iconAction(AppIcon::refresh, QStringLiteral("Reload"))}};
+    AppPageOptions ownAction { .title = QStringLiteral("Tables"),
+        .actions = { AppPage::iconAction(AppIcon::refresh, QStringLiteral("Reload")) } };
     ownAction.onRefresh = options.onRefresh;
     EXPECT_FALSE(open(QStringLiteral("/admin/tables"), ownAction)->refreshButton());
-    auto plain = open(QStringLiteral("/admin/tables"), {.title = QStringLiteral("Tables")});
+    auto plain = open(QStringLiteral("/admin/tables"), { .title = QStringLiteral("Tables") });
     EXPECT_FALSE(plain->refreshButton());
     EXPECT_FALSE(plain->body()->canRefresh());
 }
@@ -249,7 +252,7 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
 TEST_F(AppPageTest, SidebarCollapsesAndThePosGivesTheUsersChoiceBack)
 {
     shell.setUser(shellUser(AppRole::admin));
-    auto page = open(QStringLiteral("/admin/dashboard"), {.title = QStringLiteral("Admin Dashboard")});
+    auto page = open(QStringLiteral("/admin/dashboard"), { .title = QStringLiteral("Admin Dashboard") });
     EXPECT_EQ(page->sidebar()->width(), RoleNavigationRail::expandedWidth);
     EXPECT_EQ(page->sidebarToggle()->toolTip(), u"Collapse sidebar");
     page->sidebarToggle()->click();

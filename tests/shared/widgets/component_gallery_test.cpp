@@ -54,29 +54,36 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(ThemeMetrics::spacing * 2);
 
-    auto* viewAll = button(texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh")), ButtonStyle::text);
+    auto* viewAll
+        = button(texts.t(QStringLiteral("common.refresh"), QStringLiteral("Refresh")), ButtonStyle::text);
     column->addWidget(new SectionHeader(texts, QStringLiteral("Today's delivery overview"),
-                                        QStringLiteral("Manage active delivery work"), viewAll));
+        QStringLiteral("Manage active delivery work"), viewAll));
     auto* stats = row(ThemeMetrics::spacing * 2);
-    stats->addWidget(new StatCard(texts, QStringLiteral("Orders"), QStringLiteral("42"), AppIcon::receiptLong));
-    stats->addWidget(new StatCard(texts, QStringLiteral("Today Sales"), QStringLiteral("₹12,34,56,789"), AppIcon::barChart));
-    stats->addWidget(new StatCard(texts, QStringLiteral("Expenses"), QStringLiteral("₹3,250"), AppIcon::wallet));
-    stats->addWidget(new StatCard(texts, QStringLiteral("Delivered"), QStringLiteral("18"), AppIcon::deliveryTruck));
+    stats->addWidget(
+        new StatCard(texts, QStringLiteral("Orders"), QStringLiteral("42"), AppIcon::receiptLong));
+    stats->addWidget(new StatCard(
+        texts, QStringLiteral("Today Sales"), QStringLiteral("₹12,34,56,789"), AppIcon::barChart));
+    stats->addWidget(
+        new StatCard(texts, QStringLiteral("Expenses"), QStringLiteral("₹3,250"), AppIcon::wallet));
+    stats->addWidget(
+        new StatCard(texts, QStringLiteral("Delivered"), QStringLiteral("18"), AppIcon::deliveryTruck));
     column->addLayout(stats);
 
-    column->addWidget(new SectionHeader(texts, QStringLiteral("Quick actions"), QStringLiteral("Common tasks")));
+    column->addWidget(
+        new SectionHeader(texts, QStringLiteral("Quick actions"), QStringLiteral("Common tasks")));
     auto* tiles = new QGridLayout;
     tiles->setHorizontalSpacing(ThemeMetrics::spacing * 2);
     tiles->setVerticalSpacing(0);
     const std::pair<QString, QString> actions[] = {
-        {QStringLiteral("New order"), QStringLiteral("Create customer order")},
-        {QStringLiteral("Add expense"), QStringLiteral("Record delivery spending")},
-        {QStringLiteral("Customers"), QStringLiteral("Manage customer contacts")},
-        {QStringLiteral("Reports"), QStringLiteral("View delivery performance")},
+        { QStringLiteral("New order"), QStringLiteral("Create customer order") },
+        { QStringLiteral("Add expense"), QStringLiteral("Record delivery spending") },
+        { QStringLiteral("Customers"), QStringLiteral("Manage customer contacts") },
+        { QStringLiteral("Reports"), QStringLiteral("View delivery performance") },
     };
-    const AppIcon actionIcons[] = {AppIcon::add, AppIcon::wallet, AppIcon::people, AppIcon::barChart};
+    const AppIcon actionIcons[] = { AppIcon::add, AppIcon::wallet, AppIcon::people, AppIcon::barChart };
     for (int i = 0; i < 4; ++i) {
-        tiles->addWidget(new ActionTile(texts, actions[i].first, actions[i].second, actionIcons[i], [] {}), i / 2, i % 2);
+        tiles->addWidget(
+            new ActionTile(texts, actions[i].first, actions[i].second, actionIcons[i], [] {}), i / 2, i % 2);
     }
     column->addLayout(tiles);
 
@@ -84,8 +91,8 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     statusCard->contentLayout()->addWidget(
         new SectionHeader(texts, QStringLiteral("Order health"), QStringLiteral("Summary")));
     auto* chips = row();
-    for (const OrderStatus status : {OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::packed,
-                                     OrderStatus::outForDelivery, OrderStatus::delivered, OrderStatus::cancelled}) {
+    for (const OrderStatus status : { OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::packed,
+             OrderStatus::outForDelivery, OrderStatus::delivered, OrderStatus::cancelled }) {
         chips->addWidget(new StatusChip(texts, status, OrderFulfillmentType::delivery));
     }
     chips->addWidget(new StatusChip(texts, OrderStatus::delivered, OrderFulfillmentType::dineIn));
@@ -95,7 +102,7 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     divider->setFrameShape(QFrame::HLine);
     statusCard->contentLayout()->addWidget(divider);
     auto* marks = row(ThemeMetrics::spacing * 2);
-    for (const int size : {82, 54, 44, 40}) {
+    for (const int size : { 82, 54, 44, 40 }) {
         marks->addWidget(new DovrentaMark(size), 0, Qt::AlignBottom);
     }
     marks->addStretch();
@@ -106,7 +113,7 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     auto* field = new QLineEdit;
     field->setPlaceholderText(texts.t(QStringLiteral("common.search"), QStringLiteral("Search")));
     auto* combo = new QComboBox;
-    combo->addItems({QStringLiteral("Takeaway"), QStringLiteral("Delivery")});
+    combo->addItems({ QStringLiteral("Takeaway"), QStringLiteral("Delivery") });
     auto* fields = row(ThemeMetrics::spacing * 2);
     fields->addWidget(field, 2);
     fields->addWidget(combo, 1);
@@ -121,25 +128,27 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     filters->addStretch();
     formCard->contentLayout()->addLayout(filters);
     auto* buttons = row();
-    buttons->addWidget(button(texts.t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), ButtonStyle::outlined));
-    buttons->addWidget(button(texts.t(QStringLiteral("common.retry"), QStringLiteral("Retry")), ButtonStyle::tonal));
-    buttons->addWidget(button(texts.t(QStringLiteral("common.save"), QStringLiteral("Save")), ButtonStyle::filled));
+    buttons->addWidget(
+        button(texts.t(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), ButtonStyle::outlined));
+    buttons->addWidget(
+        button(texts.t(QStringLiteral("common.retry"), QStringLiteral("Retry")), ButtonStyle::tonal));
+    buttons->addWidget(
+        button(texts.t(QStringLiteral("common.save"), QStringLiteral("Save")), ButtonStyle::filled));
     formCard->contentLayout()->addLayout(buttons);
-    auto* disabled = button(texts.t(QStringLiteral("common.delete"), QStringLiteral("Delete")), ButtonStyle::filled);
+    auto* disabled
+        = button(texts.t(QStringLiteral("common.delete"), QStringLiteral("Delete")), ButtonStyle::filled);
     disabled->setEnabled(false);
     formCard->contentLayout()->addWidget(disabled);
     column->addWidget(formCard);
 
     auto* empties = row(ThemeMetrics::spacing * 2);
     empties->addWidget(new SurfaceCard(new EmptyState(texts, QStringLiteral("No orders"),
-                                                      QStringLiteral("New orders appear here as they arrive."),
-                                                      AppIcon::receiptLong)));
+        QStringLiteral("New orders appear here as they arrive."), AppIcon::receiptLong)));
     ResourceSyncState synced;
     synced.hasSyncedOnce = true;
     synced.lastSyncedAt = QDateTime(QDate(2026, 1, 15), QTime(14, 5), Qt::LocalTime);
     empties->addWidget(new SurfaceCard(new SyncEmptyState(texts, QStringLiteral("No customers"),
-                                                          QStringLiteral("Customers you add are kept on this device."),
-                                                          synced, true, AppIcon::people)));
+        QStringLiteral("Customers you add are kept on this device."), synced, true, AppIcon::people)));
     column->addLayout(empties);
     column->addWidget(new DeveloperCreditLink(texts), 0, Qt::AlignHCenter);
     return page;
@@ -153,18 +162,22 @@ TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
         const char* code;
         ThemeBrightness brightness;
     } runs[] = {
-        {"en", ThemeBrightness::light}, {"ml", ThemeBrightness::light}, {"hi", ThemeBrightness::light},
-        {"ta", ThemeBrightness::light}, {"bn", ThemeBrightness::light}, {"en", ThemeBrightness::dark},
-        {"ta", ThemeBrightness::dark},
+        { "en", ThemeBrightness::light },
+        { "ml", ThemeBrightness::light },
+        { "hi", ThemeBrightness::light },
+        { "ta", ThemeBrightness::light },
+        { "bn", ThemeBrightness::light },
+        { "en", ThemeBrightness::dark },
+        { "ta", ThemeBrightness::dark },
     };
     for (const auto& run : runs) {
         AppTheme(run.brightness).apply(*qApp);
-        const AppTranslations texts{QString::fromLatin1(run.code)};
-        for (const int width : {900, 1280}) {
+        const AppTranslations texts { QString::fromLatin1(run.code) };
+        for (const int width : { 900, 1280 }) {
             const QString name = QStringLiteral("components_%1_%2_%3")
                                      .arg(QString::fromLatin1(run.code),
-                                          run.brightness == ThemeBrightness::dark ? QStringLiteral("dark")
-                                                                                   : QStringLiteral("light"))
+                                         run.brightness == ThemeBrightness::dark ? QStringLiteral("dark")
+                                                                                 : QStringLiteral("light"))
                                      .arg(width);
             SCOPED_TRACE(name.toStdString());
             std::unique_ptr<QWidget> page = buildGallery(texts);

@@ -61,7 +61,7 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
     EXPECT_FALSE(tiles[0]->isChecked());
     tiles[3]->click();
     ASSERT_TRUE(test::waitUntil([&] { return window.findChild<ModalBottomSheet*>() == nullptr; }));
-    EXPECT_EQ(chosen, QStringList{u"ta"_qs});
+    EXPECT_EQ(chosen, QStringList { u"ta"_qs });
 
     // The selected language again: stored again and closed.
     selector.refresh();

@@ -58,13 +58,13 @@ TEST_F(OfflineStatusBannerTest, EachStateHasItsTextAndAction)
         const char* message;
         const char* action;
     } rows[] = {
-        {{}, false, "", ""},
-        {{.isOffline = true}, true, "You are offline. You can keep working.", "Refresh"},
-        {{.isOffline = true, .pending = 3, .failed = 1}, true,
-         "You are offline. 3 change(s) will be saved when internet returns.", "Refresh"},
-        {{.pending = 2, .failed = 1}, true, "1 saved change(s) need another try.", "Retry"},
-        {{.pending = 2}, true, "2 change(s) waiting to be saved.", "Sync"},
-        {{.failed = 1}, true, "1 saved change(s) need another try.", "Retry"},
+        { {}, false, "", "" },
+        { { .isOffline = true }, true, "You are offline. You can keep working.", "Refresh" },
+        { { .isOffline = true, .pending = 3, .failed = 1 }, true,
+            "You are offline. 3 change(s) will be saved when internet returns.", "Refresh" },
+        { { .pending = 2, .failed = 1 }, true, "1 saved change(s) need another try.", "Retry" },
+        { { .pending = 2 }, true, "2 change(s) waiting to be saved.", "Sync" },
+        { { .failed = 1 }, true, "1 saved change(s) need another try.", "Retry" },
     };
     for (const auto& row : rows) {
         banner.setStatus(row.status);
@@ -75,14 +75,14 @@ TEST_F(OfflineStatusBannerTest, EachStateHasItsTextAndAction)
         }
     }
     // Tamil texts where the language has them, English otherwise.
-    banner.setStatus({.isOffline = true});
+    banner.setStatus({ .isOffline = true });
     banner.setTexts(AppTranslations(QStringLiteral("ta")));
     EXPECT_EQ(banner.actionButton()->text(), AppTranslations(u"ta"_qs).t(u"common.refresh"_qs, u"-"_qs));
 }
 
 TEST_F(OfflineStatusBannerTest, TopRightFrom800PixelsAndAboveTheNavigationBelow)
 {
-    banner.setStatus({.pending = 2});
+    banner.setStatus({ .pending = 2 });
     banner.resize(800, 600);
     EXPECT_TRUE(banner.usesDesktopPlacement());
     EXPECT_EQ(banner.notice()->geometry().topRight(), QPoint(800 - 16 - 1, 16));
@@ -99,14 +99,14 @@ TEST_F(OfflineStatusBannerTest, TopRightFrom800PixelsAndAboveTheNavigationBelow)
 
 TEST_F(OfflineStatusBannerTest, ActionsFollowTheStateAndRetryAsksFirst)
 {
-    banner.setStatus({.isOffline = true, .pending = 1});
+    banner.setStatus({ .isOffline = true, .pending = 1 });
     banner.actionButton()->click();
     EXPECT_EQ(refreshes, 1);
-    banner.setStatus({.pending = 1});
+    banner.setStatus({ .pending = 1 });
     banner.actionButton()->click();
     EXPECT_EQ(syncs, 1);
 
-    banner.setStatus({.pending = 2, .failed = 1});
+    banner.setStatus({ .pending = 2, .failed = 1 });
     dialogs->confirmAnswers = { false, true };
     banner.actionButton()->click();
     ASSERT_EQ(dialogs->confirmations.size(), 1);
@@ -120,7 +120,7 @@ TEST_F(OfflineStatusBannerTest, ActionsFollowTheStateAndRetryAsksFirst)
     EXPECT_EQ(refreshes + syncs, 2);
 
     // While a pull runs the action waits.
-    banner.setStatus({.isSyncing = true, .pending = 1});
+    banner.setStatus({ .isSyncing = true, .pending = 1 });
     EXPECT_FALSE(banner.actionButton()->isEnabled());
 }
 

@@ -13,7 +13,7 @@ AppUser userOf(AppRole role, std::optional<QStringList> permissions = std::nullo
     AppUser user;
     user.id = QStringLiteral("u1");
     user.role = role;
-    user.roleSlugs = {appRoleSlug(role)};
+    user.roleSlugs = { appRoleSlug(role) };
     if (permissions) {
         user.permissions = *permissions;
         user.hasPermissionList = true;
@@ -44,34 +44,37 @@ TEST(RoleDestinationsTest, BottomBarPacksLongListsAroundThePageShown)
         const char* more;
         const char* selected;
     } rows[] = {
-        {AppRole::superAdmin, "adminDashboard", "Home,Orders,POS,Deliveries,More",
-         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Home"},
-        {AppRole::admin, "kitchen", "Home,Orders,POS,Deliveries,More",
-         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "More"},
-        {AppRole::admin, "agents", "Home,Orders,POS,Deliveries,More",
-         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "More"},
-        {AppRole::admin, "admins", "Home,Orders,POS,Deliveries,More",
-         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Home"},
-        {AppRole::admin, "assignAgent", "Home,Orders,POS,Deliveries,More",
-         "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Deliveries"},
-        {AppRole::manager, "pos", "Orders,POS,Deliveries,Kitchen,More", "Tables,Catalogue,Reports", "POS"},
-        {AppRole::manager, "tables", "Orders,POS,Deliveries,Tables,More", "Kitchen,Catalogue,Reports", "Tables"},
-        {AppRole::waiter, "customers", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Customers"},
-        {AppRole::waiter, "help", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Kitchen"},
-        {AppRole::chef, "kitchen", "Kitchen,Catalogue", "", "Kitchen"},
-        {AppRole::cleaner, "tables", "Tables", "", "Tables"},
-        {AppRole::deliveryAgent, "deliveryOrderStartPhoto", "Home,Orders,Customers,Expenses,More",
-         "Route,Customers,Menu", "Orders"},
-        {AppRole::deliveryAgent, "deliveryRoute", "Home,Orders,Route,Customers,More", "Expenses,Customers,Menu",
-         "Route"},
+        { AppRole::superAdmin, "adminDashboard", "Home,Orders,POS,Deliveries,More",
+            "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Home" },
+        { AppRole::admin, "kitchen", "Home,Orders,POS,Deliveries,More",
+            "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "More" },
+        { AppRole::admin, "agents", "Home,Orders,POS,Deliveries,More",
+            "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "More" },
+        { AppRole::admin, "admins", "Home,Orders,POS,Deliveries,More",
+            "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Home" },
+        { AppRole::admin, "assignAgent", "Home,Orders,POS,Deliveries,More",
+            "Employees,Kitchen,Tables,Customers,Catalogue,Reports,Expenses,Settings", "Deliveries" },
+        { AppRole::manager, "pos", "Orders,POS,Deliveries,Kitchen,More", "Tables,Catalogue,Reports", "POS" },
+        { AppRole::manager, "tables", "Orders,POS,Deliveries,Tables,More", "Kitchen,Catalogue,Reports",
+            "Tables" },
+        { AppRole::waiter, "customers", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Customers" },
+        { AppRole::waiter, "help", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Kitchen" },
+        { AppRole::chef, "kitchen", "Kitchen,Catalogue", "", "Kitchen" },
+        { AppRole::cleaner, "tables", "Tables", "", "Tables" },
+        { AppRole::deliveryAgent, "deliveryOrderStartPhoto", "Home,Orders,Customers,Expenses,More",
+            "Route,Customers,Menu", "Orders" },
+        { AppRole::deliveryAgent, "deliveryRoute", "Home,Orders,Route,Customers,More",
+            "Expenses,Customers,Menu", "Route" },
     };
     for (const auto& row : rows) {
         const QString page = QString::fromLatin1(row.page);
         const auto packed = packMobileDestinations(visibleDestinations(userOf(row.role)), page);
         const QString context = appRoleSlug(row.role) + u" on " + page;
         EXPECT_EQ(labels(packed.primary), split(row.bar)) << context.toStdString();
-        EXPECT_EQ(labels(packed.overflow), *row.more ? split(row.more) : QStringList()) << context.toStdString();
-        EXPECT_EQ(packed.primary.value(bottomSelectedIndex(packed, page)).label, QString::fromLatin1(row.selected))
+        EXPECT_EQ(labels(packed.overflow), *row.more ? split(row.more) : QStringList())
+            << context.toStdString();
+        EXPECT_EQ(
+            packed.primary.value(bottomSelectedIndex(packed, page)).label, QString::fromLatin1(row.selected))
             << context.toStdString();
     }
 }
@@ -79,15 +82,17 @@ TEST(RoleDestinationsTest, BottomBarPacksLongListsAroundThePageShown)
 TEST(RoleDestinationsTest, PermissionsDecideTheListWithProfileAsLastResort)
 {
     EXPECT_EQ(visibleDestinations(userOf(AppRole::manager)).size(), 7); // no Customers by default
-    EXPECT_EQ(labels(visibleDestinations(userOf(AppRole::manager, QStringList{}))), QStringList{u"Profile"_qs});
-    EXPECT_EQ(visibleDestinations(userOf(AppRole::manager, QStringList{})).first().routeName, u"adminProfile");
+    EXPECT_EQ(
+        labels(visibleDestinations(userOf(AppRole::manager, QStringList {}))), QStringList { u"Profile"_qs });
+    EXPECT_EQ(
+        visibleDestinations(userOf(AppRole::manager, QStringList {})).first().routeName, u"adminProfile");
     // The agent's Menu needs no permission, so an agent never falls back.
-    const auto agent = visibleDestinations(userOf(AppRole::deliveryAgent, QStringList{}));
+    const auto agent = visibleDestinations(userOf(AppRole::deliveryAgent, QStringList {}));
     ASSERT_EQ(agent.size(), 1);
     EXPECT_EQ(agent.first().routeName, u"deliveryProfile");
     EXPECT_EQ(agent.first().label, u"Menu");
     // A super admin holds everything, whatever the record says.
-    EXPECT_EQ(visibleDestinations(userOf(AppRole::superAdmin, QStringList{})).size(), 12);
+    EXPECT_EQ(visibleDestinations(userOf(AppRole::superAdmin, QStringList {})).size(), 12);
     EXPECT_TRUE(visibleDestinations(userOf(AppRole::admin)).first().routeName == u"adminDashboard");
     EXPECT_TRUE(candidates(AppRole::deliveryAgent).at(11).emphasized);
 }
@@ -99,17 +104,24 @@ TEST(RoleDestinationsTest, SidebarHighlightsTheDestinationOfThePage)
         const char* page;
         const char* highlighted;
     } rows[] = {
-        {"adminDetails", "Employees"},    {"receptionistEdit", "Employees"}, {"settingsPreferences", "Settings"},
-        {"settingsRoles", "Settings"},    {"catalogueItemEdit", "Catalogue"}, {"adminExpenseCreate", "Expenses"},
-        {"customerLocationEdit", "Customers"}, {"adminMapPicker", "Deliveries"}, {"adminDashboard", "Home"},
+        { "adminDetails", "Employees" },
+        { "receptionistEdit", "Employees" },
+        { "settingsPreferences", "Settings" },
+        { "settingsRoles", "Settings" },
+        { "catalogueItemEdit", "Catalogue" },
+        { "adminExpenseCreate", "Expenses" },
+        { "customerLocationEdit", "Customers" },
+        { "adminMapPicker", "Deliveries" },
+        { "adminDashboard", "Home" },
     };
     for (const auto& row : rows) {
         EXPECT_EQ(admin.value(sidebarSelectedIndex(admin, QString::fromLatin1(row.page))).label,
-                  QString::fromLatin1(row.highlighted))
+            QString::fromLatin1(row.highlighted))
             << row.page;
     }
     // Pages that are no destination light none, not Home.
-    for (const char* page : {"settingsPrinting", "settingsKitchens", "help", "adminProfile", "adminProfileEdit"}) {
+    for (const char* page :
+        { "settingsPrinting", "settingsKitchens", "help", "adminProfile", "adminProfileEdit" }) {
         EXPECT_EQ(sidebarSelectedIndex(admin, QString::fromLatin1(page)), -1) << page;
     }
 }
@@ -118,7 +130,8 @@ TEST(RoleDestinationsTest, LabelsAreTranslatedUnderNav)
 {
     const AppTranslations tamil(QStringLiteral("ta"));
     const AppTranslations english(QStringLiteral("en"));
-    const auto packed = packMobileDestinations(visibleDestinations(userOf(AppRole::admin)), QStringLiteral("pos"));
+    const auto packed
+        = packMobileDestinations(visibleDestinations(userOf(AppRole::admin)), QStringLiteral("pos"));
     EXPECT_EQ(destinationLabel(english, packed.primary.at(3)), u"Deliveries");
     EXPECT_EQ(destinationLabel(english, packed.primary.at(4)), u"More");
     EXPECT_EQ(destinationLabel(tamil, packed.primary.at(3)), tamil.t(u"nav.deliveries"_qs, u"-"_qs));

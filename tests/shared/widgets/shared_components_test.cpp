@@ -1,5 +1,6 @@
 #include "app/theme/app_theme.h"
 #include "core/localization/app_translations.h"
+#include "run_task.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/dovrenta_mark.h"
@@ -10,7 +11,6 @@
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/sync_empty_state.h"
-#include "run_task.h"
 #include "support/pixel_probe.h"
 #include "support/themed_test.h"
 
@@ -35,36 +35,39 @@ using StatCardTest = test::ThemedTest;
 
 TEST(LabelTranslationTest, LooksLabelsUpUnderThePrefixAndShowsSymbolOnlyLabelsAsGiven)
 {
-    const AppTranslations texts(QStringLiteral("en"), {
-                                                          {QStringLiteral("section.income.and.expenses"), QStringLiteral("Income and spending")},
-                                                          {QStringLiteral("section"), QStringLiteral("prefix alone")},
-                                                      });
+    const AppTranslations texts(QStringLiteral("en"),
+        {
+            { QStringLiteral("section.income.and.expenses"), QStringLiteral("Income and spending") },
+            { QStringLiteral("section"), QStringLiteral("prefix alone") },
+        });
     const struct {
         QString label;
         QString shown;
     } cases[] = {
-        {QStringLiteral("Income & Expenses"), QStringLiteral("Income and spending")},
-        {QStringLiteral("Quick actions"), QStringLiteral("Quick actions")},
-        {QStringLiteral("—"), QStringLiteral("—")},
-        {QStringLiteral(" - "), QStringLiteral(" - ")},
-        {QString(), QString()},
+        { QStringLiteral("Income & Expenses"), QStringLiteral("Income and spending") },
+        { QStringLiteral("Quick actions"), QStringLiteral("Quick actions") },
+        { QStringLiteral("—"), QStringLiteral("—") },
+        { QStringLiteral(" - "), QStringLiteral(" - ") },
+        { QString(), QString() },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(translatedLabel(texts, QStringLiteral("section"), c.label), c.shown) << c.label.toStdString();
+        EXPECT_EQ(translatedLabel(texts, QStringLiteral("section"), c.label), c.shown)
+            << c.label.toStdString();
     }
 }
 
 TEST(SharedComponentsTest, EachComponentTranslatesItsLabelsUnderItsOwnPrefix)
 {
-    const AppTranslations texts(QStringLiteral("en"), {
-                                                          {QStringLiteral("section.today"), QStringLiteral("S-today")},
-                                                          {QStringLiteral("section.all.day"), QStringLiteral("S-all")},
-                                                          {QStringLiteral("empty.today"), QStringLiteral("E-today")},
-                                                          {QStringLiteral("empty.all.day"), QStringLiteral("E-all")},
-                                                          {QStringLiteral("stat.today"), QStringLiteral("T-today")},
-                                                          {QStringLiteral("action.today"), QStringLiteral("A-today")},
-                                                          {QStringLiteral("action.all.day"), QStringLiteral("A-all")},
-                                                      });
+    const AppTranslations texts(QStringLiteral("en"),
+        {
+            { QStringLiteral("section.today"), QStringLiteral("S-today") },
+            { QStringLiteral("section.all.day"), QStringLiteral("S-all") },
+            { QStringLiteral("empty.today"), QStringLiteral("E-today") },
+            { QStringLiteral("empty.all.day"), QStringLiteral("E-all") },
+            { QStringLiteral("stat.today"), QStringLiteral("T-today") },
+            { QStringLiteral("action.today"), QStringLiteral("A-today") },
+            { QStringLiteral("action.all.day"), QStringLiteral("A-all") },
+        });
     const QString title = QStringLiteral("Today");
     const QString subtitle = QStringLiteral("All day");
 
@@ -105,22 +108,25 @@ TEST_F(StatusChipTest, ReadsAndColoursEveryStatus)
         QString label;
         Tone tone;
     } cases[] = {
-        {OrderStatus::newOrder, OrderFulfillmentType::delivery, QStringLiteral("New Order"), Tone::neutral},
-        {OrderStatus::preparing, std::nullopt, QStringLiteral("Preparing"), Tone::neutral},
-        {OrderStatus::prepared, OrderFulfillmentType::dineIn, QStringLiteral("Prepared"), Tone::done},
-        {OrderStatus::packed, OrderFulfillmentType::takeaway, QStringLiteral("Packed"), Tone::done},
-        {OrderStatus::assigned, OrderFulfillmentType::delivery, QStringLiteral("Assigned"), Tone::onTheWay},
-        {OrderStatus::outForDelivery, OrderFulfillmentType::delivery, QStringLiteral("Out for Delivery"), Tone::onTheWay},
-        {OrderStatus::delivered, OrderFulfillmentType::takeaway, QStringLiteral("Delivered"), Tone::done},
-        {OrderStatus::delivered, OrderFulfillmentType::delivery, QStringLiteral("Delivered"), Tone::done},
-        {OrderStatus::delivered, std::nullopt, QStringLiteral("Delivered"), Tone::done},
-        {OrderStatus::delivered, OrderFulfillmentType::dineIn, QStringLiteral("Served"), Tone::done},
-        {OrderStatus::cancelled, OrderFulfillmentType::dineIn, QStringLiteral("Cancelled"), Tone::cancelled},
+        { OrderStatus::newOrder, OrderFulfillmentType::delivery, QStringLiteral("New Order"), Tone::neutral },
+        { OrderStatus::preparing, std::nullopt, QStringLiteral("Preparing"), Tone::neutral },
+        { OrderStatus::prepared, OrderFulfillmentType::dineIn, QStringLiteral("Prepared"), Tone::done },
+        { OrderStatus::packed, OrderFulfillmentType::takeaway, QStringLiteral("Packed"), Tone::done },
+        { OrderStatus::assigned, OrderFulfillmentType::delivery, QStringLiteral("Assigned"), Tone::onTheWay },
+        { OrderStatus::outForDelivery, OrderFulfillmentType::delivery, QStringLiteral("Out for Delivery"),
+            Tone::onTheWay },
+        { OrderStatus::delivered, OrderFulfillmentType::takeaway, QStringLiteral("Delivered"), Tone::done },
+        { OrderStatus::delivered, OrderFulfillmentType::delivery, QStringLiteral("Delivered"), Tone::done },
+        { OrderStatus::delivered, std::nullopt, QStringLiteral("Delivered"), Tone::done },
+        { OrderStatus::delivered, OrderFulfillmentType::dineIn, QStringLiteral("Served"), Tone::done },
+        { OrderStatus::cancelled, OrderFulfillmentType::dineIn, QStringLiteral("Cancelled"),
+            Tone::cancelled },
     };
     const StatusChipColors done = orderStatusChipColors(OrderStatus::delivered, ThemeColors::light());
     const StatusChipColors onTheWay = orderStatusChipColors(OrderStatus::assigned, ThemeColors::light());
     const StatusChipColors cancelled = orderStatusChipColors(OrderStatus::cancelled, ThemeColors::light());
-    const StatusChipColors neutral{ThemeColors::light().surfaceContainerHighest, ThemeColors::light().onSurfaceVariant};
+    const StatusChipColors neutral { ThemeColors::light().surfaceContainerHighest,
+        ThemeColors::light().onSurfaceVariant };
     EXPECT_GT(done.background.green(), done.background.red());
     EXPECT_GT(onTheWay.background.blue(), onTheWay.background.red());
     EXPECT_GT(cancelled.background.red(), cancelled.background.green());
@@ -130,10 +136,10 @@ TEST_F(StatusChipTest, ReadsAndColoursEveryStatus)
         StatusChip chip(english, c.status, c.type);
         chip.resize(chip.sizeHint());
         EXPECT_EQ(chip.shownLabel(), c.label);
-        const StatusChipColors expected = c.tone == Tone::done       ? done
-                                          : c.tone == Tone::onTheWay ? onTheWay
-                                          : c.tone == Tone::cancelled ? cancelled
-                                                                      : neutral;
+        const StatusChipColors expected = c.tone == Tone::done ? done
+            : c.tone == Tone::onTheWay                         ? onTheWay
+            : c.tone == Tone::cancelled                        ? cancelled
+                                                               : neutral;
         EXPECT_EQ(chip.shownColors(), expected);
         EXPECT_EQ(test::paintedColorAt(chip, QPoint(chip.width() / 2, 2)), expected.background);
         EXPECT_NE(expected.foreground, expected.background);
@@ -142,18 +148,20 @@ TEST_F(StatusChipTest, ReadsAndColoursEveryStatus)
 
 TEST_F(StatusChipTest, FollowsTheThemeAndTheLanguage)
 {
-    const AppTranslations tamil(QStringLiteral("ta"), {{QStringLiteral("order.status.served"), QStringLiteral("பரிமாறப்பட்டது")},
-                                                       {QStringLiteral("order.status.delivered"), QStringLiteral("டெலிவரி ஆனது")}});
+    const AppTranslations tamil(QStringLiteral("ta"),
+        { { QStringLiteral("order.status.served"), QStringLiteral("பரிமாறப்பட்டது") },
+            { QStringLiteral("order.status.delivered"), QStringLiteral("டெலிவரி ஆனது") } });
     StatusChip fresh(english, OrderStatus::newOrder, OrderFulfillmentType::delivery);
     fresh.resize(fresh.sizeHint());
-    for (const auto& theme : {AppTheme::light(), AppTheme::dark()}) {
+    for (const auto& theme : { AppTheme::light(), AppTheme::dark() }) {
         theme.apply(*qApp);
         EXPECT_EQ(fresh.shownColors().background, theme.colors().surfaceContainerHighest);
         EXPECT_EQ(fresh.shownColors().foreground, theme.colors().onSurfaceVariant);
-        EXPECT_EQ(test::paintedColorAt(fresh, QPoint(fresh.width() / 2, 2)), theme.colors().surfaceContainerHighest);
+        EXPECT_EQ(test::paintedColorAt(fresh, QPoint(fresh.width() / 2, 2)),
+            theme.colors().surfaceContainerHighest);
     }
     EXPECT_NE(orderStatusChipColors(OrderStatus::delivered, ThemeColors::light()),
-              orderStatusChipColors(OrderStatus::delivered, ThemeColors::dark()));
+        orderStatusChipColors(OrderStatus::delivered, ThemeColors::dark()));
 
     StatusChip served(english, OrderStatus::delivered, OrderFulfillmentType::dineIn);
     served.retranslate(tamil);
@@ -165,25 +173,26 @@ TEST_F(StatusChipTest, FollowsTheThemeAndTheLanguage)
 
 TEST(SyncEmptyStateTest, ShowsWhenTheResourceLastSyncedOnlyWhileOffline)
 {
-    const ResourceSyncState never{};
+    const ResourceSyncState never {};
     ResourceSyncState synced;
     synced.hasSyncedOnce = true;
     synced.lastSyncedAt = QDateTime(QDate(2026, 1, 15), QTime(14, 5), Qt::LocalTime);
-    const ResourceSyncState morning{false, std::nullopt, QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::LocalTime), true};
+    const ResourceSyncState morning { false, std::nullopt,
+        QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::LocalTime), true };
 
     const struct {
         ResourceSyncState state;
         bool offline;
         QString line;
     } cases[] = {
-        {never, false, QString()},
-        {synced, false, QString()},
-        {never, true, QStringLiteral("Last synced: never")},
-        {synced, true, QStringLiteral("Last synced: 15 Jan, 02:05 PM")},
-        {morning, true, QStringLiteral("Last synced: 02 Mar, 09:30 AM")},
+        { never, false, QString() },
+        { synced, false, QString() },
+        { never, true, QStringLiteral("Last synced: never") },
+        { synced, true, QStringLiteral("Last synced: 15 Jan, 02:05 PM") },
+        { morning, true, QStringLiteral("Last synced: 02 Mar, 09:30 AM") },
     };
-    SyncEmptyState view(english, QStringLiteral("No orders"), QStringLiteral("New orders appear here."), never, false,
-                        AppIcon::receiptLong);
+    SyncEmptyState view(english, QStringLiteral("No orders"), QStringLiteral("New orders appear here."),
+        never, false, AppIcon::receiptLong);
     EXPECT_EQ(view.shownTitle(), QStringLiteral("No orders"));
     for (const auto& c : cases) {
         view.setSyncState(c.state, c.offline);
@@ -200,8 +209,8 @@ TEST(ActionTileTest, RunsItsActionOnAClickOrEnterButNotInTheSpaceBelowTheCard)
     int runs = 0;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* tile = new ActionTile(english, QStringLiteral("New order"), QStringLiteral("Create a customer order"),
-                                AppIcon::add, [&runs] { ++runs; });
+    auto* tile = new ActionTile(english, QStringLiteral("New order"),
+        QStringLiteral("Create a customer order"), AppIcon::add, [&runs] { ++runs; });
     layout->addWidget(tile);
     window.resize(400, 200);
     window.show();
@@ -236,10 +245,12 @@ TEST(DovrentaMarkTest, ShowsTheLogoFileScaledToFitElseTheApplicationIcon)
 {
     QImage wide(200, 100, QImage::Format_RGB32);
     wide.fill(QColor(0xc0, 0x20, 0x20));
-    const QString logoPath = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/logo");
+    const QString logoPath
+        = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/logo");
     QDir().mkpath(QFileInfo(logoPath).path());
     ASSERT_TRUE(wide.save(logoPath, "PNG"));
-    const QString brokenPath = writeFile(QStringLiteral("broken_logo"), QByteArrayLiteral("\x89PNG not really an image"));
+    const QString brokenPath
+        = writeFile(QStringLiteral("broken_logo"), QByteArrayLiteral("\x89PNG not really an image"));
     ASSERT_FALSE(brokenPath.isEmpty());
 
     // The application icon as the mark shows it, checked against the bundled image.
@@ -248,21 +259,23 @@ TEST(DovrentaMarkTest, ShowsTheLogoFileScaledToFitElseTheApplicationIcon)
                                .scaled(54, 54, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(appIcon.size(), bundled.size());
-    for (const QPoint at : {QPoint(27, 27), QPoint(27, 10), QPoint(10, 45), QPoint(0, 0)}) {
+    for (const QPoint at : { QPoint(27, 27), QPoint(27, 10), QPoint(10, 45), QPoint(0, 0) }) {
         const QColor a = appIcon.pixelColor(at);
         const QColor b = bundled.pixelColor(at);
-        EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.alpha() - b.alpha()), 24);
+        EXPECT_LE(
+            std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.alpha() - b.alpha()),
+            24);
     }
     const struct {
         std::optional<QString> file;
         bool showsLogo;
         QString name;
     } cases[] = {
-        {std::nullopt, false, QStringLiteral("Dovrenta")},
-        {QString(), false, QStringLiteral("Dovrenta")},
-        {QStringLiteral("/no/such/folder/logo"), false, QStringLiteral("Restaurant logo")},
-        {brokenPath, false, QStringLiteral("Restaurant logo")},
-        {logoPath, true, QStringLiteral("Restaurant logo")},
+        { std::nullopt, false, QStringLiteral("Dovrenta") },
+        { QString(), false, QStringLiteral("Dovrenta") },
+        { QStringLiteral("/no/such/folder/logo"), false, QStringLiteral("Restaurant logo") },
+        { brokenPath, false, QStringLiteral("Restaurant logo") },
+        { logoPath, true, QStringLiteral("Restaurant logo") },
     };
     DovrentaMark mark(54);
     for (const auto& c : cases) {

@@ -28,7 +28,7 @@ protected:
     }
 
     SandboxService service_;
-    HttpsTestClient client_{service_.caCertificate()};
+    HttpsTestClient client_ { service_.caCertificate() };
 };
 
 TEST_F(SandboxContentRoutesTest, ServesTheLogoOfEveryRestaurantThatNamesOne)
@@ -50,7 +50,7 @@ TEST_F(SandboxContentRoutesTest, ListsLanguagesAndAnswersPacksByVersion)
     for (const Json& language : languages["data"]["languages"]) {
         codes.append(QString::fromStdString(language["locale"].get<std::string>()));
     }
-    EXPECT_EQ(codes, (QStringList{u"en"_qs, u"ml"_qs, u"hi"_qs, u"ta"_qs, u"bn"_qs, u"kn"_qs}));
+    EXPECT_EQ(codes, (QStringList { u"en"_qs, u"ml"_qs, u"hi"_qs, u"ta"_qs, u"bn"_qs, u"kn"_qs }));
 
     const Json hindi = dataOf(get(u"/api/v1/translations/hi"_qs));
     EXPECT_EQ(hindi["data"]["locale"], "hi");

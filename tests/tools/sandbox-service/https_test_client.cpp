@@ -11,14 +11,13 @@ HttpsTestClient::HttpsTestClient(const std::optional<QSslCertificate>& trusted)
     : tls_(QSslConfiguration::defaultConfiguration())
 {
     if (trusted) {
-        tls_.setCaCertificates({*trusted});
+        tls_.setCaCertificates({ *trusted });
     }
 }
 
 std::unique_ptr<QNetworkReply> HttpsTestClient::start(const QByteArray& method, const QUrl& url,
-                                                      const QByteArray& body,
-                                                      const QList<QPair<QByteArray, QByteArray>>& headers,
-                                                      std::chrono::milliseconds transferTimeout)
+    const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+    std::chrono::milliseconds transferTimeout)
 {
     QNetworkRequest request(url);
     request.setSslConfiguration(tls_);
@@ -34,8 +33,7 @@ std::unique_ptr<QNetworkReply> HttpsTestClient::start(const QByteArray& method, 
 }
 
 HttpsAnswer HttpsTestClient::send(const QByteArray& method, const QUrl& url, const QByteArray& body,
-                                  const QList<QPair<QByteArray, QByteArray>>& headers,
-                                  std::chrono::milliseconds transferTimeout)
+    const QList<QPair<QByteArray, QByteArray>>& headers, std::chrono::milliseconds transferTimeout)
 {
     const std::unique_ptr<QNetworkReply> reply = start(method, url, body, headers, transferTimeout);
     return finish(*reply);
@@ -44,9 +42,8 @@ HttpsAnswer HttpsTestClient::send(const QByteArray& method, const QUrl& url, con
 HttpsAnswer HttpsTestClient::finish(QNetworkReply& reply)
 {
     waitUntil([&] { return reply.isFinished(); }, std::chrono::seconds(20));
-    return {reply.error(), reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply.rawHeader("Content-Type"),
-            reply.isOpen() ? reply.readAll() : QByteArray()};
+    return { reply.error(), reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+        reply.rawHeader("Content-Type"), reply.isOpen() ? reply.readAll() : QByteArray() };
 }
 
 } // namespace dovrenta::test

@@ -17,7 +17,7 @@ namespace dovrenta::test {
 
 struct HttpsAnswer {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    int status = 0;  // 0: no HTTP answer
+    int status = 0; // 0: no HTTP answer
     QByteArray contentType;
     QByteArray body;
 };
@@ -29,13 +29,13 @@ public:
     explicit HttpsTestClient(const std::optional<QSslCertificate>& trusted = std::nullopt);
 
     // Starts a request; the reply belongs to the caller.
-    std::unique_ptr<QNetworkReply> start(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
-                                         const QList<QPair<QByteArray, QByteArray>>& headers = {},
-                                         std::chrono::milliseconds transferTimeout = std::chrono::seconds(10));
+    std::unique_ptr<QNetworkReply> start(const QByteArray& method, const QUrl& url,
+        const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {},
+        std::chrono::milliseconds transferTimeout = std::chrono::seconds(10));
     // Sends a request and waits for its end.
     HttpsAnswer send(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
-                     const QList<QPair<QByteArray, QByteArray>>& headers = {},
-                     std::chrono::milliseconds transferTimeout = std::chrono::seconds(10));
+        const QList<QPair<QByteArray, QByteArray>>& headers = {},
+        std::chrono::milliseconds transferTimeout = std::chrono::seconds(10));
     static HttpsAnswer finish(QNetworkReply& reply);
 
 private:

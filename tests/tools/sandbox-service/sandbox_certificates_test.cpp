@@ -33,11 +33,11 @@ TEST(SandboxCertificatesTest, FolderKeepsOneAuthorityAcrossRunsWithItsKeyPrivate
     EXPECT_EQ(first.caCertificate(), second.caCertificate());
     EXPECT_NE(first.serverCertificate(), second.serverCertificate());
     EXPECT_EQ(second.serverCertificate().issuerInfo(QSslCertificate::CommonName),
-              first.caCertificate().subjectInfo(QSslCertificate::CommonName));
+        first.caCertificate().subjectInfo(QSslCertificate::CommonName));
     const QString caPath = QDir(folder).filePath(SandboxCertificates::caFileName());
     EXPECT_EQ(QSslCertificate(readFile(caPath), QSsl::Pem), first.caCertificate());
     EXPECT_EQ(QFile::permissions(QDir(folder).filePath(SandboxCertificates::caKeyFileName())),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 TEST(SandboxCertificatesTest, FolderReplacesAnAuthorityThatCannotBeUsed)
@@ -45,7 +45,8 @@ TEST(SandboxCertificatesTest, FolderReplacesAnAuthorityThatCannotBeUsed)
     const SandboxCertificates other = SandboxCertificates::generate();
     QTemporaryDir otherDir;
     const SandboxCertificates stored = SandboxCertificates::inFolder(otherDir.path());
-    const QByteArray storedKey = readFile(QDir(otherDir.path()).filePath(SandboxCertificates::caKeyFileName()));
+    const QByteArray storedKey
+        = readFile(QDir(otherDir.path()).filePath(SandboxCertificates::caKeyFileName()));
 
     struct Case {
         const char* name;
@@ -53,10 +54,10 @@ TEST(SandboxCertificatesTest, FolderReplacesAnAuthorityThatCannotBeUsed)
         QByteArray key;
     };
     const Case cases[] = {
-        {"not PEM", "garbage", "garbage"},
-        {"key of another authority", other.caCertificate().toPem(), storedKey},
-        {"server certificate as authority", stored.serverCertificate().toPem(), storedKey},
-        {"key missing", stored.caCertificate().toPem(), {}},
+        { "not PEM", "garbage", "garbage" },
+        { "key of another authority", other.caCertificate().toPem(), storedKey },
+        { "server certificate as authority", stored.serverCertificate().toPem(), storedKey },
+        { "key missing", stored.caCertificate().toPem(), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,8 +23,8 @@ TEST(SandboxProgramTest, AnnouncesItsAddressWritesTheAuthorityAndStopsOnTerm)
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dovrenta-sandbox"),
-                  {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                   QStringLiteral("--state-dir"), stateDir.path()});
+        { QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+            QStringLiteral("0"), QStringLiteral("--state-dir"), stateDir.path() });
     ASSERT_TRUE(program.waitForStarted(10000));
 
     const QRegularExpression announcement(
@@ -43,7 +43,7 @@ TEST(SandboxProgramTest, AnnouncesItsAddressWritesTheAuthorityAndStopsOnTerm)
     const HttpsAnswer answer = client.send("GET", QUrl(match.captured(1) + QStringLiteral("/health")));
     EXPECT_EQ(answer.status, 200);
 
-    program.terminate();  // SIGTERM
+    program.terminate(); // SIGTERM
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

@@ -15,7 +15,8 @@ using test::HttpsTestClient;
 
 namespace {
 
-const QByteArray kHealthEnvelope = R"({"status":true,"code":100,"message":"","data":{"ok":true},"misc":{},"errors":[]})";
+const QByteArray kHealthEnvelope
+    = R"({"status":true,"code":100,"message":"","data":{"ok":true},"misc":{},"errors":[]})";
 const QString kHealthPath = QStringLiteral("/api/v1/health");
 
 class SandboxServiceTest : public testing::Test {
@@ -26,14 +27,14 @@ protected:
     HttpsAnswer get(const QString& path) { return client_.send("GET", url(path)); }
 
     SandboxService service_;
-    HttpsTestClient client_{service_.caCertificate()};
+    HttpsTestClient client_ { service_.caCertificate() };
 };
 
 TEST_F(SandboxServiceTest, AnswersHealthOverTlsToAClientThatTrustsOnlyTheSandboxAuthority)
 {
     EXPECT_EQ(service_.baseUrl(), QUrl(QStringLiteral("https://localhost:%1/api/v1").arg(service_.port())));
     // The server certificate names both the host name and the loopback address.
-    for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}) {
+    for (const QString& host : { QStringLiteral("localhost"), QStringLiteral("127.0.0.1") }) {
         QUrl health = url(kHealthPath);
         health.setHost(host);
         const HttpsAnswer answer = client_.send("GET", health);
@@ -57,7 +58,7 @@ TEST_F(SandboxServiceTest, RequestLogKeepsEveryRequestInOrderUntilCleared)
 {
     const QByteArray body = R"({"tenant_id":"DOVR2026"})";
     client_.send("POST", url(QStringLiteral("/api/v1/tenants/resolve?page=2&q=a%20b")), body,
-                 {{"Content-Type", "application/json"}, {"X-Tenant-Token", "token-1"}});
+        { { "Content-Type", "application/json" }, { "X-Tenant-Token", "token-1" } });
     get(kHealthPath);
 
     const QList<SandboxRequest>& entries = service_.requestLog().entries();
@@ -95,14 +96,14 @@ TEST_F(SandboxServiceTest, OverridesAnswerInsteadOfTheRouteUntilCleared)
         QByteArray body;
     };
     const Case cases[] = {
-        {"envelope", ResponseOverride::answer({503, "application/json", failure}), {}, "GET", 503, "application/json",
-         failure},
-        {"html page", ResponseOverride::answer(SandboxReply::html(502, page)), {}, "GET", 502,
-         "text/html; charset=utf-8", page},
-        {"empty 500", ResponseOverride::answer(SandboxReply::empty(500)), "GET", "GET", 500, {}, {}},
-        {"status beyond 599", ResponseOverride::answer(SandboxReply::empty(600)), {}, "GET", 600, {}, {}},
-        {"other method untouched", ResponseOverride::answer(SandboxReply::empty(500)), "POST", "GET", 200,
-         "application/json", kHealthEnvelope},
+        { "envelope", ResponseOverride::answer({ 503, "application/json", failure }), {}, "GET", 503,
+            "application/json", failure },
+        { "html page", ResponseOverride::answer(SandboxReply::html(502, page)), {}, "GET", 502,
+            "text/html; charset=utf-8", page },
+        { "empty 500", ResponseOverride::answer(SandboxReply::empty(500)), "GET", "GET", 500, {}, {} },
+        { "status beyond 599", ResponseOverride::answer(SandboxReply::empty(600)), {}, "GET", 600, {}, {} },
+        { "other method untouched", ResponseOverride::answer(SandboxReply::empty(500)), "POST", "GET", 200,
+            "application/json", kHealthEnvelope },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +132,7 @@ TEST_F(SandboxServiceTest, HangNeverAnswersUntilTheClientGivesUpOrTheServiceStop
     // The client may try once more on a fresh connection, which the stopped service refuses.
     ASSERT_TRUE(test::waitUntil([&] { return waiting->isFinished(); }, 5s));
     EXPECT_TRUE(waiting->error() == QNetworkReply::RemoteHostClosedError
-                || waiting->error() == QNetworkReply::ConnectionRefusedError)
+        || waiting->error() == QNetworkReply::ConnectionRefusedError)
         << waiting->error();
     EXPECT_FALSE(waiting->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
 }
@@ -158,9 +159,7 @@ TEST_F(SandboxServiceTest, CloseOverrideDropsTheConnectionWithoutAnswer)
 TEST_F(SandboxServiceTest, FailingEndpointAnswersAServiceFailureInsteadOfCrashing)
 {
     service_.router().add("GET", QStringLiteral("/api/v1/broken"),
-                          [](const SandboxRequest&, const RouteParams&) -> SandboxReply {
-                              throw std::runtime_error("boom");
-                          });
+        [](const SandboxRequest&, const RouteParams&) -> SandboxReply { throw std::runtime_error("boom"); });
     const HttpsAnswer answer = get(QStringLiteral("/api/v1/broken"));
     EXPECT_EQ(answer.status, 500);
     const Json envelope = Json::parse(answer.body.toStdString());
@@ -171,9 +170,10 @@ TEST_F(SandboxServiceTest, FailingEndpointAnswersAServiceFailureInsteadOfCrashin
 TEST(SandboxRouterTest, MatchesMethodAndPathWithParametersAndAnswersFailuresInTheEnvelope)
 {
     SandboxRouter router;
-    router.add("GET", QStringLiteral("/api/v1/bills/{id}"), [](const SandboxRequest&, const RouteParams& params) {
-        return successReply(Json{{"id", params.value(QStringLiteral("id")).toStdString()}});
-    });
+    router.add(
+        "GET", QStringLiteral("/api/v1/bills/{id}"), [](const SandboxRequest&, const RouteParams& params) {
+            return successReply(Json { { "id", params.value(QStringLiteral("id")).toStdString() } });
+        });
 
     struct Case {
         QByteArray method;
@@ -182,21 +182,21 @@ TEST(SandboxRouterTest, MatchesMethodAndPathWithParametersAndAnswersFailuresInTh
         int code;
     };
     const Case cases[] = {
-        {"GET", QStringLiteral("/api/v1/bills/42"), 200, 100},
-        {"POST", QStringLiteral("/api/v1/bills/42"), 405, 900},
-        {"GET", QStringLiteral("/api/v1/bills"), 404, 310},
-        {"GET", QStringLiteral("/api/v1/bills/"), 404, 310},
-        {"GET", QStringLiteral("/api/v1/bills/42/items"), 404, 310},
+        { "GET", QStringLiteral("/api/v1/bills/42"), 200, 100 },
+        { "POST", QStringLiteral("/api/v1/bills/42"), 405, 900 },
+        { "GET", QStringLiteral("/api/v1/bills"), 404, 310 },
+        { "GET", QStringLiteral("/api/v1/bills/"), 404, 310 },
+        { "GET", QStringLiteral("/api/v1/bills/42/items"), 404, 310 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method.toStdString() + " " + c.path.toStdString());
-        const SandboxReply reply = router.dispatch({c.method, c.path, {}, {}, {}});
+        const SandboxReply reply = router.dispatch({ c.method, c.path, {}, {}, {} });
         EXPECT_EQ(reply.status, c.status);
         const Json envelope = Json::parse(reply.body.toStdString());
         EXPECT_EQ(envelope["code"], c.code);
         EXPECT_EQ(envelope["status"], c.status == 200);
     }
-    const SandboxReply found = router.dispatch({"GET", QStringLiteral("/api/v1/bills/42"), {}, {}, {}});
+    const SandboxReply found = router.dispatch({ "GET", QStringLiteral("/api/v1/bills/42"), {}, {}, {} });
     EXPECT_EQ(Json::parse(found.body.toStdString())["data"]["id"], "42");
 }
 

@@ -134,14 +134,16 @@ public:
     // A plain insert: a clash of the primary key fails.
     QCoro::Task<> insert(Companion companion) const
     {
-        auto inserted = execute(connection_, [companion] { return insertStatement(companion, InsertMode::Insert); });
+        auto inserted
+            = execute(connection_, [companion] { return insertStatement(companion, InsertMode::Insert); });
         co_await std::move(inserted);
     }
 
     // Inserts, or replaces the present columns of the row with the same primary key.
     QCoro::Task<> upsert(Companion companion) const
     {
-        auto upserted = execute(connection_, [companion] { return insertStatement(companion, InsertMode::Upsert); });
+        auto upserted
+            = execute(connection_, [companion] { return insertStatement(companion, InsertMode::Upsert); });
         co_await std::move(upserted);
     }
 
@@ -169,8 +171,8 @@ private:
         if (!statement) {
             co_return 0;
         }
-        auto executed =
-            connection->run([statement = std::move(*statement)](Session& session) { return session.execute(statement); });
+        auto executed = connection->run(
+            [statement = std::move(*statement)](Session& session) { return session.execute(statement); });
         co_return co_await std::move(executed);
     }
 

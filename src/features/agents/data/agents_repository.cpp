@@ -11,10 +11,11 @@
 namespace dovrenta {
 
 AgentsRepository::AgentsRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                                   std::shared_ptr<OfflineQueueRepository> queue)
-    : database_(std::move(database)), api_(std::move(api)), queue_(std::move(queue))
-{
-}
+    std::shared_ptr<OfflineQueueRepository> queue)
+    : database_(std::move(database))
+    , api_(std::move(api))
+    , queue_(std::move(queue))
+{ }
 
 QList<DeliveryAgent> AgentsRepository::staffFromData(const Json& data)
 {
@@ -59,20 +60,21 @@ QCoro::Task<> AgentsRepository::syncDirectory(StaffDirectoryKind kind)
         rows.push_back(agentToLocal(member, directory.role));
         listed.insert(member.id);
     }
-    auto storing = database_->writeUnlessCleared(epoch, [rows, listed, role = directory.role](sql::Session& session) {
-        full_pull::deleteUnlisted<LocalUsers>(session, listed,
-                                             [&](const LocalUser& row) { return localUserHasRole(row.role, role); });
-        for (const LocalUsersCompanion& row : rows) {
-            session.upsert(row);
-        }
-    });
+    auto storing
+        = database_->writeUnlessCleared(epoch, [rows, listed, role = directory.role](sql::Session& session) {
+              full_pull::deleteUnlisted<LocalUsers>(
+                  session, listed, [&](const LocalUser& row) { return localUserHasRole(row.role, role); });
+              for (const LocalUsersCompanion& row : rows) {
+                  session.upsert(row);
+              }
+          });
     co_await std::move(storing);
 }
 
-const Provider<std::shared_ptr<AgentsRepository>> agentsRepositoryProvider{
-    "agentsRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<AgentsRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider),
-                                                  ref.watch(offlineQueueRepositoryProvider));
-    }};
+const Provider<std::shared_ptr<AgentsRepository>> agentsRepositoryProvider { "agentsRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<AgentsRepository>(ref.watch(localDatabaseProvider),
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider));
+    } };
 
 } // namespace dovrenta

@@ -20,7 +20,7 @@ class OfflineQueueRepository;
 class AgentsRepository : public std::enable_shared_from_this<AgentsRepository> {
 public:
     AgentsRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                     std::shared_ptr<OfflineQueueRepository> queue);
+        std::shared_ptr<OfflineQueueRepository> queue);
 
     // Each pulls one directory: GET its path (one request), then in one batch
     // the directory's rows under a service id that the list no longer holds

@@ -73,7 +73,7 @@ DeliveryAgent DeliveryAgent::fromJson(const Json& value)
         throw FormatError(QStringLiteral("Staff payload must be an object."));
     }
     const Json* active = json::find(value, "is_active");
-    return DeliveryAgent{
+    return DeliveryAgent {
         .id = json::readText(value, "id"),
         .name = json::readText(value, "name"),
         .mobileNumber = json::readText(value, "mobile_number"),
@@ -100,7 +100,7 @@ bool localUserHasRole(const QString& storedRoles, const QString& role)
     const QString wanted = normalizeStaffRole(role);
     const QStringList pieces = storedRoles.split(separators);
     return std::any_of(pieces.begin(), pieces.end(),
-                       [&](const QString& piece) { return normalizeStaffRole(piece) == wanted; });
+        [&](const QString& piece) { return normalizeStaffRole(piece) == wanted; });
 }
 
 QStringList rolesFromStorage(const QString& storedRoles)
@@ -120,7 +120,8 @@ LocalUsersCompanion agentToLocal(const DeliveryAgent& agent, const QString& dire
         appendUnique(roles, role);
     }
     appendUnique(roles, directoryRole);
-    LocalUsersCompanion row = LocalUsersCompanion::insert(agent.id, agent.name, agent.mobileNumber, roles.join(u','));
+    LocalUsersCompanion row
+        = LocalUsersCompanion::insert(agent.id, agent.name, agent.mobileNumber, roles.join(u','));
     row.isActive = agent.isActive;
     row.assignedOrders = agent.assignedOrders;
     row.deliveredOrders = agent.deliveredOrders;
@@ -133,7 +134,7 @@ LocalUsersCompanion agentToLocal(const DeliveryAgent& agent, const QString& dire
 
 DeliveryAgent agentFromLocal(const LocalUser& row)
 {
-    return DeliveryAgent{
+    return DeliveryAgent {
         .id = row.id,
         .name = row.name,
         .mobileNumber = row.mobileNumber,

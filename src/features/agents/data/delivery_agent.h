@@ -44,8 +44,8 @@ QStringList rolesFromStorage(const QString& storedRoles);
 
 // The full local_users row: the record's roles followed by `directoryRole`,
 // trimmed, without blanks and repeats, joined by ",".
-LocalUsersCompanion agentToLocal(const DeliveryAgent& agent,
-                                 const QString& directoryRole = deliveryAgentDirectoryRole.toString());
+LocalUsersCompanion agentToLocal(
+    const DeliveryAgent& agent, const QString& directoryRole = deliveryAgentDirectoryRole.toString());
 DeliveryAgent agentFromLocal(const LocalUser& row);
 
 } // namespace dovrenta

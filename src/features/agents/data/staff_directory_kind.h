@@ -9,8 +9,8 @@ namespace dovrenta {
 enum class StaffDirectoryKind { agent, admin, receptionist };
 
 struct StaffDirectory {
-    QString path;          // "/agents"
-    QString role;          // the role its rows hold: "deliveryAgent"
+    QString path; // "/agents"
+    QString role; // the role its rows hold: "deliveryAgent"
     QString temporaryIdPrefix; // "agent": created members are "agent_<microseconds>"
 };
 
@@ -18,10 +18,12 @@ inline StaffDirectory staffDirectory(StaffDirectoryKind kind)
 {
     switch (kind) {
     case StaffDirectoryKind::agent:
-        return {QStringLiteral("/agents"), QStringLiteral("deliveryAgent"), QStringLiteral("agent")};
-    case StaffDirectoryKind::admin: return {QStringLiteral("/admins"), QStringLiteral("admin"), QStringLiteral("admin")};
+        return { QStringLiteral("/agents"), QStringLiteral("deliveryAgent"), QStringLiteral("agent") };
+    case StaffDirectoryKind::admin:
+        return { QStringLiteral("/admins"), QStringLiteral("admin"), QStringLiteral("admin") };
     case StaffDirectoryKind::receptionist:
-        return {QStringLiteral("/receptionists"), QStringLiteral("receptionist"), QStringLiteral("receptionist")};
+        return { QStringLiteral("/receptionists"), QStringLiteral("receptionist"),
+            QStringLiteral("receptionist") };
     }
     return {};
 }

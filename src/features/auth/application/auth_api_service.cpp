@@ -7,11 +7,12 @@
 
 namespace dovrenta {
 
-const Provider<std::shared_ptr<AuthApiService>> authApiServiceProvider{
-    "authApiServiceProvider",
-    [](Ref& ref) { return std::make_shared<AuthApiService>(ref.watch(apiClientProvider)); }};
+const Provider<std::shared_ptr<AuthApiService>> authApiServiceProvider { "authApiServiceProvider",
+    [](Ref& ref) { return std::make_shared<AuthApiService>(ref.watch(apiClientProvider)); } };
 
-AuthApiService::AuthApiService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+AuthApiService::AuthApiService(std::shared_ptr<ApiClient> client)
+    : client_(std::move(client))
+{ }
 
 template <typename T>
 QCoro::Task<T> AuthApiService::call(QString path, Json body, T (*parse)(const Json&)) const
@@ -25,41 +26,42 @@ QCoro::Task<T> AuthApiService::call(QString path, Json body, T (*parse)(const Js
 
 QCoro::Task<PhoneCheckResult> AuthApiService::phoneCheck(QString mobileNumber) const
 {
-    return call(QStringLiteral("/auth/phone-check"), Json{{"mobile_number", mobileNumber.toStdString()}},
-                &PhoneCheckResult::fromJson);
+    return call(QStringLiteral("/auth/phone-check"), Json { { "mobile_number", mobileNumber.toStdString() } },
+        &PhoneCheckResult::fromJson);
 }
 
 QCoro::Task<BackendOtpStartResult> AuthApiService::startBackendOtp(QString mobileNumber) const
 {
     return call(QStringLiteral("/auth/otp/start"),
-                Json{{"mobile_number", mobileNumber.toStdString()}, {"channel", "whatsapp"}},
-                &BackendOtpStartResult::fromJson);
+        Json { { "mobile_number", mobileNumber.toStdString() }, { "channel", "whatsapp" } },
+        &BackendOtpStartResult::fromJson);
 }
 
-QCoro::Task<LoginResult> AuthApiService::verifyBackendOtp(QString mobileNumber, QString otp, QString requestId) const
+QCoro::Task<LoginResult> AuthApiService::verifyBackendOtp(
+    QString mobileNumber, QString otp, QString requestId) const
 {
     return call(QStringLiteral("/auth/otp/verify"),
-                Json{{"mobile_number", mobileNumber.toStdString()},
-                     {"otp", otp.toStdString()},
-                     {"request_id", requestId.toStdString()}},
-                &LoginResult::fromJson);
+        Json { { "mobile_number", mobileNumber.toStdString() }, { "otp", otp.toStdString() },
+            { "request_id", requestId.toStdString() } },
+        &LoginResult::fromJson);
 }
 
 QCoro::Task<LoginResult> AuthApiService::firebaseLogin(QString idToken) const
 {
-    return call(QStringLiteral("/auth/firebase-login"), Json{{"firebase_id_token", idToken.toStdString()}},
-                &LoginResult::fromJson);
+    return call(QStringLiteral("/auth/firebase-login"),
+        Json { { "firebase_id_token", idToken.toStdString() } }, &LoginResult::fromJson);
 }
 
 QCoro::Task<LoginResult> AuthApiService::demoLogin(QString role) const
 {
-    return call(QStringLiteral("/auth/demo-login"), Json{{"role", role.toStdString()}}, &LoginResult::fromJson);
+    return call(
+        QStringLiteral("/auth/demo-login"), Json { { "role", role.toStdString() } }, &LoginResult::fromJson);
 }
 
 QCoro::Task<LoginResult> AuthApiService::refresh(QString refreshToken) const
 {
-    return call(QStringLiteral("/auth/refresh"), Json{{"refresh_token", refreshToken.toStdString()}},
-                &LoginResult::fromJson);
+    return call(QStringLiteral("/auth/refresh"), Json { { "refresh_token", refreshToken.toStdString() } },
+        &LoginResult::fromJson);
 }
 
 QCoro::Task<> AuthApiService::logout() const

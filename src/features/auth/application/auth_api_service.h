@@ -31,8 +31,7 @@ public:
     QCoro::Task<> logout() const;
 
 private:
-    template <typename T>
-    QCoro::Task<T> call(QString path, Json body, T (*parse)(const Json&)) const;
+    template <typename T> QCoro::Task<T> call(QString path, Json body, T (*parse)(const Json&)) const;
 
     std::shared_ptr<ApiClient> client_;
 };

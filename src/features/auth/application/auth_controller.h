@@ -16,7 +16,7 @@ namespace dovrenta {
 // screens follow its state.
 class AuthController : public Notifier<std::optional<AppUser>> {
 public:
-    static constexpr std::chrono::seconds logoutTimeLimit{5};
+    static constexpr std::chrono::seconds logoutTimeLimit { 5 };
 
     std::optional<AppUser> build() override { return std::nullopt; }
 
@@ -46,6 +46,6 @@ private:
     SingleFlight<void> signOut_;
 };
 
-inline const NotifierProvider<AuthController> authControllerProvider{"authControllerProvider"};
+inline const NotifierProvider<AuthController> authControllerProvider { "authControllerProvider" };
 
 } // namespace dovrenta

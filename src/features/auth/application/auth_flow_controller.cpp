@@ -36,10 +36,10 @@ QString AuthFlowController::normalizeIndianMobile(const QString& input)
 QCoro::Task<std::optional<AppUser>> AuthFlowController::startLogin(QString mobileNumber)
 {
     const Lifetime lifetime = this->lifetime();
-    update({.isLoading = true, .clearError = true, .clearOtpSession = true});
+    update({ .isLoading = true, .clearError = true, .clearOtpSession = true });
     const QString number = normalizeIndianMobile(mobileNumber);
     if (const std::optional<QString> problem = FormValidators::indianMobileNumber(number)) {
-        update({.isLoading = false, .errorMessage = problem});
+        update({ .isLoading = false, .errorMessage = problem });
         co_return std::nullopt;
     }
 
@@ -50,18 +50,18 @@ QCoro::Task<std::optional<AppUser>> AuthFlowController::startLogin(QString mobil
         if (!lifetime) {
             co_return std::nullopt;
         }
-        update({.phoneCheckUser = checked.user});
+        update({ .phoneCheckUser = checked.user });
         const BackendOtpStartResult started = co_await authApi->startBackendOtp(number);
         if (!lifetime) {
             co_return std::nullopt;
         }
-        update({.isLoading = false,
-                .phoneCheckUser = started.user,
-                .otpMethod = AuthOtpMethod::backendWhatsapp,
-                .mobileNumber = number,
-                .backendOtpRequestId = started.requestId,
-                .otpChannel = started.channel,
-                .developmentBypass = started.developmentBypass});
+        update({ .isLoading = false,
+            .phoneCheckUser = started.user,
+            .otpMethod = AuthOtpMethod::backendWhatsapp,
+            .mobileNumber = number,
+            .backendOtpRequestId = started.requestId,
+            .otpChannel = started.channel,
+            .developmentBypass = started.developmentBypass });
         co_return started.user;
     } catch (const AppApiException& error) {
         failure = error.message();
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<AppUser>> AuthFlowController::startLogin(QString mobil
         failure = couldNotSend;
     }
     if (lifetime) {
-        update({.isLoading = false, .errorMessage = failure});
+        update({ .isLoading = false, .errorMessage = failure });
     }
     co_return std::nullopt;
 }
@@ -85,17 +85,18 @@ QCoro::Task<bool> AuthFlowController::verifyOtp(QString code)
 QCoro::Task<bool> AuthFlowController::verifyBackendOtp(QString code)
 {
     if (!state().backendOtpRequestId || !state().mobileNumber) {
-        update({.errorMessage = otpSessionMissing});
+        update({ .errorMessage = otpSessionMissing });
         co_return false;
     }
     const Lifetime lifetime = this->lifetime();
     const QString number = *state().mobileNumber;
     const QString requestId = *state().backendOtpRequestId;
-    update({.isLoading = true, .clearError = true});
+    update({ .isLoading = true, .clearError = true });
 
     std::optional<QString> failure;
     try {
-        LoginResult login = co_await ref().read(authApiServiceProvider)->verifyBackendOtp(number, code, requestId);
+        LoginResult login
+            = co_await ref().read(authApiServiceProvider)->verifyBackendOtp(number, code, requestId);
         if (!lifetime) {
             co_return false;
         }
@@ -109,7 +110,7 @@ QCoro::Task<bool> AuthFlowController::verifyBackendOtp(QString code)
         failure = couldNotVerify;
     }
     if (lifetime) {
-        update({.isLoading = false, .errorMessage = failure});
+        update({ .isLoading = false, .errorMessage = failure });
     }
     co_return false;
 }
@@ -117,16 +118,17 @@ QCoro::Task<bool> AuthFlowController::verifyBackendOtp(QString code)
 QCoro::Task<bool> AuthFlowController::verifyFirebaseOtp(QString code)
 {
     if (!state().verificationId) {
-        update({.errorMessage = otpSessionMissing});
+        update({ .errorMessage = otpSessionMissing });
         co_return false;
     }
     const Lifetime lifetime = this->lifetime();
     const QString verificationId = *state().verificationId;
-    update({.isLoading = true, .clearError = true});
+    update({ .isLoading = true, .clearError = true });
 
     std::optional<QString> failure;
     try {
-        const QString idToken = co_await ref().read(firebasePhoneAuthServiceProvider)->verifyOtp(code, verificationId);
+        const QString idToken
+            = co_await ref().read(firebasePhoneAuthServiceProvider)->verifyOtp(code, verificationId);
         LoginResult login = co_await ref().read(authApiServiceProvider)->firebaseLogin(idToken);
         if (!lifetime) {
             co_return false;
@@ -141,7 +143,7 @@ QCoro::Task<bool> AuthFlowController::verifyFirebaseOtp(QString code)
         failure = couldNotVerify;
     }
     if (lifetime) {
-        update({.isLoading = false, .errorMessage = failure});
+        update({ .isLoading = false, .errorMessage = failure });
     }
     co_return false;
 }
@@ -156,7 +158,7 @@ QCoro::Task<> AuthFlowController::completeLogin(LoginResult login)
         co_return;
     }
     ref().read(authControllerProvider.notifier()).publishSignedInUser(login.user);
-    update({.isLoading = false, .clearError = true});
+    update({ .isLoading = false, .clearError = true });
 }
 
 } // namespace dovrenta

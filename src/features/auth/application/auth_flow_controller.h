@@ -18,7 +18,10 @@ public:
     // Checks the number and starts a one-time code; the number's user, or none on failure.
     QCoro::Task<std::optional<AppUser>> startLogin(QString mobileNumber);
     // A complete new start, phone check included.
-    QCoro::Task<std::optional<AppUser>> resendOtp(QString mobileNumber) { return startLogin(std::move(mobileNumber)); }
+    QCoro::Task<std::optional<AppUser>> resendOtp(QString mobileNumber)
+    {
+        return startLogin(std::move(mobileNumber));
+    }
     // True when the user is signed in.
     QCoro::Task<bool> verifyOtp(QString code);
     void reset() { setState({}); }
@@ -33,6 +36,6 @@ private:
     void update(const AuthFlowState::Changes& changes) { setState(state().copyWith(changes)); }
 };
 
-inline const NotifierProvider<AuthFlowController> authFlowProvider{"authFlowProvider"};
+inline const NotifierProvider<AuthFlowController> authFlowProvider { "authFlowProvider" };
 
 } // namespace dovrenta

@@ -4,16 +4,14 @@ namespace dovrenta {
 
 namespace {
 
-template <typename T>
-void take(std::optional<T>& field, const std::optional<T>& change)
+template <typename T> void take(std::optional<T>& field, const std::optional<T>& change)
 {
     if (change) {
         field = change;
     }
 }
 
-template <typename T>
-void take(T& field, const std::optional<T>& change)
+template <typename T> void take(T& field, const std::optional<T>& change)
 {
     if (change) {
         field = *change;

@@ -4,9 +4,9 @@ namespace dovrenta {
 
 QCoro::Task<QString> FirebasePhoneAuthService::verifyOtp(QString, QString) const
 {
-    throw FirebasePhoneAuthException(
-        QStringLiteral("Phone OTP is not available in this Windows desktop build yet. Please sign in from the Android "
-                       "app while we add the desktop login bridge."));
+    throw FirebasePhoneAuthException(QStringLiteral(
+        "Phone OTP is not available in this Windows desktop build yet. Please sign in from the Android "
+        "app while we add the desktop login bridge."));
     co_return QString();
 }
 

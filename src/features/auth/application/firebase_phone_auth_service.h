@@ -12,7 +12,9 @@ namespace dovrenta {
 
 class FirebasePhoneAuthException : public std::runtime_error {
 public:
-    explicit FirebasePhoneAuthException(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit FirebasePhoneAuthException(const QString& message)
+        : std::runtime_error(message.toStdString())
+    { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
@@ -24,7 +26,8 @@ public:
     QCoro::Task<QString> verifyOtp(QString smsCode, QString verificationId) const;
 };
 
-inline const Provider<std::shared_ptr<FirebasePhoneAuthService>> firebasePhoneAuthServiceProvider{
-    "firebasePhoneAuthServiceProvider", [](Ref&) { return std::make_shared<FirebasePhoneAuthService>(); }};
+inline const Provider<std::shared_ptr<FirebasePhoneAuthService>> firebasePhoneAuthServiceProvider {
+    "firebasePhoneAuthServiceProvider", [](Ref&) { return std::make_shared<FirebasePhoneAuthService>(); }
+};
 
 } // namespace dovrenta

@@ -12,17 +12,17 @@ struct RoleNames {
     const char* name;
 };
 
-constexpr std::array<RoleNames, 9> roles{{
-    {AppRole::superAdmin, "super_admin", "superAdmin"},
-    {AppRole::admin, "admin", "admin"},
-    {AppRole::manager, "manager", "manager"},
-    {AppRole::receptionist, "receptionist", "receptionist"},
-    {AppRole::waiter, "waiter", "waiter"},
-    {AppRole::tableRunner, "table_runner", "tableRunner"},
-    {AppRole::chef, "chef", "chef"},
-    {AppRole::deliveryAgent, "delivery_agent", "deliveryAgent"},
-    {AppRole::cleaner, "cleaner", "cleaner"},
-}};
+constexpr std::array<RoleNames, 9> roles { {
+    { AppRole::superAdmin, "super_admin", "superAdmin" },
+    { AppRole::admin, "admin", "admin" },
+    { AppRole::manager, "manager", "manager" },
+    { AppRole::receptionist, "receptionist", "receptionist" },
+    { AppRole::waiter, "waiter", "waiter" },
+    { AppRole::tableRunner, "table_runner", "tableRunner" },
+    { AppRole::chef, "chef", "chef" },
+    { AppRole::deliveryAgent, "delivery_agent", "deliveryAgent" },
+    { AppRole::cleaner, "cleaner", "cleaner" },
+} };
 
 const RoleNames& namesOf(AppRole role)
 {

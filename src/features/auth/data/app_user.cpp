@@ -39,7 +39,7 @@ QStringList roleSlugsFromJson(const Json& object)
 AppUser AppUser::fromJson(const Json& object)
 {
     const Json* active = json::find(object, "is_active");
-    return AppUser{
+    return AppUser {
         .id = json::readText(object, "id"),
         .name = json::readText(object, "name"),
         .mobileNumber = json::readText(object, "mobile_number"),
@@ -56,17 +56,17 @@ AppUser AppUser::fromJson(const Json& object)
 
 Json AppUser::toJson() const
 {
-    return Json{
-        {"id", id.toStdString()},
-        {"name", name.toStdString()},
-        {"mobile_number", mobileNumber.toStdString()},
-        {"role", appRoleSlug(role).toStdString()},
-        {"role_slugs", json::textList(effectiveRoleSlugs())},
-        {"permissions", json::textList(effectivePermissions())},
-        {"employee_code", json::optionalText(employeeCode)},
-        {"is_active", isActive},
-        {"upi_id", json::optionalText(upiId)},
-        {"upi_payee_name", json::optionalText(upiPayeeName)},
+    return Json {
+        { "id", id.toStdString() },
+        { "name", name.toStdString() },
+        { "mobile_number", mobileNumber.toStdString() },
+        { "role", appRoleSlug(role).toStdString() },
+        { "role_slugs", json::textList(effectiveRoleSlugs()) },
+        { "permissions", json::textList(effectivePermissions()) },
+        { "employee_code", json::optionalText(employeeCode) },
+        { "is_active", isActive },
+        { "upi_id", json::optionalText(upiId) },
+        { "upi_payee_name", json::optionalText(upiPayeeName) },
     };
 }
 

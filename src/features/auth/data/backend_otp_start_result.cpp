@@ -17,7 +17,7 @@ BackendOtpStartResult BackendOtpStartResult::fromJson(const Json& data)
         expiresIn != nullptr && !expiresIn->is_null() && !expiresIn->is_number()) {
         throw FormatError(QStringLiteral("OTP start response has an invalid expiry."));
     }
-    return BackendOtpStartResult{
+    return BackendOtpStartResult {
         .requestId = json::readText(data, "request_id"),
         .channel = json::readText(data, "channel", QStringLiteral("whatsapp")),
         .user = AppUser::fromJson(*user),

@@ -7,10 +7,10 @@ namespace dovrenta {
 
 // The answer of the one-time-code start.
 struct BackendOtpStartResult {
-    QString requestId;           // "" when absent
-    QString channel;             // "whatsapp" when absent
+    QString requestId; // "" when absent
+    QString channel; // "whatsapp" when absent
     AppUser user;
-    bool developmentBypass = false;  // only the JSON literal true
+    bool developmentBypass = false; // only the JSON literal true
 
     // Throws FormatError when the data or its "user" is not an object, or when
     // "expires_in" is neither a number nor null.

@@ -9,7 +9,7 @@ PhoneCheckResult PhoneCheckResult::fromJson(const Json& data)
     if (!data.is_object()) {
         throw FormatError(QStringLiteral("Phone check response is missing user data."));
     }
-    return PhoneCheckResult{AppUser::fromJson(data)};
+    return PhoneCheckResult { AppUser::fromJson(data) };
 }
 
 } // namespace dovrenta

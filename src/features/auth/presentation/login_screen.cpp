@@ -57,9 +57,10 @@ constexpr int heroMarkSize = 54;
 constexpr int mainSpinnerSize = 20;
 constexpr int demoButtonMinWidth = 120;
 
-const QString restaurantIdFailure = QStringLiteral("Restaurant ID is invalid or unavailable. Check it and try again.");
-const QString restaurantAccessFailure =
-    QStringLiteral("Restaurant access is unavailable. Verify again or contact your administrator.");
+const QString restaurantIdFailure
+    = QStringLiteral("Restaurant ID is invalid or unavailable. Check it and try again.");
+const QString restaurantAccessFailure
+    = QStringLiteral("Restaurant access is unavailable. Verify again or contact your administrator.");
 const QString demoFailure = QStringLiteral("Demo is unavailable. Please retry.");
 const QString demoSignInFailure = QStringLiteral("Could not sign in to this demo role. Please retry.");
 
@@ -269,12 +270,13 @@ QWidget* LoginScreen::buildHero()
     column->addWidget(new DovrentaMark(heroMarkSize));
     column->addSpacing(4);
     auto* name = new QLabel(QStringLiteral("Dovrenta"));
-    name->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 24px; font-weight: 900; background: transparent; }"));
+    name->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; font-size: 24px; font-weight: 900; background: transparent; }"));
     column->addWidget(name);
     heroSubtitle_ = new QLabel;
     heroSubtitle_->setWordWrap(true);
-    heroSubtitle_->setStyleSheet(
-        QStringLiteral("QLabel { color: rgba(255, 255, 255, 84%); font-size: 14px; background: transparent; }"));
+    heroSubtitle_->setStyleSheet(QStringLiteral(
+        "QLabel { color: rgba(255, 255, 255, 84%); font-size: 14px; background: transparent; }"));
     column->addWidget(heroSubtitle_);
     return hero;
 }

@@ -64,7 +64,8 @@ RestaurantIdInput::RestaurantIdInput(QWidget* parent)
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         box->setMinimumWidth(minBoxSize);
         box->installEventFilter(this);
-        connect(box, &QLineEdit::textEdited, this, [this, index](const QString& typed) { boxEdited(index, typed); });
+        connect(box, &QLineEdit::textEdited, this,
+            [this, index](const QString& typed) { boxEdited(index, typed); });
         connect(box, &QLineEdit::returnPressed, this, &RestaurantIdInput::submitted);
         frameLayout->addWidget(box);
         row->addWidget(frame, 1);
@@ -184,8 +185,8 @@ bool RestaurantIdInput::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, pressed, [pressed] { pressed->selectAll(); });
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace && !key->isAutoRepeat() && inputEnabled_ && pressed->text().isEmpty()
-            && index > 0) {
+        if (key->key() == Qt::Key_Backspace && !key->isAutoRepeat() && inputEnabled_
+            && pressed->text().isEmpty() && index > 0) {
             box(index - 1)->clear();
             boxEdited(index - 1, QString());
             box(index - 1)->setFocus();
@@ -222,11 +223,11 @@ void RestaurantIdInput::applyStyle()
 {
     const ThemeColors& colors = ThemeColors::of(this);
     const QColor fill = colors.surfaceContainer.isValid() ? colors.surfaceContainer : colors.surface;
-    const QString sheet =
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
-                       " padding: 0px; font-size: 16px; font-weight: 700; }"
-                       "QLineEdit:focus { border: 2px solid %4; padding: 0px; }")
-            .arg(fill.name(), colors.onSurface.name(), colors.outline.name(), colors.primary.name());
+    const QString sheet
+        = QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+                         " padding: 0px; font-size: 16px; font-weight: 700; }"
+                         "QLineEdit:focus { border: 2px solid %4; padding: 0px; }")
+              .arg(fill.name(), colors.onSurface.name(), colors.outline.name(), colors.primary.name());
     if (styleSheet() != sheet) {
         setStyleSheet(sheet);
     }

@@ -63,7 +63,7 @@ private:
     void applyStyle();
     int indexOf(const QObject* box) const;
 
-    std::array<QLineEdit*, length> boxes_{};
+    std::array<QLineEdit*, length> boxes_ {};
     QLabel* separator_;
     QLabel* message_;
     QString boundText_;

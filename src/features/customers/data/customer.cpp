@@ -15,20 +15,21 @@ Customer Customer::fromJson(const Json& value)
     }
     const Json* active = json::find(value, "is_active");
     const Json* locations = json::find(value, "locations");
-    return Customer{
+    return Customer {
         .id = json::readText(value, "id"),
         .name = json::readText(value, "name"),
         .mobileNumber = json::readText(value, "mobile_number"),
         .isActive = !(active != nullptr && active->is_boolean() && !active->get<bool>()),
         .notes = json::readOptionalText(value, "notes"),
-        .locations = locations != nullptr ? CustomerLocation::listFromJson(*locations) : QList<CustomerLocation>(),
+        .locations
+        = locations != nullptr ? CustomerLocation::listFromJson(*locations) : QList<CustomerLocation>(),
     };
 }
 
 std::optional<CustomerLocation> Customer::defaultLocation() const
 {
     const auto flagged = std::find_if(locations.begin(), locations.end(),
-                                      [](const CustomerLocation& location) { return location.isDefault; });
+        [](const CustomerLocation& location) { return location.isDefault; });
     if (flagged != locations.end()) {
         return *flagged;
     }
@@ -37,8 +38,8 @@ std::optional<CustomerLocation> Customer::defaultLocation() const
 
 LocalCustomersCompanion customerToLocal(const Customer& customer)
 {
-    LocalCustomersCompanion row = LocalCustomersCompanion::insert(customer.id, customer.name, customer.mobileNumber,
-                                                                  Clock::current().now().toLocalTime());
+    LocalCustomersCompanion row = LocalCustomersCompanion::insert(
+        customer.id, customer.name, customer.mobileNumber, Clock::current().now().toLocalTime());
     row.isActive = customer.isActive;
     row.notes = customer.notes;
     return row;
@@ -46,7 +47,7 @@ LocalCustomersCompanion customerToLocal(const Customer& customer)
 
 Customer customerFromLocal(const LocalCustomer& row, QList<CustomerLocation> locations)
 {
-    return Customer{
+    return Customer {
         .id = row.id,
         .name = row.name,
         .mobileNumber = row.mobileNumber,

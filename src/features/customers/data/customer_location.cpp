@@ -13,7 +13,7 @@ CustomerLocation CustomerLocation::fromJson(const Json& value)
     if (!value.is_object()) {
         throw FormatError(QStringLiteral("Customer location payload must be an object."));
     }
-    return CustomerLocation{
+    return CustomerLocation {
         .id = json::readText(value, "id"),
         .customerId = json::readText(value, "customer_id"),
         .label = json::readOptionalText(value, "label").value_or(QStringLiteral("Default")),
@@ -42,8 +42,8 @@ QList<CustomerLocation> CustomerLocation::listFromJson(const Json& value)
 
 LocalCustomerLocationsCompanion customerLocationToLocal(const CustomerLocation& location)
 {
-    LocalCustomerLocationsCompanion row = LocalCustomerLocationsCompanion::insert(
-        location.id, location.customerId, location.label, location.address, Clock::current().now().toLocalTime());
+    LocalCustomerLocationsCompanion row = LocalCustomerLocationsCompanion::insert(location.id,
+        location.customerId, location.label, location.address, Clock::current().now().toLocalTime());
     row.isDefault = location.isDefault;
     row.googleMapsLink = location.googleMapsLink;
     row.latitude = location.latitude;
@@ -53,7 +53,7 @@ LocalCustomerLocationsCompanion customerLocationToLocal(const CustomerLocation& 
 
 CustomerLocation customerLocationFromLocal(const LocalCustomerLocation& row)
 {
-    return CustomerLocation{
+    return CustomerLocation {
         .id = row.id,
         .customerId = row.customerId,
         .label = row.label,

@@ -23,7 +23,7 @@ struct StoredCustomer {
 
 StoredCustomer storedCustomer(const Customer& customer)
 {
-    StoredCustomer stored{customer.id, customerToLocal(customer), std::nullopt};
+    StoredCustomer stored { customer.id, customerToLocal(customer), std::nullopt };
     if (!customer.locations.isEmpty()) {
         stored.locations.emplace();
         for (const CustomerLocation& location : normalizeDefaultLocations(customer.locations)) {
@@ -35,11 +35,12 @@ StoredCustomer storedCustomer(const Customer& customer)
 
 } // namespace
 
-CustomersRepository::CustomersRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                                         std::shared_ptr<OfflineQueueRepository> queue)
-    : database_(std::move(database)), api_(std::move(api)), queue_(std::move(queue))
-{
-}
+CustomersRepository::CustomersRepository(std::shared_ptr<LocalDatabase> database,
+    std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue)
+    : database_(std::move(database))
+    , api_(std::move(api))
+    , queue_(std::move(queue))
+{ }
 
 QList<Customer> CustomersRepository::customersFromData(const Json& data)
 {
@@ -82,7 +83,8 @@ QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
 {
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
-    auto fetching = api_->getAllPages<Customer>(QStringLiteral("/customers"), &CustomersRepository::customersFromData);
+    auto fetching
+        = api_->getAllPages<Customer>(QStringLiteral("/customers"), &CustomersRepository::customersFromData);
     const QList<Customer> fetched = co_await std::move(fetching);
     std::vector<StoredCustomer> stored;
     QSet<QString> listed;
@@ -113,8 +115,8 @@ QCoro::Task<> CustomersRepository::syncCustomerLocations()
 {
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
-    auto fetching =
-        api_->pull<QList<CustomerLocation>>(QStringLiteral("/customer-locations"), &CustomerLocation::listFromJson);
+    auto fetching = api_->pull<QList<CustomerLocation>>(
+        QStringLiteral("/customer-locations"), &CustomerLocation::listFromJson);
     const ApiEnvelope<QList<CustomerLocation>> answer = co_await std::move(fetching);
     std::vector<LocalCustomerLocationsCompanion> rows;
     QSet<QString> listed;
@@ -140,7 +142,8 @@ QCoro::Task<QList<Customer>> CustomersRepository::localCustomers() const
             locations[row.customerId].append(customerLocationFromLocal(row));
         }
         QList<Customer> customers;
-        for (const LocalCustomer& row : session.get(sql::Query<LocalCustomer>().orderBy(LocalCustomers::name))) {
+        for (const LocalCustomer& row :
+            session.get(sql::Query<LocalCustomer>().orderBy(LocalCustomers::name))) {
             customers.append(customerFromLocal(row, locations.value(row.id)));
         }
         return customers;
@@ -148,10 +151,12 @@ QCoro::Task<QList<Customer>> CustomersRepository::localCustomers() const
     co_return co_await std::move(reading);
 }
 
-const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider{
-    "customersRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<CustomersRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider),
-                                                     ref.watch(offlineQueueRepositoryProvider));
-    }};
+const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider {
+    "customersRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<CustomersRepository>(ref.watch(localDatabaseProvider),
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider));
+    }
+};
 
 } // namespace dovrenta

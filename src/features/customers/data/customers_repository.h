@@ -19,7 +19,7 @@ class OfflineQueueRepository;
 class CustomersRepository : public std::enable_shared_from_this<CustomersRepository> {
 public:
     CustomersRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                        std::shared_ptr<OfflineQueueRepository> queue);
+        std::shared_ptr<OfflineQueueRepository> queue);
 
     // Every page of GET "/customers", stored (see syncCustomers) and returned;
     // without a usable answer (code 900) the local customers by name instead.

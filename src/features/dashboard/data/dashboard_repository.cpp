@@ -8,19 +8,22 @@
 
 namespace dovrenta {
 
-DashboardRepository::DashboardRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
-    : database_(std::move(database)), api_(std::move(api))
-{
-}
+DashboardRepository::DashboardRepository(
+    std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
+    : database_(std::move(database))
+    , api_(std::move(api))
+{ }
 
 QCoro::Task<> DashboardRepository::syncAdminDashboard()
 {
-    return syncSnapshot(QStringLiteral("/dashboard/admin"), QStringLiteral("admin"), &DashboardSummary::adminFromJson);
+    return syncSnapshot(
+        QStringLiteral("/dashboard/admin"), QStringLiteral("admin"), &DashboardSummary::adminFromJson);
 }
 
 QCoro::Task<> DashboardRepository::syncAgentDashboard()
 {
-    return syncSnapshot(QStringLiteral("/dashboard/agent"), QStringLiteral("agent"), &DashboardSummary::agentFromJson);
+    return syncSnapshot(
+        QStringLiteral("/dashboard/agent"), QStringLiteral("agent"), &DashboardSummary::agentFromJson);
 }
 
 QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, DataParser<DashboardSummary> read)
@@ -36,14 +39,17 @@ QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, Data
     };
     auto fetching = api_->pull<DashboardSummary>(path, std::move(readFigures));
     const ApiEnvelope<DashboardSummary> answer = co_await std::move(fetching);
-    auto storing = database_->writeUnlessCleared(
-        epoch, [row = dashboardSnapshotToLocal(role, *answer.data)](sql::Session& session) { session.upsert(row); });
+    auto storing = database_->writeUnlessCleared(epoch,
+        [row = dashboardSnapshotToLocal(role, *answer.data)](sql::Session& session) { session.upsert(row); });
     co_await std::move(storing);
 }
 
-const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider{
-    "dashboardRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<DashboardRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
-    }};
+const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider {
+    "dashboardRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<DashboardRepository>(
+            ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
+    }
+};
 
 } // namespace dovrenta

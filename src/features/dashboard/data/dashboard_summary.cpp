@@ -6,7 +6,7 @@ namespace dovrenta {
 
 DashboardSummary DashboardSummary::adminFromJson(const Json& data)
 {
-    return DashboardSummary{
+    return DashboardSummary {
         .orders = json::readInt(data, "total_orders_today"),
         .ready = json::readInt(data, "ready_for_delivery_orders"),
         .assigned = json::readInt(data, "assigned_orders"),
@@ -25,7 +25,7 @@ DashboardSummary DashboardSummary::agentFromJson(const Json& data)
     const qint64 assigned = json::readInt(data, "assigned_orders");
     const qint64 outForDelivery = json::readInt(data, "out_for_delivery_orders");
     const double cashCollected = json::readDouble(data, "cash_collected_today");
-    return DashboardSummary{
+    return DashboardSummary {
         .orders = assigned,
         .ready = 0,
         .assigned = assigned,
@@ -39,17 +39,17 @@ DashboardSummary DashboardSummary::agentFromJson(const Json& data)
     };
 }
 
-LocalDashboardSnapshotsCompanion dashboardSnapshotToLocal(const QString& role, const DashboardSummary& summary)
+LocalDashboardSnapshotsCompanion dashboardSnapshotToLocal(
+    const QString& role, const DashboardSummary& summary)
 {
     return LocalDashboardSnapshotsCompanion::insert(role, summary.orders, summary.ready, summary.assigned,
-                                                    summary.outForDelivery, summary.delivered, summary.pending,
-                                                    summary.cashCollected, summary.expenses, summary.grossIncome,
-                                                    summary.activeAgents, Clock::current().now().toLocalTime());
+        summary.outForDelivery, summary.delivered, summary.pending, summary.cashCollected, summary.expenses,
+        summary.grossIncome, summary.activeAgents, Clock::current().now().toLocalTime());
 }
 
 DashboardSummary dashboardSummaryFromLocal(const LocalDashboardSnapshot& row)
 {
-    return DashboardSummary{
+    return DashboardSummary {
         .orders = row.orders,
         .ready = row.ready,
         .assigned = row.assigned,

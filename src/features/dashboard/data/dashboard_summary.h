@@ -31,7 +31,8 @@ struct DashboardSummary {
 };
 
 // The snapshot row of `role` ("admin" or "agent"), written now.
-LocalDashboardSnapshotsCompanion dashboardSnapshotToLocal(const QString& role, const DashboardSummary& summary);
+LocalDashboardSnapshotsCompanion dashboardSnapshotToLocal(
+    const QString& role, const DashboardSummary& summary);
 DashboardSummary dashboardSummaryFromLocal(const LocalDashboardSnapshot& row);
 
 } // namespace dovrenta

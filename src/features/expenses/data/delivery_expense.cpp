@@ -20,17 +20,21 @@ std::optional<QString> nameOf(const Json& object, std::string_view key)
 QString expenseTypeName(ExpenseType type)
 {
     switch (type) {
-    case ExpenseType::petrol: return QStringLiteral("petrol");
-    case ExpenseType::parking: return QStringLiteral("parking");
-    case ExpenseType::toll: return QStringLiteral("toll");
-    case ExpenseType::other: return QStringLiteral("other");
+    case ExpenseType::petrol:
+        return QStringLiteral("petrol");
+    case ExpenseType::parking:
+        return QStringLiteral("parking");
+    case ExpenseType::toll:
+        return QStringLiteral("toll");
+    case ExpenseType::other:
+        return QStringLiteral("other");
     }
     return QStringLiteral("other");
 }
 
 ExpenseType expenseTypeFromStorage(const QString& text)
 {
-    for (const ExpenseType type : {ExpenseType::petrol, ExpenseType::parking, ExpenseType::toll}) {
+    for (const ExpenseType type : { ExpenseType::petrol, ExpenseType::parking, ExpenseType::toll }) {
         if (text == expenseTypeName(type)) {
             return type;
         }
@@ -47,7 +51,7 @@ DeliveryExpense DeliveryExpense::fromJson(const Json& value)
     if (!owner) {
         owner = nameOf(value, "user");
     }
-    return DeliveryExpense{
+    return DeliveryExpense {
         .id = json::readText(value, "id"),
         .agentId = json::readText(value, "agent_id"),
         .createdByUserId = json::readOptionalText(value, "created_by_user_id"),
@@ -64,8 +68,8 @@ DeliveryExpense DeliveryExpense::fromJson(const Json& value)
 
 LocalExpensesCompanion expenseToLocal(const DeliveryExpense& expense)
 {
-    LocalExpensesCompanion row = LocalExpensesCompanion::insert(
-        expense.id, expense.agentId, expenseTypeName(expense.expenseType), expense.amount, expense.expenseDate);
+    LocalExpensesCompanion row = LocalExpensesCompanion::insert(expense.id, expense.agentId,
+        expenseTypeName(expense.expenseType), expense.amount, expense.expenseDate);
     row.createdByUserId = expense.createdByUserId;
     row.createdByUserName = expense.createdByUserName;
     row.ownerUserName = expense.ownerUserName;
@@ -76,7 +80,7 @@ LocalExpensesCompanion expenseToLocal(const DeliveryExpense& expense)
 
 DeliveryExpense expenseFromLocal(const LocalExpense& row)
 {
-    return DeliveryExpense{
+    return DeliveryExpense {
         .id = row.id,
         .agentId = row.agentId,
         .createdByUserId = row.createdByUserId,

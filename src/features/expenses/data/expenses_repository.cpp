@@ -10,11 +10,12 @@
 
 namespace dovrenta {
 
-ExpensesRepository::ExpensesRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                                       std::shared_ptr<OfflineQueueRepository> queue)
-    : database_(std::move(database)), api_(std::move(api)), queue_(std::move(queue))
-{
-}
+ExpensesRepository::ExpensesRepository(std::shared_ptr<LocalDatabase> database,
+    std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue)
+    : database_(std::move(database))
+    , api_(std::move(api))
+    , queue_(std::move(queue))
+{ }
 
 QList<DeliveryExpense> ExpensesRepository::expensesFromData(const Json& data)
 {
@@ -35,8 +36,8 @@ QCoro::Task<> ExpensesRepository::syncExpenses()
 {
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
-    auto fetching =
-        api_->pull<QList<DeliveryExpense>>(QStringLiteral("/expenses"), &ExpensesRepository::expensesFromData);
+    auto fetching = api_->pull<QList<DeliveryExpense>>(
+        QStringLiteral("/expenses"), &ExpensesRepository::expensesFromData);
     const ApiEnvelope<QList<DeliveryExpense>> answer = co_await std::move(fetching);
     std::vector<LocalExpensesCompanion> rows;
     QSet<QString> listed;
@@ -53,10 +54,10 @@ QCoro::Task<> ExpensesRepository::syncExpenses()
     co_await std::move(storing);
 }
 
-const Provider<std::shared_ptr<ExpensesRepository>> expensesRepositoryProvider{
-    "expensesRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<ExpensesRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider),
-                                                    ref.watch(offlineQueueRepositoryProvider));
-    }};
+const Provider<std::shared_ptr<ExpensesRepository>> expensesRepositoryProvider { "expensesRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<ExpensesRepository>(ref.watch(localDatabaseProvider),
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider));
+    } };
 
 } // namespace dovrenta

@@ -18,7 +18,7 @@ class OfflineQueueRepository;
 class ExpensesRepository : public std::enable_shared_from_this<ExpensesRepository> {
 public:
     ExpensesRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                       std::shared_ptr<OfflineQueueRepository> queue);
+        std::shared_ptr<OfflineQueueRepository> queue);
 
     // GET "/expenses" (one request), reconciled with local_expenses in one
     // batch; expenses under a temporary id stay. Failures reach the caller.

@@ -16,8 +16,8 @@ class KitchenRepository {
 public:
     explicit KitchenRepository(std::shared_ptr<ApiClient> api);
 
-    QCoro::Task<Json> listKots();   // GET "/kitchen/kots" with "include_history" = "true"
-    QCoro::Task<Json> listChefs();  // GET "/kitchen/chefs"
+    QCoro::Task<Json> listKots(); // GET "/kitchen/kots" with "include_history" = "true"
+    QCoro::Task<Json> listChefs(); // GET "/kitchen/chefs"
 
 private:
     std::shared_ptr<ApiClient> api_;

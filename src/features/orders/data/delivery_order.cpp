@@ -20,9 +20,9 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
     if (!value.is_object()) {
         throw FormatError(QStringLiteral("Order payload must be an object."));
     }
-    const Json* items = json::firstPresent(value, {"items", "order_items"});
-    const Json* fulfillment = json::firstPresent(value, {"order_type", "fulfillment_type"});
-    return DeliveryOrder{
+    const Json* items = json::firstPresent(value, { "items", "order_items" });
+    const Json* fulfillment = json::firstPresent(value, { "order_type", "fulfillment_type" });
+    return DeliveryOrder {
         .id = json::readText(value, "id"),
         .orderNumber = json::readText(value, "order_number"),
         .customerName = json::readText(value, "customer_name"),

@@ -17,10 +17,14 @@ enum class ExcessResolution { changeReturned, tip };
 inline QString orderSourceWireValue(OrderSource source)
 {
     switch (source) {
-    case OrderSource::phoneCall: return QStringLiteral("phone_call");
-    case OrderSource::whatsapp: return QStringLiteral("whatsapp");
-    case OrderSource::walkIn: return QStringLiteral("walk_in");
-    case OrderSource::otherPlatform: return QStringLiteral("other_platform");
+    case OrderSource::phoneCall:
+        return QStringLiteral("phone_call");
+    case OrderSource::whatsapp:
+        return QStringLiteral("whatsapp");
+    case OrderSource::walkIn:
+        return QStringLiteral("walk_in");
+    case OrderSource::otherPlatform:
+        return QStringLiteral("other_platform");
     }
     return QStringLiteral("phone_call");
 }
@@ -28,10 +32,14 @@ inline QString orderSourceWireValue(OrderSource source)
 inline QString orderSourceName(OrderSource source)
 {
     switch (source) {
-    case OrderSource::phoneCall: return QStringLiteral("phoneCall");
-    case OrderSource::whatsapp: return QStringLiteral("whatsapp");
-    case OrderSource::walkIn: return QStringLiteral("walkIn");
-    case OrderSource::otherPlatform: return QStringLiteral("otherPlatform");
+    case OrderSource::phoneCall:
+        return QStringLiteral("phoneCall");
+    case OrderSource::whatsapp:
+        return QStringLiteral("whatsapp");
+    case OrderSource::walkIn:
+        return QStringLiteral("walkIn");
+    case OrderSource::otherPlatform:
+        return QStringLiteral("otherPlatform");
     }
     return QStringLiteral("phoneCall");
 }
@@ -55,7 +63,8 @@ inline QString excessResolutionWireValue(ExcessResolution resolution)
 inline OrderSource orderSourceFromApi(const std::optional<QString>& text)
 {
     const QString value = text.value_or(QString());
-    for (const OrderSource source : {OrderSource::whatsapp, OrderSource::walkIn, OrderSource::otherPlatform}) {
+    for (const OrderSource source :
+        { OrderSource::whatsapp, OrderSource::walkIn, OrderSource::otherPlatform }) {
         if (value == orderSourceWireValue(source)) {
             return source;
         }
@@ -99,7 +108,7 @@ inline std::optional<ExcessResolution> excessResolutionFromApi(const std::option
 inline OrderSource orderSourceFromStorage(const QString& text)
 {
     for (const OrderSource source :
-         {OrderSource::phoneCall, OrderSource::whatsapp, OrderSource::walkIn, OrderSource::otherPlatform}) {
+        { OrderSource::phoneCall, OrderSource::whatsapp, OrderSource::walkIn, OrderSource::otherPlatform }) {
         if (text == orderSourceName(source)) {
             return source;
         }

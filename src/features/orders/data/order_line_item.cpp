@@ -17,8 +17,7 @@ QList<OrderLineItem> linesOfList(const Json& list)
         try {
             lines.append(OrderLineItem::fromJson(element));
         } catch (const FormatError&) {
-        } catch (const Json::exception&) {
-        }
+        } catch (const Json::exception&) { }
     }
     return lines;
 }
@@ -31,7 +30,7 @@ OrderLineItem OrderLineItem::fromJson(const Json& value)
         throw FormatError(QStringLiteral("Order item payload must be an object."));
     }
     std::optional<double> unitPrice;
-    for (const std::string_view key : {"unit_price", "price", "amount"}) {
+    for (const std::string_view key : { "unit_price", "price", "amount" }) {
         if (json::present(value, key) != nullptr) {
             unitPrice = json::readOptionalDouble(value, key);
             break;
@@ -40,7 +39,7 @@ OrderLineItem OrderLineItem::fromJson(const Json& value)
     const QString catalogItemId = json::present(value, "catalog_item_id") != nullptr
         ? json::readText(value, "catalog_item_id")
         : json::readText(value, "id");
-    return OrderLineItem{
+    return OrderLineItem {
         .catalogItemId = catalogItemId,
         .categoryId = json::readText(value, "category_id"),
         .name = json::readText(value, "name"),
@@ -56,14 +55,14 @@ OrderLineItem OrderLineItem::fromJson(const Json& value)
 
 Json OrderLineItem::toJson() const
 {
-    Json object = Json{
-        {"catalog_item_id", catalogItemId.toStdString()},
-        {"category_id", categoryId.toStdString()},
-        {"name", name.toStdString()},
-        {"portion_id", json::optionalText(portionId)},
-        {"portion_name", json::optionalText(portionName)},
-        {"unit_price", unitPrice},
-        {"quantity", quantity},
+    Json object = Json {
+        { "catalog_item_id", catalogItemId.toStdString() },
+        { "category_id", categoryId.toStdString() },
+        { "name", name.toStdString() },
+        { "portion_id", json::optionalText(portionId) },
+        { "portion_name", json::optionalText(portionName) },
+        { "unit_price", unitPrice },
+        { "quantity", quantity },
     };
     if (divisionCount > 1) {
         object["division_count"] = divisionCount;

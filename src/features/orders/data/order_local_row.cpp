@@ -7,10 +7,9 @@ namespace dovrenta {
 
 LocalOrdersCompanion orderToLocal(const DeliveryOrder& order)
 {
-    LocalOrdersCompanion row = LocalOrdersCompanion::insert(
-        order.id, order.orderNumber, order.customerName, order.customerPhone, order.deliveryAddress,
-        order.orderAmount, orderSourceName(order.orderSource), orderStatusName(order.status),
-        order.updatedAt.value_or(Clock::current().now().toLocalTime()));
+    LocalOrdersCompanion row = LocalOrdersCompanion::insert(order.id, order.orderNumber, order.customerName,
+        order.customerPhone, order.deliveryAddress, order.orderAmount, orderSourceName(order.orderSource),
+        orderStatusName(order.status), order.updatedAt.value_or(Clock::current().now().toLocalTime()));
     row.googleMapsLink = order.googleMapsLink;
     row.latitude = order.latitude;
     row.longitude = order.longitude;
@@ -34,7 +33,7 @@ LocalOrdersCompanion orderToLocal(const DeliveryOrder& order)
 
 DeliveryOrder orderFromLocal(const LocalOrder& row)
 {
-    return DeliveryOrder{
+    return DeliveryOrder {
         .id = row.id,
         .orderNumber = row.orderNumber,
         .customerName = row.customerName,

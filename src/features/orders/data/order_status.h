@@ -29,14 +29,22 @@ enum class OrderFulfillmentType {
 inline QString orderStatusWireValue(OrderStatus status)
 {
     switch (status) {
-    case OrderStatus::newOrder: return QStringLiteral("new_order");
-    case OrderStatus::preparing: return QStringLiteral("preparing");
-    case OrderStatus::prepared: return QStringLiteral("prepared");
-    case OrderStatus::packed: return QStringLiteral("packed");
-    case OrderStatus::assigned: return QStringLiteral("assigned");
-    case OrderStatus::outForDelivery: return QStringLiteral("out_for_delivery");
-    case OrderStatus::delivered: return QStringLiteral("delivered");
-    case OrderStatus::cancelled: return QStringLiteral("cancelled");
+    case OrderStatus::newOrder:
+        return QStringLiteral("new_order");
+    case OrderStatus::preparing:
+        return QStringLiteral("preparing");
+    case OrderStatus::prepared:
+        return QStringLiteral("prepared");
+    case OrderStatus::packed:
+        return QStringLiteral("packed");
+    case OrderStatus::assigned:
+        return QStringLiteral("assigned");
+    case OrderStatus::outForDelivery:
+        return QStringLiteral("out_for_delivery");
+    case OrderStatus::delivered:
+        return QStringLiteral("delivered");
+    case OrderStatus::cancelled:
+        return QStringLiteral("cancelled");
     }
     return QStringLiteral("new_order");
 }
@@ -45,14 +53,22 @@ inline QString orderStatusWireValue(OrderStatus status)
 inline QString orderStatusName(OrderStatus status)
 {
     switch (status) {
-    case OrderStatus::newOrder: return QStringLiteral("newOrder");
-    case OrderStatus::preparing: return QStringLiteral("preparing");
-    case OrderStatus::prepared: return QStringLiteral("prepared");
-    case OrderStatus::packed: return QStringLiteral("packed");
-    case OrderStatus::assigned: return QStringLiteral("assigned");
-    case OrderStatus::outForDelivery: return QStringLiteral("outForDelivery");
-    case OrderStatus::delivered: return QStringLiteral("delivered");
-    case OrderStatus::cancelled: return QStringLiteral("cancelled");
+    case OrderStatus::newOrder:
+        return QStringLiteral("newOrder");
+    case OrderStatus::preparing:
+        return QStringLiteral("preparing");
+    case OrderStatus::prepared:
+        return QStringLiteral("prepared");
+    case OrderStatus::packed:
+        return QStringLiteral("packed");
+    case OrderStatus::assigned:
+        return QStringLiteral("assigned");
+    case OrderStatus::outForDelivery:
+        return QStringLiteral("outForDelivery");
+    case OrderStatus::delivered:
+        return QStringLiteral("delivered");
+    case OrderStatus::cancelled:
+        return QStringLiteral("cancelled");
     }
     return QStringLiteral("newOrder");
 }
@@ -61,9 +77,12 @@ inline QString orderStatusName(OrderStatus status)
 inline QString orderFulfillmentTypeWireValue(OrderFulfillmentType type)
 {
     switch (type) {
-    case OrderFulfillmentType::dineIn: return QStringLiteral("eat_in");
-    case OrderFulfillmentType::takeaway: return QStringLiteral("takeaway");
-    case OrderFulfillmentType::delivery: return QStringLiteral("delivery");
+    case OrderFulfillmentType::dineIn:
+        return QStringLiteral("eat_in");
+    case OrderFulfillmentType::takeaway:
+        return QStringLiteral("takeaway");
+    case OrderFulfillmentType::delivery:
+        return QStringLiteral("delivery");
     }
     return QStringLiteral("delivery");
 }
@@ -72,9 +91,12 @@ inline QString orderFulfillmentTypeWireValue(OrderFulfillmentType type)
 inline QString orderFulfillmentTypeName(OrderFulfillmentType type)
 {
     switch (type) {
-    case OrderFulfillmentType::dineIn: return QStringLiteral("dineIn");
-    case OrderFulfillmentType::takeaway: return QStringLiteral("takeaway");
-    case OrderFulfillmentType::delivery: return QStringLiteral("delivery");
+    case OrderFulfillmentType::dineIn:
+        return QStringLiteral("dineIn");
+    case OrderFulfillmentType::takeaway:
+        return QStringLiteral("takeaway");
+    case OrderFulfillmentType::delivery:
+        return QStringLiteral("delivery");
     }
     return QStringLiteral("delivery");
 }
@@ -84,9 +106,9 @@ inline QString orderFulfillmentTypeName(OrderFulfillmentType type)
 inline OrderStatus orderStatusFromApi(const std::optional<QString>& text)
 {
     const QString value = text.value_or(QString());
-    for (const OrderStatus status : {OrderStatus::preparing, OrderStatus::prepared, OrderStatus::packed,
-                                     OrderStatus::assigned, OrderStatus::outForDelivery, OrderStatus::delivered,
-                                     OrderStatus::cancelled}) {
+    for (const OrderStatus status :
+        { OrderStatus::preparing, OrderStatus::prepared, OrderStatus::packed, OrderStatus::assigned,
+            OrderStatus::outForDelivery, OrderStatus::delivered, OrderStatus::cancelled }) {
         if (value == orderStatusWireValue(status)) {
             return status;
         }
@@ -123,9 +145,9 @@ inline OrderStatus orderStatusFromStorage(const QString& text)
     if (text == u"packing") {
         return OrderStatus::packed;
     }
-    for (const OrderStatus status : {OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::prepared,
-                                     OrderStatus::packed, OrderStatus::assigned, OrderStatus::outForDelivery,
-                                     OrderStatus::delivered, OrderStatus::cancelled}) {
+    for (const OrderStatus status : { OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::prepared,
+             OrderStatus::packed, OrderStatus::assigned, OrderStatus::outForDelivery, OrderStatus::delivered,
+             OrderStatus::cancelled }) {
         if (text == orderStatusName(status)) {
             return status;
         }
@@ -137,7 +159,7 @@ inline OrderStatus orderStatusFromStorage(const QString& text)
 inline OrderFulfillmentType orderFulfillmentTypeFromStorage(const QString& text)
 {
     for (const OrderFulfillmentType type :
-         {OrderFulfillmentType::dineIn, OrderFulfillmentType::takeaway, OrderFulfillmentType::delivery}) {
+        { OrderFulfillmentType::dineIn, OrderFulfillmentType::takeaway, OrderFulfillmentType::delivery }) {
         if (text == orderFulfillmentTypeName(type)) {
             return type;
         }
@@ -150,15 +172,23 @@ struct OrderStatusLabel {
     static QString labelFor(OrderStatus status, OrderFulfillmentType type)
     {
         switch (status) {
-        case OrderStatus::newOrder: return QStringLiteral("New Order");
-        case OrderStatus::preparing: return QStringLiteral("Preparing");
-        case OrderStatus::prepared: return QStringLiteral("Prepared");
-        case OrderStatus::packed: return QStringLiteral("Packed");
-        case OrderStatus::assigned: return QStringLiteral("Assigned");
-        case OrderStatus::outForDelivery: return QStringLiteral("Out for Delivery");
+        case OrderStatus::newOrder:
+            return QStringLiteral("New Order");
+        case OrderStatus::preparing:
+            return QStringLiteral("Preparing");
+        case OrderStatus::prepared:
+            return QStringLiteral("Prepared");
+        case OrderStatus::packed:
+            return QStringLiteral("Packed");
+        case OrderStatus::assigned:
+            return QStringLiteral("Assigned");
+        case OrderStatus::outForDelivery:
+            return QStringLiteral("Out for Delivery");
         case OrderStatus::delivered:
-            return type == OrderFulfillmentType::dineIn ? QStringLiteral("Served") : QStringLiteral("Delivered");
-        case OrderStatus::cancelled: return QStringLiteral("Cancelled");
+            return type == OrderFulfillmentType::dineIn ? QStringLiteral("Served")
+                                                        : QStringLiteral("Delivered");
+        case OrderStatus::cancelled:
+            return QStringLiteral("Cancelled");
         }
         return QStringLiteral("New Order");
     }

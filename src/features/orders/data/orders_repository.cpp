@@ -15,10 +15,11 @@
 namespace dovrenta {
 
 OrdersRepository::OrdersRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                                   std::shared_ptr<OfflineQueueRepository> queue)
-    : database_(std::move(database)), api_(std::move(api)), queue_(std::move(queue))
-{
-}
+    std::shared_ptr<OfflineQueueRepository> queue)
+    : database_(std::move(database))
+    , api_(std::move(api))
+    , queue_(std::move(queue))
+{ }
 
 QList<DeliveryOrder> OrdersRepository::ordersFromPage(const Json& data)
 {
@@ -31,8 +32,7 @@ QList<DeliveryOrder> OrdersRepository::ordersFromPage(const Json& data)
         try {
             orders.append(DeliveryOrder::fromJson(element));
         } catch (const FormatError&) {
-        } catch (const Json::exception&) {
-        }
+        } catch (const Json::exception&) { }
     }
     return orders;
 }
@@ -64,7 +64,8 @@ QCoro::Task<> OrdersRepository::syncOrders()
 {
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
-    auto fetching = api_->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage);
+    auto fetching
+        = api_->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage);
     QList<DeliveryOrder> fetched = co_await std::move(fetching);
     // Stamped here: the rows are written on the database's thread.
     const QDateTime now = Clock::current().now().toLocalTime();
@@ -94,10 +95,10 @@ QCoro::Task<> OrdersRepository::syncOrders()
     co_await std::move(storing);
 }
 
-const Provider<std::shared_ptr<OrdersRepository>> ordersRepositoryProvider{
-    "ordersRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<OrdersRepository>(ref.watch(localDatabaseProvider), ref.watch(apiClientProvider),
-                                                  ref.watch(offlineQueueRepositoryProvider));
-    }};
+const Provider<std::shared_ptr<OrdersRepository>> ordersRepositoryProvider { "ordersRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<OrdersRepository>(ref.watch(localDatabaseProvider),
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider));
+    } };
 
 } // namespace dovrenta

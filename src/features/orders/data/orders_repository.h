@@ -18,7 +18,7 @@ class OfflineQueueRepository;
 class OrdersRepository : public std::enable_shared_from_this<OrdersRepository> {
 public:
     OrdersRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-                     std::shared_ptr<OfflineQueueRepository> queue);
+        std::shared_ptr<OfflineQueueRepository> queue);
 
     // Fetches every page of GET "/orders" and reconciles local_orders with it
     // in one transaction: service rows the list no longer holds go, every

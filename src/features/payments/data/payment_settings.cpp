@@ -11,8 +11,8 @@ namespace {
 
 // The trimmed text form of the value under the first key that holds a value
 // other than null; none when that text is empty.
-std::optional<QString> readAccountText(const Json& object, std::string_view key,
-                                       std::string_view fallbackKey = {})
+std::optional<QString> readAccountText(
+    const Json& object, std::string_view key, std::string_view fallbackKey = {})
 {
     const Json* value = json::present(object, key);
     if (value == nullptr && !fallbackKey.empty()) {
@@ -45,11 +45,11 @@ PaymentSettings PaymentSettings::fromJson(const Json& value)
 
 Json PaymentSettings::toJson() const
 {
-    return Json{
-        {"store_upi_id", json::optionalText(storeUpiId)},
-        {"store_upi_payee_name", json::optionalText(storeUpiPayeeName)},
-        {"personal_upi_id", json::optionalText(personalUpiId)},
-        {"personal_upi_payee_name", json::optionalText(personalUpiPayeeName)},
+    return Json {
+        { "store_upi_id", json::optionalText(storeUpiId) },
+        { "store_upi_payee_name", json::optionalText(storeUpiPayeeName) },
+        { "personal_upi_id", json::optionalText(personalUpiId) },
+        { "personal_upi_payee_name", json::optionalText(personalUpiPayeeName) },
     };
 }
 
@@ -59,7 +59,8 @@ PaymentSettings PaymentSettings::copyWith(const Changes& changes) const
         .storeUpiId = changes.storeUpiId ? changes.storeUpiId : storeUpiId,
         .storeUpiPayeeName = changes.storeUpiPayeeName ? changes.storeUpiPayeeName : storeUpiPayeeName,
         .personalUpiId = changes.personalUpiId ? changes.personalUpiId : personalUpiId,
-        .personalUpiPayeeName = changes.personalUpiPayeeName ? changes.personalUpiPayeeName : personalUpiPayeeName,
+        .personalUpiPayeeName
+        = changes.personalUpiPayeeName ? changes.personalUpiPayeeName : personalUpiPayeeName,
     };
 }
 

@@ -20,25 +20,26 @@ std::optional<QString> answeredOr(const std::optional<QString>& answered, const 
 
 } // namespace
 
-const Provider<std::shared_ptr<PaymentSettingsRepository>> paymentSettingsRepositoryProvider{
-    "paymentSettingsRepositoryProvider", [](Ref& ref) {
-        return std::make_shared<PaymentSettingsRepository>(ref.watch(localDatabaseProvider),
-                                                           ref.watch(apiClientProvider));
-    }};
+const Provider<std::shared_ptr<PaymentSettingsRepository>> paymentSettingsRepositoryProvider {
+    "paymentSettingsRepositoryProvider",
+    [](Ref& ref) {
+        return std::make_shared<PaymentSettingsRepository>(
+            ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
+    }
+};
 
-const FutureProvider<PaymentSettings> paymentSettingsProvider{
-    "paymentSettingsProvider", [](Ref& ref) -> QCoro::Task<PaymentSettings> {
+const FutureProvider<PaymentSettings> paymentSettingsProvider { "paymentSettingsProvider",
+    [](Ref& ref) -> QCoro::Task<PaymentSettings> {
         const auto repository = ref.watch(paymentSettingsRepositoryProvider);
         auto fetching = repository->fetchSettings();
         co_return co_await std::move(fetching);
-    }};
+    } };
 
-PaymentSettingsRepository::PaymentSettingsRepository(std::shared_ptr<LocalDatabase> database,
-                                                     std::shared_ptr<ApiClient> api)
+PaymentSettingsRepository::PaymentSettingsRepository(
+    std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
     : database_(std::move(database))
     , api_(std::move(api))
-{
-}
+{ }
 
 QCoro::Task<PaymentSettings> PaymentSettingsRepository::fetchSettings()
 {
@@ -49,44 +50,44 @@ QCoro::Task<PaymentSettings> PaymentSettingsRepository::fetchSettings()
         auto fetching = self->api_->get<PaymentSettings>(settingsPath, &PaymentSettings::fromJson);
         answered = (co_await std::move(fetching)).data;
     } catch (const AppApiException&) {
-        co_return localCopy.value_or(PaymentSettings{});
+        co_return localCopy.value_or(PaymentSettings {});
     }
-    const PaymentSettings settings = answered ? *answered : localCopy.value_or(PaymentSettings{});
+    const PaymentSettings settings = answered ? *answered : localCopy.value_or(PaymentSettings {});
     co_await self->storeLocalCopy(settings);
     co_return settings;
 }
 
-QCoro::Task<PaymentSettings> PaymentSettingsRepository::updateMine(std::optional<QString> upiId,
-                                                                   std::optional<QString> payeeName)
+QCoro::Task<PaymentSettings> PaymentSettingsRepository::updateMine(
+    std::optional<QString> upiId, std::optional<QString> payeeName)
 {
-    Json body{{"upi_id", json::optionalText(upiId)}, {"upi_payee_name", json::optionalText(payeeName)}};
+    Json body { { "upi_id", json::optionalText(upiId) },
+        { "upi_payee_name", json::optionalText(payeeName) } };
     return update(QStringLiteral("/payment-settings/me"), std::move(body),
-                  [upiId, payeeName](const PaymentSettings& answer) {
-                      return PaymentSettings::Changes{
-                          .personalUpiId = answeredOr(answer.personalUpiId, upiId),
-                          .personalUpiPayeeName = answeredOr(answer.personalUpiPayeeName, payeeName)};
-                  });
+        [upiId, payeeName](const PaymentSettings& answer) {
+            return PaymentSettings::Changes { .personalUpiId = answeredOr(answer.personalUpiId, upiId),
+                .personalUpiPayeeName = answeredOr(answer.personalUpiPayeeName, payeeName) };
+        });
 }
 
-QCoro::Task<PaymentSettings> PaymentSettingsRepository::updateStore(std::optional<QString> storeUpiId,
-                                                                    std::optional<QString> storePayeeName)
+QCoro::Task<PaymentSettings> PaymentSettingsRepository::updateStore(
+    std::optional<QString> storeUpiId, std::optional<QString> storePayeeName)
 {
-    Json body{{"store_upi_id", json::optionalText(storeUpiId)},
-              {"store_upi_payee_name", json::optionalText(storePayeeName)}};
+    Json body { { "store_upi_id", json::optionalText(storeUpiId) },
+        { "store_upi_payee_name", json::optionalText(storePayeeName) } };
     return update(QStringLiteral("/payment-settings/store"), std::move(body),
-                  [storeUpiId, storePayeeName](const PaymentSettings& answer) {
-                      return PaymentSettings::Changes{
-                          .storeUpiId = answeredOr(answer.storeUpiId, storeUpiId),
-                          .storeUpiPayeeName = answeredOr(answer.storeUpiPayeeName, storePayeeName)};
-                  });
+        [storeUpiId, storePayeeName](const PaymentSettings& answer) {
+            return PaymentSettings::Changes { .storeUpiId = answeredOr(answer.storeUpiId, storeUpiId),
+                .storeUpiPayeeName = answeredOr(answer.storeUpiPayeeName, storePayeeName) };
+        });
 }
 
-QCoro::Task<PaymentSettings> PaymentSettingsRepository::update(
-    QString path, Json body, std::function<PaymentSettings::Changes(const PaymentSettings&)> changesFromAnswer)
+QCoro::Task<PaymentSettings> PaymentSettingsRepository::update(QString path, Json body,
+    std::function<PaymentSettings::Changes(const PaymentSettings&)> changesFromAnswer)
 {
     auto self = shared_from_this();
-    auto sending = self->api_->patch<PaymentSettings>(std::move(path), &PaymentSettings::fromJson, std::move(body));
-    const PaymentSettings answer = (co_await std::move(sending)).data.value_or(PaymentSettings{});
+    auto sending
+        = self->api_->patch<PaymentSettings>(std::move(path), &PaymentSettings::fromJson, std::move(body));
+    const PaymentSettings answer = (co_await std::move(sending)).data.value_or(PaymentSettings {});
     const PaymentSettings fetched = co_await self->fetchSettings();
     const PaymentSettings merged = fetched.copyWith(changesFromAnswer(answer));
     co_await self->storeLocalCopy(merged);
@@ -95,7 +96,8 @@ QCoro::Task<PaymentSettings> PaymentSettingsRepository::update(
 
 QCoro::Task<std::optional<PaymentSettings>> PaymentSettingsRepository::readLocalCopy() const
 {
-    auto reading = database_->localSettings().select().where(LocalSettings::key.equals(localCopyKey)).getSingle();
+    auto reading
+        = database_->localSettings().select().where(LocalSettings::key.equals(localCopyKey)).getSingle();
     const std::optional<LocalSetting> row = co_await std::move(reading);
     if (!row) {
         co_return std::nullopt;

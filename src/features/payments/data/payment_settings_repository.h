@@ -31,8 +31,8 @@ public:
     QCoro::Task<PaymentSettings> updateMine(std::optional<QString> upiId, std::optional<QString> payeeName);
     // The same for the store's account: PATCH "/payment-settings/store" with
     // "store_upi_id" and "store_upi_payee_name".
-    QCoro::Task<PaymentSettings> updateStore(std::optional<QString> storeUpiId,
-                                             std::optional<QString> storePayeeName);
+    QCoro::Task<PaymentSettings> updateStore(
+        std::optional<QString> storeUpiId, std::optional<QString> storePayeeName);
 
 private:
     QCoro::Task<std::optional<PaymentSettings>> readLocalCopy() const;
@@ -40,7 +40,7 @@ private:
     // Sends `body` to `path`, fetches the settings and merges the changes
     // that `changesFromAnswer` picks out of the PATCH answer.
     QCoro::Task<PaymentSettings> update(QString path, Json body,
-                                        std::function<PaymentSettings::Changes(const PaymentSettings&)> changesFromAnswer);
+        std::function<PaymentSettings::Changes(const PaymentSettings&)> changesFromAnswer);
 
     std::shared_ptr<LocalDatabase> database_;
     std::shared_ptr<ApiClient> api_;

@@ -4,19 +4,17 @@
 
 namespace dovrenta {
 
-const Provider<std::shared_ptr<ProfileRepository>> profileRepositoryProvider{
-    "profileRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<ProfileRepository>(ref.watch(apiClientProvider)); }};
+const Provider<std::shared_ptr<ProfileRepository>> profileRepositoryProvider { "profileRepositoryProvider",
+    [](Ref& ref) { return std::make_shared<ProfileRepository>(ref.watch(apiClientProvider)); } };
 
 ProfileRepository::ProfileRepository(std::shared_ptr<ApiClient> api)
     : api_(std::move(api))
-{
-}
+{ }
 
 QCoro::Task<AppUser> ProfileRepository::updateProfile(QString name, QString mobileNumber)
 {
     const std::shared_ptr<ApiClient> api = api_;
-    Json body{{"name", name.toStdString()}, {"mobile_number", mobileNumber.toStdString()}};
+    Json body { { "name", name.toStdString() }, { "mobile_number", mobileNumber.toStdString() } };
     auto sending = api->patch<AppUser>(QStringLiteral("/profile"), &AppUser::fromJson, std::move(body));
     const ApiEnvelope<AppUser> envelope = co_await std::move(sending);
     if (!envelope.data) {

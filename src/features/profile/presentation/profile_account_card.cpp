@@ -50,7 +50,7 @@ QWidget* detailRow(AppIcon icon, const QString& title, QLabel* value)
 } // namespace
 
 ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::optional<AppUser>& user,
-                                       std::function<void()> onEdit, QWidget* parent)
+    std::function<void()> onEdit, QWidget* parent)
     : SurfaceCard(nullptr, parent)
     , avatarLetter_(avatarLetter(user))
     , name_(plainLabel(TextStyle::headlineSmall))
@@ -61,7 +61,8 @@ ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::
 {
     const QString guest = QStringLiteral("Guest");
     name_->setText(user ? user->name : guest);
-    role_->setText(translatedLabel(texts, QStringLiteral("role"), user ? RoleNavigation::roleLabel(user->role) : guest));
+    role_->setText(
+        translatedLabel(texts, QStringLiteral("role"), user ? RoleNavigation::roleLabel(user->role) : guest));
     mobileNumber_->setText(user ? user->mobileNumber : QStringLiteral("-"));
     status_->setText(
         user && user->isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));

@@ -21,7 +21,7 @@ class ProfileAccountCard : public SurfaceCard {
 
 public:
     ProfileAccountCard(const AppTranslations& texts, const std::optional<AppUser>& user,
-                       std::function<void()> onEdit, QWidget* parent = nullptr);
+        std::function<void()> onEdit, QWidget* parent = nullptr);
 
     // The avatar's letter: the name's first character, "M" without one.
     static QString avatarLetter(const std::optional<AppUser>& user);

@@ -143,7 +143,7 @@ ProfileEditScreen::ProfileEditScreen(ShellServices& shell, const RouteEntry& ent
         });
     bind(paymentSettingsProvider,
         [this](const AsyncValue<PaymentSettings>& settings) { takePaymentSettings(settings); });
-    for (QLineEdit* field : {name_, mobile_, upiId_, payeeName_}) {
+    for (QLineEdit* field : { name_, mobile_, upiId_, payeeName_ }) {
         connect(field, &QLineEdit::textChanged, this, [this] {
             if (!applying_) {
                 redraw();
@@ -194,14 +194,15 @@ void ProfileEditScreen::retranslate()
 {
     const AppTranslations texts = this->texts();
     // Section headers take their texts when made: new ones replace the old.
-    const auto replaceHeader = [&texts](SectionHeader*& header, const QString& title, const QString& subtitle) {
-        auto* fresh = new SectionHeader(texts, title, subtitle);
-        if (QWidget* parent = header ? header->parentWidget() : nullptr; parent && parent->layout()) {
-            delete parent->layout()->replaceWidget(header, fresh);
-        }
-        delete header;
-        header = fresh;
-    };
+    const auto replaceHeader
+        = [&texts](SectionHeader*& header, const QString& title, const QString& subtitle) {
+              auto* fresh = new SectionHeader(texts, title, subtitle);
+              if (QWidget* parent = header ? header->parentWidget() : nullptr; parent && parent->layout()) {
+                  delete parent->layout()->replaceWidget(header, fresh);
+              }
+              delete header;
+              header = fresh;
+          };
     replaceHeader(basicDetails_, texts.t("profile.basic_details", "Basic Details"),
         texts.t("profile.basic_details.subtitle", "Profile information visible in the app"));
     replaceHeader(phoneNumber_, texts.t("profile.phone_number", "Phone Number"),
@@ -260,7 +261,7 @@ void ProfileEditScreen::takePaymentSettings(const AsyncValue<PaymentSettings>& s
     const std::optional<AppUser> user = scope().read(authControllerProvider);
     const PaymentSettings& value = settings.value();
     applyUpi(value.personalUpiId ? value.personalUpiId : (user ? user->upiId : std::nullopt),
-             value.personalUpiPayeeName ? value.personalUpiPayeeName : (user ? user->upiPayeeName : std::nullopt));
+        value.personalUpiPayeeName ? value.personalUpiPayeeName : (user ? user->upiPayeeName : std::nullopt));
     upiTakenFromSettings_ = true;
     redraw();
 }

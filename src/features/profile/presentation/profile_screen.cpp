@@ -85,7 +85,8 @@ QString ProfileScreen::editRouteName(const std::optional<AppUser>& user)
                                                          : RouteNames::adminProfileEdit;
 }
 
-QString ProfileScreen::lastSyncText(const AppTranslations& texts, const std::optional<QDateTime>& lastSyncedAt)
+QString ProfileScreen::lastSyncText(
+    const AppTranslations& texts, const std::optional<QDateTime>& lastSyncedAt)
 {
     // English month names and AM/PM, whatever the language.
     const QString time = lastSyncedAt && lastSyncedAt->isValid()
@@ -140,8 +141,7 @@ QWidget* ProfileScreen::buildContent()
     if (user) {
         for (const ProfileShortcut& shortcut : profileShortcuts(user->role)) {
             column->addWidget(new ActionTile(texts, texts.t(shortcut.titleKey, shortcut.title),
-                                             texts.t(shortcut.subtitleKey, shortcut.subtitle), shortcut.icon,
-                                             goTo(shortcut.routeName)));
+                texts.t(shortcut.subtitleKey, shortcut.subtitle), shortcut.icon, goTo(shortcut.routeName)));
         }
     }
     column->addWidget(new ActionTile(texts, texts.t("profile.title", "Profile"),

@@ -32,7 +32,7 @@ constexpr int noticeWidth = 360;
 // exceptions carry none).
 Json failureContext(std::exception_ptr error)
 {
-    return Json{{"error", describeException(error).toStdString()}, {"stack_trace", ""}};
+    return Json { { "error", describeException(error).toStdString() }, { "stack_trace", "" } };
 }
 
 QLabel* whiteLabel(const QString& css)

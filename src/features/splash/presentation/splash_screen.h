@@ -28,9 +28,9 @@ class SplashScreen : public AppScreen {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds startDelay{900};
-    static constexpr std::chrono::seconds sessionRestoreLimit{25};
-    static constexpr std::chrono::seconds sessionCleanupLimit{5};
+    static constexpr std::chrono::milliseconds startDelay { 900 };
+    static constexpr std::chrono::seconds sessionRestoreLimit { 25 };
+    static constexpr std::chrono::seconds sessionCleanupLimit { 5 };
 
     explicit SplashScreen(ShellServices& shell, QWidget* parent = nullptr);
 

@@ -22,8 +22,7 @@ class BrandingFileError : public std::runtime_error {
 public:
     explicit BrandingFileError(const QString& message)
         : std::runtime_error(message.toStdString())
-    {
-    }
+    { }
 };
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -70,8 +69,9 @@ QCoro::Task<> storeLogo(MethodChannel channel, TenantConfiguration configuration
     writeFile(logoPath, logo);
     QPixmapCache::remove(logoPath);
     const QString iconPath = TenantBranding::iconFile(configuration.id());
-    writeFile(iconPath, TenantBranding::ico(QByteArrayView(frame.constBits(), frame.sizeInBytes()), frame.width(),
-                                            frame.height()));
+    writeFile(iconPath,
+        TenantBranding::ico(
+            QByteArrayView(frame.constBits(), frame.sizeInBytes()), frame.width(), frame.height()));
     co_await showWindowIcon(channel, iconPath);
 }
 
@@ -90,20 +90,19 @@ const QString TenantBranding::setWindowIconMethod = QStringLiteral("setWindowIco
 WindowIconRefused::WindowIconRefused(QString code, const QString& message)
     : std::runtime_error(message.toStdString())
     , code_(std::move(code))
-{
-}
+{ }
 
 TenantBranding::TenantBranding(MethodChannel channel)
     : channel_(std::move(channel))
-{
-}
+{ }
 
 QString TenantBranding::logoFile(const QString& tenantId)
 {
     return applicationSupportFolder() + QStringLiteral("/tenants/") + tenantId + QStringLiteral("/logo");
 }
 
-QCoro::Task<> TenantBranding::cache(TenantConfiguration configuration, std::shared_ptr<HttpClient> client) const
+QCoro::Task<> TenantBranding::cache(
+    TenantConfiguration configuration, std::shared_ptr<HttpClient> client) const
 {
     const MethodChannel channel = channel_;
     if (!configuration.logoUrl()) {
@@ -176,26 +175,26 @@ QByteArray TenantBranding::ico(QByteArrayView rgbaPixels, int width, int height)
 
     QByteArray out;
     out.reserve(qsizetype(22 + imageBytes));
-    appendLittleEndian(out, 0, 2);        // reserved
-    appendLittleEndian(out, 1, 2);        // an icon
-    appendLittleEndian(out, 1, 2);        // one image
+    appendLittleEndian(out, 0, 2); // reserved
+    appendLittleEndian(out, 1, 2); // an icon
+    appendLittleEndian(out, 1, 2); // one image
     appendLittleEndian(out, w & 0xFF, 1); // 256 is written as 0
     appendLittleEndian(out, h & 0xFF, 1);
-    appendLittleEndian(out, 0, 1);        // no palette
-    appendLittleEndian(out, 0, 1);        // reserved
-    appendLittleEndian(out, 1, 2);        // colour planes
-    appendLittleEndian(out, 32, 2);       // bits per pixel
+    appendLittleEndian(out, 0, 1); // no palette
+    appendLittleEndian(out, 0, 1); // reserved
+    appendLittleEndian(out, 1, 2); // colour planes
+    appendLittleEndian(out, 32, 2); // bits per pixel
     appendLittleEndian(out, imageBytes, 4);
-    appendLittleEndian(out, 22, 4);       // where the image starts
+    appendLittleEndian(out, 22, 4); // where the image starts
 
-    appendLittleEndian(out, 40, 4);       // bitmap header size
+    appendLittleEndian(out, 40, 4); // bitmap header size
     appendLittleEndian(out, w, 4);
-    appendLittleEndian(out, h * 2, 4);    // colour rows and mask rows
+    appendLittleEndian(out, h * 2, 4); // colour rows and mask rows
     appendLittleEndian(out, 1, 2);
     appendLittleEndian(out, 32, 2);
-    appendLittleEndian(out, 0, 4);        // no compression
+    appendLittleEndian(out, 0, 4); // no compression
     appendLittleEndian(out, colourBytes, 4);
-    out.append(16, '\0');                 // resolution and colour counts
+    out.append(16, '\0'); // resolution and colour counts
 
     const auto* pixels = reinterpret_cast<const uchar*>(rgbaPixels.data());
     for (quint32 row = h; row-- > 0;) {

@@ -60,15 +60,17 @@ std::optional<TenantConfiguration> readStoredConfiguration(const std::optional<Q
 
 } // namespace
 
-const Provider<std::shared_ptr<HttpClient>> tenantDiscoveryHttpClientProvider{
-    "tenantDiscoveryHttpClientProvider", [](Ref& ref) {
+const Provider<std::shared_ptr<HttpClient>> tenantDiscoveryHttpClientProvider {
+    "tenantDiscoveryHttpClientProvider",
+    [](Ref& ref) {
         HttpClientSettings settings = ref.watch(httpClientSettingsProvider);
         settings.baseUrl = AppConfig::normalizeApiBaseUrl();
         settings.acceptEveryStatus = false;
         auto client = std::make_shared<HttpClient>(settings);
         ref.onDispose([client] { client->close(); });
         return client;
-    }};
+    }
+};
 
 QCoro::Task<> TenantController::hydrate()
 {
@@ -141,9 +143,8 @@ QCoro::Task<> TenantController::resolve(QString restaurantId)
     HttpRequest request;
     request.method = QStringLiteral("POST");
     request.path = QStringLiteral("/tenants/resolve");
-    request.body = QByteArray::fromStdString(json::dump(Json{{"tenant_id", code.toStdString()},
-                                                             {"installation_id", installation.toStdString()},
-                                                             {"platform", platformName().toStdString()}}));
+    request.body = QByteArray::fromStdString(json::dump(Json { { "tenant_id", code.toStdString() },
+        { "installation_id", installation.toStdString() }, { "platform", platformName().toStdString() } }));
     const HttpResponse response = co_await discovery->send(request);
     const Json data = successfulData(response, QStringLiteral("Restaurant ID is invalid or unavailable."));
     if (lifetime) {
@@ -162,7 +163,7 @@ QCoro::Task<> TenantController::refresh()
 
     HttpRequest request;
     request.path = current.apiBaseUrl() + QStringLiteral("/tenant/bootstrap");
-    request.headers.append({QByteArray("X-Tenant-Token"), current.tenantToken().toUtf8()});
+    request.headers.append({ QByteArray("X-Tenant-Token"), current.tenantToken().toUtf8() });
     std::optional<HttpResponse> response;
     std::optional<HttpTransportError> failure;
     try {
@@ -176,13 +177,13 @@ QCoro::Task<> TenantController::refresh()
     }
     if (failure) {
         if (!failure->response()) {
-            co_return;  // offline: keep working with the stored configuration
+            co_return; // offline: keep working with the stored configuration
         }
         const int status = failure->response()->status;
         if (status == 401 || status == 403) {
             co_await invalidate();
-            throw FormatError(
-                QStringLiteral("Access to this restaurant is unavailable. Please contact your administrator."));
+            throw FormatError(QStringLiteral(
+                "Access to this restaurant is unavailable. Please contact your administrator."));
         }
         throw *failure;
     }

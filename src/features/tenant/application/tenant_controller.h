@@ -66,6 +66,6 @@ private:
     QCoro::Task<> invalidate();
 };
 
-inline const NotifierProvider<TenantController> tenantControllerProvider{"tenantControllerProvider"};
+inline const NotifierProvider<TenantController> tenantControllerProvider { "tenantControllerProvider" };
 
 } // namespace dovrenta

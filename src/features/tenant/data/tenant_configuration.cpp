@@ -38,15 +38,17 @@ const Json& requiredObject(const Json& object, std::string_view key)
 
 // A key that may be absent or null, or else must hold `isExpectedType`.
 template <typename Check>
-const Json* optionalValue(const Json& object, std::string_view key, Check isExpectedType, const char* expected)
+const Json* optionalValue(
+    const Json& object, std::string_view key, Check isExpectedType, const char* expected)
 {
     const Json* value = json::find(object, key);
     if (value == nullptr || value->is_null()) {
         return nullptr;
     }
     if (!isExpectedType(*value)) {
-        throw JsonTypeError(QStringLiteral("Restaurant configuration: \"%1\" must be %2.")
-                                .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), QLatin1String(expected)));
+        throw JsonTypeError(
+            QStringLiteral("Restaurant configuration: \"%1\" must be %2.")
+                .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), QLatin1String(expected)));
     }
     return value;
 }
@@ -89,7 +91,8 @@ void checkLogoUrl(const QString& address, const QString& serviceDomain)
 QString TenantConfiguration::validateBaseUrl(const QString& address, const QString& serviceDomain)
 {
     QUrl url(address, QUrl::StrictMode);
-    if (!isPlainHttps(url) || url.hasQuery() || url.hasFragment() || url.path(QUrl::FullyEncoded) != u"/api/v1"
+    if (!isPlainHttps(url) || url.hasQuery() || url.hasFragment()
+        || url.path(QUrl::FullyEncoded) != u"/api/v1"
         || !isDomainOrOneLabelBelow(url.host(), serviceDomain.toLower())) {
         throw FormatError(QStringLiteral("Untrusted restaurant API address."));
     }
@@ -99,8 +102,8 @@ QString TenantConfiguration::validateBaseUrl(const QString& address, const QStri
 
 TenantConfiguration TenantConfiguration::fromJson(const Json& object, const QString& serviceDomain)
 {
-    static const QRegularExpression uuid(QStringLiteral(
-        "^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$"));
     static const QRegularExpression restaurantCode(QStringLiteral("^[A-Z0-9]{8}$"));
 
     const Json& tenant = requiredObject(object, "tenant");
@@ -126,7 +129,8 @@ TenantConfiguration TenantConfiguration::fromJson(const Json& object, const QStr
 
     configuration.name_ = requiredString(tenant, "name", "tenant.name");
     configuration.tenantToken_ = requiredString(object, "tenant_token", "tenant_token");
-    configuration.apiBaseUrl_ = validateBaseUrl(requiredString(object, "api_base_url", "api_base_url"), serviceDomain);
+    configuration.apiBaseUrl_
+        = validateBaseUrl(requiredString(object, "api_base_url", "api_base_url"), serviceDomain);
 
     const QString expiresAt = requiredString(object, "expires_at", "expires_at");
     const auto expiry = parseIsoDateTime(expiresAt);
@@ -140,7 +144,8 @@ TenantConfiguration TenantConfiguration::fromJson(const Json& object, const QStr
     if (const Json* roles = optionalValue(tenant, "demo_roles", isArray, "a list")) {
         for (const Json& role : *roles) {
             if (!role.is_string()) {
-                throw JsonTypeError(QStringLiteral("Restaurant configuration: \"demo_roles\" must hold strings."));
+                throw JsonTypeError(
+                    QStringLiteral("Restaurant configuration: \"demo_roles\" must hold strings."));
             }
             configuration.demoRoles_.append(json::textForm(role));
         }
@@ -150,19 +155,19 @@ TenantConfiguration TenantConfiguration::fromJson(const Json& object, const QStr
 
 Json TenantConfiguration::toJson() const
 {
-    return Json{
-        {"tenant",
-         {
-             {"id", id_.toStdString()},
-             {"code", code_.toStdString()},
-             {"name", name_.toStdString()},
-             {"is_demo", isDemo_},
-             {"demo_roles", json::textList(demoRoles_)},
-         }},
-        {"tenant_token", tenantToken_.toStdString()},
-        {"api_base_url", apiBaseUrl_.toStdString()},
-        {"expires_at", toIsoString(expiresAt_).toStdString()},
-        {"branding", {{"logo_url", json::optionalText(logoUrl_)}}},
+    return Json {
+        { "tenant",
+            {
+                { "id", id_.toStdString() },
+                { "code", code_.toStdString() },
+                { "name", name_.toStdString() },
+                { "is_demo", isDemo_ },
+                { "demo_roles", json::textList(demoRoles_) },
+            } },
+        { "tenant_token", tenantToken_.toStdString() },
+        { "api_base_url", apiBaseUrl_.toStdString() },
+        { "expires_at", toIsoString(expiresAt_).toStdString() },
+        { "branding", { { "logo_url", json::optionalText(logoUrl_) } } },
     };
 }
 

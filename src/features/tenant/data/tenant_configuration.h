@@ -21,13 +21,13 @@ public:
     // configuration.", "Untrusted restaurant logo address.", "Untrusted
     // restaurant API address." or the date's format error), or JsonTypeError
     // when a required key is missing or of the wrong type.
-    static TenantConfiguration fromJson(const Json& object,
-                                        const QString& serviceDomain = AppConfig::serviceDomain());
+    static TenantConfiguration fromJson(
+        const Json& object, const QString& serviceDomain = AppConfig::serviceDomain());
 
     // The normalised text of an https address with the path "/api/v1" on the
     // service domain or one label under it; throws FormatError otherwise.
-    static QString validateBaseUrl(const QString& address,
-                                   const QString& serviceDomain = AppConfig::serviceDomain());
+    static QString validateBaseUrl(
+        const QString& address, const QString& serviceDomain = AppConfig::serviceDomain());
 
     Json toJson() const;
 

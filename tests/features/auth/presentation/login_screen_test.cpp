@@ -58,11 +58,7 @@ protected:
         QTest::qWait(100);
     }
 
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        return screen.findChild<T*>(name);
-    }
+    template <typename T = QWidget> T* find(const QString& name) const { return screen.findChild<T*>(name); }
     RestaurantIdInput* restaurantId() const { return screen.findChild<RestaurantIdInput*>(); }
     QPushButton* mainButton() const { return find<QPushButton>(QStringLiteral("loginMainButton")); }
     QLineEdit* mobile() const { return find<QLineEdit>(QStringLiteral("phone-number")); }
@@ -80,15 +76,19 @@ protected:
     test::SessionFixture session { 443, test::restaurantWithReceptionist(),
         { dialogsProvider.overrideWithValue(dialogs) } };
     AppRouter& router = *session.container.read(appRouterProvider);
-    test::FakeShellServices shell{session.container, router};
-    LoginScreen screen{shell};
+    test::FakeShellServices shell { session.container, router };
+    LoginScreen screen { shell };
 };
 
 TEST(LoginScreenTexts, DemoRoleLabelsAndTheRegistrationPage)
 {
     const std::pair<const char*, const char*> labels[] = {
-        {"admin", "Admin"}, {"table_runner", "Table Runner"}, {"delivery_agent", "Delivery Agent"},
-        {"super__admin", "Super  Admin"}, {"_x", " X"}, {"cHEF", "CHEF"},
+        { "admin", "Admin" },
+        { "table_runner", "Table Runner" },
+        { "delivery_agent", "Delivery Agent" },
+        { "super__admin", "Super  Admin" },
+        { "_x", " X" },
+        { "cHEF", "CHEF" },
     };
     for (const auto& [slug, label] : labels) {
         EXPECT_EQ(LoginScreen::demoRoleLabel(QString::fromLatin1(slug)), QString::fromLatin1(label)) << slug;
@@ -103,7 +103,7 @@ TEST_F(LoginScreenTest, WithoutARestaurantTheIdIsVerifiedAndAShortIdIsRefused)
 
     UrlRecorder browser;
     find<QPushButton>(QStringLiteral("loginRegister"))->click();
-    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://localhost/register"))});
+    EXPECT_EQ(browser.opened, QList<QUrl> { QUrl(QStringLiteral("https://localhost/register")) });
 
     restaurantId()->setText(QStringLiteral("DOVR202"));
     mainButton()->click();
@@ -153,15 +153,16 @@ TEST_F(LoginScreenTest, TheKeyboardAloneGoesFromTheRestaurantIdToTheCodeScreen)
     EXPECT_EQ(restaurantId()->text(), u"DOVR2026");
     EXPECT_EQ(QApplication::focusWidget(), restaurantId()->box(7));
     // In reading order: the ID, the two links, then the main button (the number waits for a restaurant).
-    EXPECT_EQ(tabStops(3), (QStringList{u"loginDemo"_qs, u"loginRegister"_qs, u"loginMainButton"_qs}));
+    EXPECT_EQ(tabStops(3), (QStringList { u"loginDemo"_qs, u"loginRegister"_qs, u"loginMainButton"_qs }));
     EXPECT_EQ(tabStops(3, Qt::ShiftModifier),
-              (QStringList{u"loginRegister"_qs, u"loginDemo"_qs, u"restaurant-id-7"_qs}));
+        (QStringList { u"loginRegister"_qs, u"loginDemo"_qs, u"restaurant-id-7"_qs }));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return tenant().has_value() && !screen.isBusy(); }));
     EXPECT_EQ(QApplication::focusWidget(), mobile()) << "the next step's field, not the footer";
-    EXPECT_EQ(tabStops(1), QStringList{u"loginMainButton"_qs});
-    EXPECT_EQ(tabStops(2, Qt::ShiftModifier), (QStringList{u"phone-number"_qs, u"loginChangeRestaurant"_qs}));
+    EXPECT_EQ(tabStops(1), QStringList { u"loginMainButton"_qs });
+    EXPECT_EQ(
+        tabStops(2, Qt::ShiftModifier), (QStringList { u"phone-number"_qs, u"loginChangeRestaurant"_qs }));
 
     // Changing restaurant gives the keyboard back to the ID.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -186,7 +187,8 @@ TEST_F(LoginScreenTest, WithoutAnAnswerTheIdIsNotCalledInvalid)
     for (const QLabel* label : restaurantId()->findChildren<QLabel*>()) {
         lines.append(label->text());
     }
-    EXPECT_TRUE(lines.contains(u"Cannot reach the Dovrenta service. Check the internet connection and try again."_qs))
+    EXPECT_TRUE(
+        lines.contains(u"Cannot reach the Dovrenta service. Check the internet connection and try again."_qs))
         << lines.join(u'|').toStdString();
     EXPECT_FALSE(lines.contains(u"Restaurant ID is invalid or unavailable. Check it and try again."_qs));
     EXPECT_FALSE(tenant().has_value());
@@ -201,15 +203,15 @@ TEST_F(LoginScreenTest, TheDemoOffersItsRolesInOrderAndARoleSignsIn)
     EXPECT_TRUE(find(QStringLiteral("loginRegister"))->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return !screen.isBusy(); }));
     const auto messages = restaurantId()->findChildren<QLabel*>();
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QLabel* label) {
-        return label->text() == u"Demo is unavailable. Please retry.";
-    }));
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+        [](const QLabel* label) { return label->text() == u"Demo is unavailable. Please retry."; }));
 
     session.sandbox.service().setUnreachable(false);
     find<QPushButton>(QStringLiteral("loginDemo"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return tenant().has_value() && !screen.isBusy(); }));
-    EXPECT_EQ(demoRoleButtons(), (QStringList{u"Admin"_qs, u"Manager"_qs, u"Receptionist"_qs, u"Waiter"_qs,
-                                              u"Table Runner"_qs, u"Chef"_qs, u"Delivery Agent"_qs, u"Cleaner"_qs}));
+    EXPECT_EQ(demoRoleButtons(),
+        (QStringList { u"Admin"_qs, u"Manager"_qs, u"Receptionist"_qs, u"Waiter"_qs, u"Table Runner"_qs,
+            u"Chef"_qs, u"Delivery Agent"_qs, u"Cleaner"_qs }));
     EXPECT_FALSE(mobile()->isVisible());
     EXPECT_FALSE(mainButton()->isVisible());
     EXPECT_TRUE(find(QStringLiteral("loginChangeRestaurant"))->isVisible());
@@ -228,8 +230,9 @@ TEST_F(LoginScreenTest, ContinueSendsTheNormalisedNumberAndOpensTheCodeScreenWit
     // Tab runs from the restaurant's line through the number to the main button.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     mobile()->setFocus();
-    EXPECT_EQ(tabStops(1), QStringList{u"loginMainButton"_qs});
-    EXPECT_EQ(tabStops(2, Qt::ShiftModifier), (QStringList{u"phone-number"_qs, u"loginChangeRestaurant"_qs}));
+    EXPECT_EQ(tabStops(1), QStringList { u"loginMainButton"_qs });
+    EXPECT_EQ(
+        tabStops(2, Qt::ShiftModifier), (QStringList { u"phone-number"_qs, u"loginChangeRestaurant"_qs }));
 
     // Too short: refused by the flow without a request.
     QTest::keyClicks(mobile(), QStringLiteral("98765"));
@@ -240,7 +243,7 @@ TEST_F(LoginScreenTest, ContinueSendsTheNormalisedNumberAndOpensTheCodeScreenWit
 
     // While the flow works the button shows its ring and Enter does nothing more.
     session.sandbox.service().setOverride(QStringLiteral("/api/v1/auth/phone-check"),
-                                          sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)));
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)));
     mobile()->setText(QStringLiteral("  +91 98765 43210 "));
     mainButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !mainButton()->isEnabled(); }));
@@ -258,15 +261,15 @@ TEST_F(LoginScreenTest, ContinueSendsTheNormalisedNumberAndOpensTheCodeScreenWit
 TEST_F(LoginScreenTest, ARefusedRestaurantFallsBackToTheIdBoxesWithItsLine)
 {
     session.selectTenant(QStringLiteral("DOVR2026"));
-    session.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/tenant/bootstrap"),
+    session.sandbox.service().setOverride(QStringLiteral("/api/v1/tenant/bootstrap"),
         sandbox::ResponseOverride::answer(sandbox::failureReply(403, 211, QStringLiteral("Suspended."))));
     mobile()->setText(QStringLiteral("9876543210"));
     mainButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !tenant().has_value() && restaurantId()->isVisible(); }));
     const auto messages = restaurantId()->findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QLabel* label) {
-        return label->text() == u"Restaurant access is unavailable. Verify again or contact your administrator.";
+        return label->text()
+            == u"Restaurant access is unavailable. Verify again or contact your administrator.";
     }));
     EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/auth/phone-check")).isEmpty());
 }

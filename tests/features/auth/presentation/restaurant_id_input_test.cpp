@@ -69,25 +69,32 @@ TEST_F(RestaurantIdInputTest, EditsSpreadOverTheBoxesAndMoveTheFocus)
     enum class Action { paste, type, backspace };
     const struct {
         const char* name;
-        const char* before;  // the boxes before, "_" for empty
-        int box;             // the box that gets the input, its caret after its character
+        const char* before; // the boxes before, "_" for empty
+        int box; // the box that gets the input, its caret after its character
         Action action;
         const char* input;
         const char* after;
-        const char* text;    // the bound text afterwards
+        const char* text; // the bound text afterwards
         int focus;
     } cases[] = {
-        {"a whole ID into the third box", "________", 2, Action::paste, "abcd-12xy", "ABCD12XY", "ABCD12XY", 7},
-        {"two characters into the third box", "________", 2, Action::paste, "x9", "__X9____", "X9", 4},
-        {"the overflow of the seventh box is dropped", "________", 6, Action::paste, "abcde", "______AB", "AB", 7},
-        {"more than eight keep the first eight", "Q_______", 3, Action::paste, "ab-cd-ef-gh-jk", "ABCDEFGH", "ABCDEFGH", 7},
-        {"only letters and digits, upper-cased", "________", 0, Action::paste, "a b.\u00e9-1", "AB1_____", "AB1", 3},
-        {"a second character goes to the next box", "A_______", 0, Action::type, "b", "AB______", "AB", 2},
-        {"the eighth box keeps its character", "ABCDEFGH", 7, Action::type, "z", "ABCDEFGH", "ABCDEFGH", 7},
-        {"deleting a character focuses the box before", "ABCDE___", 4, Action::backspace, "", "ABCD____", "ABCD", 3},
-        {"Backspace in an empty box clears the one before", "ABCD____", 4, Action::backspace, "", "ABC_____", "ABC", 3},
-        {"Backspace in the empty first box does nothing", "________", 0, Action::backspace, "", "________", "", 0},
-        {"a gap shortens the bound text", "AB______", 3, Action::type, "d", "AB_D____", "ABD", 4},
+        { "a whole ID into the third box", "________", 2, Action::paste, "abcd-12xy", "ABCD12XY", "ABCD12XY",
+            7 },
+        { "two characters into the third box", "________", 2, Action::paste, "x9", "__X9____", "X9", 4 },
+        { "the overflow of the seventh box is dropped", "________", 6, Action::paste, "abcde", "______AB",
+            "AB", 7 },
+        { "more than eight keep the first eight", "Q_______", 3, Action::paste, "ab-cd-ef-gh-jk", "ABCDEFGH",
+            "ABCDEFGH", 7 },
+        { "only letters and digits, upper-cased", "________", 0, Action::paste, "a b.\u00e9-1", "AB1_____",
+            "AB1", 3 },
+        { "a second character goes to the next box", "A_______", 0, Action::type, "b", "AB______", "AB", 2 },
+        { "the eighth box keeps its character", "ABCDEFGH", 7, Action::type, "z", "ABCDEFGH", "ABCDEFGH", 7 },
+        { "deleting a character focuses the box before", "ABCDE___", 4, Action::backspace, "", "ABCD____",
+            "ABCD", 3 },
+        { "Backspace in an empty box clears the one before", "ABCD____", 4, Action::backspace, "", "ABC_____",
+            "ABC", 3 },
+        { "Backspace in the empty first box does nothing", "________", 0, Action::backspace, "", "________",
+            "", 0 },
+        { "a gap shortens the bound text", "AB______", 3, Action::type, "d", "AB_D____", "ABD", 4 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,7 +155,8 @@ TEST_F(RestaurantIdInputTest, DisabledBoxesTakeNoInputAndKeepTheirMessage)
 
     const auto labels = input.findChildren<QLabel*>();
     const auto shows = [&](const QString& text) {
-        return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->text() == text; });
+        return std::any_of(
+            labels.begin(), labels.end(), [&](const QLabel* label) { return label->text() == text; });
     };
     EXPECT_TRUE(shows(QStringLiteral("Restaurant ID is invalid or unavailable. Check it and try again.")));
     input.setErrorText(std::nullopt);
@@ -162,7 +170,8 @@ TEST_F(RestaurantIdInputTest, BoxesCarryTheirKeysAndNamesAndEnterSubmits)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->findChild<QLineEdit*>(), input.box(index));
         EXPECT_EQ(input.box(index)->objectName(), QStringLiteral("restaurant-id-%1").arg(index));
-        EXPECT_EQ(input.box(index)->accessibleName(), QStringLiteral("Restaurant ID character %1 of 8").arg(index + 1));
+        EXPECT_EQ(input.box(index)->accessibleName(),
+            QStringLiteral("Restaurant ID character %1 of 8").arg(index + 1));
         EXPECT_NEAR(input.box(index)->height(), input.box(index)->width(), 3) << "square boxes";
     }
     QSignalSpy submits(&input, &RestaurantIdInput::submitted);

@@ -39,8 +39,9 @@ QString codeDigits(const QString& text)
 QColor mix(const QColor& from, const QColor& to, qreal amount)
 {
     const auto channel = [amount](qreal a, qreal b) { return a + (b - a) * amount; };
-    return QColor::fromRgbF(float(channel(from.redF(), to.redF())), float(channel(from.greenF(), to.greenF())),
-                            float(channel(from.blueF(), to.blueF())), float(channel(from.alphaF(), to.alphaF())));
+    return QColor::fromRgbF(float(channel(from.redF(), to.redF())),
+        float(channel(from.greenF(), to.greenF())), float(channel(from.blueF(), to.blueF())),
+        float(channel(from.alphaF(), to.alphaF())));
 }
 
 } // namespace
@@ -59,9 +60,10 @@ OtpCodeBoxes::OtpCodeBoxes(QWidget* parent)
     input_->setFixedSize(1, 1);
     input_->move(0, 0);
     input_->setFrame(false);
-    input_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; color: transparent; border: none; padding: 0px; min-height: 0px; "
-        "selection-background-color: transparent; selection-color: transparent; }"));
+    input_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: transparent; border: none; padding: 0px; "
+                       "min-height: 0px; "
+                       "selection-background-color: transparent; selection-color: transparent; }"));
     input_->setInputMethodHints(Qt::ImhDigitsOnly);
     input_->setContextMenuPolicy(Qt::NoContextMenu);
     connect(input_, &QLineEdit::textChanged, this, &OtpCodeBoxes::followInput);
@@ -105,19 +107,19 @@ bool OtpCodeBoxes::takeKeyPress(QKeyEvent* event)
     }
     focusInput();
     QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                        quint16(event->count()));
+        quint16(event->count()));
     QCoreApplication::sendEvent(input_, &forwarded);
     return true;
 }
 
 QSize OtpCodeBoxes::sizeHint() const
 {
-    return {length * 52 + (length - 1) * boxGap, boxHeight};
+    return { length * 52 + (length - 1) * boxGap, boxHeight };
 }
 
 QSize OtpCodeBoxes::minimumSizeHint() const
 {
-    return {length * 36 + (length - 1) * boxGap, boxHeight};
+    return { length * 36 + (length - 1) * boxGap, boxHeight };
 }
 
 void OtpCodeBoxes::followInput(const QString& text)

@@ -58,8 +58,8 @@ private:
     QLineEdit* input_;
     QString code_;
     // How far each box has turned to the marked look, 0 to 1.
-    std::array<qreal, length> marks_{};
-    std::array<QVariantAnimation*, length> animations_{};
+    std::array<qreal, length> marks_ {};
+    std::array<QVariantAnimation*, length> animations_ {};
 };
 
 } // namespace dovrenta

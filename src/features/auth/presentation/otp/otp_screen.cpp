@@ -50,13 +50,16 @@ protected:
 // bold text, shown while the service's development code is in force.
 class DevelopmentNotice : public QWidget {
 public:
-    explicit DevelopmentNotice(QLabel* text, QWidget* parent = nullptr) : QWidget(parent), text_(text)
+    explicit DevelopmentNotice(QLabel* text, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , text_(text)
     {
         setObjectName(QStringLiteral("otpDevelopmentNotice"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        row->addWidget(new ThemedIcon(AppIcon::construction, 22, &ThemeColors::onTertiaryContainer), 0, Qt::AlignTop);
+        row->addWidget(
+            new ThemedIcon(AppIcon::construction, 22, &ThemeColors::onTertiaryContainer), 0, Qt::AlignTop);
         text_->setTextFormat(Qt::PlainText);
         text_->setWordWrap(true);
         text_->setFont(paintedFont(text_, 14, QFont::Bold));
@@ -220,10 +223,9 @@ void OtpScreen::render()
     summary_->setContent(summary);
 
     notice_->setVisible(flow_.developmentBypass);
-    noticeText_->setText(
-        otpDevelopmentNoticeText(texts, QString::fromUtf8(build_options::devOtpCode.data(),
-                                                          qsizetype(build_options::devOtpCode.size()))
-                                            .trimmed()));
+    noticeText_->setText(otpDevelopmentNoticeText(texts,
+        QString::fromUtf8(build_options::devOtpCode.data(), qsizetype(build_options::devOtpCode.size()))
+            .trimmed()));
 
     error_->setText(flow_.errorMessage.value_or(QString()));
     error_->setVisible(flow_.errorMessage.has_value());

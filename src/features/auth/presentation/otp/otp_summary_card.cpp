@@ -21,7 +21,11 @@ constexpr int tileGlyph = 28;
 // The square in the primary colour with the opened-mail icon.
 class MailTile : public QWidget {
 public:
-    explicit MailTile(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(tileSize, tileSize); }
+    explicit MailTile(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(tileSize, tileSize);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -34,7 +38,7 @@ protected:
         painter.drawRoundedRect(QRectF(rect()), tileRadius, tileRadius);
         const int offset = (tileSize - tileGlyph) / 2;
         painter.drawPixmap(QRect(offset, offset, tileGlyph, tileGlyph),
-                           AppIcons::pixmap(AppIcon::mailOpen, colors.onPrimary, tileGlyph, devicePixelRatioF()));
+            AppIcons::pixmap(AppIcon::mailOpen, colors.onPrimary, tileGlyph, devicePixelRatioF()));
     }
 };
 
@@ -43,7 +47,8 @@ protected:
 // A small rounded badge with one line of text in the primary-container colours.
 class RoleBadge : public QWidget {
 public:
-    explicit RoleBadge(QWidget* parent = nullptr) : QWidget(parent)
+    explicit RoleBadge(QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         setFont(paintedFont(this, 11, QFont::Bold));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -60,7 +65,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text_) + 2 * padding, metrics.height() + 6};
+        return { metrics.horizontalAdvance(text_) + 2 * padding, metrics.height() + 6 };
     }
 
 protected:
@@ -103,7 +108,7 @@ OtpSummaryCard::OtpSummaryCard(QWidget* parent)
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    for (QLabel* label : {title_, sentLine_, number_}) {
+    for (QLabel* label : { title_, sentLine_, number_ }) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         lines->addWidget(label);

@@ -46,13 +46,19 @@ protected:
     AuthFlowController& flow() { return session_.container.read(authFlowProvider.notifier()); }
     AuthFlowState state() { return session_.container.read(authFlowProvider); }
     AppRouter& router() { return router_; }
-    QString sentCode(const QString& number) { return *session_.sandbox.service().sessions().lastOtpCode(number); }
-    qsizetype verifyRequests() { return session_.sandbox.requestsTo(QStringLiteral("/auth/otp/verify")).size(); }
+    QString sentCode(const QString& number)
+    {
+        return *session_.sandbox.service().sessions().lastOtpCode(number);
+    }
+    qsizetype verifyRequests()
+    {
+        return session_.sandbox.requestsTo(QStringLiteral("/auth/otp/verify")).size();
+    }
 
     // Starts a code for `number` and opens the screen for it, with the keyboard in its window.
     OtpScreen& open(const QString& phone, int width = 1280)
     {
-        router().go(RouteNames::otp, {}, {{QStringLiteral("phone"), phone}});
+        router().go(RouteNames::otp, {}, { { QStringLiteral("phone"), phone } });
         screen_ = std::make_unique<OtpScreen>(shell_, router().current());
         screen_->resize(width, 820);
         screen_->show();
@@ -81,25 +87,25 @@ protected:
     QString summaryText()
     {
         const OtpSummaryCard* card = screen_->summaryCard();
-        return card->titleLabel()->text() + u'|' + card->sentLabel()->text() + u'|' + card->numberLabel()->text()
-            + u'|' + card->roleBadgeText();
+        return card->titleLabel()->text() + u'|' + card->sentLabel()->text() + u'|'
+            + card->numberLabel()->text() + u'|' + card->roleBadgeText();
     }
 
-    test::SessionFixture session_{0, test::restaurantWithReceptionist()};
+    test::SessionFixture session_ { 0, test::restaurantWithReceptionist() };
     // The router of the run: its guard runs again whenever the signed-in user
     // changes; every path it is asked for is noted.
     std::optional<AppUser> signedIn_;
     QStringList guardedPaths_;
-    AppRouter router_{[this](const RouteLocation& location) {
+    AppRouter router_ { [this](const RouteLocation& location) {
         guardedPaths_.append(location.path);
         return appRouteGuard(location, signedIn_);
-    }};
-    ProviderSubscription followSession_{session_.container.listen(
+    } };
+    ProviderSubscription followSession_ { session_.container.listen(
         authControllerProvider, [this](const std::optional<AppUser>&, const std::optional<AppUser>& next) {
             signedIn_ = next;
             router_.refresh();
-        })};
-    test::FakeShellServices shell_{session_.container, router_};
+        }) };
+    test::FakeShellServices shell_ { session_.container, router_ };
     std::unique_ptr<OtpScreen> screen_;
 };
 
@@ -145,7 +151,8 @@ TEST_F(OtpScreenTest, TheKeyboardAloneVerifiesAndTabFollowsTheButtons)
     startAndOpen(lakshmi);
     ASSERT_TRUE(inputHasFocus());
     // Tab goes down the buttons in reading order and back to the code.
-    const QList<QWidget*> order{screen_->verifyButton(), screen_->resendButton(), screen_->changeNumberButton()};
+    const QList<QWidget*> order { screen_->verifyButton(), screen_->resendButton(),
+        screen_->changeNumberButton() };
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
@@ -157,7 +164,8 @@ TEST_F(OtpScreenTest, TheKeyboardAloneVerifiesAndTabFollowsTheButtons)
 
     // Enter in the code verifies it once it is whole.
     QTest::keyClick(input(), Qt::Key_Return);
-    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning), std::vector<QString>{u"Enter the 6 digit OTP."_qs});
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning),
+        std::vector<QString> { u"Enter the 6 digit OTP."_qs });
     type(sentCode(lakshmi));
     QTest::keyClick(input(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return verifyRequests() == 1 && !state().isLoading; }));
@@ -169,7 +177,8 @@ TEST_F(OtpScreenTest, AnIncompleteCodeIsNotSent)
     startAndOpen(lakshmi);
     type(QStringLiteral("12345"));
     screen_->verifyButton()->click();
-    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning), std::vector<QString>{u"Enter the 6 digit OTP."_qs});
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning),
+        std::vector<QString> { u"Enter the 6 digit OTP."_qs });
     QTest::qWait(50);
     EXPECT_EQ(verifyRequests(), 0);
     EXPECT_FALSE(state().isLoading);
@@ -185,7 +194,7 @@ TEST_F(OtpScreenTest, AWrongCodeShowsTheServicesMessageAndKeepsTheDigits)
     screen_->verifyButton()->click();
     EXPECT_TRUE(state().isLoading);
     for (const QPushButton* button :
-         {screen_->verifyButton(), screen_->resendButton(), screen_->changeNumberButton()}) {
+        { screen_->verifyButton(), screen_->resendButton(), screen_->changeNumberButton() }) {
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     }
     EXPECT_TRUE(screen_->verifyButton()->text().isEmpty()) << "the progress ring stands in for the label";
@@ -196,7 +205,7 @@ TEST_F(OtpScreenTest, AWrongCodeShowsTheServicesMessageAndKeepsTheDigits)
     EXPECT_EQ(screen_->codeBoxes()->code(), wrong);
     EXPECT_EQ(screen_->verifyButton()->text(), u"Verify and Continue");
     for (const QPushButton* button :
-         {screen_->verifyButton(), screen_->resendButton(), screen_->changeNumberButton()}) {
+        { screen_->verifyButton(), screen_->resendButton(), screen_->changeNumberButton() }) {
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     }
     EXPECT_EQ(router().current().routeName(), u"otp");
@@ -206,8 +215,7 @@ TEST_F(OtpScreenTest, ResendEmptiesTheBoxesAndKeepsTheKeyboardEvenWhenItFails)
 {
     startAndOpen(lakshmi);
     type(QStringLiteral("4821"));
-    session_.sandbox.service().setOverride(
-        u"/api/v1/auth/phone-check"_qs,
+    session_.sandbox.service().setOverride(u"/api/v1/auth/phone-check"_qs,
         ResponseOverride::answer(sandbox::failureReply(429, 400, u"Too many OTP requests."_qs)));
     screen_->resendButton()->click();
     EXPECT_EQ(screen_->codeBoxes()->code(), QString());
@@ -218,7 +226,8 @@ TEST_F(OtpScreenTest, ResendEmptiesTheBoxesAndKeepsTheKeyboardEvenWhenItFails)
     ASSERT_TRUE(waitUntil([&] { return !state().isLoading; }));
     EXPECT_EQ(screen_->errorLabel()->text(), u"Too many OTP requests.");
     EXPECT_TRUE(inputHasFocus());
-    EXPECT_EQ(summaryText(), u"OTP sent|We sent a 6 digit code to|+91 9876543210|") << "the card stays cleared";
+    EXPECT_EQ(summaryText(), u"OTP sent|We sent a 6 digit code to|+91 9876543210|")
+        << "the card stays cleared";
 }
 
 TEST_F(OtpScreenTest, TheSummaryFollowsTheFlowsUser)
@@ -229,9 +238,9 @@ TEST_F(OtpScreenTest, TheSummaryFollowsTheFlowsUser)
     runTask(flow().startLogin(lakshmi));
     EXPECT_EQ(summaryText(), u"Welcome back, Lakshmi Iyer|We sent a WhatsApp OTP to|9876543210|Receptionist");
 
-    session_.sandbox.service().setOverride(
-        otpStartPath, ResponseOverride::answer(sandbox::successReply(Json{
-                          {"request_id", "r-1"}, {"user", {{"name", ""}, {"mobile_number", "+91 98765 43210"}}}})));
+    session_.sandbox.service().setOverride(otpStartPath,
+        ResponseOverride::answer(sandbox::successReply(Json { { "request_id", "r-1" },
+            { "user", { { "name", "" }, { "mobile_number", "+91 98765 43210" } } } })));
     runTask(flow().resendOtp(lakshmi));
     EXPECT_EQ(summaryText(), u"Welcome back, |We sent a WhatsApp OTP to|+91 98765 43210|Delivery Agent")
         << "the number as the service gave it";
@@ -251,12 +260,13 @@ TEST_F(OtpScreenTest, WithoutAPhoneTheNumberIsEmptyAndResendAsksForTenDigits)
 
 TEST_F(OtpScreenTest, TheDevelopmentNoticeShowsOnlyWithTheBypass)
 {
-    session_.sandbox.service().setOverride(
-        otpStartPath, ResponseOverride::answer(sandbox::successReply(Json{{"request_id", "r-1"},
-                                                                           {"development_bypass", true}, {"user", {{"name", "Lakshmi Iyer"}}}})));
+    session_.sandbox.service().setOverride(otpStartPath,
+        ResponseOverride::answer(sandbox::successReply(Json { { "request_id", "r-1" },
+            { "development_bypass", true }, { "user", { { "name", "Lakshmi Iyer" } } } })));
     startAndOpen(lakshmi);
     EXPECT_FALSE(screen_->developmentNotice()->isHidden());
-    EXPECT_EQ(screen_->developmentNoticeLabel()->text(), otpDevelopmentNoticeText(AppTranslations(u"en"_qs), {}));
+    EXPECT_EQ(
+        screen_->developmentNoticeLabel()->text(), otpDevelopmentNoticeText(AppTranslations(u"en"_qs), {}));
 
     session_.sandbox.service().clearOverrides();
     runTask(flow().resendOtp(lakshmi));
@@ -272,7 +282,7 @@ TEST(OtpDevelopmentNotice, NamesTheConfiguredCodeOnly)
     const QString named = otpDevelopmentNoticeText(english, u"482913"_qs);
     EXPECT_TRUE(named.contains(u"482913")) << named.toStdString();
 
-    for (const char* language : {"ml", "hi", "ta", "bn"}) {
+    for (const char* language : { "ml", "hi", "ta", "bn" }) {
         const QString text = otpDevelopmentNoticeText(AppTranslations(QString::fromLatin1(language)), {});
         EXPECT_NE(text, unnamed) << language << ": a built-in text";
         EXPECT_TRUE(text.contains(u"OTP")) << language;
@@ -293,8 +303,8 @@ TEST_F(OtpScreenTest, ChangeNumberResetsTheFlowAndGoesToSignIn)
 TEST_F(OtpScreenTest, AVerifiedUserLandsOnTheStartRouteOfTheRole)
 {
     const std::pair<QString, QString> cases[] = {
-        {deliveryAgent, RouteNames::deliveryDashboard},
-        {chef, RouteNames::adminOrders},
+        { deliveryAgent, RouteNames::deliveryDashboard },
+        { chef, RouteNames::adminOrders },
     };
     for (const auto& [number, route] : cases) {
         SCOPED_TRACE(number.toStdString());
@@ -325,12 +335,12 @@ TEST_F(OtpScreenTest, AVerifiedUserLandsOnTheStartRouteOfTheRole)
 // text shows whole and the code takes the keyboard (saved as PNGs for review).
 TEST_F(OtpScreenTest, ScreenshotsShowEveryTextWholeWithTheCodeFocused)
 {
-    session_.sandbox.service().setOverride(
-        otpStartPath,
-        ResponseOverride::answer(sandbox::successReply(
-            Json{{"request_id", "r-1"},
-                 {"development_bypass", true},
-                 {"user", {{"name", "Lakshmi Iyer"}, {"mobile_number", "9876543210"}, {"role", "receptionist"}}}})));
+    session_.sandbox.service().setOverride(otpStartPath,
+        ResponseOverride::answer(
+            sandbox::successReply(Json { { "request_id", "r-1" }, { "development_bypass", true },
+                { "user",
+                    { { "name", "Lakshmi Iyer" }, { "mobile_number", "9876543210" },
+                        { "role", "receptionist" } } } })));
     runTask(flow().startLogin(lakshmi));
     const struct {
         const char* name;
@@ -338,11 +348,11 @@ TEST_F(OtpScreenTest, ScreenshotsShowEveryTextWholeWithTheCodeFocused)
         int width;
         bool notice;
     } shots[] = {
-        {"otp_screen_wide_light", ThemeBrightness::light, 1280, true},
-        {"otp_screen_narrow_light", ThemeBrightness::light, 899, true},
-        {"otp_screen_wide_dark", ThemeBrightness::dark, 1280, true},
-        {"otp_screen_narrow_dark_plain", ThemeBrightness::dark, 899, false},
-        {"otp_screen_wide_light_plain", ThemeBrightness::light, 1280, false},
+        { "otp_screen_wide_light", ThemeBrightness::light, 1280, true },
+        { "otp_screen_narrow_light", ThemeBrightness::light, 899, true },
+        { "otp_screen_wide_dark", ThemeBrightness::dark, 1280, true },
+        { "otp_screen_narrow_dark_plain", ThemeBrightness::dark, 899, false },
+        { "otp_screen_wide_light_plain", ThemeBrightness::light, 1280, false },
     };
     for (const auto& shot : shots) {
         SCOPED_TRACE(shot.name);
