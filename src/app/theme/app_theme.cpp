@@ -1,6 +1,7 @@
 #include "app/theme/app_theme.h"
 
 #include "app/theme/app_style.h"
+#include "app/theme/enter_presses_button.h"
 #include "app/theme/theme_style_sheet.h"
 
 #include <QApplication>
@@ -86,6 +87,9 @@ void AppTheme::apply(QApplication& application) const
     // The same style on every platform; the application owns it once set.
     if (!application.findChild<AppStyle*>(QString(), Qt::FindDirectChildrenOnly)) {
         application.setStyle(new AppStyle);
+    }
+    if (!application.findChild<EnterPressesButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        application.installEventFilter(new EnterPressesButton(&application));
     }
     application.setFont(font_);
     application.setPalette(palette_);

@@ -24,7 +24,8 @@ public:
     const QString& styleSheet() const { return styleSheet_; }
     const QFont& font() const { return font_; }
 
-    // Makes this the application's theme: style, palette, font and stylesheet.
+    // Makes this the application's theme: style, palette, font and stylesheet,
+    // and Enter pressing the focused button (EnterPressesButton).
     // Safe to call again at any time to switch between light and dark.
     void apply(QApplication& application) const;
 

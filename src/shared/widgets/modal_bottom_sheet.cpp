@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace dovrenta {
@@ -77,14 +79,7 @@ ModalBottomSheet* ModalBottomSheet::openWith(QWidget* host, QWidget* content, Pl
     auto* sheet = new ModalBottomSheet(window, content, placement);
     sheet->show();
     sheet->raise();
-    // The content's first control takes the keyboard (the sheet itself when it has none).
-    QWidget* first = sheet->nextInFocusChain();
-    while (first != sheet
-        && !(sheet->isAncestorOf(first) && first->isVisible() && first->isEnabled()
-            && (first->focusPolicy() & Qt::TabFocus))) {
-        first = first->nextInFocusChain();
-    }
-    first->setFocus();
+    sheet->focusFirstField();
     return sheet;
 }
 
@@ -98,6 +93,28 @@ ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, Placement 
     setFocusPolicy(Qt::StrongFocus);
     window->installEventFilter(this);
     placePanel();
+}
+
+void ModalBottomSheet::focusFirstField()
+{
+    // The content's first field takes the keyboard rather than a close or
+    // other command button in its header; a content of buttons only gives it
+    // to its first control, and one without controls to the sheet itself.
+    QWidget* firstControl = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (!isAncestorOf(widget) || !widget->isVisible() || !widget->isEnabled()
+            || !(widget->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        if (!qobject_cast<QPushButton*>(widget) && !qobject_cast<QToolButton*>(widget)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (!firstControl) {
+            firstControl = widget;
+        }
+    }
+    (firstControl ? firstControl : this)->setFocus(Qt::TabFocusReason);
 }
 
 void ModalBottomSheet::placePanel()

@@ -8,9 +8,9 @@ namespace dovrenta {
 
 // A modal bottom sheet over a window: a scrim over the whole window and, at
 // its bottom, a panel in the sheet colour with rounded top corners, a small
-// drag handle and the content, whose first control takes the keyboard. A
-// press on the scrim, Escape or close() closes it; it deletes itself once
-// closed. Screens open sheets through Dialogs::sheet (dialogs.h).
+// drag handle and the content, whose first field (else its first control)
+// takes the keyboard. A press on the scrim, Escape or close() closes it; it
+// deletes itself once closed. Screens open sheets through Dialogs::sheet (dialogs.h).
 class ModalBottomSheet : public QWidget {
     Q_OBJECT
 
@@ -53,6 +53,7 @@ private:
 
     ModalBottomSheet(QWidget* window, QWidget* content, Placement placement);
     static ModalBottomSheet* openWith(QWidget* host, QWidget* content, Placement placement);
+    void focusFirstField();
     void placePanel();
 
     QWidget* panel_;

@@ -3,16 +3,23 @@
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/themed_dialogs.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace dovrenta {
 namespace {
@@ -117,6 +124,47 @@ TEST_F(ThemedDialogsTest, ASheetAnswersWithWhatItsContentChoseAndWithNoneWhenClo
     }
     // No context, no sheet.
     EXPECT_EQ(test::runTask(dialogs.sheet<int>(nullptr, build)), std::nullopt);
+}
+
+TEST_F(ThemedDialogsTest, ASheetGivesTheKeyboardToItsFirstFieldNotToItsHeadersCloseButton)
+{
+    // A header with a title and a close button above the fields and the
+    // sheet's own command button, as the filter and form sheets are laid out.
+    const auto withFields = [](QAbstractButton* close, QList<QWidget*> fields) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* header = new QHBoxLayout;
+        header->addWidget(new QLabel(u"Filter products"_qs), 1);
+        header->addWidget(close);
+        column->addLayout(header);
+        for (QWidget* field : fields) {
+            column->addWidget(field);
+        }
+        column->addWidget(new QPushButton(u"Apply"_qs));
+        return content;
+    };
+    const auto field = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    for (const auto& [closeButton, build] :
+        std::initializer_list<std::pair<const char*, std::function<QWidget*()>>> {
+            { "push button", [&] { return withFields(new QPushButton, { field(new QLineEdit, "first") }); } },
+            { "tool button",
+                [&] {
+                    return withFields(
+                        new QToolButton, { field(new QComboBox, "first"), field(new QLineEdit, "second") });
+                } },
+        }) {
+        auto choosing = dialogs.sheet<int>(context, [&](SheetAnswer<int>) { return build(); });
+        auto* sheet = window.findChild<ModalBottomSheet*>();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QApplication::focusWidget()) << closeButton;
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), u"first"_qs) << closeButton;
+        sheet->close();
+        EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ThemedDialogsTest, TheFilePickerAnswersWithTheChosenFileAndThePrintDialogWithTheChoice)
