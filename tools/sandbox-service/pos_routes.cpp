@@ -2,8 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "realtime_routes.h"
-
-#include <QUuid>
+#include "staff_routes.h"
 
 #include <cmath>
 
@@ -12,9 +11,6 @@ namespace dovrenta::sandbox {
 namespace {
 
 constexpr int badRequest = 200;
-constexpr int validationFailed = 201;
-constexpr int notSignedIn = 210;
-constexpr int notFound = 310;
 
 // What a POS endpoint works on: the caller, the restaurant's POS and the request.
 struct PosCall {
@@ -35,20 +31,9 @@ std::string nowText()
     return Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::string newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-}
-
 double money(double value)
 {
     return std::round(value * 100) / 100;
-}
-
-SandboxReply invalid(const char* field, const QString& message)
-{
-    return failureReply(
-        422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
 }
 
 SandboxReply missing(const QString& what)
@@ -105,7 +90,7 @@ std::optional<Json> readLines(const Json& body, const Json& previous, const Json
         for (const Json& old : previous) {
             before = !lineId.empty() && old.value("id", std::string()) == lineId ? &old : before;
         }
-        stored["id"] = before ? lineId : newId();
+        stored["id"] = before ? lineId : newRecordId();
         stored["status"] = before ? valueOr(*before, "status") : Json("pending");
         read.push_back(std::move(stored));
     }
@@ -162,7 +147,7 @@ Json ticketsFor(TenantPos& pos, Json& lines)
     }
     Json tickets = Json::array();
     for (const QString& station : order) {
-        tickets.push_back(Json { { "id", newId() },
+        tickets.push_back(Json { { "id", newRecordId() },
             { "kot_number",
                 QStringLiteral("KOT-%1").arg(++pos.ticketCount, 4, 10, QLatin1Char('0')).toStdString() },
             { "station", station.toStdString() }, { "status", "new" }, { "items", byKitchen.value(station) },
@@ -195,7 +180,7 @@ Json makeBill(TenantPos& pos, const Json& order)
     const double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
     const double unrounded = subtotal + tax;
     const double total = std::round(unrounded);
-    const std::string id = newId();
+    const std::string id = newRecordId();
     return Json { { "id", id }, { "bill_number", QStringLiteral("B-%1").arg(++pos.billCount).toStdString() },
         { "order_id", order["id"] }, { "dining_table_id", valueOr(order, "dining_table_id") },
         { "table_session_id", valueOr(order, "table_session_id") }, { "status", "generated" },
@@ -241,8 +226,9 @@ std::optional<Json> readPayment(const Json& value)
     if ((type != u"cash" && type != u"upi" && type != u"card") || !amount || *amount <= 0 || *amount > 1e7) {
         return std::nullopt;
     }
-    return Json { { "id", newId() }, { "payment_type", type.toStdString() }, { "amount", money(*amount) },
-        { "notes", valueOr(value, "notes") }, { "reference", nullptr }, { "created_at", nowText() } };
+    return Json { { "id", newRecordId() }, { "payment_type", type.toStdString() },
+        { "amount", money(*amount) }, { "notes", valueOr(value, "notes") }, { "reference", nullptr },
+        { "created_at", nowText() } };
 }
 
 // The bill that holds the payment, or nullptr.
@@ -338,22 +324,18 @@ private:
 
 void PosRoutes::on(const char* method, const char* path, PosHandler handler)
 {
-    router_.add(method, QStringLiteral("/api/v1") + QLatin1String(path),
-        [this, self = shared_from_this(), handler = std::move(handler)](
-            const SandboxRequest& request, const RouteParams& params) {
-            const SandboxCaller caller = sessions_.callerOf(request);
-            if (caller.tenant == nullptr || caller.staff == nullptr) {
-                return failureReply(
-                    401, notSignedIn, QStringLiteral("Your session has ended. Please sign in again."));
-            }
-            const std::optional<Json> body = request.json();
-            PosCall call { *caller.tenant, *caller.staff, store_.of(*caller.tenant), request, params,
-                body && body->is_object() ? *body : Json::object() };
-            store_.expireLocks(call.pos, [this, &call](const QString& tableId, const Json& lock) {
-                publish(call, "table.lock_expired", tableId, lock);
-            });
-            return handler(call);
-        });
+    router_.add(method, apiRoute(path),
+        forStaff(sessions_,
+            [this, self = shared_from_this(), handler = std::move(handler)](
+                const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                const std::optional<Json> body = request.json();
+                PosCall call { *caller.tenant, *caller.staff, store_.of(*caller.tenant), request, params,
+                    body && body->is_object() ? *body : Json::object() };
+                store_.expireLocks(call.pos, [this, &call](const QString& tableId, const Json& lock) {
+                    publish(call, "table.lock_expired", tableId, lock);
+                });
+                return handler(call);
+            }));
 }
 
 void PosRoutes::publish(const PosCall& call, const char* event, const QString& tableId, const Json& lock)
@@ -375,7 +357,7 @@ void PosRoutes::add()
     });
     on("POST", "/pos/shifts/open", [](PosCall& call) {
         if (call.pos.activeShift.is_null()) {
-            call.pos.activeShift = Json { { "id", newId() }, { "status", "open" },
+            call.pos.activeShift = Json { { "id", newRecordId() }, { "status", "open" },
                 { "opening_cash", json::readDouble(call.body, "opening_cash") }, { "opened_at", nowText() } };
         }
         return successReply(call.pos.activeShift);
@@ -444,13 +426,13 @@ void PosRoutes::add()
         for (const Json& value : given) {
             std::optional<Json> payment = readPayment(value);
             if (!payment) {
-                return invalid(
+                return invalidField(
                     "payments", QStringLiteral("Each payment needs a type and an amount above 0."));
             }
             payments.push_back(std::move(*payment));
         }
         if (payments.empty()) {
-            return invalid("payments", QStringLiteral("Add at least one payment."));
+            return invalidField("payments", QStringLiteral("Add at least one payment."));
         }
         for (Json& payment : payments) {
             (*bill)["payments"].push_back(std::move(payment));
@@ -465,7 +447,7 @@ void PosRoutes::add()
         }
         std::optional<Json> changed = readPayment(call.body);
         if (!changed) {
-            return invalid("amount", QStringLiteral("A payment needs a type and an amount above 0."));
+            return invalidField("amount", QStringLiteral("A payment needs a type and an amount above 0."));
         }
         (*changed)["id"] = (*payment)["id"];
         *payment = std::move(*changed);
@@ -513,7 +495,7 @@ void PosRoutes::add()
         const QString status = json::readText(call.body, "status");
         if (status != u"free" && status != u"occupied" && status != u"billed"
             && status != u"needs_cleaning") {
-            return invalid(
+            return invalidField(
                 "status", QStringLiteral("The status is not one of free, occupied, billed, needs_cleaning."));
         }
         setTableState(*table, status.toUtf8().constData(), operationalStateOf(status));
@@ -572,17 +554,18 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
 {
     const QString type = json::readText(call.body, "order_type");
     if (type != u"eat_in" && type != u"takeaway" && type != u"delivery") {
-        return invalid(
+        return invalidField(
             "order_type", QStringLiteral("The order type is not one of eat_in, takeaway, delivery."));
     }
     std::optional<Json> lines = readLines(call.body, Json::array(), call.tenant.menu);
     if (!lines || lines->empty()) {
-        return invalid("items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
+        return invalidField(
+            "items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
     }
     const QString tableId = json::readText(call.body, "dining_table_id");
     Json* table = tableId.isEmpty() ? nullptr : call.pos.table(tableId);
     if (type == u"eat_in" && table == nullptr) {
-        return invalid("dining_table_id", QStringLiteral("Choose a table for a dine-in order."));
+        return invalidField("dining_table_id", QStringLiteral("Choose a table for a dine-in order."));
     }
     if (table != nullptr) {
         if (std::optional<SandboxReply> refused = refuseLockedTable(call, tableId)) {
@@ -590,7 +573,7 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
         }
     }
     Json order = Json::object();
-    order["id"] = newId();
+    order["id"] = newRecordId();
     order["order_number"]
         = QStringLiteral("POS-%1").arg(++call.pos.orderCount, 6, 10, QLatin1Char('0')).toStdString();
     order["order_type"] = type.toStdString();
@@ -630,7 +613,8 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
     }
     std::optional<Json> lines = readLines(call.body, json::readList(*order, "items"), call.tenant.menu);
     if (!lines || lines->empty()) {
-        return invalid("items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
+        return invalidField(
+            "items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
     }
     for (const char* key : orderDetailKeys) {
         if (call.body.contains(key)) {
@@ -668,7 +652,7 @@ SandboxReply PosRoutes::lockTable(PosCall& call)
     }
     const QString sessionId = json::readText(call.body, "session_id").trimmed();
     if (sessionId.isEmpty()) {
-        return invalid("session_id", QStringLiteral("The lock needs the POS session id."));
+        return invalidField("session_id", QStringLiteral("The lock needs the POS session id."));
     }
     const Json held = call.pos.locks.value(tableId, Json(nullptr));
     if (!held.is_null() && json::readText(held, "session_id") != sessionId) {
@@ -676,7 +660,7 @@ SandboxReply PosRoutes::lockTable(PosCall& call)
             409, badRequest, QStringLiteral("This table is being served by %1.").arg(displayOwner(held)));
     }
     const QDateTime now = Clock::current().now().toUTC();
-    Json lock = held.is_null() ? Json { { "id", newId() }, { "dining_table_id", tableId.toStdString() },
+    Json lock = held.is_null() ? Json { { "id", newRecordId() }, { "dining_table_id", tableId.toStdString() },
         { "dining_area_id", (*table)["dining_area_id"] },
         { "locked_by_user_id", call.staff.id.toStdString() },
         { "locked_by_name", call.staff.name.toStdString() },
@@ -711,10 +695,10 @@ SandboxReply PosRoutes::saveDraft(PosCall& call)
 {
     const QString id = json::readText(call.body, "id").trimmed();
     if (id.isEmpty() || id.size() > 64) {
-        return invalid("id", QStringLiteral("The draft needs an id."));
+        return invalidField("id", QStringLiteral("The draft needs an id."));
     }
     if (json::readText(call.body, "label").trimmed().isEmpty()) {
-        return invalid("label", QStringLiteral("The draft needs a label."));
+        return invalidField("label", QStringLiteral("The draft needs a label."));
     }
     Json* stored = call.pos.find(call.pos.drafts, id);
     if (stored == nullptr) {
