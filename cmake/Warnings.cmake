@@ -11,6 +11,20 @@ target_compile_definitions(dovrenta_warnings INTERFACE
     QT_NO_KEYWORDS
     QT_USE_QSTRINGBUILDER)
 
+# Debug sections are written compressed: each of the many test programs carries
+# the debug information of every library it links, gigabytes when left plain.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_compile_options(-gz)
+    add_link_options(-gz)
+endif()
+# Relative relocations packed (DT_RELR) where the linker and C library know them:
+# the sanitizer build otherwise spends over a hundred megabytes of each program on them.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" DOVRENTA_HAVE_PACKED_RELOCS)
+if(DOVRENTA_HAVE_PACKED_RELOCS)
+    add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+
 option(DOVRENTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(DOVRENTA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
