@@ -29,6 +29,13 @@ option(DOVRENTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanit
 if(DOVRENTA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # UBSan keeps a record per check in each object, also for the inline functions
+    # whose copies the linker drops; with redzones around every such record each
+    # test program carried well over a hundred megabytes of them. Without global
+    # redzones and with unused sections collected the records of dropped copies go
+    # too (the build shrinks from 8.3 to 4.8 GB); heap and stack checks are unchanged.
+    add_compile_options(-ffunction-sections -fdata-sections --param=asan-globals=0)
+    add_link_options(-Wl,--gc-sections)
 endif()
 
 option(DOVRENTA_FUZZ "Build the targets under fuzz/ as libFuzzer programs (clang only)" OFF)
