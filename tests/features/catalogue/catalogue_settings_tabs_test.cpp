@@ -1,5 +1,6 @@
 #include "app/theme/app_theme.h"
 #include "catalogue_screens_fixture.h"
+#include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/category_settings_tab.h"
 #include "features/catalogue/presentation/kitchen_editor_sheet.h"
 #include "features/catalogue/presentation/kitchen_settings_tab.h"
@@ -31,7 +32,8 @@ const QString counterId = QStringLiteral("cc5e724a-2a68-43d3-aa2c-62359e3a1c06")
 // whose Main Course names a kitchen that no longer exists.
 class CatalogueSettingsTabsTest : public CatalogueScreensTest {
 protected:
-    CatalogueSettingsTabsTest()
+    explicit CatalogueSettingsTabsTest(std::vector<Override> overrides = {})
+        : CatalogueScreensTest(std::move(overrides))
     {
         AppTheme(ThemeBrightness::light).apply(*qApp);
         Json& categories = menu()["categories"];
@@ -238,6 +240,42 @@ TEST_F(CatalogueSettingsTabsTest, TheKitchensPrinterIsStoredOnTheDeviceAtOnce)
     EXPECT_EQ(test::runTask(preferences->getKitchenOverride(mainKitchenId)), std::nullopt);
     EXPECT_EQ(answered, std::nullopt); // nothing was saved to the service
 }
+
+// The item form and both tabs in each built-in language.
+class CatalogueFormsInLanguageTest : public CatalogueSettingsTabsTest,
+                                     public testing::WithParamInterface<const char*> {
+protected:
+    CatalogueFormsInLanguageTest()
+        : CatalogueSettingsTabsTest({ activeTranslationsProvider.overrideWith(
+            [](Ref&) { return AppTranslations(QString::fromLatin1(GetParam())); }) })
+    { }
+};
+
+TEST_P(CatalogueFormsInLanguageTest, EveryTextShowsWhole)
+{
+    test::runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
+    for (const int width : { 900, 1280 }) {
+        SCOPED_TRACE(width);
+        auto form = open<CatalogueItemFormScreen>(QStringLiteral("/admin/catalogue/items/new"), width, 1800);
+        ASSERT_TRUE(waitUntil([&] { return form->categoryField()->count() > 0; }));
+        form->addPortionButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::clippedTexts(form.get()), QStringList());
+    }
+    auto categories = openTab<CategorySettingsTab>(900);
+    ASSERT_TRUE(waitUntil([&] { return !categories->categoryCards().isEmpty(); }));
+    categories->categoryCards()[0].tile->click();
+    auto kitchens = openTab<KitchenSettingsTab>(900);
+    ASSERT_TRUE(waitUntil([&] { return !kitchens->kitchenCards().isEmpty(); }));
+    EXPECT_EQ(test::clippedTexts(categories.get()), QStringList());
+    EXPECT_EQ(test::clippedTexts(kitchens.get()), QStringList());
+    EXPECT_FALSE(test::saveWidgetPng(
+        categories.get(), QStringLiteral("settings_categories_%1").arg(QLatin1String(GetParam())))
+                     .isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInLanguages, CatalogueFormsInLanguageTest, testing::Values("hi", "ml", "ta", "bn"));
 
 } // namespace
 } // namespace dovrenta

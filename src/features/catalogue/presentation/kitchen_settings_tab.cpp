@@ -72,12 +72,18 @@ void KitchenSettingsTab::redraw()
     const AppTranslations texts = this->texts();
     const QString edit = texts.t("settings.kitchens.edit", "Edit kitchen");
     for (const ManagedKitchen& kitchen : data_->kitchens) {
-        QLabel* chip = nullptr;
-        if (kitchen.isDefault) {
-            chip = new QLabel(texts.t("common.default", "Default"));
+        // Every card keeps the chip's room, so that the cards line up.
+        auto* chip = new QLabel(texts.t("common.default", "Default"));
+        setTextStyle(chip, TextStyle::labelLarge, TextTone::primary);
+        QSizePolicy keepRoom = chip->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        chip->setSizePolicy(keepRoom);
+        if (!kitchen.isDefault) {
+            chip->hide(); // before it has a parent: showing it now would make it a window
+        }
+        if (kitchen.isDefault && !defaultChip_) {
             chip->setObjectName(QStringLiteral("kitchenDefaultChip"));
-            setTextStyle(chip, TextStyle::labelLarge, TextTone::primary);
-            defaultChip_ = defaultChip_ ? defaultChip_ : chip;
+            defaultChip_ = chip;
         }
         const bool working = kitchen.isActive && kitchen.isAcceptingOrders;
         const SettingsCard card = addSettingsCard(rows_, working ? AppIcon::kitchen : AppIcon::lock,
