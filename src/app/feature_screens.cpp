@@ -6,6 +6,7 @@
 #include "features/auth/presentation/otp/otp_screen.h"
 #include "features/catalogue/presentation/catalogue_category_form_screen.h"
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
+#include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
@@ -49,6 +50,8 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::deliveryCatalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>() },
         { RouteNames::catalogueCategoryCreate, withEntry<CatalogueCategoryFormScreen>() },
         { RouteNames::catalogueCategoryEdit, withEntry<CatalogueCategoryFormScreen>() },
+        { RouteNames::catalogueItemCreate, withEntry<CatalogueItemFormScreen>() },
+        { RouteNames::catalogueItemEdit, withEntry<CatalogueItemFormScreen>() },
     };
     return table;
 }

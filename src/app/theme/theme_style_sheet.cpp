@@ -108,7 +108,12 @@ QComboBox QAbstractItemView {
 /* Number fields step with the keyboard and the wheel, like the other fields. */
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width: 0px; }
 
-QCheckBox, QRadioButton { spacing: 10px; color: ${onSurface}; font-size: 14px; }
+QCheckBox, QRadioButton {
+    spacing: 10px; color: ${onSurface}; font-size: 14px;
+    border: 2px solid transparent; border-radius: 8px; padding: 2px 6px;
+}
+QCheckBox:hover, QRadioButton:hover { background: ${onSurface@8}; }
+QCheckBox:focus, QRadioButton:focus { border-color: ${primary}; }
 QCheckBox:disabled, QRadioButton:disabled { color: ${onSurface@38}; }
 
 QMenu {

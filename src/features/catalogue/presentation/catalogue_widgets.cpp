@@ -5,8 +5,10 @@
 #include "app/theme/theme_style.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +49,62 @@ QFrame* messageCard(QLabel*& text)
     setTextStyle(text, TextStyle::bodyMedium, TextTone::variant);
     column->addWidget(text);
     return card;
+}
+
+QHBoxLayout* sheetHeader(QLabel*& title, QPushButton*& close, const QString& closeText)
+{
+    title = new QLabel;
+    setTextStyle(title, TextStyle::titleMedium);
+    title->setWordWrap(true);
+    close = new QPushButton;
+    setButtonStyle(close, ButtonStyle::text);
+    close->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
+    close->setToolTip(closeText);
+    close->setAccessibleName(closeText);
+    auto* row = new QHBoxLayout;
+    row->addWidget(title, 1);
+    row->addWidget(close);
+    return row;
+}
+
+QWidget* sectionTitle(QLabel*& title, QLabel*& subtitle, QWidget* trailing)
+{
+    auto* box = new QWidget;
+    title = new QLabel;
+    setTextStyle(title, TextStyle::titleMedium);
+    title->setWordWrap(true);
+    subtitle = new QLabel;
+    setTextStyle(subtitle, TextStyle::bodySmall, TextTone::variant);
+    subtitle->setWordWrap(true);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->addLayout(texts, 1);
+    if (trailing) {
+        row->addWidget(trailing, 0, Qt::AlignBottom);
+    }
+    return box;
+}
+
+QLabel* fieldCaption(QWidget* field)
+{
+    auto* label = new QLabel;
+    setTextStyle(label, TextStyle::labelLarge);
+    label->setBuddy(field);
+    return label;
+}
+
+QToolButton* iconButton(AppIcon icon, const QString& tooltip)
+{
+    auto* button = new QToolButton;
+    button->setIcon(AppIcons::icon(icon, &ThemeColors::onSurfaceVariant));
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    return button;
 }
 
 std::optional<QString> emptyToNull(const QString& text)

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "app/theme/app_icons.h"
+
 #include <QString>
 
 #include <optional>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QWidget;
 class QToolButton;
 
 namespace dovrenta {
 
-// The pieces both catalogue screens are made of.
+// The pieces the catalogue screens and sheets are made of.
 namespace catalogue_widgets {
 
 // A one-line search field with a search icon in front and a clear button.
@@ -20,6 +25,16 @@ QLineEdit* searchField();
 QToolButton* addItemAction(bool readOnly, const QString& objectName);
 // A card with a centred message; `text` receives its label.
 QFrame* messageCard(QLabel*& text);
+// A sheet's first row: its title (`title` receives the label) and a close
+// button with the tooltip `closeText`, which `close` receives.
+QHBoxLayout* sheetHeader(QLabel*& title, QPushButton*& close, const QString& closeText);
+// A section's title with a smaller subtitle under it (the labels receive
+// them) and an optional control at its right end.
+QWidget* sectionTitle(QLabel*& title, QLabel*& subtitle, QWidget* trailing = nullptr);
+// A caption over `field` that gives it the keyboard with its mnemonic.
+QLabel* fieldCaption(QWidget* field);
+// A small icon button with a tooltip (also its accessible name).
+QToolButton* iconButton(AppIcon icon, const QString& tooltip);
 // The trimmed text, or none when nothing is left (optional form texts).
 std::optional<QString> emptyToNull(const QString& text);
 

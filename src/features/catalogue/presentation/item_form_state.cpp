@@ -24,7 +24,7 @@ void ItemFormState::fill(const CatalogItem& item)
     subcategoryId_ = item.subcategoryId;
     name = item.name;
     description = item.description.value_or(QString());
-    imageUrl = item.imageUrl.value_or(QString());
+    imageAddress_ = item.imageUrl.value_or(QString());
     basePrice_ = QString::number(item.price, 'f', 2);
     foodType = item.foodType;
     isAvailable = item.isAvailable;
@@ -49,6 +49,18 @@ void ItemFormState::selectCategory(const QString& id)
 {
     categoryId_ = id;
     subcategoryId_.reset();
+}
+
+void ItemFormState::setImageAddress(const QString& address)
+{
+    imageAddress_ = address;
+    pickedImage_.clear();
+}
+
+void ItemFormState::removeImage()
+{
+    imageAddress_.clear();
+    pickedImage_.clear();
 }
 
 void ItemFormState::setBasePrice(const QString& text)
@@ -183,7 +195,7 @@ ItemDraft ItemFormState::draft() const
     draft.subcategoryId = subcategoryId_;
     draft.name = name.trimmed();
     draft.description = catalogue_widgets::emptyToNull(description);
-    draft.imageUrl = catalogue_widgets::emptyToNull(imageUrl);
+    draft.imageUrl = catalogue_widgets::emptyToNull(imageAddress_);
     draft.price = double(positivePaise(basePrice_).value_or(0)) / 100;
     draft.portions = portions_.catalogPortions();
     draft.foodType = foodType;

@@ -31,6 +31,7 @@ public:
     // category selected from the start.
     ItemFormState(std::optional<QString> itemId, std::optional<QString> categoryId);
 
+    const std::optional<QString>& itemId() const { return itemId_; }
     bool isEditing() const { return itemId_.has_value(); }
     bool isFilled() const { return filled_; }
 
@@ -48,9 +49,19 @@ public:
 
     QString name;
     QString description;
-    QString imageUrl;
     FoodType foodType = FoodType::veg;
     bool isAvailable = true;
+
+    // The item's picture: the web address the service keeps and, once a
+    // picture was picked on this device, the path of its copy there. Only the
+    // address is saved: a picked picture keeps the address it replaced.
+    const QString& imageAddress() const { return imageAddress_; }
+    const QString& pickedImage() const { return pickedImage_; }
+    bool hasImage() const { return !imageAddress_.trimmed().isEmpty() || !pickedImage_.isEmpty(); }
+    // A typed address; forgets a picked picture.
+    void setImageAddress(const QString& address);
+    void setPickedImage(const QString& copyPath) { pickedImage_ = copyPath; }
+    void removeImage();
 
     const QString& basePrice() const { return basePrice_; }
     void setBasePrice(const QString& text);
@@ -85,6 +96,8 @@ private:
     std::optional<QString> itemId_;
     std::optional<QString> categoryId_;
     std::optional<QString> subcategoryId_;
+    QString imageAddress_;
+    QString pickedImage_;
     QString basePrice_;
     QStringList ingredients_;
     PortionDrafts portions_;

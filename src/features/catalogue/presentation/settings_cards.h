@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/theme/app_icons.h"
+#include "core/state/async_value.h"
+#include "features/catalogue/data/catalogue_settings_models.h"
+
+#include <QList>
+#include <QStackedWidget>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace dovrenta {
+
+class ChoiceTile;
+
+// One card of the routing and kitchen lists: the tile and its edit button.
+struct SettingsCard {
+    ChoiceTile* tile = nullptr;
+    QToolButton* edit = nullptr;
+};
+
+// Appends a card to `rows`: the tile, then `badge` when given, then the edit
+// button with `editTooltip` (its accessible name the title when there is no
+// tooltip). A tile that only shows takes neither focus nor clicks.
+SettingsCard addSettingsCard(QVBoxLayout* rows, AppIcon icon, const QString& title, const QString& subtitle,
+    const QString& editTooltip, bool selectable, QWidget* badge = nullptr);
+// Removes and deletes every card of `rows`.
+void clearSettingsCards(QVBoxLayout* rows, QList<SettingsCard>& cards);
+
+// The kitchens and categories as a tab shows them: a spinner while the first
+// answer loads, the failure's text centred (no retry), else the content.
+class SettingsDataStack : public QStackedWidget {
+    Q_OBJECT
+
+public:
+    explicit SettingsDataStack(QWidget* content, QWidget* parent = nullptr);
+
+    // The data to show, kept from the last answer during a fetch again; none
+    // while loading the first time or after a failure.
+    const CatalogueSettingsData* follow(const AsyncValue<CatalogueSettingsData>& settings);
+
+    QLabel* messageLabel() const { return message_; }
+
+private:
+    QWidget* loading_;
+    QLabel* message_;
+    QWidget* content_;
+    std::optional<CatalogueSettingsData> data_;
+};
+
+} // namespace dovrenta
