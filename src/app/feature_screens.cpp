@@ -8,6 +8,7 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/payments/presentation/bill_detail_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -49,6 +50,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::deliveryCatalogueCategoryItems, withEntry<CatalogueCategoryItemsScreen>() },
         { RouteNames::catalogueCategoryCreate, withEntry<CatalogueCategoryFormScreen>() },
         { RouteNames::catalogueCategoryEdit, withEntry<CatalogueCategoryFormScreen>() },
+        { RouteNames::posBillDetails, withEntry<BillDetailScreen>() },
     };
     return table;
 }
