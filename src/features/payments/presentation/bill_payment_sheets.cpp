@@ -107,13 +107,7 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     column->addWidget(codeCard_, 0, Qt::AlignHCenter);
 
     column->addWidget(error_);
-    connect(submit_, &QPushButton::clicked, this, [this, answer = std::move(answer)] {
-        const std::optional<BillPaymentResult> result = form_.submit();
-        payment_sheet::showError(error_, texts_, form_.errorKey());
-        if (result) {
-            answer(*result);
-        }
-    });
+    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
     column->addWidget(submit_);
     column->addStretch(1);
 }
@@ -158,13 +152,7 @@ PaymentEditSheet::PaymentEditSheet(const AppTranslations& texts, const PosBillPa
     column->addWidget(payment_sheet::labelled(texts.t("field.amount", "Amount"), amount_));
     column->addWidget(payment_sheet::labelled(texts.t("field.comments", "Comments"), notes_));
     column->addWidget(error_);
-    connect(submit_, &QPushButton::clicked, this, [this, answer = std::move(answer)] {
-        const std::optional<PosPaymentRequest> change = form_.submit();
-        payment_sheet::showError(error_, texts_, form_.errorKey());
-        if (change) {
-            answer(*change);
-        }
-    });
+    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
     column->addWidget(submit_);
     column->addStretch(1);
 }

@@ -163,13 +163,7 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
     });
 
     column->addWidget(error_);
-    connect(submit_, &QPushButton::clicked, this, [this, answer = std::move(answer)] {
-        const std::optional<PaymentCollectionResult> result = form_.submit();
-        payment_sheet::showError(error_, texts_, form_.errorKey());
-        if (result) {
-            answer(*result);
-        }
-    });
+    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
     column->addWidget(submit_);
     column->addStretch(1);
     showPhoto();

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_translations.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -38,6 +39,23 @@ SegmentedChoice* paymentTypeChoice(const AppTranslations& texts);
 QLabel* errorLine();
 // Shows the text of the error `key` (none hides the line).
 void showError(QLabel* line, const AppTranslations& texts, const std::optional<QString>& key);
+
+// Submits `form` on each click of `button`: shows the form's error, if any,
+// else hands its result to `answer`. The button, the line, the texts and the
+// form belong to one sheet.
+template <typename Form, typename Answer>
+void submitOnClick(
+    QAbstractButton* button, QLabel* line, const AppTranslations& texts, Form& form, Answer answer)
+{
+    QObject::connect(
+        button, &QAbstractButton::clicked, button, [line, &texts, &form, answer = std::move(answer)] {
+            const auto result = form.submit();
+            showError(line, texts, form.errorKey());
+            if (result) {
+                answer(*result);
+            }
+        });
+}
 
 // The column a sheet's content sits in.
 QVBoxLayout* sheetColumn(QWidget* sheet);
