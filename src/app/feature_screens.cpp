@@ -9,6 +9,7 @@
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/payments/presentation/bill_detail_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -52,6 +53,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::catalogueCategoryEdit, withEntry<CatalogueCategoryFormScreen>() },
         { RouteNames::catalogueItemCreate, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::catalogueItemEdit, withEntry<CatalogueItemFormScreen>() },
+        { RouteNames::posBillDetails, withEntry<BillDetailScreen>() },
     };
     return table;
 }

@@ -33,6 +33,8 @@ const char* fileName(AppIcon icon)
         return "check";
     case AppIcon::checklist:
         return "checklist";
+    case AppIcon::creditCard:
+        return "credit_card";
     case AppIcon::chevronLeft:
         return "chevron_left";
     case AppIcon::chevronRight:
@@ -97,6 +99,8 @@ const char* fileName(AppIcon icon)
         return "open_in_full";
     case AppIcon::openInNew:
         return "open_in_new";
+    case AppIcon::payments:
+        return "payments";
     case AppIcon::people:
         return "people";
     case AppIcon::person:
@@ -107,6 +111,8 @@ const char* fileName(AppIcon icon)
         return "point_of_sale";
     case AppIcon::print:
         return "print";
+    case AppIcon::qrCode:
+        return "qr_code";
     case AppIcon::receiptLong:
         return "receipt_long";
     case AppIcon::refresh:
@@ -119,6 +125,8 @@ const char* fileName(AppIcon icon)
         return "save";
     case AppIcon::search:
         return "search";
+    case AppIcon::send:
+        return "send";
     case AppIcon::searchOff:
         return "search_off";
     case AppIcon::settings:

@@ -96,6 +96,8 @@ QDialog* newQuestionDialog(QWidget* parent, const QuestionDialog& question)
     QPushButton* reject = dialogButton(question.rejectLabel, question.rejectName, ButtonStyle::text);
     QPushButton* accept = dialogButton(question.acceptLabel, question.acceptName, ButtonStyle::filled);
     accept->setDefault(true);
+    // A notice has nothing to reject: its one button closes it.
+    reject->setVisible(!question.rejectLabel.isEmpty());
     actions->addWidget(reject);
     actions->addWidget(accept);
     layout->addLayout(actions);

@@ -23,7 +23,8 @@ QLabel* dialogMessage(const QString& text);
 QPushButton* dialogButton(const QString& text, const char* objectName, ButtonStyle style);
 
 // A question: its title and message, a text button that rejects and a filled
-// default button that accepts, right-aligned under them.
+// default button that accepts, right-aligned under them. Without a reject
+// label it is a notice with the accept button alone.
 struct QuestionDialog {
     const char* objectName;
     QString title;

@@ -51,7 +51,8 @@ public:
     virtual ~Dialogs() = default;
 
     // A question with a button that answers no and one that answers yes;
-    // closing it any other way answers no.
+    // closing it any other way answers no. Without a cancel label it is a
+    // notice whose one button closes it.
     virtual QCoro::Task<bool> confirm(QPointer<QWidget> context, ConfirmationTexts texts) = 0;
 
     // A bottom sheet over the context's window whose content build(answer)

@@ -44,7 +44,8 @@ public:
     QCoro::Task<std::optional<QString>> pickFile(QPointer<QWidget>, FileRequest request) override
     {
         fileRequests.append(std::move(request));
-        co_return pickedFile;
+        std::optional<QString> picked = pickedFile; // co_return moves what it is given
+        co_return picked;
     }
 
     QCoro::Task<bool> print(QPointer<QWidget>, std::shared_ptr<QPrinter>) override

@@ -41,15 +41,14 @@ std::optional<PaymentCollectionResult> PaymentCollectionForm::submit()
         comment.isEmpty() ? std::nullopt : std::optional(comment), proofPhotoPath_ };
 }
 
-QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result)
+QList<PosPaymentRequest> accountPayments(
+    const QString& type, qint64 storePaise, qint64 personalPaise, const std::optional<QString>& comment)
 {
-    const QString type
-        = result.mode == PaymentCollectionMode::upi ? QStringLiteral("upi") : QStringLiteral("cash");
-    const QString suffix = result.comment ? u" - " + *result.comment : QString();
+    const QString suffix = comment ? u" - " + *comment : QString();
     QList<PosPaymentRequest> payments;
     const std::pair<qint64, QString> accounts[] = {
-        { result.storePaise, QStringLiteral("Store account") },
-        { result.personalPaise, QStringLiteral("Personal account") },
+        { storePaise, QStringLiteral("Store account") },
+        { personalPaise, QStringLiteral("Personal account") },
     };
     for (const auto& [paise, note] : accounts) {
         if (paise > 0) {
@@ -57,6 +56,12 @@ QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result)
         }
     }
     return payments;
+}
+
+QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result)
+{
+    return accountPayments(
+        paymentCollectionModeWireValue(result.mode), result.storePaise, result.personalPaise, result.comment);
 }
 
 } // namespace dovrenta

@@ -66,8 +66,13 @@ private:
     std::optional<QString> errorKey_;
 };
 
-// The bill payments a collection makes: one per account that received money,
-// noted "Store account" or "Personal account" and the comment after " - ".
+// The bill payments of one collection: one of `type` per account that
+// received money, the store's first, noted "Store account" or "Personal
+// account" and the comment after " - ".
+QList<PosPaymentRequest> accountPayments(
+    const QString& type, qint64 storePaise, qint64 personalPaise, const std::optional<QString>& comment);
+
+// The bill payments a collection makes, "upi" or "cash" by its mode.
 QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result);
 
 } // namespace dovrenta

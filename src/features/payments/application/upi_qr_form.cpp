@@ -15,6 +15,19 @@ QString trimmed(const std::optional<QString>& text)
 
 } // namespace
 
+bool storeUpiConfigured(const PaymentSettings& settings)
+{
+    return !trimmed(settings.storeUpiId).isEmpty() && !trimmed(settings.storeUpiPayeeName).isEmpty();
+}
+
+UpiAccount upiAccount(const PaymentSettings& settings, bool preferStore)
+{
+    if (preferStore && storeUpiConfigured(settings)) {
+        return { trimmed(settings.storeUpiId), trimmed(settings.storeUpiPayeeName) };
+    }
+    return { trimmed(settings.personalUpiId), trimmed(settings.personalUpiPayeeName) };
+}
+
 UpiQrForm::UpiQrForm(PaymentSettings settings, QString note, qint64 startPaise)
     : settings_(std::move(settings))
     , note_(std::move(note))
@@ -23,15 +36,12 @@ UpiQrForm::UpiQrForm(PaymentSettings settings, QString note, qint64 startPaise)
 
 bool UpiQrForm::storeConfigured() const
 {
-    return !trimmed(settings_.storeUpiId).isEmpty() && !trimmed(settings_.storeUpiPayeeName).isEmpty();
+    return storeUpiConfigured(settings_);
 }
 
 UpiAccount UpiQrForm::account() const
 {
-    if (usingStore()) {
-        return { trimmed(settings_.storeUpiId), trimmed(settings_.storeUpiPayeeName) };
-    }
-    return { trimmed(settings_.personalUpiId), trimmed(settings_.personalUpiPayeeName) };
+    return upiAccount(settings_, useStore_);
 }
 
 std::optional<QString> UpiQrForm::link() const
@@ -48,6 +58,11 @@ UpiQrForm billQrForm(const PosBill& bill, PaymentSettings settings)
 {
     const double start = bill.balanceDue > 0 ? bill.balanceDue : bill.grandTotal;
     return UpiQrForm(std::move(settings), u"Bill " + bill.billNumber, toPaise(start));
+}
+
+UpiQrForm orderQrForm(const DeliveryOrder& order, PaymentSettings settings)
+{
+    return UpiQrForm(std::move(settings), u"Order " + order.orderNumber, toPaise(order.orderAmount));
 }
 
 } // namespace dovrenta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/orders/data/delivery_order.h"
 #include "features/payments/data/payment_settings.h"
 #include "features/pos/data/pos_bill_records.h"
 
@@ -14,6 +15,13 @@ struct UpiAccount {
     QString upiId;
     QString payeeName;
 };
+
+// Both fields of the store's account are filled in.
+bool storeUpiConfigured(const PaymentSettings& settings);
+
+// The store's account when it is configured and preferred, else the personal
+// one: an address and a payee name always of one and the same account.
+UpiAccount upiAccount(const PaymentSettings& settings, bool preferStore = true);
 
 // What a UPI QR sheet holds: the account chosen (the store's or the signed-in
 // user's own) and the amount as typed. The link always pairs the address and
@@ -46,5 +54,9 @@ private:
 // The QR form of a bill: the note "Bill " and its number, the amount starting
 // at the balance due, or at the grand total when nothing is due.
 UpiQrForm billQrForm(const PosBill& bill, PaymentSettings settings);
+
+// The QR form of an order: the note "Order " and its number, the amount
+// starting at the order amount.
+UpiQrForm orderQrForm(const DeliveryOrder& order, PaymentSettings settings);
 
 } // namespace dovrenta

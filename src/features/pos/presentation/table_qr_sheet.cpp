@@ -30,6 +30,12 @@ QrCodeView::QrCodeView(QString text, int side, QWidget* parent)
     setFixedSize(side, side);
 }
 
+void QrCodeView::setText(const QString& text)
+{
+    text_ = text;
+    update();
+}
+
 void QrCodeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -16,6 +16,8 @@ class QrCodeView : public QWidget {
 public:
     explicit QrCodeView(QString text, int side, QWidget* parent = nullptr);
     QSize sizeHint() const override { return { side_, side_ }; }
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,44 @@
+#include "features/payments/application/bill_detail_rules.h"
+
+#include <QStringList>
+
+namespace dovrenta {
+
+QString wireValueLabel(const QString& value)
+{
+    QStringList words = value.split(u'_', Qt::SkipEmptyParts);
+    for (QString& word : words) {
+        word[0] = word[0].toUpper();
+    }
+    return words.join(u' ');
+}
+
+QString paymentTypeLabel(const QString& paymentType)
+{
+    return wireValueLabel(paymentType.isEmpty() ? QStringLiteral("cash") : paymentType);
+}
+
+QString orderTypeLabel(const QString& orderType)
+{
+    // "takeaway" and "delivery" read well as they are.
+    return orderType == u"eat_in" ? QStringLiteral("Dine-in") : wireValueLabel(orderType);
+}
+
+QString billSourceRoute(const std::optional<QString>& from)
+{
+    static const QStringList sources { QStringLiteral("pos"), QStringLiteral("adminOrderDetails"),
+        QStringLiteral("adminAllOrders"), QStringLiteral("adminOrders"), QStringLiteral("tables") };
+    return from && sources.contains(*from) ? *from : QStringLiteral("pos");
+}
+
+QString billBackRoute(const QString& sourceRoute)
+{
+    if (sourceRoute == u"adminOrderDetails") {
+        return QStringLiteral("adminAllOrders");
+    }
+    static const QStringList own { QStringLiteral("adminOrders"), QStringLiteral("adminAllOrders"),
+        QStringLiteral("tables") };
+    return own.contains(sourceRoute) ? sourceRoute : QStringLiteral("pos");
+}
+
+} // namespace dovrenta

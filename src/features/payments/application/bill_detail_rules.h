@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace dovrenta {
+
+// A wire value as a label: the parts between "_" each with a capital first
+// letter, joined by spaces ("needs_cleaning" is "Needs Cleaning").
+QString wireValueLabel(const QString& value);
+
+// A payment's type as a label; a payment without a type is cash.
+QString paymentTypeLabel(const QString& paymentType);
+
+// "Dine-in", "Takeaway" or "Delivery"; any other type as its wire value label.
+QString orderTypeLabel(const QString& orderType);
+
+// The route a bill's screen was opened from, as its `from` query names it:
+// one of the screens that open it, else "pos".
+QString billSourceRoute(const std::optional<QString>& from);
+
+// Where Back goes from a bill's screen when nothing can be popped.
+QString billBackRoute(const QString& sourceRoute);
+
+} // namespace dovrenta

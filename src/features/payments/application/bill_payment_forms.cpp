@@ -1,0 +1,87 @@
+#include "features/payments/application/bill_payment_forms.h"
+
+#include "features/payments/application/payment_amount.h"
+#include "features/payments/application/payment_collection_form.h"
+#include "features/payments/application/upi_qr_form.h"
+
+#include "core/utils/money_format.h"
+
+namespace dovrenta {
+
+namespace {
+
+std::optional<QString> trimmedOrNone(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+const QString amountMissing = QStringLiteral("bill.payment.error.amount");
+
+} // namespace
+
+QString normalizedPaymentType(const QString& type)
+{
+    if (type == u"online") {
+        return QStringLiteral("upi");
+    }
+    if (type == u"credit") {
+        return QStringLiteral("card");
+    }
+    return type;
+}
+
+QList<PosPaymentRequest> billPayments(const BillPaymentResult& result)
+{
+    return accountPayments(result.paymentType, result.storePaise, result.personalPaise, result.comment);
+}
+
+BillPaymentForm::BillPaymentForm(PosBill bill, PaymentSettings settings)
+    : bill_(std::move(bill))
+    , settings_(std::move(settings))
+    , storeText_(paiseText(std::max<qint64>(0, toPaise(bill_.balanceDue))))
+{ }
+
+std::optional<BillPaymentResult> BillPaymentForm::submit()
+{
+    const qint64 store = paiseOrZero(storeText_);
+    const qint64 personal = paiseOrZero(personalText_);
+    errorKey_.reset();
+    if (store + personal <= 0) {
+        errorKey_ = amountMissing;
+        return std::nullopt;
+    }
+    return BillPaymentResult { type_, store, personal, trimmedOrNone(comment_) };
+}
+
+std::optional<QString> BillPaymentForm::qrLink()
+{
+    const UpiAccount payee = upiAccount(settings_);
+    errorKey_.reset();
+    if (payee.upiId.isEmpty() || payee.payeeName.isEmpty()) {
+        errorKey_ = QStringLiteral("payment.upi_not_configured");
+        return std::nullopt;
+    }
+    const qint64 store = paiseOrZero(storeText_);
+    const qint64 paise = store > 0 ? store : std::max<qint64>(0, toPaise(bill_.balanceDue));
+    return buildUpiUri(u"Bill " + bill_.billNumber, payee.payeeName, payee.upiId, paiseToRupees(paise));
+}
+
+PaymentEditForm::PaymentEditForm(const PosBillPayment& payment)
+    : type_(normalizedPaymentType(payment.paymentType))
+    , amountText_(paiseText(std::max<qint64>(0, toPaise(payment.amount))))
+    , notes_(payment.notes.value_or(QString()))
+{ }
+
+std::optional<PosPaymentRequest> PaymentEditForm::submit()
+{
+    const qint64 paise = paiseOrZero(amountText_);
+    errorKey_.reset();
+    if (paise <= 0) {
+        errorKey_ = amountMissing;
+        return std::nullopt;
+    }
+    return PosPaymentRequest { type_, paiseToRupees(paise), trimmedOrNone(notes_) };
+}
+
+} // namespace dovrenta

@@ -1,0 +1,249 @@
+#include "features/payments/presentation/bill_detail_cards.h"
+
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/utils/money_format.h"
+#include "features/payments/application/bill_detail_rules.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/surface_card.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dovrenta::bill_cards {
+
+namespace {
+
+QLabel* text(const QString& shown, TextStyle style, TextTone tone = TextTone::normal)
+{
+    auto* label = new QLabel(shown);
+    label->setWordWrap(true);
+    setTextStyle(label, style, tone);
+    return label;
+}
+
+QToolButton* iconButton(AppIcon icon, QColor ThemeColors::*colour, const QString& tip, const char* objectName,
+    const std::function<void()>& onClick)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(AppIcons::icon(icon, colour));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, button, onClick);
+    return button;
+}
+
+QPushButton* actionButton(const QString& label, AppIcon icon, ButtonStyle style, const char* objectName,
+    const std::function<void()>& onClick)
+{
+    auto* button = new QPushButton(label);
+    button->setObjectName(QString::fromLatin1(objectName));
+    setButtonStyle(button, style);
+    button->setIcon(
+        AppIcons::icon(icon, style == ButtonStyle::filled ? &ThemeColors::onPrimary : &ThemeColors::primary));
+    QObject::connect(button, &QPushButton::clicked, button, onClick);
+    return button;
+}
+
+AppIcon paymentIcon(const QString& type)
+{
+    if (type == u"upi" || type == u"online") {
+        return AppIcon::qrCode;
+    }
+    return type == u"card" ? AppIcon::creditCard : AppIcon::payments;
+}
+
+QWidget* figure(const QString& label, double amount, const char* objectName)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setFixedWidth(120);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(text(label, TextStyle::bodySmall, TextTone::variant));
+    auto* value = text(formatMoney(amount), TextStyle::titleMedium);
+    value->setObjectName(QStringLiteral("figureValue"));
+    column->addWidget(value);
+    return box;
+}
+
+QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment, bool changePayments,
+    const BillCardHandlers& handlers)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("paymentRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(12);
+    auto* icon = new QLabel;
+    icon->setPixmap(AppIcons::icon(paymentIcon(payment.paymentType), &ThemeColors::primary).pixmap(24, 24));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(text(paymentTypeLabel(payment.paymentType), TextStyle::titleSmall));
+    if (payment.notes && !payment.notes->isEmpty()) {
+        words->addWidget(text(*payment.notes, TextStyle::bodySmall, TextTone::variant));
+    }
+    layout->addLayout(words, 1);
+    auto* amount = text(formatMoney(payment.amount), TextStyle::titleSmall);
+    amount->setWordWrap(false);
+    layout->addWidget(amount, 0, Qt::AlignTop);
+    if (changePayments) {
+        layout->addWidget(
+            iconButton(AppIcon::edit, &ThemeColors::primary, texts.t("bill.payment.edit", "Edit payment"),
+                "editPayment", [handlers, payment] { handlers.editPayment(payment); }));
+        layout->addWidget(
+            iconButton(AppIcon::trash, &ThemeColors::error, texts.t("bill.payment.delete", "Delete payment"),
+                "deletePayment", [handlers, payment] { handlers.deletePayment(payment); }));
+    }
+    return row;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+} // namespace
+
+QWidget* summary(const AppTranslations& texts, const PosBill& bill)
+{
+    auto* card = new SurfaceCard;
+    card->setObjectName(QStringLiteral("billSummaryCard"));
+    QVBoxLayout* column = card->contentLayout();
+    column->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    auto* number = text(bill.billNumber, TextStyle::headlineSmall);
+    number->setObjectName(QStringLiteral("billNumber"));
+    auto* status = new QLabel(wireValueLabel(bill.status));
+    status->setObjectName(QStringLiteral("billStatusChip"));
+    setTextStyle(
+        status, TextStyle::labelLarge, bill.status == u"discarded" ? TextTone::error : TextTone::primary);
+    status->setStyleSheet(QStringLiteral(
+        "#billStatusChip { border: 1px solid palette(mid); border-radius: 12px; padding: 2px 12px; }"));
+    heading->addWidget(number);
+    heading->addWidget(status, 0, Qt::AlignVCenter);
+    heading->addStretch(1);
+    column->addLayout(heading);
+    if (bill.order) {
+        column->addWidget(text(bill.order->orderNumber + u" - " + orderTypeLabel(bill.order->orderType),
+            TextStyle::bodyMedium, TextTone::variant));
+    }
+    auto* figures = new QWidget;
+    auto* flow = new FlowLayout(figures, 16);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(figure(texts.t("pos.subtotal", "Subtotal"), bill.subtotal, "subtotalFigure"));
+    flow->addWidget(figure(texts.t("pos.stats.tax", "Tax"), bill.taxTotal, "taxFigure"));
+    flow->addWidget(figure(texts.t("bill.total", "Total"), bill.grandTotal, "totalFigure"));
+    flow->addWidget(figure(texts.t("bill.paid", "Paid"), bill.paidTotal, "paidFigure"));
+    flow->addWidget(figure(texts.t("bill.balance", "Balance"), bill.balanceDue, "balanceFigure"));
+    column->addWidget(figures);
+    return card;
+}
+
+QWidget* invoice(
+    const AppTranslations& texts, const PosBill& bill, bool canShare, const BillCardHandlers& handlers)
+{
+    auto* card = new SurfaceCard;
+    card->setObjectName(QStringLiteral("billInvoiceCard"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(text(texts.t("bill.public_invoice", "Public invoice"), TextStyle::titleSmall));
+    auto* address = new ElidedLabel(bill.publicUrl.value_or(QString()));
+    address->setObjectName(QStringLiteral("invoiceAddress"));
+    setTextStyle(address, TextStyle::bodySmall, TextTone::variant);
+    words->addWidget(address);
+    row->addLayout(words, 1);
+    row->addWidget(iconButton(AppIcon::openInNew, &ThemeColors::primary, texts.t("common.view", "View"),
+        "viewInvoice", handlers.viewInvoice));
+    row->addWidget(iconButton(AppIcon::print, &ThemeColors::primary,
+        texts.t("pos.print.invoice", "Print invoice"), "printInvoice", handlers.printInvoice));
+    auto* share = iconButton(AppIcon::send, &ThemeColors::primary, texts.t("common.whatsapp", "WhatsApp"),
+        "shareInvoice", handlers.shareInvoice);
+    share->setEnabled(canShare);
+    row->addWidget(share);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+QWidget* paymentHistory(
+    const AppTranslations& texts, const PosBill& bill, bool changePayments, const BillCardHandlers& handlers)
+{
+    auto* card = new SurfaceCard;
+    card->setObjectName(QStringLiteral("paymentHistoryCard"));
+    QVBoxLayout* column = card->contentLayout();
+    column->setSpacing(6);
+    column->addWidget(text(texts.t("bill.payment_history", "Payment history"), TextStyle::titleMedium));
+    if (bill.payments.isEmpty()) {
+        column->addWidget(text(texts.t("bill.payments.empty", "No payments collected yet."),
+            TextStyle::bodyMedium, TextTone::variant));
+    }
+    for (qsizetype i = 0; i < bill.payments.size(); ++i) {
+        if (i > 0) {
+            column->addWidget(divider());
+        }
+        column->addWidget(paymentRow(texts, bill.payments[i], changePayments, handlers));
+    }
+    column->addStretch(1);
+    return card;
+}
+
+QWidget* actions(
+    const AppTranslations& texts, const BillActions& actions, bool compact, const BillCardHandlers& handlers)
+{
+    auto* card = new SurfaceCard;
+    card->setObjectName(QStringLiteral("billActionsCard"));
+    QList<QPushButton*> buttons;
+    auto* add = actionButton(texts.t("bill.payment.add", "Add payment"), AppIcon::payments,
+        ButtonStyle::filled, "addPayment", handlers.addPayment);
+    add->setEnabled(actions.addPaymentEnabled);
+    buttons.append(add);
+    if (actions.editInPosShown) {
+        buttons.append(actionButton(texts.t("pos.edit_order", "Edit in POS"), AppIcon::edit,
+            ButtonStyle::outlined, "editInPos", handlers.editInPos));
+    }
+    buttons.append(actionButton(texts.t("pos.print.receipt", "Print receipt"), AppIcon::print,
+        ButtonStyle::outlined, "printReceipt", handlers.printReceipt));
+    if (actions.markTableFreeShown) {
+        auto* free = actionButton(texts.t("tables.mark_free", "Mark table free"), AppIcon::calendar,
+            ButtonStyle::tonal, "markTableFree", handlers.markTableFree);
+        free->setEnabled(actions.markTableFreeEnabled);
+        buttons.append(free);
+    }
+    if (actions.discardShown) {
+        auto* discard = actionButton(texts.t("pos.bill.discard", "Discard bill"), AppIcon::trash,
+            ButtonStyle::outlined, "discardBill", handlers.discard);
+        discard->setIcon(AppIcons::icon(AppIcon::trash, &ThemeColors::error));
+        discard->setEnabled(actions.discardEnabled);
+        buttons.append(discard);
+    }
+    buttons.append(actionButton(texts.t("pos.new_order", "New POS order"), AppIcon::add,
+        ButtonStyle::outlined, "newPosOrder", handlers.newOrder));
+
+    auto* holder = new QWidget;
+    QLayout* layout = compact ? static_cast<QLayout*>(new QVBoxLayout(holder)) : new FlowLayout(holder, 10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (QPushButton* button : buttons) {
+        layout->addWidget(button);
+    }
+    card->contentLayout()->addWidget(holder);
+    return card;
+}
+
+} // namespace dovrenta::bill_cards

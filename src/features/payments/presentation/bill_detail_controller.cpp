@@ -1,0 +1,182 @@
+#include "features/payments/presentation/bill_detail_controller.h"
+
+#include "core/localization/app_localization_providers.h"
+#include "core/utils/money_format.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/payments/application/bill_detail_rules.h"
+#include "features/payments/data/payment_settings_repository.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/qt_print_backend.h"
+
+namespace dovrenta {
+
+QString billChangeText(const AppTranslations& texts, BillChange change)
+{
+    switch (change) {
+    case BillChange::none:
+        return {};
+    case BillChange::paymentRecorded:
+        return texts.t("bill.payment.recorded", "Payment recorded.");
+    case BillChange::paymentUpdated:
+        return texts.t("bill.payment.updated", "Payment updated.");
+    case BillChange::paymentDeleted:
+        return texts.t("bill.payment.deleted", "Payment deleted.");
+    case BillChange::discarded:
+        return texts.t("pos.bill.discarded", "Bill discarded.");
+    case BillChange::tableFreed:
+        return texts.t("tables.mark_free.success", "Table marked free.");
+    }
+    return {};
+}
+
+BillDetailController::BillDetailController(
+    ProviderContainer& container, QString billId, BillDetailPrompts prompts)
+    : container_(container)
+    , billId_(std::move(billId))
+    , prompts_(std::move(prompts))
+{ }
+
+BillActions BillDetailController::actionsFor(const PosBill& bill) const
+{
+    return BillActions::of(bill, container_.read(authControllerProvider));
+}
+
+void BillDetailController::reload()
+{
+    container_.invalidate(posBillProvider(billId_));
+}
+
+QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
+{
+    ProviderContainer& container = container_;
+    const BillDetailPrompts prompts = prompts_;
+    if (!actionsFor(bill).addPaymentEnabled) {
+        co_return BillChange::none;
+    }
+    auto loading = container.future(paymentSettingsProvider);
+    PaymentSettings settings = co_await std::move(loading);
+    auto collecting = prompts.sheets->collectBillPayment(bill, std::move(settings));
+    const std::optional<BillPaymentResult> result = co_await std::move(collecting);
+    const QList<PosPaymentRequest> payments = result ? billPayments(*result) : QList<PosPaymentRequest>();
+    if (payments.isEmpty()) {
+        co_return BillChange::none;
+    }
+    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    auto settling = repository->settleBillWithPayments(bill, payments);
+    co_await std::move(settling);
+    container.invalidate(posBillProvider(bill.id));
+    co_return BillChange::paymentRecorded;
+}
+
+QCoro::Task<BillChange> BillDetailController::editPayment(PosBill bill, PosBillPayment payment)
+{
+    ProviderContainer& container = container_;
+    const BillDetailPrompts prompts = prompts_;
+    if (!actionsFor(bill).changePayments) {
+        co_return BillChange::none;
+    }
+    auto editing = prompts.sheets->editPayment(payment);
+    const std::optional<PosPaymentRequest> change = co_await std::move(editing);
+    if (!change) {
+        co_return BillChange::none;
+    }
+    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    auto updating = repository->updateBillPayment(payment, *change);
+    co_await std::move(updating);
+    container.invalidate(posBillProvider(bill.id));
+    co_return BillChange::paymentUpdated;
+}
+
+QCoro::Task<BillChange> BillDetailController::deletePayment(PosBill bill, PosBillPayment payment)
+{
+    ProviderContainer& container = container_;
+    const BillDetailPrompts prompts = prompts_;
+    if (!actionsFor(bill).changePayments) {
+        co_return BillChange::none;
+    }
+    const AppTranslations texts = translationsFromContext(container);
+    const QString paymentText = formatMoney(payment.amount) + u' ' + wireValueLabel(payment.paymentType);
+    auto asking = prompts.confirm({ texts.t("bill.payment.delete.title", "Delete payment?"),
+        texts.t("bill.payment.delete.message", "{payment} payment will be removed from this bill.")
+            .replace(QStringLiteral("{payment}"), paymentText),
+        texts.t("common.cancel", "Cancel"), texts.t("common.delete", "Delete") });
+    if (!co_await std::move(asking)) {
+        co_return BillChange::none;
+    }
+    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    auto deleting = repository->deleteBillPayment(payment);
+    co_await std::move(deleting);
+    container.invalidate(posBillProvider(bill.id));
+    co_return BillChange::paymentDeleted;
+}
+
+QCoro::Task<BillChange> BillDetailController::discard(PosBill bill)
+{
+    ProviderContainer& container = container_;
+    const BillDetailPrompts prompts = prompts_;
+    if (!actionsFor(bill).discardEnabled) {
+        co_return BillChange::none;
+    }
+    const AppTranslations texts = translationsFromContext(container);
+    auto asking = prompts.confirm({ texts.t("pos.bill.discard.title", "Discard bill?"),
+        texts.t("pos.bill.discard.message", "{bill} will be discarded.")
+            .replace(QStringLiteral("{bill}"), bill.billNumber),
+        texts.t("common.cancel", "Cancel"), texts.t("common.discard", "Discard") });
+    if (!co_await std::move(asking)) {
+        co_return BillChange::none;
+    }
+    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    auto discarding = repository->discardBill(bill);
+    co_await std::move(discarding);
+    container.invalidate(posBillProvider(bill.id));
+    co_return BillChange::discarded;
+}
+
+QCoro::Task<BillChange> BillDetailController::markTableFree(PosBill bill)
+{
+    ProviderContainer& container = container_;
+    const BillDetailPrompts prompts = prompts_;
+    const QString tableId = bill.order ? bill.order->diningTableId.value_or(QString()) : QString();
+    if (tableId.isEmpty() || !actionsFor(bill).markTableFreeEnabled) {
+        co_return BillChange::none;
+    }
+    const AppTranslations texts = translationsFromContext(container);
+    auto asking = prompts.confirm({ texts.t("tables.mark_free.confirm_title", "Mark table free?"),
+        texts.t("tables.mark_free.confirm_message",
+            "This closes the current table session. Its orders and bills will move to table history."),
+        texts.t("common.cancel", "Cancel"), texts.t("tables.mark_free", "Mark table free") });
+    if (!co_await std::move(asking)) {
+        co_return BillChange::none;
+    }
+    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    auto freeing = repository->updateTableStatus(tableId, QStringLiteral("free"));
+    co_await std::move(freeing);
+    container.invalidate(posBootstrapProvider);
+    container.invalidate(posTableDetailsProvider(tableId));
+    container.invalidate(posBillProvider(bill.id));
+    co_return BillChange::tableFreed;
+}
+
+QCoro::Task<> BillDetailController::print(PosBill bill, PrintArea area)
+{
+    ProviderContainer& container = container_;
+    const BillDetailPrompts prompts = prompts_;
+    std::optional<PrintPreference> preference;
+    if (const std::optional<PrintPreference>* saved
+        = container.read(printPreferenceProvider(area)).valueOrNull()) {
+        preference = *saved;
+    }
+    if (!preference) {
+        auto choosing = prompts.choosePrintSetup(area);
+        std::optional<PrintPreference> chosen = co_await std::move(choosing);
+        preference = std::move(chosen);
+    }
+    if (!preference) {
+        co_return;
+    }
+    // The store's details are not loaded on this screen; the receipt goes without them.
+    auto printing = receiptPrintService(container).printBill(std::move(bill), *preference, std::nullopt);
+    co_await std::move(printing);
+}
+
+} // namespace dovrenta

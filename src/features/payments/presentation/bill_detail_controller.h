@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "core/state/providers.h"
+#include "features/payments/application/bill_actions.h"
+#include "features/payments/application/payment_sheets.h"
+#include "features/pos/data/print_preferences.h"
+#include "shared/widgets/dialogs.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace dovrenta {
+
+// What one action on a bill came to: nothing (dismissed, refused, not
+// allowed) or the change made on the service.
+enum class BillChange { none, paymentRecorded, paymentUpdated, paymentDeleted, discarded, tableFreed };
+
+// The snack bar text of a change; empty for none.
+QString billChangeText(const AppTranslations& texts, BillChange change);
+
+// How the bill's actions ask the user: the payment sheets, a confirmation,
+// and the print setup to use once when the area has none saved.
+struct BillDetailPrompts {
+    std::shared_ptr<PaymentSheets> sheets;
+    std::function<QCoro::Task<bool>(ConfirmationTexts)> confirm;
+    std::function<QCoro::Task<std::optional<PrintPreference>>(PrintArea)> choosePrintSetup;
+};
+
+// The operations of one bill's screen, without widgets: each asks what it
+// needs, checks the signed-in user's right to it, sends it to the service and
+// reloads the bill (posBillProvider). Failures of the service pass to the
+// caller, which the client has already told the user about. An operation
+// copies what it needs before its first wait, so the controller may go while
+// it runs.
+class BillDetailController {
+public:
+    BillDetailController(ProviderContainer& container, QString billId, BillDetailPrompts prompts);
+
+    const QString& billId() const { return billId_; }
+    // What the signed-in user may do with `bill`.
+    BillActions actionsFor(const PosBill& bill) const;
+    // Fetches the bill again.
+    void reload();
+
+    QCoro::Task<BillChange> collectPayment(PosBill bill);
+    QCoro::Task<BillChange> editPayment(PosBill bill, PosBillPayment payment);
+    QCoro::Task<BillChange> deletePayment(PosBill bill, PosBillPayment payment);
+    QCoro::Task<BillChange> discard(PosBill bill);
+    QCoro::Task<BillChange> markTableFree(PosBill bill);
+    // Prints the bill for `area` with its saved print setup, else with one chosen for this print.
+    QCoro::Task<> print(PosBill bill, PrintArea area);
+
+private:
+    ProviderContainer& container_;
+    QString billId_;
+    BillDetailPrompts prompts_;
+};
+
+} // namespace dovrenta

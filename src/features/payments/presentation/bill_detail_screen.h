@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/state/async_value.h"
+#include "features/payments/presentation/bill_detail_controller.h"
+#include "features/pos/data/pos_bill_records.h"
+#include "shared/widgets/app_screen.h"
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace dovrenta {
+
+class AsyncView;
+
+// The screen of one bill ("posBillDetails"): its summary, public invoice,
+// payment history and actions, two columns from 980 px of content width. The
+// operations are the controller's; the screen shows the bill and the snacks.
+class BillDetailScreen : public AppScreen {
+    Q_OBJECT
+
+public:
+    static constexpr int wideWidth = 980;
+
+    BillDetailScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent = nullptr);
+
+    BillDetailController& controller() { return controller_; }
+    AsyncView* view() const { return view_; }
+    // Whether the content is laid out in two columns.
+    bool isWide() const { return wide_; }
+
+protected:
+    void retranslate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showBill(const AsyncValue<PosBill>& bill);
+    void rebuild();
+    void act(QCoro::Task<BillChange> action, const char* what);
+
+    BillDetailController controller_;
+    AsyncView* view_;
+    QWidget* content_;
+    QVBoxLayout* column_;
+    QWidget* cards_ = nullptr;
+    std::optional<PosBill> bill_;
+    bool wide_ = false;
+};
+
+} // namespace dovrenta

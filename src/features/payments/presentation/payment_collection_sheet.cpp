@@ -1,0 +1,209 @@
+#include "features/payments/presentation/payment_collection_sheet.h"
+
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/utils/money_format.h"
+#include "features/payments/application/payment_amount.h"
+#include "features/payments/presentation/payment_sheet_parts.h"
+#include "shared/widgets/choice_tile.h"
+#include "shared/widgets/segmented_choice.h"
+
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int photoHeight = 160;
+
+QPushButton* button(const QString& text, AppIcon icon, ButtonStyle style, const char* objectName)
+{
+    auto* shown = new QPushButton(text);
+    shown->setObjectName(QString::fromLatin1(objectName));
+    setButtonStyle(shown, style);
+    shown->setIcon(
+        AppIcons::icon(icon, style == ButtonStyle::filled ? &ThemeColors::onPrimary : &ThemeColors::primary));
+    return shown;
+}
+
+} // namespace
+
+PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qint64 orderPaise,
+    PaymentCollectionSheetActions actions, std::function<void(PaymentCollectionResult)> answer,
+    QWidget* parent)
+    : QWidget(parent)
+    , texts_(texts)
+    , form_(orderPaise)
+    , actions_(std::move(actions))
+    , mode_(new SegmentedChoice)
+    , store_(payment_sheet::amountField(QStringLiteral("storeAmount"), false))
+    , personal_(payment_sheet::amountField(QStringLiteral("personalAmount"), false))
+    , showQr_(button(texts.t("payment.show_qr", "Show QR"), AppIcon::qrCode, ButtonStyle::outlined, "showQr"))
+    , excessBox_(new QWidget)
+    , excess_(new QLabel)
+    , changeReturned_(
+          new ChoiceTile(AppIcon::payments, texts.t("payment.change_returned", "Change returned"), QString()))
+    , tip_(new ChoiceTile(
+          AppIcon::wallet, texts.t("payment.customer_accepted_tip", "Customer accepted as tip"), QString()))
+    , comment_(new QPlainTextEdit)
+    , photoToggle_(new QPushButton(texts.t("payment.proof_photo", "Proof photo")))
+    , photoBox_(new QWidget)
+    , photo_(new QLabel)
+    , capture_(button(QString(), AppIcon::image, ButtonStyle::outlined, "capturePhoto"))
+    , removePhoto_(button(QString(), AppIcon::trash, ButtonStyle::text, "removePhoto"))
+    , error_(payment_sheet::errorLine())
+    , submit_(button(texts.t("payment.mark_delivered", "Mark Delivered"), AppIcon::check, ButtonStyle::filled,
+          "markDelivered"))
+{
+    setObjectName(QStringLiteral("paymentCollectionSheet"));
+    QVBoxLayout* column = payment_sheet::sheetColumn(this);
+    column->addWidget(payment_sheet::header(
+        texts, texts.t("payment.mark_delivered", "Mark Delivered"), actions_.close, actions_.help));
+    auto* total
+        = new QLabel(texts.t("payment.order_total", "Order total: {amount}")
+                         .replace(QStringLiteral("{amount}"), formatMoney(paiseToRupees(orderPaise))));
+    setTextStyle(total, TextStyle::titleSmall);
+    column->addWidget(total);
+
+    mode_->setObjectName(QStringLiteral("collectionMode"));
+    mode_->addChoice(QStringLiteral("upi"), AppIcons::icon(AppIcon::qrCode, &ThemeColors::onSurface))
+        ->setText(texts.t("payment.upi", "UPI"));
+    mode_->addChoice(QStringLiteral("cash"), AppIcons::icon(AppIcon::payments, &ThemeColors::onSurface))
+        ->setText(texts.t("payment.cash", "Cash"));
+    mode_->setValue(QStringLiteral("upi"));
+    connect(mode_, &SegmentedChoice::valueChanged, this, [this](const QString& value) {
+        form_.setMode(value == u"cash" ? PaymentCollectionMode::cash : PaymentCollectionMode::upi);
+        refresh();
+    });
+    column->addWidget(mode_);
+
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(12);
+    amounts->addWidget(payment_sheet::labelled(texts.t("payment.store_account", "Store Account"), store_));
+    amounts->addWidget(
+        payment_sheet::labelled(texts.t("payment.personal_account", "Personal Account"), personal_));
+    column->addLayout(amounts);
+    store_->setText(form_.storeText());
+    personal_->setText(form_.personalText());
+    connect(store_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.setStoreText(text);
+        refresh();
+    });
+    connect(personal_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.setPersonalText(text);
+        refresh();
+    });
+    connect(showQr_, &QPushButton::clicked, this, [this] { actions_.showQr(); });
+    column->addWidget(showQr_);
+
+    auto* excessColumn = new QVBoxLayout(excessBox_);
+    excessColumn->setContentsMargins(0, 0, 0, 0);
+    setTextStyle(excess_, TextStyle::titleSmall);
+    excess_->setObjectName(QStringLiteral("excessAmount"));
+    changeReturned_->setObjectName(QStringLiteral("changeReturned"));
+    tip_->setObjectName(QStringLiteral("acceptedAsTip"));
+    excessColumn->addWidget(excess_);
+    excessColumn->addWidget(changeReturned_);
+    excessColumn->addWidget(tip_);
+    for (const auto& [box, resolution] : { std::pair { changeReturned_, ExcessResolution::changeReturned },
+             std::pair { tip_, ExcessResolution::tip } }) {
+        connect(box, &QAbstractButton::clicked, this, [this, resolution] {
+            form_.setResolutionTicked(resolution, form_.excessResolution() != resolution);
+            refresh();
+        });
+    }
+    column->addWidget(excessBox_);
+
+    comment_->setObjectName(QStringLiteral("collectionComment"));
+    comment_->setTabChangesFocus(true);
+    comment_->setMaximumHeight(3 * comment_->fontMetrics().lineSpacing() + 16);
+    connect(
+        comment_, &QPlainTextEdit::textChanged, this, [this] { form_.setComment(comment_->toPlainText()); });
+    column->addWidget(payment_sheet::labelled(texts.t("field.comment", "Comment"), comment_));
+
+    photoToggle_->setObjectName(QStringLiteral("proofPhotoSection"));
+    photoToggle_->setCheckable(true);
+    setButtonStyle(photoToggle_, ButtonStyle::text);
+    auto* subtitle = new QLabel(texts.t("payment.proof_photo.subtitle", "Optional delivery proof"));
+    setTextStyle(subtitle, TextStyle::bodySmall, TextTone::variant);
+    column->addWidget(photoToggle_, 0, Qt::AlignLeft);
+    column->addWidget(subtitle);
+    auto* photoColumn = new QVBoxLayout(photoBox_);
+    photoColumn->setContentsMargins(0, 0, 0, 0);
+    photo_->setObjectName(QStringLiteral("proofPhoto"));
+    photo_->setFixedHeight(photoHeight);
+    photo_->setAlignment(Qt::AlignCenter);
+    removePhoto_->setToolTip(texts.t("payment.remove_proof_photo", "Remove proof photo"));
+    removePhoto_->setAccessibleName(removePhoto_->toolTip());
+    auto* photoActions = new QHBoxLayout;
+    photoActions->addWidget(capture_, 1);
+    photoActions->addWidget(removePhoto_);
+    photoColumn->addWidget(photo_);
+    photoColumn->addLayout(photoActions);
+    column->addWidget(photoBox_);
+    connect(photoToggle_, &QPushButton::toggled, this, [this] { refresh(); });
+    connect(capture_, &QPushButton::clicked, this, [this] {
+        actions_.pickPhoto([self = QPointer(this)](std::optional<QString> path) {
+            if (self && path) {
+                self->form_.setProofPhotoPath(std::move(path));
+                self->showPhoto();
+            }
+        });
+    });
+    connect(removePhoto_, &QPushButton::clicked, this, [this] {
+        form_.setProofPhotoPath(std::nullopt);
+        showPhoto();
+    });
+
+    column->addWidget(error_);
+    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
+    column->addWidget(submit_);
+    column->addStretch(1);
+    showPhoto();
+}
+
+void PaymentCollectionSheet::showPhoto()
+{
+    const std::optional<QString>& path = form_.proofPhotoPath();
+    const bool hasPhoto = path && !path->trimmed().isEmpty();
+    QPixmap picture;
+    if (hasPhoto) {
+        // Decoded at the size shown, which keeps a camera's large photo quick to read.
+        QImageReader reader(*path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.height() > photoHeight) {
+            reader.setScaledSize(size.scaled(size.width(), photoHeight, Qt::KeepAspectRatio));
+        }
+        picture = QPixmap::fromImage(reader.read());
+    }
+    photo_->setPixmap(picture);
+    photo_->setVisible(hasPhoto);
+    removePhoto_->setVisible(hasPhoto);
+    capture_->setText(hasPhoto ? texts_.t("media.retake", "Retake")
+                               : texts_.t("payment.capture_proof_photo", "Capture proof photo"));
+    refresh();
+}
+
+void PaymentCollectionSheet::refresh()
+{
+    showQr_->setVisible(form_.mode() == PaymentCollectionMode::upi);
+    const qint64 excess = form_.excessPaise();
+    excessBox_->setVisible(excess > 0);
+    excess_->setText(texts_.t("payment.excess", "Excess: {amount}")
+                         .replace(QStringLiteral("{amount}"), formatMoney(paiseToRupees(excess))));
+    changeReturned_->setChecked(form_.excessResolution() == ExcessResolution::changeReturned);
+    tip_->setChecked(form_.excessResolution() == ExcessResolution::tip);
+    photoToggle_->setIcon(AppIcons::icon(
+        photoToggle_->isChecked() ? AppIcon::expandLess : AppIcon::expandMore, &ThemeColors::primary));
+    photoBox_->setVisible(photoToggle_->isChecked());
+}
+
+} // namespace dovrenta

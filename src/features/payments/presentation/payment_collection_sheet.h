@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "features/payments/application/payment_collection_form.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace dovrenta {
+
+class ChoiceTile;
+class SegmentedChoice;
+
+// What the collection sheet asks of the world around it: the order's QR
+// sheet, the help, a picked proof photo (none when cancelled), and closing.
+struct PaymentCollectionSheetActions {
+    std::function<void()> showQr;
+    std::function<void()> help;
+    std::function<void(std::function<void(std::optional<QString>)> picked)> pickPhoto;
+    std::function<void()> close;
+};
+
+// The content of the payment collection sheet: UPI or cash, the store's and
+// the personal amounts, the excess and what became of it, the comment and
+// the proof photo. "Mark Delivered" hands the result to `answer` once a
+// shortfall or an excess is explained.
+class PaymentCollectionSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    PaymentCollectionSheet(const AppTranslations& texts, qint64 orderPaise,
+        PaymentCollectionSheetActions actions, std::function<void(PaymentCollectionResult)> answer,
+        QWidget* parent = nullptr);
+
+    const PaymentCollectionForm& form() const { return form_; }
+    QLineEdit* storeField() const { return store_; }
+    QLineEdit* personalField() const { return personal_; }
+    QPlainTextEdit* commentField() const { return comment_; }
+    QPushButton* submitButton() const { return submit_; }
+    QLabel* errorLine() const { return error_; }
+
+private:
+    void refresh();
+    void showPhoto();
+
+    AppTranslations texts_;
+    PaymentCollectionForm form_;
+    PaymentCollectionSheetActions actions_;
+    SegmentedChoice* mode_;
+    QLineEdit* store_;
+    QLineEdit* personal_;
+    QPushButton* showQr_;
+    QWidget* excessBox_;
+    QLabel* excess_;
+    ChoiceTile* changeReturned_;
+    ChoiceTile* tip_;
+    QPlainTextEdit* comment_;
+    QPushButton* photoToggle_;
+    QWidget* photoBox_;
+    QLabel* photo_;
+    QPushButton* capture_;
+    QPushButton* removePhoto_;
+    QLabel* error_;
+    QPushButton* submit_;
+};
+
+} // namespace dovrenta

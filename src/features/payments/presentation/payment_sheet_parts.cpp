@@ -1,0 +1,133 @@
+#include "features/payments/presentation/payment_sheet_parts.h"
+
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "shared/widgets/segmented_choice.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dovrenta::payment_sheet {
+
+namespace {
+
+QToolButton* iconButton(AppIcon icon, const QString& tip, const char* objectName)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(AppIcons::icon(icon, &ThemeColors::onSurfaceVariant));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+QWidget* header(const AppTranslations& texts, const QString& title, std::function<void()> close,
+    std::function<void()> help)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(title);
+    label->setObjectName(QStringLiteral("sheetTitle"));
+    label->setWordWrap(true);
+    setTextStyle(label, TextStyle::titleLarge);
+    layout->addWidget(label, 1);
+    if (help) {
+        auto* button = iconButton(AppIcon::helpOutline, texts.t("common.help", "Help"), "sheetHelp");
+        QObject::connect(button, &QToolButton::clicked, row, std::move(help));
+        layout->addWidget(button);
+    }
+    auto* closeButton = iconButton(AppIcon::close, texts.t("common.close", "Close"), "sheetClose");
+    QObject::connect(closeButton, &QToolButton::clicked, row, std::move(close));
+    layout->addWidget(closeButton);
+    return row;
+}
+
+QLineEdit* amountField(const QString& objectName, bool decimalsOnly)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(objectName);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (decimalsOnly) {
+        static const QRegularExpression amount(QStringLiteral(R"(\d{0,9}(\.\d{0,2})?)"));
+        field->setValidator(new QRegularExpressionValidator(amount, field));
+    }
+    return field;
+}
+
+QWidget* labelled(const QString& label, QWidget* field)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* title = new QLabel(label);
+    title->setWordWrap(true);
+    title->setBuddy(field);
+    setTextStyle(title, TextStyle::labelLarge);
+    column->addWidget(title);
+    column->addWidget(field);
+    return box;
+}
+
+SegmentedChoice* paymentTypeChoice(const AppTranslations& texts)
+{
+    auto* choice = new SegmentedChoice;
+    choice->setObjectName(QStringLiteral("paymentType"));
+    const struct {
+        const char* value;
+        AppIcon icon;
+        QString label;
+    } types[] = {
+        { "cash", AppIcon::payments, texts.t("payment.cash", "Cash") },
+        { "upi", AppIcon::qrCode, texts.t("payment.upi", "UPI") },
+        { "card", AppIcon::creditCard, texts.t("payment.card", "Card") },
+    };
+    for (const auto& type : types) {
+        choice->addChoice(QString::fromLatin1(type.value), AppIcons::icon(type.icon, &ThemeColors::onSurface))
+            ->setText(type.label);
+    }
+    return choice;
+}
+
+QLabel* errorLine()
+{
+    auto* line = new QLabel;
+    line->setObjectName(QStringLiteral("sheetError"));
+    line->setWordWrap(true);
+    setTextStyle(line, TextStyle::bodyMedium, TextTone::error);
+    line->hide();
+    return line;
+}
+
+void showError(QLabel* line, const AppTranslations& texts, const std::optional<QString>& key)
+{
+    static const QHash<QString, QString> english {
+        { QStringLiteral("payment.error.short_comment"),
+            QStringLiteral("Add a comment when collected amount is lower.") },
+        { QStringLiteral("payment.error.excess_resolution"),
+            QStringLiteral("Declare change returned, accepted as tip, or add a comment.") },
+        { QStringLiteral("bill.payment.error.amount"), QStringLiteral("Enter a payment amount.") },
+        { QStringLiteral("payment.upi_not_configured"), QStringLiteral("UPI settings are not configured.") },
+    };
+    line->setText(key ? texts.t(*key, english.value(*key)) : QString());
+    line->setVisible(key.has_value());
+}
+
+QVBoxLayout* sheetColumn(QWidget* sheet)
+{
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 4, 20, 20);
+    column->setSpacing(12);
+    return column;
+}
+
+} // namespace dovrenta::payment_sheet

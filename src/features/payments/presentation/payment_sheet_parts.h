@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace dovrenta {
+
+class SegmentedChoice;
+
+// The pieces the payment sheets share.
+namespace payment_sheet {
+
+// The first row of a sheet: its title in bold, a Help button when `help` is
+// given, and a Close button that runs `close`.
+QWidget* header(const AppTranslations& texts, const QString& title, std::function<void()> close,
+    std::function<void()> help = {});
+
+// A labelled amount field: `decimalsOnly` keeps the typing to digits with at
+// most two decimals after a point; otherwise any text is taken and what is
+// not an amount counts as 0.
+QLineEdit* amountField(const QString& objectName, bool decimalsOnly);
+// A field with its label above it.
+QWidget* labelled(const QString& label, QWidget* field);
+
+// The payment types "cash", "upi" and "card", in that order.
+SegmentedChoice* paymentTypeChoice(const AppTranslations& texts);
+
+// A line in the error colour, hidden while there is no error.
+QLabel* errorLine();
+// Shows the text of the error `key` (none hides the line).
+void showError(QLabel* line, const AppTranslations& texts, const std::optional<QString>& key);
+
+// Submits `form` on each click of `button`: shows the form's error, if any,
+// else hands its result to `answer`. The button, the line, the texts and the
+// form belong to one sheet.
+template <typename Form, typename Answer>
+void submitOnClick(
+    QAbstractButton* button, QLabel* line, const AppTranslations& texts, Form& form, Answer answer)
+{
+    QObject::connect(
+        button, &QAbstractButton::clicked, button, [line, &texts, &form, answer = std::move(answer)] {
+            const auto result = form.submit();
+            showError(line, texts, form.errorKey());
+            if (result) {
+                answer(*result);
+            }
+        });
+}
+
+// The column a sheet's content sits in.
+QVBoxLayout* sheetColumn(QWidget* sheet);
+
+} // namespace payment_sheet
+
+} // namespace dovrenta

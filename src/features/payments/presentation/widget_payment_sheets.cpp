@@ -1,0 +1,190 @@
+#include "features/payments/presentation/widget_payment_sheets.h"
+
+#include "core/localization/app_localization_providers.h"
+#include "core/utils/detached.h"
+#include "core/utils/money_format.h"
+#include "features/payments/presentation/bill_payment_sheets.h"
+#include "features/payments/presentation/payment_collection_sheet.h"
+#include "features/payments/presentation/upi_qr_sheet.h"
+#include "shared/widgets/dialogs.h"
+
+#include <QScrollArea>
+
+namespace dovrenta {
+
+namespace {
+
+// The sheet's content in a scroll area, for windows lower than the content.
+QWidget* scrolling(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// A sheet that answers with `T`, or with nothing from its close button.
+template <typename T, typename Build>
+QCoro::Task<std::optional<T>> openSheet(Dialogs& dialogs, QPointer<QWidget> context, Build build)
+{
+    auto showing = dialogs.sheet<std::optional<T>>(
+        std::move(context), [build = std::move(build)](SheetAnswer<std::optional<T>> answer) -> QWidget* {
+            return scrolling(
+                build([answer] { answer(std::nullopt); }, [answer](T value) { answer(std::move(value)); }));
+        });
+    std::optional<std::optional<T>> result = co_await std::move(showing);
+    std::optional<T> answered;
+    if (result) {
+        answered = std::move(*result);
+    }
+    co_return answered;
+}
+
+// Shows a notice from a sheet's button; nobody waits for it.
+void showNotice(ProviderContainer& container, QPointer<QWidget> context, ConfirmationTexts texts)
+{
+    auto showing = [](std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> context,
+                       ConfirmationTexts texts) -> QCoro::Task<> {
+        auto shown = dialogs->confirm(std::move(context), std::move(texts));
+        co_await std::move(shown);
+    };
+    detached(showing(container.read(dialogsProvider), std::move(context), std::move(texts)),
+        "Showing a payment help");
+}
+
+} // namespace
+
+WidgetPaymentSheets::WidgetPaymentSheets(ProviderContainer& container, QPointer<QWidget> context)
+    : container_(container)
+    , context_(std::move(context))
+{ }
+
+QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collectOrderPayment(
+    DeliveryOrder order, PaymentSettings settings)
+{
+    const AppTranslations texts = translationsFromContext(container_);
+    const ConfirmationTexts help { texts.t("payment.help.title", "Payment Help"),
+        texts.t("payment.help.message",
+            "UPI is selected by default. Use Store Account for hotel payments and Personal Account when the "
+            "customer pays the driver directly. If collected amount is lower, add a comment. If it is "
+            "higher, "
+            "mark change returned or accepted as tip."),
+        QString(), texts.t("common.close", "Close") };
+    const FileRequest photoRequest { texts.t("payment.proof_photo", "Proof photo"),
+        { texts.t("media.images", "Images") + QStringLiteral(" (*.png *.jpg *.jpeg *.webp)") }, QString() };
+    // The sheet's buttons may outlive this object: they hold only the run's container and the context.
+    ProviderContainer& container = container_;
+    const QPointer<QWidget> context = context_;
+    auto build = [&container, context, texts, help, photoRequest, order, settings](
+                     std::function<void()> close, std::function<void(PaymentCollectionResult)> answer) {
+        PaymentCollectionSheetActions actions;
+        actions.close = std::move(close);
+        actions.help = [&container, context, help] { showNotice(container, context, help); };
+        actions.showQr = [&container, context, order, settings] {
+            auto showing = [](std::shared_ptr<WidgetPaymentSheets> sheets, DeliveryOrder order,
+                               PaymentSettings settings) -> QCoro::Task<> {
+                auto shown = sheets->showOrderQr(std::move(order), std::move(settings));
+                co_await std::move(shown);
+            };
+            detached(showing(std::make_shared<WidgetPaymentSheets>(container, context), order, settings),
+                "Showing the order QR");
+        };
+        actions.pickPhoto
+            = [&container, context, photoRequest](std::function<void(std::optional<QString>)> picked) {
+                  auto picking
+                      = [](std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> context, FileRequest request,
+                            std::function<void(std::optional<QString>)> picked) -> QCoro::Task<> {
+                      auto asking = dialogs->pickFile(std::move(context), std::move(request));
+                      std::optional<QString> file = co_await std::move(asking);
+                      picked(std::move(file));
+                  };
+                  detached(picking(container.read(dialogsProvider), context, photoRequest, std::move(picked)),
+                      "Picking the proof photo");
+              };
+        return new PaymentCollectionSheet(
+            texts, toPaise(order.orderAmount), std::move(actions), std::move(answer));
+    };
+    auto showing
+        = openSheet<PaymentCollectionResult>(*container_.read(dialogsProvider), context_, std::move(build));
+    std::optional<PaymentCollectionResult> answered = co_await std::move(showing);
+    co_return answered;
+}
+
+QCoro::Task<> WidgetPaymentSheets::showQr(UpiQrForm form, QString title, std::optional<QString> subtitle,
+    QString missing, std::optional<ConfirmationTexts> help)
+{
+    const AppTranslations texts = translationsFromContext(container_);
+    ProviderContainer& container = container_;
+    const QPointer<QWidget> context = context_;
+    auto build = [&container, context, texts, form, title, subtitle, missing, help](
+                     std::function<void()> close, std::function<void(bool)>) {
+        UpiQrSheetKind kind { title, subtitle, missing, {} };
+        if (help) {
+            kind.help = [&container, context, help] { showNotice(container, context, *help); };
+        }
+        return new UpiQrSheet(texts, form, std::move(kind), std::move(close));
+    };
+    auto showing = openSheet<bool>(*container_.read(dialogsProvider), context_, std::move(build));
+    co_await std::move(showing);
+}
+
+QCoro::Task<> WidgetPaymentSheets::showOrderQr(DeliveryOrder order, PaymentSettings settings)
+{
+    const AppTranslations texts = translationsFromContext(container_);
+    const bool store = storeUpiConfigured(settings);
+    const ConfirmationTexts help { texts.t("payment.qr_help.title", "QR Help"),
+        store
+            ? texts.t("payment.qr_help.store_message",
+                "Switch between Store QR and My QR depending on where the customer should pay. Change the QR "
+                "amount when payment is split or the customer wants to add a tip.")
+            : texts.t("payment.qr_help.personal_message",
+                "Store QR is not configured, so this page shows only your personal QR. Change the QR amount "
+                "when payment is split or the customer wants to add a tip."),
+        QString(), texts.t("common.close", "Close") };
+    auto showing = showQr(orderQrForm(order, std::move(settings)), texts.t("payment.qr.title", "Payment QR"),
+        std::nullopt,
+        texts.t("payment.qr.missing_personal", "Add your personal UPI ID and payee name before showing QR."),
+        help);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> WidgetPaymentSheets::showBillQr(PosBill bill, PaymentSettings settings)
+{
+    const AppTranslations texts = translationsFromContext(container_);
+    const QString number = bill.billNumber;
+    auto showing = showQr(billQrForm(bill, std::move(settings)), texts.t("payment.qr.title", "UPI QR"),
+        number, texts.t("payment.qr.missing_any", "Add store or personal UPI details before showing QR."),
+        std::nullopt);
+    co_await std::move(showing);
+}
+
+QCoro::Task<std::optional<BillPaymentResult>> WidgetPaymentSheets::collectBillPayment(
+    PosBill bill, PaymentSettings settings)
+{
+    const AppTranslations texts = translationsFromContext(container_);
+    auto build = [texts, form = BillPaymentForm(std::move(bill), std::move(settings))](
+                     std::function<void()> close, std::function<void(BillPaymentResult)> answer) {
+        return new BillPaymentSheet(texts, form, std::move(close), std::move(answer));
+    };
+    auto showing
+        = openSheet<BillPaymentResult>(*container_.read(dialogsProvider), context_, std::move(build));
+    std::optional<BillPaymentResult> answered = co_await std::move(showing);
+    co_return answered;
+}
+
+QCoro::Task<std::optional<PosPaymentRequest>> WidgetPaymentSheets::editPayment(PosBillPayment payment)
+{
+    const AppTranslations texts = translationsFromContext(container_);
+    auto build
+        = [texts, payment](std::function<void()> close, std::function<void(PosPaymentRequest)> answer) {
+              return new PaymentEditSheet(texts, payment, std::move(close), std::move(answer));
+          };
+    auto showing
+        = openSheet<PosPaymentRequest>(*container_.read(dialogsProvider), context_, std::move(build));
+    std::optional<PosPaymentRequest> answered = co_await std::move(showing);
+    co_return answered;
+}
+
+} // namespace dovrenta

@@ -1,0 +1,193 @@
+#include "features/payments/application/bill_detail_rules.h"
+#include "features/payments/application/bill_payment_forms.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+PosBill billDue(double balance, const char* number = "B-7")
+{
+    PosBill bill;
+    bill.id = QStringLiteral("bill-1");
+    bill.billNumber = QString::fromLatin1(number);
+    bill.balanceDue = balance;
+    bill.grandTotal = balance;
+    return bill;
+}
+
+// The payments as the service reads them.
+std::string wire(const QList<PosPaymentRequest>& payments)
+{
+    Json list = Json::array();
+    for (const PosPaymentRequest& payment : payments) {
+        list.push_back(payment.toJson());
+    }
+    return list.dump();
+}
+
+std::optional<QString> text(const char* value)
+{
+    return value ? std::optional(QString::fromUtf8(value)) : std::nullopt;
+}
+
+TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
+{
+    const struct {
+        double balance;
+        const char* store;
+        const char* personal;
+        const char* comment;
+        const char* payments;
+        std::optional<QString> error;
+    } cases[] = {
+        { 780, nullptr, nullptr, nullptr,
+            R"([{"payment_type":"upi","amount":780.0,"notes":"Store account"}])", std::nullopt },
+        { 780, "500", "280", " split ",
+            R"([{"payment_type":"upi","amount":500.0,"notes":"Store account - split"},)"
+            R"({"payment_type":"upi","amount":280.0,"notes":"Personal account - split"}])",
+            std::nullopt },
+        { 1299.5, nullptr, nullptr, nullptr,
+            R"([{"payment_type":"upi","amount":1299.5,"notes":"Store account"}])", std::nullopt },
+        { 780, "12.5", nullptr, nullptr, R"([{"payment_type":"upi","amount":12.5,"notes":"Store account"}])",
+            std::nullopt },
+        { 780, "0", "0", "paid later", "[]", QStringLiteral("bill.payment.error.amount") },
+        { 780, "", "abc", nullptr, "[]", QStringLiteral("bill.payment.error.amount") },
+        { 780, "0", "40", nullptr, R"([{"payment_type":"upi","amount":40.0,"notes":"Personal account"}])",
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        BillPaymentForm form(billDue(c.balance), {});
+        if (c.store) {
+            form.setStoreText(QString::fromUtf8(c.store));
+        }
+        if (c.personal) {
+            form.setPersonalText(QString::fromUtf8(c.personal));
+        }
+        form.setComment(text(c.comment).value_or(QString()));
+        const std::optional<BillPaymentResult> result = form.submit();
+        EXPECT_EQ(wire(result ? billPayments(*result) : QList<PosPaymentRequest>()), c.payments) << c.store;
+        EXPECT_EQ(form.errorKey(), c.error) << c.store;
+    }
+}
+
+TEST(BillPaymentForm, StartsAtTheBalanceWithTwoDecimalsAndKeepsTheChosenType)
+{
+    BillPaymentForm form(billDue(1299.5), {});
+    EXPECT_EQ(form.storeText(), QStringLiteral("1299.50"));
+    EXPECT_EQ(form.personalText(), QStringLiteral("0"));
+    EXPECT_EQ(form.paymentType(), QStringLiteral("upi"));
+    form.setPaymentType(QStringLiteral("card"));
+    const auto result = form.submit();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->paymentType, QStringLiteral("card"));
+    EXPECT_EQ(result->storePaise, 129950);
+}
+
+TEST(BillPaymentForm, QrPaysOneCompleteAccountForTheStoreAmountElseTheBalance)
+{
+    const PaymentSettings store { text("cafe@bank"), text("Cafe Arun"), text("me@bank"), text("Arun") };
+    const PaymentSettings storeIdOnly { text("cafe@bank"), std::nullopt, text("me@bank"), text("Arun") };
+    const struct {
+        PaymentSettings settings;
+        const char* storeText;
+        const char* personalText;
+        std::optional<QString> link;
+    } cases[] = {
+        { store, "", "0",
+            QStringLiteral("upi://pay?pa=cafe%40bank&pn=Cafe+Arun&am=350.50&cu=INR&tn=Bill+B-7") },
+        { store, "200", "300",
+            QStringLiteral("upi://pay?pa=cafe%40bank&pn=Cafe+Arun&am=200.00&cu=INR&tn=Bill+B-7") },
+        // A store address never goes with the personal payee name.
+        { storeIdOnly, "99.5", "0",
+            QStringLiteral("upi://pay?pa=me%40bank&pn=Arun&am=99.50&cu=INR&tn=Bill+B-7") },
+        { {}, "200", "0", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        BillPaymentForm form(billDue(350.5), c.settings);
+        form.setStoreText(QString::fromUtf8(c.storeText));
+        form.setPersonalText(QString::fromUtf8(c.personalText));
+        EXPECT_EQ(form.qrLink(), c.link) << c.storeText;
+        EXPECT_EQ(form.errorKey(),
+            c.link ? std::nullopt : std::optional(QStringLiteral("payment.upi_not_configured")));
+    }
+}
+
+TEST(PaymentEditForm, KeepsTheExactAmountAndNormalisesOldTypes)
+{
+    const struct {
+        const char* type;
+        double amount;
+        const char* notes;
+        const char* editedAmount;
+        const char* editedNotes;
+        const char* sent; // empty: refused
+    } cases[] = {
+        { "upi", 99.5, "Store account", nullptr, nullptr,
+            R"([{"payment_type":"upi","amount":99.5,"notes":"Store account"}])" },
+        { "credit", 250, nullptr, nullptr, nullptr,
+            R"([{"payment_type":"card","amount":250.0,"notes":null}])" },
+        { "online", 250, "x", nullptr, "  ", R"([{"payment_type":"upi","amount":250.0,"notes":null}])" },
+        { "wallet", 250, nullptr, "12.5", nullptr,
+            R"([{"payment_type":"wallet","amount":12.5,"notes":null}])" },
+        { "cash", 250, nullptr, "0", nullptr, "[]" },
+    };
+    for (const auto& c : cases) {
+        PosBillPayment payment { QStringLiteral("p-1"), QString::fromLatin1(c.type), c.amount,
+            text(c.notes) };
+        PaymentEditForm form(payment);
+        if (c.editedAmount) {
+            form.setAmountText(QString::fromUtf8(c.editedAmount));
+        }
+        if (c.editedNotes) {
+            form.setNotes(QString::fromUtf8(c.editedNotes));
+        }
+        const std::optional<PosPaymentRequest> change = form.submit();
+        EXPECT_EQ(wire(change ? QList { *change } : QList<PosPaymentRequest>()), c.sent) << c.type;
+        EXPECT_EQ(form.errorKey().has_value(), !change) << c.type;
+    }
+    EXPECT_EQ(PaymentEditForm({ QStringLiteral("p"), QStringLiteral("upi"), 99.5, {} }).amountText(),
+        QStringLiteral("99.50"));
+}
+
+TEST(BillDetailRules, LabelsOfWireValues)
+{
+    const std::pair<const char*, const char*> statuses[] = { { "generated", "Generated" },
+        { "needs_cleaning", "Needs Cleaning" }, { "upi", "Upi" }, { "_a__b_", "A B" }, { "", "" } };
+    for (const auto& [value, label] : statuses) {
+        EXPECT_EQ(wireValueLabel(QString::fromLatin1(value)), QString::fromLatin1(label)) << value;
+    }
+    const std::pair<const char*, const char*> types[] = { { "eat_in", "Dine-in" }, { "takeaway", "Takeaway" },
+        { "delivery", "Delivery" }, { "drive_thru", "Drive Thru" } };
+    for (const auto& [value, label] : types) {
+        EXPECT_EQ(orderTypeLabel(QString::fromLatin1(value)), QString::fromLatin1(label)) << value;
+    }
+    EXPECT_EQ(paymentTypeLabel(QString()), QStringLiteral("Cash"));
+    EXPECT_EQ(paymentTypeLabel(QStringLiteral("online")), QStringLiteral("Online"));
+}
+
+TEST(BillDetailRules, SourceAndBackRoutesOfFrom)
+{
+    const struct {
+        std::optional<QString> from;
+        const char* source;
+        const char* back;
+    } cases[] = {
+        { std::nullopt, "pos", "pos" },
+        { QString(), "pos", "pos" },
+        { QStringLiteral("kitchen"), "pos", "pos" },
+        { QStringLiteral("pos"), "pos", "pos" },
+        { QStringLiteral("adminOrderDetails"), "adminOrderDetails", "adminAllOrders" },
+        { QStringLiteral("adminAllOrders"), "adminAllOrders", "adminAllOrders" },
+        { QStringLiteral("adminOrders"), "adminOrders", "adminOrders" },
+        { QStringLiteral("tables"), "tables", "tables" },
+    };
+    for (const auto& c : cases) {
+        const QString source = billSourceRoute(c.from);
+        EXPECT_EQ(source, QString::fromLatin1(c.source)) << c.source;
+        EXPECT_EQ(billBackRoute(source), QString::fromLatin1(c.back)) << c.source;
+    }
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,278 @@
+#include "app/theme/app_theme.h"
+#include "core/localization/app_localization_providers.h"
+#include "features/payments/presentation/bill_payment_sheets.h"
+#include "features/payments/presentation/payment_collection_sheet.h"
+#include "features/payments/presentation/upi_qr_sheet.h"
+#include "features/payments/presentation/widget_payment_sheets.h"
+#include "layout_check.h"
+#include "run_task.h"
+#include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/segmented_choice.h"
+#include "support/fake_dialogs.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const PaymentSettings storeAndMine { QStringLiteral("cafe@bank"), QStringLiteral("Cafe Arun"),
+    QStringLiteral("arun@bank"), QStringLiteral("Arun") };
+const PaymentSettings storeOnly { QStringLiteral("cafe@bank"), QStringLiteral("Cafe Arun"), {}, {} };
+
+PosBill bill(double balance)
+{
+    PosBill shown;
+    shown.id = QStringLiteral("bill-12");
+    shown.billNumber = QStringLiteral("B-12");
+    shown.grandTotal = balance;
+    shown.balanceDue = balance;
+    return shown;
+}
+
+DeliveryOrder order(double amount)
+{
+    DeliveryOrder shown;
+    shown.id = QStringLiteral("bill-12");
+    shown.orderNumber = QStringLiteral("B-12");
+    shown.orderAmount = amount;
+    return shown;
+}
+
+void retype(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+// The sheets as the screens open them, answered in the test's hands.
+class PaymentSheetsTest : public test::ThemedTest {
+protected:
+    template <typename Content> Content* open() const
+    {
+        QWidget* sheet = dialogs->openSheet();
+        Content* content = sheet ? sheet->findChild<Content*>() : nullptr;
+        EXPECT_NE(content, nullptr);
+        return content;
+    }
+    template <typename Widget> Widget* child(QWidget* in, const char* name) const
+    {
+        auto* found = in->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
+    ProviderContainer container { { dialogsProvider.overrideWithValue(dialogs) } };
+    QWidget context;
+    WidgetPaymentSheets sheets { container, &context };
+};
+
+TEST_F(PaymentSheetsTest, BillQrFollowsTheAmountAndTheChosenAccount)
+{
+    auto showing = sheets.showBillQr(bill(99.5), storeOnly);
+    auto* qr = open<UpiQrSheet>();
+    ASSERT_TRUE(qr);
+    EXPECT_EQ(qr->amountField()->text(), QStringLiteral("99.50"));
+    EXPECT_EQ(qr->shownLink(),
+        QStringLiteral("upi://pay?pa=cafe%40bank&pn=Cafe+Arun&am=99.50&cu=INR&tn=Bill+B-12"));
+
+    retype(qr->amountField(), QStringLiteral("12.5"));
+    EXPECT_EQ(qr->shownLink(),
+        QStringLiteral("upi://pay?pa=cafe%40bank&pn=Cafe+Arun&am=12.50&cu=INR&tn=Bill+B-12"));
+    retype(qr->amountField(), QStringLiteral("abc"));
+    EXPECT_EQ(qr->shownLink(), QString());
+    EXPECT_TRUE(child<QLabel>(qr, "qrMissing")->isVisibleTo(qr));
+
+    retype(qr->amountField(), QStringLiteral("40"));
+    qr->accountChoice()->choice(QStringLiteral("mine"))->click();
+    EXPECT_EQ(qr->shownLink(), QString());
+    EXPECT_EQ(child<QLabel>(qr, "qrMissing")->text(),
+        QStringLiteral("Add UPI ID and payee name before showing QR."));
+    EXPECT_EQ(child<QLabel>(qr, "qrPayeeName")->text(), QStringLiteral("-"));
+    EXPECT_EQ(child<QLabel>(qr, "qrUpiId")->text(), QStringLiteral("-"));
+
+    child<QAbstractButton>(qr, "sheetClose")->click();
+    EXPECT_EQ(dialogs->openSheet(), nullptr);
+    test::runTask(std::move(showing));
+}
+
+TEST_F(PaymentSheetsTest, OrderQrWithoutStoreUsesThePersonalAccountAndSaysWhatIsMissing)
+{
+    auto showing = sheets.showOrderQr(order(1250.5), { {}, {}, {}, {} });
+    auto* qr = open<UpiQrSheet>();
+    ASSERT_TRUE(qr);
+    EXPECT_EQ(qr->accountChoice(), nullptr);
+    EXPECT_EQ(child<QLabel>(qr, "qrMissing")->text(),
+        QStringLiteral("Add your personal UPI ID and payee name before showing QR."));
+    dialogs->dismissSheet();
+    test::runTask(std::move(showing));
+}
+
+TEST_F(PaymentSheetsTest, CollectionExplainsShortfallAndExcessBeforeAnswering)
+{
+    const struct {
+        const char* store;
+        const char* personal;
+        const char* comment;
+        bool tip;
+        const char* error; // none: answers
+    } refused[] = {
+        { "300", "0", "", false, "Add a comment when collected amount is lower." },
+        { "300", "100", "", false, "Declare change returned, accepted as tip, or add a comment." },
+    };
+    for (const auto& c : refused) {
+        auto collecting = sheets.collectOrderPayment(order(350), storeAndMine);
+        auto* sheet = open<PaymentCollectionSheet>();
+        ASSERT_TRUE(sheet);
+        retype(sheet->storeField(), QString::fromLatin1(c.store));
+        retype(sheet->personalField(), QString::fromLatin1(c.personal));
+        EXPECT_EQ(child<QLabel>(sheet, "excessAmount")->isVisibleTo(sheet),
+            QString::fromLatin1(c.personal) == u"100");
+        sheet->submitButton()->click();
+        EXPECT_EQ(sheet->errorLine()->text(), QString::fromLatin1(c.error));
+        EXPECT_EQ(dialogs->openSheet() != nullptr, true);
+        dialogs->dismissSheet();
+        EXPECT_EQ(test::runTask(std::move(collecting)), std::nullopt);
+    }
+
+    auto collecting = sheets.collectOrderPayment(order(350), storeAndMine);
+    auto* sheet = open<PaymentCollectionSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->storeField()->text(), QStringLiteral("350.00"));
+    retype(sheet->storeField(), QStringLiteral("300"));
+    retype(sheet->personalField(), QStringLiteral("50"));
+    QTest::keyClicks(sheet->commentField(), QStringLiteral(" late "));
+    sheet->submitButton()->click();
+    const std::optional<PaymentCollectionResult> result = test::runTask(std::move(collecting));
+    ASSERT_TRUE(result);
+    Json payments = Json::array();
+    for (const PosPaymentRequest& payment : billPayments(*result)) {
+        payments.push_back(payment.toJson());
+    }
+    EXPECT_EQ(payments.dump(),
+        R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - late"},)"
+        R"({"payment_type":"upi","amount":50.0,"notes":"Personal account - late"}])");
+}
+
+TEST_F(PaymentSheetsTest, CollectionProofPhotoComesFromThePickedFile)
+{
+    dialogs->pickedFile = QStringLiteral("/tmp/proof.jpg");
+    auto collecting = sheets.collectOrderPayment(order(200), storeAndMine);
+    auto* sheet = open<PaymentCollectionSheet>();
+    ASSERT_TRUE(sheet);
+    child<QPushButton>(sheet, "capturePhoto")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->form().proofPhotoPath().has_value(); }));
+    child<QPushButton>(sheet, "removePhoto")->click();
+    child<QPushButton>(sheet, "capturePhoto")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->form().proofPhotoPath().has_value(); }));
+    sheet->submitButton()->click();
+    const auto result = test::runTask(std::move(collecting));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->proofPhotoPath, QStringLiteral("/tmp/proof.jpg"));
+    EXPECT_EQ(dialogs->fileRequests.size(), 2);
+}
+
+TEST_F(PaymentSheetsTest, BillPaymentKeepsDecimalsAndShowsTheQrOfOneAccount)
+{
+    auto collecting = sheets.collectBillPayment(bill(1299.5),
+        { QStringLiteral("cafe@bank"), {}, QStringLiteral("arun@bank"), QStringLiteral("Arun") });
+    auto* sheet = open<BillPaymentSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->storeField()->text(), QStringLiteral("1299.50"));
+    sheet->showQrButton()->click();
+    EXPECT_EQ(sheet->shownLink(),
+        QStringLiteral("upi://pay?pa=arun%40bank&pn=Arun&am=1299.50&cu=INR&tn=Bill+B-12"));
+
+    retype(sheet->storeField(), QStringLiteral("0"));
+    retype(sheet->personalField(), QStringLiteral("0"));
+    sheet->submitButton()->click();
+    EXPECT_EQ(sheet->errorLine()->text(), QStringLiteral("Enter a payment amount."));
+
+    retype(sheet->storeField(), QStringLiteral("12.5x"));
+    EXPECT_EQ(sheet->storeField()->text(), QStringLiteral("12.5"));
+    sheet->typeChoice()->choice(QStringLiteral("card"))->click();
+    EXPECT_TRUE(sheet->showQrButton()->isHidden());
+    sheet->submitButton()->click();
+    const std::optional<BillPaymentResult> result = test::runTask(std::move(collecting));
+    EXPECT_EQ(result, (BillPaymentResult { QStringLiteral("card"), 1250, 0, std::nullopt }));
+}
+
+TEST_F(PaymentSheetsTest, BillPaymentWithoutAnyUpiSaysSo)
+{
+    auto collecting = sheets.collectBillPayment(bill(500), {});
+    auto* sheet = open<BillPaymentSheet>();
+    ASSERT_TRUE(sheet);
+    sheet->showQrButton()->click();
+    EXPECT_EQ(sheet->shownLink(), QString());
+    EXPECT_EQ(sheet->errorLine()->text(), QStringLiteral("UPI settings are not configured."));
+    child<QAbstractButton>(sheet, "sheetClose")->click();
+    EXPECT_EQ(test::runTask(std::move(collecting)), std::nullopt);
+}
+
+TEST_F(PaymentSheetsTest, EditSavesTheExactAmountAndTheNormalisedType)
+{
+    auto editing = sheets.editPayment(
+        { QStringLiteral("p-1"), QStringLiteral("credit"), 99.5, QStringLiteral("Store account") });
+    auto* sheet = open<PaymentEditSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->amountField()->text(), QStringLiteral("99.50"));
+    EXPECT_TRUE(sheet->typeChoice()->choice(QStringLiteral("card"))->isChecked());
+    sheet->notesField()->clear();
+    sheet->submitButton()->click();
+    const std::optional<PosPaymentRequest> change = test::runTask(std::move(editing));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->toJson().dump(), R"({"payment_type":"card","amount":99.5,"notes":null})");
+}
+
+// Every sheet in every language, light and dark, at the width a sheet takes
+// in a small and in a large window alike.
+TEST_F(PaymentSheetsTest, TheSheetsFitInEveryLanguage)
+{
+    PosBillPayment payment { QStringLiteral("p-1"), QStringLiteral("upi"), 99.5,
+        QStringLiteral("Store account") };
+    for (const auto brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+            const AppTranslations texts { QString::fromLatin1(code) };
+            const QString name = QStringLiteral("payment_sheets_%1_%2")
+                                     .arg(brightness == ThemeBrightness::dark ? u"dark" : u"light")
+                                     .arg(QString::fromLatin1(code));
+            SCOPED_TRACE(name.toStdString());
+            QWidget window;
+            auto* row = new QHBoxLayout(&window);
+            const auto add = [row](QWidget* sheet) {
+                sheet->setFixedWidth(ModalBottomSheet::defaultMaxWidth);
+                row->addWidget(sheet, 0, Qt::AlignTop);
+            };
+            add(new UpiQrSheet(texts, billQrForm(bill(350), storeAndMine),
+                { texts.t("payment.qr.title", "UPI QR"), QStringLiteral("B-12"), QString(), {} }, [] {}));
+            auto* collection = new PaymentCollectionSheet(texts, 35000, {}, [](PaymentCollectionResult) {});
+            add(collection);
+            add(new BillPaymentSheet(
+                texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {}));
+            add(new PaymentEditSheet(
+                texts, payment, [] {}, [](PosPaymentRequest) {}));
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            retype(collection->personalField(), QStringLiteral("50"));
+            window.adjustSize();
+            EXPECT_EQ(test::layoutFaults(&window), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
+        }
+    }
+}
+
+} // namespace
+} // namespace dovrenta
