@@ -1,5 +1,7 @@
 #include "features/pos/application/pos_cart_rules.h"
 
+#include "core/utils/form_validators.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -52,20 +54,9 @@ qint64 nextLineIdAfter(const QList<PosCartItem>& lines)
     return highest + 1;
 }
 
-QString digitsOnly(const QString& text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
-            digits.append(c);
-        }
-    }
-    return digits;
-}
-
 std::optional<QString> normalizeWhatsappPhone(const std::optional<QString>& phone)
 {
-    const QString digits = digitsOnly(phone.value_or(QString()));
+    const QString digits = FormValidators::asciiDigits(phone.value_or(QString()));
     if (digits.size() == 10) {
         return u"91" + digits;
     }
@@ -80,7 +71,7 @@ QUrl posInvoiceWhatsAppLink(
 {
     const QString message = u"Invoice " + billNumber + u" from " + storeName + u": " + address;
     // encodeURIComponent keeps the letters, digits and - _ . ! ~ * ' ( ).
-    return QUrl::fromEncoded("https://wa.me/" + digitsOnly(phone).toLatin1()
+    return QUrl::fromEncoded("https://wa.me/" + FormValidators::asciiDigits(phone).toLatin1()
             + "?text=" + QUrl::toPercentEncoding(message, "!~*'()"),
         QUrl::StrictMode);
 }

@@ -20,8 +20,6 @@ QList<qint64> parseSeatNumbers(const QString& text);
 // The number after the highest "line_<digits>" local id of `lines`; 1 when none has one.
 qint64 nextLineIdAfter(const QList<PosCartItem>& lines);
 
-// The characters "0" to "9" of `text`, in order.
-QString digitsOnly(const QString& text);
 // The number WhatsApp is given: ten digits get "91" in front, eleven or more
 // are used as they are, fewer give none.
 std::optional<QString> normalizeWhatsappPhone(const std::optional<QString>& phone);

@@ -33,32 +33,6 @@ PosText tableTakenText(const std::optional<PosTableLock>& lock, const char* when
                           : QString::fromUtf8(whenUnknown));
 }
 
-QString orderSourceWire(OrderSource source)
-{
-    switch (source) {
-    case OrderSource::whatsapp:
-        return QStringLiteral("whatsapp");
-    case OrderSource::walkIn:
-        return QStringLiteral("walk_in");
-    case OrderSource::otherPlatform:
-        return QStringLiteral("other_platform");
-    case OrderSource::phoneCall:
-        break;
-    }
-    return QStringLiteral("phone_call");
-}
-
-OrderSource orderSourceFromWire(const std::optional<QString>& wire)
-{
-    if (wire == u"whatsapp") {
-        return OrderSource::whatsapp;
-    }
-    if (wire == u"walk_in") {
-        return OrderSource::walkIn;
-    }
-    return wire == u"other_platform" ? OrderSource::otherPlatform : OrderSource::phoneCall;
-}
-
 std::optional<qint64> wholeNumber(const QString& text)
 {
     bool ok = false;
@@ -320,7 +294,7 @@ void PosController::applyEditedOrder(const PosOrder& order)
         s.oneTime = PosDeliveryPoint { order.deliveryAddress, order.googleMapsLink, order.latitude,
             order.longitude };
         s.notes = order.notes.value_or(QString());
-        s.orderSource = orderSourceFromWire(order.orderSource);
+        s.orderSource = orderSourceFromApi(order.orderSource);
         s.cart.clear();
         for (qsizetype i = 0; i < order.items.size(); ++i) {
             PosCartItem line = order.items[i];
@@ -845,7 +819,7 @@ std::optional<PosOrderRequest> PosController::orderRequest() const
         request.customerId = s.customer->id;
         request.customerName = s.customer->name;
         request.customerPhone = s.customer->mobileNumber;
-        request.orderSource = orderSourceWire(s.orderSource);
+        request.orderSource = orderSourceWireValue(s.orderSource);
     }
     if (!s.notes.trimmed().isEmpty()) {
         request.notes = s.notes.trimmed();
