@@ -304,6 +304,59 @@ TEST_F(PosControllerTest, OnceTheServiceHasTheOrderSendingAgainUpdatesItUntilANe
     EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 2);
 }
 
+TEST_F(PosControllerTest, SendingChecksTheSetupInOrderAndATakeawaySendsNoTable)
+{
+    addLine("Dosa", "60", "1");
+    const Customer anu { .id = QStringLiteral("cust-1"),
+        .name = QStringLiteral("Anu"),
+        .mobileNumber = QStringLiteral("98470 11111"),
+        .locations
+        = { CustomerLocation { .id = QStringLiteral("loc-1"), .address = QStringLiteral("  ") } } };
+    const auto send = [this] {
+        ui.notices.clear();
+        test::runTask(pos->saveOrder());
+        return ui.notices.value(0);
+    };
+    EXPECT_EQ(send(), u"Select an order mode before sending KOT.");
+    pos->setOrderType(PosOrderType::eatIn);
+    EXPECT_EQ(send(), u"Select a table before sending KOT.");
+    pos->selectCustomer(anu);
+    pos->setOrderType(PosOrderType::delivery);
+    EXPECT_EQ(pos->state().savedLocation.value().id, u"loc-1");
+    EXPECT_EQ(send(), u"Add a delivery location before sending KOT.");
+    pos->selectCustomer(std::nullopt);
+    EXPECT_FALSE(pos->state().orderType);
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 0);
+
+    pos->selectCustomer(anu);
+    pos->setOrderType(PosOrderType::takeaway);
+    pos->setOrderSource(OrderSource::walkIn);
+    pos->setNotes(QStringLiteral("   "));
+    const QString billed = send();
+    EXPECT_EQ(billed, u"Bill " + pos->state().readonlyBill.value().billNumber + u" created");
+    const Json body = bodies("POST", QStringLiteral("/pos/orders")).value(0);
+    for (const char* key : { "dining_area_id", "dining_table_id", "seat_count", "lock_session_id",
+             "customer_location_id", "delivery_address", "notes" }) {
+        EXPECT_FALSE(body.contains(key)) << key;
+    }
+    EXPECT_EQ(body.value("order_type", ""), "takeaway");
+    EXPECT_EQ(body.value("order_source", ""), "walk_in");
+    EXPECT_EQ(body.value("customer_phone", ""), "98470 11111");
+
+    // The invoice goes to the customer's number; the store is named "Dovrenta" without a configuration.
+    const PosBill bill = pos->state().readonlyBill.value();
+    test::runTask(pos->sendInvoiceOnWhatsApp(bill));
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0].toString(QUrl::FullyEncoded),
+        u"https://wa.me/919847011111?text=Invoice%20" + bill.billNumber + u"%20from%20Dovrenta%3A%20"
+            + QString::fromLatin1(QUrl::toPercentEncoding(bill.publicUrl.value())));
+    PosBill withoutAddress = bill;
+    withoutAddress.publicUrl.reset();
+    test::runTask(pos->sendInvoiceOnWhatsApp(withoutAddress));
+    EXPECT_EQ(ui.notices.last(), u"Customer phone or invoice URL is not available.");
+    EXPECT_EQ(ui.opened.size(), 1u);
+}
+
 TEST_F(PosControllerTest, SettlingBooksTheCollectedAmountsOnTheBill)
 {
     startEatIn();
