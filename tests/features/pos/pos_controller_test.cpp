@@ -343,12 +343,14 @@ TEST_F(PosControllerTest, SendingChecksTheSetupInOrderAndATakeawaySendsNoTable)
     EXPECT_EQ(body.value("order_source", ""), "walk_in");
     EXPECT_EQ(body.value("customer_phone", ""), "98470 11111");
 
-    // The invoice goes to the customer's number; the store is named "Dovrenta" without a configuration.
+    // The invoice goes to the customer's number, from the store's configured name.
     const PosBill bill = pos->state().readonlyBill.value();
+    devices.pos().storeConfig["store_name"] = "Spice Route";
+    test::runTask(container().future(storeConfigProvider));
     test::runTask(pos->sendInvoiceOnWhatsApp(bill));
     ASSERT_EQ(ui.opened.size(), 1u);
     EXPECT_EQ(ui.opened[0].toString(QUrl::FullyEncoded),
-        u"https://wa.me/919847011111?text=Invoice%20" + bill.billNumber + u"%20from%20Dovrenta%3A%20"
+        u"https://wa.me/919847011111?text=Invoice%20" + bill.billNumber + u"%20from%20Spice%20Route%3A%20"
             + QString::fromLatin1(QUrl::toPercentEncoding(bill.publicUrl.value())));
     PosBill withoutAddress = bill;
     withoutAddress.publicUrl.reset();
@@ -428,12 +430,33 @@ TEST_F(PosControllerTest, TheCartTakesValidLinesOnlyAndGuardsPreparedOnes)
     devices.pos().orders.back()["items"][0]["status"] = "prepared";
     test::runTask(pos->setRoute({ stored.id, {} }));
     ASSERT_TRUE(pos->state().cart.value(0).isPrepared());
+    test::runTask(container().future(storeConfigProvider));
     test::runTask(pos->decrementOrRemoveItem(QStringLiteral("line_1")));
     pos->updateItemDivision(QStringLiteral("line_1"), 3);
     EXPECT_EQ(pos->state().cart.size(), 1);
     EXPECT_EQ(pos->state().cart[0].divisionCount, 1);
     EXPECT_EQ(ui.notices.last(), u"Prepared item changes are disabled in settings.");
     EXPECT_TRUE(ui.confirmationsAsked.empty());
+
+    // Once it does, each change is confirmed; a confirmed remarks toggle opens the division too.
+    devices.pos().storeConfig["enable_prepared_item_deletion"] = true;
+    container().invalidate(storeConfigProvider);
+    test::runTask(container().future(storeConfigProvider));
+    ui.confirmations = { false, true, true };
+    test::runTask(pos->decrementOrRemoveItem(QStringLiteral("line_1")));
+    EXPECT_EQ(pos->state().cart.size(), 1);
+    test::runTask(pos->toggleItemNotes(QStringLiteral("line_1")));
+    pos->updateItemDivision(QStringLiteral("line_1"), 3);
+    EXPECT_EQ(pos->state().cart.value(0).divisionCount, 3);
+    EXPECT_TRUE(pos->state().cart.value(0).showNotes);
+    test::runTask(pos->decrementOrRemoveItem(QStringLiteral("line_1")));
+    EXPECT_TRUE(pos->state().cart.isEmpty());
+    QStringList asked;
+    for (const PosConfirmation& confirmation : ui.confirmationsAsked) {
+        asked.append(confirmation.message.arguments.value(QStringLiteral("item")) + u' '
+            + confirmation.message.arguments.value(QStringLiteral("action")));
+    }
+    EXPECT_EQ(asked, QStringList({ "Dosa delete", "Dosa remarks", "Dosa delete" }));
 }
 
 TEST_F(PosControllerTest, AUserWithoutPosAccessChangesNothing)
