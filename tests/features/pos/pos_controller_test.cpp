@@ -459,6 +459,25 @@ TEST_F(PosControllerTest, TheCartTakesValidLinesOnlyAndGuardsPreparedOnes)
     EXPECT_EQ(asked, QStringList({ "Dosa delete", "Dosa remarks", "Dosa delete" }));
 }
 
+TEST_F(PosControllerTest, ASendWhoseScreenClosedMeanwhileStopsQuietly)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    sandbox().setOverride(QStringLiteral("/api/v1/pos/orders"),
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(200)), "POST");
+    QCoro::Task<> sending = pos->saveOrder();
+    devices.f.settle([this] { return devices.f.requestCount(QStringLiteral("POST /pos/orders")) == 1; });
+    pos.reset();
+    test::runTask(std::move(sending));
+
+    devices.f.settle(
+        [this] { return devices.f.requestCount(u"POST /pos/tables/" + table.id + u"/unlock") == 1; });
+    for (const QString& request : devices.f.requests()) {
+        EXPECT_FALSE(request.endsWith(u"/bill")) << request.toStdString();
+    }
+    EXPECT_TRUE(ui.notices.isEmpty());
+}
+
 TEST_F(PosControllerTest, AUserWithoutPosAccessChangesNothing)
 {
     // The first device is the waiter's, whose role has no POS access.
