@@ -67,6 +67,8 @@ TenantPos& PosStore::of(const SandboxTenant& tenant)
         TenantPos pos;
         pos.areas = tenant.diningAreas;
         pos.taxProfile = Json { { "id", "gst-5" }, { "name", "GST 5%" }, { "rate", 5.0 } };
+        pos.storeConfig = Json { { "store_name", tenant.name.toStdString() },
+            { "require_table_cleaning", true }, { "enable_prepared_item_deletion", false } };
         found = tenants_.insert(tenant.id, std::move(pos));
     }
     return *found;

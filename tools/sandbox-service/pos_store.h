@@ -14,7 +14,8 @@ namespace dovrenta::sandbox {
 
 // One restaurant's point of sale on the sandbox, in the service's own JSON
 // form: the dining layout (from the seed), orders with their kitchen tickets,
-// bills with their payments, table sessions, table locks and drafts.
+// bills with their payments, table sessions, table locks, drafts and the
+// store configuration that the POS reads.
 struct TenantPos {
     Json areas = Json::array(); // each area with its "tables"
     Json taxProfile = Json::object();
@@ -23,6 +24,7 @@ struct TenantPos {
     Json sessions = Json::array();
     Json drafts = Json::array();
     Json activeShift; // null while no shift is open
+    Json storeConfig = Json::object(); // what "/store-config" answers
     QHash<QString, Json> locks; // by dining table id
     qint64 orderCount = 0;
     qint64 billCount = 0;

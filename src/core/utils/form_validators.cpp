@@ -8,17 +8,6 @@ namespace dovrenta {
 
 namespace {
 
-QString asciiDigits(const QString& value)
-{
-    QString digits;
-    for (const QChar c : value) {
-        if (c >= u'0' && c <= u'9') {
-            digits.append(c);
-        }
-    }
-    return digits;
-}
-
 bool allZeros(const QString& digits)
 {
     return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == u'0'; });
@@ -76,6 +65,17 @@ std::optional<QString> FormValidators::indianMobileNumber(const QString& value)
         return QStringLiteral("Mobile number must start with 6, 7, 8, or 9.");
     }
     return std::nullopt;
+}
+
+QString FormValidators::asciiDigits(const QString& value)
+{
+    QString digits;
+    for (const QChar c : value) {
+        if (c >= u'0' && c <= u'9') {
+            digits.append(c);
+        }
+    }
+    return digits;
 }
 
 std::optional<double> FormValidators::positiveAmount(const QString& text)

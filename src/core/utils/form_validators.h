@@ -20,6 +20,9 @@ public:
     static std::optional<double> positiveAmount(const QString& text);
     static std::optional<double> latitude(const QString& text);
     static std::optional<double> longitude(const QString& text);
+
+    // The characters "0" to "9" of `value`, in order.
+    static QString asciiDigits(const QString& value);
 };
 
 } // namespace dovrenta

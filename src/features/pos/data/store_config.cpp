@@ -1,5 +1,8 @@
 #include "features/pos/data/store_config.h"
 
+#include "core/api/api_client.h"
+#include "core/api/api_client_provider.h"
+
 namespace dovrenta {
 
 StoreConfig StoreConfig::fromJson(const Json& value)
@@ -11,7 +14,17 @@ StoreConfig StoreConfig::fromJson(const Json& value)
         .gstin = json::readTrimmedText(value, "gstin"),
         .invoicePaymentTerms = json::readTrimmedText(value, "invoice_payment_terms"),
         .invoiceComments = json::readTrimmedText(value, "invoice_comments"),
+        .requireTableCleaning = json::isTrue(json::find(value, "require_table_cleaning")),
+        .enablePreparedItemDeletion = json::isTrue(json::find(value, "enable_prepared_item_deletion")),
     };
 }
+
+const FutureProvider<StoreConfig> storeConfigProvider { "storeConfigProvider",
+    [](Ref& ref) -> QCoro::Task<StoreConfig> {
+        const auto api = ref.watch(apiClientProvider);
+        auto fetching = api->get<StoreConfig>(QStringLiteral("/store-config"), &StoreConfig::fromJson);
+        const ApiEnvelope<StoreConfig> envelope = co_await std::move(fetching);
+        co_return envelope.data.value_or(StoreConfig {});
+    } };
 
 } // namespace dovrenta

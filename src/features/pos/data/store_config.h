@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/providers.h"
 #include "core/utils/json.h"
 
 #include <QString>
@@ -17,10 +18,16 @@ struct StoreConfig {
     std::optional<QString> gstin;
     std::optional<QString> invoicePaymentTerms;
     std::optional<QString> invoiceComments;
+    // Both flags hold only for the JSON literal true.
+    bool requireTableCleaning = false;
+    bool enablePreparedItemDeletion = false;
 
     static StoreConfig fromJson(const Json& value);
 
     bool operator==(const StoreConfig&) const = default;
 };
+
+// The store configuration from "/store-config"; the empty one when the answer has no data.
+extern const FutureProvider<StoreConfig> storeConfigProvider;
 
 } // namespace dovrenta
