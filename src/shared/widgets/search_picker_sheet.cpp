@@ -1,0 +1,130 @@
+#include "shared/widgets/search_picker_sheet.h"
+
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/localization/app_translations.h"
+#include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/surface_card.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+SearchPickerSheet::SearchPickerSheet(
+    const AppTranslations& texts, const QString& title, const QString& searchLabel, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 4, 20, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    leading_ = new QHBoxLayout;
+    header->addLayout(leading_);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    title_ = new QLabel(title);
+    title_->setWordWrap(true);
+    setTextStyle(title_, TextStyle::titleLarge);
+    titles->addWidget(title_);
+    subtitle_ = new QLabel;
+    subtitle_->setObjectName(QStringLiteral("pickerSubtitle"));
+    subtitle_->setWordWrap(true);
+    subtitle_->hide();
+    setTextStyle(subtitle_, TextStyle::bodySmall, TextTone::variant);
+    titles->addWidget(subtitle_);
+    header->addLayout(titles, 1);
+    actions_ = new QHBoxLayout;
+    header->addLayout(actions_);
+    auto* close = new QPushButton;
+    close->setObjectName(QStringLiteral("pickerClose"));
+    setButtonStyle(close, ButtonStyle::text);
+    close->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
+    close->setToolTip(texts.t("common.close", "Close"));
+    close->setAccessibleName(close->toolTip());
+    connect(close, &QPushButton::clicked, this, [this] { ModalBottomSheet::dismissHolder(this); });
+    header->addWidget(close);
+    column->addLayout(header);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("pickerSearch"));
+    search_->setPlaceholderText(searchLabel);
+    search_->setAccessibleName(searchLabel);
+    search_->addAction(
+        AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    QAction* clear = search_->addAction(
+        AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant), QLineEdit::TrailingPosition);
+    clear->setToolTip(texts.t("search.clear", "Clear search"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, this, &SearchPickerSheet::clearSearch);
+    connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+        clear->setVisible(!text.isEmpty());
+        Q_EMIT searchChanged(text);
+    });
+    column->addWidget(search_);
+    above_ = new QVBoxLayout;
+    above_->setSpacing(10);
+    column->addLayout(above_);
+
+    body_ = new QStackedWidget;
+    list_ = new PickerList;
+    list_->setObjectName(QStringLiteral("pickerRows"));
+    connect(list_, &PickerList::picked, this, &SearchPickerSheet::picked);
+    auto* card = new SurfaceCard;
+    empty_ = new QLabel;
+    empty_->setObjectName(QStringLiteral("pickerEmpty"));
+    empty_->setWordWrap(true);
+    setTextStyle(empty_, TextStyle::bodyMedium, TextTone::variant);
+    card->contentLayout()->addWidget(empty_);
+    emptyActions_ = new QVBoxLayout;
+    card->contentLayout()->addLayout(emptyActions_);
+    auto* emptyPage = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->addWidget(card);
+    emptyColumn->addStretch(1);
+    body_->addWidget(list_);
+    body_->addWidget(emptyPage);
+    column->addWidget(body_, 1);
+    setTabOrder(search_, list_);
+}
+
+void SearchPickerSheet::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
+void SearchPickerSheet::setSubtitle(const QString& text)
+{
+    subtitle_->setText(text);
+    subtitle_->setVisible(!text.isEmpty());
+}
+
+void SearchPickerSheet::setEmptyText(const QString& text)
+{
+    empty_->setText(text);
+}
+
+void SearchPickerSheet::setRows(QList<PickerRow> rows)
+{
+    body_->setCurrentIndex(rows.isEmpty() ? 1 : 0);
+    list_->setRows(std::move(rows));
+}
+
+QString SearchPickerSheet::searchText() const
+{
+    return search_->text();
+}
+
+void SearchPickerSheet::clearSearch()
+{
+    search_->clear();
+}
+
+} // namespace dovrenta

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "shared/widgets/picker_list.h"
+
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace dovrenta {
+
+class AppTranslations;
+
+// The frame of a searchable picker sheet: a title with a close button (and
+// room for actions between them), a search field with a clear action, and
+// below them either the rows (a PickerList) or a card with the empty text.
+// The owner fills the rows on every change of the search text.
+class SearchPickerSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    SearchPickerSheet(const AppTranslations& texts, const QString& title, const QString& searchLabel,
+        QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    // A muted line under the title; none when empty.
+    void setSubtitle(const QString& text);
+    void setEmptyText(const QString& text);
+    // The rows to show; the empty text when there are none.
+    void setRows(QList<PickerRow> rows);
+
+    // The search text as typed (owners trim it).
+    QString searchText() const;
+    void clearSearch();
+
+    QLineEdit* searchField() const { return search_; }
+    PickerList* list() const { return list_; }
+    // Where actions before the title and beside the close button go.
+    QBoxLayout* headerLeading() const { return leading_; }
+    QBoxLayout* headerActions() const { return actions_; }
+    // Where actions under the empty text go.
+    QBoxLayout* emptyActions() const { return emptyActions_; }
+    // Where content between the search field and the rows goes.
+    QBoxLayout* aboveRows() const { return above_; }
+
+Q_SIGNALS:
+    void searchChanged(const QString& text);
+    void picked(int row);
+
+private:
+    QLabel* title_;
+    QLabel* subtitle_;
+    QBoxLayout* leading_;
+    QBoxLayout* actions_;
+    QLineEdit* search_;
+    QBoxLayout* above_;
+    QStackedWidget* body_;
+    QLabel* empty_;
+    QBoxLayout* emptyActions_;
+    PickerList* list_;
+};
+
+} // namespace dovrenta
