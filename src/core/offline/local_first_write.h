@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/api/app_api_exception.h"
+#include "core/database/local_database.h"
 #include "core/offline/offline_queue_notes.h"
 #include "core/offline/offline_queue_repository.h"
+#include "core/offline/temporary_record_rekey.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
@@ -49,5 +51,32 @@ struct LocalFirstOutcome {
 QCoro::Task<LocalFirstOutcome> writeLocalFirst(std::shared_ptr<LocalDatabase> database,
     std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
     std::optional<QueueOwner> owner, LocalFirstWrite write);
+
+// The record to go on with after a local-first write of `local`: the
+// service's copy, stored by `store` (a record created under a temporary id
+// takes the service's id everywhere first), or `local` itself when the write
+// was queued or the answer named no record.
+template <class Record>
+QCoro::Task<Record> keepServiceCopy(std::shared_ptr<LocalDatabase> database, Record local,
+    LocalFirstOutcome outcome, bool created, std::function<Record(const Json&)> parse,
+    std::function<void(sql::Session&, const Record&)> store)
+{
+    if (outcome.queued() || outcome.answer->is_null()) {
+        co_return local;
+    }
+    const Record stored = parse(*outcome.answer);
+    if (stored.id.trimmed().isEmpty()) {
+        co_return local;
+    }
+    auto storing = database->connection().transaction(
+        [temporaryId = created ? local.id : QString(), stored, store](sql::Session& session) {
+            if (!temporaryId.isEmpty() && temporaryId != stored.id) {
+                rekeyTemporaryRecord(session, temporaryId, stored.id);
+            }
+            store(session, stored);
+        });
+    co_await std::move(storing);
+    co_return stored;
+}
 
 } // namespace dovrenta

@@ -3,14 +3,12 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
-#include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/sheet_parts.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -19,38 +17,12 @@ namespace dovrenta {
 SearchPickerSheet::SearchPickerSheet(
     const AppTranslations& texts, const QString& title, const QString& searchLabel, QWidget* parent)
     : QWidget(parent)
+    , header_(new SheetHeader(texts, title))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 4, 20, 16);
     column->setSpacing(12);
-
-    auto* header = new QHBoxLayout;
-    leading_ = new QHBoxLayout;
-    header->addLayout(leading_);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    title_ = new QLabel(title);
-    title_->setWordWrap(true);
-    setTextStyle(title_, TextStyle::titleLarge);
-    titles->addWidget(title_);
-    subtitle_ = new QLabel;
-    subtitle_->setObjectName(QStringLiteral("pickerSubtitle"));
-    subtitle_->setWordWrap(true);
-    subtitle_->hide();
-    setTextStyle(subtitle_, TextStyle::bodySmall, TextTone::variant);
-    titles->addWidget(subtitle_);
-    header->addLayout(titles, 1);
-    actions_ = new QHBoxLayout;
-    header->addLayout(actions_);
-    auto* close = new QPushButton;
-    close->setObjectName(QStringLiteral("pickerClose"));
-    setButtonStyle(close, ButtonStyle::text);
-    close->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
-    close->setToolTip(texts.t("common.close", "Close"));
-    close->setAccessibleName(close->toolTip());
-    connect(close, &QPushButton::clicked, this, [this] { ModalBottomSheet::dismissHolder(this); });
-    header->addWidget(close);
-    column->addLayout(header);
+    column->addWidget(header_);
 
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("pickerSearch"));
@@ -93,17 +65,6 @@ SearchPickerSheet::SearchPickerSheet(
     body_->addWidget(emptyPage);
     column->addWidget(body_, 1);
     setTabOrder(search_, list_);
-}
-
-void SearchPickerSheet::setTitle(const QString& title)
-{
-    title_->setText(title);
-}
-
-void SearchPickerSheet::setSubtitle(const QString& text)
-{
-    subtitle_->setText(text);
-    subtitle_->setVisible(!text.isEmpty());
 }
 
 void SearchPickerSheet::setEmptyText(const QString& text)

@@ -7,17 +7,17 @@
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
 
 namespace dovrenta {
 
 class AppTranslations;
+class SheetHeader;
 
-// The frame of a searchable picker sheet: a title with a close button (and
-// room for actions between them), a search field with a clear action, and
-// below them either the rows (a PickerList) or a card with the empty text.
-// The owner fills the rows on every change of the search text.
+// A searchable picker sheet: a header (SheetHeader), a search field with a
+// clear action, and below them either the rows (a PickerList) or a card with
+// the empty text. Pickers derive from it and fill the rows on every change
+// of the search text.
 class SearchPickerSheet : public QWidget {
     Q_OBJECT
 
@@ -25,22 +25,17 @@ public:
     SearchPickerSheet(const AppTranslations& texts, const QString& title, const QString& searchLabel,
         QWidget* parent = nullptr);
 
-    void setTitle(const QString& title);
-    // A muted line under the title; none when empty.
-    void setSubtitle(const QString& text);
+    SheetHeader* header() const { return header_; }
     void setEmptyText(const QString& text);
     // The rows to show; the empty text when there are none.
     void setRows(QList<PickerRow> rows);
 
-    // The search text as typed (owners trim it).
+    // The search text as typed (pickers trim it).
     QString searchText() const;
     void clearSearch();
 
     QLineEdit* searchField() const { return search_; }
     PickerList* list() const { return list_; }
-    // Where actions before the title and beside the close button go.
-    QBoxLayout* headerLeading() const { return leading_; }
-    QBoxLayout* headerActions() const { return actions_; }
     // Where actions under the empty text go.
     QBoxLayout* emptyActions() const { return emptyActions_; }
     // Where content between the search field and the rows goes.
@@ -51,10 +46,7 @@ Q_SIGNALS:
     void picked(int row);
 
 private:
-    QLabel* title_;
-    QLabel* subtitle_;
-    QBoxLayout* leading_;
-    QBoxLayout* actions_;
+    SheetHeader* header_;
     QLineEdit* search_;
     QBoxLayout* above_;
     QStackedWidget* body_;

@@ -103,11 +103,12 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
 
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 30 }, { "help", 35 },
-        { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 48 }, { "page", 54 },
-        { "settings", 46 }, { "kitchen", 31 }, { "payment", 3 }, { "pos", 57 }, { "tables", 2 },
-        { "table", 1 }, { "section", 23 }, { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 },
+        { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 51 }, { "page", 54 },
+        { "settings", 46 }, { "kitchen", 31 }, { "payment", 3 }, { "pos", 72 }, { "tables", 3 },
+        { "table", 7 }, { "section", 23 }, { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 },
         { "profile", 5 }, { "tenant", 2 }, { "auth", 1 }, { "permission", 3 }, { "food_type", 4 },
-        { "media", 1 } };
+        { "media", 1 }, { "search", 1 }, { "status", 2 }, { "customers", 5 }, { "field", 2 }, { "orders", 11 },
+        { "map", 3 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -160,7 +161,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 404));
+    EXPECT_EQ(checked, 4 * (10 + 453));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -115,7 +115,7 @@ TEST_F(PosPickersTest, TheTablePickerOffersOnlySelectableTablesAndCountsChipsWit
 {
     auto picking = TablePickerSheet::pick(container, &window, tables());
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(child<QLabel>("pickerSubtitle")->text(), u"2 available - 5 total"_qs);
+    EXPECT_EQ(child<QLabel>("sheetSubtitle")->text(), u"2 available - 5 total"_qs);
     EXPECT_EQ(titles(), (QStringList { u"T2"_qs, u"H1"_qs, u"T3"_qs, u"T1"_qs, u"H2"_qs }));
     QStringList chips;
     for (QAbstractButton* chip : sheet()->findChildren<QPushButton*>()) {
@@ -223,7 +223,7 @@ TEST_F(PosPickersTest, TheItemPickerTakesASinglePortionInOneTapAndAsksForOneOfSe
 TEST_F(PosPickersTest, ThePortionPickerMarksTheCurrentPortionAndHandsBackTheChosenId)
 {
     auto picking = CataloguePortionPickerSheet::pick(container, &window, biryani, u"full"_qs);
-    EXPECT_EQ(child<QLabel>("pickerSubtitle")->text(), u"Biryani"_qs);
+    EXPECT_EQ(child<QLabel>("sheetSubtitle")->text(), u"Biryani"_qs);
     QList<bool> marks;
     for (const PickerRow& row : rows()->rows()) {
         marks.append(row.marked);

@@ -9,7 +9,6 @@
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/temporary_id.h"
-#include "core/offline/temporary_record_rekey.h"
 #include "core/utils/format_error.h"
 #include "features/auth/application/auth_controller.h"
 
@@ -82,31 +81,6 @@ std::optional<QString> trimmedOrNone(const QString& text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-}
-
-// Stores the service's copy of a record created or changed on this device;
-// a record created under a temporary id takes the service's id.
-template <class Record>
-QCoro::Task<Record> keepServiceCopy(LocalDatabase& database, const Record& local,
-    const LocalFirstOutcome& outcome, bool created, Record (*parse)(const Json&),
-    std::function<void(sql::Session&, const Record&)> store)
-{
-    if (outcome.queued() || outcome.answer->is_null()) {
-        co_return local;
-    }
-    const Record stored = parse(*outcome.answer);
-    if (stored.id.trimmed().isEmpty()) {
-        co_return local;
-    }
-    auto storing = database.connection().transaction(
-        [temporaryId = created ? local.id : QString(), stored, store](sql::Session& session) {
-            if (!temporaryId.isEmpty() && temporaryId != stored.id) {
-                rekeyTemporaryRecord(session, temporaryId, stored.id);
-            }
-            store(session, stored);
-        });
-    co_await std::move(storing);
-    co_return stored;
 }
 
 } // namespace
@@ -297,7 +271,7 @@ QCoro::Task<Customer> CustomersRepository::saveCustomer(CustomerDraft draft)
         .createsTemporaryId = created ? customer.id : QString() };
     auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
     const LocalFirstOutcome outcome = co_await std::move(writing);
-    auto keeping = keepServiceCopy<Customer>(*database_, customer, outcome, created, &Customer::fromJson,
+    auto keeping = keepServiceCopy<Customer>(database_, customer, outcome, created, &Customer::fromJson,
         [](sql::Session& session, const Customer& stored) { session.upsert(customerToLocal(stored)); });
     co_return co_await std::move(keeping);
 }
@@ -323,7 +297,7 @@ QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocation
         .createsTemporaryId = location.id };
     auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
     const LocalFirstOutcome outcome = co_await std::move(writing);
-    auto keeping = keepServiceCopy<CustomerLocation>(*database_, location, outcome, true,
+    auto keeping = keepServiceCopy<CustomerLocation>(database_, location, outcome, true,
         &CustomerLocation::fromJson, [](sql::Session& session, const CustomerLocation& stored) {
             session.upsert(customerLocationToLocal(stored));
         });

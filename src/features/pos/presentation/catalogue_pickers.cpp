@@ -3,38 +3,24 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/money_format.h"
 #include "shared/widgets/dialogs.h"
-#include "shared/widgets/search_picker_sheet.h"
+#include "shared/widgets/sheet_parts.h"
 
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace dovrenta {
 
-namespace {
-
-void fill(QWidget* owner, QWidget* content)
-{
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content);
-}
-
-} // namespace
-
 CatalogueItemPickerSheet::CatalogueItemPickerSheet(const AppTranslations& texts, QList<CatalogItem> items,
     std::function<void(CatalogueItemSelection)> answer, QWidget* parent)
-    : QWidget(parent)
+    : SearchPickerSheet(texts, texts.t("pos.item.select", "Select Item"),
+        texts.t("catalogue.search", "Search catalogue"), parent)
     , texts_(texts)
     , items_(std::move(items))
     , answer_(std::move(answer))
-    , frame_(new SearchPickerSheet(
-          texts, texts.t("pos.item.select", "Select Item"), texts.t("catalogue.search", "Search catalogue")))
 {
     setObjectName(QStringLiteral("catalogueItemPicker"));
-    fill(this, frame_);
-    frame_->setEmptyText(texts.t("catalogue.empty.items", "No catalogue items found."));
-    connect(frame_, &SearchPickerSheet::searchChanged, this, &CatalogueItemPickerSheet::refresh);
-    connect(frame_, &SearchPickerSheet::picked, this, [this](int row) {
+    setEmptyText(texts.t("catalogue.empty.items", "No catalogue items found."));
+    connect(this, &SearchPickerSheet::searchChanged, this, &CatalogueItemPickerSheet::refresh);
+    connect(this, &SearchPickerSheet::picked, this, [this](int row) {
         if (chosen_) {
             answer_({ *chosen_, shownPortions_.at(row) });
         } else {
@@ -52,8 +38,8 @@ void CatalogueItemPickerSheet::choose(const CatalogItem& item)
         return;
     }
     chosen_ = item;
-    frame_->setTitle(texts_.t("pos.item.select_portion", "Select Portion"));
-    frame_->setEmptyText(texts_.t("catalogue.empty.portions", "No portions found."));
+    header()->setTitle(texts_.t("pos.item.select_portion", "Select Portion"));
+    setEmptyText(texts_.t("catalogue.empty.portions", "No portions found."));
     refresh();
 }
 
@@ -61,7 +47,7 @@ void CatalogueItemPickerSheet::refresh()
 {
     QList<PickerRow> rows;
     if (chosen_) {
-        shownPortions_ = searchPortions(*chosen_, frame_->searchText());
+        shownPortions_ = searchPortions(*chosen_, searchText());
         const QString hint = texts_.t("catalogue.portion.select_hint", "Portions are billed separately");
         for (const CatalogItemPortion& portion : shownPortions_) {
             rows.append({ .icon = AppIcon::restaurantMenu,
@@ -69,14 +55,14 @@ void CatalogueItemPickerSheet::refresh()
                 .subtitle = formatMoney(portion.price) + u" - " + hint });
         }
     } else {
-        shownItems_ = searchCatalogueItems(items_, frame_->searchText());
+        shownItems_ = searchCatalogueItems(items_, searchText());
         for (const CatalogItem& item : shownItems_) {
             rows.append({ .icon = AppIcon::restaurantMenu,
                 .title = item.name,
                 .subtitle = item.description.value_or(QString()).trimmed() });
         }
     }
-    frame_->setRows(std::move(rows));
+    setRows(std::move(rows));
 }
 
 QCoro::Task<std::optional<CatalogueItemSelection>> CatalogueItemPickerSheet::pick(
@@ -95,14 +81,11 @@ QCoro::Task<std::optional<CatalogueItemSelection>> CatalogueItemPickerSheet::pic
 CataloguePortionPickerSheet::CataloguePortionPickerSheet(const AppTranslations& texts,
     const CatalogItem& item, std::optional<QString> currentPortionId, std::function<void(QString)> answer,
     QWidget* parent)
-    : QWidget(parent)
+    : SearchPickerSheet(texts, texts.t("pos.item.select_portion", "Select Portion"), QString(), parent)
 {
     setObjectName(QStringLiteral("cataloguePortionPicker"));
-    auto* frame
-        = new SearchPickerSheet(texts, texts.t("pos.item.select_portion", "Select Portion"), QString());
-    fill(this, frame);
-    frame->setSubtitle(item.name);
-    frame->searchField()->hide();
+    header()->setSubtitle(item.name);
+    searchField()->hide();
     const QList<CatalogItemPortion> portions = item.activePortions();
     QList<PickerRow> rows;
     for (const CatalogItemPortion& portion : portions) {
@@ -111,8 +94,8 @@ CataloguePortionPickerSheet::CataloguePortionPickerSheet(const AppTranslations& 
             .subtitle = formatMoney(portion.price),
             .marked = currentPortionId == portion.id });
     }
-    frame->setRows(std::move(rows));
-    connect(frame, &SearchPickerSheet::picked, this,
+    setRows(std::move(rows));
+    connect(this, &SearchPickerSheet::picked, this,
         [portions, answer = std::move(answer)](int row) { answer(portions.at(row).id); });
 }
 

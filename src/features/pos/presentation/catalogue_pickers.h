@@ -3,6 +3,7 @@
 #include "core/localization/app_translations.h"
 #include "core/state/providers.h"
 #include "features/pos/application/catalogue_item_choice.h"
+#include "shared/widgets/search_picker_sheet.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -13,12 +14,10 @@
 
 namespace dovrenta {
 
-class SearchPickerSheet;
-
 // The item picker: the offered items, searchable by name or description; an
 // item with one active portion is chosen with one tap, one with several goes
 // on to its portions (searchable by name or price).
-class CatalogueItemPickerSheet : public QWidget {
+class CatalogueItemPickerSheet : public SearchPickerSheet {
     Q_OBJECT
 
 public:
@@ -40,12 +39,11 @@ private:
     QList<CatalogItem> shownItems_;
     QList<CatalogItemPortion> shownPortions_;
     std::function<void(CatalogueItemSelection)> answer_;
-    SearchPickerSheet* frame_;
 };
 
 // The portion picker: the active portions of a chosen item, the current one
 // marked; it hands back the chosen portion's id.
-class CataloguePortionPickerSheet : public QWidget {
+class CataloguePortionPickerSheet : public SearchPickerSheet {
     Q_OBJECT
 
 public:

@@ -10,7 +10,7 @@
 #include "features/customers/data/customers_repository.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/modal_bottom_sheet.h"
-#include "shared/widgets/search_picker_sheet.h"
+#include "shared/widgets/sheet_parts.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -44,24 +44,26 @@ QString subtitleOf(const Customer& customer)
 CustomerPickerSheet::CustomerPickerSheet(ProviderContainer& container,
     std::optional<QString> currentCustomerId, std::function<void(Customer)> answer, std::function<void()> add,
     QWidget* parent)
-    : QWidget(parent)
+    : CustomerPickerSheet(translationsFromContext(container), container, std::move(currentCustomerId),
+        std::move(answer), std::move(add), parent)
+{ }
+
+CustomerPickerSheet::CustomerPickerSheet(const AppTranslations& texts, ProviderContainer& container,
+    std::optional<QString> currentCustomerId, std::function<void(Customer)> answer, std::function<void()> add,
+    QWidget* parent)
+    : SearchPickerSheet(texts, texts.t("customers.select", "Select Customer"),
+        texts.t("customers.search", "Search customers"), parent)
     , container_(container)
     , currentCustomerId_(std::move(currentCustomerId))
 {
     setObjectName(QStringLiteral("customerPickerSheet"));
-    const AppTranslations texts = translationsFromContext(container);
-    frame_ = new SearchPickerSheet(texts, texts.t("customers.select", "Select Customer"),
-        texts.t("customers.search", "Search customers"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(frame_);
-    frame_->setEmptyText(texts.t("customers.empty.none", "No customers found."));
+    setEmptyText(texts.t("customers.empty.none", "No customers found."));
     QPushButton* headerAdd = addCustomerButton(texts.t("common.add", "Add"), ButtonStyle::text);
     headerAdd->setObjectName(QStringLiteral("customerPickerAdd"));
-    frame_->headerActions()->addWidget(headerAdd);
+    header()->actions()->addWidget(headerAdd);
     QPushButton* emptyAdd = addCustomerButton(texts.t("customers.add", "Add Customer"), ButtonStyle::filled);
     emptyAdd->setObjectName(QStringLiteral("customerPickerEmptyAdd"));
-    frame_->emptyActions()->addWidget(emptyAdd);
+    emptyActions()->addWidget(emptyAdd);
     // The add action decides what follows; the picker closes with nothing.
     const auto adding = [this, add = std::move(add)] {
         add();
@@ -69,9 +71,9 @@ CustomerPickerSheet::CustomerPickerSheet(ProviderContainer& container,
     };
     connect(headerAdd, &QPushButton::clicked, this, adding);
     connect(emptyAdd, &QPushButton::clicked, this, adding);
-    connect(frame_, &SearchPickerSheet::searchChanged, this,
+    connect(this, &SearchPickerSheet::searchChanged, this,
         [this](const QString& text) { watch(text.trimmed()); });
-    connect(frame_, &SearchPickerSheet::picked, this,
+    connect(this, &SearchPickerSheet::picked, this,
         [this, answer = std::move(answer)](int row) { answer(shown_.at(row)); });
     watch(QString());
     // The local customers are refreshed from the service in the background:
@@ -108,7 +110,7 @@ void CustomerPickerSheet::show(const QList<Customer>& customers)
             .subtitle = subtitleOf(customer),
             .marked = currentCustomerId_ == customer.id });
     }
-    frame_->setRows(std::move(rows));
+    setRows(std::move(rows));
 }
 
 QCoro::Task<std::optional<Customer>> CustomerPickerSheet::pick(
@@ -143,28 +145,10 @@ NewCustomerSheet::NewCustomerSheet(
     column->setContentsMargins(20, 4, 20, 16);
     column->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(t.t("customers.add", "Add Customer"));
-    title->setWordWrap(true);
-    setTextStyle(title, TextStyle::titleLarge);
-    header->addWidget(title, 1);
-    close_ = new QPushButton;
-    setButtonStyle(close_, ButtonStyle::text);
-    close_->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
-    close_->setToolTip(t.t("common.close", "Close"));
-    close_->setAccessibleName(close_->toolTip());
-    connect(close_, &QPushButton::clicked, this, [this] { ModalBottomSheet::dismissHolder(this); });
-    header->addWidget(close_);
-    column->addLayout(header);
-
-    const auto field = [&](const QString& label, QWidget* input) {
-        auto* caption = new QLabel(label);
-        setTextStyle(caption, TextStyle::labelLarge, TextTone::variant);
-        caption->setBuddy(input);
-        input->setAccessibleName(label);
-        column->addWidget(caption);
-        column->addWidget(input);
-    };
+    header_ = new SheetHeader(t, t.t("customers.add", "Add Customer"));
+    column->addWidget(header_);
+    const auto field
+        = [column](const QString& label, QWidget* input) { column->addWidget(captionedField(label, input)); };
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("newCustomerName"));
     field(t.t("customers.field.name", "Customer name"), name_);
@@ -232,7 +216,8 @@ void NewCustomerSheet::showError(const QString& text)
 
 void NewCustomerSheet::setSaving(bool saving)
 {
-    for (QWidget* control : std::initializer_list<QWidget*> { close_, cancel_, add_, active_ }) {
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { header_->closeButton(), cancel_, add_, active_ }) {
         control->setEnabled(!saving);
     }
     add_->setText(saving ? texts_.t("common.saving", "Saving") : texts_.t("customers.add", "Add Customer"));

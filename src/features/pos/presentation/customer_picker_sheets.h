@@ -3,6 +3,7 @@
 #include "core/localization/app_translations.h"
 #include "core/state/providers.h"
 #include "features/customers/data/customer.h"
+#include "shared/widgets/search_picker_sheet.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,13 +21,13 @@ class QPushButton;
 namespace dovrenta {
 
 class ConsumerScope;
-class SearchPickerSheet;
+class SheetHeader;
 
 // The customer picker: the local customers, searchable by name or mobile
 // number, live while it is open, each with its default address; the current
 // customer is marked. Opening it refreshes the local customers in the
 // background. "Add" and the empty state's "Add Customer" run `add`.
-class CustomerPickerSheet : public QWidget {
+class CustomerPickerSheet : public SearchPickerSheet {
     Q_OBJECT
 
 public:
@@ -39,13 +40,15 @@ public:
         ProviderContainer& container, QPointer<QWidget> context, std::optional<QString> currentCustomerId);
 
 private:
+    CustomerPickerSheet(const AppTranslations& texts, ProviderContainer& container,
+        std::optional<QString> currentCustomerId, std::function<void(Customer)> answer,
+        std::function<void()> add, QWidget* parent);
     void watch(const QString& search);
     void show(const QList<Customer>& customers);
 
     ProviderContainer& container_;
     std::optional<QString> currentCustomerId_;
     QList<Customer> shown_;
-    SearchPickerSheet* frame_;
     ConsumerScope* scope_ = nullptr;
 };
 
@@ -78,7 +81,7 @@ private:
     QPlainTextEdit* notes_;
     QCheckBox* active_;
     QLabel* error_;
-    QPushButton* close_;
+    SheetHeader* header_;
     QPushButton* cancel_;
     QPushButton* add_;
     QWidget* actions_;

@@ -6,8 +6,8 @@
 #include "core/utils/detached.h"
 #include "core/utils/form_validators.h"
 #include "shared/widgets/dialogs.h"
-#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
+#include "shared/widgets/sheet_parts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,22 +42,6 @@ QString sharedHint(const SharedMapLocation& shared)
     return shared.mapLink.value_or(shared.rawText);
 }
 
-QWidget* captioned(const QString& caption, QWidget* input)
-{
-    auto* field = new QWidget;
-    auto* column = new QVBoxLayout(field);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* label = new QLabel(caption);
-    label->setWordWrap(true);
-    setTextStyle(label, TextStyle::labelLarge, TextTone::variant);
-    label->setBuddy(input);
-    input->setAccessibleName(caption);
-    column->addWidget(label);
-    column->addWidget(input);
-    return field;
-}
-
 } // namespace
 
 DeliveryLocationSheet::DeliveryLocationSheet(const AppTranslations& texts, PosDeliveryLocationInput input,
@@ -75,19 +59,7 @@ DeliveryLocationSheet::DeliveryLocationSheet(const AppTranslations& texts, PosDe
     column->setContentsMargins(20, 4, 20, 16);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(t.t("pos.delivery_location.title", "Delivery location"));
-    title->setWordWrap(true);
-    setTextStyle(title, TextStyle::titleLarge);
-    header->addWidget(title, 1);
-    auto* close = new QPushButton;
-    setButtonStyle(close, ButtonStyle::text);
-    close->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
-    close->setToolTip(t.t("common.close", "Close"));
-    close->setAccessibleName(close->toolTip());
-    connect(close, &QPushButton::clicked, this, [this] { ModalBottomSheet::dismissHolder(this); });
-    header->addWidget(close);
-    column->addLayout(header);
+    column->addWidget(new SheetHeader(t, t.t("pos.delivery_location.title", "Delivery location")));
 
     auto* choices = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
@@ -165,17 +137,17 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
     address_->setObjectName(QStringLiteral("deliveryLocationAddress"));
     address_->setTabChangesFocus(true);
     address_->setMaximumHeight(3 * address_->fontMetrics().lineSpacing() + 16);
-    column->addWidget(captioned(t.t("orders.delivery_address", "Delivery Address"), address_));
+    column->addWidget(captionedField(t.t("orders.delivery_address", "Delivery Address"), address_));
     mapLink_ = new QLineEdit(input_.mapLink.value_or(QString()));
     mapLink_->setObjectName(QStringLiteral("deliveryLocationMapLink"));
-    column->addWidget(captioned(t.t("orders.map_link", "Map Link"), mapLink_));
+    column->addWidget(captionedField(t.t("orders.map_link", "Map Link"), mapLink_));
     latitude_ = new QLineEdit(input_.latitude ? coordinateText(*input_.latitude) : QString());
     latitude_->setObjectName(QStringLiteral("deliveryLocationLatitude"));
     longitude_ = new QLineEdit(input_.longitude ? coordinateText(*input_.longitude) : QString());
     longitude_->setObjectName(QStringLiteral("deliveryLocationLongitude"));
     auto* coordinates = new QHBoxLayout;
-    coordinates->addWidget(captioned(t.t("map.latitude", "Latitude"), latitude_), 1);
-    coordinates->addWidget(captioned(t.t("map.longitude", "Longitude"), longitude_), 1);
+    coordinates->addWidget(captionedField(t.t("map.latitude", "Latitude"), latitude_), 1);
+    coordinates->addWidget(captionedField(t.t("map.longitude", "Longitude"), longitude_), 1);
     column->addLayout(coordinates);
     connect(mapLink_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (const std::optional<MapCoordinates> found = coordinatesFromMapText(text)) {
@@ -199,7 +171,7 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
     column->addWidget(saveForLater_);
     label_ = new QLineEdit(t.t("orders.location.new_location", "New location"));
     label_->setObjectName(QStringLiteral("deliveryLocationLabel"));
-    labelField_ = captioned(t.t("orders.location.label", "Location Label"), label_);
+    labelField_ = captionedField(t.t("orders.location.label", "Location Label"), label_);
     labelField_->hide();
     column->addWidget(labelField_);
     connect(saveForLater_, &QCheckBox::toggled, labelField_, &QWidget::setVisible);

@@ -5,77 +5,65 @@
 
 namespace dovrenta {
 
+namespace {
+
+// How the picker shows a state it knows; the others are shown as they come.
+struct StateLook {
+    const char* state;
+    const char* key;
+    const char* label;
+    AppIcon icon;
+    QColor color; // invalid: a colour of the theme
+};
+
+const StateLook stateLooks[] {
+    { "available", "table.state.available", "Available", AppIcon::calendar, QColor(0x05, 0x96, 0x69) },
+    { "occupied", "table.state.occupied", "Occupied", AppIcon::groups, {} },
+    { "billing_pending", "table.state.billing_pending", "Billing", AppIcon::receiptLong,
+        QColor(0xD9, 0x77, 0x06) },
+    { "ready_to_free", "table.state.ready_to_free", "Ready to free", AppIcon::wallet,
+        QColor(0x02, 0x84, 0xC7) },
+    { "cleaning_pending", "table.state.cleaning_pending", "Cleaning", AppIcon::construction,
+        QColor(0x7C, 0x3A, 0xED) },
+    { "locked", "table.state.locked", "Locked", AppIcon::lock, {} },
+    { "inactive", "status.inactive", "Inactive", AppIcon::tableRestaurant, {} },
+};
+
+const StateLook* lookOf(const QString& state)
+{
+    for (const StateLook& look : stateLooks) {
+        if (state == QLatin1String(look.state)) {
+            return &look;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString posTableStateLabel(const AppTranslations& texts, const QString& state)
 {
-    if (state == u"available") {
-        return texts.t("table.state.available", "Available");
-    }
-    if (state == u"occupied") {
-        return texts.t("table.state.occupied", "Occupied");
-    }
-    if (state == u"billing_pending") {
-        return texts.t("table.state.billing_pending", "Billing");
-    }
-    if (state == u"ready_to_free") {
-        return texts.t("table.state.ready_to_free", "Ready to free");
-    }
-    if (state == u"cleaning_pending") {
-        return texts.t("table.state.cleaning_pending", "Cleaning");
-    }
-    if (state == u"locked") {
-        return texts.t("table.state.locked", "Locked");
-    }
-    if (state == u"inactive") {
-        return texts.t("status.inactive", "Inactive");
-    }
-    return QString(state).replace(u'_', u' ');
+    const StateLook* look = lookOf(state);
+    return look ? texts.t(look->key, look->label) : QString(state).replace(u'_', u' ');
 }
 
 AppIcon posTableStateIcon(const QString& state)
 {
-    if (state == u"available") {
-        return AppIcon::calendar;
-    }
-    if (state == u"occupied") {
-        return AppIcon::groups;
-    }
-    if (state == u"billing_pending") {
-        return AppIcon::receiptLong;
-    }
-    if (state == u"ready_to_free") {
-        return AppIcon::wallet;
-    }
-    if (state == u"cleaning_pending") {
-        return AppIcon::construction;
-    }
-    if (state == u"locked") {
-        return AppIcon::lock;
-    }
-    return AppIcon::tableRestaurant;
+    const StateLook* look = lookOf(state);
+    return look ? look->icon : AppIcon::tableRestaurant;
 }
 
 QColor posTableStateColor(const QWidget* widget, const QString& state)
 {
     const ThemeColors& colors = ThemeColors::of(widget);
-    if (state == u"available") {
-        return QColor(0x05, 0x96, 0x69);
-    }
     if (state == u"occupied") {
         return colors.primary;
-    }
-    if (state == u"billing_pending") {
-        return QColor(0xD9, 0x77, 0x06);
-    }
-    if (state == u"ready_to_free") {
-        return QColor(0x02, 0x84, 0xC7);
-    }
-    if (state == u"cleaning_pending") {
-        return QColor(0x7C, 0x3A, 0xED);
     }
     if (state == u"locked") {
         return colors.error;
     }
-    return colors.onSurfaceVariant;
+    const StateLook* look = lookOf(state);
+    return look && look->color.isValid() ? look->color : colors.onSurfaceVariant;
 }
 
 QString posTableFilterLabel(const AppTranslations& texts, PosTableStatusFilter filter)
@@ -118,17 +106,16 @@ QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& 
     if (state == u"available") {
         return texts.t("pos.table.tap_select", "Tap to select");
     }
-    if (state == u"occupied") {
-        return QStringLiteral("Active customer session");
-    }
-    if (state == u"billing_pending") {
-        return QStringLiteral("Payment is still pending");
-    }
-    if (state == u"ready_to_free") {
-        return QStringLiteral("Paid; table must be marked free");
-    }
-    if (state == u"cleaning_pending") {
-        return QStringLiteral("Waiting for cleaning");
+    static const std::pair<const char*, const char*> reasons[] {
+        { "occupied", "Active customer session" },
+        { "billing_pending", "Payment is still pending" },
+        { "ready_to_free", "Paid; table must be marked free" },
+        { "cleaning_pending", "Waiting for cleaning" },
+    };
+    for (const auto& [known, reason] : reasons) {
+        if (state == QLatin1String(known)) {
+            return QString::fromLatin1(reason);
+        }
     }
     return QStringLiteral("Unavailable for a new order");
 }

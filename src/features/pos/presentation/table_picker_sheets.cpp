@@ -7,7 +7,7 @@
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/modal_bottom_sheet.h"
-#include "shared/widgets/search_picker_sheet.h"
+#include "shared/widgets/sheet_parts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,52 +24,27 @@ constexpr qint64 seatChoices[] = { 0, 2, 4, 6, 8, 10 };
 constexpr int selectorsInRowWidth = 620;
 constexpr int twoColumnWidth = 680;
 
-QVBoxLayout* filledColumn(QWidget* owner, QWidget* content)
-{
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content);
-    return column;
-}
-
-QWidget* labelled(const QString& label, QComboBox* box)
-{
-    auto* field = new QWidget;
-    auto* column = new QVBoxLayout(field);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* caption = new QLabel(label);
-    setTextStyle(caption, TextStyle::labelLarge, TextTone::variant);
-    caption->setBuddy(box);
-    box->setAccessibleName(label);
-    column->addWidget(caption);
-    column->addWidget(box);
-    return field;
-}
-
 } // namespace
 
 AreaPickerSheet::AreaPickerSheet(const AppTranslations& texts, QList<DiningArea> areas,
     std::optional<QString> currentAreaId, std::function<void(DiningArea)> answer, QWidget* parent)
-    : QWidget(parent)
+    : SearchPickerSheet(
+        texts, texts.t("pos.area.select", "Select Area"), texts.t("pos.area.search", "Search areas"), parent)
     , texts_(texts)
     , areas_(std::move(areas))
     , currentAreaId_(std::move(currentAreaId))
-    , frame_(new SearchPickerSheet(
-          texts, texts.t("pos.area.select", "Select Area"), texts.t("pos.area.search", "Search areas")))
 {
     setObjectName(QStringLiteral("areaPickerSheet"));
-    filledColumn(this, frame_);
-    frame_->setEmptyText(texts.t("pos.area.empty", "No areas found."));
-    connect(frame_, &SearchPickerSheet::searchChanged, this, &AreaPickerSheet::refresh);
-    connect(frame_, &SearchPickerSheet::picked, this,
+    setEmptyText(texts.t("pos.area.empty", "No areas found."));
+    connect(this, &SearchPickerSheet::searchChanged, this, &AreaPickerSheet::refresh);
+    connect(this, &SearchPickerSheet::picked, this,
         [this, answer = std::move(answer)](int row) { answer(shown_.at(row)); });
     refresh();
 }
 
 void AreaPickerSheet::refresh()
 {
-    shown_ = searchPosAreas(areas_, frame_->searchText());
+    shown_ = searchPosAreas(areas_, searchText());
     QList<PickerRow> rows;
     for (const DiningArea& area : shown_) {
         rows.append({ .icon = AppIcon::dashboard,
@@ -77,7 +52,7 @@ void AreaPickerSheet::refresh()
             .subtitle = posAreaSubtitle(texts_, area),
             .marked = currentAreaId_ == area.id });
     }
-    frame_->setRows(std::move(rows));
+    setRows(std::move(rows));
 }
 
 QCoro::Task<std::optional<DiningArea>> AreaPickerSheet::pick(ProviderContainer& container,
@@ -95,15 +70,13 @@ QCoro::Task<std::optional<DiningArea>> AreaPickerSheet::pick(ProviderContainer& 
 
 TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerInput input,
     std::function<void(PosTableChoice)> answer, QWidget* parent)
-    : QWidget(parent)
+    : SearchPickerSheet(texts, texts.t("pos.table.select", "Select Table"),
+        texts.t("pos.table.search", "Search tables or areas"), parent)
     , texts_(texts)
     , input_(std::move(input))
     , areaId_(input_.initialAreaId)
-    , frame_(new SearchPickerSheet(texts, texts.t("pos.table.select", "Select Table"),
-          texts.t("pos.table.search", "Search tables or areas")))
 {
     setObjectName(QStringLiteral("tablePickerSheet"));
-    filledColumn(this, frame_);
     QList<DiningTable> tables;
     for (const DiningArea& area : input_.areas) {
         tables.append(area.tables);
@@ -112,8 +85,8 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
         = posTablePickerEntries(tables, input_.areas, input_.locks, input_.currentTableId, input_.editing);
     const auto selectable = std::count_if(entries_.begin(), entries_.end(),
         [](const PosTablePickerEntry& entry) { return entry.isSelectable(); });
-    frame_->setSubtitle(QStringLiteral("%1 available - %2 total").arg(selectable).arg(entries_.size()));
-    frame_->setEmptyText(texts.t("pos.table.empty", "No tables match these filters."));
+    header()->setSubtitle(QStringLiteral("%1 available - %2 total").arg(selectable).arg(entries_.size()));
+    setEmptyText(texts.t("pos.table.empty", "No tables match these filters."));
 
     auto* back = new QPushButton;
     back->setObjectName(QStringLiteral("tablePickerBack"));
@@ -122,7 +95,7 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
     back->setToolTip(texts.t("pos.table.back_to_areas", "Back to areas"));
     back->setAccessibleName(back->toolTip());
     connect(back, &QPushButton::clicked, this, [answer] { answer(PosTableChoice {}); });
-    frame_->headerLeading()->addWidget(back);
+    header()->leading()->addWidget(back);
 
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8);
@@ -141,7 +114,7 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
         chips_.append({ filter, chip });
         flow->addWidget(chip);
     }
-    frame_->aboveRows()->addWidget(chips);
+    aboveRows()->addWidget(chips);
 
     area_ = new QComboBox;
     area_->setObjectName(QStringLiteral("tablePickerArea"));
@@ -163,10 +136,10 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
     selectors_ = new QWidget;
     auto* selectorRow = new QBoxLayout(QBoxLayout::LeftToRight, selectors_);
     selectorRow->setContentsMargins(0, 0, 0, 0);
-    selectorRow->addWidget(labelled(texts.t("pos.area", "Area"), area_), 1);
-    selectorRow->addWidget(labelled(texts.t("pos.table.minimum_seats", "Minimum seats"), seats_), 1);
-    selectorRow->addWidget(labelled(texts.t("common.sort", "Sort"), sort_), 1);
-    frame_->aboveRows()->addWidget(selectors_);
+    selectorRow->addWidget(captionedField(texts.t("pos.area", "Area"), area_), 1);
+    selectorRow->addWidget(captionedField(texts.t("pos.table.minimum_seats", "Minimum seats"), seats_), 1);
+    selectorRow->addWidget(captionedField(texts.t("common.sort", "Sort"), sort_), 1);
+    aboveRows()->addWidget(selectors_);
     connect(area_, &QComboBox::currentIndexChanged, this, [this] {
         const QString id = area_->currentData().toString();
         areaId_ = id.isEmpty() ? std::nullopt : std::optional(id);
@@ -175,15 +148,15 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
     connect(seats_, &QComboBox::currentIndexChanged, this, &TablePickerSheet::refresh);
     connect(sort_, &QComboBox::currentIndexChanged, this, &TablePickerSheet::refresh);
 
-    frame_->list()->setTwoColumnWidth(twoColumnWidth);
-    connect(frame_, &SearchPickerSheet::searchChanged, this, &TablePickerSheet::refresh);
-    connect(frame_, &SearchPickerSheet::picked, this,
+    list()->setTwoColumnWidth(twoColumnWidth);
+    connect(this, &SearchPickerSheet::searchChanged, this, &TablePickerSheet::refresh);
+    connect(this, &SearchPickerSheet::picked, this,
         [this, answer = std::move(answer)](int row) { answer(PosTableChoice { shown_.at(row).table }); });
-    QWidget::setTabOrder(frame_->searchField(), chips_.constFirst().second);
+    QWidget::setTabOrder(searchField(), chips_.constFirst().second);
     QWidget::setTabOrder(chips_.constLast().second, area_);
     QWidget::setTabOrder(area_, seats_);
     QWidget::setTabOrder(seats_, sort_);
-    QWidget::setTabOrder(sort_, frame_->list());
+    QWidget::setTabOrder(sort_, list());
     refresh();
 }
 
@@ -196,7 +169,7 @@ void TablePickerSheet::refresh()
         chip->setChecked(filter == status_);
     }
     shown_ = filterAndSortPosTables(entries_, areaId_, minimumSeats, status_,
-        { .text = frame_->searchText(), .sort = PosTableSort(sort_->currentData().toInt()) });
+        { .text = searchText(), .sort = PosTableSort(sort_->currentData().toInt()) });
     QList<PickerRow> rows;
     for (const PosTablePickerEntry& entry : shown_) {
         const QString state = entry.pickerState();
@@ -211,7 +184,7 @@ void TablePickerSheet::refresh()
             .marked = chosen,
             .enabled = entry.isSelectable() });
     }
-    frame_->setRows(std::move(rows));
+    setRows(std::move(rows));
 }
 
 void TablePickerSheet::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include "core/localization/app_translations.h"
 #include "core/state/providers.h"
 #include "features/pos/application/pos_table_picker_filter.h"
+#include "shared/widgets/search_picker_sheet.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -15,11 +16,10 @@ class QComboBox;
 namespace dovrenta {
 
 class AppTranslations;
-class SearchPickerSheet;
 
 // The area picker: the areas, searchable by name or floor, each with a
 // summary of its tables; the current area is marked.
-class AreaPickerSheet : public QWidget {
+class AreaPickerSheet : public SearchPickerSheet {
     Q_OBJECT
 
 public:
@@ -38,7 +38,6 @@ private:
     QList<DiningArea> areas_;
     std::optional<QString> currentAreaId_;
     QList<DiningArea> shown_;
-    SearchPickerSheet* frame_;
 };
 
 // What the table picker works over, all read when it opens: the areas with
@@ -63,7 +62,7 @@ struct PosTableChoice {
 // The table picker: every table as a tile with its state, lock and why it
 // cannot be taken, with a search, status chips with counts and the area,
 // minimum seats and sort selectors. Only selectable tables can be picked.
-class TablePickerSheet : public QWidget {
+class TablePickerSheet : public SearchPickerSheet {
     Q_OBJECT
 
 public:
@@ -85,7 +84,6 @@ private:
     QList<PosTablePickerEntry> shown_;
     std::optional<QString> areaId_;
     PosTableStatusFilter status_ = PosTableStatusFilter::all;
-    SearchPickerSheet* frame_;
     QList<std::pair<PosTableStatusFilter, QAbstractButton*>> chips_;
     QWidget* selectors_;
     QComboBox* area_;
