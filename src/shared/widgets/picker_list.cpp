@@ -68,7 +68,7 @@ public:
             fill.setAlphaF(0.45f);
         }
         painter->fillPath(shape, fill);
-        if (hovered || option.state.testFlag(QStyle::State_Selected)) {
+        if (hovered || current) {
             QColor tint = colors.primary;
             tint.setAlphaF(option.state.testFlag(QStyle::State_Sunken) ? 0.16f : 0.08f);
             painter->fillPath(shape, tint);

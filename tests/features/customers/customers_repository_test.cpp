@@ -1,4 +1,6 @@
 // Saving customers and their locations against the sandbox, local first.
+#include "core/api/api_client.h"
+#include "core/api/api_client_provider.h"
 #include "core/api/app_api_exception.h"
 #include "core/database/local_database.h"
 #include "features/customers/data/customers_repository.h"
@@ -62,6 +64,19 @@ TEST_F(CustomersRepositoryTest, ANewCustomerIsSentOnceAsTypedAndKeptUnderTheServ
     test::runTask(
         customers->saveCustomer({ .name = u"Bea"_qs, .mobileNumber = u"9847000012"_qs, .notes = u"  "_qs }));
     EXPECT_FALSE(json::find(lastBody(), "notes")) << "blank notes are not sent";
+
+    // The service's list searches names and numbers.
+    const auto api = f.session.container.read(apiClientProvider);
+    for (const auto& [search, expected] : { std::pair { u" JOSEPH"_qs, QStringList { u"Anu Joseph"_qs } },
+             std::pair { u"0012"_qs, QStringList { u"Bea"_qs } },
+             std::pair { QString(), QStringList { u"Anu Joseph"_qs, u"Bea"_qs } } }) {
+        QStringList names;
+        for (const Customer& customer : test::runTask(api->getAllPages<Customer>(
+                 u"/customers"_qs, &CustomersRepository::customersFromData, { { u"search"_qs, search } }))) {
+            names.append(customer.name);
+        }
+        EXPECT_EQ(names, expected) << search.toStdString();
+    }
 }
 
 TEST_F(CustomersRepositoryTest, WithoutTheServiceTheCustomerIsQueuedAndARefusalLeavesNothing)

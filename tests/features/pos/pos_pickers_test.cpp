@@ -340,7 +340,10 @@ TEST_F(PosPickersTest, ThePickersFitInEveryLanguage)
         },
         [&](const AppTranslations& texts) {
             return new DeliveryLocationSheet(texts,
-                { .locations = { { .id = u"l"_qs, .label = u"Home"_qs, .address = u"1 Beach Rd"_qs } } },
+                { .sharedLocation = SharedMapLocation { .latitude = 12.9716, .longitude = 77.5946 },
+                    .pickOnMap = [](MapPickerInitial) -> QCoro::Task<std::optional<MapPickedLocation>> {
+                        co_return std::nullopt;
+                    } },
                 [](PosLocationDraft) {});
         },
     };
