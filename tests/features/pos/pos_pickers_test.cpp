@@ -3,6 +3,7 @@
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/presentation/catalogue_pickers.h"
+#include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
 #include "features/pos/presentation/table_picker_sheets.h"
 #include "layout_check.h"
@@ -13,7 +14,6 @@
 #include "widget_snapshot.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,7 +273,7 @@ TEST_F(DeliveryLocationSheetTest, OneTimeAddressesAreCheckedInOrderAndHandedBack
     EXPECT_EQ(error(), u"Enter valid latitude and longitude values."_qs);
     latitude->setText(u"12.5"_qs);
     longitude->clear();
-    child<QCheckBox>("deliveryLocationSaveForLater")->setChecked(true);
+    child<QAbstractButton>("deliveryLocationSaveForLater")->click();
     auto* label = child<QLineEdit>("deliveryLocationLabel");
     EXPECT_EQ(label->text(), u"New location"_qs);
     label->setText(u" "_qs);
@@ -328,17 +328,17 @@ TEST_F(PosPickersTest, ThePickersFitInEveryLanguage)
 {
     const PosTablePickerInput input = tables();
     const QList<CatalogItem> offered { biryani, item("t", "Tea") };
-    const std::function<QWidget*(const AppTranslations&)> sheets[] {
-        [&](const AppTranslations& texts) {
+    const std::function<QWidget*(const AppTranslations&, ProviderContainer&)> sheets[] {
+        [&](const AppTranslations& texts, ProviderContainer&) {
             return new TablePickerSheet(texts, input, [](PosTableChoice) {});
         },
-        [&](const AppTranslations& texts) {
+        [&](const AppTranslations& texts, ProviderContainer&) {
             return new AreaPickerSheet(texts, input.areas, u"g"_qs, [](DiningArea) {});
         },
-        [&](const AppTranslations& texts) {
+        [&](const AppTranslations& texts, ProviderContainer&) {
             return new CatalogueItemPickerSheet(texts, offered, [](CatalogueItemSelection) {});
         },
-        [&](const AppTranslations& texts) {
+        [&](const AppTranslations& texts, ProviderContainer&) {
             return new DeliveryLocationSheet(texts,
                 { .sharedLocation = SharedMapLocation { .latitude = 12.9716, .longitude = 77.5946 },
                     .pickOnMap = [](MapPickerInitial) -> QCoro::Task<std::optional<MapPickedLocation>> {
@@ -346,12 +346,16 @@ TEST_F(PosPickersTest, ThePickersFitInEveryLanguage)
                     } },
                 [](PosLocationDraft) {});
         },
+        [](const AppTranslations&, ProviderContainer& language) {
+            return new NewCustomerSheet(language, [](Customer) {});
+        },
     };
-    const char* names[] { "table", "area", "item", "location" };
+    const char* names[] { "table", "area", "item", "location", "new_customer" };
     for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
         AppTheme(brightness).apply(*qApp);
         for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
             const AppTranslations texts(QString::fromLatin1(code));
+            ProviderContainer language { { activeTranslationsProvider.overrideWithValue(texts) } };
             for (const int width : { 900, 1280 }) {
                 for (std::size_t index = 0; index < std::size(sheets); ++index) {
                     const QString name
@@ -362,7 +366,7 @@ TEST_F(PosPickersTest, ThePickersFitInEveryLanguage)
                     SCOPED_TRACE(name.toStdString());
                     QWidget frame;
                     auto* column = new QVBoxLayout(&frame);
-                    column->addWidget(sheets[index](texts));
+                    column->addWidget(sheets[index](texts, language));
                     frame.resize(std::min(width, 960), 720);
                     frame.show();
                     frame.activateWindow();

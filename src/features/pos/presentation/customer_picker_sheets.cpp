@@ -8,12 +8,12 @@
 #include "core/utils/detached.h"
 #include "core/utils/form_validators.h"
 #include "features/customers/data/customers_repository.h"
+#include "shared/widgets/choice_tile.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/sheet_parts.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -163,7 +163,7 @@ NewCustomerSheet::NewCustomerSheet(
     notes_->setMinimumHeight(2 * line + 16);
     notes_->setMaximumHeight(4 * line + 16);
     field(t.t("field.notes", "Notes"), notes_);
-    active_ = new QCheckBox(t.t("status.active", "Active"));
+    active_ = new ChoiceTile(AppIcon::person, t.t("status.active", "Active"), QString());
     active_->setObjectName(QStringLiteral("newCustomerActive"));
     active_->setChecked(true);
     column->addWidget(active_);

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -79,7 +79,7 @@ private:
     QLineEdit* name_;
     QLineEdit* mobile_;
     QPlainTextEdit* notes_;
-    QCheckBox* active_;
+    QAbstractButton* active_;
     QLabel* error_;
     SheetHeader* header_;
     QPushButton* cancel_;

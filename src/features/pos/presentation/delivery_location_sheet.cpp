@@ -5,12 +5,12 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/detached.h"
 #include "core/utils/form_validators.h"
+#include "shared/widgets/choice_tile.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/picker_list.h"
 #include "shared/widgets/sheet_parts.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,7 +166,9 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
         });
         column->addWidget(onMap);
     }
-    saveForLater_ = new QCheckBox(t.t("orders.location.save_for_later", "Save location for later"));
+    saveForLater_ = new ChoiceTile(
+        AppIcon::save, t.t("orders.location.save_for_later", "Save location for later"), QString());
+    saveForLater_->setChecked(false);
     saveForLater_->setObjectName(QStringLiteral("deliveryLocationSaveForLater"));
     column->addWidget(saveForLater_);
     label_ = new QLineEdit(t.t("orders.location.new_location", "New location"));
@@ -174,7 +176,7 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
     labelField_ = captionedField(t.t("orders.location.label", "Location Label"), label_);
     labelField_->hide();
     column->addWidget(labelField_);
-    connect(saveForLater_, &QCheckBox::toggled, labelField_, &QWidget::setVisible);
+    connect(saveForLater_, &QAbstractButton::toggled, labelField_, &QWidget::setVisible);
     column->addStretch(1);
     return form;
 }

@@ -13,7 +13,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -90,7 +89,7 @@ private:
     QLineEdit* mapLink_;
     QLineEdit* latitude_;
     QLineEdit* longitude_;
-    QCheckBox* saveForLater_;
+    QAbstractButton* saveForLater_;
     QWidget* labelField_;
     QLineEdit* label_;
     QLabel* error_;
