@@ -107,8 +107,8 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "settings", 46 }, { "kitchen", 31 }, { "payment", 3 }, { "pos", 72 }, { "tables", 3 },
         { "table", 7 }, { "section", 23 }, { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 },
         { "profile", 5 }, { "tenant", 2 }, { "auth", 1 }, { "permission", 3 }, { "food_type", 4 },
-        { "media", 1 }, { "search", 1 }, { "status", 2 }, { "customers", 5 }, { "field", 2 }, { "orders", 11 },
-        { "map", 3 } };
+        { "media", 1 }, { "search", 1 }, { "status", 2 }, { "customers", 5 }, { "field", 2 },
+        { "orders", 11 }, { "map", 3 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
