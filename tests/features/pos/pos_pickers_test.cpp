@@ -5,6 +5,7 @@
 #include "features/pos/presentation/catalogue_pickers.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
+#include "features/pos/presentation/seat_numbers_validator.h"
 #include "features/pos/presentation/table_picker_sheets.h"
 #include "layout_check.h"
 #include "run_task.h"
@@ -320,6 +321,29 @@ TEST_F(DeliveryLocationSheetTest, ASavedLocationIsChosenFromTheListAndAOneTimeOn
     EXPECT_EQ(child<QLineEdit>("deliveryLocationLatitude")->text(), u"10.5000000"_qs);
     press(0, Qt::Key_Escape);
     EXPECT_EQ(test::runTask(std::move(withMap)), std::nullopt);
+}
+
+TEST(SeatNumbersValidatorTest, KeepsDigitsCommasAndSpacesAndPutsTheCaretAtTheEndWhenItDropsAny)
+{
+    const struct {
+        QString typed;
+        int caret;
+        QString kept;
+        int keptCaret;
+    } cases[] {
+        { u"1, 2;3"_qs, 5, u"1, 23"_qs, 5 },
+        { u"seat 4"_qs, 6, u" 4"_qs, 2 },
+        { u"3,4"_qs, 1, u"3,4"_qs, 1 },
+        { u"1\t2\n3"_qs, 0, u"1\t2\n3"_qs, 0 },
+        { u"１2"_qs, 2, u"2"_qs, 1 },
+    };
+    const SeatNumbersValidator validator;
+    for (auto [typed, caret, kept, keptCaret] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(validator.validate(typed, caret), QValidator::Acceptable);
+        EXPECT_EQ(typed, kept);
+        EXPECT_EQ(caret, keptCaret);
+    }
 }
 
 // Every picker in every language, at the widths of a small and a large
