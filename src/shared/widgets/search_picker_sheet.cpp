@@ -3,6 +3,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/sheet_parts.h"
 #include "shared/widgets/surface_card.h"
 
@@ -63,6 +64,11 @@ SearchPickerSheet::SearchPickerSheet(
     emptyColumn->addStretch(1);
     body_->addWidget(list_);
     body_->addWidget(emptyPage);
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new ProgressSpinner(32), 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    body_->addWidget(loading);
     column->addWidget(body_, 1);
     setTabOrder(search_, list_);
 }
@@ -76,6 +82,11 @@ void SearchPickerSheet::setRows(QList<PickerRow> rows)
 {
     body_->setCurrentIndex(rows.isEmpty() ? 1 : 0);
     list_->setRows(std::move(rows));
+}
+
+void SearchPickerSheet::showLoading()
+{
+    body_->setCurrentIndex(2);
 }
 
 QString SearchPickerSheet::searchText() const

@@ -29,6 +29,8 @@ public:
     void setEmptyText(const QString& text);
     // The rows to show; the empty text when there are none.
     void setRows(QList<PickerRow> rows);
+    // A progress ring in place of the rows until the next setRows.
+    void showLoading();
 
     // The search text as typed (pickers trim it).
     QString searchText() const;

@@ -96,6 +96,8 @@ void CustomerPickerSheet::watch(const QString& search)
             show(*listed);
         } else if (customers.hasError()) {
             show({});
+        } else if (shown_.isEmpty()) {
+            showLoading();
         }
     });
 }
