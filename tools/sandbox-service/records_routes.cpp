@@ -206,17 +206,99 @@ SandboxReply createCustomer(const SandboxRequest& request, TenantRecords& record
     return successReply(customer, QStringLiteral("Customer saved."));
 }
 
-SandboxReply updateCustomer(const SandboxRequest& request, const QString& id, TenantRecords& records)
+// The customers whose name or mobile number holds the request's "search", ignoring case; all without one.
+Json customersFound(const Json& customers, const SandboxRequest& request)
+{
+    const QString search
+        = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
+    if (search.isEmpty()) {
+        return customers;
+    }
+    Json found = Json::array();
+    for (const Json& customer : customers) {
+        if (json::readText(customer, "name").contains(search, Qt::CaseInsensitive)
+            || json::readText(customer, "mobile_number").contains(search, Qt::CaseInsensitive)) {
+            found.push_back(customer);
+        }
+    }
+    return found;
+}
+
+Json* customerWithId(TenantRecords& records, const QString& id)
 {
     for (Json& customer : records.customers) {
         if (json::readText(customer, "id") == id) {
-            if (auto refusal = readCustomer(request, customer)) {
-                return *refusal;
-            }
-            return successReply(customer, QStringLiteral("Customer saved."));
+            return &customer;
         }
     }
+    return nullptr;
+}
+
+SandboxReply customerMissing()
+{
     return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
+}
+
+SandboxReply customerLocations(const QString& customerId, TenantRecords& records)
+{
+    if (customerWithId(records, customerId) == nullptr) {
+        return customerMissing();
+    }
+    Json locations = Json::array();
+    for (const Json& location : records.customerLocations) {
+        if (json::readText(location, "customer_id") == customerId) {
+            locations.push_back(location);
+        }
+    }
+    return successReply(locations);
+}
+
+// A new location of the customer; a default one takes the flag from the others.
+SandboxReply createCustomerLocation(
+    const SandboxRequest& request, const QString& customerId, TenantRecords& records)
+{
+    Json* customer = customerWithId(records, customerId);
+    if (customer == nullptr) {
+        return customerMissing();
+    }
+    const std::optional<Json> body = objectBody(request);
+    const QString address = body ? json::readText(*body, "address").trimmed() : QString();
+    if (address.isEmpty()) {
+        return invalidField("address", QStringLiteral("The address is required."));
+    }
+    const bool isDefault = json::readBool(*body, "is_default", false);
+    const QString label = json::readText(*body, "label").trimmed();
+    Json location { { "id", newRecordId() }, { "customer_id", customerId.toStdString() },
+        { "label", label.isEmpty() ? "Default" : label.toStdString() }, { "address", address.toStdString() },
+        { "is_default", isDefault },
+        { "google_maps_link", json::optionalText(json::readOptionalText(*body, "google_maps_link")) },
+        { "latitude", json::find(*body, "latitude") ? *json::find(*body, "latitude") : Json() },
+        { "longitude", json::find(*body, "longitude") ? *json::find(*body, "longitude") : Json() },
+        { "updated_at", nowText() } };
+    for (Json* list : { &records.customerLocations, &(*customer)["locations"] }) {
+        if (!list->is_array()) {
+            *list = Json::array();
+        }
+        for (Json& other : *list) {
+            if (isDefault && json::readText(other, "customer_id") == customerId) {
+                other["is_default"] = false;
+            }
+        }
+        list->push_back(location);
+    }
+    return successReply(location, QStringLiteral("Location saved."));
+}
+
+SandboxReply updateCustomer(const SandboxRequest& request, const QString& id, TenantRecords& records)
+{
+    Json* customer = customerWithId(records, id);
+    if (customer == nullptr) {
+        return customerMissing();
+    }
+    if (auto refusal = readCustomer(request, *customer)) {
+        return *refusal;
+    }
+    return successReply(*customer, QStringLiteral("Customer saved."));
 }
 
 SandboxReply createExpense(
@@ -255,7 +337,8 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
         });
     add("GET", "/customers",
         [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-            return pageOf(records.of(*caller.tenant).customers, request, records.pageSize());
+            return pageOf(
+                customersFound(records.of(*caller.tenant).customers, request), request, records.pageSize());
         });
     add("POST", "/customers",
         [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
@@ -264,6 +347,15 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     add("PUT", "/customers/{id}",
         [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
             return updateCustomer(request, params.value(QStringLiteral("id")), records.of(*caller.tenant));
+        });
+    add("GET", "/customers/{id}/locations",
+        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams& params) {
+            return customerLocations(params.value(QStringLiteral("id")), records.of(*caller.tenant));
+        });
+    add("POST", "/customers/{id}/locations",
+        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+            return createCustomerLocation(
+                request, params.value(QStringLiteral("id")), records.of(*caller.tenant));
         });
     add("GET", "/customer-locations",
         [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {

@@ -28,10 +28,11 @@ struct ConfirmationTexts {
 
 // How a bottom sheet takes the window's height: at most `heightFraction` of
 // it (the content's own height when smaller, or always that fraction when
-// `fixedHeight`).
+// `fixedHeight`), and at most `maxWidth` of its width.
 struct SheetOptions {
     double heightFraction = 0.9;
     bool fixedHeight = false;
+    int maxWidth = 640;
 };
 
 // Which file to pick: the dialog's title, its filters ("Images (*.png *.jpg)")

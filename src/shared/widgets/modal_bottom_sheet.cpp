@@ -157,6 +157,16 @@ void ModalBottomSheet::mousePressEvent(QMouseEvent* event)
     }
 }
 
+void ModalBottomSheet::dismissHolder(QWidget* content)
+{
+    for (QWidget* widget = content; widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* sheet = qobject_cast<ModalBottomSheet*>(widget)) {
+            sheet->close();
+            return;
+        }
+    }
+}
+
 void ModalBottomSheet::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -29,6 +29,10 @@ public:
 
     QWidget* panel() const { return panel_; }
 
+    // Closes the sheet that holds `content` without an answer, as Escape
+    // does; nothing when `content` is in no sheet.
+    static void dismissHolder(QWidget* content);
+
     static constexpr char objectNameForTests[] = "modalBottomSheet";
 
 Q_SIGNALS:

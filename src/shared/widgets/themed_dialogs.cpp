@@ -68,7 +68,8 @@ QCoro::Task<std::any> ThemedDialogs::showSheet(
             (*shown)->close();
         }
     });
-    *shown = ModalBottomSheet::open(context, content, options.heightFraction, options.fixedHeight);
+    *shown = ModalBottomSheet::open(
+        context, content, options.heightFraction, options.fixedHeight, options.maxWidth);
     SignalOrDestroyed closed(shown->data(), &ModalBottomSheet::closed);
     co_await closed;
     co_return *answer;

@@ -5,10 +5,10 @@
 #include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/offline_queue_repository.h"
 #include "core/offline/temporary_id.h"
-#include "core/offline/temporary_record_rekey.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/catalogue/data/catalog_local_rows.h"
 
@@ -267,72 +267,27 @@ QCoro::Task<Record> CatalogueRepository::save(
     using Table = typename Kind::Table;
     const auto self = shared_from_this();
     const auto row = Kind::toLocal(record);
-    auto writing = database_->connection().run([row](sql::Session& session) { session.upsert(row); });
-    co_await std::move(writing);
-
-    const QString method = created ? QStringLiteral("POST") : QStringLiteral("PUT");
-    const QString path
-        = created ? Kind::collection() : QString(Kind::collection() + u'/' + apiPathSegment(record.id));
-    auto preparing = queue_->prepareWrite(path, body);
-    const PreparedWrite prepared = co_await std::move(preparing);
-    // The write's key: a send whose answer is lost goes into the queue under
-    // it, so that the service applies the write at most once.
-    const QString writeId = makeTemporaryId(u"queue");
-    std::exception_ptr failure;
-    bool queue = prepared.awaitsQueuedCreate;
-    if (!queue) {
-        try {
-            const DataParser<Record> parse = &Record::fromJson;
-            const ApiRequestOptions options { .body = prepared.body,
-                .headers = { { QByteArrayLiteral("Idempotency-Key"), writeId.toUtf8() } } };
-            auto sending = api_->request<Record>(method, prepared.path, parse, options);
-            const ApiEnvelope<Record> answer = co_await std::move(sending);
-            if (!answer.data || answer.data->id.trimmed().isEmpty()) {
-                co_return record;
-            }
-            const Record stored = *answer.data;
-            auto storing = database_->connection().transaction(
-                [temporaryId = created ? record.id : QString(), stored](sql::Session& session) {
-                    if (!temporaryId.isEmpty() && temporaryId != stored.id) {
-                        rekeyTemporaryRecord(session, temporaryId, stored.id);
-                    }
-                    session.upsert(Kind::toLocal(stored));
-                });
-            co_await std::move(storing);
-            co_return stored;
-        } catch (const AppApiException& error) {
-            failure = std::current_exception();
-            queue = waitsForService(error.code());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (queue && owner_) {
-        try {
-            auto queueing = queue_->enqueue(
-                *owner_, [row](sql::Session& session) { session.upsert(row); }, method, path, body,
-                created ? record.id : QString(), writeId);
-            co_await std::move(queueing);
-            co_return record;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    // Refused for good (or not even queued): the local row goes back to what
-    // it was, so that the menu never shows a change the service did not take.
-    auto restoring = database_->connection().transaction([id = record.id, previous](sql::Session& session) {
-        // Deleted first: an upsert alone would keep the new values where the old ones were empty.
-        session.deleteWhere(Table::id.equals(id));
-        if (previous) {
-            session.upsert(sql::toCompanion(*previous));
-        }
-    });
-    co_await std::move(restoring);
-    if (!failure) {
-        failure = std::make_exception_ptr(
-            AppApiException(api_messages::loginExpired(), app_error_code::notSignedIn));
-    }
-    std::rethrow_exception(failure);
+    LocalFirstWrite write { .method = created ? QStringLiteral("POST") : QStringLiteral("PUT"),
+        .path = created ? Kind::collection() : QString(Kind::collection() + u'/' + apiPathSegment(record.id)),
+        .body = std::move(body),
+        .apply = [row](sql::Session& session) { session.upsert(row); },
+        // Refused for good (or not even queued): the local row goes back to what
+        // it was, so that the menu never shows a change the service did not take.
+        .restore =
+            [id = record.id, previous](sql::Session& session) {
+                // Deleted first: an upsert alone would keep the new values where the old ones were empty.
+                session.deleteWhere(Table::id.equals(id));
+                if (previous) {
+                    session.upsert(sql::toCompanion(*previous));
+                }
+            },
+        .createsTemporaryId = created ? record.id : QString(),
+        .waitsForService = &waitsForService };
+    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    const LocalFirstOutcome outcome = co_await std::move(writing);
+    auto keeping = keepServiceCopy<Record>(database_, std::move(record), outcome, created, &Record::fromJson,
+        [](sql::Session& session, const Record& stored) { session.upsert(Kind::toLocal(stored)); });
+    co_return co_await std::move(keeping);
 }
 
 Stream<QList<CatalogSection>> CatalogueRepository::watchSections() const

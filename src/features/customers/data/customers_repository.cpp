@@ -5,8 +5,12 @@
 #include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/database/sql/table_accessor.h"
+#include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/temporary_id.h"
 #include "core/utils/format_error.h"
+#include "features/auth/application/auth_controller.h"
 
 #include <QHash>
 
@@ -33,13 +37,61 @@ StoredCustomer storedCustomer(const Customer& customer)
     return stored;
 }
 
+QList<Customer> readCustomers(sql::Session& session)
+{
+    QHash<QString, QList<CustomerLocation>> locations;
+    for (const LocalCustomerLocation& row : session.get(sql::Query<LocalCustomerLocation>().orderBy(
+             LocalCustomerLocations::isDefault, sql::SortOrder::Descending))) {
+        locations[row.customerId].append(customerLocationFromLocal(row));
+    }
+    QList<Customer> customers;
+    for (const LocalCustomer& row : session.get(sql::Query<LocalCustomer>().orderBy(LocalCustomers::name))) {
+        customers.append(customerFromLocal(row, locations.value(row.id)));
+    }
+    return customers;
+}
+
+Json customerBody(const Customer& customer)
+{
+    Json body { { "name", customer.name.toStdString() },
+        { "mobile_number", customer.mobileNumber.toStdString() }, { "is_active", customer.isActive } };
+    if (customer.notes) {
+        body["notes"] = customer.notes->toStdString();
+    }
+    return body;
+}
+
+Json locationBody(const CustomerLocation& location)
+{
+    Json body { { "label", location.label.toStdString() }, { "address", location.address.toStdString() },
+        { "is_default", location.isDefault } };
+    if (location.googleMapsLink) {
+        body["google_maps_link"] = location.googleMapsLink->toStdString();
+    }
+    if (location.latitude) {
+        body["latitude"] = *location.latitude;
+    }
+    if (location.longitude) {
+        body["longitude"] = *location.longitude;
+    }
+    return body;
+}
+
+std::optional<QString> trimmedOrNone(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
 } // namespace
 
 CustomersRepository::CustomersRepository(std::shared_ptr<LocalDatabase> database,
-    std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue)
+    std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
+    std::optional<QueueOwner> owner)
     : database_(std::move(database))
     , api_(std::move(api))
     , queue_(std::move(queue))
+    , owner_(std::move(owner))
 { }
 
 QList<Customer> CustomersRepository::customersFromData(const Json& data)
@@ -135,28 +187,138 @@ QCoro::Task<> CustomersRepository::syncCustomerLocations()
 
 QCoro::Task<QList<Customer>> CustomersRepository::localCustomers() const
 {
-    auto reading = database_->connection().run([](sql::Session& session) {
-        QHash<QString, QList<CustomerLocation>> locations;
-        for (const LocalCustomerLocation& row : session.get(sql::Query<LocalCustomerLocation>().orderBy(
-                 LocalCustomerLocations::isDefault, sql::SortOrder::Descending))) {
-            locations[row.customerId].append(customerLocationFromLocal(row));
+    auto reading = database_->connection().run(&readCustomers);
+    co_return co_await std::move(reading);
+}
+
+Stream<QList<Customer>> CustomersRepository::watchCustomers(const QString& search) const
+{
+    return sql::watchedStream<QList<Customer>>(database_->connection().shared_from_this(),
+        { LocalCustomers::tableName, LocalCustomerLocations::tableName },
+        [text = search.trimmed().toLower()](sql::Session& session) {
+            QList<Customer> customers = readCustomers(session);
+            if (!text.isEmpty()) {
+                customers.removeIf([&text](const Customer& customer) {
+                    return !customer.name.toLower().contains(text)
+                        && !customer.mobileNumber.toLower().contains(text);
+                });
+            }
+            return customers;
+        });
+}
+
+QCoro::Task<QList<CustomerLocation>> CustomersRepository::listLocations(QString customerId)
+{
+    const auto self = shared_from_this();
+    const quint64 epoch = database_->sessionEpoch();
+    try {
+        auto fetching = api_->pull<QList<CustomerLocation>>(
+            u"/customers/" + apiPathSegment(customerId) + u"/locations", &CustomerLocation::listFromJson);
+        const ApiEnvelope<QList<CustomerLocation>> answer = co_await std::move(fetching);
+        const QList<CustomerLocation> locations
+            = normalizeDefaultLocations(answer.data.value_or(QList<CustomerLocation>()));
+        auto storing = database_->writeUnlessCleared(epoch, [customerId, locations](sql::Session& session) {
+            session.deleteWhere(LocalCustomerLocations::customerId.equals(customerId));
+            for (const CustomerLocation& location : locations) {
+                session.upsert(customerLocationToLocal(location));
+            }
+        });
+        co_await std::move(storing);
+        co_return locations;
+    } catch (const AppApiException& error) {
+        if (error.code() != app_error_code::noUsableAnswer) {
+            throw;
         }
-        QList<Customer> customers;
-        for (const LocalCustomer& row :
-            session.get(sql::Query<LocalCustomer>().orderBy(LocalCustomers::name))) {
-            customers.append(customerFromLocal(row, locations.value(row.id)));
+    }
+    auto reading = database_->connection().run([customerId](sql::Session& session) {
+        QList<CustomerLocation> locations;
+        for (const LocalCustomerLocation& row :
+            session.get(sql::Query<LocalCustomerLocation>()
+                            .where(LocalCustomerLocations::customerId.equals(customerId))
+                            .orderBy(LocalCustomerLocations::isDefault, sql::SortOrder::Descending))) {
+            locations.append(customerLocationFromLocal(row));
         }
-        return customers;
+        return locations;
     });
     co_return co_await std::move(reading);
+}
+
+QCoro::Task<Customer> CustomersRepository::saveCustomer(CustomerDraft draft)
+{
+    const auto self = shared_from_this();
+    const bool created = !draft.id.has_value();
+    const Customer customer { .id = created ? makeTemporaryId(u"customer") : *draft.id,
+        .name = draft.name.trimmed(),
+        .mobileNumber = draft.mobileNumber.trimmed(),
+        .isActive = draft.isActive,
+        .notes = trimmedOrNone(draft.notes) };
+    auto reading = database_->connection().run([id = customer.id](sql::Session& session) {
+        return session.getSingle(sql::Query<LocalCustomer>().where(LocalCustomers::id.equals(id)));
+    });
+    const std::optional<LocalCustomer> previous = co_await std::move(reading);
+    const LocalCustomersCompanion row = customerToLocal(customer);
+    LocalFirstWrite write { .method = created ? QStringLiteral("POST") : QStringLiteral("PUT"),
+        .path = created ? QStringLiteral("/customers") : u"/customers/" + apiPathSegment(customer.id),
+        .body = customerBody(customer),
+        .apply = [row](sql::Session& session) { session.upsert(row); },
+        .restore =
+            [id = customer.id, previous](sql::Session& session) {
+                session.deleteWhere(LocalCustomers::id.equals(id));
+                if (previous) {
+                    session.upsert(sql::toCompanion(*previous));
+                }
+            },
+        .createsTemporaryId = created ? customer.id : QString() };
+    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    const LocalFirstOutcome outcome = co_await std::move(writing);
+    auto keeping = keepServiceCopy<Customer>(database_, customer, outcome, created, &Customer::fromJson,
+        [](sql::Session& session, const Customer& stored) { session.upsert(customerToLocal(stored)); });
+    co_return co_await std::move(keeping);
+}
+
+QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocationDraft draft)
+{
+    const auto self = shared_from_this();
+    const CustomerLocation location { .id = makeTemporaryId(u"location"),
+        .customerId = draft.customerId,
+        .label = draft.label,
+        .address = draft.address,
+        .isDefault = draft.isDefault,
+        .googleMapsLink = draft.googleMapsLink ? trimmedOrNone(*draft.googleMapsLink) : std::nullopt,
+        .latitude = draft.latitude,
+        .longitude = draft.longitude };
+    const LocalCustomerLocationsCompanion row = customerLocationToLocal(location);
+    LocalFirstWrite write { .method = QStringLiteral("POST"),
+        .path = u"/customers/" + apiPathSegment(location.customerId) + u"/locations",
+        .body = locationBody(location),
+        .apply = [row](sql::Session& session) { session.upsert(row); },
+        .restore = [id = location.id](
+                       sql::Session& session) { session.deleteWhere(LocalCustomerLocations::id.equals(id)); },
+        .createsTemporaryId = location.id };
+    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    const LocalFirstOutcome outcome = co_await std::move(writing);
+    auto keeping = keepServiceCopy<CustomerLocation>(database_, location, outcome, true,
+        &CustomerLocation::fromJson, [](sql::Session& session, const CustomerLocation& stored) {
+            session.upsert(customerLocationToLocal(stored));
+        });
+    co_return co_await std::move(keeping);
 }
 
 const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider {
     "customersRepositoryProvider",
     [](Ref& ref) {
+        const std::optional<QueueOwner> owner
+            = ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
+                  return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
+              }));
         return std::make_shared<CustomersRepository>(ref.watch(localDatabaseProvider),
-            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider));
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), owner);
     }
 };
+
+const StreamFamily<QString, QList<Customer>> customersSearchProvider { "customersSearchProvider",
+    [](Ref& ref, const QString& search) {
+        return ref.watch(customersRepositoryProvider)->watchCustomers(search);
+    } };
 
 } // namespace dovrenta

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/offline/offline_queue_notes.h"
 #include "core/state/providers.h"
+#include "core/state/stream.h"
 #include "features/customers/data/customer.h"
 
 #include <QCoroTask>
@@ -14,12 +16,33 @@ class ApiClient;
 class LocalDatabase;
 class OfflineQueueRepository;
 
+// What the customer form hands to saveCustomer: a new customer without an id.
+struct CustomerDraft {
+    std::optional<QString> id;
+    QString name;
+    QString mobileNumber;
+    QString notes;
+    bool isActive = true;
+};
+
+// A delivery location to add to a customer.
+struct CustomerLocationDraft {
+    QString customerId;
+    QString address;
+    QString label;
+    bool isDefault = false;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<QString> googleMapsLink;
+};
+
 // The customer directory: customers with their saved locations, kept in
 // local_customers and local_customer_locations.
 class CustomersRepository : public std::enable_shared_from_this<CustomersRepository> {
 public:
+    // Writes are queued for `owner` when the service cannot be reached.
     CustomersRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-        std::shared_ptr<OfflineQueueRepository> queue);
+        std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner = std::nullopt);
 
     // Every page of GET "/customers", stored (see syncCustomers) and returned;
     // without a usable answer (code 900) the local customers by name instead.
@@ -40,6 +63,24 @@ public:
 
     // The local customers by name, each with its locations, the default first.
     QCoro::Task<QList<Customer>> localCustomers() const;
+    // The same, now and after every change of the local customers or their
+    // locations, narrowed to those whose name or mobile number holds the
+    // trimmed text, ignoring case.
+    Stream<QList<Customer>> watchCustomers(const QString& search) const;
+
+    // GET "/customers/{id}/locations", replacing the customer's local
+    // locations; without a usable answer (code 900) the local ones.
+    QCoro::Task<QList<CustomerLocation>> listLocations(QString customerId);
+
+    // Stores the customer locally first (a new one under "customer_<time>"),
+    // then POST "/customers" (PUT "/customers/{id}" for an id) and keeps the
+    // service's copy. Without a usable answer the write is queued and the
+    // local customer returned; a refusal restores the local table and passes on.
+    QCoro::Task<Customer> saveCustomer(CustomerDraft draft);
+
+    // The same for a new location of a customer: "location_<time>" locally,
+    // then POST "/customers/{customerId}/locations".
+    QCoro::Task<CustomerLocation> saveLocation(CustomerLocationDraft draft);
 
     // A list of customer objects (null reads as none); throws FormatError otherwise.
     static QList<Customer> customersFromData(const Json& data);
@@ -50,9 +91,13 @@ private:
     std::shared_ptr<LocalDatabase> database_;
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<OfflineQueueRepository> queue_;
+    std::optional<QueueOwner> owner_;
 };
 
 // Rebuilt with the tenant's database, API client and offline queue.
 extern const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider;
+
+// The local customers for a search text (see watchCustomers).
+extern const StreamFamily<QString, QList<Customer>> customersSearchProvider;
 
 } // namespace dovrenta

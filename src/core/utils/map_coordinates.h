@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace dovrenta {
+
+// A place on the map.
+struct MapCoordinates {
+    double latitude = 0;
+    double longitude = 0;
+
+    bool operator==(const MapCoordinates&) const = default;
+};
+
+// Where the map picker opens: each coordinate optional.
+struct MapPickerInitial {
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+};
+
+// The place picked on the map, with its name when it has one.
+struct MapPickedLocation {
+    double latitude = 0;
+    double longitude = 0;
+    std::optional<QString> label;
+};
+
+// A location shared into the application from another one.
+struct SharedMapLocation {
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<QString> mapLink;
+    QString rawText;
+};
+
+// The coordinates in a map link or a pasted text, percent-decoded first: the
+// first of "@lat,lng", a "q", "query" or "ll" parameter "lat,lng", "geo:lat,lng",
+// "mlat" with a later "mlon", and a bare "lat, lng" found gives them. None
+// when none is found or the one found lies outside -90..90 / -180..180.
+std::optional<MapCoordinates> coordinatesFromMapText(const QString& text);
+
+// A coordinate for a text field: the shortest decimal text, a whole number keeping ".0".
+QString coordinateText(double value);
+
+} // namespace dovrenta

@@ -1,0 +1,142 @@
+#include "features/pos/presentation/pos_picker_texts.h"
+
+#include "app/theme/theme_colors.h"
+#include "core/localization/app_translations.h"
+
+namespace dovrenta {
+
+namespace {
+
+// How the picker shows a state it knows; the others are shown as they come.
+struct StateLook {
+    const char* state;
+    const char* key;
+    const char* label;
+    AppIcon icon;
+    QColor color; // invalid: a colour of the theme
+};
+
+const StateLook stateLooks[] {
+    { "available", "table.state.available", "Available", AppIcon::calendar, QColor(0x05, 0x96, 0x69) },
+    { "occupied", "table.state.occupied", "Occupied", AppIcon::groups, {} },
+    { "billing_pending", "table.state.billing_pending", "Billing", AppIcon::receiptLong,
+        QColor(0xD9, 0x77, 0x06) },
+    { "ready_to_free", "table.state.ready_to_free", "Ready to free", AppIcon::wallet,
+        QColor(0x02, 0x84, 0xC7) },
+    { "cleaning_pending", "table.state.cleaning_pending", "Cleaning", AppIcon::construction,
+        QColor(0x7C, 0x3A, 0xED) },
+    { "locked", "table.state.locked", "Locked", AppIcon::lock, {} },
+    { "inactive", "status.inactive", "Inactive", AppIcon::tableRestaurant, {} },
+};
+
+const StateLook* lookOf(const QString& state)
+{
+    for (const StateLook& look : stateLooks) {
+        if (state == QLatin1String(look.state)) {
+            return &look;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString posTableStateLabel(const AppTranslations& texts, const QString& state)
+{
+    const StateLook* look = lookOf(state);
+    return look ? texts.t(look->key, look->label) : QString(state).replace(u'_', u' ');
+}
+
+AppIcon posTableStateIcon(const QString& state)
+{
+    const StateLook* look = lookOf(state);
+    return look ? look->icon : AppIcon::tableRestaurant;
+}
+
+QColor posTableStateColor(const QWidget* widget, const QString& state)
+{
+    const ThemeColors& colors = ThemeColors::of(widget);
+    if (state == u"occupied") {
+        return colors.primary;
+    }
+    if (state == u"locked") {
+        return colors.error;
+    }
+    const StateLook* look = lookOf(state);
+    return look && look->color.isValid() ? look->color : colors.onSurfaceVariant;
+}
+
+QString posTableFilterLabel(const AppTranslations& texts, PosTableStatusFilter filter)
+{
+    return filter == PosTableStatusFilter::all ? texts.t("common.all", "All")
+                                               : posTableStateLabel(texts, posTableFilterState(filter));
+}
+
+QString posTableSortLabel(const AppTranslations& texts, PosTableSort sort)
+{
+    switch (sort) {
+    case PosTableSort::recommended:
+        return texts.t("pos.table.sort.recommended", "Recommended");
+    case PosTableSort::nameAscending:
+        return QStringLiteral("Table name A-Z");
+    case PosTableSort::nameDescending:
+        return QStringLiteral("Table name Z-A");
+    case PosTableSort::seatsAscending:
+        return QStringLiteral("Seats: low to high");
+    case PosTableSort::seatsDescending:
+        return QStringLiteral("Seats: high to low");
+    case PosTableSort::areaAscending:
+        return QStringLiteral("Area name");
+    case PosTableSort::status:
+        return QStringLiteral("Status");
+    }
+    return {};
+}
+
+QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& entry)
+{
+    if (entry.isCurrentTable && !entry.isLockedByOther) {
+        return texts.t("pos.table.current_edit", "Current table for this order");
+    }
+    if (entry.isLockedByOther) {
+        return texts.t("tables.locked_by.short", "Locked by {name}")
+            .replace(u"{name}"_qs, entry.lockOwner.value_or(QStringLiteral("another user")));
+    }
+    const QString& state = entry.table.operationalState;
+    if (state == u"available") {
+        return texts.t("pos.table.tap_select", "Tap to select");
+    }
+    static const std::pair<const char*, const char*> reasons[] {
+        { "occupied", "Active customer session" },
+        { "billing_pending", "Payment is still pending" },
+        { "ready_to_free", "Paid; table must be marked free" },
+        { "cleaning_pending", "Waiting for cleaning" },
+    };
+    for (const auto& [known, reason] : reasons) {
+        if (state == QLatin1String(known)) {
+            return QString::fromLatin1(reason);
+        }
+    }
+    return QStringLiteral("Unavailable for a new order");
+}
+
+QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area)
+{
+    const PosAreaSummary summary = PosAreaSummary::of(area);
+    QStringList parts;
+    if (area.floor && !area.floor->trimmed().isEmpty()) {
+        parts.append(u"Floor " + *area.floor);
+    }
+    parts.append(QStringLiteral("%1/%2 tables available").arg(summary.available).arg(summary.total));
+    parts.append(QStringLiteral("%1 seats available").arg(summary.availableSeats));
+    if (summary.billing > 0) {
+        parts.append(QStringLiteral("%1 billing").arg(summary.billing));
+    }
+    if (summary.cleaning > 0) {
+        parts.append(QStringLiteral("%1 cleaning").arg(summary.cleaning));
+    }
+    parts.append(area.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));
+    return parts.join(QStringLiteral(" - "));
+}
+
+} // namespace dovrenta

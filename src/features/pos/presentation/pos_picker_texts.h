@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/theme/app_icons.h"
+#include "features/pos/application/pos_table_picker_filter.h"
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace dovrenta {
+
+class AppTranslations;
+
+// How the table picker names, draws and colours a picker state.
+QString posTableStateLabel(const AppTranslations& texts, const QString& state);
+AppIcon posTableStateIcon(const QString& state);
+QColor posTableStateColor(const QWidget* widget, const QString& state);
+
+QString posTableFilterLabel(const AppTranslations& texts, PosTableStatusFilter filter);
+QString posTableSortLabel(const AppTranslations& texts, PosTableSort sort);
+// The third line of a table tile: why it can or cannot be taken.
+QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& entry);
+// The area picker's subtitle of an area.
+QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area);
+
+} // namespace dovrenta

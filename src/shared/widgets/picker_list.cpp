@@ -1,0 +1,274 @@
+#include "shared/widgets/picker_list.h"
+
+#include "app/theme/theme_colors.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int gap = 8; // between the cards
+constexpr int padding = 12;
+constexpr int iconSize = 22;
+constexpr int rowRole = Qt::UserRole + 1;
+
+QFont titleFont(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+QFont smallFont(QFont font)
+{
+    font.setPointSizeF(font.pointSizeF() * 0.88);
+    return font;
+}
+
+// Paints a PickerRow as a card with its hover, current, focus and disabled looks.
+class PickerRowDelegate final : public QStyledItemDelegate {
+public:
+    explicit PickerRowDelegate(PickerList* list)
+        : QStyledItemDelegate(list)
+        , list_(list)
+    { }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto row = index.data(rowRole).value<const PickerRow*>();
+        const int lines = row == nullptr || row->subtitle.isEmpty() ? 0 : int(row->subtitle.count(u'\n')) + 1;
+        const int height = QFontMetrics(titleFont(option.font)).height()
+            + lines * QFontMetrics(smallFont(option.font)).lineSpacing();
+        return { list_->cellWidth(), std::max(height, iconSize) + 2 * padding + gap };
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto row = index.data(rowRole).value<const PickerRow*>();
+        if (row == nullptr) {
+            return;
+        }
+        const ThemeColors& colors = ThemeColors::of(option.widget);
+        const QRect card = option.rect.adjusted(0, 0, -gap, -gap);
+        const bool hovered = row->enabled && option.state.testFlag(QStyle::State_MouseOver);
+        const bool current = option.state.testFlag(QStyle::State_HasFocus)
+            || (option.widget != nullptr && option.widget->hasFocus()
+                && option.state.testFlag(QStyle::State_Selected));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        QColor fill = colors.card;
+        if (row->marked) {
+            fill = colors.primaryContainer;
+            fill.setAlphaF(0.45f);
+        }
+        painter->fillPath(shape, fill);
+        if (hovered || current) {
+            QColor tint = colors.primary;
+            tint.setAlphaF(option.state.testFlag(QStyle::State_Sunken) ? 0.16f : 0.08f);
+            painter->fillPath(shape, tint);
+        }
+        painter->setPen(
+            QPen(current ? colors.primary : (row->marked ? colors.primary : colors.outlineVariant),
+                current ? 2.0 : 1.0));
+        painter->drawPath(shape);
+
+        QColor muted = colors.onSurface;
+        muted.setAlphaF(0.38f);
+        const QColor iconColor = !row->enabled && !row->marked
+            ? muted
+            : (row->iconColor.isValid() ? row->iconColor : colors.primary);
+        const QRect iconRect(card.left() + padding, card.top() + padding, iconSize, iconSize);
+        painter->drawPixmap(iconRect,
+            AppIcons::pixmap(row->marked ? AppIcon::check : row->icon, iconColor, iconSize,
+                painter->device()->devicePixelRatioF()));
+
+        int right = card.right() - padding;
+        const QFont small = smallFont(option.font);
+        if (!row->badge.isEmpty()) {
+            const QFont badgeFont = titleFont(small);
+            const QFontMetrics metrics(badgeFont);
+            const int width = metrics.horizontalAdvance(row->badge) + 16;
+            const QRect pill(right - width, card.top() + padding, width, metrics.height() + 4);
+            QColor badgeFill = row->badgeColor;
+            badgeFill.setAlphaF(0.12f);
+            QColor border = row->badgeColor;
+            border.setAlphaF(0.45f);
+            painter->setPen(QPen(border, 1));
+            painter->setBrush(badgeFill);
+            painter->drawRoundedRect(
+                QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), pill.height() / 2.0, pill.height() / 2.0);
+            painter->setFont(badgeFont);
+            painter->setPen(row->badgeColor);
+            painter->drawText(pill, Qt::AlignCenter, row->badge);
+            right = pill.left() - 8;
+        }
+        const int left = iconRect.right() + 12;
+        const QFont title = titleFont(option.font);
+        painter->setFont(title);
+        painter->setPen(row->enabled || row->marked ? colors.onSurface : muted);
+        const QFontMetrics titleMetrics(title);
+        const QRect titleRect(left, card.top() + padding, right - left, titleMetrics.height());
+        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+            titleMetrics.elidedText(row->title, Qt::ElideRight, titleRect.width()));
+        if (!row->subtitle.isEmpty()) {
+            painter->setFont(small);
+            painter->setPen(colors.onSurfaceVariant);
+            const QFontMetrics metrics(small);
+            int top = titleRect.bottom() + 1;
+            const int width = card.right() - padding - left;
+            for (const QString& line : row->subtitle.split(u'\n')) {
+                painter->drawText(QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    metrics.elidedText(line, Qt::ElideRight, width));
+                top += metrics.lineSpacing();
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    PickerList* list_;
+};
+
+} // namespace
+
+class PickerList::Model final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+            return {};
+        }
+        const PickerRow& row = rows[index.row()];
+        switch (role) {
+        case rowRole:
+            return QVariant::fromValue(&row);
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return row.title;
+        case Qt::ToolTipRole:
+            return row.subtitle;
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+            return Qt::NoItemFlags;
+        }
+        return rows[index.row()].enabled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void replace(QList<PickerRow> next)
+    {
+        beginResetModel();
+        rows = std::move(next);
+        endResetModel();
+    }
+
+    QList<PickerRow> rows;
+};
+
+PickerList::PickerList(QWidget* parent)
+    : QListView(parent)
+    , model_(new Model(this))
+{
+    setModel(model_);
+    setItemDelegate(new PickerRowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(false);
+    setResizeMode(QListView::Adjust);
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QListView::clicked, this, &PickerList::pick);
+}
+
+void PickerList::setRows(QList<PickerRow> rows)
+{
+    model_->replace(std::move(rows));
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->rows[row].enabled) {
+            setCurrentIndex(model_->index(row));
+            break;
+        }
+    }
+    placeRows();
+}
+
+const QList<PickerRow>& PickerList::rows() const
+{
+    return model_->rows;
+}
+
+void PickerList::setTwoColumnWidth(int width)
+{
+    twoColumnWidth_ = width;
+    placeRows();
+}
+
+QSize PickerList::sizeHint() const
+{
+    return { 320, 240 };
+}
+
+void PickerList::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        pick(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PickerList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    placeRows();
+}
+
+void PickerList::pick(const QModelIndex& index)
+{
+    if (index.isValid() && model_->rows[index.row()].enabled) {
+        Q_EMIT picked(index.row());
+    }
+}
+
+int PickerList::cellWidth() const
+{
+    const int width = viewport()->width();
+    // Room for a scroll bar that the rows may bring, so that two always fit.
+    return twoColumns() ? (width - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)) / 2
+                        : width;
+}
+
+bool PickerList::twoColumns() const
+{
+    return twoColumnWidth_ > 0 && viewport()->width() >= twoColumnWidth_;
+}
+
+void PickerList::placeRows()
+{
+    // Cells of half the width wrap into two columns.
+    setFlow(twoColumns() ? QListView::LeftToRight : QListView::TopToBottom);
+    setWrapping(twoColumns());
+    scheduleDelayedItemsLayout();
+}
+
+} // namespace dovrenta

@@ -1,0 +1,131 @@
+// Saving customers and their locations against the sandbox, local first.
+#include "core/api/api_client.h"
+#include "core/api/api_client_provider.h"
+#include "core/api/app_api_exception.h"
+#include "core/database/local_database.h"
+#include "features/customers/data/customers_repository.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+class CustomersRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.signIn(QStringLiteral("9847000002"));
+        customers = f.session.container.read(customersRepositoryProvider);
+        f.session.sandbox.service().requestLog().clear();
+    }
+
+    sandbox::TenantRecords& records()
+    {
+        return f.session.sandbox.service().records().of(
+            f.session.sandbox.service().store().tenants().front());
+    }
+
+    // The body of the last request that reached the sandbox.
+    Json lastBody()
+    {
+        return f.session.sandbox.service().requestLog().entries().constLast().json().value_or(Json());
+    }
+
+    QStringList localIds()
+    {
+        QStringList ids;
+        for (const Customer& customer : test::runTask(customers->localCustomers())) {
+            ids.append(customer.id);
+        }
+        return ids;
+    }
+
+    test::SyncFixture f;
+    std::shared_ptr<CustomersRepository> customers;
+};
+
+TEST_F(CustomersRepositoryTest, ANewCustomerIsSentOnceAsTypedAndKeptUnderTheServicesId)
+{
+    const Customer saved = test::runTask(customers->saveCustomer({ .name = u"  Anu Joseph "_qs,
+        .mobileNumber = u" +91 98470-00011 "_qs,
+        .notes = u"  no onion "_qs,
+        .isActive = false }));
+    EXPECT_EQ(f.requests(), QStringList { u"POST /customers"_qs });
+    EXPECT_EQ(lastBody(),
+        (Json { { "name", "Anu Joseph" }, { "mobile_number", "+91 98470-00011" }, { "is_active", false },
+            { "notes", "no onion" } }));
+    ASSERT_EQ(records().customers.size(), 1u);
+    EXPECT_EQ(saved.id, json::readText(records().customers[0], "id"));
+    EXPECT_FALSE(saved.isActive);
+    EXPECT_EQ(localIds(), QStringList { saved.id }) << "the temporary row took the service's id";
+
+    test::runTask(
+        customers->saveCustomer({ .name = u"Bea"_qs, .mobileNumber = u"9847000012"_qs, .notes = u"  "_qs }));
+    EXPECT_FALSE(json::find(lastBody(), "notes")) << "blank notes are not sent";
+
+    // The service's list searches names and numbers.
+    const auto api = f.session.container.read(apiClientProvider);
+    for (const auto& [search, expected] : { std::pair { u" JOSEPH"_qs, QStringList { u"Anu Joseph"_qs } },
+             std::pair { u"0012"_qs, QStringList { u"Bea"_qs } },
+             std::pair { QString(), QStringList { u"Anu Joseph"_qs, u"Bea"_qs } } }) {
+        QStringList names;
+        for (const Customer& customer : test::runTask(api->getAllPages<Customer>(
+                 u"/customers"_qs, &CustomersRepository::customersFromData, { { u"search"_qs, search } }))) {
+            names.append(customer.name);
+        }
+        EXPECT_EQ(names, expected) << search.toStdString();
+    }
+}
+
+TEST_F(CustomersRepositoryTest, WithoutTheServiceTheCustomerIsQueuedAndARefusalLeavesNothing)
+{
+    f.takeServiceDown();
+    const Customer queued
+        = test::runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    EXPECT_TRUE(queued.id.startsWith(u"customer_"_qs));
+    EXPECT_EQ(localIds(), QStringList { queued.id });
+    ASSERT_EQ(f.queuedWrites().size(), 1u);
+    EXPECT_EQ(f.queuedWrites()[0].path, u"/customers"_qs);
+    f.bringServiceBack();
+
+    // The sandbox refuses a customer without a name.
+    EXPECT_THROW(
+        test::runTask(customers->saveCustomer({ .name = u" "_qs, .mobileNumber = u"9847000012"_qs })),
+        AppApiException);
+    EXPECT_EQ(localIds(), QStringList { queued.id }) << "the refused row went again";
+}
+
+TEST_F(CustomersRepositoryTest, ALocationIsAddedToTheCustomerAndListedBack)
+{
+    const Customer anu
+        = test::runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    const CustomerLocation saved = test::runTask(customers->saveLocation({ .customerId = anu.id,
+        .address = u"12 MG Road"_qs,
+        .label = u"Office"_qs,
+        .latitude = 12.9716,
+        .longitude = 77.5946,
+        .googleMapsLink = u" https://maps.example/@12.9716,77.5946 "_qs }));
+    EXPECT_EQ(lastBody(),
+        (Json { { "label", "Office" }, { "address", "12 MG Road" }, { "is_default", false },
+            { "google_maps_link", "https://maps.example/@12.9716,77.5946" }, { "latitude", 12.9716 },
+            { "longitude", 77.5946 } }));
+    EXPECT_FALSE(saved.id.startsWith(u"location_"_qs));
+    EXPECT_EQ(saved.customerId, anu.id);
+
+    const QList<CustomerLocation> listed = test::runTask(customers->listLocations(anu.id));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].id, saved.id);
+    EXPECT_EQ(listed[0].address, u"12 MG Road"_qs);
+    const QList<Customer> local = test::runTask(customers->localCustomers());
+    ASSERT_EQ(local.size(), 1);
+    EXPECT_EQ(local[0].locations, listed);
+
+    EXPECT_THROW(test::runTask(customers->saveLocation({ .customerId = u"nobody"_qs, .address = u"x"_qs })),
+        AppApiException);
+    EXPECT_EQ(test::runTask(customers->localCustomers())[0].locations.size(), 1);
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,409 @@
+// The POS pickers as a cashier uses them: over the theme's sheets, with the
+// keyboard (Enter picks the focused row, Escape cancels) and the mouse.
+#include "app/theme/app_theme.h"
+#include "core/localization/app_localization_providers.h"
+#include "features/pos/presentation/catalogue_pickers.h"
+#include "features/pos/presentation/customer_picker_sheets.h"
+#include "features/pos/presentation/delivery_location_sheet.h"
+#include "features/pos/presentation/seat_numbers_validator.h"
+#include "features/pos/presentation/table_picker_sheets.h"
+#include "layout_check.h"
+#include "run_task.h"
+#include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/search_picker_sheet.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+DiningTable table(const char* id, const char* area, const char* name, qint64 seats, const char* state)
+{
+    return { .id = QString::fromLatin1(id),
+        .diningAreaId = QString::fromLatin1(area),
+        .name = QString::fromLatin1(name),
+        .seatCount = seats,
+        .operationalState = QString::fromLatin1(state) };
+}
+
+PosTablePickerInput tables()
+{
+    DiningArea garden { .id = u"g"_qs, .name = u"Garden"_qs, .floor = u"1"_qs };
+    garden.tables = { table("t1", "g", "T1", 4, "occupied"), table("t2", "g", "T2", 2, "available"),
+        table("t3", "g", "T3", 6, "billing_pending") };
+    DiningArea hall { .id = u"h"_qs, .name = u"Hall"_qs, .isActive = false };
+    hall.tables = { table("h1", "h", "H1", 4, "available"), table("h2", "h", "H2", 8, "available") };
+    PosTablePickerInput input { .areas = { garden, hall }, .currentTableId = u"t2"_qs };
+    input.locks.sessionId = u"pos-mine"_qs;
+    input.locks.locks.insert(
+        u"h2"_qs, { .diningTableId = u"h2"_qs, .lockedByName = u"Ravi"_qs, .sessionId = u"pos-other"_qs });
+    return input;
+}
+
+CatalogItem item(const char* id, const char* name, QList<CatalogItemPortion> portions = {})
+{
+    CatalogItem made;
+    made.id = QString::fromLatin1(id);
+    made.name = QString::fromLatin1(name);
+    made.price = 120;
+    made.portions = std::move(portions);
+    return made;
+}
+
+const CatalogItem biryani = item("b", "Biryani",
+    { { .id = u"half"_qs, .name = u"Half"_qs, .price = 180 },
+        { .id = u"full"_qs, .name = u"Full"_qs, .price = 250 },
+        { .id = u"family"_qs, .name = u"Family"_qs, .price = 600 } });
+
+class PosPickersTest : public test::ThemedTest {
+protected:
+    PosPickersTest()
+    {
+        window.resize(1280, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // The open sheet: closed ones go at once.
+    ModalBottomSheet* sheet() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.findChild<ModalBottomSheet*>();
+    }
+    PickerList* rows() const { return sheet()->findChild<PickerList*>(); }
+    QStringList titles() const
+    {
+        QStringList shown;
+        for (const PickerRow& row : rows()->rows()) {
+            shown.append(row.title);
+        }
+        return shown;
+    }
+    void search(const QString& text) const
+    {
+        sheet()->findChild<QLineEdit*>(u"pickerSearch"_qs)->setText(text);
+    }
+    // Puts the keyboard on the list, moves down `steps` rows and presses `key`.
+    void press(int steps, Qt::Key key = Qt::Key_Return) const
+    {
+        rows()->setFocus();
+        for (int step = 0; step < steps; ++step) {
+            QTest::keyClick(rows(), Qt::Key_Down);
+        }
+        QTest::keyClick(rows(), key);
+    }
+    template <typename T> T* child(const char* name) const
+    {
+        return sheet()->findChild<T*>(QLatin1String(name));
+    }
+
+    ProviderContainer container;
+    QWidget window;
+};
+
+TEST_F(PosPickersTest, TheTablePickerOffersOnlySelectableTablesAndCountsChipsWithoutTheSearch)
+{
+    auto picking = TablePickerSheet::pick(container, &window, tables());
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(child<QLabel>("sheetSubtitle")->text(), u"2 available - 5 total"_qs);
+    EXPECT_EQ(titles(), (QStringList { u"T2"_qs, u"H1"_qs, u"T3"_qs, u"T1"_qs, u"H2"_qs }));
+    QStringList chips;
+    for (QAbstractButton* chip : sheet()->findChildren<QPushButton*>()) {
+        if (chip->isCheckable()) {
+            chips.append(chip->text());
+        }
+    }
+    const QStringList counts { u"All 5"_qs, u"Available 2"_qs, u"Occupied 1"_qs, u"Billing 1"_qs,
+        u"Ready to free 0"_qs, u"Cleaning 0"_qs, u"Locked 1"_qs };
+    EXPECT_EQ(chips, counts);
+    search(u"hall"_qs);
+    EXPECT_EQ(titles(), (QStringList { u"H1"_qs, u"H2"_qs }));
+    const PickerRow& locked = rows()->rows()[1];
+    EXPECT_FALSE(locked.enabled);
+    EXPECT_EQ(locked.badge, u"Locked"_qs);
+    EXPECT_EQ(locked.subtitle, u"Hall - 8 seats\nLocked by Ravi"_qs);
+    EXPECT_TRUE(child<QPushButton>("tablePickerBack")) << "chips keep their counts while searching";
+    for (QAbstractButton* chip : sheet()->findChildren<QPushButton*>()) {
+        if (chip->isCheckable()) {
+            EXPECT_TRUE(counts.contains(chip->text())) << chip->text().toStdString();
+        }
+    }
+    // The locked table cannot be picked: the mouse passes over it.
+    QTest::mouseClick(
+        rows()->viewport(), Qt::LeftButton, {}, rows()->visualRect(rows()->model()->index(1, 0)).center());
+    ASSERT_TRUE(sheet());
+    child<QComboBox>("tablePickerSeats")->setCurrentIndex(2); // 4+
+    search(QString());
+    EXPECT_EQ(titles(), (QStringList { u"H1"_qs, u"T3"_qs, u"T1"_qs, u"H2"_qs }));
+    press(0);
+    const std::optional<PosTableChoice> chosen = test::runTask(std::move(picking));
+    ASSERT_TRUE(chosen && chosen->table);
+    EXPECT_EQ(chosen->table->id, u"h1"_qs);
+}
+
+TEST_F(PosPickersTest, TheTablePickerGoesBackToTheAreasOrClosesWithNothing)
+{
+    auto back = TablePickerSheet::pick(container, &window, tables());
+    child<QPushButton>("tablePickerBack")->click();
+    EXPECT_EQ(test::runTask(std::move(back)), PosTableChoice {});
+
+    auto escaped = TablePickerSheet::pick(container, &window, tables());
+    press(0, Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(escaped)), std::nullopt);
+}
+
+TEST_F(PosPickersTest, TheAreaPickerSearchesNameAndFloorAndSummarisesTheTables)
+{
+    const PosTablePickerInput input = tables();
+    auto picking = AreaPickerSheet::pick(container, &window, input.areas, u"h"_qs);
+    EXPECT_EQ(rows()->rows()[0].subtitle,
+        u"Floor 1 - 1/3 tables available - 2 seats available - 1 billing - Active"_qs);
+    EXPECT_TRUE(rows()->rows()[1].marked);
+    EXPECT_TRUE(rows()->rows()[1].subtitle.endsWith(u" - Inactive"_qs));
+    search(u"nothing"_qs);
+    EXPECT_EQ(child<QLabel>("pickerEmpty")->text(), u"No areas found."_qs);
+    search(u" HAL"_qs);
+    EXPECT_EQ(titles(), QStringList { u"Hall"_qs });
+    press(0);
+    const std::optional<DiningArea> chosen = test::runTask(std::move(picking));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->id, u"h"_qs);
+}
+
+TEST_F(PosPickersTest, TheItemPickerTakesASinglePortionInOneTapAndAsksForOneOfSeveral)
+{
+    const QList<CatalogItem> offered { biryani, item("t", "Tea") };
+    struct Case {
+        int row;
+        QString portionSearch;
+        int portionRow;
+        CatalogueItemSelection expected;
+    };
+    const Case cases[] {
+        // Tea has no portions: its "Full" portion at the item's price, in one tap.
+        { 1, {}, -1, { offered[1], CatalogItemPortion::defaultForItem(u"t"_qs, 120) } },
+        { 0, u"250"_qs, 0, { biryani, biryani.portions[1] } },
+        { 0, {}, 2, { biryani, biryani.portions[2] } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        auto picking = CatalogueItemPickerSheet::pick(container, &window, offered);
+        press(c.row);
+        if (c.portionRow >= 0) {
+            ASSERT_TRUE(sheet()) << "several portions lead to the portion step";
+            EXPECT_EQ(rows()->rows()[0].subtitle, u"₹180 - Portions are billed separately"_qs);
+            search(c.portionSearch);
+            press(c.portionRow);
+        }
+        EXPECT_EQ(test::runTask(std::move(picking)), c.expected);
+    }
+
+    // A search for the item's name finds no portion by that name.
+    auto picking = CatalogueItemPickerSheet::pick(container, &window, offered);
+    search(u"biry"_qs);
+    press(0);
+    EXPECT_EQ(child<QLabel>("pickerEmpty")->text(), u"No portions found."_qs);
+    EXPECT_TRUE(titles().isEmpty());
+    search(QString());
+    EXPECT_EQ(titles(), (QStringList { u"Half"_qs, u"Full"_qs, u"Family"_qs }));
+    press(0, Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
+}
+
+TEST_F(PosPickersTest, ThePortionPickerMarksTheCurrentPortionAndHandsBackTheChosenId)
+{
+    auto picking = CataloguePortionPickerSheet::pick(container, &window, biryani, u"full"_qs);
+    EXPECT_EQ(child<QLabel>("sheetSubtitle")->text(), u"Biryani"_qs);
+    QList<bool> marks;
+    for (const PickerRow& row : rows()->rows()) {
+        marks.append(row.marked);
+    }
+    EXPECT_EQ(marks, (QList<bool> { false, true, false }));
+    EXPECT_EQ(rows()->rows()[2].subtitle, u"₹600"_qs);
+    press(2);
+    EXPECT_EQ(test::runTask(std::move(picking)), u"family"_qs);
+}
+
+class DeliveryLocationSheetTest : public PosPickersTest {
+protected:
+    const QList<CustomerLocation> saved {
+        { .id = u"l1"_qs, .label = u"Home"_qs, .address = u"1 Beach Rd"_qs },
+        { .id = u"l2"_qs, .label = u"Office"_qs, .address = u"2 MG Rd"_qs }
+    };
+
+    QString error() const
+    {
+        const auto* label = child<QLabel>("deliveryLocationError");
+        return label->isVisible() ? label->text() : QString();
+    }
+    void use() const { child<QPushButton>("deliveryLocationUse")->click(); }
+};
+
+TEST_F(DeliveryLocationSheetTest, OneTimeAddressesAreCheckedInOrderAndHandedBack)
+{
+    auto picking = DeliveryLocationSheet::pick(container, &window, { .longitude = 77.0 });
+    EXPECT_FALSE(child<QAbstractButton>("deliveryLocationSaved")->isEnabled()) << "no saved locations";
+    EXPECT_TRUE(child<QAbstractButton>("deliveryLocationOneTime")->isChecked());
+    EXPECT_FALSE(child<QPushButton>("deliveryLocationPickOnMap")) << "no map picker yet";
+    auto* latitude = child<QLineEdit>("deliveryLocationLatitude");
+    auto* longitude = child<QLineEdit>("deliveryLocationLongitude");
+    EXPECT_EQ(longitude->text(), u"77.0"_qs);
+    auto* link = child<QLineEdit>("deliveryLocationMapLink");
+    link->setText(u"https://maps.example/place/@95.1,77.5946,17z"_qs);
+    EXPECT_EQ(latitude->text(), QString()) << "out of range: the fields stay";
+    link->setText(u" https://maps.example/place/@12.9716,77.5946,17z "_qs);
+    EXPECT_EQ(latitude->text(), u"12.9716000"_qs);
+    EXPECT_EQ(longitude->text(), u"77.5946000"_qs);
+
+    latitude->setText(u"91"_qs);
+    use();
+    EXPECT_EQ(error(), u"Delivery address is required."_qs) << "the address comes first";
+    child<QPlainTextEdit>("deliveryLocationAddress")->setPlainText(u"  12 MG Road "_qs);
+    use();
+    EXPECT_EQ(error(), u"Enter valid latitude and longitude values."_qs);
+    latitude->setText(u"12.5"_qs);
+    longitude->clear();
+    child<QAbstractButton>("deliveryLocationSaveForLater")->click();
+    auto* label = child<QLineEdit>("deliveryLocationLabel");
+    EXPECT_EQ(label->text(), u"New location"_qs);
+    label->setText(u" "_qs);
+    use();
+    EXPECT_EQ(error(), u"Location label is required."_qs);
+    label->setText(u" Shop "_qs);
+    use();
+    EXPECT_EQ(test::runTask(std::move(picking)),
+        (PosLocationDraft { .isOneTime = true,
+            .address = u"12 MG Road"_qs,
+            .mapLink = u"https://maps.example/place/@12.9716,77.5946,17z"_qs,
+            .latitude = 12.5,
+            .saveForLater = true,
+            .label = u"Shop"_qs }));
+}
+
+TEST_F(DeliveryLocationSheetTest, ASavedLocationIsChosenFromTheListAndAOneTimeOneUnmarksIt)
+{
+    auto picking = DeliveryLocationSheet::pick(container, &window,
+        { .locations = saved, .selectedLocationId = u"l1"_qs, .useOneTimeLocation = true });
+    EXPECT_TRUE(child<QAbstractButton>("deliveryLocationOneTime")->isChecked());
+    child<QAbstractButton>("deliveryLocationSaved")->click();
+    EXPECT_FALSE(rows()->rows()[0].marked);
+    use();
+    EXPECT_EQ(error(), u"Select a delivery location."_qs);
+    press(1);
+    EXPECT_TRUE(rows()->rows()[1].marked);
+    use();
+    EXPECT_EQ(test::runTask(std::move(picking)), PosLocationDraft { .location = saved[1] });
+
+    bool asked = false;
+    auto withMap = DeliveryLocationSheet::pick(container, &window,
+        { .locations = saved,
+            .selectedLocationId = u"l2"_qs,
+            .pickOnMap = [&asked](MapPickerInitial) -> QCoro::Task<std::optional<MapPickedLocation>> {
+                asked = true;
+                co_return MapPickedLocation { 10.5, 76.25, u" Fort Kochi "_qs };
+            } });
+    EXPECT_TRUE(rows()->rows()[1].marked);
+    child<QAbstractButton>("deliveryLocationOneTime")->click();
+    child<QPushButton>("deliveryLocationPickOnMap")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return asked; }));
+    EXPECT_EQ(child<QPlainTextEdit>("deliveryLocationAddress")->toPlainText(), u"Fort Kochi"_qs);
+    EXPECT_EQ(child<QLineEdit>("deliveryLocationLatitude")->text(), u"10.5000000"_qs);
+    press(0, Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(withMap)), std::nullopt);
+}
+
+TEST(SeatNumbersValidatorTest, KeepsDigitsCommasAndSpacesAndPutsTheCaretAtTheEndWhenItDropsAny)
+{
+    const struct {
+        QString typed;
+        int caret;
+        QString kept;
+        int keptCaret;
+    } cases[] {
+        { u"1, 2;3"_qs, 5, u"1, 23"_qs, 5 },
+        { u"seat 4"_qs, 6, u" 4"_qs, 2 },
+        { u"3,4"_qs, 1, u"3,4"_qs, 1 },
+        { u"1\t2\n3"_qs, 0, u"1\t2\n3"_qs, 0 },
+        { u"１2"_qs, 2, u"2"_qs, 1 },
+    };
+    const SeatNumbersValidator validator;
+    for (auto [typed, caret, kept, keptCaret] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(validator.validate(typed, caret), QValidator::Acceptable);
+        EXPECT_EQ(typed, kept);
+        EXPECT_EQ(caret, keptCaret);
+    }
+}
+
+// Every picker in every language, at the widths of a small and a large
+// window, in the light theme and the dark one.
+TEST_F(PosPickersTest, ThePickersFitInEveryLanguage)
+{
+    const PosTablePickerInput input = tables();
+    const QList<CatalogItem> offered { biryani, item("t", "Tea") };
+    const std::function<QWidget*(const AppTranslations&, ProviderContainer&)> sheets[] {
+        [&](const AppTranslations& texts, ProviderContainer&) {
+            return new TablePickerSheet(texts, input, [](PosTableChoice) {});
+        },
+        [&](const AppTranslations& texts, ProviderContainer&) {
+            return new AreaPickerSheet(texts, input.areas, u"g"_qs, [](DiningArea) {});
+        },
+        [&](const AppTranslations& texts, ProviderContainer&) {
+            return new CatalogueItemPickerSheet(texts, offered, [](CatalogueItemSelection) {});
+        },
+        [&](const AppTranslations& texts, ProviderContainer&) {
+            return new DeliveryLocationSheet(texts,
+                { .sharedLocation = SharedMapLocation { .latitude = 12.9716, .longitude = 77.5946 },
+                    .pickOnMap = [](MapPickerInitial) -> QCoro::Task<std::optional<MapPickedLocation>> {
+                        co_return std::nullopt;
+                    } },
+                [](PosLocationDraft) {});
+        },
+        [](const AppTranslations&, ProviderContainer& language) {
+            return new NewCustomerSheet(language, [](Customer) {});
+        },
+    };
+    const char* names[] { "table", "area", "item", "location", "new_customer" };
+    for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+            const AppTranslations texts(QString::fromLatin1(code));
+            ProviderContainer language { { activeTranslationsProvider.overrideWithValue(texts) } };
+            for (const int width : { 900, 1280 }) {
+                for (std::size_t index = 0; index < std::size(sheets); ++index) {
+                    const QString name
+                        = QStringLiteral("pos_picker_%1_%2_%3%4")
+                              .arg(QLatin1String(names[index]), QLatin1String(code))
+                              .arg(width)
+                              .arg(brightness == ThemeBrightness::dark ? u"_dark"_qs : QString());
+                    SCOPED_TRACE(name.toStdString());
+                    QWidget frame;
+                    auto* column = new QVBoxLayout(&frame);
+                    column->addWidget(sheets[index](texts, language));
+                    frame.resize(std::min(width, 960), 720);
+                    frame.show();
+                    frame.activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+                    EXPECT_EQ(test::layoutFaults(&frame), QStringList());
+                    if (code == std::string_view("en") || code == std::string_view("ml")) {
+                        test::saveWidgetPng(&frame, name);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace dovrenta
