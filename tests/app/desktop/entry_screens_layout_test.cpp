@@ -4,6 +4,7 @@
 // must show all of its text and a visible focus on every control; the sign-in
 // and code screens must be usable from the keyboard alone.
 #include "app/feature_screens.h"
+#include "features/settings/presentation/settings_tabs.h"
 #include "app/route_screens.h"
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
@@ -86,7 +87,7 @@ protected:
     // The steps of the entry flow, and the screens behind it.
     std::vector<ScreenStep> steps()
     {
-        return {
+        std::vector<ScreenStep> all {
             { "splash", [this] { signOut(); }, [this] { return atRoute(RouteNames::splash); } },
             { "login", [this] { signOut(); }, [this] { return atRoute(RouteNames::login); } },
             { "login_restaurant",
@@ -116,6 +117,11 @@ protected:
             { "frame", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminDashboard); } },
             { "help", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::help); } },
         };
+        for (const SettingsTabRow& tab : settingsTabRows()) {
+            all.push_back({ tab.label, [this] { signInAsAdmin(); },
+                [this, route = tab.routeName] { return atRoute(route); } });
+        }
+        return all;
     }
 
     void signInAsAdmin()

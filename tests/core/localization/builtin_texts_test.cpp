@@ -102,9 +102,9 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 10u);
 
     // Runs of keys sharing their first segment, as the ui table lists them.
-    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 30 }, { "help", 35 },
+    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 40 }, { "help", 35 },
         { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 48 }, { "page", 54 },
-        { "settings", 46 }, { "kitchen", 31 }, { "payment", 3 }, { "pos", 57 }, { "tables", 2 },
+        { "settings", 111 }, { "kitchen", 31 }, { "payment", 3 }, { "pos", 57 }, { "tables", 2 },
         { "table", 1 }, { "section", 23 }, { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 },
         { "profile", 5 }, { "tenant", 2 }, { "auth", 1 }, { "permission", 3 }, { "food_type", 4 },
         { "media", 1 } };
@@ -160,7 +160,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 404));
+    EXPECT_EQ(checked, 4 * (10 + 479));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

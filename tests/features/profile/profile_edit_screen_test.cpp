@@ -5,7 +5,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/profile/presentation/profile_edit_screen.h"
-#include "features/profile/presentation/profile_save_button.h"
+#include "shared/widgets/busy_button.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
 #include "support/clipped_texts.h"

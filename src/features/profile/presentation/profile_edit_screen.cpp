@@ -6,7 +6,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/profile/data/profile_repository.h"
-#include "features/profile/presentation/profile_save_button.h"
+#include "shared/widgets/busy_button.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/shell_services.h"
 
@@ -183,9 +183,9 @@ void ProfileEditScreen::buildForm()
     // Verifying a change of number is not offered.
     verifyPhone_->setEnabled(false);
 
-    saveProfile_ = new ProfileSaveButton;
+    saveProfile_ = new BusyButton(AppIcon::save);
     saveProfile_->setObjectName(QStringLiteral("profileSave"));
-    saveUpi_ = new ProfileSaveButton;
+    saveUpi_ = new BusyButton(AppIcon::save);
     saveUpi_->setObjectName(QStringLiteral("profileSaveUpi"));
     retranslate();
 }
