@@ -3,7 +3,6 @@
 #include "app/theme/theme_colors.h"
 #include "shared/widgets/painted_font.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace dovrenta {
@@ -20,17 +19,10 @@ constexpr int lineGap = 2;
 } // namespace
 
 SwitchListTile::SwitchListTile(QString title, QString subtitle, QWidget* parent)
-    : QAbstractButton(parent)
+    : TileButton(parent)
     , title_(std::move(title))
     , subtitle_(std::move(subtitle))
 {
-    setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
     setAccessibleName(title_);
 }
 
@@ -66,33 +58,6 @@ int SwitchListTile::textHeight(int width) const
 int SwitchListTile::heightForWidth(int width) const
 {
     return std::max(52, textHeight(width) + 2 * padding);
-}
-
-QSize SwitchListTile::sizeHint() const
-{
-    return { 360, heightForWidth(360) };
-}
-
-QSize SwitchListTile::minimumSizeHint() const
-{
-    return { 200, heightForWidth(200) };
-}
-
-void SwitchListTile::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-bool SwitchListTile::event(QEvent* event)
-{
-    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
-        update();
-    }
-    return QAbstractButton::event(event);
 }
 
 void SwitchListTile::paintEvent(QPaintEvent*)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "shared/widgets/tile_button.h"
 
 namespace dovrenta {
 
 // A row with a title, an optional subtitle below it and an on/off switch at
 // its right end. A click anywhere on the row (or Space / Enter while it has
 // focus) turns the switch; toggled() reports the new position.
-class SwitchListTile : public QAbstractButton {
+class SwitchListTile : public TileButton {
     Q_OBJECT
 
 public:
@@ -17,15 +17,10 @@ public:
     QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     int textWidth(int width) const;

@@ -4,12 +4,12 @@
 // must show all of its text and a visible focus on every control; the sign-in
 // and code screens must be usable from the keyboard alone.
 #include "app/feature_screens.h"
-#include "features/settings/presentation/settings_tabs.h"
 #include "app/route_screens.h"
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
+#include "features/settings/presentation/settings_tabs.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"

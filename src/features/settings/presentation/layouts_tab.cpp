@@ -10,7 +10,6 @@
 #include "features/settings/data/dining_layout_repository.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "shared/widgets/circle_label.h"
-#include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/switch_list_tile.h"
 
 #include <QDialog>
@@ -94,9 +93,7 @@ LayoutsTab::LayoutsTab(ShellServices& shell, QWidget* parent)
     , cards_(new QWidget)
     , cardColumn_(new QVBoxLayout(cards_))
 {
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QHBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner(32), 0, Qt::AlignCenter);
+    QWidget* loading = loadingRing();
 
     auto* failure = new QWidget;
     auto* failureLayout = new QVBoxLayout(failure);

@@ -9,7 +9,6 @@
 #include "features/settings/application/settings_saves.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "shared/widgets/choice_tile.h"
-#include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/switch_list_tile.h"
 
 #include <QAction>
@@ -169,9 +168,7 @@ RolesPermissionsTab::RolesPermissionsTab(ShellServices& shell, QWidget* parent)
     , editor_(new QScrollArea)
     , saving_(new BusyState(this))
 {
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QHBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner(32), 0, Qt::AlignCenter);
+    QWidget* loading = loadingRing();
     auto* failure = new QWidget;
     auto* failureLayout = new QVBoxLayout(failure);
     failureLayout->setContentsMargins(0, 0, 0, 0);

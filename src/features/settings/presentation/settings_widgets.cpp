@@ -2,6 +2,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_style.h"
+#include "shared/widgets/progress_spinner.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -108,40 +109,17 @@ QString SettingsInlineError::message() const
     return message_->text();
 }
 
-QLabel* fieldLabel()
-{
-    auto* label = new QLabel;
-    setTextStyle(label, TextStyle::labelLarge);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QWidget* labeledField(QLabel* label, QWidget* field)
+QWidget* loadingRing()
 {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label->setBuddy(field);
-    column->addWidget(label);
-    column->addWidget(field);
+    auto* layout = new QHBoxLayout(box);
+    layout->addWidget(new ProgressSpinner(32), 0, Qt::AlignCenter);
     return box;
 }
 
 QWidget* pairedFields(QWidget* first, QWidget* second, int wideWidth)
 {
     return new PairedFields(first, second, wideWidth);
-}
-
-QWidget* trailingRow(QWidget* widget)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(widget);
-    return row;
 }
 
 } // namespace dovrenta

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "shared/widgets/form_rows.h"
 #include <QString>
+
 #include <QWidget>
 
 #include <functional>
@@ -38,13 +40,9 @@ private:
     std::function<void()> onRetry_;
 };
 
-// A field under its label (the label is the field's buddy).
-QWidget* labeledField(QLabel* label, QWidget* field);
-// A label for labeledField.
-QLabel* fieldLabel();
+// A progress ring centred in its space, for a view while it loads.
+QWidget* loadingRing();
 // Two widgets side by side in equal halves from `wideWidth` px wide, else one below the other.
 QWidget* pairedFields(QWidget* first, QWidget* second, int wideWidth);
-// `widget` at the right end of a row.
-QWidget* trailingRow(QWidget* widget);
 
 } // namespace dovrenta
