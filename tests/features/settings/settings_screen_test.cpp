@@ -251,6 +251,20 @@ TEST_F(SettingsScreenTest, InvoiceSaveSendsAllElevenKeysAndARemovedLogoAsNull)
     EXPECT_EQ(body["store_name"], "Dovrenta Kitchen, Kochi") << "the store values as loaded";
 }
 
+TEST_F(SettingsScreenTest, UpiSaveSendsTheStorePairOnceTheSettingsHaveLoaded)
+{
+    auto screen = open(QStringLiteral("/admin/settings/upi"));
+    auto* tab = tabOf<UpiSettingsTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->saveButton()->isEnabled(); }));
+    tab->upiId()->setText(QStringLiteral(" kayal@okhdfc "));
+    tab->payeeName()->setText(QStringLiteral("  "));
+    tab->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return infos().contains(u"Store UPI saved."_qs); }));
+    EXPECT_EQ(lastBody(QStringLiteral("/payment-settings/store")),
+        Json::parse(R"({"store_upi_id":"kayal@okhdfc","store_upi_payee_name":null})"));
+    EXPECT_TRUE(tab->saveButton()->isEnabled());
+}
+
 TEST_F(SettingsScreenTest, LayoutDialogsCheckTheirInputAndASaveReloadsTheList)
 {
     answer("/pos/dining-areas",
