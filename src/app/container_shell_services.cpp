@@ -17,6 +17,9 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/help/data/help_docs_repository.h"
 #include "features/help/presentation/show_help_docs.h"
+#include "features/settings/data/dining_layout_repository.h"
+#include "features/settings/data/role_permissions.h"
+#include "features/settings/data/store_config_repository.h"
 #include "shared/widgets/dialogs.h"
 
 namespace dovrenta {
@@ -55,6 +58,9 @@ QCoro::Task<> ContainerShellServices::refreshAppData()
     providers.invalidate(availableAppLanguagesProvider);
     providers.invalidate(appTranslationsProvider);
     providers.invalidate(helpDocsCatalogProvider);
+    providers.invalidate(storeConfigProvider);
+    providers.invalidate(rolePermissionsProvider);
+    providers.invalidate(diningAreasProvider);
     auto syncing = providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
     co_await std::move(syncing);
 }

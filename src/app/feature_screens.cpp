@@ -12,6 +12,8 @@
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/settings_tabs.h"
 #include "features/splash/presentation/splash_screen.h"
 
 #include <QHash>
@@ -34,9 +36,18 @@ template <typename Screen> ScreenBuilder withoutEntry()
     return [](ShellServices& shell, const RouteEntry&) { return new Screen(shell); };
 }
 
+// `screens` with one settings screen for each hosted settings tab.
+QHash<QString, ScreenBuilder> withSettingsTabs(QHash<QString, ScreenBuilder> screens)
+{
+    for (const SettingsTabRow& tab : settingsTabRows()) {
+        screens.insert(tab.routeName, withEntry<SettingsScreen>());
+    }
+    return screens;
+}
+
 const QHash<QString, ScreenBuilder>& builders()
 {
-    static const QHash<QString, ScreenBuilder> table {
+    static const QHash<QString, ScreenBuilder> table = withSettingsTabs({
         { RouteNames::splash, withoutEntry<SplashScreen>() },
         { RouteNames::login, withoutEntry<LoginScreen>() },
         { RouteNames::otp, withEntry<OtpScreen>() },
@@ -54,7 +65,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::catalogueItemCreate, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::catalogueItemEdit, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::posBillDetails, withEntry<BillDetailScreen>() },
-    };
+    });
     return table;
 }
 

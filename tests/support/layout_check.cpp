@@ -139,11 +139,9 @@ QStringList layoutFaults(QWidget* root)
         if (!control->hasFocus()) {
             continue;
         }
-        bool seen = paintedArea(window, area) != without;
-        if (!seen) {
-            QTest::qWait(focusAnimationMs);
-            seen = paintedArea(window, area) != without;
-        }
+        // Animated focus looks take a while to show, longer on a loaded machine.
+        const bool seen = QTest::qWaitFor(
+            [&] { return paintedArea(window, area) != without; }, focusAnimationMs * 5);
         if (!seen) {
             faults << u"no visible focus: " + describe(control);
         }

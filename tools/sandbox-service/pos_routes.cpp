@@ -377,7 +377,6 @@ void PosRoutes::add()
         return successReply(Json { { "bill_count", count }, { "gross_sales", money(gross) },
             { "tax_total", money(tax) }, { "balance_due", money(due) } });
     });
-    on("GET", "/store-config", [](PosCall& call) { return successReply(call.pos.storeConfig); });
     on("POST", "/pos/orders", [this](PosCall& call) { return createOrder(call); });
     on("PATCH", "/pos/orders/{id}", [this](PosCall& call) { return updateOrder(call); });
     on("GET", "/pos/orders/{id}", [](PosCall& call) {

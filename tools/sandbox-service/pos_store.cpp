@@ -67,8 +67,11 @@ TenantPos& PosStore::of(const SandboxTenant& tenant)
         TenantPos pos;
         pos.areas = tenant.diningAreas;
         pos.taxProfile = Json { { "id", "gst-5" }, { "name", "GST 5%" }, { "rate", 5.0 } };
-        pos.storeConfig = Json { { "store_name", tenant.name.toStdString() },
-            { "require_table_cleaning", true }, { "enable_prepared_item_deletion", false } };
+        pos.storeConfig = Json { { "store_name", tenant.name.toStdString() }, { "store_phone", nullptr },
+            { "store_address", nullptr }, { "gstin", nullptr }, { "invoice_prefix", "INV" },
+            { "invoice_logo_url", nullptr }, { "invoice_payment_terms", nullptr },
+            { "invoice_comments", nullptr }, { "default_tax_rate", 5 }, { "require_table_cleaning", false },
+            { "enable_prepared_item_deletion", false } };
         found = tenants_.insert(tenant.id, std::move(pos));
     }
     return *found;

@@ -8,6 +8,7 @@
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "session_routes.h"
+#include "settings_routes.h"
 #include "translation_routes.h"
 
 #include <QHttpServer>
@@ -54,6 +55,7 @@ void SandboxService::addRoutes()
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_);
+    addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)

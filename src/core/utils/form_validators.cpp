@@ -78,6 +78,12 @@ QString FormValidators::asciiDigits(const QString& value)
     return digits;
 }
 
+std::optional<QString> FormValidators::optionalText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
 std::optional<double> FormValidators::positiveAmount(const QString& text)
 {
     const auto value = parseFiniteDouble(text);

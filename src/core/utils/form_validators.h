@@ -17,6 +17,9 @@ public:
     static std::optional<QString> mobileNumber(const QString& value);
     static std::optional<QString> indianMobileNumber(const QString& value);
 
+    // The trimmed text; none when nothing is left (a blank optional field).
+    static std::optional<QString> optionalText(const QString& text);
+
     static std::optional<double> positiveAmount(const QString& text);
     static std::optional<double> latitude(const QString& text);
     static std::optional<double> longitude(const QString& text);

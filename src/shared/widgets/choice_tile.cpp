@@ -3,7 +3,6 @@
 #include "app/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace dovrenta {
@@ -20,19 +19,11 @@ constexpr int lineGap = 2;
 } // namespace
 
 ChoiceTile::ChoiceTile(AppIcon icon, QString title, QString subtitle, QWidget* parent)
-    : QAbstractButton(parent)
+    : TileButton(parent)
     , icon_(icon)
     , title_(std::move(title))
     , subtitle_(std::move(subtitle))
 {
-    setCheckable(true);
-    setAutoExclusive(false);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
     setAccessibleName(title_);
 }
 
@@ -67,37 +58,6 @@ int ChoiceTile::textHeight(int width) const
 int ChoiceTile::heightForWidth(int width) const
 {
     return std::max(56, textHeight(width) + 2 * padding);
-}
-
-QSize ChoiceTile::sizeHint() const
-{
-    return { 320, heightForWidth(320) };
-}
-
-QSize ChoiceTile::minimumSizeHint() const
-{
-    return { 200, heightForWidth(200) };
-}
-
-void ChoiceTile::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void ChoiceTile::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    update();
-}
-
-void ChoiceTile::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    update();
 }
 
 void ChoiceTile::paintEvent(QPaintEvent*)

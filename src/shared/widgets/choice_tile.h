@@ -1,15 +1,14 @@
 #pragma once
 
 #include "app/theme/app_icons.h"
-
-#include <QAbstractButton>
+#include "shared/widgets/tile_button.h"
 
 namespace dovrenta {
 
 // One choice of a list in a sheet: an icon, a title and a subtitle, marked
 // with a check and filled while it is the chosen one. A click (or Space /
 // Enter while it has focus) emits clicked(); the owner sets the check.
-class ChoiceTile : public QAbstractButton {
+class ChoiceTile : public TileButton {
     Q_OBJECT
 
 public:
@@ -19,16 +18,10 @@ public:
     QString title() const { return title_; }
     QString subtitle() const { return subtitle_; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QRect textRect(int width) const;

@@ -9,6 +9,7 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
+#include "features/settings/presentation/settings_tabs.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
@@ -86,7 +87,7 @@ protected:
     // The steps of the entry flow, and the screens behind it.
     std::vector<ScreenStep> steps()
     {
-        return {
+        std::vector<ScreenStep> all {
             { "splash", [this] { signOut(); }, [this] { return atRoute(RouteNames::splash); } },
             { "login", [this] { signOut(); }, [this] { return atRoute(RouteNames::login); } },
             { "login_restaurant",
@@ -116,6 +117,11 @@ protected:
             { "frame", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminDashboard); } },
             { "help", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::help); } },
         };
+        for (const SettingsTabRow& tab : settingsTabRows()) {
+            all.push_back({ tab.label, [this] { signInAsAdmin(); },
+                [this, route = tab.routeName] { return atRoute(route); } });
+        }
+        return all;
     }
 
     void signInAsAdmin()

@@ -1,7 +1,7 @@
 #include "app/theme/app_theme.h"
 #include "catalogue_screens_fixture.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
-#include "features/catalogue/presentation/category_settings_tab.h"
+#include "features/catalogue/presentation/catalogue_settings_tab.h"
 #include "features/catalogue/presentation/kitchen_editor_sheet.h"
 #include "features/catalogue/presentation/kitchen_settings_tab.h"
 #include "features/catalogue/presentation/routing_form_sheet.h"
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(CatalogueSettingsTabsTest, CategoriesShowTheirKitchensAndOneOrTwoPanesByWidth)
 {
-    auto tab = openTab<CategorySettingsTab>();
+    auto tab = openTab<CatalogueSettingsTab>();
     ASSERT_TRUE(waitUntil([&] { return !tab->categoryCards().isEmpty(); }));
     const auto& cards = tab->categoryCards();
     EXPECT_EQ(cards[0].tile->title(), u"Starters");
@@ -93,7 +93,7 @@ TEST_F(CatalogueSettingsTabsTest, CategoriesShowTheirKitchensAndOneOrTwoPanesByW
     EXPECT_EQ(test::clippedTexts(tab.get()), QStringList());
     EXPECT_FALSE(test::saveWidgetPng(tab.get(), QStringLiteral("settings_categories_wide")).isEmpty());
 
-    tab->resize(CategorySettingsTab::twoPaneWidth - 1, 900);
+    tab->resize(CatalogueSettingsTab::twoPaneWidth - 1, 900);
     QCoreApplication::processEvents();
     EXPECT_FALSE(tab->categoryPane()->isVisible());
     EXPECT_TRUE(tab->backButton()->isVisible());
@@ -108,7 +108,7 @@ TEST_F(CatalogueSettingsTabsTest, CategoriesShowTheirKitchensAndOneOrTwoPanesByW
 
 TEST_F(CatalogueSettingsTabsTest, EditorsSendTheKitchenAsShownAndFetchAgain)
 {
-    auto tab = openTab<CategorySettingsTab>();
+    auto tab = openTab<CatalogueSettingsTab>();
     ASSERT_TRUE(waitUntil([&] { return !tab->categoryCards().isEmpty(); }));
     const QString mainCourseId = QString::fromStdString(menu()["categories"][1]["id"].get<std::string>());
     const auto fetches = session_.sandbox.requestsTo(QStringLiteral("/kitchens")).size();
@@ -262,7 +262,7 @@ TEST_P(CatalogueFormsInLanguageTest, EveryTextShowsWhole)
         QCoreApplication::processEvents();
         EXPECT_EQ(test::clippedTexts(form.get()), QStringList());
     }
-    auto categories = openTab<CategorySettingsTab>(900);
+    auto categories = openTab<CatalogueSettingsTab>(900);
     ASSERT_TRUE(waitUntil([&] { return !categories->categoryCards().isEmpty(); }));
     categories->categoryCards()[0].tile->click();
     auto kitchens = openTab<KitchenSettingsTab>(900);

@@ -12,8 +12,11 @@ StoreConfig StoreConfig::fromJson(const Json& value)
         .storePhone = json::readTrimmedText(value, "store_phone"),
         .storeAddress = json::readTrimmedText(value, "store_address"),
         .gstin = json::readTrimmedText(value, "gstin"),
+        .invoicePrefix = json::readTrimmedText(value, "invoice_prefix"),
+        .invoiceLogoUrl = json::readTrimmedText(value, "invoice_logo_url"),
         .invoicePaymentTerms = json::readTrimmedText(value, "invoice_payment_terms"),
         .invoiceComments = json::readTrimmedText(value, "invoice_comments"),
+        .defaultTaxRate = json::readOptionalDouble(value, "default_tax_rate"),
         .requireTableCleaning = json::isTrue(json::find(value, "require_table_cleaning")),
         .enablePreparedItemDeletion = json::isTrue(json::find(value, "enable_prepared_item_deletion")),
     };

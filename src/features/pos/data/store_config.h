@@ -9,15 +9,20 @@
 
 namespace dovrenta {
 
-// The store's own details that printed receipts carry. Each text is trimmed
-// on reading and absent when empty.
+// The store's configuration on the service: its details that printed
+// receipts carry, its invoice texts and logo, its default tax rate and two
+// rules of the POS and the tables. Each text is trimmed on reading and absent
+// when empty; a switch is on only for the JSON value true.
 struct StoreConfig {
     std::optional<QString> storeName;
     std::optional<QString> storePhone;
     std::optional<QString> storeAddress;
     std::optional<QString> gstin;
+    std::optional<QString> invoicePrefix;
+    std::optional<QString> invoiceLogoUrl;
     std::optional<QString> invoicePaymentTerms;
     std::optional<QString> invoiceComments;
+    std::optional<double> defaultTaxRate;
     // Both flags hold only for the JSON literal true.
     bool requireTableCleaning = false;
     bool enablePreparedItemDeletion = false;

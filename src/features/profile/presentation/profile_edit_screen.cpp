@@ -3,10 +3,12 @@
 #include "app/theme/theme_style.h"
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
+#include "core/utils/form_validators.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/profile/data/profile_repository.h"
-#include "features/profile/presentation/profile_save_button.h"
+#include "shared/widgets/busy_button.h"
+#include "shared/widgets/form_rows.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/shell_services.h"
 
@@ -20,51 +22,6 @@
 namespace dovrenta {
 
 namespace {
-
-// The trimmed text, or none when nothing is left.
-std::optional<QString> emptyToNull(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-QLabel* fieldLabel()
-{
-    auto* label = new QLabel;
-    setTextStyle(label, TextStyle::labelLarge);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// A field with its label above it and an optional guidance line below.
-QWidget* labeledField(QLabel* label, QLineEdit* field, QLabel* helper = nullptr)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label->setBuddy(field);
-    column->addWidget(label);
-    column->addWidget(field);
-    if (helper) {
-        setTextStyle(helper, TextStyle::bodySmall, TextTone::variant);
-        helper->setTextFormat(Qt::PlainText);
-        helper->setWordWrap(true);
-        column->addWidget(helper);
-    }
-    return box;
-}
-
-// The save button at the right end of its row.
-QWidget* trailingRow(QWidget* button)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch(1);
-    layout->addWidget(button);
-    return row;
-}
 
 void logUnlessShown(const char* what, std::exception_ptr error)
 {
@@ -183,9 +140,9 @@ void ProfileEditScreen::buildForm()
     // Verifying a change of number is not offered.
     verifyPhone_->setEnabled(false);
 
-    saveProfile_ = new ProfileSaveButton;
+    saveProfile_ = new BusyButton(AppIcon::save);
     saveProfile_->setObjectName(QStringLiteral("profileSave"));
-    saveUpi_ = new ProfileSaveButton;
+    saveUpi_ = new BusyButton(AppIcon::save);
     saveUpi_->setObjectName(QStringLiteral("profileSaveUpi"));
     retranslate();
 }
@@ -292,7 +249,8 @@ void ProfileEditScreen::saveProfile()
 void ProfileEditScreen::saveUpi()
 {
     savingUpi_->run(
-        saveUpiChanges(container(), emptyToNull(upiId_->text()), emptyToNull(payeeName_->text())),
+        saveUpiChanges(container(), FormValidators::optionalText(upiId_->text()),
+            FormValidators::optionalText(payeeName_->text())),
         [this] {
             applyUpi(upiId_->text(), payeeName_->text());
             redraw();

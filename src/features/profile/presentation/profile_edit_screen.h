@@ -13,7 +13,7 @@ class QPushButton;
 namespace dovrenta {
 
 class BusyState;
-class ProfileSaveButton;
+class BusyButton;
 class SectionHeader;
 template <typename T> class AsyncValue;
 
@@ -37,8 +37,8 @@ public:
     QLineEdit* upiIdField() const { return upiId_; }
     QLineEdit* payeeNameField() const { return payeeName_; }
     QPushButton* verifyPhoneButton() const { return verifyPhone_; }
-    ProfileSaveButton* saveProfileButton() const { return saveProfile_; }
-    ProfileSaveButton* saveUpiButton() const { return saveUpi_; }
+    BusyButton* saveProfileButton() const { return saveProfile_; }
+    BusyButton* saveUpiButton() const { return saveUpi_; }
 
 protected:
     void retranslate() override;
@@ -62,8 +62,8 @@ private:
     QLineEdit* upiId_ = nullptr;
     QLineEdit* payeeName_ = nullptr;
     QPushButton* verifyPhone_ = nullptr;
-    ProfileSaveButton* saveProfile_ = nullptr;
-    ProfileSaveButton* saveUpi_ = nullptr;
+    BusyButton* saveProfile_ = nullptr;
+    BusyButton* saveUpi_ = nullptr;
     SectionHeader* basicDetails_ = nullptr;
     SectionHeader* phoneNumber_ = nullptr;
     SectionHeader* personalUpi_ = nullptr;

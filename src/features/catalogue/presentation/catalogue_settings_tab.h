@@ -16,13 +16,13 @@ namespace dovrenta {
 // inherited kitchen; from twoPaneWidth both panes side by side, narrower one
 // at a time. The editors save to the service at once; each save fetches the
 // kitchens and categories again.
-class CategorySettingsTab : public AppScreen {
+class CatalogueSettingsTab : public AppScreen {
     Q_OBJECT
 
 public:
     static constexpr int twoPaneWidth = 700;
 
-    explicit CategorySettingsTab(ShellServices& shell, QWidget* parent = nullptr);
+    explicit CatalogueSettingsTab(ShellServices& shell, QWidget* parent = nullptr);
 
     // Fetches the kitchens and categories again; the chosen category stays.
     void refresh();

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "app/theme/app_icons.h"
+
 #include <QPushButton>
 
 namespace dovrenta {
 
 class ProgressSpinner;
 
-// A filled save button: the save icon and its label, or while saving a small
-// progress ring in place of the icon and the saving label.
-class ProfileSaveButton : public QPushButton {
+// A filled button for an action that takes a while (a save, an upload): its
+// icon and label, or while busy a small progress ring in place of the icon
+// and the busy label.
+class BusyButton : public QPushButton {
     Q_OBJECT
 
 public:
     static constexpr int spinnerSize = 16;
 
-    explicit ProfileSaveButton(QWidget* parent = nullptr);
+    explicit BusyButton(AppIcon icon, QWidget* parent = nullptr);
 
     void setLabels(const QString& label, const QString& savingLabel);
     void setSaving(bool saving);
@@ -27,6 +30,7 @@ private:
     void showState();
     void placeSpinner();
 
+    AppIcon icon_;
     QString label_;
     QString savingLabel_;
     bool saving_ = false;

@@ -1,4 +1,4 @@
-#include "features/catalogue/presentation/category_settings_tab.h"
+#include "features/catalogue/presentation/catalogue_settings_tab.h"
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
@@ -31,7 +31,7 @@ QLabel* centredLabel(const QString& objectName)
 
 } // namespace
 
-CategorySettingsTab::CategorySettingsTab(ShellServices& shell, QWidget* parent)
+CatalogueSettingsTab::CatalogueSettingsTab(ShellServices& shell, QWidget* parent)
     : AppScreen(shell, parent)
     , content_(new QWidget)
     , stack_(new SettingsDataStack(content_))
@@ -107,12 +107,12 @@ CategorySettingsTab::CategorySettingsTab(ShellServices& shell, QWidget* parent)
     retranslate();
 }
 
-void CategorySettingsTab::refresh()
+void CatalogueSettingsTab::refresh()
 {
     container().invalidate(catalogueSettingsProvider);
 }
 
-void CategorySettingsTab::retranslate()
+void CatalogueSettingsTab::retranslate()
 {
     const AppTranslations texts = this->texts();
     categoriesTitle_->setText(texts.t("settings.routing.categories", "Categories"));
@@ -130,13 +130,13 @@ void CategorySettingsTab::retranslate()
     redraw();
 }
 
-void CategorySettingsTab::showSettings(const AsyncValue<CatalogueSettingsData>& settings)
+void CatalogueSettingsTab::showSettings(const AsyncValue<CatalogueSettingsData>& settings)
 {
     data_ = stack_->follow(settings);
     redraw();
 }
 
-void CategorySettingsTab::redraw()
+void CatalogueSettingsTab::redraw()
 {
     clearSettingsCards(categoryRows_, categoryCards_);
     if (data_) {
@@ -160,7 +160,7 @@ void CategorySettingsTab::redraw()
     redrawSubcategories();
 }
 
-void CategorySettingsTab::redrawSubcategories()
+void CatalogueSettingsTab::redrawSubcategories()
 {
     clearSettingsCards(subcategoryRows_, subcategoryCards_);
     const ManagedCatalogCategory* selected = data_ ? routingCategory(*data_, selectedId_) : nullptr;
@@ -194,7 +194,7 @@ void CategorySettingsTab::redrawSubcategories()
     layOutPanes();
 }
 
-void CategorySettingsTab::layOutPanes()
+void CatalogueSettingsTab::layOutPanes()
 {
     const bool selected = data_ && routingCategory(*data_, selectedId_);
     const bool twoPanes = width() >= twoPaneWidth;
@@ -205,13 +205,13 @@ void CategorySettingsTab::layOutPanes()
     back_->setVisible(!twoPanes);
 }
 
-void CategorySettingsTab::resizeEvent(QResizeEvent* event)
+void CatalogueSettingsTab::resizeEvent(QResizeEvent* event)
 {
     AppScreen::resizeEvent(event);
     layOutPanes();
 }
 
-void CategorySettingsTab::select(const std::optional<QString>& id)
+void CatalogueSettingsTab::select(const std::optional<QString>& id)
 {
     selectedId_ = id;
     redrawSubcategories();
@@ -222,18 +222,18 @@ void CategorySettingsTab::select(const std::optional<QString>& id)
     }
 }
 
-void CategorySettingsTab::editCategory(const ManagedCatalogCategory* category)
+void CatalogueSettingsTab::editCategory(const ManagedCatalogCategory* category)
 {
     openEditor(RoutingEditorState::forCategory(*data_, category));
 }
 
-void CategorySettingsTab::editSubcategory(
+void CatalogueSettingsTab::editSubcategory(
     const ManagedCatalogCategory& category, const ManagedCatalogSubcategory* subcategory)
 {
     openEditor(RoutingEditorState::forSubcategory(texts(), *data_, category, subcategory));
 }
 
-void CategorySettingsTab::openEditor(RoutingEditorState editor)
+void CatalogueSettingsTab::openEditor(RoutingEditorState editor)
 {
     const AppTranslations texts = this->texts();
     const auto repository = container().read(catalogueSettingsRepositoryProvider);

@@ -1,4 +1,4 @@
-#include "features/profile/presentation/profile_save_button.h"
+#include "shared/widgets/busy_button.h"
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_style.h"
@@ -8,8 +8,9 @@
 
 namespace dovrenta {
 
-ProfileSaveButton::ProfileSaveButton(QWidget* parent)
+BusyButton::BusyButton(AppIcon icon, QWidget* parent)
     : QPushButton(parent)
+    , icon_(icon)
     , spinner_(new ProgressSpinner(spinnerSize, this))
 {
     setButtonStyle(this, ButtonStyle::filled);
@@ -20,20 +21,20 @@ ProfileSaveButton::ProfileSaveButton(QWidget* parent)
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ProfileSaveButton::setLabels(const QString& label, const QString& savingLabel)
+void BusyButton::setLabels(const QString& label, const QString& savingLabel)
 {
     label_ = label;
     savingLabel_ = savingLabel;
     showState();
 }
 
-void ProfileSaveButton::setSaving(bool saving)
+void BusyButton::setSaving(bool saving)
 {
     saving_ = saving;
     showState();
 }
 
-void ProfileSaveButton::showState()
+void BusyButton::showState()
 {
     setText(saving_ ? savingLabel_ : label_);
     if (saving_) {
@@ -42,20 +43,20 @@ void ProfileSaveButton::showState()
         blank.fill(Qt::transparent);
         setIcon(QIcon(blank));
     } else {
-        setIcon(AppIcons::icon(AppIcon::save, &ThemeColors::onPrimary));
+        setIcon(AppIcons::icon(icon_, &ThemeColors::onPrimary));
     }
     spinner_->setColor(ThemeColors::of(this).onSurfaceVariant);
     spinner_->setVisible(saving_);
     placeSpinner();
 }
 
-void ProfileSaveButton::resizeEvent(QResizeEvent* event)
+void BusyButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
     placeSpinner();
 }
 
-void ProfileSaveButton::placeSpinner()
+void BusyButton::placeSpinner()
 {
     const int iconGap = 6;
     const int contentWidth = iconSize().width() + iconGap + fontMetrics().horizontalAdvance(text());

@@ -1,0 +1,114 @@
+#include "core/api/app_api_exception.h"
+#include "features/pos/data/store_config.h"
+#include "features/settings/application/settings_forms.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+TEST(SettingsFormsTest, TaxRateIsADecimalOrNone)
+{
+    EXPECT_EQ(parseTaxRate(QStringLiteral(" 7.5 ")), 7.5);
+    EXPECT_EQ(parseTaxRate(QString()), std::nullopt);
+    EXPECT_EQ(parseTaxRate(QStringLiteral("five")), std::nullopt);
+    EXPECT_EQ(parseTaxRate(QStringLiteral("nan")), std::nullopt);
+    EXPECT_EQ(formatTaxRate(5.0), QStringLiteral("5.00"));
+    EXPECT_EQ(formatTaxRate(std::nullopt), QString());
+}
+
+TEST(SettingsFormsTest, StoreConfigReadsOnlyTheJsonTrueAsOn)
+{
+    const StoreConfig config = StoreConfig::fromJson(Json::parse(
+        R"({"require_table_cleaning":"true","enable_prepared_item_deletion":true,"default_tax_rate":"12.5","gstin":"  "})"));
+    EXPECT_FALSE(config.requireTableCleaning);
+    EXPECT_TRUE(config.enablePreparedItemDeletion);
+    EXPECT_EQ(config.defaultTaxRate, 12.5);
+    EXPECT_EQ(config.gstin, std::nullopt);
+}
+
+TEST(SettingsFormsTest, AreaAndTableInputChecks)
+{
+    struct Case {
+        const char* name;
+        const char* floor;
+        bool letters;
+        LayoutInput expected;
+    };
+    const Case areas[] = {
+        { "Hall", "12", false, LayoutInput::save },
+        { "Hall", "", false, LayoutInput::save },
+        { "Hall", " 1C ", false, LayoutInput::floorNeedsLetters },
+        { "Hall", "13 - A", true, LayoutInput::save },
+        { "   ", "1C", false, LayoutInput::ignore },
+    };
+    for (const Case& area : areas) {
+        EXPECT_EQ(checkArea(QString::fromUtf8(area.name), QString::fromUtf8(area.floor), area.letters),
+            area.expected)
+            << area.name << " / " << area.floor;
+    }
+    EXPECT_FALSE(isNumericFloor(QStringLiteral("G")));
+    EXPECT_TRUE(isNumericFloor(std::nullopt));
+
+    EXPECT_EQ(checkTable(QStringLiteral("T1"), QStringLiteral("4")), LayoutInput::save);
+    EXPECT_EQ(checkTable(QStringLiteral("T1"), QStringLiteral("0")), LayoutInput::ignore);
+    EXPECT_EQ(checkTable(QStringLiteral("T1"), QString()), LayoutInput::ignore);
+    EXPECT_EQ(checkTable(QStringLiteral(" "), QStringLiteral("4")), LayoutInput::ignore);
+}
+
+TEST(SettingsFormsTest, LayoutErrorsOfAMissingServiceGiveTheHint)
+{
+    const QString hint = QStringLiteral("hint");
+    const auto textOf = [&](QString message, int code) {
+        return layoutErrorText(std::make_exception_ptr(AppApiException(message, code)), hint);
+    };
+    EXPECT_EQ(textOf(QStringLiteral("The requested item could not be found."), 310), hint);
+    EXPECT_EQ(textOf(QStringLiteral("Not here"), 404), hint);
+    EXPECT_EQ(textOf(QStringLiteral("No connection."), 900),
+        QStringLiteral("AppApiException(900): No connection."));
+}
+
+TEST(SettingsFormsTest, PermissionsGroupByModuleInCatalogueOrderWithTheirStatus)
+{
+    const auto permission = [](const char* key, const char* module) {
+        return PermissionDefinition { QString::fromLatin1(key), QString::fromLatin1(module), {} };
+    };
+    const QList<PermissionModule> modules = groupByModule(
+        { permission("a.1", "orders"), permission("b.1", "payment_settings"), permission("a.2", "orders") });
+    ASSERT_EQ(modules.size(), 2);
+    EXPECT_EQ(modules[0].permissions.size(), 2);
+    EXPECT_EQ(modules[0].permissions[1].key, QStringLiteral("a.2"));
+    EXPECT_EQ(moduleTitle(modules[1].module), QStringLiteral("PAYMENT SETTINGS"));
+
+    RoleDefinition role;
+    role.defaultPermissions = { QStringLiteral("a.1"), QStringLiteral("a.2") };
+    role.customPermissions = { { QStringLiteral("a.2"), false }, { QStringLiteral("b.1"), true } };
+    EXPECT_EQ(rolePermissionStatus(role, QStringLiteral("a.1")), RolePermissionStatus::defaultAllowed);
+    EXPECT_EQ(rolePermissionStatus(role, QStringLiteral("a.2")), RolePermissionStatus::customDenied);
+    EXPECT_EQ(rolePermissionStatus(role, QStringLiteral("b.1")), RolePermissionStatus::customAllowed);
+    EXPECT_EQ(rolePermissionStatus(role, QStringLiteral("c.1")), RolePermissionStatus::defaultDenied);
+}
+
+TEST(SettingsFormsTest, RolesAreFoundByNameSlugOrDescriptionAndTheFirstStandsIn)
+{
+    const QList<RoleDefinition> roles = {
+        { .name = QStringLiteral("Admin"), .slug = QStringLiteral("admin") },
+        { .name = QStringLiteral("Floor lead"),
+            .slug = QStringLiteral("lead"),
+            .description = QStringLiteral("Manages waiters") },
+        { .name = QStringLiteral("Manager"), .slug = QStringLiteral("manager") },
+        { .name = QStringLiteral("Chef"), .slug = QStringLiteral("chef") },
+    };
+    const QList<RoleDefinition> found = filterRoles(roles, QStringLiteral("  MAN "));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].slug, QStringLiteral("lead"));
+    EXPECT_EQ(found[1].slug, QStringLiteral("manager"));
+    EXPECT_EQ(filterRoles(roles, QString()).size(), 4);
+
+    EXPECT_EQ(shownRole(roles, QStringLiteral("chef"))->slug, QStringLiteral("chef"));
+    EXPECT_EQ(shownRole(roles, QStringLiteral("gone"))->slug, QStringLiteral("admin"));
+    EXPECT_EQ(shownRole({}, QStringLiteral("admin")), std::nullopt);
+}
+
+} // namespace
+} // namespace dovrenta

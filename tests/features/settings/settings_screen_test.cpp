@@ -1,0 +1,403 @@
+#include "app/router/app_routes.h"
+#include "app/router/route_guard.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_mode_repository.h"
+#include "core/localization/app_localization_providers.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/settings/data/dining_layout_repository.h"
+#include "features/settings/presentation/layouts_tab.h"
+#include "features/settings/presentation/preferences_tabs.h"
+#include "features/settings/presentation/roles_tab.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/settings_tabs.h"
+#include "features/settings/presentation/settings_widgets.h"
+#include "features/settings/presentation/store_config_tabs.h"
+#include "http_session_fixture.h"
+#include "layout_check.h"
+#include "response_override.h"
+#include "run_task.h"
+#include "shared/widgets/busy_button.h"
+#include "shared/widgets/choice_tile.h"
+#include "shared/widgets/switch_list_tile.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell_services.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using test::waitUntil;
+
+// The settings screen over the sandbox's sample restaurant, signed in as its admin.
+class SettingsScreenTest : public test::ThemedTest {
+protected:
+    SettingsScreenTest()
+    {
+        session_.selectTenant(QStringLiteral("DOVR2026"));
+        session_.signIn(QStringLiteral("9847000002"));
+        session_.container.read(authControllerProvider.notifier())
+            .publishSignedInUser(test::shellUser(AppRole::admin));
+    }
+
+    std::unique_ptr<SettingsScreen> open(const QString& location, int width = 1280, int height = 1000)
+    {
+        router_.goToLocation(location);
+        return show(width, height);
+    }
+
+    std::unique_ptr<SettingsScreen> show(int width, int height)
+    {
+        auto screen = std::make_unique<SettingsScreen>(shell_, router_.current());
+        screen->resize(width, height);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        return screen;
+    }
+
+    template <class Tab> Tab* tabOf(const SettingsScreen& screen)
+    {
+        return qobject_cast<Tab*>(screen.tabView());
+    }
+
+    Json lastBody(const QString& path)
+    {
+        const auto requests = session_.sandbox.requestsTo(path);
+        // The body of the last change; the reads that follow it carry none.
+        for (auto request = requests.crbegin(); request != requests.crend(); ++request) {
+            if (request->method != "GET") {
+                return request->json().value_or(Json());
+            }
+        }
+        return Json();
+    }
+
+    void answer(const char* path, const sandbox::SandboxReply& reply)
+    {
+        session_.sandbox.service().setOverride(
+            QStringLiteral("/api/v1") + QLatin1String(path), sandbox::ResponseOverride::answer(reply));
+    }
+
+    QStringList infos() const
+    {
+        QStringList shown;
+        for (const QString& message : session_.feedback.messagesOf(FeedbackKind::info)) {
+            shown.append(message);
+        }
+        return shown;
+    }
+
+    std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
+    test::SessionFixture session_ { 0, std::nullopt,
+        { dialogsProvider.overrideWithValue(dialogs_),
+            availableAppLanguagesProvider.overrideWith(
+                [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) } };
+    test::FakeShellServices shell_ { session_.container, router_ };
+    AppRouter router_ { test::guardOver(session_.container) };
+};
+
+TEST_F(SettingsScreenTest, TheRouteChoosesTheTabAndTheNavigationGoesByRoute)
+{
+    auto screen = open(QStringLiteral("/admin/settings"));
+    EXPECT_EQ(router_.current().routeName(), RouteNames::settingsPreferences);
+    EXPECT_NE(tabOf<PreferencesTab>(*screen), nullptr);
+    ASSERT_EQ(screen->entries().size(), qsizetype(settingsTabRows().size()));
+    EXPECT_TRUE(screen->entries().front()->isChecked());
+
+    screen->entries()[1]->click();
+    EXPECT_EQ(router_.current().routeName(), RouteNames::settingsStore);
+    EXPECT_TRUE(screen->entries().front()->isChecked()) << "this screen keeps showing its own tab";
+
+    screen->chips().front()->click();
+    EXPECT_EQ(router_.current().routeName(), RouteNames::settingsPreferences)
+        << "the shown chip opens its tab again";
+    EXPECT_TRUE(screen->chips().front()->isChecked());
+}
+
+TEST_F(SettingsScreenTest, TheNavigationStandsBesideFrom760AndTheAreaFollowsTheWindowHeight)
+{
+    auto screen = open(QStringLiteral("/admin/settings/printing"));
+    auto* area = screen->findChild<QWidget*>(QStringLiteral("settingsArea"));
+    ASSERT_NE(area, nullptr);
+    QCoreApplication::processEvents();
+    const int frame = screen->width() - area->width();
+    for (const auto& [width, side] : { std::pair { 760, true }, std::pair { 759, false } }) {
+        screen->resize(width + frame, 1000);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(area->width(), width);
+        EXPECT_EQ(screen->showsSideNavigation(), side) << width;
+        EXPECT_EQ(screen->entries().front()->isVisible(), side);
+        EXPECT_EQ(screen->chips().front()->isVisible(), !side);
+    }
+    EXPECT_EQ(area->height(), 850);
+    screen->resize(1280, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->height(), 520);
+    screen->resize(1280, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->height(), 980);
+}
+
+TEST_F(SettingsScreenTest, DarkModeIsStoredAtOnce)
+{
+    auto screen = open(QStringLiteral("/admin/settings/preferences"));
+    SwitchListTile* dark = tabOf<PreferencesTab>(*screen)->darkMode();
+    ASSERT_TRUE(waitUntil([&] { return session_.container.read(themeModeProvider).hasValue(); }));
+    EXPECT_FALSE(dark->isChecked());
+    dark->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto mode = session_.container.read(themeModeProvider);
+        return mode.hasValue() && mode.value() == ThemeMode::dark;
+    }));
+    EXPECT_TRUE(dark->isChecked());
+    dark->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto mode = session_.container.read(themeModeProvider);
+        return mode.hasValue() && mode.value() == ThemeMode::light;
+    }));
+}
+
+TEST_F(SettingsScreenTest, APrintTileShowsItsStoredDefaultAndClearRemovesIt)
+{
+    auto screen = open(QStringLiteral("/admin/settings/printing"));
+    auto* tab = tabOf<PrintingSettingsTab>(*screen);
+    const auto& bill = tab->tiles()[0];
+    const auto& invoice = tab->tiles()[1];
+    ASSERT_TRUE(waitUntil([&] { return bill.printer->text() == u"System print dialog - Not set"; }));
+    EXPECT_EQ(bill.states->text(), u"Preview off - Fallback on");
+    EXPECT_FALSE(bill.clear->isEnabled());
+
+    const auto store = session_.container.read(receiptPrintPreferencesProvider);
+    test::runTask(store->setPreference({ .area = PrintArea::invoice,
+        .size = ReceiptPrintSize::a4,
+        .fallbackToDialog = false,
+        .printerName = QStringLiteral("  ") }));
+    session_.container.invalidate(printPreferenceProvider(PrintArea::invoice));
+    ASSERT_TRUE(waitUntil([&] { return invoice.clear->isEnabled(); }));
+    EXPECT_EQ(invoice.printer->text(), u"System print dialog - A4");
+    EXPECT_EQ(invoice.states->text(), u"Preview on - Fallback off");
+
+    invoice.clear->click();
+    ASSERT_TRUE(waitUntil([&] { return !invoice.clear->isEnabled(); }));
+    EXPECT_EQ(infos().last(), u"Print default cleared.");
+}
+
+TEST_F(SettingsScreenTest, StoreSaveWaitsForTheLoadAndSendsTheStoreKeysOnly)
+{
+    answer("/store-config", sandbox::failureReply(404, 310, QStringLiteral("Not found.")));
+    auto screen = open(QStringLiteral("/admin/settings/store"));
+    auto* tab = tabOf<StoreConfigTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
+    EXPECT_EQ(tab->loadError()->message(), u"Store config is not available on this server yet.");
+    EXPECT_FALSE(tab->saveButton()->isEnabled()) << "a save now would wipe the stored settings";
+
+    session_.sandbox.service().clearOverrides();
+    tab->loadError()->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->saveButton()->isEnabled(); }));
+    EXPECT_FALSE(tab->loadError()->isVisible());
+    EXPECT_EQ(tab->taxRate()->text(), u"5.00");
+    EXPECT_EQ(tab->storeName()->text(), u"Dovrenta Kitchen, Kochi");
+
+    tab->storeAddress()->setPlainText(QStringLiteral("   "));
+    tab->taxRate()->setText(QStringLiteral("7.5"));
+    tab->requireCleaning()->click();
+    tab->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return infos().contains(u"Store config saved."_qs); }));
+    const Json body = lastBody(QStringLiteral("/store-config"));
+    EXPECT_EQ(body.size(), 7u);
+    EXPECT_TRUE(body["store_address"].is_null());
+    EXPECT_EQ(body["default_tax_rate"], 7.5);
+    EXPECT_EQ(body["require_table_cleaning"], true);
+    EXPECT_FALSE(body.contains("invoice_prefix"));
+}
+
+TEST_F(SettingsScreenTest, InvoiceSaveSendsAllElevenKeysAndARemovedLogoAsNull)
+{
+    auto screen = open(QStringLiteral("/admin/settings/invoices"));
+    auto* tab = tabOf<InvoiceConfigTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->saveButton()->isEnabled(); }));
+    tab->logoUrl()->setText(QStringLiteral("https://example.com/a.png"));
+    ASSERT_TRUE(tab->removeLogoButton()->isVisible());
+    tab->removeLogoButton()->click();
+    EXPECT_TRUE(tab->logoUrl()->text().isEmpty());
+    EXPECT_FALSE(tab->removeLogoButton()->isVisible());
+
+    // A cancelled picker changes nothing and says nothing.
+    dialogs_->pickedFile = std::nullopt;
+    tab->uploadButton()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return dialogs_->fileRequests.size() == 1 && tab->uploadButton()->isEnabled(); }));
+    EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/store-config/invoice-logo")).isEmpty());
+
+    tab->prefix()->setText(QStringLiteral(" KK "));
+    tab->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return infos().contains(u"Invoice config saved."_qs); }));
+    const Json body = lastBody(QStringLiteral("/store-config"));
+    EXPECT_EQ(body.size(), 11u);
+    EXPECT_TRUE(body["invoice_logo_url"].is_null());
+    EXPECT_EQ(body["invoice_prefix"], "KK");
+    EXPECT_EQ(body["store_name"], "Dovrenta Kitchen, Kochi") << "the store values as loaded";
+}
+
+TEST_F(SettingsScreenTest, UpiSaveSendsTheStorePairOnceTheSettingsHaveLoaded)
+{
+    auto screen = open(QStringLiteral("/admin/settings/upi"));
+    auto* tab = tabOf<UpiSettingsTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->saveButton()->isEnabled(); }));
+    tab->upiId()->setText(QStringLiteral(" kayal@okhdfc "));
+    tab->payeeName()->setText(QStringLiteral("  "));
+    tab->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return infos().contains(u"Store UPI saved."_qs); }));
+    EXPECT_EQ(lastBody(QStringLiteral("/payment-settings/store")),
+        Json::parse(R"({"store_upi_id":"kayal@okhdfc","store_upi_payee_name":null})"));
+    EXPECT_TRUE(tab->saveButton()->isEnabled());
+}
+
+TEST_F(SettingsScreenTest, LayoutDialogsCheckTheirInputAndASaveReloadsTheList)
+{
+    answer("/pos/dining-areas",
+        sandbox::failureReply(404, 310, QStringLiteral("The requested item could not be found.")));
+    auto screen = open(QStringLiteral("/admin/settings/layouts"));
+    auto* tab = tabOf<LayoutsTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->errorText()->isVisible(); }));
+    EXPECT_TRUE(
+        tab->errorText()->text().startsWith(u"Layout management API is not available on this server yet."));
+
+    session_.sandbox.service().clearOverrides();
+    screen->findChild<QPushButton*>(QStringLiteral("layoutTryAgain"))->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->addAreaButton()->isVisible(); }));
+    const int areasBefore = test::runTask(session_.container.future(diningAreasProvider)).size();
+
+    QDialog* area = tab->openAreaDialog(std::nullopt);
+    area->findChild<QLineEdit*>(QStringLiteral("areaName"))->setText(QStringLiteral("Roof"));
+    auto* floor = area->findChild<QLineEdit*>(QStringLiteral("areaFloor"));
+    QTest::keyClicks(floor, QStringLiteral("1C"));
+    EXPECT_EQ(floor->text(), u"1") << "without letters the floor takes digits only";
+    area->findChild<SwitchListTile*>(QStringLiteral("areaLetters"))->click();
+    QTest::keyClicks(floor, QStringLiteral("C"));
+    area->findChild<SwitchListTile*>(QStringLiteral("areaLetters"))->click();
+    area->findChild<QPushButton*>(QStringLiteral("layoutSave"))->click();
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning).back(),
+        u"Enable letters/symbols to use a custom floor label.");
+    EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/pos/dining-areas")).size() == 2)
+        << "nothing sent";
+
+    area->findChild<SwitchListTile*>(QStringLiteral("areaLetters"))->click();
+    QPointer<QDialog> open = area;
+    area->findChild<QPushButton*>(QStringLiteral("layoutSave"))->click();
+    ASSERT_TRUE(waitUntil([&] { return open.isNull(); })) << "the dialog closes once saved";
+    EXPECT_EQ(lastBody(QStringLiteral("/pos/dining-areas")),
+        Json::parse(R"({"name":"Roof","floor":"1C","is_active":true})"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto areas = session_.container.read(diningAreasProvider);
+        return areas.hasValue() && !areas.isLoading() && areas.value().size() == areasBefore + 1;
+    }));
+
+    const DiningArea roof = session_.container.read(diningAreasProvider).value().last();
+    QDialog* table = tab->openTableDialog(roof, std::nullopt);
+    table->findChild<QLineEdit*>(QStringLiteral("tableName"))->setText(QStringLiteral("R1"));
+    table->findChild<QLineEdit*>(QStringLiteral("tableSeats"))->setText(QStringLiteral("0"));
+    table->findChild<QPushButton*>(QStringLiteral("layoutSave"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/pos/dining-tables")).isEmpty())
+        << "0 seats sends nothing";
+    table->close();
+}
+
+TEST_F(SettingsScreenTest, RolesShowWhyAPermissionIsHeldAndChangeItOnTheService)
+{
+    answer("/roles", sandbox::failureReply(404, 310, QStringLiteral("Not found.")));
+    auto screen = open(QStringLiteral("/admin/settings/roles"));
+    auto* tab = tabOf<RolesPermissionsTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
+    EXPECT_EQ(tab->loadError()->message(),
+        u"Roles API is not available. Deploy the latest backend and run migrations.");
+    EXPECT_TRUE(tab->loadError()->retryButton()->isVisibleTo(tab));
+
+    session_.sandbox.service().clearOverrides();
+    tab->loadError()->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->permissionSwitch(QStringLiteral("reports.view")) != nullptr; }));
+    EXPECT_EQ(tab->shownSlug(), u"super_admin");
+
+    // The picker finds "manager" by a query in any case, with blanks around it.
+    tab->roleField()->click();
+    auto* picker = qobject_cast<RolePickerSheet*>(dialogs_->openSheet());
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker->search(), QStringLiteral(" MANAG "));
+    ASSERT_EQ(picker->rows().size(), 1);
+    picker->rows().front()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->shownSlug() == u"manager"; }));
+
+    SwitchListTile* reports = tab->permissionSwitch(QStringLiteral("reports.view"));
+    EXPECT_TRUE(reports->isChecked());
+    EXPECT_EQ(reports->subtitle(), u"reports.view - Default allowed");
+    reports->click();
+    ASSERT_TRUE(waitUntil([&] {
+        SwitchListTile* shown = tab->permissionSwitch(QStringLiteral("reports.view"));
+        return shown && shown->subtitle() == u"reports.view - Custom denied";
+    }));
+    EXPECT_EQ(lastBody(QStringLiteral("/roles/manager/permissions")),
+        Json::parse(R"({"permissions":{"reports.view":false}})"));
+    EXPECT_FALSE(tab->permissionSwitch(QStringLiteral("reports.view"))->isChecked());
+
+    // Reset asks first; a no sends nothing.
+    dialogs_->confirmAnswers = { false };
+    tab->resetButton()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return dialogs_->confirmations.size() == 1 && tab->resetButton()->isEnabled(); }));
+    EXPECT_EQ(dialogs_->confirmations[0].message, u"This removes all hotel-specific overrides for Manager.");
+    EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/roles/manager/permissions/reset")).isEmpty());
+}
+
+TEST_F(SettingsScreenTest, ARoleListWithoutRolesAsksForTheSeederWithoutRetry)
+{
+    answer("/roles", sandbox::successReply(nullptr));
+    auto screen = open(QStringLiteral("/admin/settings/roles"));
+    auto* tab = tabOf<RolesPermissionsTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
+    EXPECT_EQ(tab->loadError()->message(), u"No roles are available. Run the role permission seeder.");
+    EXPECT_FALSE(tab->loadError()->retryButton()->isVisibleTo(tab));
+}
+
+// Every tab wide and narrow in light, and wide in dark: every text shows
+// whole and every control looks focused with the keyboard (saved as PNGs).
+TEST_F(SettingsScreenTest, ScreenshotsOfEveryTab)
+{
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        int width;
+    } looks[] = {
+        { "wide", ThemeBrightness::light, 1280 },
+        { "narrow", ThemeBrightness::light, 900 },
+        { "dark", ThemeBrightness::dark, 1280 },
+    };
+    for (const auto& look : looks) {
+        AppTheme(look.brightness).apply(*qApp);
+        for (const SettingsTabRow& row : settingsTabRows()) {
+            router_.go(row.routeName);
+            auto screen = show(look.width, 900);
+            // What the tab loads has arrived.
+            QTest::qWait(800);
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << row.label << " " << look.name;
+            EXPECT_FALSE(test::saveWidgetPng(
+                screen.get(), QStringLiteral("settings_%1_%2").arg(row.routeName, QLatin1String(look.name)))
+                             .isEmpty());
+        }
+    }
+}
+
+} // namespace
+} // namespace dovrenta

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "pos_store.h"
+#include "sandbox_router.h"
+#include "sandbox_sessions.h"
+
+#include <QUrl>
+
+#include <functional>
+
+namespace dovrenta::sandbox {
+
+// The restaurant's settings: the store configuration with its invoice logo,
+// the dining areas and tables, and the roles with the permission catalogue
+// and the restaurant's overrides. Staff read them; only staff holding the
+// settings permission of each part may change it.
+void addSettingsRoutes(
+    SandboxRouter& router, SandboxSessions& sessions, PosStore& pos, std::function<QUrl()> baseUrl);
+
+} // namespace dovrenta::sandbox
