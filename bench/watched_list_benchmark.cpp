@@ -21,11 +21,11 @@ namespace {
 
 constexpr int orderCount = 50000;
 
-const StreamProvider<std::vector<LocalOrder>> newestOrdersProvider { "newestOrders",
+const StreamProvider<RowSnapshot<LocalOrder>> newestOrdersProvider { "newestOrders",
     [](Ref& ref) {
         auto query = ref.watch(localDatabaseProvider)->localOrders().select();
         query.orderBy(LocalOrders::updatedAt, sql::SortOrder::Descending);
-        return query.stream();
+        return query.snapshots();
     } };
 
 double threadCpuMilliseconds()
