@@ -64,29 +64,15 @@ public:
 
     RowListModel(
         ProviderContainer& container, Source source, KeyOf keyOf, Data data, QObject* parent = nullptr)
-        : RowListModelBase(parent)
-        , keyOf_(std::move(keyOf))
-        , data_(std::move(data))
-    {
-        reload_ = [&container, source] { container.invalidate(source); };
-        auto* scope = new ConsumerScope(container, this);
-        scope->bind(source, [this](const AsyncValue<Snapshot>& rows) {
-            show(rows, [](const Snapshot& next) { return next; });
-        });
-    }
+        : RowListModel(container, std::move(source), std::move(keyOf), std::move(data), parent,
+            [](const Snapshot& next) { return next; })
+    { }
 
     RowListModel(
         ProviderContainer& container, VectorSource source, KeyOf keyOf, Data data, QObject* parent = nullptr)
-        : RowListModelBase(parent)
-        , keyOf_(std::move(keyOf))
-        , data_(std::move(data))
-    {
-        reload_ = [&container, source] { container.invalidate(source); };
-        auto* scope = new ConsumerScope(container, this);
-        scope->bind(source, [this](const AsyncValue<std::vector<Row>>& rows) {
-            show(rows, [](const std::vector<Row>& next) { return Snapshot(next); });
-        });
-    }
+        : RowListModel(container, std::move(source), std::move(keyOf), std::move(data), parent,
+            [](const std::vector<Row>& next) { return Snapshot(next); })
+    { }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -107,11 +93,25 @@ private:
     using RowPointer = typename Snapshot::RowPointer;
     using Kind = typename RowEdit<Row>::Kind;
 
-    template <class Rows, class ToSnapshot> void show(const AsyncValue<Rows>& rows, ToSnapshot toSnapshot)
+    template <class Rows, class ToSnapshot>
+    RowListModel(ProviderContainer& container, ProviderListenable<AsyncValue<Rows>> source, KeyOf keyOf,
+        Data data, QObject* parent, ToSnapshot toSnapshot)
+        : RowListModelBase(parent)
+        , reload_([&container, source] { container.invalidate(source); })
+        , keyOf_(std::move(keyOf))
+        , data_(std::move(data))
     {
-        if (const Rows* next = rows.valueOrNull()) {
-            apply(toSnapshot(*next));
-        }
+        auto* scope = new ConsumerScope(container, this);
+        scope->bind(source, [this, toSnapshot](const AsyncValue<Rows>& rows) {
+            if (const Rows* next = rows.valueOrNull()) {
+                apply(toSnapshot(*next));
+            }
+            showStatus(rows);
+        });
+    }
+
+    template <class Rows> void showStatus(const AsyncValue<Rows>& rows)
+    {
         if (rows.hasError() && !rows.isLoading()) {
             setStatus(Status::failed, rows.errorMessage());
         } else if (rows.hasValue()) {
