@@ -1,6 +1,7 @@
 // A screen's list of 50,000 orders, newest change first, re-delivered after
-// one write: the real watched query of local_orders under a StreamProvider,
-// shown by the screen kit's RowListModel. Each round changes one order so
+// one write: the real watched query of local_orders (Select::snapshots(),
+// patched by the rows the write changed) under a StreamProvider, shown by the
+// screen kit's RowListModel. Each round changes one order so
 // that it moves to the top, and measures the time from the write to the
 // model's change, and the CPU time the UI thread spent meanwhile.
 //   build/release/bin/bench_watched_list [rounds]
@@ -21,11 +22,11 @@ namespace {
 
 constexpr int orderCount = 50000;
 
-const StreamProvider<std::vector<LocalOrder>> newestOrdersProvider { "newestOrders",
+const StreamProvider<RowSnapshot<LocalOrder>> newestOrdersProvider { "newestOrders",
     [](Ref& ref) {
         auto query = ref.watch(localDatabaseProvider)->localOrders().select();
         query.orderBy(LocalOrders::updatedAt, sql::SortOrder::Descending);
-        return query.stream();
+        return query.snapshots();
     } };
 
 double threadCpuMilliseconds()

@@ -140,8 +140,8 @@ QStringList layoutFaults(QWidget* root)
             continue;
         }
         // Animated focus looks take a while to show, longer on a loaded machine.
-        const bool seen = QTest::qWaitFor(
-            [&] { return paintedArea(window, area) != without; }, focusAnimationMs * 5);
+        const bool seen
+            = QTest::qWaitFor([&] { return paintedArea(window, area) != without; }, focusAnimationMs * 5);
         if (!seen) {
             faults << u"no visible focus: " + describe(control);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/providers.h"
+#include "core/state/row_snapshot.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -38,10 +39,12 @@ private:
     QString errorMessage_;
 };
 
-// A list model over the rows of a provider of AsyncValue<std::vector<Row>> (a
-// StreamProvider over Select::stream(), or a FutureProvider). Each new list of
-// rows is applied by key: rows that left are removed, new ones inserted,
-// moved ones moved and changed ones announced, so views keep their selection
+// A list model over the rows of a provider of AsyncValue<RowSnapshot<Row>> (a
+// StreamProvider over Select::snapshots()) or of AsyncValue<std::vector<Row>>
+// (a StreamProvider over Select::stream(), or a FutureProvider). A snapshot
+// patched from the one shown is applied by its edits; any other list of rows
+// is applied by key: rows that left are removed, new ones inserted, moved
+// ones moved and changed ones announced. Either way views keep their selection
 // and scroll position (never a reset). While the source reloads or fails, the
 // last rows stay. Keys should be unique; `data(row, role)` gives a row's
 // value for a role.
@@ -53,21 +56,23 @@ private:
 //   listView->setModel(model);
 template <typename Row, typename Key = QString> class RowListModel final : public RowListModelBase {
 public:
-    using Source = ProviderListenable<AsyncValue<std::vector<Row>>>;
+    using Snapshot = RowSnapshot<Row>;
+    using Source = ProviderListenable<AsyncValue<Snapshot>>;
+    using VectorSource = ProviderListenable<AsyncValue<std::vector<Row>>>;
     using KeyOf = std::function<Key(const Row&)>;
     using Data = std::function<QVariant(const Row&, int role)>;
 
     RowListModel(
         ProviderContainer& container, Source source, KeyOf keyOf, Data data, QObject* parent = nullptr)
-        : RowListModelBase(parent)
-        , container_(container)
-        , source_(std::move(source))
-        , keyOf_(std::move(keyOf))
-        , data_(std::move(data))
-    {
-        auto* scope = new ConsumerScope(container, this);
-        scope->bind(source_, [this](const AsyncValue<std::vector<Row>>& rows) { show(rows); });
-    }
+        : RowListModel(container, std::move(source), std::move(keyOf), std::move(data), parent,
+            [](const Snapshot& next) { return next; })
+    { }
+
+    RowListModel(
+        ProviderContainer& container, VectorSource source, KeyOf keyOf, Data data, QObject* parent = nullptr)
+        : RowListModel(container, std::move(source), std::move(keyOf), std::move(data), parent,
+            [](const std::vector<Row>& next) { return Snapshot(next); })
+    { }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -77,19 +82,36 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         return checkIndex(index, CheckIndexOption::IndexIsValid)
-            ? data_(rows_[std::size_t(index.row())], role)
+            ? data_(*rows_[std::size_t(index.row())], role)
             : QVariant();
     }
 
-    const Row& rowAt(int row) const { return rows_.at(std::size_t(row)); }
-    void reload() override { container_.invalidate(source_); }
+    const Row& rowAt(int row) const { return *rows_.at(std::size_t(row)); }
+    void reload() override { reload_(); }
 
 private:
-    void show(const AsyncValue<std::vector<Row>>& rows)
+    using RowPointer = typename Snapshot::RowPointer;
+    using Kind = typename RowEdit<Row>::Kind;
+
+    template <class Rows, class ToSnapshot>
+    RowListModel(ProviderContainer& container, ProviderListenable<AsyncValue<Rows>> source, KeyOf keyOf,
+        Data data, QObject* parent, ToSnapshot toSnapshot)
+        : RowListModelBase(parent)
+        , reload_([&container, source] { container.invalidate(source); })
+        , keyOf_(std::move(keyOf))
+        , data_(std::move(data))
     {
-        if (const std::vector<Row>* next = rows.valueOrNull()) {
-            apply(*next);
-        }
+        auto* scope = new ConsumerScope(container, this);
+        scope->bind(source, [this, toSnapshot](const AsyncValue<Rows>& rows) {
+            if (const Rows* next = rows.valueOrNull()) {
+                apply(toSnapshot(*next));
+            }
+            showStatus(rows);
+        });
+    }
+
+    template <class Rows> void showStatus(const AsyncValue<Rows>& rows)
+    {
         if (rows.hasError() && !rows.isLoading()) {
             setStatus(Status::failed, rows.errorMessage());
         } else if (rows.hasValue()) {
@@ -99,38 +121,87 @@ private:
         }
     }
 
-    void apply(const std::vector<Row>& next)
+    void apply(const Snapshot& next)
     {
+        if (next.version() == version_) {
+            return;
+        }
+        if (next.base() == 0 || next.base() != version_ || !follow(next.edits())
+            || rows_.size() != next.size()) {
+            compare(next.pointers());
+        }
+        version_ = next.version();
+        releaseOffUiThread(std::exchange(released_, {}));
+    }
+
+    // Applies the edits of a patched snapshot; false when one does not fit.
+    bool follow(const typename Snapshot::Edits& edits)
+    {
+        for (const RowEdit<Row>& edit : edits) {
+            const int size = int(rows_.size());
+            const bool fromFits = edit.from >= 0 && edit.from < size;
+            const bool toFits = edit.to >= 0 && edit.to < size + (edit.kind == Kind::insert ? 1 : 0);
+            const bool fits = edit.kind == Kind::remove ? fromFits
+                : edit.kind == Kind::move               ? fromFits && toFits && edit.row
+                                                        : toFits && edit.row;
+            if (!fits) {
+                return false;
+            }
+            switch (edit.kind) {
+            case Kind::insert:
+                beginInsertRows({}, edit.to, edit.to);
+                rows_.insert(rows_.begin() + edit.to, edit.row);
+                endInsertRows();
+                break;
+            case Kind::remove:
+                removeRange(edit.from, edit.from);
+                break;
+            case Kind::move:
+                moveRow(edit.from, edit.to);
+                replaceRow(edit.to, edit.row);
+                break;
+            case Kind::change:
+                replaceRow(edit.to, edit.row);
+                break;
+            }
+        }
+        return true;
+    }
+
+    // Applies any list by key.
+    void compare(const std::vector<RowPointer>& next)
+    {
+        std::vector<Key> keys;
+        keys.reserve(rows_.size());
+        for (const RowPointer& row : rows_) {
+            keys.push_back(keyOf_(*row));
+        }
         QSet<Key> nextKeys;
-        for (const Row& row : next) {
-            nextKeys.insert(keyOf_(row));
+        for (const RowPointer& row : next) {
+            nextKeys.insert(keyOf_(*row));
         }
         for (int index = int(rows_.size()) - 1; index >= 0; --index) {
-            if (!nextKeys.contains(keys_[std::size_t(index)])) {
+            if (!nextKeys.contains(keys[std::size_t(index)])) {
                 removeRange(index, index);
+                keys.erase(keys.begin() + index);
             }
         }
         for (int index = 0; index < int(next.size()); ++index) {
-            const Row& row = next[std::size_t(index)];
-            const Key key = keyOf_(row);
-            const auto found = std::find(keys_.begin() + index, keys_.end(), key);
-            if (found == keys_.end()) {
+            const RowPointer& row = next[std::size_t(index)];
+            const Key key = keyOf_(*row);
+            const auto found = std::find(keys.begin() + index, keys.end(), key);
+            if (found == keys.end()) {
                 beginInsertRows({}, index, index);
                 rows_.insert(rows_.begin() + index, row);
-                keys_.insert(keys_.begin() + index, key);
+                keys.insert(keys.begin() + index, key);
                 endInsertRows();
                 continue;
             }
-            if (const int from = int(found - keys_.begin()); from != index) {
-                beginMoveRows({}, from, from, {}, index);
-                std::rotate(rows_.begin() + index, rows_.begin() + from, rows_.begin() + from + 1);
-                std::rotate(keys_.begin() + index, keys_.begin() + from, keys_.begin() + from + 1);
-                endMoveRows();
+            if (const int from = int(found - keys.begin()); from != index) {
+                moveRow(from, index);
+                std::rotate(keys.begin() + index, keys.begin() + from, keys.begin() + from + 1);
             }
-            if (!same(rows_[std::size_t(index)], row)) {
-                rows_[std::size_t(index)] = row;
-                Q_EMIT dataChanged(this->index(index), this->index(index));
-            }
+            replaceRow(index, row);
         }
         // Rows beyond the new list are left only when keys were repeated.
         if (rows_.size() > next.size()) {
@@ -138,11 +209,37 @@ private:
         }
     }
 
+    // Moves one row so that it stands at `to` afterwards.
+    void moveRow(int from, int to)
+    {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        if (to < from) {
+            std::rotate(rows_.begin() + to, rows_.begin() + from, rows_.begin() + from + 1);
+        } else {
+            std::rotate(rows_.begin() + from, rows_.begin() + from + 1, rows_.begin() + to + 1);
+        }
+        endMoveRows();
+    }
+
+    // Shows `row` at `index`, announcing it when it differs.
+    void replaceRow(int index, const RowPointer& row)
+    {
+        RowPointer& shown = rows_[std::size_t(index)];
+        if (shown == row) {
+            return;
+        }
+        const bool changed = !same(*shown, *row);
+        released_.push_back(std::exchange(shown, row));
+        if (changed) {
+            Q_EMIT dataChanged(this->index(index), this->index(index));
+        }
+    }
+
     void removeRange(int first, int last)
     {
         beginRemoveRows({}, first, last);
+        released_.insert(released_.end(), rows_.begin() + first, rows_.begin() + last + 1);
         rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
-        keys_.erase(keys_.begin() + first, keys_.begin() + last + 1);
         endRemoveRows();
     }
 
@@ -155,12 +252,12 @@ private:
         }
     }
 
-    ProviderContainer& container_;
-    Source source_;
+    std::function<void()> reload_;
     KeyOf keyOf_;
     Data data_;
-    std::vector<Row> rows_;
-    std::vector<Key> keys_;
+    std::vector<RowPointer> rows_;
+    quint64 version_ = 0;
+    std::vector<RowPointer> released_; // rows let go of by the change being applied
 };
 
 } // namespace dovrenta

@@ -1,6 +1,8 @@
 // RowListModel over a stream provider, checked by QAbstractItemModelTester,
 // and the AsyncView that follows it.
+#include "core/database/local_database.h"
 #include "core/localization/app_translations.h"
+#include "run_task.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/row_list_model.h"
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 namespace dovrenta {
@@ -145,6 +148,172 @@ TEST_F(RowListModelTest, AnAsyncViewShowsLoadingTheFailureWithRetryTheEmptyState
     EXPECT_EQ(view.currentWidget(), list);
     sources.back().add({});
     EXPECT_EQ(view.state(), AsyncView::State::empty);
+}
+
+TEST_F(RowListModelTest, ASnapshotFollowsItsEditsOnlyFromItsOwnBaseAndIsComparedByKeyOtherwise)
+{
+    using Edit = RowEdit<Item>;
+    using Kind = Edit::Kind;
+    const StreamProvider<RowSnapshot<Item>> snapshotsProvider { [](Ref&) {
+        return Stream<RowSnapshot<Item>>();
+    } };
+    StreamController<RowSnapshot<Item>> source;
+    ProviderContainer snapshots { { snapshotsProvider.overrideWith([&](Ref&) { return source.stream(); }) } };
+    RowListModel<Item> list { snapshots, snapshotsProvider, [](const Item& item) { return item.id; },
+        [](const Item& item, int role) {
+            return role == Qt::DisplayRole ? QVariant(item.name) : QVariant();
+        } };
+    QAbstractItemModelTester listTester { &list, QAbstractItemModelTester::FailureReportingMode::Fatal };
+    const auto row = [](const char* id, const char* name) {
+        return std::make_shared<const Item>(Item { QString::fromLatin1(id), QString::fromLatin1(name) });
+    };
+    const RowSnapshot<Item> first(items("a b c"));
+    source.add(first);
+    const std::vector<RowSnapshot<Item>::RowPointer> moved { row("c", "x"), first.pointers()[0],
+        first.pointers()[1] };
+    const struct {
+        const char* name;
+        quint64 base;
+        std::vector<Edit> edits;
+        int movedSignals;
+    } cases[] = {
+        { "edits of the shown snapshot", 0, { { Kind::move, 2, 0, moved[0] } }, 1 },
+        { "edits of another snapshot", 12345, { { Kind::remove, 0, -1, nullptr } }, 1 },
+        { "edits that do not fit", 0, { { Kind::move, 7, 0, moved[0] } }, 1 },
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.name);
+        source.add(first);
+        ASSERT_EQ(list.rowAt(2).name, u"c");
+        QSignalSpy movedSpy(&list, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        source.add(RowSnapshot<Item>(moved, step.base == 0 ? first.version() : step.base, step.edits));
+        EXPECT_EQ(list.rowAt(0).name, u"x");
+        EXPECT_EQ(list.rowAt(1).id, u"a");
+        EXPECT_EQ(list.rowAt(2).id, u"b");
+        EXPECT_EQ(movedSpy.size(), step.movedSignals);
+        EXPECT_EQ(changed.size(), 1);
+        // Back to the first list for the next case.
+        source.add(RowSnapshot<Item>(items("c")));
+        source.add(RowSnapshot<Item>(items("a b c")));
+    }
+}
+
+// The orders of two sources, most advanced status first, then by bill number
+// (none first), patched after each of a seeded series of writes, against a
+// full read of the same query.
+TEST(RowListModelPatching, AWatchedListPatchedAfterRandomWritesEqualsAFullRead)
+{
+    LocalDatabase database;
+    auto query = database.localOrders().select();
+    query.where(LocalOrders::orderSource.isIn(QStringList { u"pos"_qs, u"app"_qs }))
+        .orderBy(LocalOrders::status, sql::SortOrder::Descending)
+        .orderBy(LocalOrders::billNumber);
+    const StreamProvider<RowSnapshot<LocalOrder>> ordersProvider { [](Ref&) {
+        return Stream<RowSnapshot<LocalOrder>>();
+    } };
+    ProviderContainer container { { ordersProvider.overrideWith([&](Ref&) { return query.snapshots(); }) } };
+    int patched = 0;
+    const auto counted = container.listen(ordersProvider,
+        [&](const AsyncValue<RowSnapshot<LocalOrder>>&, const AsyncValue<RowSnapshot<LocalOrder>>& next) {
+            patched += next.hasValue() && next.valueOrNull()->base() != 0 ? 1 : 0;
+        });
+    RowListModel<LocalOrder> model { container, ordersProvider,
+        [](const LocalOrder& order) { return order.id; },
+        [](const LocalOrder& order, int role) {
+            return role == Qt::DisplayRole ? QVariant(order.id) : QVariant();
+        } };
+    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    std::mt19937 random(17);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    const QStringList statuses { u"new"_qs, u"cooking"_qs, u"ready"_qs };
+    const QStringList sources { u"pos"_qs, u"app"_qs, u"web"_qs };
+    const auto order = [&](const QString& id) {
+        auto row = LocalOrdersCompanion::insert(id, id, u"Asha"_qs, u"98"_qs, u"MG Road"_qs, 100,
+            sources[pick(3)], statuses[pick(3)], QDateTime::fromSecsSinceEpoch(1767225600));
+        row.billNumber = pick(3) == 0 ? std::nullopt : std::optional(QStringLiteral("B%1").arg(pick(5)));
+        return row;
+    };
+    const auto someId = [&] { return QStringLiteral("o%1").arg(pick(40)); };
+    const auto fullRead = [&] {
+        auto reading = database.connection().run([query = query.query()](sql::Session& session) {
+            sql::RowPatcher<LocalOrder> fresh(query);
+            const RowSnapshot<LocalOrder> rows = *fresh.read(session, sql::WrittenRows::everything());
+            return std::vector<LocalOrder>(rows.begin(), rows.end());
+        });
+        return test::runTask(std::move(reading));
+    };
+    const auto shown = [&] {
+        std::vector<LocalOrder> rows;
+        for (int index = 0; index < model.rowCount(); ++index) {
+            rows.push_back(model.rowAt(index));
+        }
+        return rows;
+    };
+    for (int step = 0; step < 120; ++step) {
+        const int kind = step == 80 ? 6 : pick(6);
+        SCOPED_TRACE(QStringLiteral("step %1, write %2").arg(step).arg(kind).toStdString());
+        switch (kind) {
+        case 0: // insert or change one
+            test::runTask(database.localOrders().upsert(order(someId())));
+            break;
+        case 1: // delete one
+            test::runTask(database.localOrders().deleteWhere(LocalOrders::id.equals(someId())));
+            break;
+        case 2: // several in one transaction
+        case 3: // the same, rolled back
+        {
+            std::vector<LocalOrdersCompanion> rows;
+            for (int count = 2 + pick(4); count > 0; --count) {
+                rows.push_back(order(someId()));
+            }
+            const QString deleted = someId();
+            const bool rolledBack = kind == 3;
+            auto writing
+                = database.connection().transaction([rows, deleted, rolledBack](sql::Session& session) {
+                      for (const auto& row : rows) {
+                          session.upsert(row);
+                      }
+                      session.deleteWhere(LocalOrders::id.equals(deleted));
+                      if (rolledBack) {
+                          throw std::runtime_error("rolled back");
+                      }
+                  });
+            if (rolledBack) {
+                EXPECT_ANY_THROW(test::runTask(std::move(writing)));
+            } else {
+                test::runTask(std::move(writing));
+            }
+            break;
+        }
+        case 4: // more rows than are patched one by one
+        {
+            sql::Batch batch;
+            for (int count = 0; count < 300; ++count) {
+                batch.upsert(order(QStringLiteral("bulk%1").arg(count)));
+            }
+            test::runTask(database.connection().batch(std::move(batch)));
+            break;
+        }
+        case 5: // the same values stored again
+            if (model.rowCount() > 0) {
+                test::runTask(
+                    database.localOrders().upsert(sql::toFullCompanion(model.rowAt(pick(model.rowCount())))));
+            }
+            break;
+        case 6: // the whole table emptied at once
+            test::runTask(database.localOrders().deleteAll());
+            break;
+        }
+        const std::vector<LocalOrder> expected = fullRead();
+        EXPECT_TRUE(test::waitUntil([&] { return shown() == expected; }, std::chrono::seconds(5)))
+            << model.rowCount() << " rows shown, " << expected.size() << " read";
+    }
+    EXPECT_GT(patched, 30) << "most writes are applied as patches";
+    EXPECT_EQ(resets.size(), 0);
+    test::runTask(database.close());
 }
 
 } // namespace

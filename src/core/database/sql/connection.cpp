@@ -69,7 +69,7 @@ public:
     { }
 
     void run(const std::function<void(Session&)>& job, QPromise<void>& promise,
-        std::vector<std::string_view>& writtenTables)
+        std::vector<TableWrite>& writtenTables)
     {
         try {
             job(open());
@@ -153,7 +153,7 @@ void Connection::addWatch(std::weak_ptr<WatchTarget> target, std::vector<std::st
 
 Connection::Posted Connection::post(std::function<void(Session&)> job)
 {
-    Posted posted { {}, std::make_shared<std::vector<std::string_view>>() };
+    Posted posted { {}, std::make_shared<std::vector<TableWrite>>() };
     auto promise = std::make_shared<QPromise<void>>();
     posted.done = promise->future();
     promise->start();
@@ -215,19 +215,25 @@ void Connection::startWorker()
     receiver_ = receiver;
 }
 
-void Connection::notifyWritten(const std::vector<std::string_view>& tables)
+void Connection::notifyWritten(const std::vector<TableWrite>& writes)
 {
-    if (tables.empty() || closed_) {
+    if (writes.empty() || closed_) {
         return;
     }
     std::erase_if(watches_, [](const Watch& watch) { return watch.target.expired(); });
     const auto watches = watches_; // a refresh may add watches
     for (const Watch& watch : watches) {
-        const bool touched = std::any_of(tables.begin(), tables.end(), [&](std::string_view table) {
-            return std::find(watch.tables.begin(), watch.tables.end(), table) != watch.tables.end();
-        });
-        if (auto target = watch.target.lock(); touched && target) {
-            target->refresh();
+        WrittenRows written;
+        for (const TableWrite& write : writes) {
+            if (std::find(watch.tables.begin(), watch.tables.end(), write.table) != watch.tables.end()) {
+                written.merge(write.rows);
+            }
+        }
+        if (watch.tables.size() > 1 && !written.empty()) {
+            written.setAll(); // rowids of different tables cannot be told apart
+        }
+        if (auto target = watch.target.lock(); !written.empty() && target) {
+            target->refresh(written);
         }
     }
 }

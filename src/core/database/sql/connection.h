@@ -2,6 +2,7 @@
 
 #include "core/database/sql/migrator.h"
 #include "core/database/sql/session.h"
+#include "core/database/sql/written_rows.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -23,7 +24,8 @@ namespace dovrenta::sql {
 class WatchTarget {
 public:
     virtual ~WatchTarget() = default;
-    virtual void refresh() = 0;
+    // `written`: the rows of its tables that the job changed.
+    virtual void refresh(const WrittenRows& written) = 0;
     void cancel() { cancelled_ = true; }
 
 protected:
@@ -90,7 +92,7 @@ private:
     class Worker;
     struct Posted {
         QFuture<void> done;
-        std::shared_ptr<std::vector<std::string_view>> writtenTables;
+        std::shared_ptr<std::vector<TableWrite>> writtenTables;
     };
     struct Watch {
         std::weak_ptr<WatchTarget> target;
@@ -101,7 +103,7 @@ private:
     Posted post(std::function<void(Session&)> job);
     QFuture<void> beginClose();
     void startWorker();
-    void notifyWritten(const std::vector<std::string_view>& tables);
+    void notifyWritten(const std::vector<TableWrite>& writes);
 
     FileLocator locateFile_;
     Schema schema_;

@@ -2,10 +2,12 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace dovrenta::sql {
@@ -85,9 +87,24 @@ private:
 Session::Session(SQLite::Database& database)
     : database_(database)
     , cache_(std::make_unique<StatementCache>(database))
-{ }
+{
+    sqlite3_update_hook(database_.getHandle(), &Session::onRowWritten, this);
+}
 
-Session::~Session() = default;
+Session::~Session()
+{
+    sqlite3_update_hook(database_.getHandle(), nullptr, nullptr);
+}
+
+void Session::onRowWritten(void* session, int, const char*, const char* table, qint64 rowid)
+{
+    auto* self = static_cast<Session*>(session);
+    const std::string_view writing = self->writing_;
+    if (!writing.empty() && std::strlen(table) == writing.size()
+        && std::memcmp(table, writing.data(), writing.size()) == 0) {
+        self->writingRowids_.push_back(rowid);
+    }
+}
 
 void Session::run(const Batch& batch)
 {
@@ -102,12 +119,26 @@ qint64 Session::execute(const Statement& statement)
 {
     SQLite::Statement& prepared = prepare(statement);
     ResetOnExit reset(prepared);
-    prepared.exec();
+    writing_ = statement.writes ? statement.table : std::string_view();
+    writingRowids_.clear();
+    try {
+        prepared.exec();
+    } catch (...) {
+        writing_ = {};
+        throw;
+    }
+    writing_ = {};
     const qint64 changes = database_.getChanges();
     // A write that changed no row leaves watched queries of its table alone.
-    if (statement.writes && changes > 0
-        && std::find(written_.begin(), written_.end(), statement.table) == written_.end()) {
-        written_.push_back(statement.table);
+    if (statement.writes && changes > 0) {
+        WrittenRows& rows = writtenRowsOf(statement.table);
+        // SQLite does not report the rows of a table emptied at once.
+        if (qint64(writingRowids_.size()) < changes) {
+            rows.setAll();
+        }
+        for (const qint64 rowid : writingRowids_) {
+            rows.add(rowid);
+        }
     }
     return changes;
 }
@@ -135,9 +166,21 @@ void Session::setUserVersion(int version)
     database_.exec("PRAGMA user_version = " + std::to_string(version));
 }
 
-std::vector<std::string_view> Session::takeWrittenTables()
+qint64 Session::schemaVersion()
+{
+    return database_.execAndGet("PRAGMA schema_version").getInt64();
+}
+
+std::vector<TableWrite> Session::takeWrittenTables()
 {
     return std::exchange(written_, {});
+}
+
+WrittenRows& Session::writtenRowsOf(std::string_view table)
+{
+    const auto found = std::find_if(
+        written_.begin(), written_.end(), [&](const TableWrite& write) { return write.table == table; });
+    return found != written_.end() ? found->rows : written_.emplace_back(TableWrite { table, {} }).rows;
 }
 
 // Transactions are savepoints, so that blocks nest; the outermost one is the
@@ -146,7 +189,7 @@ void Session::begin()
 {
     database_.exec("SAVEPOINT sp" + std::to_string(depth_));
     if (depth_ == 0) {
-        writtenBeforeTransaction_ = written_.size();
+        writtenBeforeTransaction_ = written_;
     }
     ++depth_;
 }
@@ -165,7 +208,7 @@ void Session::rollback() noexcept
     database_.tryExec("ROLLBACK TO sp" + std::to_string(depth_));
     database_.tryExec("RELEASE sp" + std::to_string(depth_));
     if (depth_ == 0) {
-        written_.resize(writtenBeforeTransaction_);
+        written_ = std::move(writtenBeforeTransaction_);
     }
 }
 

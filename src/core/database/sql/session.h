@@ -2,6 +2,7 @@
 
 #include "core/database/sql/batch.h"
 #include "core/database/sql/query.h"
+#include "core/database/sql/written_rows.h"
 
 #include <functional>
 #include <memory>
@@ -121,9 +122,12 @@ public:
     void executeSchema(const QByteArray& sql);
     int userVersion();
     void setUserVersion(int version);
+    // SQLite's count of schema changes, which any change of the schema raises.
+    qint64 schemaVersion();
 
-    // The tables in which committed statements changed rows since the last call.
-    std::vector<std::string_view> takeWrittenTables();
+    // The tables in which committed statements changed rows since the last
+    // call, with those rows.
+    std::vector<TableWrite> takeWrittenTables();
 
 private:
     class StatementCache;
@@ -132,12 +136,19 @@ private:
     void commit();
     void rollback() noexcept;
     SQLite::Statement& prepare(const Statement& statement);
+    WrittenRows& writtenRowsOf(std::string_view table);
+    static void onRowWritten(
+        void* session, int operation, const char* database, const char* table, qint64 rowid);
 
     SQLite::Database& database_;
     std::unique_ptr<StatementCache> cache_;
     int depth_ = 0;
-    std::size_t writtenBeforeTransaction_ = 0;
-    std::vector<std::string_view> written_;
+    std::vector<TableWrite> writtenBeforeTransaction_;
+    std::vector<TableWrite> written_;
+    // The table of the statement running now, and the rows of it that the
+    // statement wrote so far, as SQLite's update hook reports them.
+    std::string_view writing_;
+    std::vector<qint64> writingRowids_;
 };
 
 } // namespace dovrenta::sql

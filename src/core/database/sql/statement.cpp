@@ -51,6 +51,16 @@ QByteArray whereClause(const std::vector<Condition>& where)
     return clause;
 }
 
+QByteArray orderByClause(const std::vector<Ordering>& orderBy)
+{
+    QByteArray clause;
+    for (std::size_t index = 0; index < orderBy.size(); ++index) {
+        clause += (index == 0 ? " ORDER BY " : ", ") + quoted(orderBy[index].column)
+            + (orderBy[index].order == SortOrder::Ascending ? " ASC" : " DESC");
+    }
+    return clause;
+}
+
 QByteArray columnList(const TableSpec& table, quint64 present)
 {
     QByteArray list;
@@ -149,14 +159,27 @@ QByteArray select(const TableSpec& table, const std::vector<Condition>& where,
 {
     QByteArray sql
         = "SELECT " + columnList(table, ~quint64(0)) + " FROM " + quoted(table.name) + whereClause(where);
-    for (std::size_t index = 0; index < orderBy.size(); ++index) {
-        sql += (index == 0 ? " ORDER BY " : ", ") + quoted(orderBy[index].column)
-            + (orderBy[index].order == SortOrder::Ascending ? " ASC" : " DESC");
-    }
+    sql += orderByClause(orderBy);
     if (limited) {
         sql += " LIMIT ?";
     }
     return sql;
+}
+
+QByteArray selectWithRowid(const TableSpec& table, const std::vector<Condition>& where,
+    const std::vector<Ordering>& orderBy, std::size_t rowids)
+{
+    const QByteArray filter = whereClause(where);
+    QByteArray sql
+        = "SELECT " + columnList(table, ~quint64(0)) + ", \"rowid\" FROM " + quoted(table.name) + filter;
+    if (rowids == 0) {
+        return sql + orderByClause(orderBy) + (orderBy.empty() ? " ORDER BY " : ", ") + "\"rowid\"";
+    }
+    QByteArray placeholders = "?";
+    for (std::size_t count = 1; count < rowids; ++count) {
+        placeholders += ", ?";
+    }
+    return sql + (filter.isEmpty() ? " WHERE " : " AND ") + "\"rowid\" IN (" + placeholders + ')';
 }
 
 QByteArray count(std::string_view table, const std::vector<Condition>& where, bool limited)

@@ -35,6 +35,11 @@ QByteArray update(const TableSpec& table, quint64 present, const std::vector<Con
 QByteArray deleteFrom(std::string_view table, const std::vector<Condition>& where);
 QByteArray select(const TableSpec& table, const std::vector<Condition>& where,
     const std::vector<Ordering>& orderBy, bool limited);
+// The selected rows with their rowids, tied rows in rowid order; or, with
+// `rowids` > 0, only those among that many rowids (bound after the filter's
+// values), in no order.
+QByteArray selectWithRowid(const TableSpec& table, const std::vector<Condition>& where,
+    const std::vector<Ordering>& orderBy, std::size_t rowids);
 QByteArray count(std::string_view table, const std::vector<Condition>& where, bool limited);
 
 void appendParams(std::vector<Param>& params, const std::vector<Condition>& where);

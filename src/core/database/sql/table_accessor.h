@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/sql/connection.h"
+#include "core/database/sql/row_patcher.h"
 #include "core/database/sql/watched_query.h"
 #include "core/state/stream.h"
 
@@ -12,23 +13,34 @@ namespace dovrenta::sql {
 
 using ErrorCallback = std::function<void(const std::exception_ptr&)>;
 
-// A read of one's own as a Stream that runs again whenever one of `tables`
-// changes: from the first listen until the listener cancels; a failed read is
-// an error event.
+// A read as a Stream that runs again whenever one of `tables` changes, told
+// the rows written since its last run, and giving nothing when its result did
+// not change (see WatchedQuery): from the first listen until the listener
+// cancels; a failed read is an error event.
 template <class Result>
-Stream<Result> watchedStream(std::shared_ptr<Connection> connection, std::vector<std::string_view> tables,
-    std::function<Result(Session&)> read)
+Stream<Result> patchingStream(std::shared_ptr<Connection> connection, std::vector<std::string_view> tables,
+    typename WatchedQuery<Result>::PatchingRead read)
 {
     StreamController<Result> controller;
     auto subscription = std::make_shared<Subscription>();
     controller.onListen([connection = std::move(connection), tables = std::move(tables),
                             read = std::move(read), controller, subscription] {
-        *subscription = WatchedQuery<Result>::start(
+        *subscription = WatchedQuery<Result>::startPatching(
             connection, tables, read, [controller](Result result) { controller.add(std::move(result)); },
             [controller](const std::exception_ptr& error) { controller.addError(error); });
     });
     controller.onCancel([subscription] { subscription->cancel(); });
     return controller.stream();
+}
+
+// The same with a read of one's own that reads everything each time.
+template <class Result>
+Stream<Result> watchedStream(std::shared_ptr<Connection> connection, std::vector<std::string_view> tables,
+    std::function<Result(Session&)> read)
+{
+    return patchingStream<Result>(std::move(connection), std::move(tables),
+        [read = std::move(read)](
+            Session& session, const WrittenRows&) { return std::optional(read(session)); });
 }
 
 // A selection from one table, bound to its connection: build it with where,
@@ -93,6 +105,18 @@ public:
     //       ref.watch(localDatabaseProvider)->localOrders().select().orderBy(LocalOrders::createdAt).stream();
     //   }};
     Stream<std::vector<Row>> stream() const { return streamOf(readAll(query_)); }
+    // The watched rows as shared, immutable snapshots, each made by patching
+    // the one before with the rows a write changed and carrying the edits
+    // that made it (a RowListModel follows them). Tied rows come in rowid order.
+    Stream<RowSnapshot<Row>> snapshots() const
+    {
+        std::shared_ptr<RowPatcher<Row>> patcher(
+            new RowPatcher<Row>(query_), &state_detail::destroyOffUiThread<RowPatcher<Row>>);
+        return patchingStream<RowSnapshot<Row>>(
+            connection_, { Row::Table::tableName }, [patcher](Session& session, const WrittenRows& written) {
+                return patcher->read(session, written);
+            });
+    }
     // The first matching row (none when there is none) as a Stream.
     Stream<std::optional<Row>> streamSingle() const { return streamOf(readSingle(query_)); }
     // A read of one's own as a Stream: it runs again whenever this table changes.
