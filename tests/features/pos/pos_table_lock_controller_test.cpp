@@ -115,10 +115,19 @@ TEST_F(PosTableLocksTest, AnExpiredLockFreesTheTableThroughPollingAndThroughTheL
     devices.f.settle([this] { return managerState().lockFor(table).has_value(); });
 
     // Polling: the service forgets the lock without a word; the next poll shows the table free.
+    const Json forgotten = devices.pos().locks.value(table);
     devices.pos().locks.clear();
     advance(5s);
     devices.f.settle([this] { return !managerState().lockFor(table) && !waiterState().ownedTableId; });
     EXPECT_FALSE(waiterState().conflictTableId);
+
+    // The live event of that lock arrives late, after the poll: it does not pass for a lock
+    // held, so taking the table again asks the service.
+    const QString tenantId = devices.f.session.sandbox.service().store().tenants().front().id;
+    devices.f.session.sandbox.service().pusher().publish(sandbox::tableLocksChannel(tenantId),
+        QStringLiteral("table.locked"),
+        Json { { "dining_table_id", table.toStdString() }, { "lock", forgotten } });
+    devices.f.settle([this] { return waiterState().lockFor(table).has_value(); });
 
     // The live event: the lock was last renewed 31 s ago; the next request of any device
     // ends it and both devices hear "table.lock_expired" before they poll again.

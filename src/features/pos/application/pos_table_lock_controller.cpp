@@ -142,7 +142,9 @@ QCoro::Task<bool> PosTableLockController::acquire(QString tableId)
     if (tableId.isEmpty()) {
         co_return true;
     }
-    if (state().isOwned(tableId)) {
+    // Only a table this controller took is renewed; a lock of this session that is merely
+    // known (a live event arriving after a poll showed the table free) is asked for again.
+    if (state().ownedTableId == tableId) {
         auto renewing = heartbeat();
         co_await std::move(renewing);
         co_return true;
