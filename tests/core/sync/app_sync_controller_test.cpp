@@ -137,6 +137,8 @@ TEST_F(AppSyncControllerTest, APullOfAnEndedSessionStoresNothingAndTheNextSignIn
     f.session.signIn(QStringLiteral("9847000004"));
     f.publishUser(QStringLiteral("9847000004"));
     settleAfter(4);
+    // The orders' pull may still be storing its answer when the count of requests is reached.
+    f.settle([&] { return f.syncState().resource(R::orders).lastSyncedAt.has_value(); });
     EXPECT_TRUE(pulledPaths().contains(u"/orders"));
     EXPECT_GT(test::runTask(f.database()->localOrders().select().count()), 0);
 }
