@@ -51,15 +51,19 @@ const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryPr
     }
 };
 
+std::optional<QueueOwner> watchQueueOwner(Ref& ref)
+{
+    return ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
+        return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
+    }));
+}
+
 const FutureProvider<NoResult> offlineQueueReplayProvider { "offlineQueueReplayProvider",
     [](Ref& ref) -> QCoro::Task<NoResult> {
         const auto queue = ref.watch(offlineQueueRepositoryProvider);
         // Writes go out under the session they were made in: once the start-up
         // has restored it, or after a sign-in, never on a stored token alone.
-        const std::optional<QueueOwner> owner
-            = ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
-                  return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
-              }));
+        const std::optional<QueueOwner> owner = watchQueueOwner(ref);
         if (!owner) {
             co_return NoResult {};
         }

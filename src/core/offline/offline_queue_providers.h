@@ -7,6 +7,7 @@
 #include "core/state/providers.h"
 
 #include <memory>
+#include <optional>
 
 namespace dovrenta {
 
@@ -14,6 +15,8 @@ struct AppUser;
 
 // The member of staff as the offline queue notes who queued a write.
 QueueOwner queueOwnerOf(const AppUser& user);
+// The signed-in member as queue owner, watched: none while nobody is signed in.
+std::optional<QueueOwner> watchQueueOwner(Ref& ref);
 // Whether the user may discard the queued writes of other members: an admin or super admin.
 bool mayDiscardOthersWrites(const AppUser& user);
 

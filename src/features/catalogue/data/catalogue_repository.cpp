@@ -310,12 +310,8 @@ Stream<std::optional<CatalogCategory>> CatalogueRepository::watchCategory(const 
 const Provider<std::shared_ptr<CatalogueRepository>> catalogueRepositoryProvider {
     "catalogueRepositoryProvider",
     [](Ref& ref) {
-        const std::optional<QueueOwner> owner
-            = ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
-                  return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
-              }));
         return std::make_shared<CatalogueRepository>(ref.watch(localDatabaseProvider),
-            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), owner);
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), watchQueueOwner(ref));
     }
 };
 

@@ -307,12 +307,8 @@ QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocation
 const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider {
     "customersRepositoryProvider",
     [](Ref& ref) {
-        const std::optional<QueueOwner> owner
-            = ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
-                  return user ? std::optional(queueOwnerOf(*user)) : std::nullopt;
-              }));
         return std::make_shared<CustomersRepository>(ref.watch(localDatabaseProvider),
-            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), owner);
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), watchQueueOwner(ref));
     }
 };
 
