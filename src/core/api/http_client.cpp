@@ -193,6 +193,15 @@ QUrl HttpClient::urlFor(const HttpRequest& request) const
     return url;
 }
 
+bool HttpClient::isServiceAddress(const QUrl& url) const
+{
+    const QUrl base(settings_.baseUrl, QUrl::TolerantMode);
+    const int defaultPort = base.scheme() == QLatin1String("http") ? 80 : 443;
+    return base.isValid() && !base.host().isEmpty() && url.scheme() == base.scheme()
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
+        && url.port(defaultPort) == base.port(defaultPort);
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     auto self = shared_from_this();
@@ -202,7 +211,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     if (closed_) {
         throw cancelled();
     }
-    if (decorator_) {
+    // The decorator's headers (the tenant token, the bearer token) go only to
+    // the service itself, never to an absolute address elsewhere (a CDN, a map).
+    if (decorator_ && isServiceAddress(urlFor(request))) {
         co_await decorator_(request);
         if (self->closed_) {
             throw cancelled();

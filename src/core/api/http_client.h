@@ -126,6 +126,8 @@ public:
     const HttpClientSettings& settings() const { return settings_; }
     // The full address of a request: base URL, path and query.
     QUrl urlFor(const HttpRequest& request) const;
+    // Whether `url` is on the service's own origin (scheme, host and port of the base URL).
+    bool isServiceAddress(const QUrl& url) const;
 
 private:
     HttpClientSettings settings_;

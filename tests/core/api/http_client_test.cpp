@@ -121,6 +121,39 @@ TEST_F(HttpClientTest, SendsDecoratedHeadersJsonBodiesAndEncodedQueries)
     EXPECT_TRUE(seen[1].body.isEmpty()) << "no body without one";
 }
 
+TEST_F(HttpClientTest, DecoratesOnlyRequestsToTheServiceItself)
+{
+    int decorated = 0;
+    auto http = client(true, [&decorated](HttpRequest&) -> QCoro::Task<> {
+        ++decorated;
+        co_return;
+    });
+    const QUrl base(sandbox_.baseUrl());
+    const QString origin = base.scheme() + QStringLiteral("://") + base.authority();
+    struct Case {
+        QString address;
+        bool service;
+    };
+    const Case cases[] = {
+        { QStringLiteral("/health"), true },
+        { origin + QStringLiteral("/api/v1/health"), true },
+        { QStringLiteral("https://cdn.example.com/logo.png"), false },
+        { QStringLiteral("http://") + base.authority() + QStringLiteral("/x"), false },
+        { QStringLiteral("https://localhost:1/x"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        EXPECT_EQ(http->isServiceAddress(http->urlFor(get(c.address))), c.service);
+    }
+
+    runTask(http->send(get(QStringLiteral("/health"))));
+    EXPECT_EQ(decorated, 1);
+    // A foreign address is sent without the tenant's or the user's tokens.
+    EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("https://localhost:1/logo.png"))),
+        HttpFailureKind::connectionError);
+    EXPECT_EQ(decorated, 1);
+}
+
 TEST_F(HttpClientTest, UploadsOneFileAsMultipartImage)
 {
     QTemporaryDir folder;
