@@ -1,0 +1,328 @@
+#include "features/tables/presentation/table_history_screen.h"
+
+#include "app/router/route_names.h"
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/utils/clock.h"
+#include "core/utils/money_format.h"
+#include "features/tables/presentation/table_session_sheet.h"
+#include "shared/widgets/async_view.h"
+#include "shared/widgets/date_picker_sheet.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/sheet_parts.h"
+#include "shared/widgets/surface_card.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int tileHeight = 218;
+constexpr int tileGap = 12;
+constexpr int fieldGap = 10;
+
+QLabel* text(const QString& shown, TextStyle style, TextTone tone = TextTone::normal)
+{
+    auto* label = new QLabel(shown);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    setTextStyle(label, style, tone);
+    return label;
+}
+
+QPushButton* dateField(const char* objectName)
+{
+    auto* field = new QPushButton;
+    field->setObjectName(QString::fromLatin1(objectName));
+    setButtonStyle(field, ButtonStyle::outlined);
+    field->setIcon(AppIcons::icon(AppIcon::calendar, &ThemeColors::onSurfaceVariant));
+    return field;
+}
+
+QPushButton* filterButton(AppIcon icon, ButtonStyle style, const char* objectName)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(QString::fromLatin1(objectName));
+    setButtonStyle(button, style);
+    button->setIcon(
+        AppIcons::icon(icon, style == ButtonStyle::filled ? &ThemeColors::onPrimary : &ThemeColors::primary));
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return button;
+}
+
+QCoro::Task<> reloadList(ProviderContainer& container, TableSessionQuery key)
+{
+    container.invalidate(tableSessionHistoryProvider(key));
+    auto loading = container.future(tableSessionHistoryProvider(key));
+    co_await std::move(loading);
+}
+
+} // namespace
+
+TableHistoryScreen::TableHistoryScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
+    : AppScreen(shell, entry,
+        { .title = QStringLiteral("Table history"),
+            .showBack = true,
+            .routeName = RouteNames::tables,
+            .backRouteName = RouteNames::tables,
+            .onRefresh = [this] { return reloadList(container(), shownKey_); } },
+        parent)
+    , filters_(TableHistoryFilters::fromRoute(
+          entry.pathParameters.value(QStringLiteral("tableId")), entry.location.query))
+    , content_(new QWidget)
+    , grid_(new QGridLayout(content_))
+{
+    body()->addWidget(buildFilters());
+    body()->addSpacing(16);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(tileGap);
+    emptyText_ = text(QString(), TextStyle::bodyMedium, TextTone::variant);
+    auto* empty = new SurfaceCard(emptyText_);
+    empty->setObjectName(QStringLiteral("historyEmpty"));
+    view_ = new AsyncView(texts(), content_, empty);
+    view_->setObjectName(QStringLiteral("historyView"));
+    // The page's refresh serves as the retry.
+    view_->retryButton()->hide();
+    content_->installEventFilter(this);
+    body()->addWidget(view_);
+    body()->addStretch(1);
+    retranslate();
+    followList();
+}
+
+QWidget* TableHistoryScreen::buildFilters()
+{
+    auto* card = new SurfaceCard;
+    card->setObjectName(QStringLiteral("historyFilters"));
+    customer_ = new QLineEdit(filters_.customer);
+    customer_->setObjectName(QStringLiteral("historyCustomer"));
+    customer_->addAction(
+        AppIcons::icon(AppIcon::personSearch, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    fromField_ = dateField("historyFromDate");
+    toField_ = dateField("historyToDate");
+    auto* fields = new QWidget;
+    fields->installEventFilter(this);
+    filterFields_ = new QBoxLayout(QBoxLayout::TopToBottom, fields);
+    filterFields_->setContentsMargins(0, 0, 0, 0);
+    filterFields_->setSpacing(fieldGap);
+    for (QWidget* input : { static_cast<QWidget*>(customer_), static_cast<QWidget*>(fromField_),
+             static_cast<QWidget*>(toField_) }) {
+        QWidget* field = captionedField(QString(), input);
+        captions_.append(field->findChild<QLabel*>());
+        filterFields_->addWidget(field, 1);
+    }
+    card->contentLayout()->addWidget(fields);
+    clear_ = filterButton(AppIcon::filterOff, ButtonStyle::text, "historyClear");
+    apply_ = filterButton(AppIcon::filter, ButtonStyle::filled, "historyApply");
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(fieldGap);
+    buttons->addStretch(1);
+    buttons->addWidget(clear_);
+    buttons->addWidget(apply_);
+    card->contentLayout()->addLayout(buttons);
+    setTabOrder(customer_, fromField_);
+    setTabOrder(fromField_, toField_);
+    setTabOrder(toField_, clear_);
+    setTabOrder(clear_, apply_);
+
+    connect(customer_, &QLineEdit::textChanged, this,
+        [this](const QString& typed) { filters_.customer = typed; });
+    connect(customer_, &QLineEdit::returnPressed, this, &TableHistoryScreen::applyFilters);
+    connect(fromField_, &QPushButton::clicked, this, [this] { pickDate(true); });
+    connect(toField_, &QPushButton::clicked, this, [this] { pickDate(false); });
+    connect(apply_, &QPushButton::clicked, this, &TableHistoryScreen::applyFilters);
+    connect(clear_, &QPushButton::clicked, this, &TableHistoryScreen::clearFilters);
+    return card;
+}
+
+void TableHistoryScreen::retranslate()
+{
+    view_->retranslate(texts());
+    view_->retryButton()->hide();
+    const QString captions[] = { t("table.history.customer", "Customer name"),
+        t("common.from_date", "From date"), t("common.to_date", "To date") };
+    for (int i = 0; i < 3; ++i) {
+        captions_[i]->setText(captions[i]);
+        captions_[i]->buddy()->setAccessibleName(captions[i]);
+    }
+    fromField_->setText(dateText(filters_.from));
+    toField_->setText(dateText(filters_.to));
+    clear_->setText(t("common.clear", "Clear"));
+    apply_->setText(t("common.apply", "Apply"));
+    emptyText_->setText(t("table.history.empty", "No completed table sessions match these filters."));
+    rebuildList();
+}
+
+QString TableHistoryScreen::dateText(const std::optional<QDate>& date) const
+{
+    return date ? QLocale(texts().localeCode()).toString(*date, QStringLiteral("ddd, MMM d"))
+                : t("common.any_date", "Any date");
+}
+
+bool TableHistoryScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == content_ && (content_->width() >= twoColumnWidth) != twoColumns_) {
+            rebuildList();
+        } else if (watched == filterFields_->parentWidget()) {
+            const bool row = filterFields_->parentWidget()->width() >= filtersRowWidth;
+            filterFields_->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        }
+    }
+    return AppScreen::eventFilter(watched, event);
+}
+
+void TableHistoryScreen::followList()
+{
+    const TableSessionQuery key = filters_.listKey();
+    if (listSubscription_.active() && key == shownKey_) {
+        return;
+    }
+    shownKey_ = key;
+    sessions_.reset();
+    listSubscription_ = container().listen(tableSessionHistoryProvider(key),
+        [this](const auto&, const AsyncValue<QList<TableSessionSummary>>& next) { showList(next); });
+    showList(container().read(tableSessionHistoryProvider(key)));
+}
+
+void TableHistoryScreen::showList(const AsyncValue<QList<TableSessionSummary>>& sessions)
+{
+    if (sessions.isLoading() && sessions.hasValue() && sessions_) {
+        return; // the sessions on screen stay until the new answer
+    }
+    if (sessions.isLoading()) {
+        view_->showLoading();
+    } else if (sessions.hasError()) {
+        view_->showError(t("table.history.load_error", "Table history could not be loaded.") + u'\n'
+            + sessions.errorMessage());
+    } else if (sessions.value().isEmpty()) {
+        sessions_ = sessions.value();
+        view_->showEmpty();
+    } else {
+        sessions_ = sessions.value();
+        rebuildList();
+        view_->showContent();
+    }
+}
+
+void TableHistoryScreen::rebuildList()
+{
+    twoColumns_ = content_->width() >= twoColumnWidth;
+    while (QLayoutItem* item = grid_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (!sessions_) {
+        return;
+    }
+    const QLocale locale(texts().localeCode());
+    const int columns = twoColumns_ ? 2 : 1;
+    for (qsizetype i = 0; i < sessions_->size(); ++i) {
+        const TableSessionSummary& session = sessions_->at(i);
+        auto* card = new SurfaceCard;
+        card->setObjectName(QStringLiteral("sessionCard"));
+        card->setFixedHeight(tileHeight);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(10);
+        auto* icon = new QLabel;
+        icon->setPixmap(
+            AppIcons::pixmap(AppIcon::history, ThemeColors::of(card).primary, 22, devicePixelRatioF()));
+        top->addWidget(icon);
+        const QString customer = session.customerName && !session.customerName->trimmed().isEmpty()
+            ? *session.customerName
+            : t("table.history.walk_in", "Walk-in customer");
+        auto* name = new ElidedLabel(customer);
+        name->setObjectName(QStringLiteral("sessionCustomer"));
+        setTextStyle(name, TextStyle::titleMedium);
+        top->addWidget(name, 1);
+        auto* total = text(formatMoney(session.grandTotal), TextStyle::titleMedium);
+        total->setWordWrap(false);
+        top->addWidget(total);
+        card->contentLayout()->addLayout(top);
+        auto* range
+            = text(historySessionRange(session, locale, t("table.history.date_unknown", "Date unknown")),
+                TextStyle::bodyMedium);
+        range->setObjectName(QStringLiteral("sessionRange"));
+        card->contentLayout()->addWidget(range);
+        auto* counts = text(QStringLiteral("%1 orders - %2 bills - %3 paid")
+                                .arg(session.orderCount)
+                                .arg(session.billCount)
+                                .arg(formatMoney(session.paidTotal)),
+            TextStyle::bodySmall, TextTone::variant);
+        counts->setObjectName(QStringLiteral("sessionCounts"));
+        card->contentLayout()->addWidget(counts);
+        card->contentLayout()->addStretch(1);
+        auto* details = new QPushButton(t("table.history.view_details", "View orders and bills"));
+        details->setObjectName(QStringLiteral("viewSession"));
+        setButtonStyle(details, ButtonStyle::outlined);
+        details->setIcon(AppIcons::icon(AppIcon::receiptLong, &ThemeColors::primary));
+        connect(details, &QPushButton::clicked, this, [this, session] { openSession(session); });
+        card->contentLayout()->addWidget(details);
+        grid_->addWidget(card, int(i) / columns, int(i) % columns);
+    }
+    for (int c = 0; c < 2; ++c) {
+        grid_->setColumnStretch(c, c < columns ? 1 : 0);
+    }
+}
+
+void TableHistoryScreen::pickDate(bool from)
+{
+    const std::optional<QDate> value = from ? filters_.from : filters_.to;
+    const std::optional<QDate> earliest = from ? std::nullopt : filters_.from;
+    const HistoryDateBounds bounds
+        = HistoryDateBounds::of(value, earliest, Clock::current().now().toLocalTime().date());
+    const QString title = from ? t("common.from_date", "From date") : t("common.to_date", "To date");
+    run(
+        dovrenta::pickDate(dialogs(), texts(), this, { title, bounds.first, bounds.initial, bounds.last }),
+        [this, from](const std::optional<QDate>& picked) {
+            if (!picked) {
+                return;
+            }
+            (from ? filters_.from : filters_.to) = *picked;
+            (from ? fromField_ : toField_)->setText(dateText(picked));
+            followList();
+        },
+        logFailure("Picking a date"));
+}
+
+void TableHistoryScreen::applyFilters()
+{
+    followList();
+    router().goKeepingPage(
+        RouteNames::tableHistory, { { QStringLiteral("tableId"), filters_.tableId } }, filters_.routeQuery());
+}
+
+void TableHistoryScreen::clearFilters()
+{
+    customer_->clear();
+    filters_.from.reset();
+    filters_.to.reset();
+    fromField_->setText(dateText(std::nullopt));
+    toField_->setText(dateText(std::nullopt));
+    followList();
+    router().goKeepingPage(RouteNames::tableHistory, { { QStringLiteral("tableId"), filters_.tableId } });
+}
+
+void TableHistoryScreen::openSession(const TableSessionSummary& session)
+{
+    const QString title = session.customerName && !session.customerName->trimmed().isEmpty()
+        ? *session.customerName
+        : t("table.history.walk_in", "Walk-in customer");
+    run(
+        TableSessionSheet::open(container(), container().read(dialogsProvider), texts(), this,
+            { filters_.tableId, session.id }, title),
+        [] {}, logFailure("Showing a table session"));
+}
+
+} // namespace dovrenta
