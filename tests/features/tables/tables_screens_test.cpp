@@ -354,8 +354,9 @@ TEST_F(TablesScreensTest, TheScreensFitInEveryLanguage)
                     } else {
                         screen = open<TableDetailScreen>(location, width);
                     }
-                    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+                    // The picture first: the check tabs through the controls, scrolling the page.
                     EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+                    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
                 }
             }
         }

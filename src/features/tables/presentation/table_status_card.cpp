@@ -39,6 +39,8 @@ TableStatusCard::TableStatusCard(const AppTranslations& texts, TableCardInput in
     , input_(std::move(input))
 {
     setObjectName(QStringLiteral("tableStatusCard"));
+    // The screen's columns decide the width; the content wraps or elides in it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const DiningTable& table = input_.table;
     const bool lockedByOther = isLockedByOther(input_.lock, input_.ownSessionId);
     actions_
@@ -55,8 +57,8 @@ TableStatusCard::TableStatusCard(const AppTranslations& texts, TableCardInput in
     name->setObjectName(QStringLiteral("tableName"));
     setTextStyle(name, TextStyle::titleMedium);
     names->addWidget(name);
-    auto* seats = new QLabel(
-        texts.t("tables.seats_count", "{count} seats").replace(QStringLiteral("{count}"), QString::number(table.seatCount)));
+    auto* seats = new QLabel(texts.t("tables.seats_count", "{count} seats")
+                                 .replace(QStringLiteral("{count}"), QString::number(table.seatCount)));
     setTextStyle(seats, TextStyle::bodySmall, TextTone::variant);
     names->addWidget(seats);
     heading->addLayout(names, 1);

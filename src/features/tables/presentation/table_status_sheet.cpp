@@ -27,9 +27,9 @@ TableStatusSheet::TableStatusSheet(const AppTranslations& texts, const DiningTab
     column->setSpacing(10);
     auto* header = new SheetHeader(
         texts, texts.t("tables.edit_named", "Edit {table}").replace(QStringLiteral("{table}"), table.name));
-    header->setSubtitle(
-        texts.t("tables.current_status", "Current status: {status}")
-            .replace(QStringLiteral("{status}"), statusValueLabel(texts, QStringLiteral("table.status"), table.status)));
+    header->setSubtitle(texts.t("tables.current_status", "Current status: {status}")
+                            .replace(QStringLiteral("{status}"),
+                                statusValueLabel(texts, QStringLiteral("table.status"), table.status)));
     column->addWidget(header);
     if (requireCleaning) {
         auto* hint = new QLabel(texts.t("tables.cleaning_required_hint",
