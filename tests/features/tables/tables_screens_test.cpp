@@ -6,6 +6,7 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/tables/presentation/table_detail_screen.h"
 #include "features/tables/presentation/table_history_screen.h"
+#include "features/tables/presentation/table_session_sheet.h"
 #include "features/tables/presentation/table_status_card.h"
 #include "features/tables/presentation/table_status_sheet.h"
 #include "features/tables/presentation/tables_screen.h"
@@ -30,6 +31,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
 
 namespace dovrenta {
 namespace {
@@ -146,6 +150,22 @@ TEST_F(TablesScreensTest, NeedsCleaningIsSentFromTheStatusSheetAndConfirmed)
         return redrawn && redrawn->statusChip()->text() == u"needs cleaning";
     }));
     EXPECT_EQ(cardOf(*screen, "T4")->editButton(), nullptr);
+}
+
+TEST_F(TablesScreensTest, AMoveChosenAfterAnotherUserSignedInIsNotSent)
+{
+    auto screen = open<TablesScreen>(QStringLiteral("/admin/tables"));
+    TableStatusCard* card = cardOf(*screen, "T2");
+    ASSERT_TRUE(card && card->editButton());
+    card->editButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
+    shell_.setUser(test::shellUser(AppRole::manager, std::nullopt, QStringLiteral("Ravi Menon")));
+    auto* sheet = qobject_cast<TableStatusSheet*>(dialogs_->openSheet());
+    ASSERT_TRUE(sheet);
+    sheet->tiles().front()->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(requestsTo(u"/pos/tables/" + tableId("T2") + u"/status").isEmpty());
+    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::info).empty());
 }
 
 TEST_F(TablesScreensTest, ACleanerWhoMayOnlyMarkFreeSeesEditStatusOnlyWhereFreeingIsOffered)
@@ -358,6 +378,67 @@ TEST_F(TablesScreensTest, TheScreensFitInEveryLanguage)
                     EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
                     EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
                 }
+            }
+        }
+    }
+}
+
+// The status, date and session sheets in every language, light and dark.
+TEST_F(TablesScreensTest, TheSheetsFitInEveryLanguage)
+{
+    const QString tableId = this->tableId("T1");
+    const PosBill past = billedOrder(tableId, 40);
+    runTask(repository_->settleBillWithPayments(
+        past, { { QStringLiteral("cash"), past.balanceDue, std::nullopt } }));
+    runTask(repository_->updateTableStatus(tableId, QStringLiteral("free")));
+    const QList<TableSessionSummary> sessions = runTask(repository_->tableSessions({ .tableId = tableId }));
+    ASSERT_EQ(sessions.size(), 1);
+    DiningTable table;
+    table.name = QStringLiteral("T2");
+    table.status = QStringLiteral("occupied");
+    const QList<TableStatusAction> moves { TableStatusAction::markFree(),
+        TableStatusAction::needsCleaning() };
+    const QDate today = QDate::currentDate();
+    for (const auto brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+            const AppTranslations texts { QString::fromLatin1(code) };
+            const std::vector<std::pair<const char*, std::function<QWidget*()>>> sheets {
+                { "table_status_sheet",
+                    [&] {
+                        return new TableStatusSheet(texts, table, moves, true, [](TableStatusAction) {});
+                    } },
+                { "date_picker_sheet",
+                    [&] {
+                        return new DatePickerSheet(texts,
+                            { texts.t("common.from_date", "From date"), QDate(2020, 1, 1), today, today },
+                            [](QDate) {});
+                    } },
+                { "table_session_sheet",
+                    [&] {
+                        return new TableSessionSheet(session_.container, texts,
+                            { tableId, sessions.front().id }, QStringLiteral("Walk-in customer"));
+                    } },
+            };
+            for (const auto& [name, make] : sheets) {
+                const QString shot = QStringLiteral("%1_%2_%3")
+                                         .arg(QString::fromLatin1(name))
+                                         .arg(brightness == ThemeBrightness::dark ? u"dark" : u"light")
+                                         .arg(QString::fromLatin1(code));
+                SCOPED_TRACE(shot.toStdString());
+                std::unique_ptr<QWidget> sheet(make());
+                sheet->setAutoFillBackground(true);
+                sheet->resize(560, std::max(sheet->heightForWidth(560), sheet->sizeHint().height()));
+                sheet->show();
+                QApplication::setActiveWindow(sheet.get());
+                EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+                const bool loads = std::string_view(name) == "table_session_sheet";
+                EXPECT_TRUE(waitUntil([&] {
+                    return !loads || sheet->findChild<QLabel*>(QStringLiteral("sessionBillsTotal"));
+                }));
+                QTest::qWait(20);
+                EXPECT_FALSE(test::saveWidgetPng(sheet.get(), shot).isEmpty());
+                EXPECT_EQ(test::layoutFaults(sheet.get()), QStringList());
             }
         }
     }

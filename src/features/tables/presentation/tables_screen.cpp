@@ -56,15 +56,22 @@ QWidget* messageCard(const QString& text, const char* objectName)
     return card;
 }
 
+QString signedInUserId(ProviderContainer& container)
+{
+    const std::optional<AppUser> user = container.read(authControllerProvider);
+    return user ? user->id : QString();
+}
+
 // Asks for a move in the status sheet and sends it; the move made, none when
-// the sheet was closed without one.
+// the sheet was closed without one or someone else has signed in meanwhile.
 QCoro::Task<std::optional<TableStatusAction>> askAndChangeStatus(ProviderContainer& container,
     std::shared_ptr<Dialogs> dialogs, AppTranslations texts, QPointer<QWidget> context, DiningTable table,
     QList<TableStatusAction> actions, bool requireCleaning)
 {
+    const QString asker = signedInUserId(container);
     auto choosing = TableStatusSheet::choose(*dialogs, texts, context, table, actions, requireCleaning);
     const std::optional<TableStatusAction> action = co_await std::move(choosing);
-    if (!action) {
+    if (!action || asker.isEmpty() || signedInUserId(container) != asker) {
         co_return std::nullopt;
     }
     auto sending = container.read(posRepositoryProvider)->updateTableStatus(table.id, action->targetStatus);
