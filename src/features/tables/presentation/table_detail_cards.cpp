@@ -12,6 +12,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/tinted_chip.h"
+#include "shared/widgets/widget_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,27 +26,6 @@ namespace {
 constexpr int qrSide = 160;
 constexpr int metricWidth = 150;
 
-QLabel* text(const QString& shown, TextStyle style, TextTone tone = TextTone::normal)
-{
-    auto* label = new QLabel(shown);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style, tone);
-    return label;
-}
-
-QPushButton* button(const QString& label, AppIcon icon, ButtonStyle style, const char* objectName,
-    const std::function<void()>& onClick)
-{
-    auto* pushed = new QPushButton(label);
-    pushed->setObjectName(QString::fromLatin1(objectName));
-    setButtonStyle(pushed, style);
-    pushed->setIcon(
-        AppIcons::icon(icon, style == ButtonStyle::filled ? &ThemeColors::onPrimary : &ThemeColors::primary));
-    QObject::connect(pushed, &QPushButton::clicked, pushed, onClick);
-    return pushed;
-}
-
 QWidget* metric(const QString& label, const QString& value, const char* objectName)
 {
     auto* box = new QWidget;
@@ -54,8 +34,8 @@ QWidget* metric(const QString& label, const QString& value, const char* objectNa
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(text(label, TextStyle::bodySmall, TextTone::variant));
-    auto* shown = text(value, TextStyle::headlineSmall);
+    column->addWidget(wrappedLabel(label, TextStyle::bodySmall, TextTone::variant));
+    auto* shown = wrappedLabel(value, TextStyle::headlineSmall);
     shown->setObjectName(QStringLiteral("metricValue"));
     column->addWidget(shown);
     return box;
@@ -66,7 +46,7 @@ SurfaceCard* titledCard(const QString& title, const char* objectName)
     auto* card = new SurfaceCard;
     card->setObjectName(QString::fromLatin1(objectName));
     card->contentLayout()->setSpacing(10);
-    card->contentLayout()->addWidget(text(title, TextStyle::titleMedium));
+    card->contentLayout()->addWidget(wrappedLabel(title, TextStyle::titleMedium));
     return card;
 }
 
@@ -85,8 +65,8 @@ QWidget* lockBanner(const AppTranslations& texts, const PosTableLock& lock)
     icon->setPixmap(
         AppIcons::pixmap(AppIcon::lock, colors.onErrorContainer, 20, banner->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto* words = text(texts.t("tables.locked_by", "Order is being taken by {name}.")
-                           .replace(QStringLiteral("{name}"), lock.displayOwner()),
+    auto* words = wrappedLabel(texts.t("tables.locked_by", "Order is being taken by {name}.")
+                                   .replace(QStringLiteral("{name}"), lock.displayOwner()),
         TextStyle::bodyMedium);
     words->setObjectName(QStringLiteral("tableLockText"));
     words->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onErrorContainer.name()));
@@ -105,20 +85,20 @@ QWidget* orderBlock(const AppTranslations& texts, const PosOrder& order, const T
     column->setContentsMargins(12, 12, 12, 8);
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* number = text(order.orderNumber, TextStyle::titleSmall);
+    auto* number = wrappedLabel(order.orderNumber, TextStyle::titleSmall);
     top->addWidget(number, 1);
-    auto* total = text(formatMoney(order.grandTotal), TextStyle::titleSmall);
+    auto* total = wrappedLabel(formatMoney(order.grandTotal), TextStyle::titleSmall);
     total->setWordWrap(false);
     top->addWidget(total, 0, Qt::AlignTop);
     column->addLayout(top);
     if (order.notes && !order.notes->trimmed().isEmpty()) {
-        column->addWidget(text(*order.notes, TextStyle::bodySmall, TextTone::variant));
+        column->addWidget(wrappedLabel(*order.notes, TextStyle::bodySmall, TextTone::variant));
     }
     for (const PosCartItem& line : order.items) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* name
-            = text(QString::number(line.quantity) + u" x " + line.displayName(), TextStyle::bodyMedium);
+        auto* name = wrappedLabel(
+            QString::number(line.quantity) + u" x " + line.displayName(), TextStyle::bodyMedium);
         name->setObjectName(QStringLiteral("orderLine"));
         row->addWidget(name, 1);
         const QString status = line.status && !line.status->isEmpty() ? *line.status : QStringLiteral("new");
@@ -128,7 +108,7 @@ QWidget* orderBlock(const AppTranslations& texts, const PosOrder& order, const T
         row->addWidget(chip, 0, Qt::AlignTop);
         column->addLayout(row);
     }
-    auto* edit = button(texts.t("pos.edit_order", "Edit order"), AppIcon::edit, ButtonStyle::text,
+    auto* edit = styledButton(texts.t("pos.edit_order", "Edit order"), AppIcon::edit, ButtonStyle::text,
         "editOrder", [handlers, order] { handlers.editOrder(order); });
     edit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     column->addWidget(edit, 0, Qt::AlignRight);
@@ -144,12 +124,12 @@ QWidget* billRow(const AppTranslations& texts, const PosBill& bill, const TableD
     line->setSpacing(10);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(text(bill.billNumber, TextStyle::titleSmall));
-    words->addWidget(text(statusValueLabel(texts, QStringLiteral("bill.status"), bill.status) + u" - "
+    words->addWidget(wrappedLabel(bill.billNumber, TextStyle::titleSmall));
+    words->addWidget(wrappedLabel(statusValueLabel(texts, QStringLiteral("bill.status"), bill.status) + u" - "
             + formatMoney(bill.grandTotal),
         TextStyle::bodySmall, TextTone::variant));
     line->addLayout(words, 1);
-    auto* due = text(formatMoney(bill.balanceDue), TextStyle::titleMedium);
+    auto* due = wrappedLabel(formatMoney(bill.balanceDue), TextStyle::titleMedium);
     due->setWordWrap(false);
     line->addWidget(due, 0, Qt::AlignVCenter);
     row->contentLayout()->addLayout(line);
@@ -173,7 +153,7 @@ QWidget* summary(const AppTranslations& texts, const PosTableDetails& details)
     top->setSpacing(10);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = text(details.table.name, TextStyle::headlineSmall);
+    auto* name = wrappedLabel(details.table.name, TextStyle::headlineSmall);
     name->setObjectName(QStringLiteral("tableName"));
     names->addWidget(name);
     QStringList parts;
@@ -182,7 +162,7 @@ QWidget* summary(const AppTranslations& texts, const PosTableDetails& details)
     }
     parts.append(texts.t("tables.seats_count", "{count} seats")
                      .replace(QStringLiteral("{count}"), QString::number(details.table.seatCount)));
-    auto* where = text(parts.join(u" - "), TextStyle::bodyMedium, TextTone::variant);
+    auto* where = wrappedLabel(parts.join(u" - "), TextStyle::bodyMedium, TextTone::variant);
     where->setObjectName(QStringLiteral("tablePlace"));
     names->addWidget(where);
     top->addLayout(names, 1);
@@ -222,7 +202,7 @@ QWidget* qr(const AppTranslations& texts, const QString& link, const TableDetail
     frameLayout->setContentsMargins(12, 12, 12, 12);
     frameLayout->addWidget(code);
     card->contentLayout()->addWidget(frame, 0, Qt::AlignHCenter);
-    auto* address = text(link, TextStyle::bodySmall, TextTone::variant);
+    auto* address = wrappedLabel(link, TextStyle::bodySmall, TextTone::variant);
     address->setObjectName(QStringLiteral("tableLink"));
     address->setAlignment(Qt::AlignHCenter);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -232,9 +212,9 @@ QWidget* qr(const AppTranslations& texts, const QString& link, const TableDetail
     card->contentLayout()->addWidget(address);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(button(texts.t("table.qr.show", "Show QR"), AppIcon::qrCode, ButtonStyle::filled,
+    row->addWidget(styledButton(texts.t("table.qr.show", "Show QR"), AppIcon::qrCode, ButtonStyle::filled,
         "showTableQr", handlers.showQr));
-    row->addWidget(button(texts.t("common.copy", "Copy"), AppIcon::copy, ButtonStyle::outlined,
+    row->addWidget(styledButton(texts.t("common.copy", "Copy"), AppIcon::copy, ButtonStyle::outlined,
         "copyTableLink", handlers.copyLink));
     card->contentLayout()->addLayout(row);
     return card;
@@ -246,7 +226,7 @@ QWidget* orders(
     SurfaceCard* card = titledCard(texts.t("table.details.orders", "Orders and items"), "tableOrdersCard");
     if (orders.isEmpty()) {
         card->contentLayout()->addWidget(
-            text(texts.t("table.details.no_orders", "No active orders for this table."),
+            wrappedLabel(texts.t("table.details.no_orders", "No active orders for this table."),
                 TextStyle::bodyMedium, TextTone::variant));
     }
     for (const PosOrder& order : orders) {
@@ -259,7 +239,7 @@ QWidget* bills(const AppTranslations& texts, const QList<PosBill>& bills, const 
 {
     SurfaceCard* card = titledCard(texts.t("table.details.bills", "Bills"), "tableBillsCard");
     if (bills.isEmpty()) {
-        card->contentLayout()->addWidget(text(
+        card->contentLayout()->addWidget(wrappedLabel(
             texts.t("table.details.no_bills", "No bills found."), TextStyle::bodyMedium, TextTone::variant));
     }
     for (const PosBill& bill : bills) {

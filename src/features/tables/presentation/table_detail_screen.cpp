@@ -6,6 +6,7 @@
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "features/tables/presentation/table_detail_cards.h"
 #include "shared/widgets/async_view.h"
+#include "shared/widgets/widget_parts.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -108,12 +109,8 @@ void TableDetailScreen::showDetails(const AsyncValue<PosTableDetails>& details)
 void TableDetailScreen::rebuild()
 {
     wide_ = content_->width() >= wideWidth;
-    if (cards_) {
-        cards_->hide();
-        cards_->setParent(nullptr);
-        cards_->deleteLater();
-        cards_ = nullptr;
-    }
+    // A card may be running the click that led here.
+    retireLater(cards_);
     if (!details_) {
         return;
     }

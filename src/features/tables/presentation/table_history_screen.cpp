@@ -12,6 +12,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/sheet_parts.h"
 #include "shared/widgets/surface_card.h"
+#include "shared/widgets/widget_parts.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -29,15 +30,6 @@ constexpr int tileHeight = 218;
 constexpr int tileGap = 12;
 constexpr int fieldGap = 10;
 
-QLabel* text(const QString& shown, TextStyle style, TextTone tone = TextTone::normal)
-{
-    auto* label = new QLabel(shown);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style, tone);
-    return label;
-}
-
 QPushButton* dateField(const char* objectName)
 {
     auto* field = new QPushButton;
@@ -45,17 +37,6 @@ QPushButton* dateField(const char* objectName)
     setButtonStyle(field, ButtonStyle::outlined);
     field->setIcon(AppIcons::icon(AppIcon::calendar, &ThemeColors::onSurfaceVariant));
     return field;
-}
-
-QPushButton* filterButton(AppIcon icon, ButtonStyle style, const char* objectName)
-{
-    auto* button = new QPushButton;
-    button->setObjectName(QString::fromLatin1(objectName));
-    setButtonStyle(button, style);
-    button->setIcon(
-        AppIcons::icon(icon, style == ButtonStyle::filled ? &ThemeColors::onPrimary : &ThemeColors::primary));
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return button;
 }
 
 QCoro::Task<> reloadList(ProviderContainer& container, TableSessionQuery key)
@@ -84,7 +65,7 @@ TableHistoryScreen::TableHistoryScreen(ShellServices& shell, const RouteEntry& e
     body()->addSpacing(16);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(tileGap);
-    emptyText_ = text(QString(), TextStyle::bodyMedium, TextTone::variant);
+    emptyText_ = wrappedLabel(QString(), TextStyle::bodyMedium, TextTone::variant);
     auto* empty = new SurfaceCard(emptyText_);
     empty->setObjectName(QStringLiteral("historyEmpty"));
     view_ = new AsyncView(texts(), content_, empty);
@@ -120,8 +101,11 @@ QWidget* TableHistoryScreen::buildFilters()
         filterFields_->addWidget(field, 1);
     }
     card->contentLayout()->addWidget(fields);
-    clear_ = filterButton(AppIcon::filterOff, ButtonStyle::text, "historyClear");
-    apply_ = filterButton(AppIcon::filter, ButtonStyle::filled, "historyApply");
+    clear_ = styledButton(QString(), AppIcon::filterOff, ButtonStyle::text, "historyClear");
+    apply_ = styledButton(QString(), AppIcon::filter, ButtonStyle::filled, "historyApply");
+    for (QPushButton* button : { clear_, apply_ }) {
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(fieldGap);
     buttons->addStretch(1);
@@ -246,19 +230,19 @@ void TableHistoryScreen::rebuildList()
         name->setObjectName(QStringLiteral("sessionCustomer"));
         setTextStyle(name, TextStyle::titleMedium);
         top->addWidget(name, 1);
-        auto* total = text(formatMoney(session.grandTotal), TextStyle::titleMedium);
+        auto* total = wrappedLabel(formatMoney(session.grandTotal), TextStyle::titleMedium);
         total->setWordWrap(false);
         top->addWidget(total);
         card->contentLayout()->addLayout(top);
-        auto* range
-            = text(historySessionRange(session, locale, t("table.history.date_unknown", "Date unknown")),
-                TextStyle::bodyMedium);
+        auto* range = wrappedLabel(
+            historySessionRange(session, locale, t("table.history.date_unknown", "Date unknown")),
+            TextStyle::bodyMedium);
         range->setObjectName(QStringLiteral("sessionRange"));
         card->contentLayout()->addWidget(range);
-        auto* counts = text(QStringLiteral("%1 orders - %2 bills - %3 paid")
-                                .arg(session.orderCount)
-                                .arg(session.billCount)
-                                .arg(formatMoney(session.paidTotal)),
+        auto* counts = wrappedLabel(QStringLiteral("%1 orders - %2 bills - %3 paid")
+                                        .arg(session.orderCount)
+                                        .arg(session.billCount)
+                                        .arg(formatMoney(session.paidTotal)),
             TextStyle::bodySmall, TextTone::variant);
         counts->setObjectName(QStringLiteral("sessionCounts"));
         card->contentLayout()->addWidget(counts);

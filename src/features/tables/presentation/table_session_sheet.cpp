@@ -8,6 +8,7 @@
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/sheet_parts.h"
+#include "shared/widgets/widget_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,15 +24,6 @@ namespace {
 constexpr int stateBoxHeight = 220;
 constexpr double sheetHeight = 0.82;
 
-QLabel* text(const QString& shown, TextStyle style, TextTone tone = TextTone::normal)
-{
-    auto* label = new QLabel(shown);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style, tone);
-    return label;
-}
-
 QWidget* lineRow(const PosCartItem& line)
 {
     auto* row = new QWidget;
@@ -42,24 +34,16 @@ QWidget* lineRow(const PosCartItem& line)
     layout->addWidget(new CircleLabel(QString::number(line.quantity), 28, 12, QFont::Bold), 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(0);
-    words->addWidget(text(line.displayName(), TextStyle::bodyMedium));
+    words->addWidget(wrappedLabel(line.displayName(), TextStyle::bodyMedium));
     if (line.notes && !line.notes->trimmed().isEmpty()) {
-        words->addWidget(text(*line.notes, TextStyle::bodySmall, TextTone::variant));
+        words->addWidget(wrappedLabel(*line.notes, TextStyle::bodySmall, TextTone::variant));
     }
     layout->addLayout(words, 1);
-    auto* amount = text(formatMoney(line.unitPrice * double(line.quantity)), TextStyle::bodyMedium);
+    auto* amount = wrappedLabel(formatMoney(line.unitPrice * double(line.quantity)), TextStyle::bodyMedium);
     amount->setObjectName(QStringLiteral("sessionLineAmount"));
     amount->setWordWrap(false);
     layout->addWidget(amount, 0, Qt::AlignTop);
     return row;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
 }
 
 } // namespace
@@ -70,7 +54,7 @@ TableSessionSheet::TableSessionSheet(ProviderContainer& container, const AppTran
     , scope_(new ConsumerScope(container, this))
     , texts_(texts)
     , states_(new QStackedWidget)
-    , error_(text(QString(), TextStyle::bodyMedium, TextTone::error))
+    , error_(wrappedLabel(QString(), TextStyle::bodyMedium, TextTone::error))
 {
     setObjectName(QStringLiteral("tableSessionSheet"));
     auto* column = new QVBoxLayout(this);
@@ -122,17 +106,17 @@ void TableSessionSheet::showDetails(const AsyncValue<TableSessionDetails>& detai
         delete item;
     }
     for (const PosOrder& order : session.orders) {
-        auto* number = text(order.orderNumber, TextStyle::titleSmall);
+        auto* number = wrappedLabel(order.orderNumber, TextStyle::titleSmall);
         number->setObjectName(QStringLiteral("sessionOrderNumber"));
         orders_->addWidget(number);
         for (const PosCartItem& line : order.items) {
             orders_->addWidget(lineRow(line));
         }
-        orders_->addWidget(divider());
+        orders_->addWidget(horizontalDivider());
     }
-    auto* total
-        = text(QString::number(session.bills.size()) + u" bills - " + formatMoney(session.session.grandTotal),
-            TextStyle::titleSmall);
+    auto* total = wrappedLabel(
+        QString::number(session.bills.size()) + u" bills - " + formatMoney(session.session.grandTotal),
+        TextStyle::titleSmall);
     total->setObjectName(QStringLiteral("sessionBillsTotal"));
     orders_->addWidget(total);
     orders_->addStretch(1);

@@ -12,6 +12,7 @@
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
+#include "shared/widgets/widget_parts.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -30,28 +31,20 @@ constexpr int tileHeight = 210;
 constexpr int gridGap = 12;
 constexpr int listGap = 10;
 
-QLabel* wrapped(const QString& text, TextStyle style, TextTone tone = TextTone::normal)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    setTextStyle(label, style, tone);
-    return label;
-}
-
 QWidget* heading(const QString& title, const QString& subtitle)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(wrapped(title, TextStyle::titleMedium));
-    column->addWidget(wrapped(subtitle, TextStyle::bodySmall, TextTone::variant));
+    column->addWidget(wrappedLabel(title, TextStyle::titleMedium));
+    column->addWidget(wrappedLabel(subtitle, TextStyle::bodySmall, TextTone::variant));
     return box;
 }
 
 QWidget* messageCard(const QString& text, const char* objectName)
 {
-    auto* card = new SurfaceCard(wrapped(text, TextStyle::bodyMedium, TextTone::variant));
+    auto* card = new SurfaceCard(wrappedLabel(text, TextStyle::bodyMedium, TextTone::variant));
     card->setObjectName(QString::fromLatin1(objectName));
     return card;
 }
@@ -173,13 +166,8 @@ void TablesScreen::showBootstrap(const AsyncValue<PosBootstrap>& bootstrap)
 void TablesScreen::rebuild()
 {
     columns_ = columnsForWidth();
-    if (shown_) {
-        // A card may be running the click that led here.
-        shown_->hide();
-        shown_->setParent(nullptr);
-        shown_->deleteLater();
-        shown_ = nullptr;
-    }
+    // A card may be running the click that led here.
+    retireLater(shown_);
     if (!bootstrap_) {
         return;
     }
