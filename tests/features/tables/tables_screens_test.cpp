@@ -16,6 +16,7 @@
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/date_picker_sheet.h"
+#include "shared/widgets/picker_list.h"
 #include "shared/widgets/tinted_chip.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
@@ -321,13 +322,15 @@ TEST_F(TablesScreensTest, ACompletedSessionOpensItsOrdersAndBills)
     runTask(repository_->updateTableStatus(table, QStringLiteral("free")));
     auto screen = open<TableHistoryScreen>(u"/admin/tables/" + table + u"/history");
     ASSERT_EQ(screen->view()->state(), AsyncView::State::content);
-    auto cards = screen->findChildren<QWidget*>(QStringLiteral("sessionCard"));
-    ASSERT_EQ(cards.size(), 1);
-    EXPECT_EQ(cards.front()->findChild<QLabel*>(QStringLiteral("sessionCustomer"))->text(),
-        QStringLiteral("Walk-in customer"));
-    EXPECT_EQ(cards.front()->findChild<QLabel*>(QStringLiteral("sessionCounts"))->text(),
-        u"1 orders - 1 bills - " + formatMoney(bill.balanceDue) + u" paid");
-    cards.front()->findChild<QPushButton*>(QStringLiteral("viewSession"))->click();
+    PickerList* list = screen->sessionList();
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows().front().title, QStringLiteral("Walk-in customer"));
+    EXPECT_TRUE(list->rows().front().subtitle.endsWith(
+        u"\n1 orders - 1 bills - " + formatMoney(bill.balanceDue) + u" paid"));
+    EXPECT_EQ(list->rows().front().badge, formatMoney(bill.grandTotal));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] {
         return dialogs_->openSheet()
             && dialogs_->openSheet()->findChild<QLabel*>(QStringLiteral("sessionBillsTotal"));

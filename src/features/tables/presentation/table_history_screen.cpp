@@ -9,13 +9,12 @@
 #include "features/tables/presentation/table_session_sheet.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/date_picker_sheet.h"
-#include "shared/widgets/elided_label.h"
+#include "shared/widgets/picker_list.h"
 #include "shared/widgets/sheet_parts.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/widget_parts.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +25,6 @@ namespace dovrenta {
 
 namespace {
 
-constexpr int tileHeight = 218;
-constexpr int tileGap = 12;
 constexpr int fieldGap = 10;
 
 QPushButton* dateField(const char* objectName)
@@ -58,23 +55,26 @@ TableHistoryScreen::TableHistoryScreen(ShellServices& shell, const RouteEntry& e
         parent)
     , filters_(TableHistoryFilters::fromRoute(
           entry.pathParameters.value(QStringLiteral("tableId")), entry.location.query))
-    , content_(new QWidget)
-    , grid_(new QGridLayout(content_))
+    , list_(new PickerList)
 {
     body()->addWidget(buildFilters());
     body()->addSpacing(16);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setSpacing(tileGap);
+    list_->setObjectName(QStringLiteral("historySessions"));
+    list_->setTwoColumnWidth(twoColumnWidth);
+    list_->setFitsRows(true);
     emptyText_ = wrappedLabel(QString(), TextStyle::bodyMedium, TextTone::variant);
     auto* empty = new SurfaceCard(emptyText_);
     empty->setObjectName(QStringLiteral("historyEmpty"));
-    view_ = new AsyncView(texts(), content_, empty);
+    view_ = new AsyncView(texts(), list_, empty);
     view_->setObjectName(QStringLiteral("historyView"));
     // The page's refresh serves as the retry.
     view_->retryButton()->hide();
-    content_->installEventFilter(this);
+    connect(list_, &PickerList::picked, this, [this](int row) {
+        if (sessions_ && row >= 0 && row < sessions_->size()) {
+            openSession(sessions_->at(row));
+        }
+    });
     body()->addWidget(view_);
-    body()->addStretch(1);
     retranslate();
     followList();
 }
@@ -142,7 +142,7 @@ void TableHistoryScreen::retranslate()
     clear_->setText(t("common.clear", "Clear"));
     apply_->setText(t("common.apply", "Apply"));
     emptyText_->setText(t("table.history.empty", "No completed table sessions match these filters."));
-    rebuildList();
+    showSessions();
 }
 
 QString TableHistoryScreen::dateText(const std::optional<QDate>& date) const
@@ -153,13 +153,9 @@ QString TableHistoryScreen::dateText(const std::optional<QDate>& date) const
 
 bool TableHistoryScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
-        if (watched == content_ && (content_->width() >= twoColumnWidth) != twoColumns_) {
-            rebuildList();
-        } else if (watched == filterFields_->parentWidget()) {
-            const bool row = filterFields_->parentWidget()->width() >= filtersRowWidth;
-            filterFields_->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        }
+    if (event->type() == QEvent::Resize && watched == filterFields_->parentWidget()) {
+        const bool row = filterFields_->parentWidget()->width() >= filtersRowWidth;
+        filterFields_->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     }
     return AppScreen::eventFilter(watched, event);
 }
@@ -187,77 +183,46 @@ void TableHistoryScreen::showList(const AsyncValue<QList<TableSessionSummary>>& 
     } else if (sessions.hasError()) {
         view_->showError(t("table.history.load_error", "Table history could not be loaded.") + u'\n'
             + sessions.errorMessage());
-    } else if (sessions.value().isEmpty()) {
-        sessions_ = sessions.value();
-        view_->showEmpty();
     } else {
         sessions_ = sessions.value();
-        rebuildList();
-        view_->showContent();
+        showSessions();
     }
 }
 
-void TableHistoryScreen::rebuildList()
+void TableHistoryScreen::showSessions()
 {
-    twoColumns_ = content_->width() >= twoColumnWidth;
-    while (QLayoutItem* item = grid_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
     if (!sessions_) {
         return;
     }
     const QLocale locale(texts().localeCode());
-    const int columns = twoColumns_ ? 2 : 1;
-    for (qsizetype i = 0; i < sessions_->size(); ++i) {
-        const TableSessionSummary& session = sessions_->at(i);
-        auto* card = new SurfaceCard;
-        card->setObjectName(QStringLiteral("sessionCard"));
-        card->setFixedHeight(tileHeight);
-        auto* top = new QHBoxLayout;
-        top->setSpacing(10);
-        auto* icon = new QLabel;
-        icon->setPixmap(
-            AppIcons::pixmap(AppIcon::history, ThemeColors::of(card).primary, 22, devicePixelRatioF()));
-        top->addWidget(icon);
-        const QString customer = session.customerName && !session.customerName->trimmed().isEmpty()
-            ? *session.customerName
-            : t("table.history.walk_in", "Walk-in customer");
-        auto* name = new ElidedLabel(customer);
-        name->setObjectName(QStringLiteral("sessionCustomer"));
-        setTextStyle(name, TextStyle::titleMedium);
-        top->addWidget(name, 1);
-        auto* total = wrappedLabel(formatMoney(session.grandTotal), TextStyle::titleMedium);
-        total->setWordWrap(false);
-        top->addWidget(total);
-        card->contentLayout()->addLayout(top);
-        auto* range = wrappedLabel(
-            historySessionRange(session, locale, t("table.history.date_unknown", "Date unknown")),
-            TextStyle::bodyMedium);
-        range->setObjectName(QStringLiteral("sessionRange"));
-        card->contentLayout()->addWidget(range);
-        auto* counts = wrappedLabel(QStringLiteral("%1 orders - %2 bills - %3 paid")
-                                        .arg(session.orderCount)
-                                        .arg(session.billCount)
-                                        .arg(formatMoney(session.paidTotal)),
-            TextStyle::bodySmall, TextTone::variant);
-        counts->setObjectName(QStringLiteral("sessionCounts"));
-        card->contentLayout()->addWidget(counts);
-        card->contentLayout()->addStretch(1);
-        auto* details = new QPushButton(t("table.history.view_details", "View orders and bills"));
-        details->setObjectName(QStringLiteral("viewSession"));
-        setButtonStyle(details, ButtonStyle::outlined);
-        details->setIcon(AppIcons::icon(AppIcon::receiptLong, &ThemeColors::primary));
-        connect(details, &QPushButton::clicked, this, [this, session] { openSession(session); });
-        card->contentLayout()->addWidget(details);
-        grid_->addWidget(card, int(i) / columns, int(i) % columns);
+    const QColor primary = ThemeColors::of(this).primary;
+    QList<PickerRow> rows;
+    rows.reserve(sessions_->size());
+    for (const TableSessionSummary& session : *sessions_) {
+        rows.append({ .icon = AppIcon::history,
+            .title = customerTitle(session),
+            .subtitle = historySessionRange(session, locale, t("table.history.date_unknown", "Date unknown"))
+                + u'\n'
+                + QStringLiteral("%1 orders - %2 bills - %3 paid")
+                      .arg(session.orderCount)
+                      .arg(session.billCount)
+                      .arg(formatMoney(session.paidTotal)),
+            .badge = formatMoney(session.grandTotal),
+            .badgeColor = primary });
     }
-    for (int c = 0; c < 2; ++c) {
-        grid_->setColumnStretch(c, c < columns ? 1 : 0);
+    list_->setRows(std::move(rows));
+    if (sessions_->isEmpty()) {
+        view_->showEmpty();
+    } else {
+        view_->showContent();
     }
+}
+
+QString TableHistoryScreen::customerTitle(const TableSessionSummary& session) const
+{
+    return session.customerName && !session.customerName->trimmed().isEmpty()
+        ? *session.customerName
+        : t("table.history.walk_in", "Walk-in customer");
 }
 
 void TableHistoryScreen::pickDate(bool from)

@@ -6,7 +6,6 @@
 #include "shared/widgets/app_screen.h"
 
 class QBoxLayout;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,12 +13,13 @@ class QPushButton;
 namespace dovrenta {
 
 class AsyncView;
+class PickerList;
 
 // The completed sessions of one table ("tableHistory"), narrowed by customer
 // name and dates that travel in the route's query. A picked date reloads the
 // list at once; Apply (or Enter in the customer field) writes the filters
 // into the location, Clear removes them. Each session opens its orders and
-// bills in a sheet. Nothing here changes data.
+// bills in a sheet (a click or Enter on its row). Nothing here changes data.
 class TableHistoryScreen : public AppScreen {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ public:
     QLineEdit* customerField() const { return customer_; }
     QPushButton* fromField() const { return fromField_; }
     QPushButton* toField() const { return toField_; }
-    bool isTwoColumns() const { return twoColumns_; }
+    PickerList* sessionList() const { return list_; }
 
 protected:
     void retranslate() override;
@@ -47,12 +47,14 @@ private:
     // Follows the list of the filters as they stand now.
     void followList();
     void showList(const AsyncValue<QList<TableSessionSummary>>& sessions);
-    void rebuildList();
+    void showSessions();
     void pickDate(bool from);
     void applyFilters();
     void clearFilters();
     void openSession(const TableSessionSummary& session);
     QString dateText(const std::optional<QDate>& date) const;
+    // The session's customer, or "Walk-in customer".
+    QString customerTitle(const TableSessionSummary& session) const;
 
     TableHistoryFilters filters_;
     TableSessionQuery shownKey_;
@@ -67,9 +69,7 @@ private:
     QPushButton* apply_;
     AsyncView* view_;
     QLabel* emptyText_;
-    QWidget* content_;
-    QGridLayout* grid_;
-    bool twoColumns_ = false;
+    PickerList* list_;
 };
 
 } // namespace dovrenta
