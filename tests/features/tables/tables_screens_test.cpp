@@ -4,6 +4,7 @@
 #include "core/utils/money_format.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/pos/data/store_config.h"
 #include "features/tables/presentation/table_detail_screen.h"
 #include "features/tables/presentation/table_history_screen.h"
 #include "features/tables/presentation/table_session_sheet.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string_view>
 
 namespace dovrenta {
@@ -120,6 +122,65 @@ protected:
     std::shared_ptr<PosRepository> repository_;
     QHash<QString, QString> tableIds_;
 };
+
+// The moves each card offers, by name, once the store's configuration has loaded.
+std::map<QString, QStringList> offeredMoves(const TablesScreen& screen)
+{
+    std::map<QString, QStringList> moves;
+    for (const TableStatusCard* card : screen.cards()) {
+        QStringList targets;
+        for (const TableStatusAction& action : card->actions()) {
+            targets.append(action.targetStatus);
+        }
+        EXPECT_EQ(card->editButton() != nullptr, !targets.isEmpty()) << card->table().name.toStdString();
+        moves[card->table().name] = targets;
+    }
+    return moves;
+}
+
+TEST_F(TablesScreensTest, TheCardsOfferTheMovesOfEachPermissionAndCleaningRule)
+{
+    const QString occupied = QStringLiteral("occupied");
+    const QString free = QStringLiteral("free");
+    const QString cleaning = QStringLiteral("needs_cleaning");
+    const QString change = QStringLiteral("tables.change_status");
+    const QString markCleaning = QStringLiteral("tables.mark_cleaning");
+    const QString markFree = QStringLiteral("tables.mark_free");
+    struct Case {
+        const char* name;
+        QStringList permissions;
+        bool requireCleaning;
+        // T1 is free, T2 occupied and T4 waits for cleaning.
+        QStringList freeTable, occupiedTable, cleaningTable;
+    };
+    const std::vector<Case> cases {
+        { "manager", { change }, false, { occupied, cleaning }, { free, cleaning }, { free } },
+        { "manager, cleaning required", { change }, true, { occupied, cleaning }, { cleaning }, { free } },
+        { "cleaner", { markCleaning, markFree }, false, { cleaning }, { free, cleaning }, { free } },
+        { "cleaner, cleaning required", { markCleaning, markFree }, true, { cleaning }, { cleaning },
+            { free } },
+        { "marks cleaning only", { markCleaning }, false, { cleaning }, { cleaning }, {} },
+        { "marks free only, cleaning required", { markFree }, true, {}, {}, { free } },
+        { "views only", { QStringLiteral("tables.view") }, false, {}, {}, {} },
+    };
+    const sandbox::SandboxTenant& tenant = session_.sandbox.service().store().tenants().front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session_.sandbox.service().pos().of(tenant).storeConfig["require_table_cleaning"] = c.requireCleaning;
+        session_.container.invalidate(storeConfigProvider);
+        shell_.setUser(test::shellUser(AppRole::waiter, c.permissions));
+        auto screen = open<TablesScreen>(QStringLiteral("/admin/tables"));
+        ASSERT_TRUE(waitUntil([&] {
+            const AsyncValue<StoreConfig> config = session_.container.read(storeConfigProvider);
+            return config.hasValue() && !config.isLoading();
+        }));
+        QCoreApplication::processEvents();
+        const std::map<QString, QStringList> moves = offeredMoves(*screen);
+        EXPECT_EQ(moves.at(QStringLiteral("T1")), c.freeTable);
+        EXPECT_EQ(moves.at(QStringLiteral("T2")), c.occupiedTable);
+        EXPECT_EQ(moves.at(QStringLiteral("T4")), c.cleaningTable);
+    }
+}
 
 TEST_F(TablesScreensTest, NeedsCleaningIsSentFromTheStatusSheetAndConfirmed)
 {
