@@ -413,7 +413,7 @@ TEST_F(TablesScreensTest, TheScreensFitInEveryLanguage)
         past, { { QStringLiteral("cash"), past.balanceDue, std::nullopt } }));
     runTask(repository_->updateTableStatus(table, QStringLiteral("free")));
     billedOrder(table, 240);
-    runTask(repository_->lockTable(tableId("T3"), QStringLiteral("pos-1-another-device")));
+    runTask(repository_->lockTable(table, QStringLiteral("pos-1-another-device")));
     const std::vector<std::pair<const char*, QString>> screens {
         { "tables", QStringLiteral("/admin/tables") }, { "table_details", u"/admin/tables/" + table },
         { "table_history", u"/admin/tables/" + table + u"/history" }
