@@ -15,6 +15,9 @@
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/settings_tabs.h"
 #include "features/splash/presentation/splash_screen.h"
+#include "features/tables/presentation/table_detail_screen.h"
+#include "features/tables/presentation/table_history_screen.h"
+#include "features/tables/presentation/tables_screen.h"
 
 #include <QHash>
 
@@ -65,6 +68,9 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::catalogueItemCreate, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::catalogueItemEdit, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::posBillDetails, withEntry<BillDetailScreen>() },
+        { RouteNames::tables, withEntry<TablesScreen>() },
+        { RouteNames::tableDetails, withEntry<TableDetailScreen>() },
+        { RouteNames::tableHistory, withEntry<TableHistoryScreen>() },
     });
     return table;
 }

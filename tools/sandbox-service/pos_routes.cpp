@@ -742,7 +742,9 @@ SandboxReply PosRoutes::tableSessions(PosCall& call)
         const bool inRange = (!from.isValid() || started >= from) && (!to.isValid() || started <= to);
         const bool named = customer.isEmpty()
             || json::readText(session, "customer_name").contains(customer, Qt::CaseInsensitive);
-        if (json::readText(session, "dining_table_id") == tableId && inRange && named) {
+        // The history lists the sessions that marking the table free has closed.
+        const bool completed = !json::readText(session, "ended_at").isEmpty();
+        if (json::readText(session, "dining_table_id") == tableId && completed && inRange && named) {
             sessions.push_back(sessionSummary(call.pos, session));
         }
     }

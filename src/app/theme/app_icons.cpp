@@ -31,8 +31,12 @@ const char* fileName(AppIcon icon)
         return "calendar";
     case AppIcon::check:
         return "check";
+    case AppIcon::checkCircle:
+        return "check_circle";
     case AppIcon::checklist:
         return "checklist";
+    case AppIcon::cleaning:
+        return "cleaning";
     case AppIcon::creditCard:
         return "credit_card";
     case AppIcon::chevronLeft:
@@ -59,10 +63,14 @@ const char* fileName(AppIcon icon)
         return "expand_more";
     case AppIcon::filter:
         return "filter";
+    case AppIcon::filterOff:
+        return "filter_off";
     case AppIcon::groups:
         return "groups";
     case AppIcon::helpOutline:
         return "help_outline";
+    case AppIcon::history:
+        return "history";
     case AppIcon::home:
         return "home";
     case AppIcon::image:
@@ -105,6 +113,8 @@ const char* fileName(AppIcon icon)
         return "people";
     case AppIcon::person:
         return "person";
+    case AppIcon::personSearch:
+        return "person_search";
     case AppIcon::phone:
         return "phone";
     case AppIcon::pointOfSale:
@@ -129,6 +139,8 @@ const char* fileName(AppIcon icon)
         return "send";
     case AppIcon::searchOff:
         return "search_off";
+    case AppIcon::seat:
+        return "seat";
     case AppIcon::settings:
         return "settings";
     case AppIcon::shield:

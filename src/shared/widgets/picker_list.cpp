@@ -223,6 +223,15 @@ void PickerList::setTwoColumnWidth(int width)
     placeRows();
 }
 
+void PickerList::setFitsRows(bool fits)
+{
+    fitsRows_ = fits;
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setStyleSheet(
+        fits ? QStringLiteral("QAbstractItemView { border: none; background: transparent; }") : QString());
+    placeRows();
+}
+
 QSize PickerList::sizeHint() const
 {
     return { 320, 240 };
@@ -269,6 +278,25 @@ void PickerList::placeRows()
     setFlow(twoColumns() ? QListView::LeftToRight : QListView::TopToBottom);
     setWrapping(twoColumns());
     scheduleDelayedItemsLayout();
+    if (fitsRows_) {
+        setFixedHeight(rowsHeight() + 2 * frameWidth());
+    }
+}
+
+int PickerList::rowsHeight()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int perLine = twoColumns() ? 2 : 1;
+    int height = 0;
+    for (int first = 0; first < model_->rowCount(); first += perLine) {
+        int line = 0;
+        for (int row = first; row < std::min(first + perLine, model_->rowCount()); ++row) {
+            line = std::max(line, itemDelegate()->sizeHint(option, model_->index(row)).height());
+        }
+        height += line;
+    }
+    return height;
 }
 
 } // namespace dovrenta

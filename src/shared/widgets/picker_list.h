@@ -37,6 +37,9 @@ public:
     const QList<PickerRow>& rows() const;
     // The viewport width from which the rows stand in two columns; 0: always one.
     void setTwoColumnWidth(int width);
+    // The list as tall as its rows, without a frame, leaving the scrolling to
+    // the page around it.
+    void setFitsRows(bool fits);
 
     QSize sizeHint() const override;
     // The width of one row: the viewport's, or half of it in two columns.
@@ -53,10 +56,12 @@ private:
     void pick(const QModelIndex& index);
     bool twoColumns() const;
     void placeRows();
+    int rowsHeight();
 
     class Model;
     Model* model_;
     int twoColumnWidth_ = 0;
+    bool fitsRows_ = false;
 };
 
 } // namespace dovrenta

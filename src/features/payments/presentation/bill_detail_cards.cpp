@@ -8,8 +8,8 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
+#include "shared/widgets/widget_parts.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,18 +38,6 @@ QToolButton* iconButton(AppIcon icon, QColor ThemeColors::*colour, const QString
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, button, onClick);
-    return button;
-}
-
-QPushButton* actionButton(const QString& label, AppIcon icon, ButtonStyle style, const char* objectName,
-    const std::function<void()>& onClick)
-{
-    auto* button = new QPushButton(label);
-    button->setObjectName(QString::fromLatin1(objectName));
-    setButtonStyle(button, style);
-    button->setIcon(
-        AppIcons::icon(icon, style == ButtonStyle::filled ? &ThemeColors::onPrimary : &ThemeColors::primary));
-    QObject::connect(button, &QPushButton::clicked, button, onClick);
     return button;
 }
 
@@ -106,14 +94,6 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
                 "deletePayment", [handlers, payment] { handlers.deletePayment(payment); }));
     }
     return row;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
 }
 
 } // namespace
@@ -195,7 +175,7 @@ QWidget* paymentHistory(
     }
     for (qsizetype i = 0; i < bill.payments.size(); ++i) {
         if (i > 0) {
-            column->addWidget(divider());
+            column->addWidget(horizontalDivider());
         }
         column->addWidget(paymentRow(texts, bill.payments[i], changePayments, handlers));
     }
@@ -209,30 +189,30 @@ QWidget* actions(
     auto* card = new SurfaceCard;
     card->setObjectName(QStringLiteral("billActionsCard"));
     QList<QPushButton*> buttons;
-    auto* add = actionButton(texts.t("bill.payment.add", "Add payment"), AppIcon::payments,
+    auto* add = styledButton(texts.t("bill.payment.add", "Add payment"), AppIcon::payments,
         ButtonStyle::filled, "addPayment", handlers.addPayment);
     add->setEnabled(actions.addPaymentEnabled);
     buttons.append(add);
     if (actions.editInPosShown) {
-        buttons.append(actionButton(texts.t("pos.edit_order", "Edit in POS"), AppIcon::edit,
+        buttons.append(styledButton(texts.t("pos.edit_order", "Edit in POS"), AppIcon::edit,
             ButtonStyle::outlined, "editInPos", handlers.editInPos));
     }
-    buttons.append(actionButton(texts.t("pos.print.receipt", "Print receipt"), AppIcon::print,
+    buttons.append(styledButton(texts.t("pos.print.receipt", "Print receipt"), AppIcon::print,
         ButtonStyle::outlined, "printReceipt", handlers.printReceipt));
     if (actions.markTableFreeShown) {
-        auto* free = actionButton(texts.t("tables.mark_free", "Mark table free"), AppIcon::calendar,
+        auto* free = styledButton(texts.t("tables.mark_free", "Mark table free"), AppIcon::calendar,
             ButtonStyle::tonal, "markTableFree", handlers.markTableFree);
         free->setEnabled(actions.markTableFreeEnabled);
         buttons.append(free);
     }
     if (actions.discardShown) {
-        auto* discard = actionButton(texts.t("pos.bill.discard", "Discard bill"), AppIcon::trash,
+        auto* discard = styledButton(texts.t("pos.bill.discard", "Discard bill"), AppIcon::trash,
             ButtonStyle::outlined, "discardBill", handlers.discard);
         discard->setIcon(AppIcons::icon(AppIcon::trash, &ThemeColors::error));
         discard->setEnabled(actions.discardEnabled);
         buttons.append(discard);
     }
-    buttons.append(actionButton(texts.t("pos.new_order", "New POS order"), AppIcon::add,
+    buttons.append(styledButton(texts.t("pos.new_order", "New POS order"), AppIcon::add,
         ButtonStyle::outlined, "newPosOrder", handlers.newOrder));
 
     auto* holder = new QWidget;

@@ -12,6 +12,7 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/print_preference_sheet.h"
 #include "shared/widgets/async_view.h"
+#include "shared/widgets/widget_parts.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -104,13 +105,8 @@ void BillDetailScreen::showBill(const AsyncValue<PosBill>& bill)
 void BillDetailScreen::rebuild()
 {
     wide_ = content_->width() >= wideWidth;
-    if (cards_) {
-        // The cards may be running the click that changed the bill.
-        cards_->hide();
-        cards_->setParent(nullptr);
-        cards_->deleteLater();
-        cards_ = nullptr;
-    }
+    // The cards may be running the click that changed the bill.
+    retireLater(cards_);
     if (!bill_) {
         return;
     }

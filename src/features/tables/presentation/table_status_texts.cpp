@@ -1,0 +1,63 @@
+#include "features/tables/presentation/table_status_texts.h"
+
+#include "app/theme/theme_colors.h"
+#include "core/localization/translation_key.h"
+
+namespace dovrenta {
+
+QString statusValueLabel(const AppTranslations& texts, const QString& prefix, const QString& value)
+{
+    return texts.t(translationKeyFromLabel(prefix, value), spacedWireValue(value));
+}
+
+QColor tableStatusColor(const QString& status, const ThemeColors& colors)
+{
+    if (status == u"free") {
+        return QColor(0xFF059669u);
+    }
+    if (status == u"occupied") {
+        return colors.primary;
+    }
+    if (status == u"billed") {
+        return QColor(0xFFD97706u);
+    }
+    if (status == u"needs_cleaning") {
+        return QColor(0xFF7C3AEDu);
+    }
+    return colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : colors.onSurface;
+}
+
+QString tableStatusComment(const AppTranslations& texts, const QString& status)
+{
+    if (status == u"free") {
+        return texts.t("tables.status.free.comment", "Ready for new customers.");
+    }
+    if (status == u"occupied") {
+        return texts.t("tables.status.occupied.comment", "Customer session is active.");
+    }
+    if (status == u"billed") {
+        return texts.t("tables.status.billed.comment", "Bill generated. Settle before opening the table.");
+    }
+    if (status == u"needs_cleaning") {
+        return texts.t("tables.status.needs_cleaning.comment", "Waiting for cleaning before opening again.");
+    }
+    return texts.t("tables.status.unknown", "Status: {status}")
+        .replace(QStringLiteral("{status}"), spacedWireValue(status));
+}
+
+QString tableActionTitle(const AppTranslations& texts, const TableStatusAction& action)
+{
+    const std::optional<QString> key
+        = maybeTranslationKeyFromLabel(QStringLiteral("table.action"), action.label);
+    return key ? texts.t(*key, action.label) : action.label;
+}
+
+AppIcon tableActionIcon(const TableStatusAction& action)
+{
+    if (action.targetStatus == u"occupied") {
+        return AppIcon::seat;
+    }
+    return action.targetStatus == u"free" ? AppIcon::checkCircle : AppIcon::cleaning;
+}
+
+} // namespace dovrenta
