@@ -7,8 +7,7 @@
 #include "layout_check.h"
 #include "pos_devices.h"
 #include "run_task.h"
-#include "shared/widgets/modal_bottom_sheet.h"
-#include "support/themed_test.h"
+#include "support/sheet_window_test.h"
 #include "widget_snapshot.h"
 
 #include <QDialog>
@@ -37,22 +36,10 @@ PosDraft draftOf(const char* id, const char* label, QList<PosCartItem> items = {
 }
 
 // A window that sheets and dialogs open over.
-class DraftWidgetsTest : public test::ThemedTest {
+class DraftWidgetsTest : public test::SheetWindowTest {
 protected:
-    DraftWidgetsTest()
-    {
-        AppTheme(ThemeBrightness::light).apply(*qApp);
-        window.resize(1280, 800);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
+    DraftWidgetsTest() { AppTheme(ThemeBrightness::light).apply(*qApp); }
 
-    ModalBottomSheet* sheet() const
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return window.findChild<ModalBottomSheet*>();
-    }
     PosDraftsSheet* content() const { return sheet()->findChild<PosDraftsSheet*>(); }
     QListView* cards() const { return sheet()->findChild<QListView*>(QStringLiteral("posDraftsList")); }
     // What each card says, in order.
@@ -69,8 +56,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return window.findChild<QDialog*>(QLatin1String(DraftLabelDialog::dialogName));
     }
-
-    QWidget window;
 };
 
 TEST_F(DraftWidgetsTest, TheLabelDialogTakesTheTrimmedLabelAndIgnoresABlankOne)
@@ -213,14 +198,14 @@ TEST_F(DraftsSheetTest, TheBinDeletesADraftAtOnceAndEnterOrAClickChoosesOne)
     // The bin of the newest card: the card goes, the sheet stays.
     const QRect newest = cards()->visualRect(cards()->model()->index(0, 0));
     QTest::mouseClick(cards()->viewport(), Qt::LeftButton, {}, PosDraftTile::removeRect(newest).center());
-    settleOn([this] { return cards()->model()->rowCount() == 2; });
+    settleOn([this] { return devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-3")) == 1; });
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-3")), 1);
+    EXPECT_EQ(cards()->model()->rowCount(), 2);
     // Delete on the current card does the same.
     cards()->setCurrentIndex(cards()->model()->index(1, 0));
     QTest::keyClick(cards(), Qt::Key_Delete);
-    settleOn([this] { return cards()->model()->rowCount() == 1; });
-    EXPECT_EQ(devices.pos().drafts.size(), 1u);
+    settleOn([this] { return devices.pos().drafts.size() == 1; });
+    EXPECT_EQ(cards()->model()->rowCount(), 1);
     EXPECT_EQ(devices.pos().drafts[0].value("id", ""), "d-2");
 
     cards()->setCurrentIndex(cards()->model()->index(0, 0));

@@ -16,6 +16,7 @@
 #include <QBoxLayout>
 #include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,7 +75,8 @@ const PosDraft* draftAt(const QModelIndex& index)
     return index.data(PosDraftTile::draftRole).value<const PosDraft*>();
 }
 
-// The drafts list: Enter picks the current card, Delete deletes it.
+// The drafts list: Enter picks the current card, Delete deletes it; a click
+// on a card's bin deletes its draft instead of picking it.
 class DraftList final : public QListView {
 public:
     std::function<void(const QModelIndex&)> pick;
@@ -94,6 +96,42 @@ protected:
         }
         QListView::keyPressEvent(event);
     }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressedBin_ = binAt(event);
+        if (pressedBin_.isValid()) {
+            viewport()->update(visualRect(pressedBin_));
+        } else {
+            QListView::mousePressEvent(event);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!pressedBin_.isValid()) {
+            QListView::mouseReleaseEvent(event);
+            return;
+        }
+        const QPersistentModelIndex pressed = std::exchange(pressedBin_, {});
+        if (binAt(event) == pressed) {
+            remove(pressed);
+        }
+    }
+
+private:
+    // The card whose bin the left button is on; none elsewhere.
+    QPersistentModelIndex binAt(const QMouseEvent* event) const
+    {
+        const QPoint point = event->position().toPoint();
+        const QModelIndex index = indexAt(point);
+        return event->button() == Qt::LeftButton && index.isValid()
+                && PosDraftTile::removeRect(visualRect(index)).contains(point)
+            ? QPersistentModelIndex(index)
+            : QPersistentModelIndex();
+    }
+
+    QPersistentModelIndex pressedBin_;
 };
 
 } // namespace
@@ -317,7 +355,9 @@ void PosDraftTile::paint(
     const QPoint mouse = view != nullptr ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
     const bool overRemove = hovered && parts.remove.contains(mouse);
-    const bool pressed = option.state.testFlag(QStyle::State_Sunken);
+    // The list keeps a press on the bin to itself, so the button held shows it.
+    const bool pressed = option.state.testFlag(QStyle::State_Sunken)
+        || (overRemove && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton));
     const bool current = option.state.testFlag(QStyle::State_HasFocus)
         || (view != nullptr && view->hasFocus() && option.state.testFlag(QStyle::State_Selected));
 
@@ -375,20 +415,6 @@ void PosDraftTile::paint(
     painter->restore();
 }
 
-bool PosDraftTile::editorEvent(
-    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton
-            && removeRect(option.rect).contains(mouse->position().toPoint())) {
-            Q_EMIT removeRequested(index);
-            return true;
-        }
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
-}
-
 bool PosDraftTile::helpEvent(
     QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
@@ -429,8 +455,7 @@ PosDraftsSheet::PosDraftsSheet(
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setResizeMode(QListView::Adjust);
     list->viewport()->setAutoFillBackground(false);
-    auto* tile = new PosDraftTile(texts, list);
-    list->setItemDelegate(tile);
+    list->setItemDelegate(new PosDraftTile(texts, list));
     auto* model = new RowListModel<PosDraft>(
         container, posDraftsProvider, [](const PosDraft& draft) { return draft.id; },
         [texts](const PosDraft& draft, int role) -> QVariant {
@@ -468,7 +493,6 @@ PosDraftsSheet::PosDraftsSheet(
     list->pick = choose;
     connect(list, &QListView::clicked, this, choose);
     list->remove = [this](const QModelIndex& index) { remove(index); };
-    connect(tile, &PosDraftTile::removeRequested, this, &PosDraftsSheet::remove);
     keepKeyboard();
     cardsShown_ = list_->isVisibleTo(this);
 }

@@ -62,8 +62,7 @@ private:
 // Paints each draft of the drafts list as a card: a round badge with the
 // number of lines, the draft's context in heavy type, its order type and
 // total with the sync chip, who created and edited it, and a bin at the
-// right. A click on the bin asks for the draft's deletion; anywhere else it
-// is the view's click on the draft.
+// right; the list deletes the draft on a click on the bin.
 class PosDraftTile final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -84,16 +83,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
 
     // The bin of the card drawn in `itemRect`.
     static QRect removeRect(const QRect& itemRect);
-
-Q_SIGNALS:
-    void removeRequested(const QModelIndex& index);
 
 private:
     struct Parts;
