@@ -753,7 +753,7 @@ TEST_F(PosControllerTest, ARestoredDraftNumbersItsLinesAndGivesBackTheTableHeldB
         bodies("POST", QStringLiteral("/pos/drafts")).value(0).value("label", ""), "Anu - Draft location");
 }
 
-TEST_F(PosControllerTest, ARestoreWhileABillIsUnderReviewChangesNothing)
+TEST_F(PosControllerTest, ARestoreWhileABillIsUnderReviewChangesNothingAndAfterItStartsANewOrder)
 {
     startEatIn();
     addLine("Tea", "15", "2");
@@ -774,6 +774,21 @@ TEST_F(PosControllerTest, ARestoreWhileABillIsUnderReviewChangesNothing)
     EXPECT_FALSE(pos->state().activeDraft);
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_FALSE(pos->hasDraftableContent());
+
+    // Once the bill is discarded the draft comes back as an order of its own:
+    // the order sent before is not overwritten with it.
+    const QString sent = pos->state().currentOrder.value().id;
+    test::runTask(pos->discardReadonlyBill());
+    test::runTask(pos->restoreDraft(PosDraft { .id = QStringLiteral("d-1"),
+        .label = QStringLiteral("Takeaway"),
+        .orderType = PosOrderType::takeaway,
+        .customerId = QStringLiteral("c-1"),
+        .customerName = QStringLiteral("Anu"),
+        .items = { PosCartItem { .name = QStringLiteral("Dosa"), .unitPrice = 60, .quantity = 1 } } }));
+    test::runTask(pos->saveOrder());
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 2);
+    EXPECT_EQ(devices.f.requestCount(u"PATCH /pos/orders/" + sent), 0);
+    EXPECT_NE(pos->state().currentOrder.value().id, sent);
 }
 
 // The manager and the receptionist, each at the POS of a device of their own.
