@@ -146,7 +146,7 @@ QCoro::Task<std::optional<QString>> DraftLabelDialog::ask(
     }
     const QString title = texts.t("pos.drafts.save", "Save draft");
     QDialog* dialog = newThemedDialog(context->window(), dialogName, title);
-    QLayout* column = dialog->layout();
+    auto* column = static_cast<QVBoxLayout*>(dialog->layout());
     column->addWidget(dialogTitle(title));
     auto* field = new QLineEdit(initialLabel);
     field->setObjectName(QLatin1String(fieldName));
@@ -159,7 +159,7 @@ QCoro::Task<std::optional<QString>> DraftLabelDialog::ask(
     save->setDefault(true);
     actions->addWidget(cancel);
     actions->addWidget(save);
-    static_cast<QBoxLayout*>(column)->addLayout(actions);
+    column->addLayout(actions);
     auto label = std::make_shared<QString>();
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, [dialog, field, label] {
