@@ -32,10 +32,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        // The colours of the window it stands over: its own palette has the
-        // transparent background that lets the rounded corners show through,
-        // which would read as a dark theme.
-        const ThemeColors& colors = ThemeColors::of(parentWidget());
+        const ThemeColors& colors = ThemeColors::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(colors.outlineVariant, 1));

@@ -81,10 +81,14 @@ TEST_F(AppThemeTest, AThemedDialogIsDrawnInTheSheetColourOfTheThemeInForce)
         AppTheme(brightness).apply(*qApp);
         const ThemeColors& colors = ThemeColors::forBrightness(brightness);
         QDialog* dialog = newThemedDialog(&window, "themedDialog", QStringLiteral("Save draft"));
+        auto* child = new QLabel(QStringLiteral("Draft label"));
+        dialog->layout()->addWidget(child);
         dialog->resize(420, 200);
         dialog->show();
-        EXPECT_EQ(test::paintedColorAt(*dialog, QPoint(210, 100)), colors.sheet)
-            << (brightness == ThemeBrightness::dark ? "dark" : "light");
+        SCOPED_TRACE(brightness == ThemeBrightness::dark ? "dark" : "light");
+        EXPECT_EQ(test::paintedColorAt(*dialog, QPoint(210, 190)), colors.sheet);
+        // What the dialog's children paint by hand takes the same colours.
+        EXPECT_EQ(&ThemeColors::of(child), &colors);
         delete dialog;
     }
 }
