@@ -45,6 +45,12 @@ const char* fileName(AppIcon icon)
         return "chevron_right";
     case AppIcon::close:
         return "close";
+    case AppIcon::cloudDone:
+        return "cloud_done";
+    case AppIcon::cloudOff:
+        return "cloud_off";
+    case AppIcon::cloudUpload:
+        return "cloud_upload";
     case AppIcon::construction:
         return "construction";
     case AppIcon::copy:

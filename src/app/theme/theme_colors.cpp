@@ -126,7 +126,13 @@ const ThemeColors& ThemeColors::forBrightness(ThemeBrightness brightness)
 
 const ThemeColors& ThemeColors::forPalette(const QPalette& palette)
 {
-    return palette.color(QPalette::Window).lightness() < 128 ? dark() : light();
+    // A transparent background (a rounded dialog's, under its children too)
+    // says nothing of the theme; its text colour does.
+    const QColor window = palette.color(QPalette::Window);
+    if (window.alpha() == 0) {
+        return palette.color(QPalette::WindowText).lightness() < 128 ? light() : dark();
+    }
+    return window.lightness() < 128 ? dark() : light();
 }
 
 const ThemeColors& ThemeColors::of(const QWidget* widget)

@@ -4,6 +4,7 @@
 #include "core/state/row_snapshot.h"
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QSet>
 
 #include <algorithm>
@@ -40,8 +41,9 @@ private:
 };
 
 // A list model over the rows of a provider of AsyncValue<RowSnapshot<Row>> (a
-// StreamProvider over Select::snapshots()) or of AsyncValue<std::vector<Row>>
-// (a StreamProvider over Select::stream(), or a FutureProvider). A snapshot
+// StreamProvider over Select::snapshots()), of AsyncValue<std::vector<Row>>
+// (a StreamProvider over Select::stream(), or a FutureProvider) or of
+// AsyncValue<QList<Row>> (a repository's mapped stream). A snapshot
 // patched from the one shown is applied by its edits; any other list of rows
 // is applied by key: rows that left are removed, new ones inserted, moved
 // ones moved and changed ones announced. Either way views keep their selection
@@ -59,6 +61,7 @@ public:
     using Snapshot = RowSnapshot<Row>;
     using Source = ProviderListenable<AsyncValue<Snapshot>>;
     using VectorSource = ProviderListenable<AsyncValue<std::vector<Row>>>;
+    using ListSource = ProviderListenable<AsyncValue<QList<Row>>>;
     using KeyOf = std::function<Key(const Row&)>;
     using Data = std::function<QVariant(const Row&, int role)>;
 
@@ -72,6 +75,12 @@ public:
         ProviderContainer& container, VectorSource source, KeyOf keyOf, Data data, QObject* parent = nullptr)
         : RowListModel(container, std::move(source), std::move(keyOf), std::move(data), parent,
             [](const std::vector<Row>& next) { return Snapshot(next); })
+    { }
+
+    RowListModel(
+        ProviderContainer& container, ListSource source, KeyOf keyOf, Data data, QObject* parent = nullptr)
+        : RowListModel(container, std::move(source), std::move(keyOf), std::move(data), parent,
+            [](const QList<Row>& next) { return Snapshot(std::vector<Row>(next.cbegin(), next.cend())); })
     { }
 
     int rowCount(const QModelIndex& parent = {}) const override

@@ -1,10 +1,12 @@
 #include "app/theme/app_theme.h"
 #include "app/theme/app_theme_switcher.h"
+#include "app/theme/dialog_parts.h"
 #include "app/theme/theme_style.h"
 #include "support/pixel_probe.h"
 #include "support/themed_test.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +69,27 @@ TEST_F(AppThemeTest, SystemModeFollowsTheDesktopSchemeReadBeforeTheThemeReplaced
         switcher.setMode(ThemeMode::system);
         EXPECT_EQ(switcher.appliedBrightness(), desktop.brightness);
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop.page);
+    }
+}
+
+TEST_F(AppThemeTest, AThemedDialogIsDrawnInTheSheetColourOfTheThemeInForce)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        const ThemeColors& colors = ThemeColors::forBrightness(brightness);
+        QDialog* dialog = newThemedDialog(&window, "themedDialog", QStringLiteral("Save draft"));
+        auto* child = new QLabel(QStringLiteral("Draft label"));
+        dialog->layout()->addWidget(child);
+        dialog->resize(420, 200);
+        dialog->show();
+        SCOPED_TRACE(brightness == ThemeBrightness::dark ? "dark" : "light");
+        EXPECT_EQ(test::paintedColorAt(*dialog, QPoint(210, 190)), colors.sheet);
+        // What the dialog's children paint by hand takes the same colours.
+        EXPECT_EQ(&ThemeColors::of(child), &colors);
+        delete dialog;
     }
 }
 

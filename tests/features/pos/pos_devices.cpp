@@ -23,9 +23,9 @@ const sandbox::SandboxStaffMember& member(const sandbox::SandboxTenant& tenant, 
 
 } // namespace
 
-PosDevices::PosDevices()
+PosDevices::PosDevices(const QString& firstMobileNumber)
 {
-    f.signIn(QStringLiteral("9847000005"));
+    f.signIn(firstMobileNumber);
     std::vector<Override> overrides = sandboxClientOverrides(f.session.sandbox.settings(), secondSecrets_);
     overrides.push_back(realtimeOptionsProvider.overrideWith([this](Ref&) { return f.realtimeOptions(); }));
     overrides.push_back(

@@ -9,11 +9,12 @@ namespace dovrenta::test {
 
 // Two devices of one restaurant against the sandbox, with the fake clock of
 // SyncFixture: the fixture's own container is the first device, signed in as
-// the waiter Rahul Varghese (EMP-005); the second has its own container,
-// secure store and local database and is signed in as the manager Fathima Rahman.
+// the member of staff with `firstMobileNumber` (by default the waiter Rahul
+// Varghese, EMP-005); the second has its own container, secure store and
+// local database and is signed in as the manager Fathima Rahman.
 class PosDevices {
 public:
-    PosDevices();
+    explicit PosDevices(const QString& firstMobileNumber = QStringLiteral("9847000005"));
     ~PosDevices();
 
     ProviderContainer& first() { return f.session.container; }

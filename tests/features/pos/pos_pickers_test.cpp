@@ -11,7 +11,7 @@
 #include "run_task.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/search_picker_sheet.h"
-#include "support/themed_test.h"
+#include "support/sheet_window_test.h"
 #include "widget_snapshot.h"
 
 #include <QAbstractButton>
@@ -65,22 +65,8 @@ const CatalogItem biryani = item("b", "Biryani",
         { .id = u"full"_qs, .name = u"Full"_qs, .price = 250 },
         { .id = u"family"_qs, .name = u"Family"_qs, .price = 600 } });
 
-class PosPickersTest : public test::ThemedTest {
+class PosPickersTest : public test::SheetWindowTest {
 protected:
-    PosPickersTest()
-    {
-        window.resize(1280, 800);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    // The open sheet: closed ones go at once.
-    ModalBottomSheet* sheet() const
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return window.findChild<ModalBottomSheet*>();
-    }
     PickerList* rows() const { return sheet()->findChild<PickerList*>(); }
     QStringList titles() const
     {
@@ -109,7 +95,6 @@ protected:
     }
 
     ProviderContainer container;
-    QWidget window;
 };
 
 TEST_F(PosPickersTest, TheTablePickerOffersOnlySelectableTablesAndCountsChipsWithoutTheSearch)

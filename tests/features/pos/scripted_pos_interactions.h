@@ -50,6 +50,12 @@ public:
         opened.push_back(url);
         co_return;
     }
+    QCoro::Task<std::optional<QString>> askDraftLabel(QString initialLabel) override
+    {
+        labelsOffered.append(initialLabel);
+        co_return next(labels);
+    }
+    QCoro::Task<std::optional<PosDraft>> pickDraft() override { co_return next(drafts); }
     void notify(PosText text) override { notices.append(text.englishText()); }
     void navigate(PosNavigation target) override { navigations.push_back(target); }
 
@@ -61,12 +67,15 @@ public:
     std::deque<std::optional<PaymentCollectionResult>> collections;
     std::deque<std::optional<bool>> confirmations;
     std::deque<std::optional<PrintPreference>> prints;
+    std::deque<std::optional<QString>> labels;
+    std::deque<std::optional<PosDraft>> drafts;
 
     std::vector<PosTablePick> tablePicks;
     std::vector<DeliveryOrder> collectionOrders;
     std::vector<PosConfirmation> confirmationsAsked;
     std::vector<QUrl> opened;
     std::vector<PosNavigation> navigations;
+    QStringList labelsOffered;
     QStringList notices;
 
 private:

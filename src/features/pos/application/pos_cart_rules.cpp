@@ -54,6 +54,16 @@ qint64 nextLineIdAfter(const QList<PosCartItem>& lines)
     return highest + 1;
 }
 
+QList<PosCartItem> withLocalLineIds(QList<PosCartItem> lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].localId.trimmed().isEmpty()) {
+            lines[i].localId = u"line_" + QString::number(i + 1);
+        }
+    }
+    return lines;
+}
+
 std::optional<QString> normalizeWhatsappPhone(const std::optional<QString>& phone)
 {
     const QString digits = FormValidators::asciiDigits(phone.value_or(QString()));

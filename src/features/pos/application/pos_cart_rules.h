@@ -19,6 +19,9 @@ QList<qint64> parseSeatNumbers(const QString& text);
 
 // The number after the highest "line_<digits>" local id of `lines`; 1 when none has one.
 qint64 nextLineIdAfter(const QList<PosCartItem>& lines);
+// `lines` as cart lines: each keeps its local id unless that is blank, which
+// becomes "line_" and the line's position counted from 1.
+QList<PosCartItem> withLocalLineIds(QList<PosCartItem> lines);
 
 // The number WhatsApp is given: ten digits get "91" in front, eleven or more
 // are used as they are, fewer give none.

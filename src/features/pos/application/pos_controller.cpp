@@ -1,11 +1,13 @@
 #include "features/pos/application/pos_controller.h"
 
 #include "core/api/app_api_exception.h"
+#include "core/utils/clock.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/application/payment_amount.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/application/pos_draft_rules.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/application/receipt_print_service.h"
 #include "features/pos/data/pos_draft_repository.h"
@@ -295,14 +297,7 @@ void PosController::applyEditedOrder(const PosOrder& order)
             order.longitude };
         s.notes = order.notes.value_or(QString());
         s.orderSource = orderSourceFromApi(order.orderSource);
-        s.cart.clear();
-        for (qsizetype i = 0; i < order.items.size(); ++i) {
-            PosCartItem line = order.items[i];
-            if (line.localId.trimmed().isEmpty()) {
-                line.localId = u"line_" + QString::number(i + 1);
-            }
-            s.cart.append(std::move(line));
-        }
+        s.cart = withLocalLineIds(order.items);
         s.nextLineId = nextLineIdAfter(s.cart);
         s.busy = false;
     });
@@ -946,6 +941,135 @@ QCoro::Task<> PosController::billCreatedOrder(PosOrder order)
     interactions_.notify(
         text("pos.bill.created", "Bill {bill} created", { { QStringLiteral("bill"), bill.billNumber } }));
     setBusy(false);
+}
+
+// ---- Drafts ----
+
+bool PosController::hasDraftableContent() const
+{
+    return !state_.isReadOnly() && !state_.cart.isEmpty() && state_.orderType.has_value();
+}
+
+QCoro::Task<> PosController::saveDraft()
+{
+    if (!hasDraftableContent() || !mayUsePos()) {
+        co_return;
+    }
+    QPointer<PosController> self(this);
+    // The draft is the cart as it was when the save began.
+    const PosState saved = state_;
+    QString label = draftDefaultLabel(saved, Clock::current().now().toLocalTime().time());
+    if (!saved.customer && !saved.table) {
+        auto asking = interactions_.askDraftLabel(label);
+        const std::optional<QString> typed = co_await std::move(asking);
+        if (!self || !typed || typed->trimmed().isEmpty()) {
+            co_return;
+        }
+        label = typed->trimmed();
+    }
+    const PosDraft draft = draftFromState(saved, label, user(), Clock::current().now().toLocalTime());
+    const std::optional<QString> lockSession
+        = draft.orderType == PosOrderType::eatIn ? std::optional(lockState().sessionId) : std::nullopt;
+    try {
+        auto saving = container_.read(posDraftRepositoryProvider)->upsertDraft(draft, lockSession);
+        co_await std::move(saving);
+    } catch (const AppApiException&) {
+        // Refused before anything was written (the demo restaurant): nothing to say.
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    update([&draft](PosState& s) { s.activeDraft = draft; });
+    interactions_.notify(
+        text("pos.drafts.saved", "Draft saved: {label}", { { QStringLiteral("label"), draft.label } }));
+}
+
+QCoro::Task<> PosController::openDrafts()
+{
+    if (!mayUsePos()) {
+        co_return;
+    }
+    QPointer<PosController> self(this);
+    auto picking = interactions_.pickDraft();
+    const std::optional<PosDraft> draft = co_await std::move(picking);
+    if (!self || !draft) {
+        co_return;
+    }
+    auto restoring = restoreDraft(*draft);
+    co_await std::move(restoring);
+}
+
+QCoro::Task<> PosController::restoreDraft(PosDraft draft)
+{
+    if (state_.isReadOnly() || !mayUsePos()) {
+        co_return;
+    }
+    QPointer<PosController> self(this);
+    const AsyncValue<PosBootstrap> bootstrap = container_.read(posBootstrapProvider);
+    std::optional<DiningArea> area;
+    std::optional<DiningTable> table;
+    for (const DiningArea& candidate : bootstrap.hasValue() ? bootstrap.value().areas : QList<DiningArea>()) {
+        if (!area && draft.diningAreaId && candidate.id == *draft.diningAreaId) {
+            area = candidate;
+        }
+    }
+    for (const DiningTable& candidate : area ? area->tables : QList<DiningTable>()) {
+        if (!table && draft.diningTableId && candidate.id == *draft.diningTableId) {
+            table = candidate;
+        }
+    }
+    if (draft.orderType == PosOrderType::eatIn && table && !table->id.isEmpty()) {
+        auto acquiring = locks().acquire(table->id);
+        const bool held = co_await std::move(acquiring);
+        if (!self) {
+            co_return;
+        }
+        if (!held) {
+            const std::optional<PosTableLock> lock = lockState().lockFor(table->id);
+            interactions_.notify(lock ? text("pos.table.taken_by", "This table is being taken by {name}.",
+                                     { { QStringLiteral("name"), lock->displayOwner() } })
+                                      : text("pos.table.locked", "This table is locked on another device."));
+            co_return;
+        }
+    }
+    const std::optional<QString> previousTable
+        = state_.table ? std::optional(state_.table->id) : std::nullopt;
+    update([this, &draft, &area, &table](PosState& s) {
+        const std::optional<QString> address = draft.deliveryAddress;
+        s.orderType = draft.orderType;
+        s.customer = draftCustomer(draft);
+        s.savedLocation = draftLocation(draft);
+        s.usesOneTimeLocation = draft.orderType == PosOrderType::delivery && !draft.customerLocationId
+            && address && !address->trimmed().isEmpty();
+        s.oneTime = PosDeliveryPoint { .address = s.usesOneTimeLocation ? address : std::nullopt };
+        s.sharedLocation.reset();
+        s.area = area;
+        s.table = table;
+        s.cart = withLocalLineIds(draft.items);
+        s.nextLineId = nextLineIdAfter(s.cart);
+        s.currentOrder.reset();
+        // A restored cart is an order of its own, not an update of the one sent last.
+        s.createdOrderId.reset();
+        s.currentBill.reset();
+        s.tableBills.clear();
+        clearReadonlyBill();
+        s.activeDraft = draft;
+    });
+    if (previousTable && (!table || table->id != *previousTable)) {
+        releaseTable(previousTable);
+    }
+    auto refreshing = refreshTableBills(table);
+    co_await std::move(refreshing);
+    if (!self) {
+        co_return;
+    }
+    if (draft.customerId && services_.customerLocations) {
+        auto locating = services_.customerLocations->refreshLocations(*draft.customerId);
+        detached(std::move(locating), "Refreshing the customer's locations");
+    }
+    interactions_.notify(
+        text("pos.drafts.restored", "Draft restored: {label}", { { QStringLiteral("label"), draft.label } }));
 }
 
 // ---- Bills ----

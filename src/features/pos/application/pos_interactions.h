@@ -6,6 +6,7 @@
 #include "features/payments/application/payment_collection_form.h"
 #include "features/payments/data/payment_settings.h"
 #include "features/pos/data/pos_bill_records.h"
+#include "features/pos/data/pos_draft.h"
 #include "features/pos/data/print_preferences.h"
 
 #include <QCoroTask>
@@ -145,6 +146,10 @@ public:
     virtual QCoro::Task<> showBillUpiQr(PosBill bill, PaymentSettings settings) = 0;
     // Opens the link in the default application.
     virtual QCoro::Task<> openUrl(QUrl url) = 0;
+    // The label to save the cart as a draft under, starting from `initialLabel`.
+    virtual QCoro::Task<std::optional<QString>> askDraftLabel(QString initialLabel) = 0;
+    // The draft chosen from the restaurant's drafts.
+    virtual QCoro::Task<std::optional<PosDraft>> pickDraft() = 0;
     virtual void notify(PosText text) = 0;
     virtual void navigate(PosNavigation target) = 0;
 };

@@ -29,6 +29,19 @@ PosOrderType posOrderTypeFromWire(const QString& text)
     return PosOrderType::eatIn;
 }
 
+QString posOrderTypeLabel(PosOrderType type)
+{
+    switch (type) {
+    case PosOrderType::takeaway:
+        return QStringLiteral("Takeaway");
+    case PosOrderType::delivery:
+        return QStringLiteral("Delivery");
+    case PosOrderType::eatIn:
+        break;
+    }
+    return QStringLiteral("Dine-in");
+}
+
 QList<qint64> readSeatNumbers(const Json& line)
 {
     QList<qint64> seats;

@@ -20,6 +20,8 @@ enum class PosOrderType { eatIn, takeaway, delivery };
 QString posOrderTypeWireValue(PosOrderType type);
 // The type whose wire value equals `text` exactly; eat-in for anything else.
 PosOrderType posOrderTypeFromWire(const QString& text);
+// "Dine-in", "Takeaway" or "Delivery", as the mode choice shows them.
+QString posOrderTypeLabel(PosOrderType type);
 
 // The seat numbers of a line: "seat_numbers" when it is a list (readable
 // entries only, order and repeats kept), else the single "seat_number".
