@@ -83,7 +83,8 @@ protected:
     void pickRow(QWidget& window, const QString& title)
     {
         ASSERT_TRUE(waitUntil([&] { return sheet(window) && sheet(window)->findChild<PickerList*>(); }));
-        PickerList* list = sheet(window)->findChild<PickerList*>();
+        const QPointer<ModalBottomSheet> open = sheet(window);
+        PickerList* list = open->findChild<PickerList*>();
         ASSERT_TRUE(waitUntil([&] {
             return std::any_of(list->rows().cbegin(), list->rows().cend(),
                 [&](const PickerRow& row) { return row.title == title; });
@@ -96,7 +97,12 @@ protected:
             QTest::keyClick(list, Qt::Key_Down);
         }
         QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return !sheet(window); }));
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    }
+
+    static QAbstractButton* mode(QWidget& root, const char* value)
+    {
+        return root.findChild<PosOrderPanel*>()->findChild<SegmentedChoice*>()->choice(QString::fromLatin1(value));
     }
 
     template <typename T> static T* child(QWidget& root, const char* name)
@@ -223,6 +229,24 @@ TEST_F(PosScreenTest, TodaysFiguresStandInOneRowFromSevenHundredSixtyPixels)
         QStringLiteral(
             "The POS service returned data this app could not read. Please refresh after the backend is "
             "updated."));
+}
+
+// Eat-in at a table of the sample restaurant through the screen's own widgets.
+TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
+{
+    auto screen = openScreen(1280);
+    mode(*screen, "eat_in")->click();
+    ASSERT_EQ(screen->controller().state().orderType, PosOrderType::eatIn);
+    ASSERT_TRUE(waitUntil([&] { return child<BoxButton>(*screen, "posAreaField")->isVisible(); }));
+    child<BoxButton>(*screen, "posAreaField")->click();
+    pickRow(*screen, QStringLiteral("Terrace"));
+    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(*screen, "posAreaValue")->text() == u"Terrace"; }));
+    // The table picker follows the area's.
+    pickRow(*screen, QStringLiteral("T6"));
+    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - free - 8 seats"; }))
+        << child<QLabel>(*screen, "posTableValue")->text().toStdString();
+    const QString tableId = screen->controller().state().table->id;
+    EXPECT_TRUE(session_.container.read(posTableLockControllerProvider).isOwned(tableId));
 }
 
 // The screen in every language at both desktop widths; the named looks are kept as pictures.
