@@ -10,6 +10,10 @@
 #include "pos_devices.h"
 #include "run_task.h"
 #include "scripted_pos_interactions.h"
+#include "shared/widgets/app_screen.h"
+#include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/picker_list.h"
+#include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -176,6 +180,74 @@ TEST_F(PosPanelsTest, TheKeyboardPicksAnItemTypesTheQuantityAndAdds)
     EXPECT_EQ(pos->state().cart[0].quantity, 3);
     EXPECT_EQ(pos->state().cart[0].unitPrice, 15);
     EXPECT_TRUE(item->hasFocus()) << "ready for the next item";
+}
+
+// A screen that only holds a cart panel, as the POS screen holds it.
+class CartScreen : public AppScreen {
+public:
+    CartScreen(ShellServices& shell, PosController& pos)
+        : AppScreen(shell)
+        , panel(new PosCartPanel(pos))
+    {
+        body()->addWidget(panel);
+    }
+
+    PosCartPanel* panel;
+};
+
+TEST_F(PosPanelsTest, TheKeyboardChangesThePortionInTheScreensPortionPicker)
+{
+    const CatalogItem biryani = catalogueItem("biryani", "Biryani",
+        { { .id = u"half"_qs, .name = u"Half"_qs, .price = 180, .sortOrder = 0 },
+            { .id = u"full"_qs, .name = u"Full"_qs, .price = 250, .sortOrder = 1 } });
+    view.catalogueItems = { biryani };
+    AppRouter router { test::guardOver(devices.second()) };
+    test::FakeShellServices shell { devices.second(), router };
+    CartScreen screen(shell, *pos);
+    QObject::connect(
+        pos.get(), &PosController::stateChanged, &screen, [&] { screen.panel->render(pos->state(), view); });
+    screen.panel->render(pos->state(), view);
+    screen.resize(1000, 800);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+
+    QLineEdit* item = find<QLineEdit>(&screen, "posItemField");
+    QLineEdit* quantity = find<QLineEdit>(&screen, "posQuantityField");
+    auto* portion = find<QPushButton>(&screen, "pos-portion-field");
+    ui.items.push_back(PosCatalogueSelection { biryani, biryani.portions[0] });
+    item->setFocus();
+    QTest::keyClick(item, Qt::Key_Return);
+    QTRY_VERIFY(quantity->hasFocus());
+    EXPECT_TRUE(portion->isEnabled());
+
+    QTest::keyClick(quantity, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(portion->hasFocus()) << "Tab goes item, portion, price, quantity";
+    QTest::keyClick(portion, Qt::Key_Space);
+    QTRY_VERIFY(screen.findChild<ModalBottomSheet*>());
+    auto* rows = screen.findChild<ModalBottomSheet*>()->findChild<PickerList*>();
+    ASSERT_TRUE(rows);
+    QStringList titles;
+    for (const PickerRow& row : rows->rows()) {
+        titles.append(row.title);
+    }
+    ASSERT_TRUE(titles.contains(u"Full"_qs)) << titles.join(u", "_qs).toStdString();
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_Home);
+    for (qsizetype step = 0; step < titles.indexOf(u"Full"_qs); ++step) {
+        QTest::keyClick(rows, Qt::Key_Down);
+    }
+    QTest::keyClick(rows, Qt::Key_Return);
+    QTRY_VERIFY(quantity->hasFocus());
+    EXPECT_EQ(pos->state().entry.portionId, u"full");
+
+    QTest::keyClicks(quantity, u"2"_qs);
+    QTest::keyClick(quantity, Qt::Key_Return);
+    ASSERT_EQ(pos->state().cart.size(), 1);
+    EXPECT_EQ(pos->state().cart[0].portionName, u"Full");
+    EXPECT_EQ(pos->state().cart[0].unitPrice, 250);
+    EXPECT_EQ(pos->state().cart[0].quantity, 2);
 }
 
 TEST_F(PosPanelsTest, ABillUnderReviewAndATableHeldElsewhereLockTheirControls)

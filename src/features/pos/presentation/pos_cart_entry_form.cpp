@@ -174,14 +174,32 @@ void PosCartEntryForm::render(const PosState& state, const PosScreenView& view, 
     portionText_->setText(portion.selected
             ? portion.selected->name + u" - " + formatMoney(portion.selected->price)
             : texts.t(portion.hintKey, portion.hintEnglish));
-    setTextStyle(portionText_, TextStyle::bodyLarge, portion.selected ? TextTone::normal : TextTone::variant);
     portion_->setAccessibleName(portionCaption_->text() + u": " + portionText_->text());
-    if (portion.enabled) {
-        portionIcon_->setPixmap(AppIcons::pixmap(
-            AppIcon::expandLess, ThemeColors::of(this).onSurfaceVariant, 20, devicePixelRatioF()));
-    } else if (portion.selected) {
+    const PortionLook look { .chosen = portion.selected.has_value(), .open = portion.enabled };
+    if (look != portionLook_) {
+        portionLook_ = look;
+        drawPortionLook();
+    }
+}
+
+void PosCartEntryForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        drawPortionLook();
+    }
+}
+
+void PosCartEntryForm::drawPortionLook()
+{
+    const PortionLook look = portionLook_.value_or(PortionLook {});
+    setTextStyle(portionText_, TextStyle::bodyLarge, look.chosen ? TextTone::normal : TextTone::variant);
+    const ThemeColors& colors = ThemeColors::of(this);
+    if (look.open) {
         portionIcon_->setPixmap(
-            AppIcons::pixmap(AppIcon::check, ThemeColors::of(this).primary, 20, devicePixelRatioF()));
+            AppIcons::pixmap(AppIcon::expandLess, colors.onSurfaceVariant, 20, devicePixelRatioF()));
+    } else if (look.chosen) {
+        portionIcon_->setPixmap(AppIcons::pixmap(AppIcon::check, colors.primary, 20, devicePixelRatioF()));
     } else {
         portionIcon_->clear();
     }

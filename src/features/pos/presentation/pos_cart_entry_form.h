@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -34,11 +36,21 @@ public:
     bool isWide() const { return wide_; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How the portion field looks: its text's tone and its end icon.
+    struct PortionLook {
+        bool chosen = false;
+        bool open = false;
+
+        bool operator==(const PortionLook&) const = default;
+    };
+
     void arrange(bool wide);
+    void drawPortionLook();
     // Hands a typed field to the controller's entry.
     void edit(QString PosEntryForm::*field, const QString& text);
     void openItemPicker();
@@ -49,6 +61,7 @@ private:
     PosController& controller_;
     bool wide_ = false;
     bool hasCatalogue_ = false;
+    std::optional<PortionLook> portionLook_;
     AppTranslations texts_;
     QLineEdit* item_;
     QAction* search_;

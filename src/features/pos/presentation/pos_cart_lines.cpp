@@ -20,6 +20,7 @@ namespace dovrenta {
 namespace {
 
 constexpr int remarksLimit = 500;
+constexpr int rowHeight = 36;
 
 QString money(qint64 paise)
 {
@@ -43,8 +44,8 @@ QLabel* chipLabel()
     chip->setTextFormat(Qt::PlainText);
     setTextStyle(chip, TextStyle::bodySmall, TextTone::variant);
     chip->setObjectName(QStringLiteral("posCartChip"));
-    chip->setStyleSheet(QStringLiteral(
-        "QLabel#posCartChip { border: 1px solid palette(mid); border-radius: 10px; padding: 2px 8px; }"));
+    chip->setStyleSheet(QStringLiteral("QLabel#posCartChip { border: 1px solid palette(mid); border-radius: "
+                                       "14px; margin: 4px 0px; padding: 0px 10px; }"));
     return chip;
 }
 
@@ -91,7 +92,7 @@ void PosQuantityStepper::setQuantity(qint64 quantity, bool enabled)
     if (removes != removes_ || minus_->icon().isNull()) {
         removes_ = removes;
         minus_->setIcon(removes ? AppIcons::icon(AppIcon::trash, &ThemeColors::error)
-                                : AppIcons::icon(AppIcon::minimize, &ThemeColors::onSurface));
+                                : AppIcons::icon(AppIcon::remove, &ThemeColors::onSurface));
     }
     quantity_->setText(QString::number(quantity));
     setEnabled(enabled);
@@ -116,6 +117,7 @@ PosCartLineWidget::PosCartLineWidget(
     , remarksDot_(new QLabel)
     , remarksCounter_(new QLabel)
     , remarks_(new QPlainTextEdit(line.notes.value_or(QString())))
+    , texts_(QStringLiteral("en"))
 {
     setTextStyle(displayName_, TextStyle::titleSmall);
     setTextStyle(kitchen_, TextStyle::bodySmall, TextTone::variant);
@@ -127,6 +129,10 @@ PosCartLineWidget::PosCartLineWidget(
 
     divide_->setObjectName(QStringLiteral("posLineDivideField"));
     divide_->setFixedWidth(100);
+    // Dense: the field sits on the line's row.
+    divide_->setStyleSheet(
+        QStringLiteral("QLineEdit { padding: 4px 10px; min-height: 0px; border-radius: 10px; }"
+                       " QLineEdit:focus { padding: 3px 9px; }"));
     divide_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), divide_));
     divide_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -159,11 +165,24 @@ PosCartLineWidget::PosCartLineWidget(
     remarksDot_->setFixedSize(8, 8);
     remarksDot_->setObjectName(QStringLiteral("posRemarksDot"));
 
-    auto* row = new FlowLayout(nullptr, 8);
+    // The row's parts wrap at narrow widths; one height keeps them centred on their row.
+    auto* parts = new QWidget;
+    auto* flow = new FlowLayout(parts, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
     for (QWidget* part : std::initializer_list<QWidget*> {
-             seats_, divide_, divideChip_, eachPrice_, stepper_, remarksToggle_, lineTotal_ }) {
-        row->addWidget(part);
+             seats_, divide_, divideChip_, eachPrice_, stepper_, remarksToggle_ }) {
+        part->setFixedHeight(rowHeight);
+        flow->addWidget(part);
     }
+    for (QLabel* label : { seats_, divideChip_, eachPrice_ }) {
+        label->setAlignment(Qt::AlignCenter);
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(parts, 1);
+    row->addWidget(lineTotal_, 0, Qt::AlignTop);
+    lineTotal_->setFixedHeight(rowHeight);
+    lineTotal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* remarksHead = new QHBoxLayout;
     remarksHead->addWidget(remarksCaption_);
     remarksHead->addStretch(1);
@@ -183,6 +202,7 @@ PosCartLineWidget::PosCartLineWidget(
     column->addLayout(row);
     column->addWidget(remarksBox_);
     limitRemarks();
+    drawTones();
 }
 
 void PosCartLineWidget::limitRemarks()
@@ -196,9 +216,43 @@ void PosCartLineWidget::limitRemarks()
     remarksCounter_->setText(u"%1/%2"_qs.arg(remarks_->toPlainText().size()).arg(remarksLimit));
 }
 
-void PosCartLineWidget::render(
-    const PosCartItem& line, const PosCartLineRules& rules, const AppTranslations& texts)
+void PosCartLineWidget::render(const PosCartItem& line, const PosCartLineRules& rules)
 {
+    if (drawn_ && line == line_ && rules == rules_) {
+        return;
+    }
+    line_ = line;
+    rules_ = rules;
+    drawn_ = true;
+    draw();
+}
+
+void PosCartLineWidget::retranslate(const AppTranslations& texts)
+{
+    texts_ = texts;
+    divide_->setPlaceholderText(texts.t("pos.item.divide.hint", "2"));
+    divide_->setToolTip(texts.t("pos.item.divide", "Divide"));
+    divide_->setAccessibleName(divide_->toolTip());
+    remarksCaption_->setText(texts.t("pos.remarks", "Remarks"));
+    remarks_->setPlaceholderText(texts.t("pos.remarks.hint", "Cooking instructions, allergy warnings, etc."));
+    remarks_->setAccessibleName(remarksCaption_->text());
+    if (drawn_) {
+        draw();
+    }
+}
+
+void PosCartLineWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        drawTones();
+    }
+}
+
+void PosCartLineWidget::draw()
+{
+    const PosCartItem& line = line_;
+    const PosCartLineRules& rules = rules_;
     const QString displayName = line.displayName();
     displayName_->setVisible(displayName != line.name);
     displayName_->setText(displayName);
@@ -206,35 +260,59 @@ void PosCartLineWidget::render(
     kitchen_->setVisible(!kitchen.isEmpty());
     kitchen_->setText(kitchen);
 
+    // The fields keep what is typed; a value changed elsewhere (a restored
+    // draft, a loaded order) is shown instead.
+    if (typedDivisionCount(divide_->text()).value_or(line.divisionCount) != line.divisionCount) {
+        divide_->setText(QString::number(line.divisionCount));
+    }
+    const QString notes = line.notes.value_or(QString());
+    const QString typed = remarks_->toPlainText();
+    // A blank text clears the note.
+    if (typed.trimmed().isEmpty() ? !notes.isEmpty() : typed != notes) {
+        const QSignalBlocker quiet(remarks_);
+        remarks_->setPlainText(notes);
+        remarks_->moveCursor(QTextCursor::End);
+        limitRemarks();
+    }
+
     seats_->setText(seatBadgeText(line.seatNumbers));
     divide_->setVisible(rules.divideEditable);
-    divide_->setPlaceholderText(texts.t("pos.item.divide.hint", "2"));
-    divide_->setToolTip(texts.t("pos.item.divide", "Divide"));
-    divide_->setAccessibleName(divide_->toolTip());
     divideChip_->setVisible(!rules.divideEditable && line.divisionCount > 1);
-    divideChip_->setText(texts.t("pos.item.divide_count", "Divide {count}")
+    divideChip_->setText(texts_.t("pos.item.divide_count", "Divide {count}")
                              .replace(u"{count}"_qs, QString::number(line.divisionCount)));
-    eachPrice_->setText(
-        texts.t("pos.item.each_price", "{amount} each").replace(u"{amount}"_qs, formatMoney(line.unitPrice)));
+    eachPrice_->setText(texts_.t("pos.item.each_price", "{amount} each")
+                            .replace(u"{amount}"_qs, formatMoney(line.unitPrice)));
     stepper_->setQuantity(line.quantity, rules.stepperEnabled);
 
-    const bool hasNotes = line.notes && !line.notes->trimmed().isEmpty();
-    remarksToggle_->setIcon(AppIcons::icon(hasNotes ? AppIcon::mailOpen : AppIcon::message,
-        hasNotes ? &ThemeColors::primary : &ThemeColors::onSurface));
+    const bool hasNotes = !notes.trimmed().isEmpty();
     remarksToggle_->setToolTip(
-        hasNotes ? texts.t("pos.remarks.edit", "Edit remarks") : texts.t("pos.remarks.add", "Add remarks"));
+        hasNotes ? texts_.t("pos.remarks.edit", "Edit remarks") : texts_.t("pos.remarks.add", "Add remarks"));
     remarksToggle_->setAccessibleName(remarksToggle_->toolTip());
     remarksToggle_->setEnabled(rules.remarksEnabled);
     lineTotal_->setText(money(cartLineTotalPaise(line)));
 
     remarksBox_->setVisible(rules.showsRemarks);
-    remarksCaption_->setText(texts.t("pos.remarks", "Remarks"));
-    remarks_->setPlaceholderText(texts.t("pos.remarks.hint", "Cooking instructions, allergy warnings, etc."));
-    remarks_->setAccessibleName(remarksCaption_->text());
     remarks_->setEnabled(rules.remarksEnabled && rules.remarksEditable);
     remarksDot_->setVisible(hasNotes);
-    remarksDot_->setStyleSheet(
-        u"background: %1; border-radius: 4px;"_qs.arg(ThemeColors::of(this).primary.name()));
+    if (hasNotes != tonal_) {
+        tonal_ = hasNotes;
+        drawTones();
+    }
+}
+
+void PosCartLineWidget::drawTones()
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    remarksToggle_->setIcon(AppIcons::icon(tonal_ ? AppIcon::mailOpen : AppIcon::message,
+        tonal_ ? &ThemeColors::onSecondaryContainer : &ThemeColors::onSurface));
+    // Tonal while the line has remarks.
+    const QColor tone = colors.secondaryContainer;
+    remarksToggle_->setStyleSheet(tonal_ ? u"QToolButton { background: %1; border-radius: 18px; }"
+                                           u" QToolButton:hover { background: %2; }"
+                                           u" QToolButton:pressed { background: %3; }"_qs.arg(
+                                               tone.name(), tone.darker(110).name(), tone.darker(125).name())
+                                         : QString());
+    remarksDot_->setStyleSheet(u"background: %1; border-radius: 4px;"_qs.arg(colors.primary.name()));
 }
 
 PosCartGroupCard::PosCartGroupCard(QWidget* parent)

@@ -62,14 +62,22 @@ class PosCartLineWidget : public QWidget {
 public:
     PosCartLineWidget(const PosCartItem& line, const PosCartLineActions& actions, QWidget* parent = nullptr);
 
-    void render(const PosCartItem& line, const PosCartLineRules& rules, const AppTranslations& texts);
+    // Shows `line`; nothing is drawn again while the line and its rules stay the same.
+    void render(const PosCartItem& line, const PosCartLineRules& rules);
+    void retranslate(const AppTranslations& texts);
 
     QLineEdit* divideField() const { return divide_; }
     QPlainTextEdit* remarksEditor() const { return remarks_; }
     QToolButton* remarksToggle() const { return remarksToggle_; }
     PosQuantityStepper* stepper() const { return stepper_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void draw();
+    // The colours of the theme in force: the remarks toggle's tone and the notes dot.
+    void drawTones();
     void limitRemarks();
 
     QString localId_;
@@ -88,6 +96,11 @@ private:
     QLabel* remarksDot_;
     QLabel* remarksCounter_;
     QPlainTextEdit* remarks_;
+    AppTranslations texts_;
+    PosCartItem line_;
+    PosCartLineRules rules_;
+    bool drawn_ = false;
+    bool tonal_ = false;
 };
 
 // The lines of one name in an outlined box, under the name and the group's total.

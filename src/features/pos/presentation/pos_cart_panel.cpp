@@ -79,6 +79,9 @@ void PosCartPanel::retranslate(const AppTranslations& texts)
     title_->setText(texts.t("pos.items.title", "Order Items"));
     subtitle_->setText(texts.t("pos.items.subtitle", "Add items for this order"));
     empty_->setText(texts.t("pos.items.empty", "No items added"));
+    for (PosCartLineWidget* line : std::as_const(lines_)) {
+        line->retranslate(texts);
+    }
     if (view_) {
         render(controller_.state(), *view_);
     }
@@ -123,10 +126,10 @@ void PosCartPanel::renderCart(const PosState& state, const PosScreenView& view)
             PosCartLineWidget*& widget = lines_[line.localId];
             if (!widget) {
                 widget = new PosCartLineWidget(line, actions_, card);
+                widget->retranslate(texts_);
             }
             widget->render(line,
-                cartLineRules(line, view.entryLocked, view.lockedByOther, state.confirmedPreparedLineIds),
-                texts_);
+                cartLineRules(line, view.entryLocked, view.lockedByOther, state.confirmedPreparedLineIds));
             widgets.append(widget);
         }
         card->render(group, widgets);
