@@ -117,6 +117,8 @@ const char* fileName(AppIcon icon)
         return "receipt_long";
     case AppIcon::refresh:
         return "refresh";
+    case AppIcon::remove:
+        return "remove";
     case AppIcon::restaurantMenu:
         return "restaurant_menu";
     case AppIcon::route:

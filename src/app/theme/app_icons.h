@@ -63,6 +63,7 @@ enum class AppIcon {
     qrCode,
     receiptLong,
     refresh,
+    remove,
     restaurantMenu,
     route,
     save,

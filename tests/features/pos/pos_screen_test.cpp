@@ -291,10 +291,10 @@ TEST_F(PosScreenTest, TheScreenFitsInEveryLanguageAndKeepsItsPictures)
         }
         ASSERT_EQ(pos.state().cart.size(), c.lines);
         QTest::qWait(50);
-        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
         if (c.picture) {
             EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(c.picture)).isEmpty());
         }
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
     }
 }
 

@@ -8,6 +8,8 @@
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/application/repository_customer_locations.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/pos_bill_actions_card.h"
+#include "features/pos/presentation/pos_cart_panel.h"
 #include "features/pos/presentation/pos_order_panel.h"
 #include "features/pos/presentation/pos_report_stats.h"
 #include "features/pos/presentation/qt_print_backend.h"
@@ -76,8 +78,8 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     , panels_(new QWidget)
     , side_(new QWidget(panels_))
     , order_(new PosOrderPanel(controller_))
-    , cart_(new QWidget)
-    , billCard_(new QWidget)
+    , cart_(new PosCartPanel(controller_))
+    , billCard_(new PosBillActionsCard(controller_))
     , details_(new PosOrderDetailsCard(controller_))
     , stats_(new PosReportStats)
 {
@@ -98,8 +100,6 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     loadingColumn->addStretch(1);
     loading_->setMinimumHeight(240);
     side_->setFixedWidth(sideColumnWidth);
-    cart_->setObjectName(QStringLiteral("posCartPanel"));
-    billCard_->setObjectName(QStringLiteral("posBillActionsCard"));
     auto* column = new QVBoxLayout(states_);
     column->setContentsMargins(0, 0, 0, 0);
     for (QWidget* state : { loading_, static_cast<QWidget*>(error_), panels_ }) {
@@ -149,6 +149,8 @@ void PosScreen::retranslate()
     tip(actions_.refresh, texts.t("common.refresh", "Refresh"));
     error_->retranslate(texts);
     order_->retranslate(texts);
+    cart_->retranslate(texts);
+    billCard_->retranslate(texts);
     details_->retranslate(texts);
     stats_->showReport(container().read(posDailyReportProvider), texts);
     showBootstrap(container().read(posBootstrapProvider));
@@ -234,8 +236,7 @@ void PosScreen::arrange()
         side_->show();
     } else {
         side_->hide();
-        for (QWidget* panel :
-            { static_cast<QWidget*>(order_), cart_, static_cast<QWidget*>(details_), billCard_ }) {
+        for (QWidget* panel : std::initializer_list<QWidget*> { order_, cart_, details_, billCard_ }) {
             column->addWidget(panel);
         }
     }
@@ -298,6 +299,8 @@ void PosScreen::redraw()
     const PosState& state = controller_.state();
     const PosScreenView view = buildPosScreenView(state, sources());
     order_->render(state, view);
+    cart_->render(state, view);
+    billCard_->render(state, view);
     details_->render(state, view);
 }
 

@@ -17,6 +17,8 @@ class QToolButton;
 namespace dovrenta {
 
 class PaymentSheets;
+class PosBillActionsCard;
+class PosCartPanel;
 class PosErrorCard;
 class PosOrderDetailsCard;
 class PosOrderPanel;
@@ -48,6 +50,8 @@ public:
     PosErrorCard* errorCard() const { return error_; }
     PosReportStats* reportStats() const { return stats_; }
     PosOrderPanel* orderPanel() const { return order_; }
+    PosCartPanel* cartPanel() const { return cart_; }
+    PosBillActionsCard* billActionsCard() const { return billCard_; }
     PosOrderDetailsCard* detailsCard() const { return details_; }
     QToolButton* draftsAction() const { return actions_.drafts; }
     QToolButton* saveDraftAction() const { return actions_.saveDraft; }
@@ -96,8 +100,8 @@ private:
     QWidget* panels_;
     QWidget* side_;
     PosOrderPanel* order_;
-    QWidget* cart_;
-    QWidget* billCard_;
+    PosCartPanel* cart_;
+    PosBillActionsCard* billCard_;
     PosOrderDetailsCard* details_;
     PosReportStats* stats_;
 };
