@@ -2,6 +2,7 @@
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/application/pos_screen_view.h"
+#include "pos_bill_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ PosCartItem line(const char* id, const char* name, double price, qint64 quantity
         .quantity = quantity };
 }
 
-PosBill bill(const char* number, double due, const char* status = "generated", double paid = 0)
-{
-    return { .id = QString::fromLatin1(number),
-        .billNumber = QString::fromLatin1(number),
-        .grandTotal = due + paid,
-        .paidTotal = paid,
-        .balanceDue = due,
-        .status = QString::fromLatin1(status) };
-}
+using test::sampleBill;
 
 PosScreenView everyPermission()
 {
@@ -125,10 +118,10 @@ TEST(PosPanelRulesTest, ThePortionFieldOpensOnlyForAnItemWithSeveralPortions)
 
 TEST(PosPanelRulesTest, PayTargetsTheFirstPayableOfReviewLastAndTableBills)
 {
-    const PosBill settled = bill("B-1", 0);
-    const PosBill discarded = bill("B-2", 0, "discarded");
-    const PosBill owing = bill("B-3", 50);
-    const PosBill owingToo = bill("B-4", 20);
+    const PosBill settled = sampleBill("B-1", 0);
+    const PosBill discarded = sampleBill("B-2", 0, "discarded");
+    const PosBill owing = sampleBill("B-3", 50);
+    const PosBill owingToo = sampleBill("B-4", 20);
     const struct {
         const char* what;
         std::optional<PosBill> review;
@@ -168,7 +161,7 @@ TEST(PosPanelRulesTest, TableStatusButtonsFollowStatusCleaningRuleAndPermissions
     for (const auto& c : cases) {
         PosState state;
         state.table = DiningTable { .id = QStringLiteral("t1"), .status = QString::fromLatin1(c.status) };
-        state.tableBills = { bill("B-1", 0), bill("B-2", 0, "discarded") };
+        state.tableBills = { sampleBill("B-1", 0), sampleBill("B-2", 0, "discarded") };
         PosScreenView view = everyPermission();
         view.requireTableCleaning = c.cleaning;
         const PosBillCardRules rules = billCardRules(state, view);
@@ -181,7 +174,7 @@ TEST(PosPanelRulesTest, TableStatusButtonsFollowStatusCleaningRuleAndPermissions
         EXPECT_FALSE(withoutRights.showsNeedsCleaning || withoutRights.showsOpenTable) << c.status;
     }
     PosState takeaway;
-    takeaway.tableBills = { bill("B-1", 10) };
+    takeaway.tableBills = { sampleBill("B-1", 10) };
     const PosBillCardRules noTable = billCardRules(takeaway, everyPermission());
     EXPECT_FALSE(noTable.showsNeedsCleaning || noTable.showsOpenTable);
     EXPECT_FALSE(noTable.tableStatusEnabled) << "a payable bill on the table";
@@ -200,7 +193,7 @@ TEST(PosPanelRulesTest, TheCardsButtonsFollowCartBillsLocksAndPermissions)
     sent.cart = { line("line_1", "Tea", 50, 2) };
     sent.currentOrder = PosOrder { .grandTotal = 118 };
     sent.editingOrder = PosOrder {};
-    sent.tableBills = { bill("B-1", 118) };
+    sent.tableBills = { sampleBill("B-1", 118) };
     PosScreenView view = everyPermission();
     PosBillCardRules rules = billCardRules(sent, view);
     EXPECT_EQ(rules.subtotalPaise, 10000);
@@ -239,18 +232,18 @@ TEST(PosPanelRulesTest, TheReviewCardFollowsTheBillAndThePermissions)
         state.cart = { line("line_1", "Tea", 15, 1) };
         return state;
     };
-    PosBillCardRules rules = billCardRules(review(bill("B-1", 100), "9847012345"), everyPermission());
+    PosBillCardRules rules = billCardRules(review(sampleBill("B-1", 100), "9847012345"), everyPermission());
     EXPECT_TRUE(rules.discardEnabled);
     EXPECT_TRUE(rules.newBillEnabled);
     EXPECT_TRUE(rules.showsUpiQr);
     EXPECT_EQ(rules.whatsAppPhone, u"919847012345");
     EXPECT_FALSE(rules.kotEnabled) << "a bill under review";
 
-    rules = billCardRules(review(bill("B-1", 40, "generated", 60), "984701234"), everyPermission());
+    rules = billCardRules(review(sampleBill("B-1", 40, "generated", 60), "984701234"), everyPermission());
     EXPECT_FALSE(rules.discardEnabled) << "something is paid";
     EXPECT_FALSE(rules.whatsAppPhone) << "nine digits";
 
-    PosState withoutAddress = review(bill("B-1", 0, "discarded"), "9847012345");
+    PosState withoutAddress = review(sampleBill("B-1", 0, "discarded"), "9847012345");
     withoutAddress.readonlyBill->publicUrl.reset();
     rules = billCardRules(withoutAddress, {});
     EXPECT_FALSE(rules.whatsAppPhone);
@@ -266,16 +259,16 @@ TEST(PosPanelRulesTest, BillTilesLockOlderSettledBills)
         qsizetype index;
         PosBillTileRules rules;
     } cases[] = {
-        { "latest settled", bill("B-3", 0), 0, { true, true, true, false } },
-        { "older settled", bill("B-2", 0), 1, { false, false, true, false } },
-        { "older owing", bill("B-1", 30), 2, { false, true, false, true } },
-        { "discarded", bill("B-0", 0, "discarded"), 1, { false, true, false, false } },
+        { "latest settled", sampleBill("B-3", 0), 0, { true, true, true, false } },
+        { "older settled", sampleBill("B-2", 0), 1, { false, false, true, false } },
+        { "older owing", sampleBill("B-1", 30), 2, { false, true, false, true } },
+        { "discarded", sampleBill("B-0", 0, "discarded"), 1, { false, true, false, false } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(billTileRules(c.bill, c.index, false, true), c.rules) << c.what;
     }
-    EXPECT_FALSE(billTileRules(bill("B-1", 30), 0, true, true).settleEnabled) << "busy";
-    EXPECT_FALSE(billTileRules(bill("B-1", 30), 0, false, false).settleEnabled) << "no permission";
+    EXPECT_FALSE(billTileRules(sampleBill("B-1", 30), 0, true, true).settleEnabled) << "busy";
+    EXPECT_FALSE(billTileRules(sampleBill("B-1", 30), 0, false, false).settleEnabled) << "no permission";
 
     EXPECT_EQ(printButtonText(std::nullopt).englishText(), u"Print receipt");
     EXPECT_EQ(printButtonText(ReceiptPrintSize::mm80).englishText(), u"Print 80mm");

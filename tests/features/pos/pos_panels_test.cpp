@@ -7,6 +7,7 @@
 #include "features/pos/presentation/pos_cart_entry_form.h"
 #include "features/pos/presentation/pos_cart_panel.h"
 #include "layout_check.h"
+#include "pos_bill_samples.h"
 #include "pos_devices.h"
 #include "run_task.h"
 #include "scripted_pos_interactions.h"
@@ -91,6 +92,41 @@ protected:
             .price = QString::fromUtf8(price),
             .quantity = QString::fromUtf8(quantity) });
         pos->addItem();
+    }
+
+    // What test::layoutFaults finds in the window at 900 and 1280 px in each
+    // built-in language, each fault with its language and width; `shot`
+    // names the screenshots of the window (at 900 px) and of both panels.
+    QStringList faultsInEveryLanguage(const QString& shot)
+    {
+        QStringList faults;
+        for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+            const AppTranslations texts(QString::fromLatin1(language));
+            cart->retranslate(texts);
+            card->retranslate(texts);
+            for (const int width : { 900, 1280 }) {
+                window.resize(width, 900);
+                QTest::qWait(0);
+                window.findChild<QScrollArea*>()->ensureWidgetVisible(cart->entryForm());
+                QTest::qWait(50);
+                const QString name = u"%1_%2_%3"_qs.arg(shot, QString::fromLatin1(language)).arg(width);
+                if (width == 900) {
+                    EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
+                }
+                if (QByteArrayView(language) == "en") {
+                    EXPECT_FALSE(test::saveWidgetPng(cart, name + u"_cart").isEmpty());
+                    EXPECT_FALSE(test::saveWidgetPng(card, name + u"_bill_card").isEmpty());
+                }
+                EXPECT_EQ(cart->entryForm()->isWide(),
+                    cart->entryForm()->width() >= PosCartEntryForm::wideFromWidth);
+                for (const QString& fault : test::layoutFaults(&window)) {
+                    faults.append(u"%1 %2: %3"_qs.arg(QString::fromLatin1(language)).arg(width).arg(fault));
+                }
+            }
+        }
+        cart->retranslate(AppTranslations(u"en"_qs));
+        card->retranslate(AppTranslations(u"en"_qs));
+        return faults;
     }
 
     template <typename T> T* find(QWidget* root, const char* name) const
@@ -288,20 +324,12 @@ TEST_F(PosPanelsTest, ABillUnderReviewAndATableHeldElsewhereLockTheirControls)
     EXPECT_EQ(notice->text(), u"Order entry is locked on another device.");
 }
 
-PosBill bill(const char* number, double due, const char* status = "generated", double paid = 0)
-{
-    return { .id = QString::fromLatin1(number),
-        .billNumber = QString::fromLatin1(number),
-        .grandTotal = due + paid,
-        .paidTotal = paid,
-        .balanceDue = due,
-        .status = QString::fromLatin1(status) };
-}
+using test::sampleBill;
 
 TEST_F(PosPanelsTest, TheBillCardShowsAndEnablesItsButtonsByTheState)
 {
     const PosCartItem tea { .localId = u"line_1"_qs, .name = u"Tea"_qs, .unitPrice = 15 };
-    PosBill reviewed = bill("B-7", 118);
+    PosBill reviewed = sampleBill("B-7", 118);
     reviewed.publicUrl = u"https://x.test/b/7"_qs;
     reviewed.order = PosOrder { .customerPhone = u"9847012345"_qs };
     const DiningTable occupied { .id = u"t1"_qs, .status = u"occupied"_qs };
@@ -342,11 +370,12 @@ TEST_F(PosPanelsTest, TheBillCardShowsAndEnablesItsButtonsByTheState)
             "Open shift, Send KOT-, Pay, Send invoice on WhatsApp, Discard bill, New bill, Show UPI QR, "
             "Print receipt, Settle" },
         { "settled and discarded bills, cleaning required",
-            { .table = occupied, .tableBills = { bill("B-2", 0), bill("B-1", 0, "discarded") } }, true,
-            "Open shift, Send KOT-, Pay-, Settle-, Needs cleaning" },
-        { "needs cleaning", { .table = cleaning, .tableBills = { bill("B-2", 0) } }, true,
+            { .table = occupied, .tableBills = { sampleBill("B-2", 0), sampleBill("B-1", 0, "discarded") } },
+            true, "Open shift, Send KOT-, Pay-, Settle-, Needs cleaning" },
+        { "needs cleaning", { .table = cleaning, .tableBills = { sampleBill("B-2", 0) } }, true,
             "Open shift, Send KOT-, Pay-, Open table" },
-        { "older bill owing", { .table = occupied, .tableBills = { bill("B-3", 0), bill("B-2", 40) } }, false,
+        { "older bill owing",
+            { .table = occupied, .tableBills = { sampleBill("B-3", 0), sampleBill("B-2", 40) } }, false,
             "Open shift, Send KOT-, Pay, Settle, Open table-" },
     };
     view.bootstrap.activeShift.reset();
@@ -380,14 +409,13 @@ TEST_F(PosPanelsTest, ShortcutsSendTheOrderAndPayTheBillUnderReview)
     const QString number = pos->state().readonlyBill->billNumber;
     EXPECT_EQ(find<QLabel>(card, "posBillCreated")->text(), u"Bill " + number + u" created");
     EXPECT_FALSE(kot->isEnabled());
-    EXPECT_EQ(test::layoutFaults(&window), QStringList());
-    EXPECT_FALSE(test::saveWidgetPng(card, u"pos_bill_actions_card_review"_qs).isEmpty());
+    EXPECT_EQ(faultsInEveryLanguage(u"pos_bill_review"_qs), QStringList());
 
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
     QTRY_COMPARE(ui.collectionOrders.size(), size_t(1));
 }
 
-TEST_F(PosPanelsTest, ALongCartFitsAt900And1280Pixels)
+TEST_F(PosPanelsTest, ALongCartFitsInEveryLanguageAt900And1280Pixels)
 {
     for (int i = 1; i <= 24; ++i) {
         addLine(i % 3 == 0   ? "Masala dosa with extra chutney and sambar"
@@ -396,15 +424,7 @@ TEST_F(PosPanelsTest, ALongCartFitsAt900And1280Pixels)
             "145.50", "2");
     }
     pos->updateItemNotes(u"line_2"_qs, u"No onion, less spicy"_qs);
-    for (const int width : { 900, 1280 }) {
-        window.resize(width, 900);
-        QTest::qWait(0);
-        window.findChild<QScrollArea*>()->ensureWidgetVisible(cart->entryForm());
-        QTest::qWait(50);
-        EXPECT_EQ(test::layoutFaults(&window), QStringList()) << width;
-        EXPECT_EQ(cart->entryForm()->isWide(), cart->entryForm()->width() >= PosCartEntryForm::wideFromWidth);
-    }
-    EXPECT_FALSE(test::saveWidgetPng(cart, u"pos_cart_panel_long"_qs).isEmpty());
+    EXPECT_EQ(faultsInEveryLanguage(u"pos_long_cart"_qs), QStringList());
 }
 
 } // namespace

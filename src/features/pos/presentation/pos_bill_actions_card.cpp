@@ -10,8 +10,10 @@
 #include "features/pos/application/pos_panel_rules.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/form_rows.h"
 #include "shared/widgets/themed_icon.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,15 +38,6 @@ QString shown(const AppTranslations& texts, const PosText& text)
     return text.fill(text.key.isEmpty() ? text.english : texts.t(text.key, text.english));
 }
 
-QLabel* textLabel(TextStyle style, TextTone tone = TextTone::normal)
-{
-    auto* label = new QLabel;
-    setTextStyle(label, style, tone);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QPushButton* button(const char* name, ButtonStyle style, AppIcon icon, QColor ThemeColors::*iconRole)
 {
     auto* made = new QPushButton;
@@ -54,12 +47,13 @@ QPushButton* button(const char* name, ButtonStyle style, AppIcon icon, QColor Th
     return made;
 }
 
-// A compact button of the review card's row: at most `width` wide and 40 high.
-QPushButton* compactButton(const char* name, ButtonStyle style, AppIcon icon, int width = 160)
+// A compact button of the review card's row, 40 high and as wide as its text:
+// within 160 px in English, wider where a translation needs it.
+QPushButton* compactButton(const char* name, ButtonStyle style, AppIcon icon)
 {
     QPushButton* made = button(name, style, icon,
         style == ButtonStyle::tonal ? &ThemeColors::onSecondaryContainer : &ThemeColors::primary);
-    made->setMaximumSize(width, 40);
+    made->setFixedHeight(40);
     made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return made;
 }
@@ -115,6 +109,8 @@ public:
         , amount_(textLabel(TextStyle::titleSmall))
         , settle_(button(
               "posBillTileSettle", ButtonStyle::tonal, AppIcon::payments, &ThemeColors::onSecondaryContainer))
+        , trailing_(new QWidget)
+        , grid_(new QGridLayout(this))
     {
         setObjectName(QStringLiteral("posBillTile"));
         setCardStyle(this);
@@ -127,15 +123,19 @@ public:
         texts->setSpacing(2);
         texts->addWidget(title_);
         texts->addWidget(subtitle_);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 8, 8);
-        row->setSpacing(6);
-        row->addWidget(icon_);
-        row->addLayout(texts, 1);
-        row->addWidget(print_);
-        row->addWidget(printSize_);
-        row->addWidget(amount_);
-        row->addWidget(settle_);
+        auto* trailing = new QHBoxLayout(trailing_);
+        trailing->setContentsMargins(0, 0, 0, 0);
+        trailing->setSpacing(6);
+        for (QWidget* part : std::initializer_list<QWidget*> { print_, printSize_, amount_, settle_ }) {
+            trailing->addWidget(part);
+        }
+        grid_->setContentsMargins(12, 8, 8, 8);
+        grid_->setHorizontalSpacing(8);
+        grid_->setVerticalSpacing(4);
+        grid_->addWidget(icon_, 0, 0);
+        grid_->addLayout(texts, 0, 1);
+        grid_->setColumnStretch(1, 1);
+        place();
         connect(print_, &QToolButton::clicked, this, actions.print);
         connect(printSize_, &QToolButton::clicked, this, actions.printSize);
         connect(settle_, &QPushButton::clicked, this, actions.settle);
@@ -172,9 +172,35 @@ public:
         settle_->setText(texts.t("pos.settle", "Settle"));
         settle_->setToolTip(texts.t("pos.bill.settle", "Settle bill"));
         settle_->setEnabled(rules.settleEnabled);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        place();
     }
 
 private:
+    // The actions stand at the end of the row, or under the texts when they
+    // would leave the texts too little room.
+    void place()
+    {
+        constexpr int textRoom = 160;
+        const bool stacked = width() < trailing_->sizeHint().width() + textRoom + 60;
+        if (stacked == stacked_ && grid_->indexOf(trailing_) >= 0) {
+            return;
+        }
+        stacked_ = stacked;
+        grid_->removeWidget(trailing_);
+        if (stacked) {
+            grid_->addWidget(trailing_, 1, 1, Qt::AlignRight);
+        } else {
+            grid_->addWidget(trailing_, 0, 2);
+        }
+    }
+
     QLabel* icon_;
     ElidedLabel* title_;
     ElidedLabel* subtitle_;
@@ -182,6 +208,9 @@ private:
     QToolButton* printSize_;
     QLabel* amount_;
     QPushButton* settle_;
+    QWidget* trailing_;
+    QGridLayout* grid_;
+    bool stacked_ = false;
 };
 
 PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* parent)
@@ -227,6 +256,8 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     shift_->setObjectName(QStringLiteral("posShiftChip"));
     billCreated_->setObjectName(QStringLiteral("posBillCreated"));
     shift_->setWordWrap(false);
+    shift_->setStyleSheet(QStringLiteral(
+        "QLabel#posShiftChip { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 12px; }"));
     for (QPushButton* big : { kot_, pay_ }) {
         big->setFixedHeight(52);
     }
@@ -429,9 +460,16 @@ void PosBillActionsCard::renderReview(
     if (!bill) {
         return;
     }
+    // Half way to the secondary container, so that its tonal buttons stand out.
     const ThemeColors& colors = ThemeColors::of(this);
-    review_->setStyleSheet(u"QFrame#posReviewCard { background: %1; border-radius: %2px; }"_qs.arg(
-        colors.secondaryContainer.name(), QString::number(ThemeMetrics::cardRadius)));
+    const QColor tinted = QColor::fromRgbF((colors.card.redF() + colors.secondaryContainer.redF()) / 2,
+        (colors.card.greenF() + colors.secondaryContainer.greenF()) / 2,
+        (colors.card.blueF() + colors.secondaryContainer.blueF()) / 2);
+    const QString tint = u"QFrame#posReviewCard { background: %1; border-radius: %2px; }"_qs.arg(
+        tinted.name(), QString::number(ThemeMetrics::cardRadius));
+    if (review_->styleSheet() != tint) {
+        review_->setStyleSheet(tint);
+    }
     reviewLine_->setText(bill->billNumber + u" - " + formatMoney(bill->grandTotal));
     whatsApp_->setVisible(rules.whatsAppPhone.has_value());
     whatsApp_->setEnabled(!state.busy);

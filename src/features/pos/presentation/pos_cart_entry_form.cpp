@@ -252,7 +252,9 @@ void PosCartEntryForm::arrange(bool wide)
         fixWidth(quantityBox_, 96);
         fixWidth(divideBox_, 140);
         fixWidth(seatsBox_, 140);
-        add_->setFixedSize(132, 56);
+        // 132 wide, or wider where a translation of "Add" needs it.
+        add_->setMinimumSize(132, 56);
+        add_->setMaximumSize(QWIDGETSIZE_MAX, 56);
         column->addLayout(rowOf({ { itemBox_, 1 }, { priceBox_, 0 }, { quantityBox_, 0 }, { add_, 0 } }));
         column->addLayout(rowOf({ { portionBox_, 1 }, { divideBox_, 0 }, { seatsBox_, 0 } }));
     } else {

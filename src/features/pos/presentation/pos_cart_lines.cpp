@@ -6,6 +6,7 @@
 #include "core/utils/money_format.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
+#include "shared/widgets/themed_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -198,7 +199,13 @@ PosCartLineWidget::PosCartLineWidget(
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(6);
     column->addWidget(displayName_);
-    column->addWidget(kitchen_);
+    kitchenRow_ = new QWidget;
+    auto* kitchenRow = new QHBoxLayout(kitchenRow_);
+    kitchenRow->setContentsMargins(0, 0, 0, 0);
+    kitchenRow->setSpacing(4);
+    kitchenRow->addWidget(new ThemedIcon(AppIcon::kitchen, 14, &ThemeColors::onSurfaceVariant));
+    kitchenRow->addWidget(kitchen_, 1);
+    column->addWidget(kitchenRow_);
     column->addLayout(row);
     column->addWidget(remarksBox_);
     limitRemarks();
@@ -257,7 +264,7 @@ void PosCartLineWidget::draw()
     displayName_->setVisible(displayName != line.name);
     displayName_->setText(displayName);
     const QString kitchen = line.kitchenName.value_or(QString()).trimmed();
-    kitchen_->setVisible(!kitchen.isEmpty());
+    kitchenRow_->setVisible(!kitchen.isEmpty());
     kitchen_->setText(kitchen);
 
     // The fields keep what is typed; a value changed elsewhere (a restored

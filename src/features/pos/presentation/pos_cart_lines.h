@@ -84,6 +84,7 @@ private:
     const PosCartLineActions& actions_;
     QLabel* displayName_;
     QLabel* kitchen_;
+    QWidget* kitchenRow_;
     QLabel* seats_;
     QLineEdit* divide_;
     QLabel* divideChip_;

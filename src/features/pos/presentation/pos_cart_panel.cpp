@@ -4,6 +4,7 @@
 #include "core/state/run_action.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/presentation/pos_cart_entry_form.h"
+#include "shared/widgets/form_rows.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,11 +15,11 @@ PosCartPanel::PosCartPanel(PosController& controller, QWidget* parent)
     : QFrame(parent)
     , controller_(controller)
     , texts_(QStringLiteral("en"))
-    , lockedNotice_(new QLabel(QStringLiteral("Order entry is locked on another device.")))
-    , title_(new QLabel)
-    , subtitle_(new QLabel)
+    , lockedNotice_(textLabel(TextStyle::titleSmall, TextTone::error))
+    , title_(textLabel(TextStyle::titleMedium))
+    , subtitle_(textLabel(TextStyle::bodySmall, TextTone::variant))
     , entry_(new PosCartEntryForm(controller))
-    , empty_(new QLabel)
+    , empty_(textLabel(TextStyle::bodyMedium, TextTone::variant))
     , groupsColumn_(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("posCartPanel"));
@@ -41,16 +42,9 @@ PosCartPanel::PosCartPanel(PosController& controller, QWidget* parent)
     };
 
     lockedNotice_->setObjectName(QStringLiteral("posCartLockedNotice"));
-    setTextStyle(lockedNotice_, TextStyle::titleSmall, TextTone::error);
-    lockedNotice_->setWordWrap(true);
+    // Fixed English: the notice names no translation.
+    lockedNotice_->setText(QStringLiteral("Order entry is locked on another device."));
     lockedNotice_->hide();
-    setTextStyle(title_, TextStyle::titleMedium);
-    setTextStyle(subtitle_, TextStyle::bodySmall, TextTone::variant);
-    setTextStyle(empty_, TextStyle::bodyMedium, TextTone::variant);
-    for (QLabel* label : { title_, subtitle_, empty_ }) {
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-    }
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setMinimumHeight(72);
     groupsColumn_->setContentsMargins(0, 0, 0, 0);
