@@ -4,9 +4,12 @@
 #include "app/theme/app_theme.h"
 #include "core/api/app_api_exception.h"
 #include "core/utils/money_format.h"
+#include "features/catalogue/data/catalogue_repository.h"
+#include "features/payments/presentation/payment_collection_sheet.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/pos_cart_panel.h"
 #include "features/pos/presentation/pos_order_panel.h"
 #include "features/pos/presentation/pos_report_stats.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -25,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -168,6 +172,9 @@ TEST_F(PosScreenTest, TheLocksOfEachBootstrapAreHandedOverOnce)
 TEST_F(PosScreenTest, FromNineHundredEightyPixelsOfContentThePanelsStandInARow)
 {
     auto screen = openScreen(1400);
+    auto* price = child<QLineEdit>(*screen, "posPriceField");
+    price->setFocus();
+    QTest::keyClicks(price, QStringLiteral("120"));
     screen->detailsCard()->findChild<QToolButton*>(QStringLiteral("posOrderDetailsToggle"))->click();
     QPlainTextEdit* notes = screen->detailsCard()->notesField();
     notes->setFocus();
@@ -194,9 +201,11 @@ TEST_F(PosScreenTest, FromNineHundredEightyPixelsOfContentThePanelsStandInARow)
             EXPECT_EQ(screen->orderPanel()->width(), PosScreen::sideColumnWidth);
         }
         EXPECT_EQ(notes->toPlainText(), QStringLiteral("Less spicy"));
+        EXPECT_EQ(price->text(), QStringLiteral("120"));
         EXPECT_TRUE(notes->hasFocus());
     }
     EXPECT_EQ(screen->controller().state().notes, QStringLiteral("Less spicy"));
+    EXPECT_EQ(screen->controller().state().entry.price, QStringLiteral("120"));
 }
 
 TEST_F(PosScreenTest, TodaysFiguresStandInOneRowFromSevenHundredSixtyPixels)
@@ -234,6 +243,8 @@ TEST_F(PosScreenTest, TodaysFiguresStandInOneRowFromSevenHundredSixtyPixels)
 // Eat-in at a table of the sample restaurant through the screen's own widgets.
 TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
 {
+    // The menu as the data sync leaves it on the device.
+    runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
     auto screen = openScreen(1280);
     mode(*screen, "eat_in")->click();
     ASSERT_EQ(screen->controller().state().orderType, PosOrderType::eatIn);
@@ -247,6 +258,44 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
         << child<QLabel>(*screen, "posTableValue")->text().toStdString();
     const QString tableId = screen->controller().state().table->id;
     EXPECT_TRUE(session_.container.read(posTableLockControllerProvider).isOwned(tableId));
+
+    // The item from the catalogue picker, two of them, added with Enter in the quantity.
+    auto* item = child<QLineEdit>(*screen, "posItemField");
+    ASSERT_TRUE(waitUntil([&] { return item->isEnabled(); }));
+    QTest::mouseClick(item, Qt::LeftButton);
+    pickRow(*screen, QStringLiteral("Egg Bonda"));
+    auto* quantity = child<QLineEdit>(*screen, "posQuantityField");
+    ASSERT_TRUE(waitUntil([&] { return quantity->hasFocus(); }));
+    QTest::keyClicks(quantity, QStringLiteral("2"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().state().cart.size() == 1; }));
+    EXPECT_EQ(screen->controller().state().cart.front().name, QStringLiteral("Egg Bonda"));
+    EXPECT_EQ(screen->controller().state().cart.front().quantity, 2);
+
+    auto* kot = child<QPushButton>(*screen, "posSendKotButton");
+    ASSERT_TRUE(waitUntil([&] { return kot->isEnabled(); }));
+    kot->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().state().readonlyBill.has_value(); }));
+    const PosBill bill = *screen->controller().state().readonlyBill;
+    EXPECT_TRUE(waitUntil([&] {
+        const auto shown = session_.feedback.messagesOf(FeedbackKind::info);
+        return std::find(shown.cbegin(), shown.cend(), u"Bill " + bill.billNumber + u" created") != shown.cend();
+    })) << bill.billNumber.toStdString();
+
+    auto* pay = child<QPushButton>(*screen, "posPayButton");
+    ASSERT_TRUE(waitUntil([&] { return pay->isEnabled(); }));
+    pay->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
+    auto* collection = sheet(*screen)->findChild<PaymentCollectionSheet*>();
+    EXPECT_EQ(collection->form().orderPaise(), toPaise(bill.balanceDue));
+    collection->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<PosBill>& shown = screen->controller().state().readonlyBill;
+        return shown && shown->isSettled();
+    }));
+    const PosBill stored = runTask(session_.container.future(posBillProvider(bill.id)));
+    EXPECT_TRUE(stored.isSettled());
+    EXPECT_EQ(session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size(), 1);
 }
 
 // The screen in every language at both desktop widths; the named looks are kept as pictures.
@@ -290,7 +339,12 @@ TEST_F(PosScreenTest, TheScreenFitsInEveryLanguageAndKeepsItsPictures)
             pos.addItem();
         }
         ASSERT_EQ(pos.state().cart.size(), c.lines);
-        QTest::qWait(50);
+        const QString last = pos.state().cart.back().localId;
+        ASSERT_TRUE(waitUntil([&] {
+            const QWidget* line = screen->cartPanel()->lineWidget(last);
+            return line && line->isVisible();
+        }));
+        QTest::qWait(100);
         if (c.picture) {
             EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(c.picture)).isEmpty());
         }
