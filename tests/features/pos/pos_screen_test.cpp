@@ -246,6 +246,8 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     // The menu as the data sync leaves it on the device.
     runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
     auto screen = openScreen(1280);
+    EXPECT_TRUE(waitUntil([&] { return child<QLineEdit>(*screen, "posItemField")->hasFocus(); }))
+        << "the keyboard starts on the item field";
     mode(*screen, "eat_in")->click();
     ASSERT_EQ(screen->controller().state().orderType, PosOrderType::eatIn);
     ASSERT_TRUE(waitUntil([&] { return child<BoxButton>(*screen, "posAreaField")->isVisible(); }));

@@ -194,11 +194,16 @@ void PosScreen::showBootstrap(const AsyncValue<PosBootstrap>& bootstrap)
         }
         return;
     }
+    const bool firstShown = content_ != Content::loaded;
     bootstrap_ = bootstrap.value();
     content_ = Content::loaded;
     showOnly(panels_);
     controller_.hydrateDefaults(*bootstrap_);
     redraw();
+    if (firstShown) {
+        // The panels' fields did not exist for the keyboard while the screen was loading.
+        focusCurrentField();
+    }
 }
 
 void PosScreen::handOverLocks(const PosBootstrap& bootstrap)
