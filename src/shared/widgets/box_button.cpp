@@ -3,22 +3,18 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace dovrenta {
 
 BoxButton::BoxButton(QWidget* parent)
-    : QAbstractButton(parent)
+    : TileButton(parent)
     , row_(new QHBoxLayout(this))
 {
     row_->setContentsMargins(14, 10, 14, 10);
     row_->setSpacing(12);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    setCheckable(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -71,23 +67,6 @@ void BoxButton::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(border, hasFocus() ? 2 : 1));
     painter.drawRoundedRect(box, radius, radius);
-}
-
-void BoxButton::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        animateClick();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-bool BoxButton::event(QEvent* event)
-{
-    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
-        update();
-    }
-    return QAbstractButton::event(event);
 }
 
 } // namespace dovrenta

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "shared/widgets/tile_button.h"
 
 class QHBoxLayout;
 
@@ -8,10 +8,10 @@ namespace dovrenta {
 
 // A button drawn as an outlined box (as a text field is) that holds other
 // widgets in a row: a tappable field or tile whose content the owner lays
-// out. Tab and a click focus it, Enter presses it as Space does; hover,
-// press, focus and the disabled state look different. Its children ignore the
-// mouse, so a click anywhere presses the box.
-class BoxButton : public QAbstractButton {
+// out. It takes the keyboard as a tile does (not checkable, and its height is
+// its content's); hover, press, focus and the disabled state look different.
+// Its children ignore the mouse, so a click anywhere presses the box.
+class BoxButton : public TileButton {
     Q_OBJECT
 
 public:
@@ -25,11 +25,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     QHBoxLayout* row_;

@@ -106,7 +106,8 @@ protected:
 
     static QAbstractButton* mode(QWidget& root, const char* value)
     {
-        return root.findChild<PosOrderPanel*>()->findChild<SegmentedChoice*>()->choice(QString::fromLatin1(value));
+        return root.findChild<PosOrderPanel*>()->findChild<SegmentedChoice*>()->choice(
+            QString::fromLatin1(value));
     }
 
     template <typename T> static T* child(QWidget& root, const char* name)
@@ -256,8 +257,9 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     ASSERT_TRUE(waitUntil([&] { return child<QLabel>(*screen, "posAreaValue")->text() == u"Terrace"; }));
     // The table picker follows the area's.
     pickRow(*screen, QStringLiteral("T6"));
-    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - free - 8 seats"; }))
-        << child<QLabel>(*screen, "posTableValue")->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - free - 8 seats";
+    })) << child<QLabel>(*screen, "posTableValue")->text().toStdString();
     const QString tableId = screen->controller().state().table->id;
     EXPECT_TRUE(session_.container.read(posTableLockControllerProvider).isOwned(tableId));
 
@@ -281,13 +283,15 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     const PosBill bill = *screen->controller().state().readonlyBill;
     EXPECT_TRUE(waitUntil([&] {
         const auto shown = session_.feedback.messagesOf(FeedbackKind::info);
-        return std::find(shown.cbegin(), shown.cend(), u"Bill " + bill.billNumber + u" created") != shown.cend();
+        return std::find(shown.cbegin(), shown.cend(), u"Bill " + bill.billNumber + u" created")
+            != shown.cend();
     })) << bill.billNumber.toStdString();
 
     auto* pay = child<QPushButton>(*screen, "posPayButton");
     ASSERT_TRUE(waitUntil([&] { return pay->isEnabled(); }));
     pay->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
     auto* collection = sheet(*screen)->findChild<PaymentCollectionSheet*>();
     EXPECT_EQ(collection->form().orderPaise(), toPaise(bill.balanceDue));
     collection->submitButton()->click();
@@ -499,8 +503,7 @@ TEST_F(PosOrderPanelTest, ATableHeldElsewhereLocksTheEntryAndTheDetailsAReviewOn
     render(state, view);
     EXPECT_FALSE(part<QWidget>("posTableLockBanner")->isHidden());
     EXPECT_TRUE(part<QWidget>("posTableSyncBanner")->isHidden()) << "the lock banner wins";
-    EXPECT_EQ(part<QLabel>("posTableLockText")->text(),
-        QStringLiteral("This table is being taken by Ravi."));
+    EXPECT_EQ(part<QLabel>("posTableLockText")->text(), QStringLiteral("This table is being taken by Ravi."));
     for (const char* name : { "posChangeCustomer", "posClearCustomer", "posAreaField", "posTableField" }) {
         EXPECT_FALSE(part<QWidget>(name)->isEnabled()) << name;
     }

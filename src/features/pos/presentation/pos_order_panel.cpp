@@ -239,6 +239,8 @@ QWidget* PosOrderPanel::tableFields()
         auto* box = new BoxButton;
         box->setObjectName(objectName);
         box->setAccessibleName(caption);
+        // Side by side, both fields take the height of the taller one.
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         box->addWidget(iconLabel(icon, colors.onSurfaceVariant, this));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
