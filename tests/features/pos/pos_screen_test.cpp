@@ -17,6 +17,7 @@
 #include "layout_check.h"
 #include "run_task.h"
 #include "scripted_pos_interactions.h"
+#include "shared/widgets/app_sidebar_collapsed_controller.h"
 #include "shared/widgets/box_button.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
@@ -150,6 +151,14 @@ TEST_F(PosScreenTest, ABootstrapFailureShowsTheErrorCardInFriendlyWordsAndTryAga
         EXPECT_FALSE(screen->errorCard()->isVisible());
         EXPECT_TRUE(screen->orderPanel()->isVisible());
     }
+}
+
+TEST_F(PosScreenTest, TheSidebarIsCollapsedWhileTheScreenIsOpen)
+{
+    auto screen = openScreen(1280);
+    EXPECT_TRUE(session_.container.read(appSidebarCollapsedProvider));
+    screen.reset();
+    EXPECT_FALSE(session_.container.read(appSidebarCollapsedProvider));
 }
 
 TEST_F(PosScreenTest, TheLocksOfEachBootstrapAreHandedOverOnce)
