@@ -83,20 +83,27 @@ void setTip(QWidget* widget, const QString& tip)
     widget->setAccessibleName(tip);
 }
 
-// A full-width strip with an icon and a bold text in a container colour.
-QWidget* banner(QLabel* text, AppIcon icon, const QColor& fill, const QColor& border, const QColor& ink)
+// A full-width strip with an icon and a bold text; paintBanner colours it.
+QFrame* banner(QLabel* text)
 {
     auto* box = new QFrame;
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                      "QLabel { border: none; background: transparent; color: %3; }")
-                           .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb), ink.name()));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
-    row->addWidget(iconLabel(icon, ink, box), 0, Qt::AlignTop);
+    auto* icon = new QLabel;
+    icon->setFixedSize(iconPixels, iconPixels);
+    row->addWidget(icon, 0, Qt::AlignTop);
     setTextStyle(text, TextStyle::titleSmall);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     return box;
+}
+
+void paintBanner(QFrame* box, AppIcon icon, const QColor& fill, const QColor& border, const QColor& ink)
+{
+    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                      "QLabel { border: none; background: transparent; color: %3; }")
+                           .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb), ink.name()));
+    box->findChild<QLabel*>()->setPixmap(AppIcons::pixmap(icon, ink, iconPixels, box->devicePixelRatioF()));
 }
 
 QString optionalText(const std::optional<QString>& text)
@@ -151,6 +158,7 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
     eatIn_ = tableFields();
     column->addWidget(eatIn_);
     column->addWidget(deliveryTile());
+    paintThemeColours();
 }
 
 QWidget* PosOrderPanel::customerCard()
@@ -158,9 +166,7 @@ QWidget* PosOrderPanel::customerCard()
     const ThemeColors& colors = ThemeColors::of(this);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("posCustomerCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#posCustomerCard { border: 1px solid %1; border-radius: 14px; }")
-            .arg(colors.outlineVariant.name()));
+    customerCard_ = card;
     auto* cardRow = new QVBoxLayout(card);
     cardRow->setContentsMargins(10, 10, 10, 10);
     customer_ = new QStackedWidget;
@@ -219,15 +225,10 @@ QWidget* PosOrderPanel::tableFields()
     column->setSpacing(10);
     lockBanner_ = new QLabel;
     lockBanner_->setObjectName(QStringLiteral("posTableLockText"));
-    QColor faintError = colors.error;
-    faintError.setAlphaF(0.35);
-    lockBannerBox_
-        = banner(lockBanner_, AppIcon::lock, colors.errorContainer, faintError, colors.onErrorContainer);
+    lockBannerBox_ = banner(lockBanner_);
     lockBannerBox_->setObjectName(QStringLiteral("posTableLockBanner"));
-    syncBannerBox_ = banner(
-        new QLabel(
-            QStringLiteral("Table lock sync pending. You can continue, but confirm before sending KOT.")),
-        AppIcon::syncProblem, colors.tertiaryContainer, colors.tertiaryContainer, colors.onTertiaryContainer);
+    syncBannerBox_ = banner(new QLabel(
+        QStringLiteral("Table lock sync pending. You can continue, but confirm before sending KOT.")));
     syncBannerBox_->setObjectName(QStringLiteral("posTableSyncBanner"));
     column->addWidget(lockBannerBox_);
     column->addWidget(syncBannerBox_);
@@ -316,6 +317,27 @@ QWidget* PosOrderPanel::deliveryTile()
         }
     });
     return delivery_;
+}
+
+void PosOrderPanel::paintThemeColours()
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    customerCard_->setStyleSheet(
+        QStringLiteral("QFrame#posCustomerCard { border: 1px solid %1; border-radius: 14px; }")
+            .arg(colors.outlineVariant.name()));
+    QColor faintError = colors.error;
+    faintError.setAlphaF(0.35);
+    paintBanner(lockBannerBox_, AppIcon::lock, colors.errorContainer, faintError, colors.onErrorContainer);
+    paintBanner(syncBannerBox_, AppIcon::syncProblem, colors.tertiaryContainer, colors.tertiaryContainer,
+        colors.onTertiaryContainer);
+}
+
+void PosOrderPanel::changeEvent(QEvent* event)
+{
+    SurfaceCard::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        paintThemeColours();
+    }
 }
 
 void PosOrderPanel::resizeEvent(QResizeEvent* event)

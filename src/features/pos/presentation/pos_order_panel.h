@@ -37,10 +37,13 @@ public:
     void retranslate(const AppTranslations& texts);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* customerCard();
+    // The colours of the theme in force that the stylesheet cannot name.
+    void paintThemeColours();
     QWidget* tableFields();
     QWidget* deliveryTile();
     void renderCustomer(const PosScreenView& view);
@@ -54,6 +57,7 @@ private:
     std::optional<std::pair<PosState, PosScreenView>> shown_;
     QLabel* customerTitle_;
     QLabel* customerSubtitle_;
+    QWidget* customerCard_;
     QStackedWidget* customer_;
     BoxButton* selectCustomer_;
     ElidedLabel* selectCustomerText_;
@@ -67,8 +71,8 @@ private:
     SegmentedChoice* modes_;
     QWidget* eatIn_;
     QLabel* lockBanner_;
-    QWidget* lockBannerBox_;
-    QWidget* syncBannerBox_;
+    QFrame* lockBannerBox_;
+    QFrame* syncBannerBox_;
     QBoxLayout* fieldsRow_;
     BoxButton* areaField_;
     ElidedLabel* areaValue_;
