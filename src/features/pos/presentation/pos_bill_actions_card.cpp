@@ -47,13 +47,13 @@ QPushButton* button(const char* name, ButtonStyle style, AppIcon icon, QColor Th
     return made;
 }
 
-// A compact button of the review card's row, 40 high and as wide as its text:
-// within 160 px in English, wider where a translation needs it.
+// A compact button of the review card's row, as wide as its text: within
+// 160 px in English, wider where a translation needs it. Its height is the
+// theme's, which the style sheet sets for every button.
 QPushButton* compactButton(const char* name, ButtonStyle style, AppIcon icon)
 {
     QPushButton* made = button(name, style, icon,
         style == ButtonStyle::tonal ? &ThemeColors::onSecondaryContainer : &ThemeColors::primary);
-    made->setFixedHeight(40);
     made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return made;
 }
@@ -118,7 +118,6 @@ public:
         setTextStyle(subtitle_, TextStyle::bodySmall, TextTone::variant);
         amount_->setWordWrap(false);
         settle_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        settle_->setMaximumHeight(40);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(title_);
@@ -424,13 +423,19 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
 
     lockNotice_->setVisible(rules.lockNotice != PosBillCardRules::LockNotice::none);
     if (rules.lockNotice == PosBillCardRules::LockNotice::lockedElsewhere) {
-        setTextStyle(lockNotice_, TextStyle::titleSmall, TextTone::error);
         lockNotice_->setText(
             texts_.t("pos.kot.locked", "KOT is disabled because this table is locked on another device."));
     } else if (rules.lockNotice == PosBillCardRules::LockNotice::syncPending) {
-        setTextStyle(lockNotice_, TextStyle::titleSmall, TextTone::primary);
         lockNotice_->setText(texts_.t(
             "pos.kot.lock_pending", "Lock sync pending. KOT will re-check the table before sending."));
+    }
+    const ThemeColors& colors = ThemeColors::of(this);
+    const QString noticeColour = u"color: %1;"_qs.arg(
+        (rules.lockNotice == PosBillCardRules::LockNotice::syncPending ? colors.onTertiaryContainer
+                                                                       : colors.error)
+            .name());
+    if (lockNotice_->styleSheet() != noticeColour) {
+        lockNotice_->setStyleSheet(noticeColour);
     }
 
     kot_->setText(

@@ -38,18 +38,6 @@ QToolButton* stepButton(const QString& name)
     return button;
 }
 
-// A small rounded label, as the seat badge and the divide chip are drawn.
-QLabel* chipLabel()
-{
-    auto* chip = new QLabel;
-    chip->setTextFormat(Qt::PlainText);
-    setTextStyle(chip, TextStyle::bodySmall, TextTone::variant);
-    chip->setObjectName(QStringLiteral("posCartChip"));
-    chip->setStyleSheet(QStringLiteral("QLabel#posCartChip { border: 1px solid palette(mid); border-radius: "
-                                       "14px; margin: 4px 0px; padding: 0px 10px; }"));
-    return chip;
-}
-
 QString seatBadgeText(const QList<qint64>& seats)
 {
     if (seats.isEmpty()) {
@@ -63,6 +51,30 @@ QString seatBadgeText(const QList<qint64>& seats)
 }
 
 } // namespace
+
+// A compact outlined chip on a line's row: an icon and a short text.
+class PosCartChip : public QFrame {
+public:
+    explicit PosCartChip(AppIcon icon)
+        : text_(new QLabel)
+    {
+        setObjectName(QStringLiteral("posCartChip"));
+        setStyleSheet(QStringLiteral(
+            "QFrame#posCartChip { border: 1px solid palette(mid); border-radius: 14px; margin: 4px 0px; }"));
+        setTextStyle(text_, TextStyle::bodySmall, TextTone::variant);
+        text_->setTextFormat(Qt::PlainText);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 0, 10, 0);
+        row->setSpacing(4);
+        row->addWidget(new ThemedIcon(icon, 14, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
+        row->addWidget(text_, 0, Qt::AlignVCenter);
+    }
+
+    void setText(const QString& text) { text_->setText(text); }
+
+private:
+    QLabel* text_;
+};
 
 PosQuantityStepper::PosQuantityStepper(QWidget* parent)
     : QFrame(parent)
@@ -106,9 +118,9 @@ PosCartLineWidget::PosCartLineWidget(
     , actions_(actions)
     , displayName_(new QLabel)
     , kitchen_(new QLabel)
-    , seats_(chipLabel())
+    , seats_(new PosCartChip(AppIcon::seat))
     , divide_(new QLineEdit(QString::number(line.divisionCount)))
-    , divideChip_(chipLabel())
+    , divideChip_(new PosCartChip(AppIcon::split))
     , eachPrice_(new QLabel)
     , stepper_(new PosQuantityStepper)
     , remarksToggle_(new QToolButton)
@@ -175,9 +187,7 @@ PosCartLineWidget::PosCartLineWidget(
         part->setFixedHeight(rowHeight);
         flow->addWidget(part);
     }
-    for (QLabel* label : { seats_, divideChip_, eachPrice_ }) {
-        label->setAlignment(Qt::AlignCenter);
-    }
+    eachPrice_->setAlignment(Qt::AlignCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(parts, 1);
