@@ -28,11 +28,6 @@ namespace dovrenta {
 
 namespace {
 
-QString money(qint64 paise)
-{
-    return formatMoney(double(paise) / 100.0);
-}
-
 QString shown(const AppTranslations& texts, const PosText& text)
 {
     return text.fill(text.key.isEmpty() ? text.english : texts.t(text.key, text.english));
@@ -418,8 +413,8 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
         shift_->setText(
             texts_.t("pos.shift_open", "Shift open: {status}").replace(u"{status}"_qs, shift->status));
     }
-    subtotal_->setText(money(rules.subtotalPaise));
-    estimated_->setText(money(rules.estimatedTotalPaise));
+    subtotal_->setText(formatPaise(rules.subtotalPaise));
+    estimated_->setText(formatPaise(rules.estimatedTotalPaise));
 
     lockNotice_->setVisible(rules.lockNotice != PosBillCardRules::LockNotice::none);
     if (rules.lockNotice == PosBillCardRules::LockNotice::lockedElsewhere) {

@@ -23,11 +23,6 @@ namespace {
 constexpr int remarksLimit = 500;
 constexpr int rowHeight = 36;
 
-QString money(qint64 paise)
-{
-    return formatMoney(double(paise) / 100.0);
-}
-
 QToolButton* stepButton(const QString& name)
 {
     auto* button = new QToolButton;
@@ -306,7 +301,7 @@ void PosCartLineWidget::draw()
         hasNotes ? texts_.t("pos.remarks.edit", "Edit remarks") : texts_.t("pos.remarks.add", "Add remarks"));
     remarksToggle_->setAccessibleName(remarksToggle_->toolTip());
     remarksToggle_->setEnabled(rules.remarksEnabled);
-    lineTotal_->setText(money(cartLineTotalPaise(line)));
+    lineTotal_->setText(formatPaise(cartLineTotalPaise(line)));
 
     remarksBox_->setVisible(rules.showsRemarks);
     remarks_->setEnabled(rules.remarksEnabled && rules.remarksEditable);
@@ -360,7 +355,7 @@ PosCartGroupCard::PosCartGroupCard(QWidget* parent)
 void PosCartGroupCard::render(const CartItemGroup& group, const QList<PosCartLineWidget*>& lines)
 {
     name_->setText(group.name);
-    total_->setText(money(group.totalPaise()));
+    total_->setText(formatPaise(group.totalPaise()));
     QList<QWidget*> wanted;
     for (PosCartLineWidget* line : lines) {
         wanted.append(line);
