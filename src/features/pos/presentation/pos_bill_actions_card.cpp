@@ -137,9 +137,10 @@ public:
 
     void render(const PosBill& bill, const PosBillTileRules& rules, bool busy, const AppTranslations& texts)
     {
-        const ThemeColors& colors = ThemeColors::of(this);
-        icon_->setPixmap(AppIcons::pixmap(rules.settled ? AppIcon::check : AppIcon::receiptLong,
-            rules.settled ? colors.primary : colors.onSurfaceVariant, 22, devicePixelRatioF()));
+        if (settled_ != rules.settled) {
+            settled_ = rules.settled;
+            drawIcon();
+        }
         QString title = bill.billNumber.isEmpty() ? texts.t("pos.bill.draft", "Draft bill") : bill.billNumber;
         if (rules.latest) {
             title += u" - " + texts.t("pos.bill.latest", "Latest");
@@ -175,8 +176,23 @@ protected:
         QFrame::resizeEvent(event);
         place();
     }
+    void changeEvent(QEvent* event) override
+    {
+        QFrame::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && settled_) {
+            drawIcon();
+        }
+    }
 
 private:
+    // A check mark for a settled bill, else a pending one.
+    void drawIcon()
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        icon_->setPixmap(AppIcons::pixmap(*settled_ ? AppIcon::check : AppIcon::receiptLong,
+            *settled_ ? colors.primary : colors.onSurfaceVariant, 22, devicePixelRatioF()));
+    }
+
     // The actions stand at the end of the row, or under the texts when they
     // would leave the texts too little room.
     void place()
@@ -205,6 +221,7 @@ private:
     QWidget* trailing_;
     QGridLayout* grid_;
     bool stacked_ = false;
+    std::optional<bool> settled_;
 };
 
 PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* parent)
