@@ -127,6 +127,8 @@ const char* fileName(AppIcon icon)
         return "save";
     case AppIcon::search:
         return "search";
+    case AppIcon::seat:
+        return "seat";
     case AppIcon::send:
         return "send";
     case AppIcon::searchOff:
@@ -135,6 +137,8 @@ const char* fileName(AppIcon icon)
         return "settings";
     case AppIcon::shield:
         return "shield";
+    case AppIcon::split:
+        return "split";
     case AppIcon::sync:
         return "sync";
     case AppIcon::syncProblem:

@@ -184,6 +184,27 @@ TEST_F(PosPanelsTest, LineEditorsKeepTextCaretAndFocusWhileTheCartChanges)
     EXPECT_EQ(remarks->toPlainText(), u"less sugar");
 }
 
+TEST_F(PosPanelsTest, LineEditorsShowAValueChangedElsewhere)
+{
+    addLine("Tea", "15");
+    pos->updateItemNotes(u"line_1"_qs, u"hot"_qs);
+    PosCartLineWidget* line = cart->lineWidget(u"line_1"_qs);
+    EXPECT_EQ(line->remarksEditor()->toPlainText(), u"hot");
+    pos->updateItemDivision(u"line_1"_qs, 3);
+    EXPECT_EQ(line->divideField()->text(), u"3");
+
+    pos->updateItemNotes(u"line_1"_qs, QString());
+    EXPECT_EQ(line->remarksEditor()->toPlainText(), QString());
+
+    // Blanks typed clear the note and stay in the editor.
+    test::runTask(pos->toggleItemNotes(u"line_1"_qs));
+    QTRY_VERIFY(line->remarksEditor()->isVisibleTo(cart));
+    line->remarksEditor()->setFocus();
+    QTest::keyClicks(line->remarksEditor(), u"  "_qs);
+    EXPECT_FALSE(pos->state().cart[0].notes);
+    EXPECT_EQ(line->remarksEditor()->toPlainText(), u"  ");
+}
+
 TEST_F(PosPanelsTest, SteppersRaiseLowerAndRemoveLines)
 {
     addLine("Tea", "15");

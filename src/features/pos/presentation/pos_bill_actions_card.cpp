@@ -28,11 +28,6 @@ namespace dovrenta {
 
 namespace {
 
-QString money(qint64 paise)
-{
-    return formatMoney(double(paise) / 100.0);
-}
-
 QString shown(const AppTranslations& texts, const PosText& text)
 {
     return text.fill(text.key.isEmpty() ? text.english : texts.t(text.key, text.english));
@@ -47,13 +42,13 @@ QPushButton* button(const char* name, ButtonStyle style, AppIcon icon, QColor Th
     return made;
 }
 
-// A compact button of the review card's row, 40 high and as wide as its text:
-// within 160 px in English, wider where a translation needs it.
+// A compact button of the review card's row, as wide as its text: within
+// 160 px in English, wider where a translation needs it. Its height is the
+// theme's, which the style sheet sets for every button.
 QPushButton* compactButton(const char* name, ButtonStyle style, AppIcon icon)
 {
     QPushButton* made = button(name, style, icon,
         style == ButtonStyle::tonal ? &ThemeColors::onSecondaryContainer : &ThemeColors::primary);
-    made->setFixedHeight(40);
     made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return made;
 }
@@ -118,7 +113,6 @@ public:
         setTextStyle(subtitle_, TextStyle::bodySmall, TextTone::variant);
         amount_->setWordWrap(false);
         settle_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        settle_->setMaximumHeight(40);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(title_);
@@ -143,9 +137,10 @@ public:
 
     void render(const PosBill& bill, const PosBillTileRules& rules, bool busy, const AppTranslations& texts)
     {
-        const ThemeColors& colors = ThemeColors::of(this);
-        icon_->setPixmap(AppIcons::pixmap(rules.settled ? AppIcon::check : AppIcon::receiptLong,
-            rules.settled ? colors.primary : colors.onSurfaceVariant, 22, devicePixelRatioF()));
+        if (settled_ != rules.settled) {
+            settled_ = rules.settled;
+            drawIcon();
+        }
         QString title = bill.billNumber.isEmpty() ? texts.t("pos.bill.draft", "Draft bill") : bill.billNumber;
         if (rules.latest) {
             title += u" - " + texts.t("pos.bill.latest", "Latest");
@@ -181,8 +176,23 @@ protected:
         QFrame::resizeEvent(event);
         place();
     }
+    void changeEvent(QEvent* event) override
+    {
+        QFrame::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && settled_) {
+            drawIcon();
+        }
+    }
 
 private:
+    // A check mark for a settled bill, else a pending one.
+    void drawIcon()
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        icon_->setPixmap(AppIcons::pixmap(*settled_ ? AppIcon::check : AppIcon::receiptLong,
+            *settled_ ? colors.primary : colors.onSurfaceVariant, 22, devicePixelRatioF()));
+    }
+
     // The actions stand at the end of the row, or under the texts when they
     // would leave the texts too little room.
     void place()
@@ -211,6 +221,7 @@ private:
     QWidget* trailing_;
     QGridLayout* grid_;
     bool stacked_ = false;
+    std::optional<bool> settled_;
 };
 
 PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* parent)
@@ -419,18 +430,24 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
         shift_->setText(
             texts_.t("pos.shift_open", "Shift open: {status}").replace(u"{status}"_qs, shift->status));
     }
-    subtotal_->setText(money(rules.subtotalPaise));
-    estimated_->setText(money(rules.estimatedTotalPaise));
+    subtotal_->setText(formatPaise(rules.subtotalPaise));
+    estimated_->setText(formatPaise(rules.estimatedTotalPaise));
 
     lockNotice_->setVisible(rules.lockNotice != PosBillCardRules::LockNotice::none);
     if (rules.lockNotice == PosBillCardRules::LockNotice::lockedElsewhere) {
-        setTextStyle(lockNotice_, TextStyle::titleSmall, TextTone::error);
         lockNotice_->setText(
             texts_.t("pos.kot.locked", "KOT is disabled because this table is locked on another device."));
     } else if (rules.lockNotice == PosBillCardRules::LockNotice::syncPending) {
-        setTextStyle(lockNotice_, TextStyle::titleSmall, TextTone::primary);
         lockNotice_->setText(texts_.t(
             "pos.kot.lock_pending", "Lock sync pending. KOT will re-check the table before sending."));
+    }
+    const ThemeColors& colors = ThemeColors::of(this);
+    const QString noticeColour = u"color: %1;"_qs.arg(
+        (rules.lockNotice == PosBillCardRules::LockNotice::syncPending ? colors.onTertiaryContainer
+                                                                       : colors.error)
+            .name());
+    if (lockNotice_->styleSheet() != noticeColour) {
+        lockNotice_->setStyleSheet(noticeColour);
     }
 
     kot_->setText(

@@ -23,11 +23,6 @@ namespace {
 constexpr int remarksLimit = 500;
 constexpr int rowHeight = 36;
 
-QString money(qint64 paise)
-{
-    return formatMoney(double(paise) / 100.0);
-}
-
 QToolButton* stepButton(const QString& name)
 {
     auto* button = new QToolButton;
@@ -36,18 +31,6 @@ QToolButton* stepButton(const QString& name)
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(36, 36);
     return button;
-}
-
-// A small rounded label, as the seat badge and the divide chip are drawn.
-QLabel* chipLabel()
-{
-    auto* chip = new QLabel;
-    chip->setTextFormat(Qt::PlainText);
-    setTextStyle(chip, TextStyle::bodySmall, TextTone::variant);
-    chip->setObjectName(QStringLiteral("posCartChip"));
-    chip->setStyleSheet(QStringLiteral("QLabel#posCartChip { border: 1px solid palette(mid); border-radius: "
-                                       "14px; margin: 4px 0px; padding: 0px 10px; }"));
-    return chip;
 }
 
 QString seatBadgeText(const QList<qint64>& seats)
@@ -63,6 +46,30 @@ QString seatBadgeText(const QList<qint64>& seats)
 }
 
 } // namespace
+
+// A compact outlined chip on a line's row: an icon and a short text.
+class PosCartChip : public QFrame {
+public:
+    explicit PosCartChip(AppIcon icon)
+        : text_(new QLabel)
+    {
+        setObjectName(QStringLiteral("posCartChip"));
+        setStyleSheet(QStringLiteral(
+            "QFrame#posCartChip { border: 1px solid palette(mid); border-radius: 14px; margin: 4px 0px; }"));
+        setTextStyle(text_, TextStyle::bodySmall, TextTone::variant);
+        text_->setTextFormat(Qt::PlainText);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 0, 10, 0);
+        row->setSpacing(4);
+        row->addWidget(new ThemedIcon(icon, 14, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
+        row->addWidget(text_, 0, Qt::AlignVCenter);
+    }
+
+    void setText(const QString& text) { text_->setText(text); }
+
+private:
+    QLabel* text_;
+};
 
 PosQuantityStepper::PosQuantityStepper(QWidget* parent)
     : QFrame(parent)
@@ -106,9 +113,9 @@ PosCartLineWidget::PosCartLineWidget(
     , actions_(actions)
     , displayName_(new QLabel)
     , kitchen_(new QLabel)
-    , seats_(chipLabel())
+    , seats_(new PosCartChip(AppIcon::seat))
     , divide_(new QLineEdit(QString::number(line.divisionCount)))
-    , divideChip_(chipLabel())
+    , divideChip_(new PosCartChip(AppIcon::split))
     , eachPrice_(new QLabel)
     , stepper_(new PosQuantityStepper)
     , remarksToggle_(new QToolButton)
@@ -175,9 +182,7 @@ PosCartLineWidget::PosCartLineWidget(
         part->setFixedHeight(rowHeight);
         flow->addWidget(part);
     }
-    for (QLabel* label : { seats_, divideChip_, eachPrice_ }) {
-        label->setAlignment(Qt::AlignCenter);
-    }
+    eachPrice_->setAlignment(Qt::AlignCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(parts, 1);
@@ -296,7 +301,7 @@ void PosCartLineWidget::draw()
         hasNotes ? texts_.t("pos.remarks.edit", "Edit remarks") : texts_.t("pos.remarks.add", "Add remarks"));
     remarksToggle_->setAccessibleName(remarksToggle_->toolTip());
     remarksToggle_->setEnabled(rules.remarksEnabled);
-    lineTotal_->setText(money(cartLineTotalPaise(line)));
+    lineTotal_->setText(formatPaise(cartLineTotalPaise(line)));
 
     remarksBox_->setVisible(rules.showsRemarks);
     remarks_->setEnabled(rules.remarksEnabled && rules.remarksEditable);
@@ -350,7 +355,7 @@ PosCartGroupCard::PosCartGroupCard(QWidget* parent)
 void PosCartGroupCard::render(const CartItemGroup& group, const QList<PosCartLineWidget*>& lines)
 {
     name_->setText(group.name);
-    total_->setText(money(group.totalPaise()));
+    total_->setText(formatPaise(group.totalPaise()));
     QList<QWidget*> wanted;
     for (PosCartLineWidget* line : lines) {
         wanted.append(line);

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace dovrenta {
 
 class ElidedLabel;
+class PosCartChip;
 
 // What the cart's line controls do with a line, by its local id.
 struct PosCartLineActions {
@@ -85,9 +86,9 @@ private:
     QLabel* displayName_;
     QLabel* kitchen_;
     QWidget* kitchenRow_;
-    QLabel* seats_;
+    PosCartChip* seats_;
     QLineEdit* divide_;
-    QLabel* divideChip_;
+    PosCartChip* divideChip_;
     QLabel* eachPrice_;
     PosQuantityStepper* stepper_;
     QToolButton* remarksToggle_;
