@@ -10,6 +10,8 @@
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
+#include "features/payments/presentation/widget_payment_sheets.h"
+#include "features/pos/presentation/pos_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "features/settings/presentation/settings_screen.h"
@@ -37,6 +39,14 @@ template <typename Screen> ScreenBuilder withEntry()
 template <typename Screen> ScreenBuilder withoutEntry()
 {
     return [](ShellServices& shell, const RouteEntry&) { return new Screen(shell); };
+}
+
+QWidget* posScreen(ShellServices& shell, const RouteEntry& entry)
+{
+    ProviderContainer& container = shell.container();
+    return new PosScreen(shell, entry, [&container](QPointer<QWidget> context) {
+        return std::make_shared<WidgetPaymentSheets>(container, std::move(context));
+    });
 }
 
 // `screens` with one settings screen for each hosted settings tab.
@@ -67,6 +77,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::catalogueCategoryEdit, withEntry<CatalogueCategoryFormScreen>() },
         { RouteNames::catalogueItemCreate, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::catalogueItemEdit, withEntry<CatalogueItemFormScreen>() },
+        { RouteNames::pos, posScreen },
         { RouteNames::posBillDetails, withEntry<BillDetailScreen>() },
         { RouteNames::tables, withEntry<TablesScreen>() },
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },

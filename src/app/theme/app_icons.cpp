@@ -133,6 +133,8 @@ const char* fileName(AppIcon icon)
         return "receipt_long";
     case AppIcon::refresh:
         return "refresh";
+    case AppIcon::remove:
+        return "remove";
     case AppIcon::restaurantMenu:
         return "restaurant_menu";
     case AppIcon::route:
@@ -141,16 +143,18 @@ const char* fileName(AppIcon icon)
         return "save";
     case AppIcon::search:
         return "search";
+    case AppIcon::seat:
+        return "seat";
     case AppIcon::send:
         return "send";
     case AppIcon::searchOff:
         return "search_off";
-    case AppIcon::seat:
-        return "seat";
     case AppIcon::settings:
         return "settings";
     case AppIcon::shield:
         return "shield";
+    case AppIcon::split:
+        return "split";
     case AppIcon::sync:
         return "sync";
     case AppIcon::syncProblem:

@@ -33,6 +33,8 @@ struct SharedMapLocation {
     std::optional<double> longitude;
     std::optional<QString> mapLink;
     QString rawText;
+
+    bool operator==(const SharedMapLocation&) const = default;
 };
 
 // The coordinates in a map link or a pasted text, percent-decoded first: the

@@ -22,6 +22,11 @@ QString formatMoney(double amount)
     return sign + rupee + indianEnglish.toString(std::fabs(rounded), 'f', 0);
 }
 
+QString formatPaise(qint64 paise)
+{
+    return formatMoney(double(paise) / 100.0);
+}
+
 qint64 toPaise(double rupees)
 {
     return std::isfinite(rupees) ? std::llround(rupees * 100) : 0;

@@ -9,6 +9,9 @@ namespace dovrenta {
 // -1500 -> -₹1,500).
 QString formatMoney(double amount);
 
+// The same for an amount in whole paise (150 -> ₹2).
+QString formatPaise(qint64 paise);
+
 // An amount of the service in rupees, in whole paise; 0 for a value that is not finite.
 qint64 toPaise(double rupees);
 

@@ -8,13 +8,18 @@
 
 namespace dovrenta {
 
-QLabel* fieldLabel()
+QLabel* textLabel(TextStyle style, TextTone tone)
 {
     auto* label = new QLabel;
-    setTextStyle(label, TextStyle::labelLarge);
+    setTextStyle(label, style, tone);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
+}
+
+QLabel* fieldLabel()
+{
+    return textLabel(TextStyle::labelLarge);
 }
 
 QWidget* labeledField(QLabel* label, QWidget* field, QLabel* helper)

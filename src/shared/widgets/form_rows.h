@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/theme/theme_style.h"
+
 class QLabel;
 class QWidget;
 
 namespace dovrenta {
 
 // The rows of an input form.
+
+// A label of plain text in a text style of the theme that wraps its lines.
+QLabel* textLabel(TextStyle style, TextTone tone = TextTone::normal);
 
 // A bold label for labeledField.
 QLabel* fieldLabel();

@@ -36,6 +36,9 @@ TEST(FormatMoneyTest, GroupsIndianStyleAndRoundsHalvesAwayFromZero)
     for (const auto& c : cases) {
         EXPECT_EQ(formatMoney(c.amount), QString::fromUtf8(c.expected)) << c.amount;
     }
+    EXPECT_EQ(formatPaise(123450), u"₹1,235");
+    EXPECT_EQ(formatPaise(-150), u"-₹2");
+    EXPECT_EQ(formatPaise(49), u"₹0");
 }
 
 QDateTime utc(int day, int hour, int minute, int second)

@@ -3,6 +3,7 @@
 #include "core/api/api_client_provider.h"
 #include "core/api/app_api_exception.h"
 #include "core/database/local_database.h"
+#include "core/state/consumer_scope.h"
 #include "features/customers/data/customers_repository.h"
 #include "run_task.h"
 #include "sync_fixture.h"
@@ -125,6 +126,33 @@ TEST_F(CustomersRepositoryTest, ALocationIsAddedToTheCustomerAndListedBack)
     EXPECT_THROW(test::runTask(customers->saveLocation({ .customerId = u"nobody"_qs, .address = u"x"_qs })),
         AppApiException);
     EXPECT_EQ(test::runTask(customers->localCustomers())[0].locations.size(), 1);
+}
+
+TEST_F(CustomersRepositoryTest, ACustomersLocationsAreWatchedDefaultFirst)
+{
+    const Customer anu
+        = test::runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    const Customer ravi
+        = test::runTask(customers->saveCustomer({ .name = u"Ravi"_qs, .mobileNumber = u"9847000012"_qs }));
+    ConsumerScope scope(f.session.container);
+    QStringList shown;
+    scope.bind(
+        customerLocationsProvider(anu.id), [&shown](const AsyncValue<QList<CustomerLocation>>& locations) {
+            shown.clear();
+            for (const CustomerLocation& location :
+                locations.valueOrNull() ? *locations.valueOrNull() : QList<CustomerLocation>()) {
+                shown.append(location.label);
+            }
+        });
+    test::runTask(
+        customers->saveLocation({ .customerId = anu.id, .address = u"1 Beach Rd"_qs, .label = u"Home"_qs }));
+    test::runTask(
+        customers->saveLocation({ .customerId = ravi.id, .address = u"2 MG Rd"_qs, .label = u"Shop"_qs }));
+    test::runTask(customers->saveLocation(
+        { .customerId = anu.id, .address = u"3 Hill Rd"_qs, .label = u"Office"_qs, .isDefault = true }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return shown == QStringList { u"Office"_qs, u"Home"_qs };
+    })) << shown.join(u", ").toStdString();
 }
 
 } // namespace

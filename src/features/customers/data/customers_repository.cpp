@@ -51,6 +51,19 @@ QList<Customer> readCustomers(sql::Session& session)
     return customers;
 }
 
+// The customer's local locations, the default first.
+QList<CustomerLocation> readLocationsOf(sql::Session& session, const QString& customerId)
+{
+    QList<CustomerLocation> locations;
+    for (const LocalCustomerLocation& row :
+        session.get(sql::Query<LocalCustomerLocation>()
+                        .where(LocalCustomerLocations::customerId.equals(customerId))
+                        .orderBy(LocalCustomerLocations::isDefault, sql::SortOrder::Descending))) {
+        locations.append(customerLocationFromLocal(row));
+    }
+    return locations;
+}
+
 Json customerBody(const Customer& customer)
 {
     Json body { { "name", customer.name.toStdString() },
@@ -230,17 +243,16 @@ QCoro::Task<QList<CustomerLocation>> CustomersRepository::listLocations(QString 
             throw;
         }
     }
-    auto reading = database_->connection().run([customerId](sql::Session& session) {
-        QList<CustomerLocation> locations;
-        for (const LocalCustomerLocation& row :
-            session.get(sql::Query<LocalCustomerLocation>()
-                            .where(LocalCustomerLocations::customerId.equals(customerId))
-                            .orderBy(LocalCustomerLocations::isDefault, sql::SortOrder::Descending))) {
-            locations.append(customerLocationFromLocal(row));
-        }
-        return locations;
-    });
+    auto reading = database_->connection().run(
+        [customerId](sql::Session& session) { return readLocationsOf(session, customerId); });
     co_return co_await std::move(reading);
+}
+
+Stream<QList<CustomerLocation>> CustomersRepository::watchLocations(const QString& customerId) const
+{
+    return sql::watchedStream<QList<CustomerLocation>>(database_->connection().shared_from_this(),
+        { LocalCustomerLocations::tableName },
+        [customerId](sql::Session& session) { return readLocationsOf(session, customerId); });
 }
 
 QCoro::Task<Customer> CustomersRepository::saveCustomer(CustomerDraft draft)
@@ -315,6 +327,11 @@ const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider
 const StreamFamily<QString, QList<Customer>> customersSearchProvider { "customersSearchProvider",
     [](Ref& ref, const QString& search) {
         return ref.watch(customersRepositoryProvider)->watchCustomers(search);
+    } };
+
+const StreamFamily<QString, QList<CustomerLocation>> customerLocationsProvider { "customerLocationsProvider",
+    [](Ref& ref, const QString& customerId) {
+        return ref.watch(customersRepositoryProvider)->watchLocations(customerId);
     } };
 
 } // namespace dovrenta

@@ -67,6 +67,9 @@ public:
     // locations, narrowed to those whose name or mobile number holds the
     // trimmed text, ignoring case.
     Stream<QList<Customer>> watchCustomers(const QString& search) const;
+    // The customer's local locations, the default first, now and after every
+    // change of the local locations.
+    Stream<QList<CustomerLocation>> watchLocations(const QString& customerId) const;
 
     // GET "/customers/{id}/locations", replacing the customer's local
     // locations; without a usable answer (code 900) the local ones.
@@ -99,5 +102,8 @@ extern const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryP
 
 // The local customers for a search text (see watchCustomers).
 extern const StreamFamily<QString, QList<Customer>> customersSearchProvider;
+
+// The local saved locations of a customer, by customer id (see watchLocations).
+extern const StreamFamily<QString, QList<CustomerLocation>> customerLocationsProvider;
 
 } // namespace dovrenta

@@ -208,9 +208,9 @@ void PosController::applySharedLocation(std::optional<SharedMapLocation> locatio
         s.usesOneTimeLocation = true;
         s.savedLocation.reset();
         s.oneTime = PosDeliveryPoint {
-            .address
-            = placed ? QStringLiteral("Shared WhatsApp location") : location->link.value_or(location->text),
-            .mapLink = location->link,
+            .address = placed ? QStringLiteral("Shared WhatsApp location")
+                              : location->mapLink.value_or(location->rawText),
+            .mapLink = location->mapLink,
             .latitude = location->latitude,
             .longitude = location->longitude,
         };

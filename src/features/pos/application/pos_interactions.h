@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/map_coordinates.h"
 #include "features/catalogue/data/catalog_models.h"
 #include "features/customers/data/customer.h"
 #include "features/orders/data/delivery_order.h"
@@ -32,16 +33,6 @@ struct PosText {
     bool operator==(const PosText&) const = default;
 };
 
-// A map location shared into the application.
-struct SharedMapLocation {
-    QString text;
-    std::optional<QString> link;
-    std::optional<double> latitude;
-    std::optional<double> longitude;
-
-    bool operator==(const SharedMapLocation&) const = default;
-};
-
 // A delivery point typed or picked for this order only.
 struct PosDeliveryPoint {
     std::optional<QString> address;
@@ -70,6 +61,8 @@ struct PosTablePick {
 struct PosTableChoice {
     std::optional<DiningTable> table;
     bool changeArea = false;
+
+    bool operator==(const PosTableChoice&) const = default;
 };
 
 // The customer picker's answer: a customer, or the wish to add a new one.

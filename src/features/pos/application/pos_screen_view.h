@@ -1,10 +1,12 @@
 #pragma once
 
+#include "features/auth/data/app_user.h"
 #include "features/catalogue/data/catalog_models.h"
 #include "features/customers/data/customer.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/data/pos_records.h"
 #include "features/pos/data/print_preferences.h"
+#include "features/pos/data/store_config.h"
 
 #include <QList>
 
@@ -12,7 +14,7 @@
 
 namespace dovrenta {
 
-struct AppUser;
+struct PosState;
 
 // What the signed-in user may do at the POS; all false when nobody is signed in.
 struct PosPermissions {
@@ -51,5 +53,24 @@ struct PosScreenView {
     std::optional<CustomerLocation> savedLocation;
     PosPermissions permissions;
 };
+
+// What one drawing of the POS reads from the providers; a value that is not
+// loaded (or failed) is none.
+struct PosScreenSources {
+    PosBootstrap bootstrap;
+    PosTableLockState lockState;
+    std::optional<StoreConfig> storeConfig;
+    std::optional<PrintPreference> billPrint;
+    std::optional<AppUser> user;
+    std::optional<QList<CatalogSection>> catalogue;
+    // The local customers.
+    std::optional<QList<Customer>> customers;
+    // The local locations of the selected customer.
+    std::optional<QList<CustomerLocation>> customerLocations;
+};
+
+// The view of `state` over `sources`: the current copies of the selected
+// customer and location, the table's lock and what follows from them.
+PosScreenView buildPosScreenView(const PosState& state, const PosScreenSources& sources);
 
 } // namespace dovrenta

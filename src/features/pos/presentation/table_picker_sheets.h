@@ -2,6 +2,7 @@
 
 #include "core/localization/app_translations.h"
 #include "core/state/providers.h"
+#include "features/pos/application/pos_interactions.h"
 #include "features/pos/application/pos_table_picker_filter.h"
 #include "shared/widgets/search_picker_sheet.h"
 
@@ -51,13 +52,8 @@ struct PosTablePickerInput {
     PosTableLockState locks;
 };
 
-// What the table picker closed with: the chosen table, or none when the
-// user went back to the areas.
-struct PosTableChoice {
-    std::optional<DiningTable> table;
-
-    bool operator==(const PosTableChoice&) const = default;
-};
+// The table picker closes with a PosTableChoice: the chosen table, or none
+// (and changeArea still false) when the user went back to the areas.
 
 // The table picker: every table as a tile with its state, lock and why it
 // cannot be taken, with a search, status chips with counts and the area,

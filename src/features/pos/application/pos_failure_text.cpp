@@ -1,0 +1,40 @@
+#include "features/pos/application/pos_failure_text.h"
+
+namespace dovrenta {
+
+namespace {
+
+// The message of a service failure's text form; any other text whole.
+QString withoutServiceFailurePrefix(const QString& failure)
+{
+    static const QString prefix = QStringLiteral("AppApiException(");
+    static const QString separator = QStringLiteral("):");
+    const qsizetype end = failure.indexOf(separator);
+    if (!failure.startsWith(prefix) || end < 0) {
+        return failure;
+    }
+    QString message = failure.mid(end + separator.size());
+    const auto start
+        = std::find_if_not(message.cbegin(), message.cend(), [](QChar c) { return c.isSpace(); });
+    return message.sliced(start - message.cbegin());
+}
+
+} // namespace
+
+PosText friendlyPosError(const QString& failure)
+{
+    const QString kept = withoutServiceFailurePrefix(failure);
+    if (kept.contains(u"unexpected response")) {
+        return { QStringLiteral("pos.error.unexpected_response"),
+            QStringLiteral("The POS service returned data this app could not read. Please refresh after the "
+                           "backend is updated."),
+            {} };
+    }
+    if (!kept.trimmed().isEmpty()) {
+        return { QString(), kept, {} };
+    }
+    return { QStringLiteral("pos.error.unavailable"),
+        QStringLiteral("The POS service is temporarily unavailable. Please try again."), {} };
+}
+
+} // namespace dovrenta

@@ -1,0 +1,172 @@
+#include "features/pos/application/pos_panel_rules.h"
+
+#include "core/utils/money_format.h"
+#include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/application/pos_controller.h"
+#include "features/pos/application/pos_screen_view.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace dovrenta {
+
+qint64 CartItemGroup::totalPaise() const
+{
+    return cartSubtotalPaise(items);
+}
+
+QList<CartItemGroup> groupCartItems(const QList<PosCartItem>& lines)
+{
+    QList<CartItemGroup> groups;
+    QHash<QString, qsizetype> groupOfKey;
+    for (const PosCartItem& line : lines) {
+        const QString key = line.name.toLower();
+        const auto found = groupOfKey.constFind(key);
+        if (found == groupOfKey.cend()) {
+            groupOfKey.insert(key, groups.size());
+            groups.append(CartItemGroup { .name = line.name, .items = { line } });
+        } else {
+            groups[*found].items.append(line);
+        }
+    }
+    return groups;
+}
+
+qint64 cartLineTotalPaise(const PosCartItem& line)
+{
+    return toPaise(line.unitPrice) * line.quantity;
+}
+
+qint64 cartSubtotalPaise(const QList<PosCartItem>& lines)
+{
+    qint64 total = 0;
+    for (const PosCartItem& line : lines) {
+        total += cartLineTotalPaise(line);
+    }
+    return total;
+}
+
+PosCartLineRules cartLineRules(
+    const PosCartItem& line, bool entryLocked, bool lockedByOther, const QSet<QString>& unlockedPreparedLines)
+{
+    const bool prepared = line.isPrepared();
+    const bool hasNotes = line.notes && !line.notes->trimmed().isEmpty();
+    const bool remarksEditable = !prepared || unlockedPreparedLines.contains(line.localId);
+    return { .stepperEnabled = !entryLocked,
+        .remarksEditable = remarksEditable,
+        .divideEditable = !entryLocked && !prepared,
+        .remarksEnabled = !lockedByOther,
+        .showsRemarks = line.showNotes || hasNotes };
+}
+
+std::optional<qint64> typedDivisionCount(const QString& text)
+{
+    bool ok = false;
+    const qint64 count = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        return 1;
+    }
+    return count > 0 ? std::optional(count) : std::nullopt;
+}
+
+PosPortionField portionField(const PosEntryForm& entry, bool entryLocked)
+{
+    PosPortionField field;
+    if (!entry.catalogItem) {
+        field.hintKey = u"pos.item.portion.select_item_first"_qs;
+        field.hintEnglish = u"Select an item first"_qs;
+        return field;
+    }
+    field.hintKey = u"pos.item.select_portion"_qs;
+    field.hintEnglish = u"Select Portion"_qs;
+    const QList<CatalogItemPortion> portions = entry.catalogItem->activePortions();
+    const auto found = std::find_if(portions.cbegin(), portions.cend(),
+        [&entry](const CatalogItemPortion& portion) { return portion.id == entry.portionId; });
+    if (found != portions.cend()) {
+        field.selected = *found;
+    }
+    field.enabled = !entryLocked && portions.size() >= 2;
+    return field;
+}
+
+bool isPayableBill(const PosBill& bill)
+{
+    return !bill.isSettled() && bill.status != u"discarded";
+}
+
+bool hasUnsettledBills(const QList<PosBill>& bills)
+{
+    return std::any_of(bills.cbegin(), bills.cend(), isPayableBill);
+}
+
+std::optional<PosBill> payTarget(const std::optional<PosBill>& underReview,
+    const std::optional<PosBill>& lastBill, const QList<PosBill>& tableBills)
+{
+    for (const std::optional<PosBill>& candidate : { underReview, lastBill }) {
+        if (candidate && isPayableBill(*candidate)) {
+            return candidate;
+        }
+    }
+    const auto found = std::find_if(tableBills.cbegin(), tableBills.cend(), isPayableBill);
+    return found != tableBills.cend() ? std::optional(*found) : std::nullopt;
+}
+
+PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
+{
+    const PosPermissions& may = view.permissions;
+    const bool busy = state.busy;
+    PosBillCardRules rules;
+    rules.subtotalPaise = cartSubtotalPaise(state.cart);
+    rules.estimatedTotalPaise
+        = state.currentOrder ? toPaise(state.currentOrder->grandTotal) : rules.subtotalPaise;
+    rules.openShiftEnabled = !busy;
+    if (view.lockedByOther) {
+        rules.lockNotice = PosBillCardRules::LockNotice::lockedElsewhere;
+    } else if (view.lockSyncPending) {
+        rules.lockNotice = PosBillCardRules::LockNotice::syncPending;
+    }
+    rules.updatesOrder = state.editingOrder.has_value();
+    rules.kotEnabled = !busy && !state.readonlyBill && !view.lockedByOther && !state.cart.isEmpty();
+    rules.payTarget = payTarget(state.readonlyBill, state.currentBill, state.tableBills);
+    rules.payEnabled = !busy && may.settleBills && rules.payTarget.has_value();
+
+    if (const std::optional<PosBill>& bill = state.readonlyBill) {
+        rules.discardEnabled = !busy && bill->canDiscard() && may.discardBills;
+        rules.newBillEnabled = !busy && may.createBills;
+        rules.showsUpiQr = isPayableBill(*bill);
+        if (bill->publicUrl && bill->order) {
+            rules.whatsAppPhone = normalizeWhatsappPhone(bill->order->customerPhone);
+        }
+    }
+
+    const QString tableStatus = state.table ? state.table->status : u"free"_qs;
+    const bool hasTable = state.table.has_value();
+    const bool cleaning = view.requireTableCleaning;
+    rules.showsNeedsCleaning = may.markTableForCleaning && hasTable && cleaning
+        && tableStatus != u"needs_cleaning" && tableStatus != u"free";
+    rules.showsOpenTable = may.freeTable && hasTable && tableStatus != u"free"
+        && (!cleaning || tableStatus == u"needs_cleaning");
+    rules.tableStatusEnabled = !busy && !hasUnsettledBills(state.tableBills);
+    return rules;
+}
+
+PosBillTileRules billTileRules(const PosBill& bill, qsizetype index, bool busy, bool maySettle)
+{
+    const bool latest = index == 0;
+    const bool settled = bill.isSettled();
+    return { .latest = latest,
+        .open = latest || !settled,
+        .settled = settled,
+        .settleEnabled = !busy && maySettle && isPayableBill(bill) };
+}
+
+PosText printButtonText(const std::optional<ReceiptPrintSize>& size)
+{
+    if (!size) {
+        return { u"pos.print.receipt"_qs, u"Print receipt"_qs, {} };
+    }
+    return { u"pos.print.size"_qs, u"Print {size}"_qs, { { u"size"_qs, receiptPrintSizeLabel(*size) } } };
+}
+
+} // namespace dovrenta

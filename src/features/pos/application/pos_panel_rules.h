@@ -1,0 +1,129 @@
+#pragma once
+
+#include "features/catalogue/data/catalog_models.h"
+#include "features/pos/data/pos_bill_records.h"
+#include "features/pos/data/print_preferences.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace dovrenta {
+
+struct PosEntryForm;
+struct PosText;
+struct PosScreenView;
+struct PosState;
+
+// The cart lines shown under one name: the lines whose names are equal
+// ignoring letter case, in cart order, under the first line's name as written.
+struct CartItemGroup {
+    QString name;
+    QList<PosCartItem> items;
+
+    // Unit price times quantity over the lines, in paise; divisions do not count.
+    qint64 totalPaise() const;
+
+    bool operator==(const CartItemGroup&) const = default;
+};
+
+// The groups of `lines` in the order of each group's first line. Names are
+// compared in lower case and nothing else: "Tea " and "Tea" stay apart.
+QList<CartItemGroup> groupCartItems(const QList<PosCartItem>& lines);
+
+// Unit price times quantity, in paise.
+qint64 cartLineTotalPaise(const PosCartItem& line);
+qint64 cartSubtotalPaise(const QList<PosCartItem>& lines);
+
+// What a cart line lets the user change.
+struct PosCartLineRules {
+    // The stepper: off while a bill is under review or the table is held elsewhere.
+    bool stepperEnabled = false;
+    // The remarks editor has something to edit: a line not prepared yet, or a
+    // prepared one whose change the user confirmed.
+    bool remarksEditable = false;
+    // The divide field is shown (else a "Divide n" chip when n > 1).
+    bool divideEditable = false;
+    // The remarks toggle and editor: off only while the table is held elsewhere.
+    bool remarksEnabled = false;
+    // The remarks editor is shown.
+    bool showsRemarks = false;
+
+    bool operator==(const PosCartLineRules&) const = default;
+};
+
+PosCartLineRules cartLineRules(const PosCartItem& line, bool entryLocked, bool lockedByOther,
+    const QSet<QString>& unlockedPreparedLines);
+
+// The divide count typed in a line's field: none for 0 (ignored), 1 for a
+// text that is not a whole number.
+std::optional<qint64> typedDivisionCount(const QString& text);
+
+// The portion field of the entry form.
+struct PosPortionField {
+    // The chosen portion among the item's active ones.
+    std::optional<CatalogItemPortion> selected;
+    bool enabled = false;
+    // The key and English text of the hint shown while no portion is chosen.
+    QString hintKey;
+    QString hintEnglish;
+};
+
+PosPortionField portionField(const PosEntryForm& entry, bool entryLocked);
+
+// A bill that can still take a payment: not settled and not discarded.
+bool isPayableBill(const PosBill& bill);
+bool hasUnsettledBills(const QList<PosBill>& bills);
+// The bill "Pay" settles: the bill under review, else the last bill, else the
+// first of the table's bills, whichever is first payable.
+std::optional<PosBill> payTarget(const std::optional<PosBill>& underReview,
+    const std::optional<PosBill>& lastBill, const QList<PosBill>& tableBills);
+
+// What the bill actions card shows and allows.
+struct PosBillCardRules {
+    enum class LockNotice { none, lockedElsewhere, syncPending };
+
+    qint64 subtotalPaise = 0;
+    // The current order's grand total, else the subtotal.
+    qint64 estimatedTotalPaise = 0;
+    bool openShiftEnabled = false;
+    LockNotice lockNotice = LockNotice::none;
+    // "Update KOT" instead of "Send KOT".
+    bool updatesOrder = false;
+    bool kotEnabled = false;
+    std::optional<PosBill> payTarget;
+    bool payEnabled = false;
+    // The bill under review.
+    bool discardEnabled = false;
+    bool newBillEnabled = false;
+    bool showsUpiQr = false;
+    std::optional<QString> whatsAppPhone;
+    // The table status buttons, which only show with the table's bills.
+    bool showsNeedsCleaning = false;
+    bool showsOpenTable = false;
+    bool tableStatusEnabled = false;
+
+    bool operator==(const PosBillCardRules&) const = default;
+};
+
+PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view);
+
+// One of the table's bills, at `index` of their list.
+struct PosBillTileRules {
+    bool latest = false;
+    // The latest bill or one not settled; older settled bills are locked.
+    bool open = false;
+    bool settled = false;
+    bool settleEnabled = false;
+
+    bool operator==(const PosBillTileRules&) const = default;
+};
+
+PosBillTileRules billTileRules(const PosBill& bill, qsizetype index, bool busy, bool maySettle);
+
+// "Print receipt", or "Print {size}" with the saved paper size.
+PosText printButtonText(const std::optional<ReceiptPrintSize>& size);
+
+} // namespace dovrenta

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "features/pos/application/pos_screen_view.h"
+#include "features/pos/data/pos_bill_records.h"
+
+#include <QCoroTask>
+#include <QFrame>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace dovrenta {
+
+class ElidedLabel;
+class PosBillTile;
+class PosController;
+struct PosBillCardRules;
+struct PosState;
+
+// The money side of the POS order: the cash shift, the cart's totals, "Send
+// KOT" (Ctrl+Return) and "Pay" (Ctrl+P), the bill just made or under review
+// with its actions, the table's bills, and the table status buttons. It draws
+// the controller's state and calls its bill operations.
+class PosBillActionsCard : public QFrame {
+    Q_OBJECT
+
+public:
+    PosBillActionsCard(PosController& controller, QWidget* parent = nullptr);
+    ~PosBillActionsCard() override;
+
+    void render(const PosState& state, const PosScreenView& view);
+    void retranslate(const AppTranslations& texts);
+
+private:
+    void renderReview(const PosState& state, const PosScreenView& view, const PosBillCardRules& rules);
+    void renderTableBills(const PosState& state, const PosScreenView& view, const PosBillCardRules& rules);
+    // Starts one of the controller's operations.
+    void start(QCoro::Task<> task, const char* what);
+    void clickIfEnabled(QPushButton* button);
+
+    PosController& controller_;
+    AppTranslations texts_;
+    std::optional<PosScreenView> view_;
+    std::optional<PosBill> payTarget_;
+    QList<PosBill> tableBills_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    QPushButton* openShift_;
+    QLabel* shift_;
+    QLabel* subtotalLabel_;
+    QLabel* subtotal_;
+    QLabel* estimatedLabel_;
+    QLabel* estimated_;
+    QLabel* lockNotice_;
+    QPushButton* kot_;
+    QPushButton* pay_;
+    QLabel* billCreated_;
+    QLabel* billPaid_;
+    QFrame* review_;
+    QLabel* reviewTitle_;
+    ElidedLabel* reviewLine_;
+    QPushButton* whatsApp_;
+    QPushButton* discard_;
+    QPushButton* newBill_;
+    QPushButton* upiQr_;
+    QPushButton* print_;
+    ElidedLabel* printText_;
+    QToolButton* printSize_;
+    QWidget* tableBillsBox_;
+    QLabel* tableBillsTitle_;
+    QVBoxLayout* tiles_;
+    std::vector<PosBillTile*> shownTiles_;
+    QWidget* statusRow_;
+    QPushButton* needsCleaning_;
+    QPushButton* openTable_;
+};
+
+} // namespace dovrenta

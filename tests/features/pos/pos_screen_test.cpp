@@ -1,0 +1,587 @@
+// The POS screen on the sandbox, driven through its widgets.
+#include "app/router/app_router.h"
+#include "app/router/route_names.h"
+#include "app/theme/app_theme.h"
+#include "core/api/app_api_exception.h"
+#include "core/utils/money_format.h"
+#include "features/catalogue/data/catalogue_repository.h"
+#include "features/payments/presentation/payment_collection_sheet.h"
+#include "features/payments/presentation/widget_payment_sheets.h"
+#include "features/pos/application/pos_table_lock_controller.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/pos_cart_panel.h"
+#include "features/pos/presentation/pos_order_panel.h"
+#include "features/pos/presentation/pos_report_stats.h"
+#include "features/pos/presentation/pos_screen.h"
+#include "http_session_fixture.h"
+#include "layout_check.h"
+#include "run_task.h"
+#include "scripted_pos_interactions.h"
+#include "shared/widgets/app_sidebar_collapsed_controller.h"
+#include "shared/widgets/box_button.h"
+#include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/picker_list.h"
+#include "shared/widgets/segmented_choice.h"
+#include "support/fake_shell_services.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+// The sample restaurant's POS, signed in as its super admin.
+class PosScreenTest : public test::ThemedTest {
+protected:
+    PosScreenTest()
+        : session_(0, std::nullopt, test::shellStateInTestHands())
+    {
+        session_.selectTenant(QStringLiteral("DOVR2026"));
+        session_.signIn(QStringLiteral("9847000001"));
+        shell_.setUser(test::shellUser(AppRole::superAdmin));
+    }
+
+    std::unique_ptr<PosScreen> openScreen(
+        int width, int height = 900, PosScreen::Content awaited = PosScreen::Content::loaded)
+    {
+        router_.go(RouteNames::pos);
+        ProviderContainer& container = session_.container;
+        auto screen
+            = std::make_unique<PosScreen>(shell_, router_.current(), [&container](QPointer<QWidget> context) {
+                  return std::make_shared<WidgetPaymentSheets>(container, context);
+              });
+        screen->resize(width, height);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        EXPECT_TRUE(waitUntil([&] { return screen->content() == awaited; }));
+        return screen;
+    }
+
+    // The width of the screen whose content is `content` px wide.
+    static int screenWidthFor(PosScreen& screen, int content)
+    {
+        return screen.width() + content - child<QWidget>(screen, "posContent")->width();
+    }
+
+    ModalBottomSheet* sheet(QWidget& window) const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.findChild<ModalBottomSheet*>();
+    }
+
+    // Picks the row titled `title` of the open sheet's list with the keyboard.
+    void pickRow(QWidget& window, const QString& title)
+    {
+        ASSERT_TRUE(waitUntil([&] { return sheet(window) && sheet(window)->findChild<PickerList*>(); }));
+        const QPointer<ModalBottomSheet> open = sheet(window);
+        PickerList* list = open->findChild<PickerList*>();
+        ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(list->rows().cbegin(), list->rows().cend(),
+                [&](const PickerRow& row) { return row.title == title; });
+        })) << title.toStdString();
+        list->setFocus();
+        for (const PickerRow& row : list->rows()) {
+            if (row.title == title) {
+                break;
+            }
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    }
+
+    static QAbstractButton* mode(QWidget& root, const char* value)
+    {
+        return root.findChild<PosOrderPanel*>()->findChild<SegmentedChoice*>()->choice(
+            QString::fromLatin1(value));
+    }
+
+    template <typename T> static T* child(QWidget& root, const char* name)
+    {
+        return root.findChild<T*>(QLatin1String(name));
+    }
+
+    test::SessionFixture session_;
+    AppRouter router_ { test::guardOver(session_.container) };
+    test::FakeShellServices shell_ { session_.container, router_ };
+};
+
+TEST_F(PosScreenTest, ABootstrapFailureShowsTheErrorCardInFriendlyWordsAndTryAgainLoadsThePanels)
+{
+    const struct {
+        sandbox::SandboxReply reply;
+        QString shown;
+    } cases[] = {
+        { sandbox::SandboxReply::json(409, Json { { "success", false }, { "message", "Shift is closed" } }),
+            QStringLiteral("Shift is closed") },
+        { sandbox::SandboxReply::json(422, Json::object()),
+            QStringLiteral("The POS service returned data this app could not read. Please refresh after the "
+                           "backend is updated.") },
+    };
+    for (const auto& c : cases) {
+        session_.container.invalidate(posBootstrapProvider);
+        session_.sandbox.service().setOverride(
+            QStringLiteral("/api/v1/pos/bootstrap"), sandbox::ResponseOverride::answer(c.reply));
+        auto screen = openScreen(1280, 900, PosScreen::Content::failed);
+        EXPECT_TRUE(screen->errorCard()->isVisible());
+        EXPECT_FALSE(screen->orderPanel()->isVisible());
+        EXPECT_EQ(screen->errorCard()->shownTitle(), QStringLiteral("Could not load POS"));
+        EXPECT_EQ(screen->errorCard()->shownMessage(), c.shown);
+        EXPECT_TRUE(screen->draftsAction()->isVisible());
+        EXPECT_FALSE(screen->saveDraftAction()->isEnabled());
+
+        session_.sandbox.service().clearOverrides();
+        screen->errorCard()->retryButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return screen->content() == PosScreen::Content::loaded; }));
+        EXPECT_FALSE(screen->errorCard()->isVisible());
+        EXPECT_TRUE(screen->orderPanel()->isVisible());
+    }
+}
+
+TEST_F(PosScreenTest, TheSidebarIsCollapsedWhileTheScreenIsOpen)
+{
+    auto screen = openScreen(1280);
+    EXPECT_TRUE(session_.container.read(appSidebarCollapsedProvider));
+    screen.reset();
+    EXPECT_FALSE(session_.container.read(appSidebarCollapsedProvider));
+}
+
+TEST_F(PosScreenTest, TheLocksOfEachBootstrapAreHandedOverOnce)
+{
+    auto screen = openScreen(1280);
+    ASSERT_TRUE(waitUntil([&] { return screen->lockHandOvers() == 1; }));
+    // Redraws of the same bootstrap (a change of the order) hand nothing over again.
+    screen->controller().setNotes(QStringLiteral("no onion"));
+    QTest::qWait(50);
+    EXPECT_EQ(screen->lockHandOvers(), 1);
+    const int bootstrapLoads = session_.sandbox.requestsTo(QStringLiteral("/pos/bootstrap")).size();
+    const int reportLoads = session_.sandbox.requestsTo(QStringLiteral("/pos/reports/daily")).size();
+    screen->refreshAction()->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->lockHandOvers() == 2; }));
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/pos/bootstrap")).size(), bootstrapLoads + 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return session_.sandbox.requestsTo(QStringLiteral("/pos/reports/daily")).size() == reportLoads + 1;
+    }));
+}
+
+TEST_F(PosScreenTest, FromNineHundredEightyPixelsOfContentThePanelsStandInARow)
+{
+    auto screen = openScreen(1400);
+    auto* price = child<QLineEdit>(*screen, "posPriceField");
+    price->setFocus();
+    QTest::keyClicks(price, QStringLiteral("120"));
+    screen->detailsCard()->findChild<QToolButton*>(QStringLiteral("posOrderDetailsToggle"))->click();
+    QPlainTextEdit* notes = screen->detailsCard()->notesField();
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("Less spicy"));
+
+    // Measured below the frame's widest column, where the content follows the window.
+    screen->resize(1000, 900);
+    QTest::qWait(50);
+    const int wide = screenWidthFor(*screen, PosScreen::wideWidth);
+    const struct {
+        int width;
+        bool wide;
+    } cases[] = { { wide, true }, { wide - 1, false }, { wide, true } };
+    for (const auto& c : cases) {
+        screen->resize(c.width, 900);
+        ASSERT_TRUE(waitUntil([&] { return screen->isWide() == c.wide; }))
+            << c.width << " " << child<QWidget>(*screen, "posContent")->width();
+        QWidget* bill = child<QWidget>(*screen, "posBillActionsCard");
+        QWidget* details = screen->detailsCard();
+        const auto top = [&](QWidget* panel) { return panel->mapTo(screen.get(), QPoint()).y(); };
+        // The wide side column holds the details under the bill actions; the narrow column above them.
+        EXPECT_TRUE(waitUntil([&] { return (top(bill) < top(details)) == c.wide; })) << c.width;
+        if (c.wide) {
+            EXPECT_EQ(screen->orderPanel()->width(), PosScreen::sideColumnWidth);
+        }
+        EXPECT_EQ(notes->toPlainText(), QStringLiteral("Less spicy"));
+        EXPECT_EQ(price->text(), QStringLiteral("120"));
+        EXPECT_TRUE(notes->hasFocus());
+    }
+    EXPECT_EQ(screen->controller().state().notes, QStringLiteral("Less spicy"));
+    EXPECT_EQ(screen->controller().state().entry.price, QStringLiteral("120"));
+}
+
+TEST_F(PosScreenTest, TodaysFiguresStandInOneRowFromSevenHundredSixtyPixels)
+{
+    PosReportStats stats;
+    stats.showReport(
+        AsyncValue<PosDailyReport>::data({ .billCount = 12, .grossSales = 4520.5, .taxTotal = 215 }),
+        AppTranslations(QStringLiteral("en")));
+    stats.show();
+    const struct {
+        int width;
+        bool oneRow;
+    } cases[] = { { 760, true }, { 759, false }, { 1200, true }, { 400, false } };
+    for (const auto& c : cases) {
+        stats.resize(c.width, stats.height());
+        EXPECT_EQ(stats.isInOneRow(), c.oneRow) << c.width;
+    }
+    EXPECT_EQ(stats.shownFigures(),
+        (QList<std::pair<QString, QString>> { { QStringLiteral("Today sales"), formatMoney(4520.5) },
+            { QStringLiteral("Bills"), QStringLiteral("12") },
+            { QStringLiteral("Tax"), formatMoney(215) } }));
+
+    stats.showReport(
+        AsyncValue<PosDailyReport>::error(std::make_exception_ptr(AppApiException(
+            QStringLiteral("We received an unexpected response. Please try again later."), 900))),
+        AppTranslations(QStringLiteral("en")));
+    EXPECT_TRUE(stats.errorCard()->isVisible());
+    EXPECT_EQ(stats.errorCard()->shownTitle(), QStringLiteral("Could not load POS summary"));
+    EXPECT_EQ(stats.errorCard()->shownMessage(),
+        QStringLiteral(
+            "The POS service returned data this app could not read. Please refresh after the backend is "
+            "updated."));
+}
+
+// Eat-in at a table of the sample restaurant through the screen's own widgets.
+TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
+{
+    // The menu as the data sync leaves it on the device.
+    runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
+    auto screen = openScreen(1280);
+    EXPECT_TRUE(waitUntil([&] { return child<QLineEdit>(*screen, "posItemField")->hasFocus(); }))
+        << "the keyboard starts on the item field";
+    mode(*screen, "eat_in")->click();
+    ASSERT_EQ(screen->controller().state().orderType, PosOrderType::eatIn);
+    ASSERT_TRUE(waitUntil([&] { return child<BoxButton>(*screen, "posAreaField")->isVisible(); }));
+    child<BoxButton>(*screen, "posAreaField")->click();
+    pickRow(*screen, QStringLiteral("Terrace"));
+    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(*screen, "posAreaValue")->text() == u"Terrace"; }));
+    // The table picker follows the area's.
+    pickRow(*screen, QStringLiteral("T6"));
+    ASSERT_TRUE(waitUntil([&] {
+        return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - free - 8 seats";
+    })) << child<QLabel>(*screen, "posTableValue")->text().toStdString();
+    const QString tableId = screen->controller().state().table->id;
+    EXPECT_TRUE(session_.container.read(posTableLockControllerProvider).isOwned(tableId));
+
+    // The item from the catalogue picker, two of them, added with Enter in the quantity.
+    auto* item = child<QLineEdit>(*screen, "posItemField");
+    ASSERT_TRUE(waitUntil([&] { return item->isEnabled(); }));
+    QTest::mouseClick(item, Qt::LeftButton);
+    pickRow(*screen, QStringLiteral("Egg Bonda"));
+    auto* quantity = child<QLineEdit>(*screen, "posQuantityField");
+    ASSERT_TRUE(waitUntil([&] { return quantity->hasFocus(); }));
+    QTest::keyClicks(quantity, QStringLiteral("2"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().state().cart.size() == 1; }));
+    EXPECT_EQ(screen->controller().state().cart.front().name, QStringLiteral("Egg Bonda"));
+    EXPECT_EQ(screen->controller().state().cart.front().quantity, 2);
+
+    auto* kot = child<QPushButton>(*screen, "posSendKotButton");
+    ASSERT_TRUE(waitUntil([&] { return kot->isEnabled(); }));
+    kot->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().state().readonlyBill.has_value(); }));
+    const PosBill bill = *screen->controller().state().readonlyBill;
+    EXPECT_TRUE(waitUntil([&] {
+        const auto shown = session_.feedback.messagesOf(FeedbackKind::info);
+        return std::find(shown.cbegin(), shown.cend(), u"Bill " + bill.billNumber + u" created")
+            != shown.cend();
+    })) << bill.billNumber.toStdString();
+
+    auto* pay = child<QPushButton>(*screen, "posPayButton");
+    ASSERT_TRUE(waitUntil([&] { return pay->isEnabled(); }));
+    pay->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
+    auto* collection = sheet(*screen)->findChild<PaymentCollectionSheet*>();
+    EXPECT_EQ(collection->form().orderPaise(), toPaise(bill.balanceDue));
+    collection->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<PosBill>& shown = screen->controller().state().readonlyBill;
+        return shown && shown->isSettled();
+    }));
+    const PosBill stored = runTask(session_.container.future(posBillProvider(bill.id)));
+    EXPECT_TRUE(stored.isSettled());
+    EXPECT_EQ(session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size(), 1);
+}
+
+// The screen in every language at both desktop widths; the named looks are kept as pictures.
+TEST_F(PosScreenTest, TheScreenFitsInEveryLanguageAndKeepsItsPictures)
+{
+    const struct {
+        ThemeBrightness brightness;
+        const char* code;
+        int width;
+        int lines;
+        const char* picture;
+    } cases[] = {
+        { ThemeBrightness::light, "en", 1280, 3, "pos_wide_1280" },
+        { ThemeBrightness::light, "en", 900, 3, "pos_narrow_900" },
+        { ThemeBrightness::dark, "en", 1280, 3, "pos_dark_1280" },
+        { ThemeBrightness::light, "hi", 1280, 3, "pos_hindi_1280" },
+        { ThemeBrightness::light, "en", 1280, 40, "pos_long_cart_1280" },
+        { ThemeBrightness::light, "ml", 900, 3, nullptr },
+        { ThemeBrightness::light, "ml", 1280, 3, nullptr },
+        { ThemeBrightness::light, "ta", 900, 3, nullptr },
+        { ThemeBrightness::light, "ta", 1280, 3, nullptr },
+        { ThemeBrightness::light, "bn", 900, 3, nullptr },
+        { ThemeBrightness::light, "bn", 1280, 3, nullptr },
+        { ThemeBrightness::dark, "hi", 900, 3, nullptr },
+    };
+    for (const auto& c : cases) {
+        const QString name
+            = QStringLiteral("%1_%2_%3").arg(QString::fromLatin1(c.code)).arg(c.width).arg(c.lines);
+        SCOPED_TRACE(name.toStdString());
+        AppTheme(c.brightness).apply(*qApp);
+        shell_.setTexts(AppTranslations(QString::fromLatin1(c.code)));
+        auto screen = openScreen(c.width, c.lines > 3 ? 2600 : 1100);
+        PosController& pos = screen->controller();
+        pos.setOrderType(PosOrderType::eatIn);
+        const PosBootstrap bootstrap = runTask(session_.container.future(posBootstrapProvider));
+        pos.selectArea(bootstrap.areas.front());
+        for (int line = 1; line <= c.lines; ++line) {
+            pos.setEntry({ .itemName = QStringLiteral("Masala Dosa %1").arg(line),
+                .price = QStringLiteral("%1").arg(80 + line),
+                .quantity = QString::number(1 + line % 3) });
+            pos.addItem();
+        }
+        ASSERT_EQ(pos.state().cart.size(), c.lines);
+        const QString last = pos.state().cart.back().localId;
+        ASSERT_TRUE(waitUntil([&] {
+            const QWidget* line = screen->cartPanel()->lineWidget(last);
+            return line && line->isVisible();
+        }));
+        QTest::qWait(100);
+        if (c.picture) {
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(c.picture)).isEmpty());
+        }
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+    }
+}
+
+// The order panel and the details card drawn from hand-made states.
+class PosOrderPanelTest : public ::testing::Test {
+protected:
+    PosOrderPanelTest()
+    {
+        panel.retranslate(texts);
+        details.retranslate(texts);
+        panel.resize(390, 600);
+    }
+
+    void render(const PosState& state, const PosScreenView& view)
+    {
+        panel.render(state, view);
+        details.render(state, view);
+    }
+
+    QAbstractButton* mode(const char* value) const
+    {
+        return panel.findChild<SegmentedChoice*>()->choice(QString::fromLatin1(value));
+    }
+    template <typename T> T* part(const char* name) const { return panel.findChild<T*>(QLatin1String(name)); }
+    QStringList chips() const
+    {
+        QStringList shown;
+        for (QLabel* label : part<QWidget>("posDeliveryTile")->findChildren<QLabel*>()) {
+            if (label->text() == u"Map point" || label->text() == u"Link") {
+                shown.append(label->text());
+            }
+        }
+        return shown;
+    }
+
+    ProviderContainer container;
+    test::ScriptedPosInteractions ui;
+    PosController controller { container, ui, {} };
+    AppTranslations texts { QStringLiteral("en") };
+    PosOrderPanel panel { controller };
+    PosOrderDetailsCard details { controller };
+};
+
+DiningArea area(std::optional<QString> floor, QList<DiningTable> tables)
+{
+    return DiningArea { .id = QStringLiteral("a1"),
+        .name = QStringLiteral("Hall"),
+        .floor = std::move(floor),
+        .tables = std::move(tables) };
+}
+
+TEST_F(PosOrderPanelTest, TheModesNeedACustomerBesidesEatInAndTheChosenOne)
+{
+    const Customer customer { .id = QStringLiteral("c1"), .name = QStringLiteral("Anu") };
+    const struct {
+        std::optional<PosOrderType> chosen;
+        bool withCustomer;
+        bool takeaway;
+        bool delivery;
+    } cases[] = {
+        { std::nullopt, false, false, false },
+        { PosOrderType::takeaway, false, true, false },
+        { PosOrderType::eatIn, true, true, true },
+    };
+    for (const auto& c : cases) {
+        PosState state;
+        state.orderType = c.chosen;
+        PosScreenView view;
+        if (c.withCustomer) {
+            state.customer = customer;
+            view.customer = customer;
+        }
+        render(state, view);
+        EXPECT_TRUE(mode("eat_in")->isEnabled());
+        EXPECT_EQ(mode("takeaway")->isEnabled(), c.takeaway);
+        EXPECT_EQ(mode("delivery")->isEnabled(), c.delivery);
+        EXPECT_EQ(mode("delivery")->toolTip(),
+            c.delivery ? QStringLiteral("Delivery") : QStringLiteral("Select a customer first."));
+        EXPECT_EQ(mode("takeaway")->isChecked(), c.chosen == PosOrderType::takeaway);
+    }
+}
+
+TEST_F(PosOrderPanelTest, TheAreaAndTableFieldsShowTheSelectionAndOpenOnlyWithSomethingToPick)
+{
+    DiningTable t4 { .id = QStringLiteral("t4"),
+        .name = QStringLiteral("T4"),
+        .seatCount = 6,
+        .status = QStringLiteral("occupied") };
+    const struct {
+        const char* name;
+        QList<DiningArea> areas;
+        std::optional<DiningArea> area;
+        std::optional<DiningTable> table;
+        QString areaValue;
+        std::optional<QString> floor;
+        QString tableValue;
+        bool areaEnabled;
+        bool tableEnabled;
+    } cases[] = {
+        { "no areas", {}, std::nullopt, std::nullopt, QStringLiteral("Select area"), std::nullopt,
+            QStringLiteral("Select table"), false, false },
+        { "no area chosen", { area(std::nullopt, { t4 }) }, std::nullopt, std::nullopt,
+            QStringLiteral("Select area"), std::nullopt, QStringLiteral("Select table"), true, false },
+        { "area without tables", { area(std::nullopt, {}) }, area(std::nullopt, {}), std::nullopt,
+            QStringLiteral("Hall"), std::nullopt, QStringLiteral("Select table"), true, false },
+        { "table chosen", { area(QStringLiteral("1"), { t4 }) }, area(QStringLiteral("1"), { t4 }), t4,
+            QStringLiteral("Hall"), QStringLiteral("Floor 1"), QStringLiteral("T4 - occupied - 6 seats"),
+            true, true },
+    };
+    for (const auto& c : cases) {
+        PosState state;
+        state.orderType = PosOrderType::eatIn;
+        state.area = c.area;
+        state.table = c.table;
+        PosScreenView view;
+        view.bootstrap.areas = c.areas;
+        render(state, view);
+        EXPECT_EQ(part<QLabel>("posAreaValue")->text(), c.areaValue) << c.name;
+        QLabel* floor = part<QLabel>("posAreaFloor");
+        EXPECT_EQ(!floor->isHidden(), c.floor.has_value()) << c.name;
+        if (c.floor) {
+            EXPECT_EQ(floor->text(), *c.floor) << c.name;
+        }
+        EXPECT_EQ(part<QLabel>("posTableValue")->text(), c.tableValue) << c.name;
+        EXPECT_EQ(part<BoxButton>("posAreaField")->isEnabled(), c.areaEnabled) << c.name;
+        EXPECT_EQ(part<BoxButton>("posTableField")->isEnabled(), c.tableEnabled) << c.name;
+    }
+}
+
+TEST_F(PosOrderPanelTest, ATableHeldElsewhereLocksTheEntryAndTheDetailsAReviewOnlyTheEntry)
+{
+    const Customer customer { .id = QStringLiteral("c1"), .name = QStringLiteral("Anu") };
+    const DiningTable t1 { .id = QStringLiteral("t1"), .name = QStringLiteral("T1") };
+    PosState state;
+    state.orderType = PosOrderType::eatIn;
+    state.customer = customer;
+    state.area = area(std::nullopt, { t1 });
+    state.table = t1;
+    PosScreenView view;
+    view.bootstrap.areas = { *state.area };
+    view.customer = customer;
+    view.tableLock = PosTableLock { .diningTableId = t1.id, .lockedByName = QStringLiteral("Ravi") };
+    view.lockedByOther = true;
+    view.lockSyncPending = true;
+    view.entryLocked = true;
+    render(state, view);
+    EXPECT_FALSE(part<QWidget>("posTableLockBanner")->isHidden());
+    EXPECT_TRUE(part<QWidget>("posTableSyncBanner")->isHidden()) << "the lock banner wins";
+    EXPECT_EQ(part<QLabel>("posTableLockText")->text(), QStringLiteral("This table is being taken by Ravi."));
+    for (const char* name : { "posChangeCustomer", "posClearCustomer", "posAreaField", "posTableField" }) {
+        EXPECT_FALSE(part<QWidget>(name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(panel.findChild<SegmentedChoice*>()->isEnabled());
+    EXPECT_FALSE(details.notesField()->isEnabled());
+    EXPECT_FALSE(details.findChild<SegmentedChoice*>()->isEnabled());
+
+    view.lockedByOther = false;
+    state.readonlyBill = PosBill {};
+    render(state, view);
+    EXPECT_TRUE(part<QWidget>("posTableLockBanner")->isHidden());
+    EXPECT_FALSE(part<QWidget>("posTableSyncBanner")->isHidden());
+    EXPECT_FALSE(part<QWidget>("posAreaField")->isEnabled());
+    EXPECT_TRUE(details.notesField()->isEnabled());
+    EXPECT_TRUE(details.findChild<SegmentedChoice*>()->isEnabled());
+}
+
+TEST_F(PosOrderPanelTest, TheDeliveryTileShowsTheLocationInUseAndItsChips)
+{
+    const Customer customer { .id = QStringLiteral("c1"), .name = QStringLiteral("Anu") };
+    const CustomerLocation home { .id = QStringLiteral("l1"),
+        .customerId = customer.id,
+        .label = QStringLiteral("Home"),
+        .address = QStringLiteral("1 Beach Rd"),
+        .googleMapsLink = QStringLiteral("   "),
+        .latitude = 9.9,
+        .longitude = 76.2 };
+    const struct {
+        const char* name;
+        std::optional<CustomerLocation> saved;
+        bool oneTime;
+        PosDeliveryPoint point;
+        QString title;
+        QString address;
+        QStringList chips;
+        QString action;
+    } cases[] = {
+        { "nothing chosen", std::nullopt, false, {}, QStringLiteral("Add delivery location"),
+            QStringLiteral("Select a saved location or add a one-time delivery address."), {},
+            QStringLiteral("Add") },
+        { "saved, blank link", home, false, {}, QStringLiteral("Home"), QStringLiteral("1 Beach Rd"),
+            { QStringLiteral("Map point") }, QStringLiteral("Change") },
+        { "one-time, half a point", home, true,
+            { .address = QStringLiteral("Gate 2"),
+                .mapLink = QStringLiteral("https://maps.example/x"),
+                .latitude = 9.9 },
+            QStringLiteral("One-time location"), QStringLiteral("Gate 2"), { QStringLiteral("Link") },
+            QStringLiteral("Change") },
+    };
+    for (const auto& c : cases) {
+        PosState state;
+        state.orderType = PosOrderType::delivery;
+        state.customer = customer;
+        state.savedLocation = c.saved;
+        state.usesOneTimeLocation = c.oneTime;
+        state.oneTime = c.point;
+        PosScreenView view;
+        view.customer = customer;
+        view.savedLocation = c.saved;
+        render(state, view);
+        QWidget* tile = part<QWidget>("posDeliveryTile");
+        EXPECT_FALSE(tile->isHidden()) << c.name;
+        EXPECT_TRUE(tile->isEnabled()) << c.name;
+        EXPECT_EQ(part<QLabel>("posDeliveryTitle")->text(), c.title) << c.name;
+        EXPECT_EQ(part<QLabel>("posDeliveryAddress")->text(), c.address) << c.name;
+        EXPECT_EQ(part<QLabel>("posDeliveryAction")->text(), c.action) << c.name;
+        EXPECT_EQ(chips(), c.chips) << c.name;
+    }
+}
+
+} // namespace
+} // namespace dovrenta
