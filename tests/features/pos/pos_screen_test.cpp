@@ -10,6 +10,7 @@
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/pos_cart_panel.h"
+#include "features/pos/presentation/pos_drafts_sheet.h"
 #include "features/pos/presentation/pos_order_panel.h"
 #include "features/pos/presentation/pos_report_stats.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -311,6 +313,61 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     const PosBill stored = runTask(session_.container.future(posBillProvider(bill.id)));
     EXPECT_TRUE(stored.isSettled());
     EXPECT_EQ(session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size(), 1);
+}
+
+TEST_F(PosScreenTest, TheDraftActionsSaveTheCartUnderATypedLabelAndBringItBack)
+{
+    runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
+    auto screen = openScreen(1280);
+    auto* save = child<QToolButton>(*screen, "posSaveDraftAction");
+    EXPECT_FALSE(save->isEnabled()) << "nothing to save yet";
+    EXPECT_TRUE(child<QToolButton>(*screen, "posDraftsAction")->isEnabled());
+
+    mode(*screen, "eat_in")->click();
+    auto* item = child<QLineEdit>(*screen, "posItemField");
+    ASSERT_TRUE(waitUntil([&] { return item->isEnabled(); }));
+    QTest::mouseClick(item, Qt::LeftButton);
+    pickRow(*screen, QStringLiteral("Egg Bonda"));
+    auto* quantity = child<QLineEdit>(*screen, "posQuantityField");
+    ASSERT_TRUE(waitUntil([&] { return quantity->hasFocus(); }));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
+
+    // Without a customer and a table the label is asked for.
+    save->click();
+    QLineEdit* label = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        label = screen->findChild<QLineEdit*>(QLatin1String(DraftLabelDialog::fieldName));
+        return label && label->isVisible();
+    }));
+    label->selectAll();
+    QTest::keyClicks(label, QStringLiteral("Window seat"));
+    QTest::keyClick(label, Qt::Key_Return);
+    const auto shown = [&](const QString& text) {
+        const auto messages = session_.feedback.messagesOf(FeedbackKind::info);
+        return std::find(messages.cbegin(), messages.cend(), text) != messages.cend();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("Draft saved: Window seat")); }));
+    ASSERT_TRUE(screen->controller().state().activeDraft.has_value());
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/pos/drafts")).size(), 1);
+
+    // The cart changes on, then the draft chosen in the sheet replaces it.
+    screen->controller().incrementItem(screen->controller().state().cart.front().localId);
+    ASSERT_EQ(screen->controller().state().cart.front().quantity, 2);
+    QApplication::setActiveWindow(screen.get());
+    child<QToolButton>(*screen, "posDraftsAction")->click();
+    QListView* cards = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        cards = sheet(*screen) ? sheet(*screen)->findChild<QListView*>(QStringLiteral("posDraftsList"))
+                               : nullptr;
+        return cards && cards->model()->rowCount() == 1;
+    }));
+    cards->setFocus();
+    cards->setCurrentIndex(cards->model()->index(0, 0));
+    QTest::keyClick(cards, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("Draft restored: Window seat")); }));
+    ASSERT_EQ(screen->controller().state().cart.size(), 1);
+    EXPECT_EQ(screen->controller().state().cart.front().quantity, 1);
 }
 
 // The screen in every language at both desktop widths; the named looks are kept as pictures.
