@@ -41,15 +41,6 @@ protected:
     }
 };
 
-QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style, tone);
-    return label;
-}
-
 } // namespace
 
 QDialog* newThemedDialog(QWidget* parent, const char* objectName, const QString& title)

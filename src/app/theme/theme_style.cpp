@@ -103,4 +103,13 @@ void setCardStyle(QFrame* frame)
     setStyleProperty(frame, "dvSurface", "card");
 }
 
+QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    setTextStyle(label, style, tone);
+    return label;
+}
+
 } // namespace dovrenta

@@ -50,6 +50,8 @@ enum class TextTone {
 enum class ButtonStyle { filled, tonal, outlined, text, chip };
 
 void setTextStyle(QLabel* label, TextStyle style, TextTone tone = TextTone::normal);
+// A plain-text label in a text style that wraps its words.
+QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone = TextTone::normal);
 void setButtonStyle(QAbstractButton* button, ButtonStyle style);
 
 // Gives a frame the card look of the theme: card colour, 18 px corners, a thin

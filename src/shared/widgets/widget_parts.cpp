@@ -8,15 +8,6 @@
 
 namespace dovrenta {
 
-QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style, tone);
-    return label;
-}
-
 QFrame* horizontalDivider()
 {
     auto* line = new QFrame;

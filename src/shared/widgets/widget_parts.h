@@ -14,9 +14,6 @@ class QWidget;
 
 namespace dovrenta {
 
-// A plain-text label in a text style that wraps its words.
-QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone = TextTone::normal);
-
 // A thin horizontal line between rows.
 QFrame* horizontalDivider();
 
