@@ -29,17 +29,6 @@ bool isField(const QWidget* widget)
 
 } // namespace
 
-AppScreen* AppScreen::enclosing(const QWidget* widget)
-{
-    for (QWidget* ancestor = widget ? widget->parentWidget() : nullptr; ancestor;
-         ancestor = ancestor->parentWidget()) {
-        if (auto* screen = qobject_cast<AppScreen*>(ancestor)) {
-            return screen;
-        }
-    }
-    return nullptr;
-}
-
 AppScreen::AppScreen(ShellServices& shell, QWidget* parent)
     : QWidget(parent)
     , shell_(shell)

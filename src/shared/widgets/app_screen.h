@@ -41,9 +41,6 @@ class AppScreen : public QWidget {
 public:
     ShellServices& shell() const { return shell_; }
     ProviderContainer& container() const { return shell_.container(); }
-    // The screen that holds `widget` (a panel of a screen opening its
-    // sheets), or none.
-    static AppScreen* enclosing(const QWidget* widget);
     AppRouter& router() const { return shell_.router(); }
     // The page frame, for screens inside one.
     AppPage* page() const { return page_; }

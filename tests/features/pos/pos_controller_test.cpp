@@ -580,6 +580,30 @@ TEST_F(PosControllerTest, TheCartTakesValidLinesOnlyAndGuardsPreparedOnes)
     EXPECT_EQ(asked, QStringList({ "Dosa delete", "Dosa remarks", "Dosa delete" }));
 }
 
+TEST_F(PosControllerTest, ThePortionPickerChangesThePortionOfTheItemStillInTheEntry)
+{
+    CatalogItem dosa;
+    dosa.id = QStringLiteral("item-dosa");
+    dosa.name = QStringLiteral("Dosa");
+    dosa.portions = { CatalogItemPortion {
+                          .id = QStringLiteral("half"), .name = QStringLiteral("Half"), .price = 40 },
+        CatalogItemPortion { .id = QStringLiteral("full"), .name = QStringLiteral("Full"), .price = 70 } };
+    pos->setCatalogueSelection({ dosa, dosa.portions[0] });
+
+    ui.portions = { QStringLiteral("full"), std::nullopt };
+    EXPECT_TRUE(test::runTask(pos->openPortionPicker()));
+    EXPECT_EQ(pos->state().entry.portionName, u"Full");
+    EXPECT_EQ(pos->state().entry.price, u"70.00");
+    EXPECT_FALSE(test::runTask(pos->openPortionPicker())) << "closed without a choice";
+    EXPECT_EQ(pos->state().entry.portionId, u"full");
+
+    // Without an item in the entry there is nothing to pick from.
+    pos->setEntry(PosEntryForm {});
+    ui.portions = { QStringLiteral("half") };
+    EXPECT_FALSE(test::runTask(pos->openPortionPicker()));
+    EXPECT_EQ(ui.portions.size(), 1u);
+}
+
 TEST_F(PosControllerTest, ASendWhoseScreenClosedMeanwhileStopsQuietly)
 {
     startEatIn();

@@ -20,6 +20,10 @@ public:
         co_return next(tables).value_or(PosTableChoice {});
     }
     QCoro::Task<std::optional<PosCatalogueSelection>> pickItem() override { co_return next(items); }
+    QCoro::Task<std::optional<QString>> pickPortion(CatalogItem, std::optional<QString>) override
+    {
+        co_return next(portions);
+    }
     QCoro::Task<PosCustomerChoice> pickCustomer(std::optional<QString>) override
     {
         co_return next(customers).value_or(PosCustomerChoice {});
@@ -62,6 +66,7 @@ public:
     std::deque<std::optional<DiningArea>> areas;
     std::deque<std::optional<PosTableChoice>> tables;
     std::deque<std::optional<PosCatalogueSelection>> items;
+    std::deque<std::optional<QString>> portions;
     std::deque<std::optional<PosCustomerChoice>> customers;
     std::deque<std::optional<PosLocationChoice>> locations;
     std::deque<std::optional<PaymentCollectionResult>> collections;

@@ -595,6 +595,24 @@ void PosController::setCatalogueSelection(const PosCatalogueSelection& selection
     });
 }
 
+QCoro::Task<bool> PosController::openPortionPicker()
+{
+    const std::optional<CatalogItem> item = state_.entry.catalogItem;
+    if (state_.isReadOnly() || !mayUsePos() || !item) {
+        co_return false;
+    }
+    QPointer<PosController> self(this);
+    auto picking = interactions_.pickPortion(*item, state_.entry.portionId);
+    const std::optional<QString> portionId = co_await std::move(picking);
+    // The entry may have moved on to another item while the sheet was open.
+    if (!self || !portionId || !self->state_.entry.catalogItem
+        || self->state_.entry.catalogItem->id != item->id) {
+        co_return false;
+    }
+    selectItemPortion(*portionId);
+    co_return true;
+}
+
 void PosController::selectItemPortion(const QString& portionId)
 {
     if (!state_.entry.catalogItem) {

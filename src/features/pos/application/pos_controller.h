@@ -130,6 +130,8 @@ public:
     QCoro::Task<> openItemPicker();
     void setCatalogueSelection(const PosCatalogueSelection& selection);
     void selectItemPortion(const QString& portionId);
+    // Answers whether a portion was chosen.
+    QCoro::Task<bool> openPortionPicker();
     void addItem();
     void incrementItem(const QString& localId);
     QCoro::Task<> decrementOrRemoveItem(QString localId);

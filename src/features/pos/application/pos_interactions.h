@@ -125,6 +125,10 @@ public:
     virtual QCoro::Task<std::optional<DiningArea>> pickArea(PosAreaPick request) = 0;
     virtual QCoro::Task<PosTableChoice> pickTable(PosTablePick request) = 0;
     virtual QCoro::Task<std::optional<PosCatalogueSelection>> pickItem() = 0;
+    // Another portion of the item in the entry; answers the portion's id.
+    virtual QCoro::Task<std::optional<QString>> pickPortion(
+        CatalogItem item, std::optional<QString> currentPortionId)
+        = 0;
     virtual QCoro::Task<PosCustomerChoice> pickCustomer(std::optional<QString> selectedCustomerId) = 0;
     // The inline new-customer sheet; answers the customer it created.
     virtual QCoro::Task<std::optional<Customer>> addCustomer() = 0;

@@ -8,9 +8,7 @@
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/application/pos_screen_view.h"
-#include "features/pos/presentation/catalogue_pickers.h"
 #include "features/pos/presentation/seat_numbers_validator.h"
-#include "shared/widgets/app_screen.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/form_rows.h"
 
@@ -295,18 +293,10 @@ void PosCartEntryForm::openItemPicker()
 
 void PosCartEntryForm::openPortionPicker()
 {
-    const std::optional<CatalogItem>& item = controller_.state().entry.catalogItem;
-    AppScreen* screen = AppScreen::enclosing(this);
-    if (!item || !screen) {
-        return;
-    }
     runAction(
-        this,
-        CataloguePortionPickerSheet::pick(
-            screen->container(), this, *item, controller_.state().entry.portionId),
-        [this](const std::optional<QString>& portionId) {
-            if (portionId) {
-                controller_.selectItemPortion(*portionId);
+        this, controller_.openPortionPicker(),
+        [this](bool chosen) {
+            if (chosen) {
                 focusQuantity();
             }
         },

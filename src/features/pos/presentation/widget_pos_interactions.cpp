@@ -68,6 +68,14 @@ QCoro::Task<std::optional<PosCatalogueSelection>> WidgetPosInteractions::pickIte
     co_return PosCatalogueSelection { chosen->item, chosen->portion };
 }
 
+QCoro::Task<std::optional<QString>> WidgetPosInteractions::pickPortion(
+    CatalogItem item, std::optional<QString> currentPortionId)
+{
+    auto picking = CataloguePortionPickerSheet::pick(
+        container_, context_, std::move(item), std::move(currentPortionId));
+    co_return co_await std::move(picking);
+}
+
 QCoro::Task<PosCustomerChoice> WidgetPosInteractions::pickCustomer(std::optional<QString> selectedCustomerId)
 {
     // The picker's own "Add" opens the new-customer sheet and answers the customer it created.

@@ -28,6 +28,8 @@ public:
     QCoro::Task<std::optional<DiningArea>> pickArea(PosAreaPick request) override;
     QCoro::Task<PosTableChoice> pickTable(PosTablePick request) override;
     QCoro::Task<std::optional<PosCatalogueSelection>> pickItem() override;
+    QCoro::Task<std::optional<QString>> pickPortion(
+        CatalogItem item, std::optional<QString> currentPortionId) override;
     QCoro::Task<PosCustomerChoice> pickCustomer(std::optional<QString> selectedCustomerId) override;
     QCoro::Task<std::optional<Customer>> addCustomer() override;
     QCoro::Task<std::optional<PosLocationChoice>> pickDeliveryLocation(PosLocationPick request) override;
