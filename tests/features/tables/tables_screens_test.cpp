@@ -266,6 +266,26 @@ TEST_F(TablesScreensTest, ATableLockedByAnotherSessionShowsWhoHoldsItAndOffersNo
     EXPECT_EQ(router_.current().location.path, u"/admin/tables/" + tableId("T3"));
 }
 
+TEST_F(TablesScreensTest, TheKeyboardStaysOnItsCardWhenTheCardsAreDrawnAgain)
+{
+    auto screen = open<TablesScreen>(QStringLiteral("/admin/tables"));
+    ASSERT_TRUE(waitUntil([&] {
+        TableStatusCard* card = cardOf(*screen, "T3");
+        return card && card->editButton();
+    }));
+    const QPointer<TableStatusCard> before = cardOf(*screen, "T3");
+    before->editButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return before->editButton()->hasFocus(); }));
+
+    // A new store configuration draws the cards again.
+    session_.container.invalidate(storeConfigProvider);
+    ASSERT_TRUE(waitUntil([&] { return !before; }));
+    EXPECT_TRUE(waitUntil([&] {
+        TableStatusCard* card = cardOf(*screen, "T3");
+        return card && card->editButton() && card->editButton()->hasFocus();
+    }));
+}
+
 TEST_F(TablesScreensTest, DetailsCountNoDiscardedBillAsOpenOrDueAndLeadToThePosAndTheBill)
 {
     const QString table = tableId("T1");

@@ -14,6 +14,7 @@
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
@@ -163,9 +164,47 @@ void TablesScreen::showBootstrap(const AsyncValue<PosBootstrap>& bootstrap)
     }
 }
 
+TablesScreen::KeptFocus TablesScreen::keptFocus() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!shown_ || !focus || !shown_->isAncestorOf(focus)) {
+        return {};
+    }
+    for (QWidget* widget = focus; widget && widget != shown_; widget = widget->parentWidget()) {
+        if (auto* card = qobject_cast<TableStatusCard*>(widget)) {
+            return { .tableId = card->table().id, .onEditButton = focus == card->editButton() };
+        }
+    }
+    return { .onAreaChip = focus->objectName() == u"areaChip" };
+}
+
+void TablesScreen::restoreFocus(const KeptFocus& kept)
+{
+    QWidget* target = nullptr;
+    if (kept.tableId) {
+        for (TableStatusCard* card : cards()) {
+            if (card->table().id == *kept.tableId) {
+                target = kept.onEditButton && card->editButton() ? static_cast<QWidget*>(card->editButton())
+                                                                 : card;
+            }
+        }
+    } else if (kept.onAreaChip && shown_) {
+        for (auto* chip : shown_->findChildren<QPushButton*>(QStringLiteral("areaChip"))) {
+            if (chip->isChecked()) {
+                target = chip;
+            }
+        }
+    }
+    if (target) {
+        // Taken as soon as the new cards are shown.
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void TablesScreen::rebuild()
 {
     columns_ = columnsForWidth();
+    const KeptFocus kept = keptFocus();
     // A card may be running the click that led here.
     retireLater(shown_);
     if (!bootstrap_) {
@@ -187,6 +226,7 @@ void TablesScreen::rebuild()
     }
     column->addStretch(1);
     column_->addWidget(shown_);
+    restoreFocus(kept);
 }
 
 QWidget* TablesScreen::areaSelector(const DiningArea& selected)

@@ -39,6 +39,15 @@ protected:
 private:
     void showBootstrap(const AsyncValue<PosBootstrap>& bootstrap);
     void rebuild();
+    // What holds the keyboard among the shown cards and chips, to hand it to
+    // their new copies after a rebuild.
+    struct KeptFocus {
+        std::optional<QString> tableId;
+        bool onEditButton = false;
+        bool onAreaChip = false;
+    };
+    KeptFocus keptFocus() const;
+    void restoreFocus(const KeptFocus& kept);
     QWidget* areaSelector(const DiningArea& selected);
     QWidget* areaTables(const DiningArea& area);
     // Columns of the grid for the content's width; 0 for one column.
