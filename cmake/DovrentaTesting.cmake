@@ -11,6 +11,10 @@ function(dovrenta_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE dovrenta_test_support ${ARG_LINKS})
     target_precompile_headers(${name} REUSE_FROM dovrenta_test_pch)
+    # A test program needs no address layout of its own: linked as a fixed
+    # executable it has no relocations to apply at start (the sanitizer build's
+    # ran to over a hundred megabytes a program).
+    target_link_options(${name} PRIVATE -no-pie)
     # An empty value would vanish on its way through gtest_discover_tests and let
     # the next property name become the value, so only name what is given.
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -17,12 +17,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-gz)
     add_link_options(-gz)
 endif()
-# Relative relocations packed (DT_RELR) where the linker and C library know them:
-# the sanitizer build otherwise spends over a hundred megabytes of each program on them.
+# lld links the programs several times faster than the default linker. The
+# test programs are linked without position independence (DovrentaTesting.cmake),
+# so they carry no relative relocations; elsewhere, with the default linker,
+# relative relocations are packed (DT_RELR) where the linker and C library know
+# them. lld 14 cannot mark packed relocations for this C library.
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" DOVRENTA_HAVE_PACKED_RELOCS)
-if(DOVRENTA_HAVE_PACKED_RELOCS)
-    add_link_options(-Wl,-z,pack-relative-relocs)
+check_linker_flag(CXX "-fuse-ld=lld" DOVRENTA_HAVE_LLD)
+if(DOVRENTA_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+else()
+    check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" DOVRENTA_HAVE_PACKED_RELOCS)
+    if(DOVRENTA_HAVE_PACKED_RELOCS)
+        add_link_options(-Wl,-z,pack-relative-relocs)
+    endif()
 endif()
 
 option(DOVRENTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

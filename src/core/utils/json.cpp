@@ -251,3 +251,5 @@ std::optional<QDateTime> readDateTime(const Json& object, std::string_view key)
 }
 
 } // namespace dovrenta::json
+
+template class nlohmann::basic_json<nlohmann::ordered_map>;

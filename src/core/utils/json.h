@@ -16,6 +16,14 @@ namespace dovrenta {
 // The JSON type of the wire and of JSON columns: keeps the key order of the text.
 using Json = nlohmann::ordered_json;
 
+} // namespace dovrenta
+
+// The members of the JSON type are compiled once, in json.cpp, instead of in
+// every file that reads or writes JSON.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
+namespace dovrenta {
+
 // Tolerant readers for records built from outside data. None of them throws on
 // a missing key, a value of another type or a receiver that is not an object.
 namespace json {
