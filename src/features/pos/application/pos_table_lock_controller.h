@@ -36,7 +36,7 @@ struct PosTableLockState {
 };
 
 // Keeps the table locks in step with the service and the other devices: polls
-// the lock list every 5 s for the rest of the run, follows the live "table.*"
+// the lock list every 5 s for the rest of the run while someone is signed in, follows the live "table.*"
 // events, takes and renews (every 10 s) the lock of the table the POS works
 // on and gives it back. The service judges who holds a lock; this only
 // mirrors and asks. Lock requests are silent: the screens read the state and
