@@ -2,8 +2,10 @@
 
 #include "core/api/http_client_provider.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/kitchen/data/kitchen_repository.h"
+#include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/tenant/application/tenant_controller.h"
 
@@ -36,6 +38,11 @@ AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref)
                 ref.invalidate(posBillProvider);
                 ref.invalidate(posTableDetailsProvider);
                 ref.invalidate(orderBillsProvider);
+            },
+        .refreshPosDrafts =
+            [&ref] {
+                detached(
+                    ref.read(posDraftRepositoryProvider)->refreshRemoteDrafts(), "Pulling the POS drafts");
             },
     };
 }

@@ -27,6 +27,7 @@ protected:
         .syncResource = [this](SyncResource resource) { actions.push_back(toString(resource)); },
         .refreshKitchen = [this] { actions.push_back(QStringLiteral("kitchen")); },
         .refreshPos = [this] { actions.push_back(QStringLiteral("pos")); },
+        .refreshPosDrafts = [this] { actions.push_back(QStringLiteral("drafts")); },
     } };
     test::FakeClock clock;
     QStringList actions;
@@ -56,7 +57,9 @@ TEST_F(AppRealtimeRefreshCoordinatorTest, EachDomainActsByItsRow)
     } cases[] = {
         { changed({ "*" }, "app.catch_up"),
             { QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard"),
-                QStringLiteral("kitchen"), QStringLiteral("pos") } },
+                QStringLiteral("kitchen"), QStringLiteral("pos"), QStringLiteral("drafts") } },
+        { changed({ "POS" }), { QStringLiteral("pos"), QStringLiteral("drafts") } },
+        { changed({ "tables" }), { QStringLiteral("pos") } },
         { changed({ "deliveries", "reports" }),
             { QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard") } },
         { changed({ "payments" }), { QStringLiteral("pos") } },

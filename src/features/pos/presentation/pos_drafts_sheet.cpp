@@ -134,6 +134,20 @@ private:
     QPersistentModelIndex pressedBin_;
 };
 
+// Deletes the draft on every device once the user has said yes to `question`.
+QCoro::Task<> deleteOnceConfirmed(
+    ProviderContainer& container, QPointer<QWidget> context, ConfirmationTexts question, QString draftId)
+{
+    const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
+    auto asking = dialogs->confirm(context, std::move(question));
+    if (!co_await std::move(asking) || !context) {
+        co_return;
+    }
+    // No lock session goes with it: the draft is not being sent.
+    auto deleting = container.read(posDraftRepositoryProvider)->deleteDraft(std::move(draftId));
+    co_await std::move(deleting);
+}
+
 } // namespace
 
 // ---- The label dialog ----
@@ -525,8 +539,14 @@ void PosDraftsSheet::remove(const QModelIndex& index)
     if (draft == nullptr) {
         return;
     }
-    // No lock session goes with it: the draft is not being sent.
-    auto deleting = container_.read(posDraftRepositoryProvider)->deleteDraft(draft->id);
+    const AppTranslations texts = translationsFromContext(container_);
+    ConfirmationTexts question { .title = texts.t("pos.drafts.delete_title", "Delete draft?"),
+        .message = filled(texts.t("pos.drafts.delete_message",
+                              "\"{label}\" will be deleted on every device of the restaurant."),
+            "label", draft->contextLabel()),
+        .cancelLabel = texts.t("common.cancel", "Cancel"),
+        .confirmLabel = texts.t("common.delete", "Delete") };
+    auto deleting = deleteOnceConfirmed(container_, this, std::move(question), draft->id);
     detached(std::move(deleting), "Deleting a POS draft");
 }
 
@@ -534,6 +554,9 @@ QCoro::Task<std::optional<PosDraft>> PosDraftsSheet::pick(
     ProviderContainer& container, QPointer<QWidget> context)
 {
     const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
+    // Each opening asks the service for the restaurant's drafts (and sends the
+    // ones that wait): a draft sent or deleted on another device goes from the list.
+    detached(container.read(posDraftRepositoryProvider)->refreshRemoteDrafts(), "Pulling the POS drafts");
     auto showing = dialogs->sheet<PosDraft>(context,
         [&container](SheetAnswer<PosDraft> answer) -> QWidget* {
             return new PosDraftsSheet(container, std::move(answer));

@@ -99,8 +99,7 @@ private:
 // The restaurant's drafts, most recently changed first, one card each
 // (PosDraftTile), following the local table while open. A click or Enter on a
 // card chooses its draft; its bin, or Delete on the current card, deletes the
-// draft at once. The first opening after the drafts store was built pulls
-// the service's drafts.
+// draft once the user has confirmed it. Each opening pulls the service's drafts.
 class PosDraftsSheet : public QWidget {
     Q_OBJECT
 
