@@ -181,6 +181,7 @@ TEST_F(DraftsSheetTest, ADraftSavedOfflineShowsSavedOfflineUntilALaterPullSendsI
     EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
 
     // The next opening pulls again and sends the draft that waits.
+    QTest::qWait(200); // the pull of the first opening has failed by now
     devices.f.bringServiceBack();
     auto reopening = PosDraftsSheet::pick(container(), &window);
     settleOn([this] { return sheet() != nullptr && shownCards().value(0).contains(u"\nSynced"); });
