@@ -212,12 +212,21 @@ TEST_F(DraftsSheetTest, ADraftSentFromAnotherDeviceIsGoneAtTheNextOpeningAndADel
     EXPECT_EQ(devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-2")), 2);
     EXPECT_TRUE(devices.f.session.feedback.messagesOf(FeedbackKind::error).empty());
 
+    // The next opening shows the local copy of d-1 while it asks the service; chosen
+    // at once, it is not handed over: the pull finds it gone and the card goes.
+    devices.f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/pos/drafts"),
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)), "GET");
     auto reopening = PosDraftsSheet::pick(container(), &window);
+    settleOn([this] { return sheet() != nullptr && cards()->model()->rowCount() == 1; });
+    cards()->setCurrentIndex(cards()->model()->index(0, 0));
+    QTest::keyClick(cards(), Qt::Key_Return);
     settleOn([this] { return devices.f.requestCount(QStringLiteral("GET /pos/drafts")) >= 2; });
     settleOn([this] {
         return sheet() != nullptr && content()->findChild<QLabel*>(u"posDraftsEmpty"_qs)->isVisible();
     });
-    EXPECT_EQ(cards()->model()->rowCount(), 0) << "d-1 cannot be taken up and sent again here";
+    QTest::qWait(50);
+    ASSERT_TRUE(sheet()) << "d-1 cannot be taken up and sent again here";
+    EXPECT_EQ(cards()->model()->rowCount(), 0);
     EXPECT_TRUE(devices.f.session.feedback.messagesOf(FeedbackKind::error).empty());
     QTest::keyClick(content(), Qt::Key_Escape);
     EXPECT_EQ(test::runTask(std::move(reopening)), std::nullopt);

@@ -197,6 +197,27 @@ QCoro::Task<> PosDraftRepository::refreshRemoteDrafts()
     co_await std::move(pulling);
 }
 
+QCoro::Task<> PosDraftRepository::untilPulled()
+{
+    if (!pulls_.running()) {
+        co_return;
+    }
+    // Joins the run under way: the start is not called.
+    std::function<QCoro::Task<>()> start = []() -> QCoro::Task<> { co_return; };
+    auto joining = pulls_.run(std::move(start));
+    co_await std::move(joining);
+}
+
+QCoro::Task<std::optional<PosDraft>> PosDraftRepository::localDraft(QString draftId) const
+{
+    auto reading = database_->localPosDrafts().select().where(LocalPosDrafts::id.equals(draftId)).get();
+    const std::vector<LocalPosDraft> rows = co_await std::move(reading);
+    if (rows.empty() || rows.front().syncStatus == pos_draft_status::deleted) {
+        co_return std::nullopt;
+    }
+    co_return PosDraft::fromLocal(rows.front());
+}
+
 QCoro::Task<> PosDraftRepository::pullUntilCurrent()
 {
     const auto self = shared_from_this();

@@ -38,6 +38,10 @@ public:
     QCoro::Task<> refreshRemoteDrafts();
     // Sends the waiting deletes, then every "pending" or "failed" draft, oldest first.
     QCoro::Task<> syncPendingDrafts();
+    // Waits for the pull under way, if any, without asking for another.
+    QCoro::Task<> untilPulled();
+    // The local draft with `draftId`; none when it is gone or waits to be deleted.
+    QCoro::Task<std::optional<PosDraft>> localDraft(QString draftId) const;
 
 private:
     void refuseInDemo() const;

@@ -148,6 +148,21 @@ QCoro::Task<> deleteOnceConfirmed(
     co_await std::move(deleting);
 }
 
+// Hands over the draft once the pull under way has ended, and only while it is
+// still here: a draft sent or deleted on another device meanwhile is not taken
+// up again. The copy handed over is the one stored now.
+QCoro::Task<> chooseWhileStillHere(std::shared_ptr<PosDraftRepository> drafts, QPointer<QWidget> sheet,
+    QString draftId, std::function<void(PosDraft)> answer)
+{
+    auto pulling = drafts->untilPulled();
+    co_await std::move(pulling);
+    auto reading = drafts->localDraft(std::move(draftId));
+    const std::optional<PosDraft> current = co_await std::move(reading);
+    if (sheet && current) {
+        answer(*current);
+    }
+}
+
 } // namespace
 
 // ---- The label dialog ----
@@ -499,9 +514,11 @@ PosDraftsSheet::PosDraftsSheet(
     connect(model, &QAbstractItemModel::rowsInserted, this, &PosDraftsSheet::keepKeyboard);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &PosDraftsSheet::keepKeyboard);
 
-    const auto choose = [model, answer = std::move(answer)](const QModelIndex& index) {
+    const auto choose = [this, model, answer = std::move(answer)](const QModelIndex& index) {
         if (index.isValid()) {
-            answer(model->rowAt(index.row()));
+            auto choosing = chooseWhileStillHere(
+                container_.read(posDraftRepositoryProvider), this, model->rowAt(index.row()).id, answer);
+            detached(std::move(choosing), "Choosing a POS draft");
         }
     };
     list->pick = choose;
