@@ -15,8 +15,10 @@ namespace dovrenta {
 
 namespace {
 
-AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref)
+AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref, const AppUser& user)
 {
+    // Only a member who may use the POS asks for its drafts.
+    const bool usesPos = user.hasPermission(QStringLiteral("pos.access"));
     return {
         .syncResource =
             [&ref](SyncResource resource) {
@@ -40,9 +42,11 @@ AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref)
                 ref.invalidate(orderBillsProvider);
             },
         .refreshPosDrafts =
-            [&ref] {
-                detached(
-                    ref.read(posDraftRepositoryProvider)->refreshRemoteDrafts(), "Pulling the POS drafts");
+            [&ref, usesPos] {
+                if (usesPos) {
+                    detached(ref.read(posDraftRepositoryProvider)->refreshRemoteDrafts(),
+                        "Pulling the POS drafts");
+                }
             },
     };
 }
@@ -73,7 +77,7 @@ const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordi
             service->stop();
             return nullptr;
         }
-        auto coordinator = std::make_shared<AppRealtimeRefreshCoordinator>(coordinatorActions(ref));
+        auto coordinator = std::make_shared<AppRealtimeRefreshCoordinator>(coordinatorActions(ref, *user));
         const QMetaObject::Connection listening
             = QObject::connect(service.get(), &AppRealtimeService::eventReceived, service.get(),
                 [coordinator](const AppRealtimeEvent& event) { coordinator->handle(event); });
