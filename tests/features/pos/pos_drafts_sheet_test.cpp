@@ -356,6 +356,22 @@ TEST_F(DraftWidgetsTest, TheSheetFitsItsCardsInEveryLanguage)
                     if (code == std::string_view("en") || code == std::string_view("ml")) {
                         test::saveWidgetPng(&window, name);
                     }
+                    if (!empty && width == 900) {
+                        // The question before a delete.
+                        const QRect first = cards()->visualRect(cards()->model()->index(0, 0));
+                        QTest::mouseClick(cards()->viewport(), Qt::LeftButton, {},
+                            PosDraftTile::removeRect(first).center());
+                        QDialog* question = confirmation();
+                        ASSERT_TRUE(question);
+                        EXPECT_EQ(test::clippedTextsOf(question), QStringList());
+                        if (code != std::string_view("en")) {
+                            test::saveWidgetPng(
+                                question, u"pos_draft_delete_question_"_qs + QLatin1String(code));
+                        }
+                        question->findChild<QPushButton*>(QLatin1String(ThemedDialogs::cancelName))->click();
+                        QCoreApplication::processEvents();
+                        ASSERT_EQ(confirmation(), nullptr);
+                    }
                     QTest::keyClick(sheet(), Qt::Key_Escape);
                     EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
                 }
