@@ -17,9 +17,13 @@ namespace {
 bool sellable(const CatalogItem& item)
 {
     const QList<CatalogItemPortion> portions = item.activePortions();
-    return std::all_of(portions.begin(), portions.end(), [](const CatalogItemPortion& portion) {
+    const bool priced = std::all_of(portions.begin(), portions.end(), [](const CatalogItemPortion& portion) {
         return std::isfinite(portion.price) && portion.price >= 0 && portion.price <= maxPosAmount;
     });
+    if (!priced) {
+        qWarning().noquote() << "Item" << item.id << "is not offered: a price is negative or out of range";
+    }
+    return priced;
 }
 
 } // namespace
@@ -32,13 +36,7 @@ QList<CatalogItem> availableCatalogueItems(const QList<CatalogSection>& sections
             continue;
         }
         std::copy_if(section.items.begin(), section.items.end(), std::back_inserter(items),
-            [](const CatalogItem& item) {
-                if (item.isAvailable && !sellable(item)) {
-                    qWarning().noquote()
-                        << "Item" << item.id << "is not offered: a price is negative or out of range";
-                }
-                return item.isAvailable && sellable(item);
-            });
+            [](const CatalogItem& item) { return item.isAvailable && sellable(item); });
     }
     std::stable_sort(items.begin(), items.end(), [](const CatalogItem& a, const CatalogItem& b) {
         return a.name.toLower().compare(b.name.toLower(), Qt::CaseSensitive) < 0;
