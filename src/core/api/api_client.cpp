@@ -296,7 +296,9 @@ void ApiClient::logFailure(
 void ApiClient::handleAuthenticationFailure(
     const QString& message, const QByteArray& sentAuthorization, quint64 sessionGeneration)
 {
-    if (sessionWarningShown_) {
+    // A request sent while nobody was signed in carried no session: its refusal ends none
+    // (it would end the session of whoever signs in next).
+    if (sessionWarningShown_ || sentAuthorization.isEmpty()) {
         return;
     }
     detached(endSession(message, sentAuthorization, sessionGeneration), "Ending the session");

@@ -41,6 +41,8 @@ struct ApiRequestOptions {
     bool withoutRestaurant = false;
     // An empty object as the body goes out as "{}" after all.
     bool sendEmptyObject = false;
+    // A 404 ("not found") shows no toast: what the request asks to be gone is gone already.
+    bool quietWhenGone = false;
     // Sent as they are, besides the tenant and bearer headers the client adds.
     QList<std::pair<QByteArray, QByteArray>> headers;
 };
@@ -172,8 +174,9 @@ private:
     AppApiException transportFailed(const HttpTransportError& error, const HttpRequest& request, bool silent,
         bool underTenant, quint64 sessionGeneration);
     // Warns once and ends the session, unless the session was renewed after the
-    // request went out with `sentAuthorization` (then only that request fails)
-    // or has ended since it went out in `sessionGeneration`.
+    // request went out with `sentAuthorization` (then only that request fails),
+    // has ended since it went out in `sessionGeneration`, or the request went
+    // out without a session (no `sentAuthorization`).
     void handleAuthenticationFailure(
         const QString& message, const QByteArray& sentAuthorization, quint64 sessionGeneration);
     QCoro::Task<> endSession(QString message, QByteArray sentAuthorization, quint64 sessionGeneration);
@@ -204,7 +207,8 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(
     // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
     std::function<HttpRequest()> makeRequest = [message] { return message; };
     const Answer answer = co_await self->exchange(std::move(makeRequest), options.silent);
-    co_return self->judge<T>(answer, parseData, options.silent, options.requireData);
+    const bool silent = options.silent || (options.quietWhenGone && answer.response.status == 404);
+    co_return self->judge<T>(answer, parseData, silent, options.requireData);
 }
 
 template <typename T>

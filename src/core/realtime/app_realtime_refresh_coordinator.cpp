@@ -53,6 +53,9 @@ void AppRealtimeRefreshCoordinator::flush()
     if (holdsAny(domains, { u"*", u"pos", u"tables", u"bills", u"payments", u"kitchen" })) {
         actions_.refreshPos();
     }
+    if (holdsAny(domains, { u"*", u"pos" })) {
+        actions_.refreshPosDrafts();
+    }
 }
 
 } // namespace dovrenta

@@ -16,7 +16,7 @@ namespace dovrenta {
 // "operations.changed" and "app.catch_up" events and, 300 ms after the last
 // event of a burst, acts once on all of them: pulls the orders and the
 // dashboard through the sync controller and has the kitchen and POS data
-// that screens show fetched again.
+// that screens show fetched again, and the POS drafts pulled.
 class AppRealtimeRefreshCoordinator {
 public:
     static constexpr std::chrono::milliseconds debounce { 300 };
@@ -30,6 +30,8 @@ public:
         std::function<void()> refreshKitchen;
         // The POS start data, daily report, bills, table details and order bills.
         std::function<void()> refreshPos;
+        // The POS drafts: pulled, and the ones that wait sent.
+        std::function<void()> refreshPosDrafts;
     };
 
     explicit AppRealtimeRefreshCoordinator(Actions actions);

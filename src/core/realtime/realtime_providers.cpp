@@ -2,8 +2,10 @@
 
 #include "core/api/http_client_provider.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/kitchen/data/kitchen_repository.h"
+#include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/tenant/application/tenant_controller.h"
 
@@ -13,8 +15,10 @@ namespace dovrenta {
 
 namespace {
 
-AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref)
+AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref, const AppUser& user)
 {
+    // Only a member who may use the POS asks for its drafts.
+    const bool usesPos = user.hasPermission(QStringLiteral("pos.access"));
     return {
         .syncResource =
             [&ref](SyncResource resource) {
@@ -36,6 +40,13 @@ AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref)
                 ref.invalidate(posBillProvider);
                 ref.invalidate(posTableDetailsProvider);
                 ref.invalidate(orderBillsProvider);
+            },
+        .refreshPosDrafts =
+            [&ref, usesPos] {
+                if (usesPos) {
+                    detached(ref.read(posDraftRepositoryProvider)->refreshRemoteDrafts(),
+                        "Pulling the POS drafts");
+                }
             },
     };
 }
@@ -66,7 +77,7 @@ const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordi
             service->stop();
             return nullptr;
         }
-        auto coordinator = std::make_shared<AppRealtimeRefreshCoordinator>(coordinatorActions(ref));
+        auto coordinator = std::make_shared<AppRealtimeRefreshCoordinator>(coordinatorActions(ref, *user));
         const QMetaObject::Connection listening
             = QObject::connect(service.get(), &AppRealtimeService::eventReceived, service.get(),
                 [coordinator](const AppRealtimeEvent& event) { coordinator->handle(event); });

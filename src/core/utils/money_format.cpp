@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace dovrenta {
 
@@ -27,9 +28,46 @@ QString formatPaise(qint64 paise)
     return formatMoney(double(paise) / 100.0);
 }
 
+namespace {
+
+constexpr qint64 mostPaise = std::numeric_limits<qint64>::max();
+
+qint64 saturated(bool negative)
+{
+    return negative ? -mostPaise : mostPaise;
+}
+
+} // namespace
+
 qint64 toPaise(double rupees)
 {
-    return std::isfinite(rupees) ? std::llround(rupees * 100) : 0;
+    if (!std::isfinite(rupees)) {
+        return 0;
+    }
+    const double paise = std::round(rupees * 100);
+    // 2^63 is the first double beyond the range; every smaller one converts exactly.
+    if (std::fabs(paise) >= 9223372036854775808.0) {
+        return saturated(paise < 0);
+    }
+    return qint64(paise);
+}
+
+qint64 addPaise(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum) || sum == std::numeric_limits<qint64>::min()) {
+        return saturated(b < 0);
+    }
+    return sum;
+}
+
+qint64 multiplyPaise(qint64 paise, qint64 count)
+{
+    qint64 product = 0;
+    if (__builtin_mul_overflow(paise, count, &product) || product == std::numeric_limits<qint64>::min()) {
+        return saturated((paise < 0) != (count < 0));
+    }
+    return product;
 }
 
 } // namespace dovrenta

@@ -12,7 +12,13 @@ QString formatMoney(double amount);
 // The same for an amount in whole paise (150 -> ₹2).
 QString formatPaise(qint64 paise);
 
-// An amount of the service in rupees, in whole paise; 0 for a value that is not finite.
+// An amount of the service in rupees, in whole paise; 0 for a value that is not
+// finite. Beyond the range of paise it stops at the nearer end (±INT64_MAX),
+// so that it never wraps and can always be negated.
 qint64 toPaise(double rupees);
+
+// Sums and products of paise that stop at ±INT64_MAX instead of wrapping.
+qint64 addPaise(qint64 a, qint64 b);
+qint64 multiplyPaise(qint64 paise, qint64 count);
 
 } // namespace dovrenta

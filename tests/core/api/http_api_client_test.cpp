@@ -157,6 +157,30 @@ TEST_F(ApiClientTest, ARenewalThatAnswersAfterASignOutStoresNothingAndWarnsOfNot
     EXPECT_EQ(invalidations(), 0);
 }
 
+TEST_F(ApiClientTest, ARefusalOfARequestSentWhileNobodyIsSignedInEndsNothing)
+{
+    runTask(session_.container.read(authControllerProvider.notifier()).signOut());
+    session_.sandbox.service().requestLog().clear();
+
+    // A screen that asks while nobody is signed in (silently, as a poll does) and one that shows its failure.
+    for (const bool silent : { true, false }) {
+        EXPECT_EQ(failureOf(session_.api()->get<Json>(mePath, identity, {}, silent)).code(), 210);
+    }
+    const auto sent = session_.sandbox.requestsTo(mePath);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header("Authorization"), std::nullopt);
+    QTest::qWait(50);
+    // Nothing told the shell to sign out: the member signing in meanwhile stays.
+    EXPECT_EQ(invalidations(), 0);
+    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::warning).empty());
+
+    session_.signIn(kitchenNumber);
+    EXPECT_EQ(getMe().data->value("name", ""), "Joseph Mathew");
+    QTest::qWait(50);
+    EXPECT_EQ(invalidations(), 0);
+    EXPECT_TRUE(session_.secret(QStringLiteral("access_token")).has_value());
+}
+
 TEST_F(ApiClientTest, ASecondRefusalShowsOneWarningAndEndsTheSession)
 {
     session_.sandbox.service().setOverride(QStringLiteral("/api/v1/test/me"),

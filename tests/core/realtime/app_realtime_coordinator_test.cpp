@@ -5,6 +5,8 @@
 #include "run_task.h"
 #include "sync_fixture.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace dovrenta {
@@ -27,6 +29,7 @@ protected:
         .syncResource = [this](SyncResource resource) { actions.push_back(toString(resource)); },
         .refreshKitchen = [this] { actions.push_back(QStringLiteral("kitchen")); },
         .refreshPos = [this] { actions.push_back(QStringLiteral("pos")); },
+        .refreshPosDrafts = [this] { actions.push_back(QStringLiteral("drafts")); },
     } };
     test::FakeClock clock;
     QStringList actions;
@@ -56,7 +59,9 @@ TEST_F(AppRealtimeRefreshCoordinatorTest, EachDomainActsByItsRow)
     } cases[] = {
         { changed({ "*" }, "app.catch_up"),
             { QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard"),
-                QStringLiteral("kitchen"), QStringLiteral("pos") } },
+                QStringLiteral("kitchen"), QStringLiteral("pos"), QStringLiteral("drafts") } },
+        { changed({ "POS" }), { QStringLiteral("pos"), QStringLiteral("drafts") } },
+        { changed({ "tables" }), { QStringLiteral("pos") } },
         { changed({ "deliveries", "reports" }),
             { QStringLiteral("SyncResource.orders"), QStringLiteral("SyncResource.dashboard") } },
         { changed({ "payments" }), { QStringLiteral("pos") } },
@@ -105,6 +110,31 @@ TEST(AppRealtimeRefreshTest, ABurstOfChangesLeadsToOnePullOfOrdersAndSignOutStop
     test::runTask(f.session.container.read(authControllerProvider.notifier()).signOut());
     EXPECT_EQ(f.session.container.read(appRealtimeCoordinatorProvider), nullptr);
     f.settle([&] { return pusher.openConnections() == 0; });
+}
+
+// A live "pos" change pulls the POS drafts, for a member who may use the POS only.
+TEST(AppRealtimeRefreshTest, ALivePosChangePullsTheDraftsOfAMemberWhoUsesThePos)
+{
+    const std::pair<const char*, int> members[] = { { "9847000003", 1 }, { "9847000007", 0 } };
+    for (const auto& [number, pulls] : members) {
+        SCOPED_TRACE(number);
+        test::SyncFixture f;
+        f.signIn(QString::fromLatin1(number));
+        ASSERT_NE(f.session.container.read(appRealtimeCoordinatorProvider), nullptr);
+        auto& pusher = f.session.sandbox.service().pusher();
+        const QString channel
+            = sandbox::operationsChannel(f.session.sandbox.service().store().tenants().front().id);
+        f.settle([&] { return pusher.publish(channel, QStringLiteral("ping.test"), Json::object()) == 1; });
+        pusher.publish(channel, QStringLiteral("operations.changed"), Json { { "domains", { "pos" } } });
+        f.settle([&] { return f.clock.pendingSleeps() == 1; });
+        f.clock.advance(milliseconds(300));
+        if (pulls > 0) {
+            f.settle([&] { return f.requestCount(QStringLiteral("GET /pos/drafts")) == pulls; });
+        } else {
+            QTest::qWait(100);
+        }
+        EXPECT_EQ(f.requestCount(QStringLiteral("GET /pos/drafts")), pulls);
+    }
 }
 
 } // namespace

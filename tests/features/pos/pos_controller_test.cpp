@@ -4,6 +4,7 @@
 #include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_draft_rules.h"
+#include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/data/pos_repository.h"
@@ -578,6 +579,37 @@ TEST_F(PosControllerTest, TheCartTakesValidLinesOnlyAndGuardsPreparedOnes)
             + confirmation.message.arguments.value(QStringLiteral("action")));
     }
     EXPECT_EQ(asked, QStringList({ "Dosa delete", "Dosa remarks", "Dosa delete" }));
+}
+
+TEST_F(PosControllerTest, QuantitiesStopAtWhatALineMayHoldWithAMessage)
+{
+    const struct {
+        const char* quantity;
+        bool taken;
+    } cases[] = {
+        { "1000", true },
+        { "1001", false },
+        { "8901234567890", false }, // a barcode typed into the field
+        { "89012345678901234567890", false }, // too long for a number
+        { " +2000 ", false },
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = pos->state().cart.size();
+        ui.notices.clear();
+        addLine("Tea", "10", c.quantity);
+        EXPECT_EQ(pos->state().cart.size(), before + (c.taken ? 1 : 0)) << c.quantity;
+        EXPECT_EQ(ui.notices, c.taken ? QStringList() : QStringList { u"Quantity can be at most 1000."_qs })
+            << c.quantity;
+    }
+    ASSERT_EQ(pos->state().cart.size(), 1);
+    EXPECT_EQ(pos->state().entry.quantity, u" +2000 ") << "the entry stays to be corrected";
+
+    // The stepper stops there too.
+    ui.notices.clear();
+    pos->incrementItem(QStringLiteral("line_1"));
+    EXPECT_EQ(pos->state().cart[0].quantity, 1000);
+    EXPECT_EQ(ui.notices, QStringList { u"Quantity can be at most 1000."_qs });
+    EXPECT_EQ(cartSubtotalPaise(pos->state().cart), 1000000);
 }
 
 TEST_F(PosControllerTest, ThePortionPickerChangesThePortionOfTheItemStillInTheEntry)

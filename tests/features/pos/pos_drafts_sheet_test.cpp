@@ -7,6 +7,7 @@
 #include "layout_check.h"
 #include "pos_devices.h"
 #include "run_task.h"
+#include "shared/widgets/themed_dialogs.h"
 #include "support/sheet_window_test.h"
 #include "widget_snapshot.h"
 
@@ -50,6 +51,12 @@ protected:
             shown.append(cards()->model()->index(row, 0).data(Qt::AccessibleTextRole).toString());
         }
         return shown;
+    }
+    QDialog* confirmation() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDialog* dialog = window.findChild<QDialog*>(QLatin1String(ThemedDialogs::confirmationName));
+        return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
     }
     QDialog* labelDialog() const
     {
@@ -170,18 +177,62 @@ TEST_F(DraftsSheetTest, ADraftSavedOfflineShowsSavedOfflineUntilALaterPullSendsI
     EXPECT_TRUE(explained) << QToolTip::text().toStdString();
     QToolTip::hideText();
 
+    QTest::keyClick(cards(), Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
+
+    // The next opening pulls again and sends the draft that waits.
+    QTest::qWait(200); // the pull of the first opening has failed by now
     devices.f.bringServiceBack();
-    test::runTask(drafts()->refreshRemoteDrafts());
-    settleOn([this] { return shownCards().value(0).contains(u"\nSynced"); });
+    auto reopening = PosDraftsSheet::pick(container(), &window);
+    settleOn([this] { return sheet() != nullptr && shownCards().value(0).contains(u"\nSynced"); });
     EXPECT_EQ(
         shownCards(), QStringList({ u"Corner booth\nTakeaway - ₹0\nSynced\nCreated by Fathima Rahman"_qs }));
     EXPECT_EQ(devices.pos().drafts.size(), 1u);
-
     QTest::keyClick(cards(), Qt::Key_Escape);
-    EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
+    EXPECT_EQ(test::runTask(std::move(reopening)), std::nullopt);
 }
 
-TEST_F(DraftsSheetTest, TheBinDeletesADraftAtOnceAndEnterOrAClickChoosesOne)
+TEST_F(DraftsSheetTest, ADraftSentFromAnotherDeviceIsGoneAtTheNextOpeningAndADeleteOfAGoneDraftSaysNothing)
+{
+    const auto waiterDrafts = devices.first().read(posDraftRepositoryProvider);
+    test::runTask(waiterDrafts->upsertDraft(draftOf("d-1", "Table 4")));
+    test::runTask(waiterDrafts->upsertDraft(draftOf("d-2", "Parcel")));
+
+    auto picking = PosDraftsSheet::pick(container(), &window);
+    settleOn([this] { return cards()->model()->rowCount() == 2; });
+    QTest::keyClick(cards(), Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
+
+    // The waiter sends d-1 to the kitchen (which deletes the draft) and deletes d-2.
+    test::runTask(waiterDrafts->deleteDraft(QStringLiteral("d-1")));
+    test::runTask(waiterDrafts->deleteDraft(QStringLiteral("d-2")));
+    ASSERT_TRUE(devices.pos().drafts.empty());
+    // The manager deletes d-2 too before seeing the list again: the service no longer has it.
+    test::runTask(drafts()->deleteDraft(QStringLiteral("d-2")));
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-2")), 2);
+    EXPECT_TRUE(devices.f.session.feedback.messagesOf(FeedbackKind::error).empty());
+
+    // The next opening shows the local copy of d-1 while it asks the service; chosen
+    // at once, it is not handed over: the pull finds it gone and the card goes.
+    devices.f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/pos/drafts"),
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)), "GET");
+    auto reopening = PosDraftsSheet::pick(container(), &window);
+    settleOn([this] { return sheet() != nullptr && cards()->model()->rowCount() == 1; });
+    cards()->setCurrentIndex(cards()->model()->index(0, 0));
+    QTest::keyClick(cards(), Qt::Key_Return);
+    settleOn([this] { return devices.f.requestCount(QStringLiteral("GET /pos/drafts")) >= 2; });
+    settleOn([this] {
+        return sheet() != nullptr && content()->findChild<QLabel*>(u"posDraftsEmpty"_qs)->isVisible();
+    });
+    QTest::qWait(50);
+    ASSERT_TRUE(sheet()) << "d-1 cannot be taken up and sent again here";
+    EXPECT_EQ(cards()->model()->rowCount(), 0);
+    EXPECT_TRUE(devices.f.session.feedback.messagesOf(FeedbackKind::error).empty());
+    QTest::keyClick(content(), Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(reopening)), std::nullopt);
+}
+
+TEST_F(DraftsSheetTest, TheBinAndDeleteAskFirstAndEnterOrAClickChoosesADraft)
 {
     test::runTask(drafts()->upsertDraft(draftOf("d-1", "First")));
     devices.f.clock.advance(std::chrono::seconds(5));
@@ -195,18 +246,41 @@ TEST_F(DraftsSheetTest, TheBinDeletesADraftAtOnceAndEnterOrAClickChoosesOne)
     EXPECT_EQ(cards()->currentIndex().row(), 0);
     EXPECT_EQ(test::layoutFaults(content()), QStringList());
 
-    // The bin of the newest card: the card goes, the sheet stays.
+    // The bin of the newest card asks first; No keeps the draft.
     const QRect newest = cards()->visualRect(cards()->model()->index(0, 0));
-    QTest::mouseClick(cards()->viewport(), Qt::LeftButton, {}, PosDraftTile::removeRect(newest).center());
+    const QPoint bin = PosDraftTile::removeRect(newest).center();
+    QTest::mouseClick(cards()->viewport(), Qt::LeftButton, {}, bin);
+    QDialog* question = confirmation();
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->findChild<QLabel*>() != nullptr);
+    QStringList said;
+    for (const QLabel* label : question->findChildren<QLabel*>()) {
+        said.append(label->text());
+    }
+    EXPECT_TRUE(said.contains(u"Delete draft?"_qs)) << said.join(u'|').toStdString();
+    EXPECT_TRUE(said.contains(u"\"Third\" will be deleted on every device of the restaurant."_qs))
+        << said.join(u'|').toStdString();
+    test::saveWidgetPng(question, QStringLiteral("pos_draft_delete_question_en"));
+    question->findChild<QPushButton*>(QLatin1String(ThemedDialogs::cancelName))->click();
+    settleOn([this] { return confirmation() == nullptr; });
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-3")), 0);
+    EXPECT_EQ(cards()->model()->rowCount(), 3);
+
+    // Yes deletes it: the card goes, the sheet stays.
+    QTest::mouseClick(cards()->viewport(), Qt::LeftButton, {}, bin);
+    ASSERT_TRUE(confirmation());
+    confirmation()->findChild<QPushButton*>(QLatin1String(ThemedDialogs::confirmName))->click();
     settleOn([this] {
-        // The pull that the first opening starts may send a waiting delete once more.
-        return devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-3")) >= 1 && sheet() != nullptr
+        return devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-3")) == 1 && sheet() != nullptr
             && cards()->model()->rowCount() == 2;
     });
     ASSERT_TRUE(sheet());
-    // Delete on the current card does the same.
+    // Delete on the current card asks the same.
     cards()->setCurrentIndex(cards()->model()->index(1, 0));
     QTest::keyClick(cards(), Qt::Key_Delete);
+    ASSERT_TRUE(confirmation());
+    EXPECT_EQ(devices.pos().drafts.size(), 2u);
+    confirmation()->findChild<QPushButton*>(QLatin1String(ThemedDialogs::confirmName))->click();
     settleOn([this] {
         return devices.pos().drafts.size() == 1 && sheet() != nullptr && cards()->model()->rowCount() == 1;
     });
@@ -281,6 +355,22 @@ TEST_F(DraftWidgetsTest, TheSheetFitsItsCardsInEveryLanguage)
                     EXPECT_EQ(test::layoutFaults(content()), QStringList());
                     if (code == std::string_view("en") || code == std::string_view("ml")) {
                         test::saveWidgetPng(&window, name);
+                    }
+                    if (!empty && width == 900) {
+                        // The question before a delete.
+                        const QRect first = cards()->visualRect(cards()->model()->index(0, 0));
+                        QTest::mouseClick(cards()->viewport(), Qt::LeftButton, {},
+                            PosDraftTile::removeRect(first).center());
+                        QDialog* question = confirmation();
+                        ASSERT_TRUE(question);
+                        EXPECT_EQ(test::clippedTextsOf(question), QStringList());
+                        if (code != std::string_view("en")) {
+                            test::saveWidgetPng(
+                                question, u"pos_draft_delete_question_"_qs + QLatin1String(code));
+                        }
+                        question->findChild<QPushButton*>(QLatin1String(ThemedDialogs::cancelName))->click();
+                        QCoreApplication::processEvents();
+                        ASSERT_EQ(confirmation(), nullptr);
                     }
                     QTest::keyClick(sheet(), Qt::Key_Escape);
                     EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);

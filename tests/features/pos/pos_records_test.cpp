@@ -165,7 +165,9 @@ TEST(PosRecordsTest, BillsOrdersAndTheirPlaceholders)
         { R"({"balance_due":0,"status":"discarded"})", false, false },
         { R"({"balance_due":0,"status":"final"})", true, true },
         { R"({"balance_due":"12","paid_total":"5"})", false, false },
-        { R"({"balance_due":"not a number","paid_total":"-"})", true, true },
+        // Amounts that are sent but cannot be read never settle a bill nor let it be discarded.
+        { R"({"balance_due":"not a number","paid_total":"-"})", false, false },
+        { R"({"balance_due":null,"paid_total":null})", true, true },
     };
     for (const auto& c : bills) {
         const PosBill bill = PosBill::fromJson(parsed(c.json));

@@ -56,10 +56,11 @@ protected:
 
     int polls() { return devices.f.requestCount(QStringLiteral("GET /pos/table-locks")); }
 
-    // Moves the fake clock and waits for the polls it started on both devices (one every 5 s).
-    void advance(std::chrono::seconds step)
+    // Moves the fake clock and waits for the polls it started on the devices
+    // that poll (both unless told otherwise; one every 5 s).
+    void advance(std::chrono::seconds step, int polling = 2)
     {
-        const int expected = polls() + 2 * int(step / 5s);
+        const int expected = polls() + polling * int(step / 5s);
         devices.f.clock.advance(step);
         devices.f.settle([this, expected] { return polls() >= expected; });
     }
@@ -162,8 +163,27 @@ TEST_F(PosTableLocksTest, RenewalsStopWhenTheServiceRefusesThemAndAtSignOut)
     ASSERT_TRUE(test::runTask(waiter().acquire(other)));
     devices.first().read(authControllerProvider.notifier()).setState(std::nullopt);
     EXPECT_FALSE(waiterState().ownedTableId);
-    advance(10s);
+    advance(10s, 1);
     EXPECT_EQ(devices.f.requestCount(u"POST /pos/tables/" + other + u"/lock"), 1);
+}
+
+// The tables screen or the POS made the controller, which lives on: while
+// nobody is signed in on that device it asks nothing, so no refusal of the
+// service can end the session of the member who signs in next.
+TEST_F(PosTableLocksTest, NothingIsPolledWhileNobodyIsSignedInAndTheNextMemberStaysSignedIn)
+{
+    test::runTask(devices.first().read(authControllerProvider.notifier()).signOut());
+    const int before = polls();
+    advance(15s, 1);
+    EXPECT_EQ(polls(), before + 3) << "only the manager's device polls";
+
+    // The waiter signs in again while the code screen was open for a while.
+    devices.f.session.signIn(QStringLiteral("9847000005"));
+    devices.f.publishUser(QStringLiteral("9847000005"));
+    advance(10s);
+    ASSERT_TRUE(devices.first().read(authControllerProvider).has_value());
+    EXPECT_TRUE(devices.f.session.feedback.messagesOf(FeedbackKind::warning).empty());
+    EXPECT_TRUE(test::runTask(waiter().acquire(table)));
 }
 
 } // namespace

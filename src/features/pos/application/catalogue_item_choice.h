@@ -15,8 +15,9 @@ struct CatalogueItemSelection {
     bool operator==(const CatalogueItemSelection&) const = default;
 };
 
-// The items the POS offers: the available items of the active categories,
-// all sorted together by name ignoring case (categories play no part).
+// The items the POS offers: the available items of the active categories
+// whose prices can be sold at (none negative or beyond the POS's range), all
+// sorted together by name ignoring case (categories play no part).
 QList<CatalogItem> availableCatalogueItems(const QList<CatalogSection>& sections);
 
 // The items whose name or description holds the trimmed text, ignoring case.

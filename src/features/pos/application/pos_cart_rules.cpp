@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace dovrenta {
 
@@ -48,7 +49,9 @@ qint64 nextLineIdAfter(const QList<PosCartItem>& lines)
         if (match.hasMatch()) {
             bool ok = false;
             const qint64 number = match.captured(1).toLongLong(&ok);
-            highest = std::max(highest, ok ? number : 0);
+            // An id too large to count past is passed over: the ids made after
+            // the others stay far below it, so none of them meets it.
+            highest = std::max(highest, ok && number < std::numeric_limits<qint64>::max() ? number : 0);
         }
     }
     return highest + 1;

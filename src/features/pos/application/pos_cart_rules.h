@@ -17,7 +17,8 @@ QStringList splitSeatNumberParts(const QString& text);
 // is above 0, without repeats, in ascending order ("3, 1,1 x0 12" gives 1, 3, 12).
 QList<qint64> parseSeatNumbers(const QString& text);
 
-// The number after the highest "line_<digits>" local id of `lines`; 1 when none has one.
+// The number after the highest "line_<digits>" local id of `lines` (passing
+// over a number too large to count past); 1 when none has one.
 qint64 nextLineIdAfter(const QList<PosCartItem>& lines);
 // `lines` as cart lines: each keeps its local id unless that is blank, which
 // becomes "line_" and the line's position counted from 1.

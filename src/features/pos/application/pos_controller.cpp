@@ -3,6 +3,7 @@
 #include "core/api/app_api_exception.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached.h"
+#include "core/utils/money_format.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/application/payment_amount.h"
 #include "features/payments/data/payment_settings_repository.h"
@@ -14,6 +15,7 @@
 #include "features/pos/data/pos_repository.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace dovrenta {
 
@@ -42,6 +44,21 @@ std::optional<qint64> wholeNumber(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
+// Whether a typed quantity is beyond what a line may hold; a run of digits too
+// long for a number (a barcode typed into the field) is too.
+bool exceedsLineQuantity(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    const std::optional<qint64> quantity = wholeNumber(text);
+    return quantity ? *quantity > maxLineQuantity : digits.match(text.trimmed()).hasMatch();
+}
+
+PosText quantityLimitText()
+{
+    return text("pos.error.quantity_limit", "Quantity can be at most {max}.",
+        { { QStringLiteral("max"), QString::number(maxLineQuantity) } });
+}
+
 // A price as typed, in whole paise: none unless it is an amount above 0.
 std::optional<qint64> pricePaise(const QString& text)
 {
@@ -51,7 +68,7 @@ std::optional<qint64> pricePaise(const QString& text)
 
 double roundedRupees(double amount)
 {
-    return paiseToRupees(qRound64(amount * 100));
+    return paiseToRupees(toPaise(amount));
 }
 
 // The record the payment collection sheet takes for a bill: its balance due as the amount.
@@ -637,6 +654,10 @@ void PosController::addItem()
     const PosEntryForm& entry = state_.entry;
     const QString name = entry.itemName.trimmed();
     const std::optional<qint64> paise = pricePaise(entry.price);
+    if (exceedsLineQuantity(entry.quantity)) {
+        interactions_.notify(quantityLimitText());
+        return;
+    }
     const qint64 quantity = wholeNumber(entry.quantity).value_or(1);
     if (name.isEmpty() || !paise || quantity <= 0) {
         interactions_.notify(text("pos.error.invalid_item", "Enter a valid item, price and quantity."));
@@ -684,6 +705,10 @@ void PosController::incrementItem(const QString& localId)
 {
     const PosCartItem* found = line(localId);
     if (state_.isReadOnly() || tableHeldElsewhere() || !found || !mayUsePos()) {
+        return;
+    }
+    if (found->quantity >= maxLineQuantity) {
+        interactions_.notify(quantityLimitText());
         return;
     }
     replaceLine(localId, { .quantity = found->quantity + 1 });

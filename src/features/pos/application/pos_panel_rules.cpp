@@ -35,14 +35,14 @@ QList<CartItemGroup> groupCartItems(const QList<PosCartItem>& lines)
 
 qint64 cartLineTotalPaise(const PosCartItem& line)
 {
-    return toPaise(line.unitPrice) * line.quantity;
+    return multiplyPaise(toPaise(line.unitPrice), line.quantity);
 }
 
 qint64 cartSubtotalPaise(const QList<PosCartItem>& lines)
 {
     qint64 total = 0;
     for (const PosCartItem& line : lines) {
-        total += cartLineTotalPaise(line);
+        total = addPaise(total, cartLineTotalPaise(line));
     }
     return total;
 }

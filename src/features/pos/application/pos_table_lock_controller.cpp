@@ -91,7 +91,10 @@ PosTableLockState PosTableLockController::build()
 QCoro::Task<> PosTableLockController::pollEvery5Seconds(Lifetime lifetime)
 {
     while (lifetime) {
-        detached(refresh(), "Polling the table locks");
+        // Nothing is asked while nobody is signed in.
+        if (ref().read(authControllerProvider)) {
+            detached(refresh(), "Polling the table locks");
+        }
         auto waiting = Clock::current().sleep(pollInterval);
         co_await std::move(waiting);
     }

@@ -36,13 +36,12 @@ struct PosTableLockState {
 };
 
 // Keeps the table locks in step with the service and the other devices: polls
-// the lock list every 5 s for the rest of the run, follows the live "table.*"
-// events, takes and renews (every 10 s) the lock of the table the POS works
-// on and gives it back. The service judges who holds a lock; this only
-// mirrors and asks. Lock requests are silent: the screens read the state and
-// report in their own words. A new tenant makes a new controller with a new
-// session; the old one stops and gives its table back. On sign-out the owned
-// table is given up and its renewal stops.
+// the lock list every 5 s for the rest of the run (asking nothing while nobody
+// is signed in), follows the live "table.*" events, takes and renews (every
+// 10 s) the lock of the table the POS works on and gives it back. The service judges who holds a lock; this
+// only mirrors and asks. Lock requests are silent: the screens read the state and report in their own words.
+// A new tenant makes a new controller with a new session; the old one stops and gives its table back. On
+// sign-out the owned table is given up and its renewal stops.
 class PosTableLockController : public Notifier<PosTableLockState> {
 public:
     PosTableLockState build() override;

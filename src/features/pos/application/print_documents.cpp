@@ -63,7 +63,7 @@ void paintItemsTable(PrintCanvas& canvas, const QList<PosCartItem>& lines)
         rowOf(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")), { .bold = true });
     for (const PosCartItem& line : lines) {
         canvas.cells(rowOf(receiptItemName(line), QString::number(line.quantity),
-            moneyText(toPaise(line.unitPrice) * line.quantity)));
+            moneyText(multiplyPaise(toPaise(line.unitPrice), line.quantity))));
     }
 }
 

@@ -10,7 +10,7 @@ PosBillPayment PosBillPayment::fromJson(const Json& value)
 {
     return { .id = json::readText(value, "id"),
         .paymentType = json::readText(value, "payment_type", QStringLiteral("cash")),
-        .amount = json::readDouble(value, "amount"),
+        .amount = readAmount(value, "amount"),
         .notes = optionalText(value, "notes") };
 }
 
@@ -19,16 +19,16 @@ PosBill PosBill::fromJson(const Json& value)
     PosBill bill;
     bill.id = json::readText(value, "id");
     bill.billNumber = json::readText(value, "bill_number");
-    bill.grandTotal = json::readDouble(value, "grand_total");
-    bill.paidTotal = json::readDouble(value, "paid_total");
-    bill.balanceDue = json::readDouble(value, "balance_due");
+    bill.grandTotal = readAmount(value, "grand_total");
+    bill.paidTotal = readAmount(value, "paid_total");
+    bill.balanceDue = readAmount(value, "balance_due");
     bill.status = json::readText(value, "status", bill.status);
     bill.order = optionalRecord<PosOrder>(value, "order");
-    bill.subtotal = json::readDouble(value, "subtotal");
-    bill.taxTotal = json::readDouble(value, "tax_total");
-    bill.discountTotal = json::readDouble(value, "discount_total");
-    bill.serviceChargeTotal = json::readDouble(value, "service_charge_total");
-    bill.roundOff = json::readDouble(value, "round_off");
+    bill.subtotal = readAmount(value, "subtotal");
+    bill.taxTotal = readAmount(value, "tax_total");
+    bill.discountTotal = readAmount(value, "discount_total");
+    bill.serviceChargeTotal = readAmount(value, "service_charge_total");
+    bill.roundOff = readAmount(value, "round_off");
     bill.publicUrl = optionalText(value, "public_url");
     bill.payments = readRecordList<PosBillPayment>(json::readList(value, "payments"));
     return bill;
@@ -51,8 +51,8 @@ TableSessionSummary TableSessionSummary::fromJson(const Json& value)
         .endedAt = json::readDateTime(value, "ended_at"),
         .orderCount = json::readInt(value, "order_count"),
         .billCount = json::readInt(value, "bill_count"),
-        .grandTotal = json::readDouble(value, "grand_total"),
-        .paidTotal = json::readDouble(value, "paid_total") };
+        .grandTotal = readAmount(value, "grand_total"),
+        .paidTotal = readAmount(value, "paid_total") };
 }
 
 TableSessionDetails TableSessionDetails::fromJson(const Json& value)
@@ -65,8 +65,8 @@ TableSessionDetails TableSessionDetails::fromJson(const Json& value)
 PosDailyReport PosDailyReport::fromJson(const Json& value)
 {
     return { .billCount = json::readInt(value, "bill_count"),
-        .grossSales = json::readDouble(value, "gross_sales"),
-        .taxTotal = json::readDouble(value, "tax_total") };
+        .grossSales = readAmount(value, "gross_sales"),
+        .taxTotal = readAmount(value, "tax_total") };
 }
 
 } // namespace dovrenta

@@ -2,10 +2,12 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/iso_date_time.h"
+#include "features/pos/data/pos_json_rules.h"
 
 #include <QRandomGenerator>
 
 #include <array>
+#include <cmath>
 
 namespace dovrenta {
 
@@ -34,8 +36,8 @@ PosCartItem itemFromJson(const Json& value)
     item.name = json::readText(value, "name");
     item.portionId = json::readOptionalText(value, "portion_id");
     item.portionName = json::readOptionalText(value, "portion_name");
-    item.unitPrice = json::readDouble(value, "unit_price");
-    item.quantity = wholeNumber(json::find(value, "quantity"), 1);
+    item.unitPrice = pos_json::readUnitPrice(value, "unit_price");
+    item.quantity = pos_json::readBoundedInteger(value, "quantity", 1, 1, maxLineQuantity);
     item.divisionCount = wholeNumber(json::find(value, "division_count"), 1);
     for (const Json& seat : json::readList(value, "seat_numbers")) {
         if (const qint64 number = wholeNumber(&seat, 0); number > 0) {
@@ -52,7 +54,10 @@ QList<PosCartItem> itemsFromValue(const Json* value)
     QList<PosCartItem> items;
     if (const std::optional<Json> list = listValue(value)) {
         for (const Json& element : *list) {
-            items.append(itemFromJson(element));
+            // A line whose price cannot be read is left out rather than sold for nothing.
+            if (PosCartItem item = itemFromJson(element); !std::isnan(item.unitPrice)) {
+                items.append(std::move(item));
+            }
         }
     }
     return items;
@@ -135,7 +140,8 @@ PosDraft PosDraft::fromJson(const Json& value)
     draft.diningAreaName = json::readOptionalText(value, "dining_area_name");
     draft.diningTableId = json::readOptionalText(value, "dining_table_id");
     draft.diningTableName = json::readOptionalText(value, "dining_table_name");
-    draft.diningTableSeatCount = wholeNumber(json::find(value, "dining_table_seat_count"), 0);
+    draft.diningTableSeatCount
+        = pos_json::readBoundedInteger(value, "dining_table_seat_count", 0, 0, maxTableSeats);
     draft.items = itemsFromValue(json::find(value, "items"));
     draft.createdByUserId = json::readOptionalText(value, "created_by_user_id");
     draft.createdByUserName = json::readOptionalText(value, "created_by_user_name");

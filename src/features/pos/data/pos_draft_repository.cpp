@@ -6,7 +6,6 @@
 #include "core/database/local_database_provider.h"
 #include "core/database/sql/record.h"
 #include "core/utils/clock.h"
-#include "core/utils/detached.h"
 #include "core/utils/format_error.h"
 
 #include <QHash>
@@ -155,7 +154,7 @@ QCoro::Task<> PosDraftRepository::sendDelete(QString draftId, std::optional<QStr
         const DataParser<Json> ignored = [](const Json&) { return Json(); };
         auto sending
             = api_->request<Json>(QStringLiteral("DELETE"), u"/pos/drafts/" + apiPathSegment(draftId),
-                ignored, { .body = std::move(body), .sendEmptyObject = true });
+                ignored, { .body = std::move(body), .sendEmptyObject = true, .quietWhenGone = true });
         co_await std::move(sending);
     } catch (const AppApiException& error) {
         // A refusal is the service's answer; without a connection the delete waits.
@@ -188,6 +187,48 @@ Stream<QList<PosDraft>> PosDraftRepository::watchDrafts() const
 }
 
 QCoro::Task<> PosDraftRepository::refreshRemoteDrafts()
+{
+    const auto self = shared_from_this();
+    // Asked for while a pull runs, one more pull follows it, so that what
+    // changed meanwhile is seen; every caller waits for the pulls to end.
+    pullAgain_ = pulls_.running();
+    std::function<QCoro::Task<>()> start = [self] { return self->pullUntilCurrent(); };
+    auto pulling = pulls_.run(std::move(start));
+    co_await std::move(pulling);
+}
+
+QCoro::Task<> PosDraftRepository::untilPulled()
+{
+    if (!pulls_.running()) {
+        co_return;
+    }
+    // Joins the run under way: the start is not called.
+    std::function<QCoro::Task<>()> start = []() -> QCoro::Task<> { co_return; };
+    auto joining = pulls_.run(std::move(start));
+    co_await std::move(joining);
+}
+
+QCoro::Task<std::optional<PosDraft>> PosDraftRepository::localDraft(QString draftId) const
+{
+    auto reading = database_->localPosDrafts().select().where(LocalPosDrafts::id.equals(draftId)).get();
+    const std::vector<LocalPosDraft> rows = co_await std::move(reading);
+    if (rows.empty() || rows.front().syncStatus == pos_draft_status::deleted) {
+        co_return std::nullopt;
+    }
+    co_return PosDraft::fromLocal(rows.front());
+}
+
+QCoro::Task<> PosDraftRepository::pullUntilCurrent()
+{
+    const auto self = shared_from_this();
+    do {
+        pullAgain_ = false;
+        auto pulling = self->pullOnce();
+        co_await std::move(pulling);
+    } while (self->pullAgain_);
+}
+
+QCoro::Task<> PosDraftRepository::pullOnce()
 {
     const auto self = shared_from_this();
     try {
@@ -249,10 +290,6 @@ const Provider<std::shared_ptr<PosDraftRepository>> posDraftRepositoryProvider {
     } };
 
 const StreamProvider<QList<PosDraft>> posDraftsProvider { "posDraftsProvider",
-    [](Ref& ref) {
-        const auto repository = ref.watch(posDraftRepositoryProvider);
-        detached(repository->refreshRemoteDrafts(), "Pulling the POS drafts");
-        return repository->watchDrafts();
-    } };
+    [](Ref& ref) { return ref.watch(posDraftRepositoryProvider)->watchDrafts(); } };
 
 } // namespace dovrenta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/single_flight.h"
 #include "core/state/providers.h"
 #include "core/state/stream.h"
 #include "features/pos/data/pos_draft.h"
@@ -32,13 +33,21 @@ public:
     // The drafts, newest change first, again after every write to the table.
     Stream<QList<PosDraft>> watchDrafts() const;
     // Merges the service's drafts into the local ones, then sends what is
-    // waiting. Never fails; a failed pull ends it quietly.
+    // waiting. Never fails; a failed pull ends it quietly. One pull runs at a
+    // time: asked for during one, another follows it.
     QCoro::Task<> refreshRemoteDrafts();
     // Sends the waiting deletes, then every "pending" or "failed" draft, oldest first.
     QCoro::Task<> syncPendingDrafts();
+    // Waits for the pull under way, if any, without asking for another.
+    QCoro::Task<> untilPulled();
+    // The local draft with `draftId`; none when it is gone or waits to be deleted.
+    QCoro::Task<std::optional<PosDraft>> localDraft(QString draftId) const;
 
 private:
     void refuseInDemo() const;
+    // Pulls until no pull was asked for while the last one ran.
+    QCoro::Task<> pullUntilCurrent();
+    QCoro::Task<> pullOnce();
     // Sends the DELETE; the row goes once the service has answered.
     QCoro::Task<> sendDelete(QString draftId, std::optional<QString> lockSessionId);
     // Writes `draft` unless its row was deleted meanwhile (a draft deleted
@@ -47,10 +56,13 @@ private:
 
     std::shared_ptr<LocalDatabase> database_;
     std::shared_ptr<ApiClient> api_;
+    SingleFlight<void> pulls_;
+    bool pullAgain_ = false;
 };
 
 extern const Provider<std::shared_ptr<PosDraftRepository>> posDraftRepositoryProvider;
-// The local drafts; its first build pulls the service's list (without waiting).
+// The local drafts, as watchDrafts gives them; the drafts sheet pulls the
+// service's list each time it opens.
 extern const StreamProvider<QList<PosDraft>> posDraftsProvider;
 
 } // namespace dovrenta

@@ -23,6 +23,19 @@ inline bool activeFlag(const Json& object, std::string_view key)
     return !(value != nullptr && value->is_boolean() && !value->get<bool>());
 }
 
+// An amount in rupees: a number, or a decimal text. Absent or null gives 0. A
+// value that is present but is no readable amount within ±maxPosAmount reads
+// as not a number, and the reason is logged: an amount the service sent is
+// never taken for 0, so a balance that cannot be read settles no bill.
+double readAmount(const Json& object, std::string_view key);
+// A unit price: an amount that is also not a number when it is below 0, so
+// that no line reads as free or negative.
+double readUnitPrice(const Json& object, std::string_view key);
+// An integer as json::readInt reads it (`fallback` when absent, null or
+// unreadable), moved to the nearer of `low` and `high` when it lies outside
+// them, with the reason logged.
+qint64 readBoundedInteger(const Json& object, std::string_view key, qint64 fallback, qint64 low, qint64 high);
+
 // R read from the value under `key` when it is present and not null.
 template <class R> std::optional<R> optionalRecord(const Json& object, std::string_view key)
 {

@@ -70,8 +70,8 @@ PosCartItem PosCartItem::fromJson(const Json& value)
     line.name = json::readText(value, "name");
     line.portionId = optionalText(value, "portion_id");
     line.portionName = optionalText(value, "portion_name");
-    line.unitPrice = json::readDouble(value, "unit_price");
-    line.quantity = json::readInt(value, "quantity", 1);
+    line.unitPrice = readUnitPrice(value, "unit_price");
+    line.quantity = readBoundedInteger(value, "quantity", 1, 1, maxLineQuantity);
     line.divisionCount = json::readInt(value, "division_count", 1);
     line.seatNumbers = readSeatNumbers(value);
     line.notes = optionalText(value, "notes");
@@ -146,7 +146,7 @@ DiningTable DiningTable::fromJson(const Json& value)
     table.id = json::readText(value, "id");
     table.diningAreaId = json::readText(value, "dining_area_id");
     table.name = json::readText(value, "name", table.name);
-    table.seatCount = json::readInt(value, "seat_count", 4);
+    table.seatCount = readBoundedInteger(value, "seat_count", 4, 0, maxTableSeats);
     table.status = json::readText(value, "status", table.status);
     table.isActive = activeFlag(value, "is_active");
     table.sortOrder = json::readInt(value, "sort_order");
@@ -185,7 +185,7 @@ PosShift PosShift::fromJson(const Json& value)
 {
     return { .id = json::readText(value, "id"),
         .status = json::readText(value, "status", QStringLiteral("open")),
-        .openingCash = json::readDouble(value, "opening_cash") };
+        .openingCash = readAmount(value, "opening_cash") };
 }
 
 PosTableLock PosTableLock::fromJson(const Json& value)
@@ -239,8 +239,8 @@ PosOrder PosOrder::fromJson(const Json& value)
     order.diningTableId = optionalText(value, "dining_table_id");
     order.diningAreaId = optionalText(value, "dining_area_id");
     order.table = optionalRecord<DiningTable>(value, "table");
-    order.grandTotal = json::readDouble(value, "grand_total");
-    order.taxTotal = json::readDouble(value, "tax_total");
+    order.grandTotal = readAmount(value, "grand_total");
+    order.taxTotal = readAmount(value, "tax_total");
     order.items = readRecordList<PosCartItem>(json::readList(value, "items"));
     return order;
 }

@@ -134,6 +134,35 @@ private:
     QPersistentModelIndex pressedBin_;
 };
 
+// Deletes the draft on every device once the user has said yes to `question`.
+QCoro::Task<> deleteOnceConfirmed(
+    ProviderContainer& container, QPointer<QWidget> context, ConfirmationTexts question, QString draftId)
+{
+    const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
+    auto asking = dialogs->confirm(context, std::move(question));
+    if (!co_await std::move(asking) || !context) {
+        co_return;
+    }
+    // No lock session goes with it: the draft is not being sent.
+    auto deleting = container.read(posDraftRepositoryProvider)->deleteDraft(std::move(draftId));
+    co_await std::move(deleting);
+}
+
+// Hands over the draft once the pull under way has ended, and only while it is
+// still here: a draft sent or deleted on another device meanwhile is not taken
+// up again. The copy handed over is the one stored now.
+QCoro::Task<> chooseWhileStillHere(std::shared_ptr<PosDraftRepository> drafts, QPointer<QWidget> sheet,
+    QString draftId, std::function<void(PosDraft)> answer)
+{
+    auto pulling = drafts->untilPulled();
+    co_await std::move(pulling);
+    auto reading = drafts->localDraft(std::move(draftId));
+    const std::optional<PosDraft> current = co_await std::move(reading);
+    if (sheet && current) {
+        answer(*current);
+    }
+}
+
 } // namespace
 
 // ---- The label dialog ----
@@ -485,9 +514,11 @@ PosDraftsSheet::PosDraftsSheet(
     connect(model, &QAbstractItemModel::rowsInserted, this, &PosDraftsSheet::keepKeyboard);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &PosDraftsSheet::keepKeyboard);
 
-    const auto choose = [model, answer = std::move(answer)](const QModelIndex& index) {
+    const auto choose = [this, model, answer = std::move(answer)](const QModelIndex& index) {
         if (index.isValid()) {
-            answer(model->rowAt(index.row()));
+            auto choosing = chooseWhileStillHere(
+                container_.read(posDraftRepositoryProvider), this, model->rowAt(index.row()).id, answer);
+            detached(std::move(choosing), "Choosing a POS draft");
         }
     };
     list->pick = choose;
@@ -525,8 +556,14 @@ void PosDraftsSheet::remove(const QModelIndex& index)
     if (draft == nullptr) {
         return;
     }
-    // No lock session goes with it: the draft is not being sent.
-    auto deleting = container_.read(posDraftRepositoryProvider)->deleteDraft(draft->id);
+    const AppTranslations texts = translationsFromContext(container_);
+    ConfirmationTexts question { .title = texts.t("pos.drafts.delete_title", "Delete draft?"),
+        .message = filled(texts.t("pos.drafts.delete_message",
+                              "\"{label}\" will be deleted on every device of the restaurant."),
+            "label", draft->contextLabel()),
+        .cancelLabel = texts.t("common.cancel", "Cancel"),
+        .confirmLabel = texts.t("common.delete", "Delete") };
+    auto deleting = deleteOnceConfirmed(container_, this, std::move(question), draft->id);
     detached(std::move(deleting), "Deleting a POS draft");
 }
 
@@ -534,6 +571,9 @@ QCoro::Task<std::optional<PosDraft>> PosDraftsSheet::pick(
     ProviderContainer& container, QPointer<QWidget> context)
 {
     const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
+    // Each opening asks the service for the restaurant's drafts (and sends the
+    // ones that wait): a draft sent or deleted on another device goes from the list.
+    detached(container.read(posDraftRepositoryProvider)->refreshRemoteDrafts(), "Pulling the POS drafts");
     auto showing = dialogs->sheet<PosDraft>(context,
         [&container](SheetAnswer<PosDraft> answer) -> QWidget* {
             return new PosDraftsSheet(container, std::move(answer));

@@ -97,10 +97,11 @@ private:
 };
 
 // The restaurant's drafts, most recently changed first, one card each
-// (PosDraftTile), following the local table while open. A click or Enter on a
-// card chooses its draft; its bin, or Delete on the current card, deletes the
-// draft at once. The first opening after the drafts store was built pulls
-// the service's drafts.
+// (PosDraftTile), following the local table while open. Each opening pulls
+// the service's drafts. A click or Enter on a card chooses its draft, handed
+// over once that pull has ended and only when the draft is still here; its
+// bin, or Delete on the current card, deletes the draft once the user has
+// confirmed it.
 class PosDraftsSheet : public QWidget {
     Q_OBJECT
 
