@@ -33,10 +33,9 @@ struct BillDetailPrompts {
 
 // The operations of one bill's screen, without widgets: each asks what it
 // needs, checks the signed-in user's right to it, sends it to the service and
-// reloads the bill (posBillProvider). Failures of the service pass to the
-// caller, which the client has already told the user about. An operation
-// copies what it needs before its first wait, so the controller may go while
-// it runs.
+// reloads the bill (posBillProvider), ending once the reloaded bill is there. Failures of the service pass to
+// the caller, which the client has already told the user about. An operation copies what it needs before its
+// first wait, so the controller may go while it runs.
 class BillDetailController {
 public:
     BillDetailController(ProviderContainer& container, QString billId, BillDetailPrompts prompts);

@@ -6,6 +6,7 @@
 #include "core/utils/format_error.h"
 
 #include <QHash>
+#include <QUuid>
 
 namespace dovrenta {
 
@@ -98,13 +99,17 @@ PosRepository::PosRepository(std::shared_ptr<ApiClient> api)
 { }
 
 template <class R>
-QCoro::Task<std::optional<R>> PosRepository::send(QString method, QString path, Json body, bool silent)
+QCoro::Task<std::optional<R>> PosRepository::send(
+    QString method, QString path, Json body, bool silent, QByteArray idempotencyKey)
 {
     const DataParser<R> reader = [](const Json& data) { return R::fromJson(data); };
     // Every POST carries an object, an empty one included.
     const bool isPost = method == u"POST";
-    auto sending = api_->request<R>(std::move(method), std::move(path), reader,
-        { .body = std::move(body), .silent = silent, .sendEmptyObject = isPost });
+    ApiRequestOptions options { .body = std::move(body), .silent = silent, .sendEmptyObject = isPost };
+    if (!idempotencyKey.isEmpty()) {
+        options.headers.append({ QByteArrayLiteral("Idempotency-Key"), std::move(idempotencyKey) });
+    }
+    auto sending = api_->request<R>(std::move(method), std::move(path), reader, std::move(options));
     ApiEnvelope<R> answer = co_await std::move(sending);
     co_return std::move(answer.data);
 }
@@ -230,8 +235,10 @@ QCoro::Task<PosBill> PosRepository::settleBillWithPayments(PosBill bill, QList<P
     for (const PosPaymentRequest& payment : payments) {
         list.push_back(payment.toJson());
     }
+    // One key per settlement: a send repeated after a lost answer is applied once.
     auto sending = send<PosBill>(QStringLiteral("POST"),
-        u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle", Json { { "payments", std::move(list) } });
+        u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle", Json { { "payments", std::move(list) } },
+        false, QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     co_return (co_await std::move(sending)).value_or(bill);
 }
 

@@ -88,6 +88,7 @@ public:
     QCoro::Task<PosBill> billDetails(QString billId);
     // An answer without data gives `bill` back.
     QCoro::Task<PosBill> discardBill(PosBill bill);
+    // Sent with an idempotency key of its own, so that the service applies it once.
     QCoro::Task<PosBill> settleBillWithPayments(PosBill bill, QList<PosPaymentRequest> payments);
     QCoro::Task<PosBill> updateBillPayment(PosBillPayment payment, PosPaymentRequest change);
     QCoro::Task<PosBill> deleteBillPayment(PosBillPayment payment);
@@ -106,9 +107,10 @@ public:
     static PosTableLock placeholderLock(const QString& tableId, const QString& sessionId);
 
 private:
+    // `idempotencyKey`, when not empty, goes as the Idempotency-Key header.
     template <class R>
-    QCoro::Task<std::optional<R>> send(
-        QString method, QString path, Json body = Json::object(), bool silent = false);
+    QCoro::Task<std::optional<R>> send(QString method, QString path, Json body = Json::object(),
+        bool silent = false, QByteArray idempotencyKey = {});
     template <class R>
     QCoro::Task<QList<R>> fetchList(QString path, QueryParameters query = {}, bool silent = false);
 
