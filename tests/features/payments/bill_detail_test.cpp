@@ -145,10 +145,14 @@ protected:
         button->click();
         ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
         for (const QString& title : { printer, paper }) {
+            // The printers are listed again as the sheet opens.
             QAbstractButton* tile = nullptr;
-            for (auto* candidate : dialogs_->openSheet()->findChildren<QAbstractButton*>()) {
-                tile = candidate->accessibleName() == title ? candidate : tile;
-            }
+            waitUntil([&] {
+                for (auto* candidate : dialogs_->openSheet()->findChildren<QAbstractButton*>()) {
+                    tile = candidate->accessibleName() == title ? candidate : tile;
+                }
+                return tile != nullptr;
+            });
             ASSERT_TRUE(tile) << title.toStdString();
             tile->click();
         }
@@ -356,6 +360,31 @@ TEST_F(BillDetailTest, AReceiptWithoutTheStoreDetailsSaysSoAndStillPrints)
     EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning),
         std::vector {
             QStringLiteral("Store details could not be loaded, so the receipt prints without them.") });
+}
+
+// The payments and the figures show to the paisa and add up.
+TEST_F(BillDetailTest, PaymentsAndFiguresShowToThePaisaAndAddUp)
+{
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20050, 14950, std::nullopt };
+    runTask(controller().collectPayment(bill_));
+    auto screen = openScreen(1400);
+    QStringList amounts;
+    for (QWidget* row : screen->findChildren<QWidget*>(QStringLiteral("paymentRow"))) {
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->text().startsWith(u"₹")) {
+                amounts.append(label->text());
+            }
+        }
+    }
+    EXPECT_EQ(amounts, (QStringList { QStringLiteral("₹200.50"), QStringLiteral("₹149.50") }));
+    const auto figure = [&](const char* name) {
+        return screen->findChild<QWidget*>(QString::fromLatin1(name))
+            ->findChild<QLabel*>(QStringLiteral("figureValue"))
+            ->text();
+    };
+    EXPECT_EQ(figure("paidFigure"), QStringLiteral("₹350"));
+    EXPECT_EQ(figure("balanceFigure"), QStringLiteral("₹0"));
+    EXPECT_EQ(figure("subtotalFigure"), QStringLiteral("₹333.34"));
 }
 
 TEST_F(BillDetailTest, TwoColumnsFromWideContentAndBackFollowsFrom)

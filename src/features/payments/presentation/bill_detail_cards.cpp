@@ -53,12 +53,14 @@ QWidget* figure(const QString& label, double amount, const char* objectName)
 {
     auto* box = new QWidget;
     box->setObjectName(QString::fromLatin1(objectName));
-    box->setFixedWidth(120);
+    // 120 px, wider for an amount that needs it: an amount never wraps.
+    box->setMinimumWidth(120);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(text(label, TextStyle::bodySmall, TextTone::variant));
     auto* value = text(formatMoney(amount), TextStyle::titleMedium);
+    value->setWordWrap(false);
     value->setObjectName(QStringLiteral("figureValue"));
     column->addWidget(value);
     return box;
