@@ -385,6 +385,16 @@ TEST_F(BillDetailTest, PaymentsAndFiguresShowToThePaisaAndAddUp)
     EXPECT_EQ(figure("paidFigure"), QStringLiteral("₹350"));
     EXPECT_EQ(figure("balanceFigure"), QStringLiteral("₹0"));
     EXPECT_EQ(figure("subtotalFigure"), QStringLiteral("₹333.34"));
+    // The parts of the total shown add up to it.
+    const auto paiseOf = [](QString shown) { return toPaise(shown.remove(u'₹').remove(u',').toDouble()); };
+    qint64 parts = 0;
+    for (const char* name :
+        { "subtotalFigure", "taxFigure", "discountFigure", "serviceFigure", "roundOffFigure" }) {
+        if (screen->findChild<QWidget*>(QString::fromLatin1(name))) {
+            parts += paiseOf(figure(name));
+        }
+    }
+    EXPECT_EQ(parts, paiseOf(figure("totalFigure")));
 }
 
 TEST_F(BillDetailTest, TwoColumnsFromWideContentAndBackFollowsFrom)

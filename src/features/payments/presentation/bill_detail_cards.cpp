@@ -129,6 +129,23 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     flow->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(figure(texts.t("pos.subtotal", "Subtotal"), bill.subtotal, "subtotalFigure"));
     flow->addWidget(figure(texts.t("pos.stats.tax", "Tax"), bill.taxTotal, "taxFigure"));
+    // What else makes up the total shows when there is some, so that the figures add up.
+    const struct {
+        const char* key;
+        const char* english;
+        double amount;
+        const char* objectName;
+    } adjustments[] = {
+        { "bill.discount", "Discount", -bill.discountTotal, "discountFigure" },
+        { "bill.service_charge", "Service charge", bill.serviceChargeTotal, "serviceFigure" },
+        { "bill.round_off", "Round off", bill.roundOff, "roundOffFigure" },
+    };
+    for (const auto& adjustment : adjustments) {
+        if (toPaise(adjustment.amount) != 0) {
+            flow->addWidget(figure(
+                texts.t(adjustment.key, adjustment.english), adjustment.amount, adjustment.objectName));
+        }
+    }
     flow->addWidget(figure(texts.t("bill.total", "Total"), bill.grandTotal, "totalFigure"));
     flow->addWidget(figure(texts.t("bill.paid", "Paid"), bill.paidTotal, "paidFigure"));
     flow->addWidget(figure(texts.t("bill.balance", "Balance"), bill.balanceDue, "balanceFigure"));
