@@ -315,6 +315,38 @@ TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
         std::vector { QStringLiteral("Payment recorded.") });
 }
 
+// A settle whose answer was lost may have been applied: the same payments
+// recorded again go with the same key, and the service applies them once.
+TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
+{
+    const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
+    session_.sandbox.service().setOverride(
+        sandbox::SandboxService::apiRoot() + settlePath, sandbox::ResponseOverride::loseAnswer());
+    BillDetailController bills = controller();
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
+    EXPECT_ANY_THROW(runTask(bills.collectPayment(bill_)));
+    session_.sandbox.service().clearOverrides();
+    // The same payment again (the scripted sheet gives its answer away once).
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
+    EXPECT_EQ(runTask(bills.collectPayment(bill_)), BillChange::paymentRecorded);
+
+    QSet<QByteArray> keys;
+    for (const auto& request : session_.sandbox.requestsTo(settlePath)) {
+        keys.insert(request.header("Idempotency-Key").value_or(QByteArray()));
+    }
+    EXPECT_EQ(keys.size(), 1);
+    EXPECT_FALSE(keys.contains(QByteArray()));
+    const PosBill settled = reloaded();
+    EXPECT_EQ(settled.payments.size(), 1);
+    EXPECT_EQ(settled.paidTotal, 200);
+
+    // Another payment later is a settlement of its own.
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 15000, 0, std::nullopt };
+    EXPECT_EQ(runTask(bills.collectPayment(settled)), BillChange::paymentRecorded);
+    EXPECT_EQ(reloaded().payments.size(), 2);
+    EXPECT_EQ(reloaded().paidTotal, 350);
+}
+
 // The receipt goes to the printer picked in the sheet after the printer
 // list has been read, and carries the store's details.
 TEST_F(BillDetailTest, AReceiptPrintsOnThePickedPrinterWithTheStoreDetails)

@@ -1,5 +1,6 @@
 #include "features/payments/presentation/bill_detail_controller.h"
 
+#include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/money_format.h"
@@ -68,6 +69,7 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
 {
     ProviderContainer& container = container_;
     const BillDetailPrompts prompts = prompts_;
+    const std::shared_ptr<std::optional<UnansweredSettle>> unanswered = unansweredSettle_;
     if (!actionsFor(bill).addPaymentEnabled) {
         co_return BillChange::none;
     }
@@ -79,9 +81,21 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
     if (payments.isEmpty()) {
         co_return BillChange::none;
     }
+    const bool sentBefore
+        = *unanswered && (*unanswered)->billId == bill.id && (*unanswered)->payments == payments;
+    const QByteArray key = sentBefore ? (*unanswered)->key : newIdempotencyKey();
     const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
-    auto settling = repository->settleBillWithPayments(bill, payments);
-    co_await std::move(settling);
+    try {
+        auto settling = repository->settleBillWithPayments(bill, payments, key);
+        co_await std::move(settling);
+    } catch (const AppApiException& error) {
+        // Without an answer the settlement may have been applied: its key is kept for the next try.
+        if (error.code() == app_error_code::noUsableAnswer) {
+            *unanswered = UnansweredSettle { bill.id, payments, key };
+        }
+        throw;
+    }
+    unanswered->reset();
     auto reloading = reloadBill(container, bill.id);
     co_await std::move(reloading);
     co_return BillChange::paymentRecorded;

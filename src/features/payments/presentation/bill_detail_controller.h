@@ -4,6 +4,7 @@
 #include "core/state/providers.h"
 #include "features/payments/application/bill_actions.h"
 #include "features/payments/application/payment_sheets.h"
+#include "features/pos/data/pos_repository.h"
 #include "features/pos/data/print_preferences.h"
 #include "shared/widgets/dialogs.h"
 
@@ -55,9 +56,19 @@ public:
     QCoro::Task<> print(PosBill bill, PrintArea area);
 
 private:
+    // A settlement that got no answer: the same payments recorded again on
+    // the same bill go with its key, so that the service applies them once.
+    struct UnansweredSettle {
+        QString billId;
+        QList<PosPaymentRequest> payments;
+        QByteArray key;
+    };
+
     ProviderContainer& container_;
     QString billId_;
     BillDetailPrompts prompts_;
+    std::shared_ptr<std::optional<UnansweredSettle>> unansweredSettle_
+        = std::make_shared<std::optional<UnansweredSettle>>();
 };
 
 } // namespace dovrenta

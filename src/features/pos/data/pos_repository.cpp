@@ -94,6 +94,11 @@ size_t qHash(const TableSessionKey& key, size_t seed)
     return qHashMulti(seed, key.tableId, key.sessionId);
 }
 
+QByteArray newIdempotencyKey()
+{
+    return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+}
+
 PosRepository::PosRepository(std::shared_ptr<ApiClient> api)
     : api_(std::move(api))
 { }
@@ -229,16 +234,19 @@ QCoro::Task<PosBill> PosRepository::discardBill(PosBill bill)
     co_return (co_await std::move(sending)).value_or(bill);
 }
 
-QCoro::Task<PosBill> PosRepository::settleBillWithPayments(PosBill bill, QList<PosPaymentRequest> payments)
+QCoro::Task<PosBill> PosRepository::settleBillWithPayments(
+    PosBill bill, QList<PosPaymentRequest> payments, QByteArray idempotencyKey)
 {
     Json list = Json::array();
     for (const PosPaymentRequest& payment : payments) {
         list.push_back(payment.toJson());
     }
-    // One key per settlement: a send repeated after a lost answer is applied once.
-    auto sending = send<PosBill>(QStringLiteral("POST"),
-        u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle", Json { { "payments", std::move(list) } },
-        false, QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+    if (idempotencyKey.isEmpty()) {
+        idempotencyKey = newIdempotencyKey();
+    }
+    auto sending
+        = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle",
+            Json { { "payments", std::move(list) } }, false, std::move(idempotencyKey));
     co_return (co_await std::move(sending)).value_or(bill);
 }
 

@@ -44,6 +44,8 @@ struct PosPaymentRequest {
     std::optional<QString> notes;
 
     Json toJson() const;
+
+    bool operator==(const PosPaymentRequest&) const = default;
 };
 
 // The filter of a table's session history; empty texts are not sent.
@@ -88,8 +90,10 @@ public:
     QCoro::Task<PosBill> billDetails(QString billId);
     // An answer without data gives `bill` back.
     QCoro::Task<PosBill> discardBill(PosBill bill);
-    // Sent with an idempotency key of its own, so that the service applies it once.
-    QCoro::Task<PosBill> settleBillWithPayments(PosBill bill, QList<PosPaymentRequest> payments);
+    // Sent with `idempotencyKey` (a new one when empty), so that the service
+    // applies it once however often it is sent with that key.
+    QCoro::Task<PosBill> settleBillWithPayments(
+        PosBill bill, QList<PosPaymentRequest> payments, QByteArray idempotencyKey = {});
     QCoro::Task<PosBill> updateBillPayment(PosBillPayment payment, PosPaymentRequest change);
     QCoro::Task<PosBill> deleteBillPayment(PosBillPayment payment);
     QCoro::Task<QList<PosBill>> tableBills(QString tableId);
@@ -116,6 +120,9 @@ private:
 
     std::shared_ptr<ApiClient> api_;
 };
+
+// A key for a write that the service must apply at most once (a random UUID).
+QByteArray newIdempotencyKey();
 
 extern const Provider<std::shared_ptr<PosRepository>> posRepositoryProvider;
 
