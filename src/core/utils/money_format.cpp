@@ -7,25 +7,52 @@
 
 namespace dovrenta {
 
+namespace {
+
+const QString& rupeeSign()
+{
+    static const QString rupee = QStringLiteral("₹");
+    return rupee;
+}
+
+const QLocale& indianEnglish()
+{
+    static const QLocale locale(QLocale::English, QLocale::India);
+    return locale;
+}
+
+// Beyond this the paise of an amount are lost in a double's precision and
+// the amount shows in whole rupees.
+constexpr double largestAmountWithPaise = 1e13;
+
+} // namespace
+
 QString formatMoney(double amount)
 {
-    static const QLocale indianEnglish(QLocale::English, QLocale::India);
-    static const QString rupee = QStringLiteral("₹");
     if (std::isnan(amount)) {
         return QStringLiteral("NaN");
     }
-    // std::round rounds halves away from zero; -0.4 becomes -0 and shows as ₹0.
-    const double rounded = std::round(amount);
-    const QString sign = rounded < 0 ? QStringLiteral("-") : QString();
-    if (std::isinf(rounded)) {
-        return sign + rupee + QStringLiteral("∞");
+    if (std::isinf(amount)) {
+        return (amount < 0 ? QStringLiteral("-") : QString()) + rupeeSign() + QStringLiteral("∞");
     }
-    return sign + rupee + indianEnglish.toString(std::fabs(rounded), 'f', 0);
+    if (std::fabs(amount) >= largestAmountWithPaise) {
+        const double rounded = std::round(amount);
+        return (rounded < 0 ? QStringLiteral("-") : QString()) + rupeeSign()
+            + indianEnglish().toString(std::fabs(rounded), 'f', 0);
+    }
+    return formatPaise(std::llround(amount * 100));
 }
 
 QString formatPaise(qint64 paise)
 {
-    return formatMoney(double(paise) / 100.0);
+    // The magnitude as unsigned: the most negative paise has no positive twin.
+    const quint64 magnitude = paise < 0 ? 0 - quint64(paise) : quint64(paise);
+    QString text = (paise < 0 ? QStringLiteral("-") : QString()) + rupeeSign()
+        + indianEnglish().toString(qulonglong(magnitude / 100));
+    if (const quint64 fraction = magnitude % 100; fraction != 0) {
+        text += QStringLiteral(".%1").arg(fraction, 2, 10, QLatin1Char('0'));
+    }
+    return text;
 }
 
 namespace {

@@ -12,33 +12,60 @@
 namespace dovrenta {
 namespace {
 
-TEST(FormatMoneyTest, GroupsIndianStyleAndRoundsHalvesAwayFromZero)
+// Amounts show to the paisa: two decimals unless whole, so that the figures
+// on screen add up (₹1,000.50 + ₹437.50 under "Paid ₹1,438").
+TEST(FormatMoneyTest, GroupsIndianStyleAndShowsPaiseUnlessWhole)
 {
     const struct {
         double amount;
         const char* expected;
     } cases[] = {
         { 0, "₹0" },
-        { 0.4, "₹0" },
-        { -0.4, "₹0" },
+        { 0.004, "₹0" },
+        { -0.004, "₹0" },
+        { 0.4, "₹0.40" },
+        { -0.4, "-₹0.40" },
+        { 0.05, "₹0.05" },
         { 99, "₹99" },
-        { 999.5, "₹1,000" },
-        { 1234.5, "₹1,235" },
-        { -1234.5, "-₹1,235" },
+        { 145.5, "₹145.50" },
+        { 999.995, "₹1,000" },
+        { 1299.5, "₹1,299.50" },
+        { 1000.5, "₹1,000.50" },
+        { 437.5, "₹437.50" },
+        { 0.1 + 0.2, "₹0.30" },
         { -1500, "-₹1,500" },
-        { 123456.78, "₹1,23,457" },
+        { 123456.78, "₹1,23,456.78" },
         { 1234567, "₹12,34,567" },
         { 123456789012, "₹1,23,45,67,89,012" },
+        { 123456789012.25, "₹1,23,45,67,89,012.25" },
+        { 1e15 + 0.5, "₹1,00,00,00,00,00,00,001" },
+        { std::numeric_limits<double>::max(), nullptr },
         { std::numeric_limits<double>::quiet_NaN(), "NaN" },
         { std::numeric_limits<double>::infinity(), "₹∞" },
         { -std::numeric_limits<double>::infinity(), "-₹∞" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatMoney(c.amount), QString::fromUtf8(c.expected)) << c.amount;
+        if (c.expected) {
+            EXPECT_EQ(formatMoney(c.amount), QString::fromUtf8(c.expected)) << c.amount;
+        } else {
+            EXPECT_TRUE(formatMoney(c.amount).startsWith(u"₹")) << c.amount;
+        }
     }
-    EXPECT_EQ(formatPaise(123450), u"₹1,235");
-    EXPECT_EQ(formatPaise(-150), u"-₹2");
-    EXPECT_EQ(formatPaise(49), u"₹0");
+    const struct {
+        qint64 paise;
+        const char* expected;
+    } paiseCases[] = {
+        { 123450, "₹1,234.50" },
+        { 129950, "₹1,299.50" },
+        { 143800, "₹1,438" },
+        { -150, "-₹1.50" },
+        { 49, "₹0.49" },
+        { 7, "₹0.07" },
+        { std::numeric_limits<qint64>::min(), "-₹92,23,37,20,36,85,47,758.08" },
+    };
+    for (const auto& c : paiseCases) {
+        EXPECT_EQ(formatPaise(c.paise), QString::fromUtf8(c.expected)) << c.paise;
+    }
 }
 
 QDateTime utc(int day, int hour, int minute, int second)

@@ -2,11 +2,14 @@
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/money_format.h"
+#include "fake_print_backend.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/bill_payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/qt_print_backend.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
+#include "pdf_tools.h"
 #include "run_task.h"
 #include "shared/widgets/async_view.h"
 #include "support/fake_dialogs.h"
@@ -82,6 +85,7 @@ protected:
     {
         std::vector<Override> overrides = test::shellStateInTestHands();
         overrides.push_back(dialogsProvider.overrideWithValue(dialogs_));
+        overrides.push_back(printBackendProvider.overrideWithValue(printer_));
         return overrides;
     }
 
@@ -126,7 +130,37 @@ protected:
         return screen;
     }
 
+    // The restaurant's details on the service, which printed bills carry.
+    Json& storeConfig()
+    {
+        sandbox::SandboxService& service = session_.sandbox.service();
+        return service.pos().of(service.store().tenants().front()).storeConfig;
+    }
+
+    // Opens the print setup sheet from `button`, picks the printer and the
+    // paper and continues; the print then runs.
+    void printThroughTheSheet(QAbstractButton* button, const QString& printer, const QString& paper)
+    {
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
+        ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
+        for (const QString& title : { printer, paper }) {
+            // The printers are listed again as the sheet opens.
+            QAbstractButton* tile = nullptr;
+            waitUntil([&] {
+                for (auto* candidate : dialogs_->openSheet()->findChildren<QAbstractButton*>()) {
+                    tile = candidate->accessibleName() == title ? candidate : tile;
+                }
+                return tile != nullptr;
+            });
+            ASSERT_TRUE(tile) << title.toStdString();
+            tile->click();
+        }
+        dialogs_->openSheet()->findChild<QPushButton*>(QStringLiteral("printPreferenceConfirm"))->click();
+    }
+
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
+    std::shared_ptr<test::FakePrintBackend> printer_ = std::make_shared<test::FakePrintBackend>();
     test::SessionFixture session_;
     AppRouter router_ { test::guardOver(session_.container) };
     test::FakeShellServices shell_ { session_.container, router_ };
@@ -243,6 +277,156 @@ TEST_F(BillDetailTest, TheScreenRecordsAPaymentThroughItsSheetAndSaysSo)
     EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("addPayment"))->isEnabled(), false);
     EXPECT_NE(screen->findChild<QPushButton*>(QStringLiteral("markTableFree")), nullptr);
     EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("discardBill")), nullptr);
+}
+
+// A settle answered late: the bill's controls stay disabled until the
+// reloaded bill is on screen, so a second press records nothing more.
+TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
+{
+    const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
+    session_.sandbox.service().setOverride(sandbox::SandboxService::apiRoot() + settlePath,
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(800)));
+    auto screen = openScreen(1400);
+    const auto addButton = [&] { return screen->findChild<QPushButton*>(QStringLiteral("addPayment")); };
+    addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
+    dialogs_->openSheet()->findChild<BillPaymentSheet*>()->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !session_.sandbox.requestsTo(settlePath).isEmpty(); }));
+
+    // The settle is on its way: the bill's actions do not answer.
+    EXPECT_FALSE(addButton()->isEnabled());
+    EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("discardBill"))->isEnabled());
+    addButton()->click();
+    QTest::qWait(50);
+    if (auto* again = dialogs_->openSheet()) {
+        again->findChild<BillPaymentSheet*>()->submitButton()->click();
+    }
+
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->findChildren<QWidget*>(QStringLiteral("paymentRow")).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+    QTest::qWait(900);
+    const auto settles = session_.sandbox.requestsTo(settlePath);
+    ASSERT_EQ(settles.size(), 1);
+    EXPECT_FALSE(settles.front().header("Idempotency-Key").value_or(QByteArray()).isEmpty());
+    EXPECT_EQ(reloaded().paidTotal, 350);
+    EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("paymentRow")).size(), 1);
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::info),
+        std::vector { QStringLiteral("Payment recorded.") });
+}
+
+// A settle whose answer was lost may have been applied: the same payments
+// recorded again go with the same key, and the service applies them once.
+TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
+{
+    const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
+    session_.sandbox.service().setOverride(
+        sandbox::SandboxService::apiRoot() + settlePath, sandbox::ResponseOverride::loseAnswer());
+    BillDetailController bills = controller();
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
+    EXPECT_ANY_THROW(runTask(bills.collectPayment(bill_)));
+    session_.sandbox.service().clearOverrides();
+    // The same payment again (the scripted sheet gives its answer away once).
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
+    EXPECT_EQ(runTask(bills.collectPayment(bill_)), BillChange::paymentRecorded);
+
+    QSet<QByteArray> keys;
+    for (const auto& request : session_.sandbox.requestsTo(settlePath)) {
+        keys.insert(request.header("Idempotency-Key").value_or(QByteArray()));
+    }
+    EXPECT_EQ(keys.size(), 1);
+    EXPECT_FALSE(keys.contains(QByteArray()));
+    const PosBill settled = reloaded();
+    EXPECT_EQ(settled.payments.size(), 1);
+    EXPECT_EQ(settled.paidTotal, 200);
+
+    // Another payment later is a settlement of its own.
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 15000, 0, std::nullopt };
+    EXPECT_EQ(runTask(bills.collectPayment(settled)), BillChange::paymentRecorded);
+    EXPECT_EQ(reloaded().payments.size(), 2);
+    EXPECT_EQ(reloaded().paidTotal, 350);
+}
+
+// The receipt goes to the printer picked in the sheet after the printer
+// list has been read, and carries the store's details.
+TEST_F(BillDetailTest, AReceiptPrintsOnThePickedPrinterWithTheStoreDetails)
+{
+    storeConfig()["store_name"] = "Kayal Kitchen";
+    storeConfig()["store_address"] = "MG Road, Kochi";
+    storeConfig()["store_phone"] = "0484 2200 100";
+    storeConfig()["gstin"] = "32ABCDE1234F1Z5";
+    storeConfig()["invoice_payment_terms"] = "Due within 15 days";
+    const QString front = QStringLiteral("ipp://localhost/printers/front");
+    printer_->printers = { PrinterInfo { .url = front, .name = QStringLiteral("Front desk") } };
+    printer_->listsLater = true;
+    auto screen = openScreen(1400);
+    printThroughTheSheet(screen->findChild<QPushButton*>(QStringLiteral("printReceipt")),
+        QStringLiteral("Front desk"), QStringLiteral("80mm"));
+    ASSERT_TRUE(waitUntil([&] { return !printer_->calls.isEmpty(); }));
+    EXPECT_EQ(printer_->calls, QStringList { u"direct " + front + u" " + bill_.billNumber });
+    const std::optional<QString> text = test::pdfText(printer_->lastPdf);
+    if (!text) {
+        GTEST_SKIP() << "pdftotext is not installed";
+    }
+    QString missing;
+    EXPECT_TRUE(test::hasLinesInOrder(*text,
+        { QStringLiteral("Kayal Kitchen"), QStringLiteral("MG Road, Kochi"), QStringLiteral("0484 2200 100"),
+            QStringLiteral("GSTIN: 32ABCDE1234F1Z5"), u"Invoice " + bill_.billNumber,
+            QStringLiteral("Payment terms"), QStringLiteral("Due within 15 days") },
+        &missing))
+        << missing.toStdString() << "\n"
+        << text->toStdString();
+    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::warning).empty());
+}
+
+// Without the store's details the user is told before the receipt prints.
+TEST_F(BillDetailTest, AReceiptWithoutTheStoreDetailsSaysSoAndStillPrints)
+{
+    session_.sandbox.service().setOverride(sandbox::SandboxService::apiRoot() + u"/store-config",
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply::empty(500)));
+    auto screen = openScreen(1400);
+    printThroughTheSheet(screen->findChild<QPushButton*>(QStringLiteral("printReceipt")),
+        QStringLiteral("System print dialog"), QStringLiteral("58mm"));
+    ASSERT_TRUE(waitUntil([&] { return !printer_->calls.isEmpty(); }));
+    EXPECT_EQ(printer_->calls, QStringList { u"dialog " + bill_.billNumber });
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning),
+        std::vector {
+            QStringLiteral("Store details could not be loaded, so the receipt prints without them.") });
+}
+
+// The payments and the figures show to the paisa and add up.
+TEST_F(BillDetailTest, PaymentsAndFiguresShowToThePaisaAndAddUp)
+{
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20050, 14950, std::nullopt };
+    runTask(controller().collectPayment(bill_));
+    auto screen = openScreen(1400);
+    QStringList amounts;
+    for (QWidget* row : screen->findChildren<QWidget*>(QStringLiteral("paymentRow"))) {
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->text().startsWith(u"₹")) {
+                amounts.append(label->text());
+            }
+        }
+    }
+    EXPECT_EQ(amounts, (QStringList { QStringLiteral("₹200.50"), QStringLiteral("₹149.50") }));
+    const auto figure = [&](const char* name) {
+        return screen->findChild<QWidget*>(QString::fromLatin1(name))
+            ->findChild<QLabel*>(QStringLiteral("figureValue"))
+            ->text();
+    };
+    EXPECT_EQ(figure("paidFigure"), QStringLiteral("₹350"));
+    EXPECT_EQ(figure("balanceFigure"), QStringLiteral("₹0"));
+    EXPECT_EQ(figure("subtotalFigure"), QStringLiteral("₹333.34"));
+    // The parts of the total shown add up to it.
+    const auto paiseOf = [](QString shown) { return toPaise(shown.remove(u'₹').remove(u',').toDouble()); };
+    qint64 parts = 0;
+    for (const char* name :
+        { "subtotalFigure", "taxFigure", "discountFigure", "serviceFigure", "roundOffFigure" }) {
+        if (screen->findChild<QWidget*>(QString::fromLatin1(name))) {
+            parts += paiseOf(figure(name));
+        }
+    }
+    EXPECT_EQ(parts, paiseOf(figure("totalFigure")));
 }
 
 TEST_F(BillDetailTest, TwoColumnsFromWideContentAndBackFollowsFrom)

@@ -237,6 +237,45 @@ TEST_F(PaymentSheetsTest, EditSavesTheExactAmountAndTheNormalisedType)
 
 // Every sheet in every language, light and dark, at the width a sheet takes
 // in a small and in a large window alike.
+// Amounts beside the fields show to the paisa, so that what is typed and
+// what is shown add up.
+TEST_F(PaymentSheetsTest, TheSheetsShowAmountsToThePaisa)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const AppTranslations texts { QStringLiteral("en") };
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* payment = new BillPaymentSheet(
+        texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {});
+    auto* collection = new PaymentCollectionSheet(texts, 125040, {}, [](PaymentCollectionResult) {});
+    for (QWidget* sheet : { static_cast<QWidget*>(payment), static_cast<QWidget*>(collection) }) {
+        sheet->setFixedWidth(ModalBottomSheet::defaultMaxWidth);
+        row->addWidget(sheet, 0, Qt::AlignTop);
+    }
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(child<QLabel>(payment, "billBalance")->text(), QStringLiteral("Balance ₹1,299.50"));
+    EXPECT_EQ(payment->storeField()->text(), QStringLiteral("1299.50"));
+    EXPECT_EQ(child<QLabel>(collection, "orderTotal")->text(), QStringLiteral("Order total: ₹1,250.40"));
+    const struct {
+        const char* store;
+        const char* excess; // none: no excess line
+    } cases[] = { { "1250.45", "Excess: ₹0.05" }, { "1250.40", nullptr }, { "1251", "Excess: ₹0.60" } };
+    for (const auto& c : cases) {
+        retype(collection->storeField(), QString::fromLatin1(c.store));
+        auto* excess = child<QLabel>(collection, "excessAmount");
+        EXPECT_EQ(excess->isVisibleTo(collection), c.excess != nullptr) << c.store;
+        if (c.excess) {
+            EXPECT_EQ(excess->text(), QString::fromUtf8(c.excess)) << c.store;
+        }
+    }
+    retype(collection->storeField(), QStringLiteral("1250.45"));
+    window.adjustSize();
+    EXPECT_EQ(test::layoutFaults(&window), QStringList());
+    EXPECT_FALSE(test::saveWidgetPng(&window, QStringLiteral("payment_sheets_paise")).isEmpty());
+}
+
 TEST_F(PaymentSheetsTest, TheSheetsFitInEveryLanguage)
 {
     PosBillPayment payment { QStringLiteral("p-1"), QStringLiteral("upi"), 99.5,

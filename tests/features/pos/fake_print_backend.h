@@ -2,7 +2,9 @@
 
 #include "features/pos/application/print_backend.h"
 
+#include <QCoroTimer>
 #include <QStringList>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -16,6 +18,8 @@ public:
     QList<PrinterInfo> printers;
     bool dialogPrints = true;
     bool directFails = false;
+    // Listing answers from the event loop, as the system's printing service does.
+    bool listsLater = false;
 
     QStringList calls; // "dialog <job>" or "direct <printer> <job>"
     QByteArray lastPdf;
@@ -23,7 +27,16 @@ public:
 
     bool canListPrinters() const override { return canList; }
     // A copy: GCC 12 moves a member named in co_return.
-    QCoro::Task<QList<PrinterInfo>> listPrinters() override { co_return QList<PrinterInfo>(printers); }
+    QCoro::Task<QList<PrinterInfo>> listPrinters() override
+    {
+        if (listsLater) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(1);
+            co_await timer;
+        }
+        co_return QList<PrinterInfo>(printers);
+    }
     QCoro::Task<bool> printDirect(QString printerUrl, PrintJob job) override
     {
         calls.append(QStringLiteral("direct %1 %2").arg(printerUrl, job.name));

@@ -74,6 +74,37 @@ std::optional<QImage> pdfImage(const QByteArray& pdf, int dpi)
     return png ? std::optional(QImage::fromData(*png, "PNG")) : std::nullopt;
 }
 
+std::optional<QList<PdfWord>> pdfWords(const QByteArray& pdf)
+{
+    const std::optional<QString> html = asText(runTool(QStringLiteral("pdftotext"),
+        { QStringLiteral("-bbox"), QStringLiteral("{in}"), QStringLiteral("-") }, pdf));
+    if (!html) {
+        return std::nullopt;
+    }
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    int pageIndex = -1;
+    QSizeF pageSize;
+    for (const QString& line : html->split(u'\n')) {
+        if (const auto match = page.match(line); match.hasMatch()) {
+            ++pageIndex;
+            pageSize = QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+        } else if (const auto match = word.match(line); match.hasMatch()) {
+            const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+            const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+            QString text = match.captured(5);
+            text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+                .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+            words.append({ pageIndex, text, QRectF(topLeft, bottomRight), pageSize });
+        }
+    }
+    return words;
+}
+
 QStringList decodeQrCodes(const QImage& image)
 {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,15 @@ std::optional<QString> pdfText(const QByteArray& pdf); // pdftotext -layout
 std::optional<QString> pdfInfo(const QByteArray& pdf); // pdfinfo
 std::optional<QString> pdfFonts(const QByteArray& pdf); // pdffonts
 std::optional<QImage> pdfImage(const QByteArray& pdf, int dpi); // pdftoppm, first page
+// One word of a PDF page and its box in points from the page's top left.
+struct PdfWord {
+    int page = 0; // from 0
+    QString text;
+    QRectF box;
+    QSizeF pageSize;
+};
+// Every word of every page (pdftotext -bbox).
+std::optional<QList<PdfWord>> pdfWords(const QByteArray& pdf);
 // The texts of the QR codes found in `image` (zxing).
 QStringList decodeQrCodes(const QImage& image);
 

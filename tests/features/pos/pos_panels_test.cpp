@@ -205,6 +205,20 @@ TEST_F(PosPanelsTest, LineEditorsShowAValueChangedElsewhere)
     EXPECT_EQ(line->remarksEditor()->toPlainText(), u"  ");
 }
 
+// A price in paise shows to the paisa beside the line, and the line total with it.
+TEST_F(PosPanelsTest, ALinePriceInPaiseShowsToThePaisa)
+{
+    addLine("Palada", "145.50", "3");
+    QStringList shown;
+    for (QLabel* label : cart->lineWidget(u"line_1"_qs)->findChildren<QLabel*>()) {
+        if (label->text().contains(u"₹")) {
+            shown.append(label->text());
+        }
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList { u"₹145.50 each"_qs, u"₹436.50"_qs }));
+}
+
 TEST_F(PosPanelsTest, SteppersRaiseLowerAndRemoveLines)
 {
     addLine("Tea", "15");

@@ -2,10 +2,13 @@
 #include "features/pos/application/print_documents.h"
 #include "features/pos/application/table_link_service.h"
 #include "pdf_tools.h"
+#include "widget_snapshot.h"
 
 #include <QPagedPaintDevice>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace dovrenta {
 namespace {
@@ -109,6 +112,198 @@ TEST_F(PrintDocumentsTest, The58mmReceiptHoldsTheBillInOrderWithItsRoundOffAndQr
             QStringLiteral("Balance Rs 155.20"), QStringLiteral("Payment terms"),
             QStringLiteral("Due within 15 days"), QStringLiteral("Thank you"), publicUrl });
     expectQr(pdf, publicUrl);
+}
+
+// A bill as long as real ones get: a long customer name, long item names in
+// English and four Indian scripts, line totals and totals over Rs 1000.
+PosBill longBill()
+{
+    PosOrder order { .orderNumber = QStringLiteral("ORD-2026-000418"),
+        .customerName = QStringLiteral("Sreekumaran Nair Ananthapadmanabhan Pillai"),
+        .customerPhone = QStringLiteral("+91 98470 12345") };
+    order.items = {
+        PosCartItem { .name = QStringLiteral("Paneer Butter Masala with Garlic Naan Family Combo"),
+            .portionName = QStringLiteral("Large"),
+            .unitPrice = 649.50,
+            .quantity = 2 },
+        PosCartItem { .name = QStringLiteral("പാലട പ്രഥമൻ"), .unitPrice = 145.50, .quantity = 8 },
+        PosCartItem { .name = QStringLiteral("पनीर टिक्का मसाला"), .unitPrice = 1250, .quantity = 1 },
+        PosCartItem { .name = QStringLiteral("சிக்கன் பிரியாணி"), .unitPrice = 320, .quantity = 4 },
+        PosCartItem { .name = QStringLiteral("ভাপা ইলিশ মাছ"),
+            .unitPrice = 1100.25,
+            .quantity = 1,
+            .divisionCount = 2 },
+        PosCartItem { .name = QStringLiteral("Masala Chai"), .unitPrice = 15, .quantity = 12 },
+    };
+    return PosBill { .billNumber = QStringLiteral("INV-2026-0418"),
+        .grandTotal = 6587,
+        .paidTotal = 5000,
+        .balanceDue = 1587,
+        .order = order,
+        .subtotal = 6273.25,
+        .taxTotal = 313.66,
+        .roundOff = 0.09 };
+}
+
+// Whether `text` has a line that reads exactly `line`, blanks squeezed.
+bool hasLineOfItsOwn(const QString& text, const QString& line)
+{
+    for (const QString& candidate : text.split(u'\n')) {
+        if (candidate.simplified() == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every word lies inside the page's printable area (10 pt margins) and
+// overlaps no other word of its page.
+void expectNothingCutOrOverlapped(const QByteArray& pdf)
+{
+    const std::optional<QList<test::PdfWord>> words = test::pdfWords(pdf);
+    ASSERT_TRUE(words.has_value());
+    ASSERT_FALSE(words->isEmpty());
+    constexpr double margin = 10;
+    constexpr double slack = 0.5;
+    for (qsizetype i = 0; i < words->size(); ++i) {
+        const test::PdfWord& word = words->at(i);
+        EXPECT_GE(word.box.left(), margin - slack) << word.text.toStdString();
+        EXPECT_LE(word.box.right(), word.pageSize.width() - margin + slack) << word.text.toStdString();
+        EXPECT_LE(word.box.bottom(), word.pageSize.height() - margin + slack) << word.text.toStdString();
+        for (qsizetype j = i + 1; j < words->size(); ++j) {
+            const test::PdfWord& other = words->at(j);
+            const QRectF both = word.box.intersected(other.box);
+            EXPECT_FALSE(word.page == other.page && both.width() > slack && both.height() > slack)
+                << word.text.toStdString() << " overlaps " << other.text.toStdString();
+        }
+    }
+}
+
+TEST_F(PrintDocumentsTest, ALongBillKeepsItsLabelsAndMoneyOnTheirLinesOnBothRolls)
+{
+    for (const ReceiptPrintSize size : { ReceiptPrintSize::mm58, ReceiptPrintSize::mm80 }) {
+        const QString label = receiptPrintSizeLabel(size);
+        SCOPED_TRACE(label.toStdString());
+        const QByteArray pdf = receiptPdf(size, longBill(), sampleStore());
+        const std::optional<QString> text = test::pdfText(pdf);
+        ASSERT_TRUE(text.has_value());
+        // Each line total, with its quantity, on one line of its own row.
+        expectLines(pdf,
+            { QStringLiteral("Kayal Kitchen"), QStringLiteral("Invoice INV-2026-0418"),
+                QStringLiteral("Order ORD-2026-000418"), QStringLiteral("Item Qty Total"),
+                QStringLiteral("2 Rs 1299.00"), QStringLiteral("8 Rs 1164.00"),
+                QStringLiteral("1 Rs 1250.00"), QStringLiteral("4 Rs 1280.00"),
+                QStringLiteral("1 Rs 1100.25"), QStringLiteral("Masala Chai 12 Rs 180.00"),
+                QStringLiteral("Subtotal Rs 6273.25"), QStringLiteral("Tax Rs 313.66"),
+                QStringLiteral("Round off Rs 0.09"), QStringLiteral("Total Rs 6587.00"),
+                QStringLiteral("Paid Rs 5000.00"), QStringLiteral("Balance Rs 1587.00") });
+        // The customer's name is too long to stand beside its label: it goes under it, whole.
+        const QString simplified = text->simplified();
+        EXPECT_TRUE(simplified.contains(
+            QStringLiteral("Customer Sreekumaran Nair Ananthapadmanabhan Pillai Phone +91 98470 12345")))
+            << text->toStdString();
+        if (size == ReceiptPrintSize::mm58) {
+            EXPECT_TRUE(hasLineOfItsOwn(*text, QStringLiteral("Customer"))) << text->toStdString();
+        }
+        // The four Indian scripts are there.
+        for (const auto& [first, last] : { std::pair { 0x0D00, 0x0D7F }, std::pair { 0x0900, 0x097F },
+                 std::pair { 0x0B80, 0x0BFF }, std::pair { 0x0980, 0x09FF } }) {
+            EXPECT_TRUE(std::any_of(text->cbegin(), text->cend(),
+                [first, last](QChar c) { return c.unicode() >= first && c.unicode() <= last; }))
+                << std::hex << first;
+        }
+        expectNothingCutOrOverlapped(pdf);
+        const std::optional<QImage> page = test::pdfImage(pdf, 200);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_FALSE(test::saveImagePng(*page, u"receipt_long_bill_" + label).isEmpty());
+    }
+}
+
+// A bill of `lines` lines "Line 1" to "Line <lines>", with a balance.
+PosBill billOfLines(int lines)
+{
+    PosOrder order { .orderNumber = QStringLiteral("ORD-9") };
+    for (int i = 1; i <= lines; ++i) {
+        order.items.append(
+            PosCartItem { .name = QStringLiteral("Line %1").arg(i), .unitPrice = 10, .quantity = 1 });
+    }
+    return PosBill { .billNumber = QStringLiteral("INV-9"),
+        .grandTotal = 10.0 * lines,
+        .paidTotal = 5,
+        .balanceDue = 10.0 * lines - 5,
+        .order = order,
+        .subtotal = 10.0 * lines };
+}
+
+// The receipt of `lines` lines and the number of pages it took.
+std::pair<QByteArray, int> receiptOfLines(ReceiptPrintSize size, int lines)
+{
+    int pages = 0;
+    const PosBill bill = billOfLines(lines);
+    const QByteArray pdf = renderPdf(PrintJob { .name = QStringLiteral("receipt"),
+        .pageLayout = printPageLayout(size),
+        .paint
+        = [&](QPagedPaintDevice& device) { pages = paintReceipt(device, size, bill, std::nullopt); } });
+    return { pdf, pages };
+}
+
+TEST_F(PrintDocumentsTest, ALongReceiptContinuesOnFurtherPages)
+{
+    for (const ReceiptPrintSize size :
+        { ReceiptPrintSize::mm58, ReceiptPrintSize::mm80, ReceiptPrintSize::a4 }) {
+        SCOPED_TRACE(receiptPrintSizeLabel(size).toStdString());
+        // The most lines whose receipt fits on one page.
+        int fits = 1;
+        int overflows = 500;
+        ASSERT_EQ(receiptOfLines(size, fits).second, 1);
+        ASSERT_GT(receiptOfLines(size, overflows).second, 1);
+        while (overflows - fits > 1) {
+            const int middle = (fits + overflows) / 2;
+            (receiptOfLines(size, middle).second == 1 ? fits : overflows) = middle;
+        }
+        const struct {
+            int lines;
+            int pages; // 0: more than one
+        } cases[] = { { 1, 1 }, { fits, 1 }, { fits + 1, 2 }, { 500, 0 } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.lines);
+            const auto [pdf, pages] = receiptOfLines(size, c.lines);
+            if (c.pages > 0) {
+                EXPECT_EQ(pages, c.pages);
+            } else {
+                EXPECT_GT(pages, 2);
+            }
+            const QString info = test::pdfInfo(pdf).value_or(QString()).simplified();
+            EXPECT_TRUE(info.contains(QStringLiteral("Pages: %1").arg(pages))) << info.toStdString();
+            const QString total = QStringLiteral("%1.00").arg(10 * c.lines);
+            const QString balance = QStringLiteral("%1.00").arg(10 * c.lines - 5);
+            expectLines(pdf,
+                { QStringLiteral("Line %1 1 Rs 10.00").arg(c.lines), u"Total Rs " + total,
+                    QStringLiteral("Paid Rs 5.00"), u"Balance Rs " + balance });
+        }
+    }
+}
+
+TEST_F(PrintDocumentsTest, ALongKitchenTicketContinuesOnFurtherPages)
+{
+    KotTicket ticket { .kotNumber = QStringLiteral("K-500") };
+    for (int i = 1; i <= 500; ++i) {
+        ticket.items.append(KotItem { .name = QStringLiteral("Dish %1").arg(i) });
+    }
+    for (const ReceiptPrintSize size :
+        { ReceiptPrintSize::mm58, ReceiptPrintSize::mm80, ReceiptPrintSize::a4 }) {
+        SCOPED_TRACE(receiptPrintSizeLabel(size).toStdString());
+        int pages = 0;
+        const QByteArray pdf = renderPdf(PrintJob { .name = QStringLiteral("kot"),
+            .pageLayout = printPageLayout(size),
+            .paint = [&](QPagedPaintDevice& device) {
+                pages = paintKot(device, size, ticket, QDateTime(QDate(2026, 1, 2), QTime(19, 7, 3)));
+            } });
+        EXPECT_GT(pages, 1);
+        expectLines(pdf,
+            { QStringLiteral("1x Dish 1"), QStringLiteral("1x Dish 500"),
+                QStringLiteral("Printed: 2026-01-02 19:07:03") });
+    }
 }
 
 TEST_F(PrintDocumentsTest, TheRollAndA4PagesHaveTheirSizes)

@@ -1,9 +1,11 @@
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
+#include "fake_print_backend.h"
 #include "features/pos/presentation/print_preference_sheet.h"
 #include "features/pos/presentation/qt_print_backend.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "layout_check.h"
+#include "run_task.h"
 #include "support/fake_dialogs.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
@@ -93,6 +95,57 @@ TEST_F(PrintSheetsTest, ADismissedSheetGivesNothing)
     dialogs->dismissSheet();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, std::nullopt);
+}
+
+// A printer added while the application runs shows the next time the sheet opens.
+TEST_F(PrintSheetsTest, ThePrinterListIsReadAgainWhenTheSheetOpens)
+{
+    const auto backend = std::make_shared<test::FakePrintBackend>();
+    backend->printers = { bar };
+    ProviderContainer printing { { dialogsProvider.overrideWithValue(dialogs),
+        printBackendProvider.overrideWithValue(std::shared_ptr<PrintBackend>(backend)) } };
+    const auto openAndClose = [&]() -> QCoro::Task<> {
+        auto sheet = showPrintPreferenceSheet(printing, PrintArea::bill, nullptr, false);
+        co_await std::move(sheet);
+    };
+    for (const bool kitchenAdded : { false, true }) {
+        SCOPED_TRACE(kitchenAdded);
+        auto showing = openAndClose();
+        ASSERT_TRUE(test::waitUntil([&] { return dialogs->openSheet() && tile(bar.name); }));
+        bool kitchenShown = false;
+        for (auto* button : dialogs->openSheet()->findChildren<QAbstractButton*>()) {
+            kitchenShown = kitchenShown || button->accessibleName() == kitchen.name;
+        }
+        EXPECT_EQ(kitchenShown, kitchenAdded);
+        dialogs->dismissSheet();
+        backend->printers.append(kitchen);
+    }
+}
+
+// A direct print that fails without the fallback tells on which printer and
+// why, and prints the same document there again when asked.
+TEST_F(PrintSheetsTest, AFailedDirectPrintSaysWhereAndWhyAndCanBeTriedAgain)
+{
+    const auto backend = std::make_shared<test::FakePrintBackend>();
+    backend->printers = { kitchen };
+    backend->directFails = true;
+    ProviderContainer printing { { dialogsProvider.overrideWithValue(dialogs),
+        printBackendProvider.overrideWithValue(std::shared_ptr<PrintBackend>(backend)) } };
+    ReceiptPrintService service = receiptPrintService(printing);
+    dialogs->confirmAnswers = { true, false };
+    const PrintPreference preference { .area = PrintArea::bill,
+        .previewEnabled = false,
+        .fallbackToDialog = false,
+        .printerUrl = kitchen.url,
+        .printerName = kitchen.name };
+    EXPECT_EQ(test::runTask(service.printBill(
+                  PosBill { .billNumber = QStringLiteral("B-1") }, preference, std::nullopt)),
+        PrintOutcome::failed);
+    const QString direct = u"direct " + kitchen.url + u" B-1";
+    EXPECT_EQ(backend->calls, (QStringList { direct, direct }));
+    const ConfirmationTexts asked { QStringLiteral("Could not print on Kitchen."),
+        QStringLiteral("printer refused the job"), QStringLiteral("Close"), QStringLiteral("Try again") };
+    EXPECT_EQ(dialogs->confirmations, (QList<ConfirmationTexts> { asked, asked }));
 }
 
 TEST_F(PrintSheetsTest, TheTableSheetCopiesItsLink)

@@ -18,7 +18,18 @@ class ReceiptPrintServiceTest : public testing::Test {
 protected:
     std::shared_ptr<test::FakePrintBackend> backend = std::make_shared<test::FakePrintBackend>();
     int unavailableReports = 0;
-    ReceiptPrintService service { backend, [this] { ++unavailableReports; } };
+    // "<printer>: <reason>" of each failed print offered again, and the answers to give.
+    QStringList retriesAsked;
+    QList<bool> retryAnswers;
+    ReceiptPrintService service { backend,
+        { .printerUnavailable = [this] { ++unavailableReports; },
+            .retryFailedPrint = [this](QString printer, QString reason) -> QCoro::Task<bool> {
+                retriesAsked.append(printer + u": " + reason);
+                const bool again = !retryAnswers.isEmpty() && retryAnswers.takeFirst();
+                // The printer works again for the second try.
+                backend->directFails = false;
+                co_return again;
+            } } };
 
     PrintOutcome printBill(const PrintPreference& preference, const QString& number = QStringLiteral("B-7"))
     {
@@ -78,16 +89,41 @@ TEST_F(ReceiptPrintServiceTest, RoutesEachPreferenceToTheDialogThePrinterOrNothi
     }
 }
 
-TEST_F(ReceiptPrintServiceTest, AFailingDirectPrintFallsBackOrReachesTheCaller)
+TEST_F(ReceiptPrintServiceTest, AFailingDirectPrintFallsBackOrIsOfferedAgainOnThatPrinter)
 {
     backend->printers = { printer(front, "Front") };
     backend->directFails = true;
-    PrintPreference preference { .area = PrintArea::bill, .previewEnabled = false, .printerUrl = front };
+    PrintPreference preference { .area = PrintArea::bill,
+        .previewEnabled = false,
+        .printerUrl = front,
+        .printerName = QStringLiteral("Front desk") };
     EXPECT_EQ(printBill(preference), PrintOutcome::printed);
     EXPECT_EQ(backend->calls, (QStringList { u"direct " + front + u" B-7", QStringLiteral("dialog B-7") }));
+    EXPECT_TRUE(retriesAsked.isEmpty());
 
+    // Without the fallback the user is told why, and the same document goes to the printer again.
     preference.fallbackToDialog = false;
-    EXPECT_THROW(printBill(preference), std::runtime_error);
+    const QString direct = u"direct " + front + u" B-7";
+    const struct {
+        const char* what;
+        bool tryAgain;
+        PrintOutcome outcome;
+        QStringList calls;
+    } cases[] = {
+        { "tried again", true, PrintOutcome::printed, { direct, direct } },
+        { "given up", false, PrintOutcome::failed, { direct } },
+    };
+    for (const auto& c : cases) {
+        backend->calls.clear();
+        backend->directFails = true;
+        retriesAsked.clear();
+        retryAnswers = { c.tryAgain };
+        EXPECT_EQ(printBill(preference), c.outcome) << c.what;
+        EXPECT_EQ(backend->calls, c.calls) << c.what;
+        EXPECT_EQ(retriesAsked, QStringList { QStringLiteral("Front desk: printer refused the job") })
+            << c.what;
+    }
+    EXPECT_FALSE(backend->lastPdf.isEmpty());
 }
 
 TEST_F(ReceiptPrintServiceTest, KitchenTicketsReportWhetherTheyPrinted)

@@ -53,12 +53,14 @@ QWidget* figure(const QString& label, double amount, const char* objectName)
 {
     auto* box = new QWidget;
     box->setObjectName(QString::fromLatin1(objectName));
-    box->setFixedWidth(120);
+    // 120 px, wider for an amount that needs it: an amount never wraps.
+    box->setMinimumWidth(120);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(text(label, TextStyle::bodySmall, TextTone::variant));
     auto* value = text(formatMoney(amount), TextStyle::titleMedium);
+    value->setWordWrap(false);
     value->setObjectName(QStringLiteral("figureValue"));
     column->addWidget(value);
     return box;
@@ -127,6 +129,23 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     flow->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(figure(texts.t("pos.subtotal", "Subtotal"), bill.subtotal, "subtotalFigure"));
     flow->addWidget(figure(texts.t("pos.stats.tax", "Tax"), bill.taxTotal, "taxFigure"));
+    // What else makes up the total shows when there is some, so that the figures add up.
+    const struct {
+        const char* key;
+        const char* english;
+        double amount;
+        const char* objectName;
+    } adjustments[] = {
+        { "bill.discount", "Discount", -bill.discountTotal, "discountFigure" },
+        { "bill.service_charge", "Service charge", bill.serviceChargeTotal, "serviceFigure" },
+        { "bill.round_off", "Round off", bill.roundOff, "roundOffFigure" },
+    };
+    for (const auto& adjustment : adjustments) {
+        if (toPaise(adjustment.amount) != 0) {
+            flow->addWidget(figure(
+                texts.t(adjustment.key, adjustment.english), adjustment.amount, adjustment.objectName));
+        }
+    }
     flow->addWidget(figure(texts.t("bill.total", "Total"), bill.grandTotal, "totalFigure"));
     flow->addWidget(figure(texts.t("bill.paid", "Paid"), bill.paidTotal, "paidFigure"));
     flow->addWidget(figure(texts.t("bill.balance", "Balance"), bill.balanceDue, "balanceFigure"));

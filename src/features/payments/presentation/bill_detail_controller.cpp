@@ -1,11 +1,14 @@
 #include "features/payments/presentation/bill_detail_controller.h"
 
+#include "core/api/app_api_exception.h"
+#include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/money_format.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/pos/data/store_config.h"
 #include "features/pos/presentation/qt_print_backend.h"
 
 namespace dovrenta {
@@ -29,6 +32,22 @@ QString billChangeText(const AppTranslations& texts, BillChange change)
     return {};
 }
 
+namespace {
+
+// Fetches the bill again and waits until it is there, so that the action
+// that changed it ends with the bill on screen. A failed load is the
+// screen's to show (its error card), not the action's.
+QCoro::Task<> reloadBill(ProviderContainer& container, QString billId)
+{
+    container.invalidate(posBillProvider(billId));
+    try {
+        auto loading = container.future(posBillProvider(billId));
+        co_await std::move(loading);
+    } catch (...) { }
+}
+
+} // namespace
+
 BillDetailController::BillDetailController(
     ProviderContainer& container, QString billId, BillDetailPrompts prompts)
     : container_(container)
@@ -50,6 +69,7 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
 {
     ProviderContainer& container = container_;
     const BillDetailPrompts prompts = prompts_;
+    const std::shared_ptr<std::optional<UnansweredSettle>> unanswered = unansweredSettle_;
     if (!actionsFor(bill).addPaymentEnabled) {
         co_return BillChange::none;
     }
@@ -61,10 +81,23 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
     if (payments.isEmpty()) {
         co_return BillChange::none;
     }
+    const bool sentBefore
+        = *unanswered && (*unanswered)->billId == bill.id && (*unanswered)->payments == payments;
+    const QByteArray key = sentBefore ? (*unanswered)->key : newIdempotencyKey();
     const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
-    auto settling = repository->settleBillWithPayments(bill, payments);
-    co_await std::move(settling);
-    container.invalidate(posBillProvider(bill.id));
+    try {
+        auto settling = repository->settleBillWithPayments(bill, payments, key);
+        co_await std::move(settling);
+    } catch (const AppApiException& error) {
+        // Without an answer the settlement may have been applied: its key is kept for the next try.
+        if (error.code() == app_error_code::noUsableAnswer) {
+            *unanswered = UnansweredSettle { bill.id, payments, key };
+        }
+        throw;
+    }
+    unanswered->reset();
+    auto reloading = reloadBill(container, bill.id);
+    co_await std::move(reloading);
     co_return BillChange::paymentRecorded;
 }
 
@@ -83,7 +116,8 @@ QCoro::Task<BillChange> BillDetailController::editPayment(PosBill bill, PosBillP
     const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
     auto updating = repository->updateBillPayment(payment, *change);
     co_await std::move(updating);
-    container.invalidate(posBillProvider(bill.id));
+    auto reloading = reloadBill(container, bill.id);
+    co_await std::move(reloading);
     co_return BillChange::paymentUpdated;
 }
 
@@ -106,7 +140,8 @@ QCoro::Task<BillChange> BillDetailController::deletePayment(PosBill bill, PosBil
     const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
     auto deleting = repository->deleteBillPayment(payment);
     co_await std::move(deleting);
-    container.invalidate(posBillProvider(bill.id));
+    auto reloading = reloadBill(container, bill.id);
+    co_await std::move(reloading);
     co_return BillChange::paymentDeleted;
 }
 
@@ -128,7 +163,8 @@ QCoro::Task<BillChange> BillDetailController::discard(PosBill bill)
     const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
     auto discarding = repository->discardBill(bill);
     co_await std::move(discarding);
-    container.invalidate(posBillProvider(bill.id));
+    auto reloading = reloadBill(container, bill.id);
+    co_await std::move(reloading);
     co_return BillChange::discarded;
 }
 
@@ -153,7 +189,8 @@ QCoro::Task<BillChange> BillDetailController::markTableFree(PosBill bill)
     co_await std::move(freeing);
     container.invalidate(posBootstrapProvider);
     container.invalidate(posTableDetailsProvider(tableId));
-    container.invalidate(posBillProvider(bill.id));
+    auto reloading = reloadBill(container, bill.id);
+    co_await std::move(reloading);
     co_return BillChange::tableFreed;
 }
 
@@ -174,8 +211,16 @@ QCoro::Task<> BillDetailController::print(PosBill bill, PrintArea area)
     if (!preference) {
         co_return;
     }
-    // The store's details are not loaded on this screen; the receipt goes without them.
-    auto printing = receiptPrintService(container).printBill(std::move(bill), *preference, std::nullopt);
+    auto loadingStore = storeConfigForPrint(container);
+    const std::optional<StoreConfig> store = co_await std::move(loadingStore);
+    if (!store) {
+        AppFeedback().showSnackBar(FeedbackKind::warning,
+            trFromContext(container, QStringLiteral("pos.print.store_missing"),
+                QStringLiteral("Store details could not be loaded, so the receipt prints without them.")));
+    }
+    // The service is kept in this frame: the print resumes in it after the printer list.
+    ReceiptPrintService service = receiptPrintService(container);
+    auto printing = service.printBill(std::move(bill), *preference, store);
     co_await std::move(printing);
 }
 

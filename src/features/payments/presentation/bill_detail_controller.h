@@ -4,6 +4,7 @@
 #include "core/state/providers.h"
 #include "features/payments/application/bill_actions.h"
 #include "features/payments/application/payment_sheets.h"
+#include "features/pos/data/pos_repository.h"
 #include "features/pos/data/print_preferences.h"
 #include "shared/widgets/dialogs.h"
 
@@ -33,10 +34,9 @@ struct BillDetailPrompts {
 
 // The operations of one bill's screen, without widgets: each asks what it
 // needs, checks the signed-in user's right to it, sends it to the service and
-// reloads the bill (posBillProvider). Failures of the service pass to the
-// caller, which the client has already told the user about. An operation
-// copies what it needs before its first wait, so the controller may go while
-// it runs.
+// reloads the bill (posBillProvider), ending once the reloaded bill is there. Failures of the service pass to
+// the caller, which the client has already told the user about. An operation copies what it needs before its
+// first wait, so the controller may go while it runs.
 class BillDetailController {
 public:
     BillDetailController(ProviderContainer& container, QString billId, BillDetailPrompts prompts);
@@ -56,9 +56,19 @@ public:
     QCoro::Task<> print(PosBill bill, PrintArea area);
 
 private:
+    // A settlement that got no answer: the same payments recorded again on
+    // the same bill go with its key, so that the service applies them once.
+    struct UnansweredSettle {
+        QString billId;
+        QList<PosPaymentRequest> payments;
+        QByteArray key;
+    };
+
     ProviderContainer& container_;
     QString billId_;
     BillDetailPrompts prompts_;
+    std::shared_ptr<std::optional<UnansweredSettle>> unansweredSettle_
+        = std::make_shared<std::optional<UnansweredSettle>>();
 };
 
 } // namespace dovrenta

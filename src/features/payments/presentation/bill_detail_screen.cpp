@@ -70,6 +70,13 @@ BillDetailScreen::BillDetailScreen(ShellServices& shell, const RouteEntry& entry
     body()->addWidget(view_);
     connect(view_, &AsyncView::retryRequested, this, [this] { controller_.reload(); });
     bind(posBillProvider(controller_.billId()), [this](const AsyncValue<PosBill>& bill) { showBill(bill); });
+    // An action on the bill is one operation: no control answers from its
+    // first press until the bill it changed is on screen again.
+    connect(this, &AppScreen::busyChanged, this, [this](bool busy) {
+        if (cards_) {
+            cards_->setEnabled(!busy);
+        }
+    });
     // Who may do what follows the signed-in user.
     scope().listen(authControllerProvider, [this](const auto&, const auto&) { rebuild(); });
     retranslate();
@@ -136,15 +143,20 @@ void BillDetailScreen::rebuild()
         run(
             controller_.print(bill, PrintArea::bill), [] {}, logFailure("Printing the receipt"));
     };
-    handlers.addPayment = [this, bill] { act(controller_.collectPayment(bill), "Recording a payment"); };
+    handlers.addPayment = [this, bill] {
+        act([this, bill] { return controller_.collectPayment(bill); }, "Recording a payment");
+    };
     handlers.editPayment = [this, bill](const PosBillPayment& payment) {
-        act(controller_.editPayment(bill, payment), "Updating a payment");
+        act([this, bill, payment] { return controller_.editPayment(bill, payment); }, "Updating a payment");
     };
     handlers.deletePayment = [this, bill](const PosBillPayment& payment) {
-        act(controller_.deletePayment(bill, payment), "Deleting a payment");
+        act([this, bill, payment] { return controller_.deletePayment(bill, payment); }, "Deleting a payment");
     };
-    handlers.discard = [this, bill] { act(controller_.discard(bill), "Discarding the bill"); };
-    handlers.markTableFree = [this, bill] { act(controller_.markTableFree(bill), "Marking the table free"); };
+    handlers.discard
+        = [this, bill] { act([this, bill] { return controller_.discard(bill); }, "Discarding the bill"); };
+    handlers.markTableFree = [this, bill] {
+        act([this, bill] { return controller_.markTableFree(bill); }, "Marking the table free");
+    };
     handlers.editInPos = [this, bill] {
         router().go(RouteNames::pos, {},
             { { QStringLiteral("editOrderId"), bill.order ? bill.order->id : QString() },
@@ -154,6 +166,7 @@ void BillDetailScreen::rebuild()
 
     cards_ = new QWidget;
     cards_->setObjectName(QStringLiteral("billCards"));
+    cards_->setEnabled(!isBusy());
     auto* column = new QVBoxLayout(cards_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -186,10 +199,14 @@ void BillDetailScreen::rebuild()
     column_->addWidget(cards_);
 }
 
-void BillDetailScreen::act(QCoro::Task<BillChange> action, const char* what)
+void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, const char* what)
 {
-    run(
-        std::move(action),
+    // A press that reached the screen while an action runs starts nothing.
+    if (isBusy()) {
+        return;
+    }
+    runBusy(
+        action(),
         [this](BillChange change) {
             if (change != BillChange::none) {
                 AppFeedback().showSnackBar(FeedbackKind::info, billChangeText(texts(), change));

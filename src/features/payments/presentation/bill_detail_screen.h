@@ -5,6 +5,7 @@
 #include "features/pos/data/pos_bill_records.h"
 #include "shared/widgets/app_screen.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,7 +38,8 @@ protected:
 private:
     void showBill(const AsyncValue<PosBill>& bill);
     void rebuild();
-    void act(QCoro::Task<BillChange> action, const char* what);
+    // Runs the action made by `action` unless one runs already, busy until it ends.
+    void act(std::function<QCoro::Task<BillChange>()> action, const char* what);
 
     BillDetailController controller_;
     AsyncView* view_;

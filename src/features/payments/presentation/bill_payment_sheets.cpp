@@ -65,6 +65,7 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     auto* balance
         = new QLabel(texts.t("bill.balance_amount", "Balance {amount}")
                          .replace(QStringLiteral("{amount}"), formatMoney(form_.bill().balanceDue)));
+    balance->setObjectName(QStringLiteral("billBalance"));
     setTextStyle(balance, TextStyle::titleSmall, TextTone::variant);
     column->addWidget(balance);
 

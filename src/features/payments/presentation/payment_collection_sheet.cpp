@@ -66,9 +66,9 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
     QVBoxLayout* column = payment_sheet::sheetColumn(this);
     column->addWidget(payment_sheet::header(
         texts, texts.t("payment.mark_delivered", "Mark Delivered"), actions_.close, actions_.help));
-    auto* total
-        = new QLabel(texts.t("payment.order_total", "Order total: {amount}")
-                         .replace(QStringLiteral("{amount}"), formatMoney(paiseToRupees(orderPaise))));
+    auto* total = new QLabel(texts.t("payment.order_total", "Order total: {amount}")
+                                 .replace(QStringLiteral("{amount}"), formatPaise(orderPaise)));
+    total->setObjectName(QStringLiteral("orderTotal"));
     setTextStyle(total, TextStyle::titleSmall);
     column->addWidget(total);
 
@@ -198,7 +198,7 @@ void PaymentCollectionSheet::refresh()
     const qint64 excess = form_.excessPaise();
     excessBox_->setVisible(excess > 0);
     excess_->setText(texts_.t("payment.excess", "Excess: {amount}")
-                         .replace(QStringLiteral("{amount}"), formatMoney(paiseToRupees(excess))));
+                         .replace(QStringLiteral("{amount}"), formatPaise(excess)));
     changeReturned_->setChecked(form_.excessResolution() == ExcessResolution::changeReturned);
     tip_->setChecked(form_.excessResolution() == ExcessResolution::tip);
     photoToggle_->setIcon(AppIcons::icon(

@@ -1281,8 +1281,17 @@ QCoro::Task<> PosController::printBill(PosBill bill)
     if (!self || !preference) {
         co_return;
     }
+    auto loadingStore = storeConfigForPrint(container_);
+    const std::optional<StoreConfig> store = co_await std::move(loadingStore);
+    if (!self) {
+        co_return;
+    }
+    if (!store) {
+        interactions_.notify(text("pos.print.store_missing",
+            "Store details could not be loaded, so the receipt prints without them."));
+    }
     try {
-        auto printing = services_.printing->printBill(std::move(bill), *preference, storeConfig());
+        auto printing = services_.printing->printBill(std::move(bill), *preference, store);
         co_await std::move(printing);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Printing the bill failed:" << error.what();

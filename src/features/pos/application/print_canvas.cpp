@@ -32,9 +32,18 @@ QPaintDevice& measuringDevice()
 
 } // namespace
 
+namespace {
+
+constexpr double cellGap = 4;
+constexpr int wrapping = Qt::AlignTop | Qt::TextWordWrap;
+
+} // namespace
+
 PrintCanvas::PrintCanvas(QPagedPaintDevice& device, double baseSize)
-    : device_(&device)
+    : paged_(&device)
+    , device_(&device)
     , width_(device.pageLayout().paintRect(QPageLayout::Point).width())
+    , pageHeight_(device.pageLayout().paintRect(QPageLayout::Point).height())
     , baseSize_(baseSize)
 {
     painter_.emplace(&device);
@@ -56,36 +65,74 @@ QFont PrintCanvas::font(Style style) const
     return font;
 }
 
-double PrintCanvas::paintText(
+double PrintCanvas::textWidth(const QString& text, Style style) const
+{
+    return QFontMetricsF(font(style), device_).horizontalAdvance(text);
+}
+
+double PrintCanvas::measure(
+    const QString& text, const QFont& font, double width, Qt::Alignment alignment) const
+{
+    return QFontMetricsF(font, device_)
+        .boundingRect(QRectF(0, 0, width, 1e6), int(alignment) | wrapping, text)
+        .height();
+}
+
+void PrintCanvas::paintText(
     const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment)
 {
-    const int flags = int(alignment) | Qt::AlignTop | Qt::TextWordWrap;
-    const QRectF needed = QFontMetricsF(font, device_).boundingRect(box, flags, text);
     if (painter_) {
         painter_->setFont(font);
-        painter_->drawText(box, flags, text);
+        painter_->drawText(box, int(alignment) | wrapping, text);
     }
-    return needed.height();
+}
+
+void PrintCanvas::makeRoom(double height)
+{
+    if (!paged_ || pageHeight_ <= 0 || y_ + height <= pageHeight_ || y_ <= 0) {
+        return;
+    }
+    paged_->newPage();
+    ++pages_;
+    y_ = 0;
 }
 
 void PrintCanvas::text(const QString& text, Style style, Qt::Alignment alignment, double indent)
 {
-    const QRectF box(indent, y_, width_ - indent, 1e6);
-    y_ += paintText(text, font(style), box, alignment);
+    const QFont textFont = font(style);
+    const double height = measure(text, textFont, width_ - indent, alignment);
+    makeRoom(height);
+    paintText(text, textFont, QRectF(indent, y_, width_ - indent, height + 1), alignment);
+    y_ += height;
 }
 
 void PrintCanvas::row(const QString& label, const QString& value, bool bold)
 {
     const QFont rowFont = font({ .bold = bold });
-    const double valueWidth = QFontMetricsF(rowFont, device_).horizontalAdvance(value);
-    const double labelWidth = std::max(0.0, width_ - valueWidth - 4);
-    const double labelHeight = paintText(label, rowFont, QRectF(0, y_, labelWidth, 1e6), Qt::AlignLeft);
-    const double valueHeight = paintText(value, rowFont, QRectF(0, y_, width_, 1e6), Qt::AlignRight);
-    y_ += std::max(labelHeight, valueHeight);
+    const QFontMetricsF metrics(rowFont, device_);
+    const double labelWidth = metrics.horizontalAdvance(label);
+    const double valueWidth = metrics.horizontalAdvance(value);
+    if (labelWidth + cellGap + valueWidth <= width_) {
+        const double height = metrics.height();
+        makeRoom(height);
+        paintText(label, rowFont, QRectF(0, y_, width_ - valueWidth - cellGap, height + 1), Qt::AlignLeft);
+        paintText(value, rowFont, QRectF(0, y_, width_, height + 1), Qt::AlignRight);
+        y_ += height;
+        return;
+    }
+    // The label keeps its place; the value follows under it.
+    const double labelHeight = measure(label, rowFont, width_, Qt::AlignLeft);
+    const double valueHeight = measure(value, rowFont, width_, Qt::AlignRight);
+    makeRoom(labelHeight + valueHeight);
+    paintText(label, rowFont, QRectF(0, y_, width_, labelHeight + 1), Qt::AlignLeft);
+    y_ += labelHeight;
+    paintText(value, rowFont, QRectF(0, y_, width_, valueHeight + 1), Qt::AlignRight);
+    y_ += valueHeight;
 }
 
 void PrintCanvas::divider()
 {
+    makeRoom(8);
     y_ += 4;
     if (painter_) {
         painter_->save();
@@ -98,6 +145,7 @@ void PrintCanvas::divider()
 
 void PrintCanvas::qrCode(const QString& text, double side)
 {
+    makeRoom(side);
     if (painter_) {
         paintQrCode(*painter_, text, QRectF((width_ - side) / 2, y_, side, side));
     }
@@ -107,12 +155,19 @@ void PrintCanvas::qrCode(const QString& text, double side)
 void PrintCanvas::cells(const QList<Cell>& cells, Style style, double padding)
 {
     const QFont cellFont = font(style);
-    double x = 0;
+    // Each cell but the last keeps a gap before the next one.
+    const auto textWidthOf
+        = [&](qsizetype index) { return cells[index].width - (index + 1 < cells.size() ? cellGap : 0); };
     double height = 0;
-    for (const Cell& cell : cells) {
-        const QRectF box(x, y_ + padding, cell.width, 1e6);
-        height = std::max(height, paintText(cell.text, cellFont, box, cell.alignment));
-        x += cell.width;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        height = std::max(height, measure(cells[i].text, cellFont, textWidthOf(i), cells[i].alignment));
+    }
+    makeRoom(height + 2 * padding);
+    double x = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        paintText(
+            cells[i].text, cellFont, QRectF(x, y_ + padding, textWidthOf(i), height + 1), cells[i].alignment);
+        x += cells[i].width;
     }
     y_ += height + 2 * padding;
 }

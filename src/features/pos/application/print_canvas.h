@@ -24,8 +24,10 @@ struct PrintCell {
 };
 
 // Paints a document top to bottom in points: each block takes the full width
-// of the page's printable area and moves the cursor below itself. A canvas
-// that measures paints nothing and only moves the cursor.
+// of the page's printable area and moves the cursor below itself. A block
+// that does not fit below the cursor starts a new page of the device. A
+// canvas that measures paints nothing and only moves the cursor, on one
+// endless page.
 class PrintCanvas {
 public:
     using Style = PrintTextStyle;
@@ -37,6 +39,8 @@ public:
 
     double width() const { return width_; }
     double y() const { return y_; }
+    // The pages painted so far.
+    int pageCount() const { return pages_; }
     // Moves everything painted after this down by `offset`.
     void shiftDown(double offset) { y_ += offset; }
 
@@ -44,25 +48,35 @@ public:
     // Wrapped text across the width with `alignment` (left, centre or right).
     void text(
         const QString& text, Style style = {}, Qt::Alignment alignment = Qt::AlignLeft, double indent = 0);
-    // The label at the left edge and the value at the right edge.
+    // The label at the left edge and the value at the right edge; a value
+    // too long to stand beside its label goes under it, wrapped.
     void row(const QString& label, const QString& value, bool bold = false);
     void divider();
     // A QR code of `text`, `side` points square, centred.
     void qrCode(const QString& text, double side);
-    // Cells side by side, each with its width and alignment, 3 pt of space
-    // above and below; the row is as high as its tallest cell.
+    // Cells side by side, each with its width and alignment, `padding` of
+    // space above and below and 4 pt between cells; the row is as high as its
+    // tallest cell.
     using Cell = PrintCell;
     void cells(const QList<Cell>& cells, Style style = {}, double padding = 3);
+    // How wide `text` is on one line.
+    double textWidth(const QString& text, Style style = {}) const;
 
 private:
     QFont font(Style style) const;
-    double paintText(const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment);
+    double measure(const QString& text, const QFont& font, double width, Qt::Alignment alignment) const;
+    void paintText(const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment);
+    // Starts a new page when `height` does not fit below the cursor (and the page is not empty).
+    void makeRoom(double height);
 
     std::optional<QPainter> painter_;
+    QPagedPaintDevice* paged_ = nullptr;
     QPaintDevice* device_ = nullptr;
     double width_ = 0;
+    double pageHeight_ = 0; // 0: endless
     double baseSize_ = 0;
     double y_ = 0;
+    int pages_ = 1;
 };
 
 // The Noto families that cover Latin and the scripts of India.

@@ -52,18 +52,39 @@ QString receiptItemName(const PosCartItem& line)
     return text;
 }
 
+// Item, quantity and total in the ratio 3 : 1 : 1.4, except that the
+// quantity and total columns widen to their widest text, so that no number
+// wraps, and the item column takes what is left.
 void paintItemsTable(PrintCanvas& canvas, const QList<PosCartItem>& lines)
 {
-    const double unit = canvas.width() / (3 + 1 + 1.4);
-    const auto rowOf = [unit](QString item, QString quantity, QString total) {
-        return QList<PrintCanvas::Cell> { { std::move(item), 3 * unit, Qt::AlignLeft },
-            { std::move(quantity), unit, Qt::AlignRight }, { std::move(total), 1.4 * unit, Qt::AlignRight } };
+    struct Line {
+        QString item;
+        QString quantity;
+        QString total;
     };
-    canvas.cells(
-        rowOf(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total")), { .bold = true });
+    QList<Line> rows;
     for (const PosCartItem& line : lines) {
-        canvas.cells(rowOf(receiptItemName(line), QString::number(line.quantity),
-            moneyText(multiplyPaise(toPaise(line.unitPrice), line.quantity))));
+        rows.append({ receiptItemName(line), QString::number(line.quantity),
+            moneyText(multiplyPaise(toPaise(line.unitPrice), line.quantity)) });
+    }
+    const Line header { QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total") };
+    const double unit = canvas.width() / (3 + 1 + 1.4);
+    // The gap that the cells keep before the next column.
+    constexpr double gap = 4;
+    double quantityWidth = std::max(unit, canvas.textWidth(header.quantity, { .bold = true }) + gap);
+    double totalWidth = std::max(1.4 * unit, canvas.textWidth(header.total, { .bold = true }));
+    for (const Line& row : rows) {
+        quantityWidth = std::max(quantityWidth, canvas.textWidth(row.quantity) + gap);
+        totalWidth = std::max(totalWidth, canvas.textWidth(row.total) + 1);
+    }
+    const double itemWidth = std::max(0.0, canvas.width() - quantityWidth - totalWidth);
+    const auto cellsOf = [&](const Line& row) {
+        return QList<PrintCanvas::Cell> { { row.item, itemWidth, Qt::AlignLeft },
+            { row.quantity, quantityWidth, Qt::AlignRight }, { row.total, totalWidth, Qt::AlignRight } };
+    };
+    canvas.cells(cellsOf(header), { .bold = true });
+    for (const Line& row : rows) {
+        canvas.cells(cellsOf(row));
     }
 }
 
@@ -75,7 +96,7 @@ QString displayText(QString text)
 
 } // namespace
 
-void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
+int paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
     const std::optional<StoreConfig>& store)
 {
     const bool a4 = size == ReceiptPrintSize::a4;
@@ -146,6 +167,7 @@ void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBil
         canvas.gap(6);
         canvas.text(*bill.publicUrl, { .size = 7 }, Qt::AlignHCenter);
     }
+    return canvas.pageCount();
 }
 
 namespace {
@@ -168,8 +190,10 @@ QString seatsAndDivision(const KotItem& item)
 
 void paintKotItem(PrintCanvas& canvas, const KotItem& item, bool a4)
 {
-    const double quantityWidth = a4 ? 34 : 24;
-    canvas.cells({ { QStringLiteral("%1x").arg(item.quantity), quantityWidth, Qt::AlignLeft },
+    const QString quantity = QStringLiteral("%1x").arg(item.quantity);
+    // A quantity never wraps: its column widens for a long one (the cell keeps 4 pt before the name).
+    const double quantityWidth = std::max(a4 ? 34.0 : 24.0, canvas.textWidth(quantity, { .bold = true }) + 5);
+    canvas.cells({ { quantity, quantityWidth, Qt::AlignLeft },
                      { item.displayName(), canvas.width() - quantityWidth, Qt::AlignLeft } },
         { .bold = true }, 0);
     if (const QString details = seatsAndDivision(item); !details.isEmpty()) {
@@ -185,7 +209,7 @@ void paintKotItem(PrintCanvas& canvas, const KotItem& item, bool a4)
 
 } // namespace
 
-void paintKot(
+int paintKot(
     QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
 {
     const bool a4 = size == ReceiptPrintSize::a4;
@@ -228,6 +252,7 @@ void paintKot(
     canvas.gap(8);
     canvas.text(u"Printed: " + printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), { .size = 8 },
         Qt::AlignHCenter);
+    return canvas.pageCount();
 }
 
 namespace {

@@ -26,11 +26,13 @@ QPageLayout tableQrPageLayout();
 // An amount in paise as "Rs 360.00", a negative one as "Rs -0.40".
 QString moneyText(qint64 paise);
 
-// The receipt of a bill; without a store configuration its header reads "Dovrenta".
-void paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
+// The receipt of a bill; without a store configuration its header reads
+// "Dovrenta". A document longer than its page continues on further pages of
+// the same paper; answers how many it took.
+int paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
     const std::optional<StoreConfig>& store);
-// The kitchen order ticket, stamped with `printedAt`.
-void paintKot(
+// The kitchen order ticket, stamped with `printedAt`, on as many pages as it takes.
+int paintKot(
     QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt);
 
 struct TableQrPage {

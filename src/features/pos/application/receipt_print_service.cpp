@@ -6,10 +6,9 @@
 
 namespace dovrenta {
 
-ReceiptPrintService::ReceiptPrintService(
-    std::shared_ptr<PrintBackend> backend, std::function<void()> printerUnavailable)
+ReceiptPrintService::ReceiptPrintService(std::shared_ptr<PrintBackend> backend, PrintProblems problems)
     : backend_(std::move(backend))
-    , printerUnavailable_(std::move(printerUnavailable))
+    , problems_(std::move(problems))
 { }
 
 QCoro::Task<PrintOutcome> ReceiptPrintService::printBill(
@@ -61,6 +60,20 @@ QCoro::Task<std::optional<QString>> ReceiptPrintService::savedPrinter(const Prin
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<bool>> ReceiptPrintService::direct(QString printer, PrintJob job, QString& reason)
+{
+    try {
+        auto printing = backend_->printDirect(std::move(printer), std::move(job));
+        if (co_await std::move(printing)) {
+            co_return true;
+        }
+        reason = QStringLiteral("The printer reported an error.");
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<PrintOutcome> ReceiptPrintService::print(PrintJob job, PrintPreference preference)
 {
     if (preference.effectivePreview()) {
@@ -70,24 +83,28 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::print(PrintJob job, PrintPreferen
     auto finding = savedPrinter(preference);
     const std::optional<QString> printer = co_await std::move(finding);
     if (printer) {
-        // A failed direct print goes to the dialog when the preference falls back.
-        std::optional<bool> printed;
-        std::exception_ptr failure;
-        try {
-            auto direct = backend_->printDirect(*printer, job);
-            printed = co_await std::move(direct);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (printed) {
-            co_return *printed ? PrintOutcome::printed : PrintOutcome::notPrinted;
-        }
-        if (!preference.fallbackToDialog) {
-            std::rethrow_exception(failure);
+        // A failed direct print goes to the dialog when the preference falls
+        // back; else the user may send the same document to the printer again.
+        for (;;) {
+            QString reason;
+            auto printing = direct(*printer, job, reason);
+            if (co_await std::move(printing)) {
+                co_return PrintOutcome::printed;
+            }
+            if (preference.fallbackToDialog) {
+                break;
+            }
+            if (!problems_.retryFailedPrint) {
+                co_return PrintOutcome::failed;
+            }
+            auto asking = problems_.retryFailedPrint(preference.printerName.value_or(*printer), reason);
+            if (!co_await std::move(asking)) {
+                co_return PrintOutcome::failed;
+            }
         }
     } else if (!preference.fallbackToDialog && preference.hasPrinter()) {
-        if (printerUnavailable_) {
-            printerUnavailable_();
+        if (problems_.printerUnavailable) {
+            problems_.printerUnavailable();
         }
         co_return PrintOutcome::printerUnavailable;
     }

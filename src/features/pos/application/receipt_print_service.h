@@ -18,19 +18,27 @@ enum class PrintOutcome {
     printed, // handed to the printer, or printed from the dialog
     notPrinted, // the dialog was closed without printing
     printerUnavailable, // the saved printer is missing and the preference has no fallback
+    failed, // the saved printer failed the job, there is no fallback and the user gave up
+};
+
+// What the print service tells the user about a print that did not happen.
+struct PrintProblems {
+    // Nothing was printed: the saved printer is missing and there is no fallback.
+    std::function<void()> printerUnavailable;
+    // The saved printer `printer` failed the job for `reason` and there is no
+    // fallback; answers whether to print the same document there again.
+    std::function<QCoro::Task<bool>(QString printer, QString reason)> retryFailedPrint;
 };
 
 // Prints bills and kitchen order tickets the way a print preference says:
 // through the system dialog when the preview is on, else straight on the
 // saved printer, else (or when that printer is missing or fails, with the
-// fallback on) through the dialog. Errors of the printing service reach the
-// caller. Holds nothing between calls.
+// fallback on) through the dialog. A direct print that fails without the
+// fallback is offered again until it prints or the user gives up. Errors of
+// the dialog reach the caller. Holds nothing between calls.
 class ReceiptPrintService {
 public:
-    // `printerUnavailable` tells the user that a print could not happen
-    // because its saved printer is missing and there is no fallback.
-    explicit ReceiptPrintService(
-        std::shared_ptr<PrintBackend> backend, std::function<void()> printerUnavailable = {});
+    explicit ReceiptPrintService(std::shared_ptr<PrintBackend> backend, PrintProblems problems = {});
 
     // The job is named after the bill number, "receipt" when it is empty.
     QCoro::Task<PrintOutcome> printBill(
@@ -42,9 +50,11 @@ private:
     QCoro::Task<PrintOutcome> print(PrintJob job, PrintPreference preference);
     QCoro::Task<std::optional<QString>> savedPrinter(const PrintPreference& preference);
     QCoro::Task<PrintOutcome> throughDialog(PrintJob job);
+    // Prints on `printer`; none when it failed, with the reason in `reason`.
+    QCoro::Task<std::optional<bool>> direct(QString printer, PrintJob job, QString& reason);
 
     std::shared_ptr<PrintBackend> backend_;
-    std::function<void()> printerUnavailable_;
+    PrintProblems problems_;
 };
 
 } // namespace dovrenta

@@ -6,6 +6,7 @@
 #include "core/utils/format_error.h"
 
 #include <QHash>
+#include <QUuid>
 
 namespace dovrenta {
 
@@ -93,18 +94,27 @@ size_t qHash(const TableSessionKey& key, size_t seed)
     return qHashMulti(seed, key.tableId, key.sessionId);
 }
 
+QByteArray newIdempotencyKey()
+{
+    return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+}
+
 PosRepository::PosRepository(std::shared_ptr<ApiClient> api)
     : api_(std::move(api))
 { }
 
 template <class R>
-QCoro::Task<std::optional<R>> PosRepository::send(QString method, QString path, Json body, bool silent)
+QCoro::Task<std::optional<R>> PosRepository::send(
+    QString method, QString path, Json body, bool silent, QByteArray idempotencyKey)
 {
     const DataParser<R> reader = [](const Json& data) { return R::fromJson(data); };
     // Every POST carries an object, an empty one included.
     const bool isPost = method == u"POST";
-    auto sending = api_->request<R>(std::move(method), std::move(path), reader,
-        { .body = std::move(body), .silent = silent, .sendEmptyObject = isPost });
+    ApiRequestOptions options { .body = std::move(body), .silent = silent, .sendEmptyObject = isPost };
+    if (!idempotencyKey.isEmpty()) {
+        options.headers.append({ QByteArrayLiteral("Idempotency-Key"), std::move(idempotencyKey) });
+    }
+    auto sending = api_->request<R>(std::move(method), std::move(path), reader, std::move(options));
     ApiEnvelope<R> answer = co_await std::move(sending);
     co_return std::move(answer.data);
 }
@@ -224,14 +234,19 @@ QCoro::Task<PosBill> PosRepository::discardBill(PosBill bill)
     co_return (co_await std::move(sending)).value_or(bill);
 }
 
-QCoro::Task<PosBill> PosRepository::settleBillWithPayments(PosBill bill, QList<PosPaymentRequest> payments)
+QCoro::Task<PosBill> PosRepository::settleBillWithPayments(
+    PosBill bill, QList<PosPaymentRequest> payments, QByteArray idempotencyKey)
 {
     Json list = Json::array();
     for (const PosPaymentRequest& payment : payments) {
         list.push_back(payment.toJson());
     }
-    auto sending = send<PosBill>(QStringLiteral("POST"),
-        u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle", Json { { "payments", std::move(list) } });
+    if (idempotencyKey.isEmpty()) {
+        idempotencyKey = newIdempotencyKey();
+    }
+    auto sending
+        = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle",
+            Json { { "payments", std::move(list) } }, false, std::move(idempotencyKey));
     co_return (co_await std::move(sending)).value_or(bill);
 }
 

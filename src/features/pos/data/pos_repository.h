@@ -44,6 +44,8 @@ struct PosPaymentRequest {
     std::optional<QString> notes;
 
     Json toJson() const;
+
+    bool operator==(const PosPaymentRequest&) const = default;
 };
 
 // The filter of a table's session history; empty texts are not sent.
@@ -88,7 +90,10 @@ public:
     QCoro::Task<PosBill> billDetails(QString billId);
     // An answer without data gives `bill` back.
     QCoro::Task<PosBill> discardBill(PosBill bill);
-    QCoro::Task<PosBill> settleBillWithPayments(PosBill bill, QList<PosPaymentRequest> payments);
+    // Sent with `idempotencyKey` (a new one when empty), so that the service
+    // applies it once however often it is sent with that key.
+    QCoro::Task<PosBill> settleBillWithPayments(
+        PosBill bill, QList<PosPaymentRequest> payments, QByteArray idempotencyKey = {});
     QCoro::Task<PosBill> updateBillPayment(PosBillPayment payment, PosPaymentRequest change);
     QCoro::Task<PosBill> deleteBillPayment(PosBillPayment payment);
     QCoro::Task<QList<PosBill>> tableBills(QString tableId);
@@ -106,14 +111,18 @@ public:
     static PosTableLock placeholderLock(const QString& tableId, const QString& sessionId);
 
 private:
+    // `idempotencyKey`, when not empty, goes as the Idempotency-Key header.
     template <class R>
-    QCoro::Task<std::optional<R>> send(
-        QString method, QString path, Json body = Json::object(), bool silent = false);
+    QCoro::Task<std::optional<R>> send(QString method, QString path, Json body = Json::object(),
+        bool silent = false, QByteArray idempotencyKey = {});
     template <class R>
     QCoro::Task<QList<R>> fetchList(QString path, QueryParameters query = {}, bool silent = false);
 
     std::shared_ptr<ApiClient> api_;
 };
+
+// A key for a write that the service must apply at most once (a random UUID).
+QByteArray newIdempotencyKey();
 
 extern const Provider<std::shared_ptr<PosRepository>> posRepositoryProvider;
 

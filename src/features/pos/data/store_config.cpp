@@ -30,4 +30,17 @@ const FutureProvider<StoreConfig> storeConfigProvider { "storeConfigProvider",
         co_return envelope.data.value_or(StoreConfig {});
     } };
 
+QCoro::Task<std::optional<StoreConfig>> storeConfigForPrint(ProviderContainer& container)
+{
+    if (container.read(storeConfigProvider).hasError()) {
+        container.invalidate(storeConfigProvider);
+    }
+    try {
+        auto loading = container.future(storeConfigProvider);
+        co_return co_await std::move(loading);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace dovrenta

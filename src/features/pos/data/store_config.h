@@ -3,6 +3,7 @@
 #include "core/state/providers.h"
 #include "core/utils/json.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -34,5 +35,9 @@ struct StoreConfig {
 
 // The store configuration from "/store-config"; the empty one when the answer has no data.
 extern const FutureProvider<StoreConfig> storeConfigProvider;
+
+// The store configuration that a printed bill carries: the loaded one, or
+// loaded again when its last load failed; none when it cannot be loaded.
+QCoro::Task<std::optional<StoreConfig>> storeConfigForPrint(ProviderContainer& container);
 
 } // namespace dovrenta

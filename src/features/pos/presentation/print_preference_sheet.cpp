@@ -187,6 +187,8 @@ QCoro::Task<std::optional<PrintPreference>> showPrintPreferenceSheet(ProviderCon
             start = *value;
         }
     }
+    // A printer added since the last sheet shows: the list is read again.
+    container.invalidate(availablePrintersProvider);
     const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
     auto showing = dialogs->sheet<PrintPreference>(std::move(context),
         [&container, area, saveAsDefault, start](SheetAnswer<PrintPreference> answer) -> QWidget* {

@@ -102,11 +102,21 @@ const FutureProvider<QList<PrinterInfo>> availablePrintersProvider { "availableP
 
 ReceiptPrintService receiptPrintService(ProviderContainer& container)
 {
-    return ReceiptPrintService(container.read(printBackendProvider), [&container] {
+    const std::shared_ptr<Dialogs> dialogs = container.read(dialogsProvider);
+    PrintProblems problems;
+    problems.printerUnavailable = [&container] {
         AppFeedback().showSnackBar(FeedbackKind::error,
             trFromContext(container, QStringLiteral("settings.print.printer_unavailable"),
                 QStringLiteral("The saved printer is not available, so nothing was printed.")));
-    });
+    };
+    problems.retryFailedPrint = [&container, dialogs](QString printer, QString reason) {
+        const AppTranslations texts = translationsFromContext(container);
+        return dialogs->confirm(QPointer<QWidget>(QApplication::activeWindow()),
+            { texts.t("pos.print.failed_on", "Could not print on {printer}.")
+                    .replace(QStringLiteral("{printer}"), printer),
+                reason, texts.t("common.close", "Close"), texts.t("common.try_again", "Try again") });
+    };
+    return ReceiptPrintService(container.read(printBackendProvider), std::move(problems));
 }
 
 } // namespace dovrenta

@@ -68,7 +68,9 @@ QCoro::Task<std::optional<TableStatusAction>> askAndChangeStatus(ProviderContain
     if (!action || asker.isEmpty() || signedInUserId(container) != asker) {
         co_return std::nullopt;
     }
-    auto sending = container.read(posRepositoryProvider)->updateTableStatus(table.id, action->targetStatus);
+    // The repository stays alive for the request, also if its provider is rebuilt meanwhile.
+    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    auto sending = repository->updateTableStatus(table.id, action->targetStatus);
     co_await std::move(sending);
     container.invalidate(posBootstrapProvider);
     co_return action;
