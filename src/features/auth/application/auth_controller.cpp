@@ -123,7 +123,8 @@ QCoro::Task<> AuthController::loginDemo(QString roleSlug)
     const Lifetime lifetime = this->lifetime();
     const auto storage = ref().read(secureTokenStorageProvider);
     const auto sessions = ref().read(authSessionRepositoryProvider);
-    const LoginResult login = co_await ref().read(authApiServiceProvider)->demoLogin(roleSlug);
+    const auto api = ref().read(authApiServiceProvider);
+    const LoginResult login = co_await api->demoLogin(roleSlug);
     co_await storage->saveTokens(login.accessToken, login.refreshToken);
     co_await sessions->saveUser(login.user);
     if (lifetime) {
@@ -134,7 +135,8 @@ QCoro::Task<> AuthController::loginDemo(QString roleSlug)
 QCoro::Task<> AuthController::updateLocalUser(AppUser user)
 {
     const Lifetime lifetime = this->lifetime();
-    co_await ref().read(authSessionRepositoryProvider)->saveUser(user);
+    const auto sessions = ref().read(authSessionRepositoryProvider);
+    co_await sessions->saveUser(user);
     if (lifetime) {
         setState(std::move(user));
     }

@@ -95,8 +95,8 @@ QCoro::Task<bool> AuthFlowController::verifyBackendOtp(QString code)
 
     std::optional<QString> failure;
     try {
-        LoginResult login
-            = co_await ref().read(authApiServiceProvider)->verifyBackendOtp(number, code, requestId);
+        const auto api = ref().read(authApiServiceProvider);
+        LoginResult login = co_await api->verifyBackendOtp(number, code, requestId);
         if (!lifetime) {
             co_return false;
         }
@@ -127,9 +127,10 @@ QCoro::Task<bool> AuthFlowController::verifyFirebaseOtp(QString code)
 
     std::optional<QString> failure;
     try {
-        const QString idToken
-            = co_await ref().read(firebasePhoneAuthServiceProvider)->verifyOtp(code, verificationId);
-        LoginResult login = co_await ref().read(authApiServiceProvider)->firebaseLogin(idToken);
+        const auto phoneAuth = ref().read(firebasePhoneAuthServiceProvider);
+        const auto api = ref().read(authApiServiceProvider);
+        const QString idToken = co_await phoneAuth->verifyOtp(code, verificationId);
+        LoginResult login = co_await api->firebaseLogin(idToken);
         if (!lifetime) {
             co_return false;
         }
@@ -152,7 +153,8 @@ QCoro::Task<> AuthFlowController::completeLogin(LoginResult login)
 {
     const Lifetime lifetime = this->lifetime();
     const auto sessions = ref().read(authSessionRepositoryProvider);
-    co_await ref().read(secureTokenStorageProvider)->saveTokens(login.accessToken, login.refreshToken);
+    const auto storage = ref().read(secureTokenStorageProvider);
+    co_await storage->saveTokens(login.accessToken, login.refreshToken);
     co_await sessions->saveUser(login.user);
     if (!lifetime) {
         co_return;
