@@ -255,7 +255,14 @@ QCoro::Task<> PosController::hydrateEditOrder()
         if (!self) {
             co_return;
         }
-        applyEditedOrder(order);
+        auto taking = takeOrderTable(order);
+        auto [area, table] = co_await std::move(taking);
+        if (!self) {
+            co_return;
+        }
+        applyEditedOrder(order, std::move(area), std::move(table));
+        auto refreshing = refreshTableBills(state_.table);
+        detached(std::move(refreshing), "Loading the table's bills");
     } catch (const AppApiException&) {
         if (self) {
             setBusy(false);
@@ -263,13 +270,56 @@ QCoro::Task<> PosController::hydrateEditOrder()
     }
 }
 
-void PosController::applyEditedOrder(const PosOrder& order)
+QCoro::Task<std::pair<std::optional<DiningArea>, std::optional<DiningTable>>> PosController::takeOrderTable(
+    PosOrder order)
 {
-    update([&order](PosState& s) {
+    const QString tableId = order.diningTableId.value_or(QString());
+    if (posOrderTypeFromWire(order.orderType) != PosOrderType::eatIn || tableId.isEmpty()) {
+        co_return {};
+    }
+    QPointer<PosController> self(this);
+    auto reading = container_.future(posBootstrapProvider);
+    const PosBootstrap bootstrap = co_await std::move(reading);
+    if (!self) {
+        co_return {};
+    }
+    for (const DiningArea& area : bootstrap.areas) {
+        for (const DiningTable& table : area.tables) {
+            if (table.id != tableId) {
+                continue;
+            }
+            auto acquiring = locks().acquire(tableId);
+            const bool held = co_await std::move(acquiring);
+            if (!self) {
+                co_return {};
+            }
+            if (!held) {
+                interactions_.notify(
+                    tableTakenText(lockState().lockFor(tableId), "This table is locked on another device."));
+                co_return {};
+            }
+            co_return std::pair(std::optional(area), std::optional(table));
+        }
+    }
+    co_return {};
+}
+
+void PosController::applyEditedOrder(
+    const PosOrder& order, std::optional<DiningArea> area, std::optional<DiningTable> table)
+{
+    const std::optional<QString> previousTable
+        = state_.table ? std::optional(state_.table->id) : std::nullopt;
+    if (previousTable && (!table || table->id != *previousTable)) {
+        releaseTable(previousTable);
+    }
+    update([&order, &area, &table](PosState& s) {
         const PosOrderType type = posOrderTypeFromWire(order.orderType);
         s.editingOrder = order;
         s.currentOrder = order;
-        s.createdOrderId.reset();
+        s.createdOrder.reset();
+        s.area = std::move(area);
+        s.table = std::move(table);
+        s.tableBills.clear();
         s.currentBill.reset();
         s.readonlyBill.reset();
         s.readonlyBillItems.clear();
@@ -307,7 +357,8 @@ void PosController::applyEditedOrder(const PosOrder& order)
 
 void PosController::setOrderType(PosOrderType type)
 {
-    if (!mayUsePos() || state_.isReadOnly() || (type != PosOrderType::eatIn && !state_.customer)) {
+    if (!mayUsePos() || state_.isReadOnly() || state_.busy
+        || (type != PosOrderType::eatIn && !state_.customer)) {
         return;
     }
     if (state_.orderType == PosOrderType::eatIn && type != PosOrderType::eatIn && state_.table) {
@@ -338,7 +389,7 @@ void PosController::setNotes(const QString& notes)
 
 QCoro::Task<> PosController::openAreaPicker(QList<DiningArea> areas)
 {
-    if (state_.isReadOnly() || !mayUsePos()) {
+    if (state_.isReadOnly() || state_.busy || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
@@ -357,7 +408,8 @@ QCoro::Task<> PosController::openAreaPicker(QList<DiningArea> areas)
 
 void PosController::selectArea(const DiningArea& area)
 {
-    if (!mayUsePos()) {
+    // A running operation (a send) keeps the table it started with.
+    if (state_.busy || !mayUsePos()) {
         return;
     }
     const std::optional<QString> previousTable
@@ -381,7 +433,7 @@ QCoro::Task<> PosController::openTablePicker(QList<DiningArea> areas, std::optio
     for (const DiningArea& area : areas) {
         tables.append(area.tables);
     }
-    if (state_.isReadOnly() || tables.isEmpty() || !mayUsePos()) {
+    if (state_.isReadOnly() || state_.busy || tables.isEmpty() || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
@@ -389,7 +441,7 @@ QCoro::Task<> PosController::openTablePicker(QList<DiningArea> areas, std::optio
     auto picking = interactions_.pickTable(PosTablePick { .areas = areas,
         .initialAreaId = initialAreaId,
         .selectedTableId = state_.table ? std::optional(state_.table->id) : std::nullopt,
-        .editingOrder = state_.editingOrder.has_value(),
+        .editedOrderTableId = state_.editingOrder ? state_.editingOrder->diningTableId : std::nullopt,
         .locks = lockNow.locks,
         .lockSessionId = lockNow.sessionId });
     const PosTableChoice choice = co_await std::move(picking);
@@ -418,7 +470,7 @@ QCoro::Task<> PosController::openTablePicker(QList<DiningArea> areas, std::optio
 
 QCoro::Task<> PosController::selectTable(DiningTable table, DiningArea area)
 {
-    if (!mayUsePos()) {
+    if (state_.busy || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
@@ -840,20 +892,39 @@ std::optional<PosOrderRequest> PosController::orderRequest() const
     return request;
 }
 
-QCoro::Task<bool> PosController::holdsTableForSending()
+QCoro::Task<bool> PosController::holdsTableForSending(QString tableId)
 {
-    if (state_.orderType != PosOrderType::eatIn) {
+    QPointer<PosController> self(this);
+    auto checking = locks().ensureOwned(tableId);
+    const PosTableHold hold = co_await std::move(checking);
+    if (!self) {
+        co_return false;
+    }
+    if (hold == PosTableHold::held) {
         co_return true;
     }
-    QPointer<PosController> self(this);
-    const QString tableId = state_.table->id;
-    auto checking = locks().ensureOwned(tableId);
-    const bool held = co_await std::move(checking);
-    if (self && !held) {
-        interactions_.notify(tableTakenText(
-            lockState().lockFor(tableId), "Could not lock this table. Please refresh and try again."));
+    const PosTableLockState now = lockState();
+    const std::optional<PosTableLock> lock = now.lockFor(tableId);
+    if (hold == PosTableHold::unreachable || (lock && lock->sessionId == now.sessionId)) {
+        interactions_.notify(text("pos.error.kot_not_sent_unreachable",
+            "The service cannot be reached. The KOT was not sent; the cart is kept."));
+    } else {
+        interactions_.notify(
+            tableTakenText(lock, "Could not lock this table. Please refresh and try again."));
     }
-    co_return self&& held;
+    co_return false;
+}
+
+std::optional<QString> PosController::orderToUpdate(const PosOrderRequest& request) const
+{
+    if (state_.editingOrder) {
+        return state_.editingOrder->id;
+    }
+    const std::optional<PosCreatedOrder>& created = state_.createdOrder;
+    if (created && created->orderType == request.orderType && created->tableId == request.diningTableId) {
+        return created->id;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<> PosController::saveOrder()
@@ -862,22 +933,29 @@ QCoro::Task<> PosController::saveOrder()
         co_return;
     }
     QPointer<PosController> self(this);
+    // The order goes out as it is set up at the press: what changes while it waits does not redirect it.
     std::optional<PosOrderRequest> request = orderRequest();
     if (!request) {
         co_return;
     }
-    auto checking = holdsTableForSending();
-    if (!co_await std::move(checking)) {
-        co_return;
-    }
     setBusy(true);
+    const std::optional<QString> tableId = request->diningTableId;
+    if (tableId) {
+        auto checking = holdsTableForSending(*tableId);
+        const bool held = co_await std::move(checking);
+        if (!self) {
+            co_return;
+        }
+        if (!held) {
+            setBusy(false);
+            co_return;
+        }
+    }
     const std::optional<PosOrder> editing = state_.editingOrder;
-    const std::optional<QString> created = state_.createdOrderId;
-    const std::optional<QString> tableId
-        = state_.orderType == PosOrderType::eatIn ? std::optional(state_.table->id) : std::nullopt;
+    const std::optional<QString> updating = orderToUpdate(*request);
+    const PosOrderType orderType = request->orderType;
     try {
         const auto repo = repository();
-        const std::optional<QString> updating = editing ? std::optional(editing->id) : created;
         auto sending = updating ? repo->updateOrder(*updating, std::move(*request))
                                 : repo->createOrder(std::move(*request));
         const PosOrder order = co_await std::move(sending);
@@ -885,7 +963,9 @@ QCoro::Task<> PosController::saveOrder()
             co_return;
         }
         if (!editing) {
-            update([&order](PosState& s) { s.createdOrderId = order.id; });
+            update([&order, orderType, &tableId](PosState& s) {
+                s.createdOrder = PosCreatedOrder { order.id, orderType, tableId };
+            });
         }
         if (const std::optional<PosDraft> draft = state_.activeDraft) {
             auto deleting
@@ -1068,7 +1148,7 @@ QCoro::Task<> PosController::restoreDraft(PosDraft draft)
         s.nextLineId = nextLineIdAfter(s.cart);
         s.currentOrder.reset();
         // A restored cart is an order of its own, not an update of the one sent last.
-        s.createdOrderId.reset();
+        s.createdOrder.reset();
         s.currentBill.reset();
         s.tableBills.clear();
         clearReadonlyBill();
@@ -1204,7 +1284,7 @@ void PosController::newBillForSameTable()
     }
     update([this](PosState& s) {
         s.currentOrder.reset();
-        s.createdOrderId.reset();
+        s.createdOrder.reset();
         s.currentBill.reset();
         s.activeDraft.reset();
         s.cart.clear();
@@ -1312,10 +1392,11 @@ QCoro::Task<> PosController::sendInvoiceOnWhatsApp(PosBill bill)
 
 QCoro::Task<> PosController::openShift()
 {
-    if (!mayUsePos()) {
+    if (state_.busy || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
+    setBusy(true);
     try {
         auto opening = repository()->openShift();
         co_await std::move(opening);
@@ -1323,6 +1404,9 @@ QCoro::Task<> PosController::openShift()
             container_.invalidate(posBootstrapProvider);
         }
     } catch (const AppApiException&) { }
+    if (self) {
+        setBusy(false);
+    }
 }
 
 QCoro::Task<> PosController::updateTableStatus(QString status)

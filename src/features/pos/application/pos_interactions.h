@@ -52,7 +52,8 @@ struct PosTablePick {
     QList<DiningArea> areas;
     std::optional<QString> initialAreaId;
     std::optional<QString> selectedTableId;
-    bool editingOrder = false;
+    // The table of the order being edited: it may be chosen again although it is busy.
+    std::optional<QString> editedOrderTableId;
     QHash<QString, PosTableLock> locks; // by dining table id
     QString lockSessionId; // this installation's
 };

@@ -48,7 +48,7 @@ QCoro::Task<PosTableChoice> WidgetPosInteractions::pickTable(PosTablePick reques
         { .areas = std::move(request.areas),
             .initialAreaId = std::move(request.initialAreaId),
             .currentTableId = std::move(request.selectedTableId),
-            .editing = request.editingOrder,
+            .editedOrderTableId = std::move(request.editedOrderTableId),
             .locks = std::move(locks) });
     const std::optional<PosTableChoice> choice = co_await std::move(picking);
     // The picker answers a choice without a table when the user went back to the areas.
