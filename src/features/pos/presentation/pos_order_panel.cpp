@@ -379,7 +379,7 @@ void PosOrderPanel::render(const PosState& state, const PosScreenView& view)
 {
     shown_.emplace(state, view);
     renderCustomer(state, view);
-    renderModes(state, view);
+    renderModes(state);
     renderTableFields(state, view);
     renderDelivery(state, view);
 }
@@ -397,7 +397,7 @@ void PosOrderPanel::renderCustomer(const PosState& state, const PosScreenView& v
     }
 }
 
-void PosOrderPanel::renderModes(const PosState& state, const PosScreenView& view)
+void PosOrderPanel::renderModes(const PosState& state)
 {
     QString chosen;
     for (const ModeChoice& mode : modeChoices) {

@@ -47,7 +47,7 @@ private:
     QWidget* tableFields();
     QWidget* deliveryTile();
     void renderCustomer(const PosState& state, const PosScreenView& view);
-    void renderModes(const PosState& state, const PosScreenView& view);
+    void renderModes(const PosState& state);
     void renderTableFields(const PosState& state, const PosScreenView& view);
     void renderDelivery(const PosState& state, const PosScreenView& view);
 
