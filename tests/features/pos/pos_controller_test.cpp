@@ -764,6 +764,36 @@ TEST_F(PosControllerTest, AnAreaChosenWhileSendKotWaitsDoesNotRedirectTheOrder)
     EXPECT_EQ(pos->state().table, table);
 }
 
+TEST_F(PosControllerTest, LeavingWithAnUnsentCartSendsItSavesItAsADraftOrDropsItAsTheUserSays)
+{
+    EXPECT_TRUE(test::runTask(pos->mayLeave())) << "nothing to lose";
+    EXPECT_EQ(ui.leaveQuestions, 0);
+    startEatIn();
+    addLine("Tea", "15", "2");
+
+    // Escape stays on the POS with everything as it was.
+    EXPECT_FALSE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(pos->state().cart.size(), 1);
+
+    ui.leaveChoices = { PosLeaveChoice::saveDraft };
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(bodies("POST", QStringLiteral("/pos/drafts")).size(), 1);
+    EXPECT_TRUE(test::runTask(pos->mayLeave())) << "the draft holds the cart";
+    EXPECT_EQ(ui.leaveQuestions, 2);
+
+    addLine("Coffee", "20", "1");
+    ui.leaveChoices = { PosLeaveChoice::discard };
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(ui.leaveQuestions, 3);
+
+    ui.leaveChoices = { PosLeaveChoice::send };
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 1);
+    EXPECT_TRUE(pos->state().readonlyBill);
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(ui.leaveQuestions, 4);
+}
+
 TEST_F(PosControllerTest, AUserWithoutPosAccessChangesNothing)
 {
     // The first device is the waiter's, whose role has no POS access.

@@ -14,6 +14,7 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/pos_cart_panel.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
+#include "features/pos/presentation/pos_leave_dialog.h"
 #include "features/pos/presentation/pos_order_panel.h"
 #include "features/pos/presentation/pos_report_stats.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -23,10 +24,12 @@
 #include "realtime_routes.h"
 #include "run_task.h"
 #include "scripted_pos_interactions.h"
+#include "shared/widgets/app_page.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
 #include "shared/widgets/box_button.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
+#include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/segmented_choice.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"
@@ -34,6 +37,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -335,6 +339,32 @@ TEST_F(PosScreenTest, ATillWithoutTheMenuPullsItAndTheRefreshPullsItAgain)
     screen->refreshAction()->click();
     EXPECT_TRUE(
         waitUntil([&] { return session_.sandbox.requestsTo(QStringLiteral("/catalog/items")).size() == 2; }));
+}
+
+TEST_F(PosScreenTest, LeavingWithAnUnsentCartByTheSidebarOrTheSignOutAsksFirst)
+{
+    auto screen = openScreen(1280);
+    screen->controller().setEntry(
+        PosEntryForm { .itemName = QStringLiteral("Tea"), .price = QStringLiteral("15") });
+    screen->controller().addItem();
+    ASSERT_TRUE(screen->page()->sidebar());
+    const auto question
+        = [&] { return screen->findChild<QDialog*>(QLatin1String(PosLeaveDialog::dialogName)); };
+
+    // The sign-out waits for the answer; Escape stays on the POS.
+    Q_EMIT screen->page()->sidebar()->logoutRequested();
+    ASSERT_TRUE(waitUntil([&] { return question() && question()->isVisible(); }));
+    EXPECT_EQ(shell_.signOutRequests, 0);
+    QTest::keyClick(question(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !question(); }));
+    EXPECT_EQ(shell_.signOutRequests, 0);
+    EXPECT_EQ(router_.current().routeName(), RouteNames::pos);
+
+    Q_EMIT screen->page()->sidebar()->destinationChosen(RouteNames::tables);
+    ASSERT_TRUE(waitUntil([&] { return question() && question()->isVisible(); }));
+    EXPECT_EQ(router_.current().routeName(), RouteNames::pos);
+    question()->findChild<QPushButton*>(QLatin1String(PosLeaveDialog::discardName))->click();
+    EXPECT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::tables; }));
 }
 
 TEST_F(PosScreenTest, TheDraftActionsSaveTheCartUnderATypedLabelAndBringItBack)

@@ -348,6 +348,7 @@ void PosController::applyEditedOrder(
         s.notes = order.notes.value_or(QString());
         s.orderSource = orderSourceFromApi(order.orderSource);
         s.cart = withLocalLineIds(order.items);
+        s.sentCart = s.cart;
         s.nextLineId = nextLineIdAfter(s.cart);
         s.busy = false;
     });
@@ -954,6 +955,7 @@ QCoro::Task<> PosController::saveOrder()
     const std::optional<PosOrder> editing = state_.editingOrder;
     const std::optional<QString> updating = orderToUpdate(*request);
     const PosOrderType orderType = request->orderType;
+    const QList<PosCartItem> lines = request->items;
     try {
         const auto repo = repository();
         auto sending = updating ? repo->updateOrder(*updating, std::move(*request))
@@ -976,8 +978,9 @@ QCoro::Task<> PosController::saveOrder()
                 co_return;
             }
         }
-        update([&order](PosState& s) {
+        update([&order, &lines](PosState& s) {
             s.currentOrder = order;
+            s.sentCart = lines;
             s.currentBill.reset();
             s.activeDraft.reset();
         });
@@ -1005,6 +1008,39 @@ QCoro::Task<> PosController::saveOrder()
             setBusy(false);
         }
     }
+}
+
+bool PosController::hasUnsentCart() const
+{
+    const PosState& s = state_;
+    if (s.cart.isEmpty() || s.isReadOnly() || s.cart == s.sentCart) {
+        return false;
+    }
+    return !s.activeDraft || s.activeDraft->items != s.cart;
+}
+
+QCoro::Task<bool> PosController::mayLeave()
+{
+    if (!hasUnsentCart() || !mayUsePos()) {
+        co_return true;
+    }
+    QPointer<PosController> self(this);
+    auto asking = interactions_.askLeave();
+    const std::optional<PosLeaveChoice> choice = co_await std::move(asking);
+    if (!self || !choice) {
+        co_return false;
+    }
+    if (*choice == PosLeaveChoice::discard) {
+        co_return true;
+    }
+    if (*choice == PosLeaveChoice::send) {
+        auto sending = saveOrder();
+        co_await std::move(sending);
+    } else {
+        auto saving = saveDraft();
+        co_await std::move(saving);
+    }
+    co_return self && !hasUnsentCart();
 }
 
 QCoro::Task<> PosController::billCreatedOrder(PosOrder order)

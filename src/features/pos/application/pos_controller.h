@@ -72,6 +72,8 @@ struct PosState {
     // further sends for its mode and table update it instead of creating
     // another, until "New bill"; another mode or table starts a new order.
     std::optional<PosCreatedOrder> createdOrder;
+    // The lines as the service last took them: sent from here or loaded for editing.
+    QList<PosCartItem> sentCart;
     std::optional<PosBill> currentBill;
     // The bill under review; while it is set the order entry is read-only.
     std::optional<PosBill> readonlyBill;
@@ -152,6 +154,12 @@ public:
 
     // Send KOT / Update KOT.
     QCoro::Task<> saveOrder();
+
+    // Whether the cart holds lines that neither the service nor a draft has.
+    bool hasUnsentCart() const;
+    // Asked before the POS is left: an unsent cart is sent, saved as a draft
+    // or discarded as the user says; true when the screen may go.
+    QCoro::Task<bool> mayLeave();
 
     // Drafts: the cart put aside under a label, and taken up again here or
     // on another device of the restaurant.

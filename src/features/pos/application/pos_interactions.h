@@ -58,6 +58,9 @@ struct PosTablePick {
     QString lockSessionId; // this installation's
 };
 
+// What becomes of a cart not sent yet when the POS is left.
+enum class PosLeaveChoice { send, saveDraft, discard };
+
 // The table picker's answer: a table, or the wish to choose another area.
 struct PosTableChoice {
     std::optional<DiningTable> table;
@@ -148,6 +151,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> askDraftLabel(QString initialLabel) = 0;
     // The draft chosen from the restaurant's drafts.
     virtual QCoro::Task<std::optional<PosDraft>> pickDraft() = 0;
+    // What to do with the unsent cart before the POS is left; none: stay.
+    virtual QCoro::Task<std::optional<PosLeaveChoice>> askLeave() = 0;
     virtual void notify(PosText text) = 0;
     virtual void navigate(PosNavigation target) = 0;
 };

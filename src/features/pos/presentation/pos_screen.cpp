@@ -65,7 +65,8 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     FrameActions actions, QWidget* parent)
     : AppScreen(shell, entry,
         { .title = QStringLiteral("POS Billing"),
-            .actions = { actions.drafts, actions.saveDraft, actions.refresh } },
+            .actions = { actions.drafts, actions.saveDraft, actions.refresh },
+            .mayLeave = [this] { return controller_.mayLeave(); } },
         parent)
     , actions_(actions)
     , interactions_(container(), router(), QPointer<QWidget>(this), payments(QPointer<QWidget>(this)))
