@@ -291,12 +291,13 @@ Json billsAnswer(TenantPos& pos, const Json& bills)
 class PosRoutes : public std::enable_shared_from_this<PosRoutes> {
 public:
     PosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
-        PusherServer& pusher)
+        PusherServer& pusher, MemberPermissions permissions)
         : router_(router)
         , sessions_(sessions)
         , store_(store)
         , records_(records)
         , pusher_(pusher)
+        , permissions_(std::move(permissions))
     { }
 
     void add();
@@ -324,6 +325,7 @@ private:
     PosStore& store_;
     SandboxRecords& records_;
     PusherServer& pusher_;
+    MemberPermissions permissions_;
 };
 
 void PosRoutes::on(const char* method, const char* path, PosHandler handler)
@@ -508,7 +510,7 @@ void PosRoutes::add()
             { "orders", listWhere(call.pos.orders, "table_session_id", sessionId) },
             { "bills", billsAnswer(call.pos, listWhere(call.pos.bills, "table_session_id", sessionId)) } });
     });
-    onChange("POST", "/pos/tables/{id}/status", [](PosCall& call) {
+    onChange("POST", "/pos/tables/{id}/status", [this](PosCall& call) {
         Json* table = call.pos.table(call.param("id"));
         if (table == nullptr) {
             return missing(QStringLiteral("Table"));
@@ -518,6 +520,16 @@ void PosRoutes::add()
             && status != u"needs_cleaning") {
             return invalidField(
                 "status", QStringLiteral("The status is not one of free, occupied, billed, needs_cleaning."));
+        }
+        // Any move with "tables.change_status"; freeing and marking for cleaning with their own keys too.
+        const QSet<QString> held = permissions_(call.tenant, call.staff);
+        const bool allowed = held.contains(QStringLiteral("tables.change_status"))
+            || (status == u"free" && held.contains(QStringLiteral("tables.mark_free")))
+            || (status == u"needs_cleaning" && held.contains(QStringLiteral("tables.mark_cleaning")));
+        // Refused as a request, not as an ended session: the member stays signed in.
+        if (!allowed) {
+            return failureReply(
+                403, badRequest, QStringLiteral("You do not have permission to change this table's status."));
         }
         setTableState(*table, status.toUtf8().constData(), operationalStateOf(status));
         if (status == u"free") {
@@ -781,10 +793,10 @@ SandboxReply PosRoutes::tableSessions(PosCall& call)
 } // namespace
 
 void addPosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
-    PusherServer& pusher)
+    PusherServer& pusher, MemberPermissions permissions)
 {
     // Kept alive by the router's handlers.
-    std::make_shared<PosRoutes>(router, sessions, store, records, pusher)->add();
+    std::make_shared<PosRoutes>(router, sessions, store, records, pusher, std::move(permissions))->add();
 }
 
 } // namespace dovrenta::sandbox

@@ -21,19 +21,19 @@ QCoro::Task<std::optional<PosLeaveChoice>> PosLeaveDialog::ask(
     column->addWidget(dialogTitle(title));
     column->addWidget(dialogMessage(texts.t(
         "pos.leave.message", "The cart has not been sent to the kitchen. What should happen to it?")));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
+    // One button a line, the default first: long labels fit in every language.
+    auto* actions = new QVBoxLayout;
     // The dialog's result is the choice's place in this list, counted from 1 (0: Escape).
     const struct {
         PosLeaveChoice choice;
         QPushButton* button;
     } choices[] = {
-        { PosLeaveChoice::discard,
-            dialogButton(texts.t("pos.leave.discard", "Discard"), discardName, ButtonStyle::text) },
-        { PosLeaveChoice::saveDraft,
-            dialogButton(texts.t("pos.drafts.save", "Save draft"), draftName, ButtonStyle::outlined) },
         { PosLeaveChoice::send,
             dialogButton(texts.t("pos.send_kot", "Send KOT"), sendName, ButtonStyle::filled) },
+        { PosLeaveChoice::saveDraft,
+            dialogButton(texts.t("pos.drafts.save", "Save draft"), draftName, ButtonStyle::outlined) },
+        { PosLeaveChoice::discard,
+            dialogButton(texts.t("pos.leave.discard", "Discard"), discardName, ButtonStyle::text) },
     };
     int result = 0;
     for (const auto& [choice, button] : choices) {
@@ -41,10 +41,11 @@ QCoro::Task<std::optional<PosLeaveChoice>> PosLeaveDialog::ask(
         QObject::connect(
             button, &QPushButton::clicked, dialog, [dialog, code = ++result] { dialog->done(code); });
     }
-    choices[2].button->setDefault(true);
+    QPushButton* send = choices[0].button;
+    send->setDefault(true);
     column->addLayout(actions);
     auto showing = showDialog(dialog);
-    choices[2].button->setFocus(Qt::OtherFocusReason);
+    send->setFocus(Qt::OtherFocusReason);
     const int chosen = co_await std::move(showing);
     if (chosen < 1 || chosen > int(std::size(choices))) {
         co_return std::nullopt;

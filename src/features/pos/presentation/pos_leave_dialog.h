@@ -12,7 +12,8 @@ namespace dovrenta {
 class AppTranslations;
 
 // Asks what becomes of a cart not sent yet when the POS is left: "Send KOT"
-// (the default button), "Save draft" or "Discard"; Escape stays on the POS.
+// (the default button, first), "Save draft" or "Discard", one under the
+// other; Escape stays on the POS.
 class PosLeaveDialog final {
 public:
     static QCoro::Task<std::optional<PosLeaveChoice>> ask(
