@@ -118,6 +118,16 @@ void PosController::setBusy(bool busy)
     update([busy](PosState& s) { s.busy = busy; });
 }
 
+QScopeGuard<std::function<void()>> PosController::busyUntilEnd()
+{
+    setBusy(true);
+    return QScopeGuard<std::function<void()>>([self = QPointer<PosController>(this)] {
+        if (self) {
+            self->setBusy(false);
+        }
+    });
+}
+
 std::optional<AppUser> PosController::user() const
 {
     return container_.read(authControllerProvider);
@@ -939,16 +949,12 @@ QCoro::Task<> PosController::saveOrder()
     if (!request) {
         co_return;
     }
-    setBusy(true);
+    // However the send ends, the screen is usable again (while it lives).
+    const auto ready = busyUntilEnd();
     const std::optional<QString> tableId = request->diningTableId;
     if (tableId) {
         auto checking = holdsTableForSending(*tableId);
-        const bool held = co_await std::move(checking);
-        if (!self) {
-            co_return;
-        }
-        if (!held) {
-            setBusy(false);
+        if (!co_await std::move(checking)) {
             co_return;
         }
     }
@@ -998,15 +1004,12 @@ QCoro::Task<> PosController::saveOrder()
             }
             interactions_.navigate(PosNavigation {
                 route_.editBillId.isEmpty() ? std::nullopt : std::optional(route_.editBillId) });
-            setBusy(false);
             co_return;
         }
         auto billing = billCreatedOrder(order);
         co_await std::move(billing);
     } catch (const AppApiException&) {
-        if (self) {
-            setBusy(false);
-        }
+        // Reported by the HTTP client; the cart, table and draft stay for another send.
     }
 }
 
@@ -1432,7 +1435,7 @@ QCoro::Task<> PosController::openShift()
         co_return;
     }
     QPointer<PosController> self(this);
-    setBusy(true);
+    const auto ready = busyUntilEnd();
     try {
         auto opening = repository()->openShift();
         co_await std::move(opening);
@@ -1440,9 +1443,6 @@ QCoro::Task<> PosController::openShift()
             container_.invalidate(posBootstrapProvider);
         }
     } catch (const AppApiException&) { }
-    if (self) {
-        setBusy(false);
-    }
 }
 
 QCoro::Task<> PosController::updateTableStatus(QString status)

@@ -6,8 +6,10 @@
 #include "features/pos/data/store_config.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace dovrenta {
@@ -193,6 +195,8 @@ Q_SIGNALS:
 private:
     template <class F> void update(F&& change);
     void setBusy(bool busy);
+    // Sets the busy state until the returned guard goes, unless the controller is gone first.
+    QScopeGuard<std::function<void()>> busyUntilEnd();
     std::optional<AppUser> user() const;
     bool may(std::initializer_list<const char*> anyOf) const;
     bool mayUsePos() const;
