@@ -291,12 +291,13 @@ Json billsAnswer(TenantPos& pos, const Json& bills)
 class PosRoutes : public std::enable_shared_from_this<PosRoutes> {
 public:
     PosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
-        PusherServer& pusher)
+        PusherServer& pusher, MemberPermissions permissions)
         : router_(router)
         , sessions_(sessions)
         , store_(store)
         , records_(records)
         , pusher_(pusher)
+        , permissions_(std::move(permissions))
     { }
 
     void add();
@@ -304,6 +305,10 @@ public:
 private:
     void on(const char* method, const char* path, PosHandler handler);
     void publish(const PosCall& call, const char* event, const QString& tableId, const Json& lock);
+    // Tells the restaurant's devices that its orders, bills or tables changed.
+    void publishChange(const PosCall& call);
+    // A route whose successful answer changed orders, bills or tables.
+    void onChange(const char* method, const char* path, PosHandler handler);
 
     SandboxReply createOrder(PosCall& call);
     SandboxReply updateOrder(PosCall& call);
@@ -320,6 +325,7 @@ private:
     PosStore& store_;
     SandboxRecords& records_;
     PusherServer& pusher_;
+    MemberPermissions permissions_;
 };
 
 void PosRoutes::on(const char* method, const char* path, PosHandler handler)
@@ -342,6 +348,23 @@ void PosRoutes::publish(const PosCall& call, const char* event, const QString& t
 {
     pusher_.publish(tableLocksChannel(call.tenant.id), QString::fromLatin1(event),
         Json { { "dining_table_id", tableId.toStdString() }, { "lock", lock } });
+}
+
+void PosRoutes::publishChange(const PosCall& call)
+{
+    pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
+        Json { { "domains", Json::array({ "pos", "tables" }) } });
+}
+
+void PosRoutes::onChange(const char* method, const char* path, PosHandler handler)
+{
+    on(method, path, [this, handler = std::move(handler)](PosCall& call) {
+        SandboxReply reply = handler(call);
+        if (reply.status >= 200 && reply.status < 300) {
+            publishChange(call);
+        }
+        return reply;
+    });
 }
 
 void PosRoutes::add()
@@ -377,17 +400,17 @@ void PosRoutes::add()
         return successReply(Json { { "bill_count", count }, { "gross_sales", money(gross) },
             { "tax_total", money(tax) }, { "balance_due", money(due) } });
     });
-    on("POST", "/pos/orders", [this](PosCall& call) { return createOrder(call); });
-    on("PATCH", "/pos/orders/{id}", [this](PosCall& call) { return updateOrder(call); });
+    onChange("POST", "/pos/orders", [this](PosCall& call) { return createOrder(call); });
+    onChange("PATCH", "/pos/orders/{id}", [this](PosCall& call) { return updateOrder(call); });
     on("GET", "/pos/orders/{id}", [](PosCall& call) {
         const Json* order = call.pos.find(call.pos.orders, call.param("id"));
         return order ? successReply(*order) : missing(QStringLiteral("Order"));
     });
-    on("POST", "/pos/orders/{id}/bill", [this](PosCall& call) {
+    onChange("POST", "/pos/orders/{id}/bill", [this](PosCall& call) {
         Json* order = call.pos.find(call.pos.orders, call.param("id"));
         return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
     });
-    on("POST", "/orders/{id}/bill", [this](PosCall& call) {
+    onChange("POST", "/orders/{id}/bill", [this](PosCall& call) {
         Json* order = call.pos.find(records_.of(call.tenant).orders, call.param("id"));
         return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
     });
@@ -399,7 +422,7 @@ void PosRoutes::add()
         const Json* bill = call.pos.find(call.pos.bills, call.param("id"));
         return bill ? successReply(billAnswer(call.pos, *bill)) : missing(QStringLiteral("Bill"));
     });
-    on("POST", "/pos/bills/{id}/discard", [](PosCall& call) {
+    onChange("POST", "/pos/bills/{id}/discard", [](PosCall& call) {
         Json* bill = call.pos.find(call.pos.bills, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Bill"));
@@ -413,7 +436,7 @@ void PosRoutes::add()
         }
         return successReply(billAnswer(call.pos, *bill), QStringLiteral("Bill discarded."));
     });
-    on("POST", "/pos/bills/{id}/settle", [](PosCall& call) {
+    onChange("POST", "/pos/bills/{id}/settle", [](PosCall& call) {
         Json* bill = call.pos.find(call.pos.bills, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Bill"));
@@ -440,7 +463,7 @@ void PosRoutes::add()
         settleTotals(call.pos, *bill);
         return successReply(billAnswer(call.pos, *bill));
     });
-    on("PATCH", "/pos/bill-payments/{id}", [](PosCall& call) {
+    onChange("PATCH", "/pos/bill-payments/{id}", [](PosCall& call) {
         const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Payment"));
@@ -454,7 +477,7 @@ void PosRoutes::add()
         settleTotals(call.pos, *bill);
         return successReply(billAnswer(call.pos, *bill));
     });
-    on("DELETE", "/pos/bill-payments/{id}", [](PosCall& call) {
+    onChange("DELETE", "/pos/bill-payments/{id}", [](PosCall& call) {
         const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Payment"));
@@ -487,7 +510,7 @@ void PosRoutes::add()
             { "orders", listWhere(call.pos.orders, "table_session_id", sessionId) },
             { "bills", billsAnswer(call.pos, listWhere(call.pos.bills, "table_session_id", sessionId)) } });
     });
-    on("POST", "/pos/tables/{id}/status", [](PosCall& call) {
+    onChange("POST", "/pos/tables/{id}/status", [this](PosCall& call) {
         Json* table = call.pos.table(call.param("id"));
         if (table == nullptr) {
             return missing(QStringLiteral("Table"));
@@ -497,6 +520,16 @@ void PosRoutes::add()
             && status != u"needs_cleaning") {
             return invalidField(
                 "status", QStringLiteral("The status is not one of free, occupied, billed, needs_cleaning."));
+        }
+        // Any move with "tables.change_status"; freeing and marking for cleaning with their own keys too.
+        const QSet<QString> held = permissions_(call.tenant, call.staff);
+        const bool allowed = held.contains(QStringLiteral("tables.change_status"))
+            || (status == u"free" && held.contains(QStringLiteral("tables.mark_free")))
+            || (status == u"needs_cleaning" && held.contains(QStringLiteral("tables.mark_cleaning")));
+        // Refused as a request, not as an ended session: the member stays signed in.
+        if (!allowed) {
+            return failureReply(
+                403, badRequest, QStringLiteral("You do not have permission to change this table's status."));
         }
         setTableState(*table, status.toUtf8().constData(), operationalStateOf(status));
         if (status == u"free") {
@@ -571,6 +604,12 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
         if (std::optional<SandboxReply> refused = refuseLockedTable(call, tableId)) {
             return *refused;
         }
+    }
+    // A table takes one running order: more items go to that order (an update).
+    if (type == u"eat_in" && json::readText(*table, "status") != u"free") {
+        return failureReply(409, badRequest,
+            QStringLiteral("%1 already has a running order. Add the items to that order.")
+                .arg(json::readText(*table, "name")));
     }
     Json order = Json::object();
     order["id"] = newRecordId();
@@ -754,10 +793,10 @@ SandboxReply PosRoutes::tableSessions(PosCall& call)
 } // namespace
 
 void addPosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
-    PusherServer& pusher)
+    PusherServer& pusher, MemberPermissions permissions)
 {
     // Kept alive by the router's handlers.
-    std::make_shared<PosRoutes>(router, sessions, store, records, pusher)->add();
+    std::make_shared<PosRoutes>(router, sessions, store, records, pusher, std::move(permissions))->add();
 }
 
 } // namespace dovrenta::sandbox

@@ -5,6 +5,7 @@
 #include "sandbox_records.h"
 #include "sandbox_router.h"
 #include "sandbox_sessions.h"
+#include "settings_routes.h"
 
 namespace dovrenta::sandbox {
 
@@ -13,8 +14,9 @@ namespace dovrenta::sandbox {
 // rupee) and their payments, table status, sessions and history, the table
 // locks (published on the restaurant's "pos.table-locks" channel, expiring
 // 30 s after their last renewal) and the drafts. Bills of delivery orders
-// ("/orders/{id}/bill") read the orders of `records`.
+// ("/orders/{id}/bill") read the orders of `records`. A table status is set
+// only by a member whose `permissions` allow that move.
 void addPosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
-    PusherServer& pusher);
+    PusherServer& pusher, MemberPermissions permissions);
 
 } // namespace dovrenta::sandbox

@@ -3,6 +3,7 @@
 #include "dovrenta/build_options.h"
 
 #include <QMessageAuthenticationCode>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -176,9 +177,16 @@ void PusherServer::sendRawToAll(const QString& text)
 
 void PusherServer::disconnectAll()
 {
-    // close() reports disconnected() later, which drops each connection.
+    // close() may report disconnected() at once, which drops its connection from the list: the
+    // sockets are closed from a copy of it.
+    QList<QPointer<QWebSocket>> sockets;
     for (const auto& connection : connections_) {
-        connection->socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        sockets.append(connection->socket.get());
+    }
+    for (const QPointer<QWebSocket>& socket : sockets) {
+        if (socket) {
+            socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        }
     }
 }
 

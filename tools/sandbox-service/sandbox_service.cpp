@@ -54,8 +54,8 @@ void SandboxService::addRoutes()
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);
-    addPosRoutes(router_, sessions_, pos_, records_, pusher_);
-    addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
+    MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
+    addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 
 quint16 SandboxService::start(quint16 port, const QHostAddress& address)

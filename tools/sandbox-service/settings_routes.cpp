@@ -111,6 +111,10 @@ public:
     { }
 
     void add();
+    QSet<QString> permissionsOf(const SandboxTenant& tenant, const SandboxStaffMember& member)
+    {
+        return permissionsOf(member, of(tenant));
+    }
 
 private:
     // A route of signed-in staff; a change needs `permission` (none: anyone).
@@ -441,11 +445,15 @@ void SettingsRoutes::add()
 
 } // namespace
 
-void addSettingsRoutes(
+MemberPermissions addSettingsRoutes(
     SandboxRouter& router, SandboxSessions& sessions, PosStore& pos, std::function<QUrl()> baseUrl)
 {
-    // Kept alive by the router's handlers.
-    std::make_shared<SettingsRoutes>(router, sessions, pos, std::move(baseUrl))->add();
+    // Kept alive by the router's handlers and the answer.
+    auto routes = std::make_shared<SettingsRoutes>(router, sessions, pos, std::move(baseUrl));
+    routes->add();
+    return [routes](const SandboxTenant& tenant, const SandboxStaffMember& member) {
+        return routes->permissionsOf(tenant, member);
+    };
 }
 
 } // namespace dovrenta::sandbox

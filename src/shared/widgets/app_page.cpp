@@ -8,6 +8,7 @@
 #include "core/security/app_access.h"
 #include "core/state/busy_state.h"
 #include "core/state/providers.h"
+#include "core/state/run_action.h"
 #include "core/utils/clock.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
@@ -308,19 +309,19 @@ void AppPage::rebuildNavigation()
         sidebar_ = new RoleNavigationRail(*user, routeName, collapsed, texts);
         frame_->insertWidget(0, sidebar_);
         connect(sidebar_, &RoleNavigationRail::destinationChosen, this,
-            [this](const QString& route) { shell_.router().go(route); });
+            [this](const QString& route) { leaveThen([this, route] { shell_.router().go(route); }); });
         connect(sidebar_, &RoleNavigationRail::languageRequested, this, [this] {
             detached(showAppLanguagePicker(
                          scope_->read(dialogsProvider), this, languagePickerModel(shell_.container())),
                 "The language picker");
         });
         connect(sidebar_, &RoleNavigationRail::logoutRequested, this,
-            [this] { shell_.pageActions().requestSignOut(this); });
+            [this] { leaveThen([this] { shell_.pageActions().requestSignOut(this); }); });
     } else if (!wide_ && user && !options_.showBack && effectiveRouteName()) {
         bottomNavigation_ = new RoleBottomNavigation(*user, routeName, texts, scope_->read(dialogsProvider));
         static_cast<QVBoxLayout*>(frame_->itemAt(0)->layout())->addWidget(bottomNavigation_);
         connect(bottomNavigation_, &RoleBottomNavigation::destinationChosen, this,
-            [this](const QString& route) { shell_.router().go(route); });
+            [this](const QString& route) { leaveThen([this, route] { shell_.router().go(route); }); });
     }
 }
 
@@ -356,14 +357,41 @@ void AppPage::refreshFromTopBar()
 
 void AppPage::goBack()
 {
-    AppRouter& router = shell_.router();
-    if (router.canPop()) {
-        router.pop();
-    } else if (options_.backRouteName && !options_.backRouteName->isEmpty()) {
-        router.go(*options_.backRouteName);
-    } else {
-        router.go(PageBackNavigation::routeForPath(entry_.location.path));
+    leaveThen([this] {
+        AppRouter& router = shell_.router();
+        if (router.canPop()) {
+            router.pop();
+        } else if (options_.backRouteName && !options_.backRouteName->isEmpty()) {
+            router.go(*options_.backRouteName);
+        } else {
+            router.go(PageBackNavigation::routeForPath(entry_.location.path));
+        }
+    });
+}
+
+void AppPage::leaveThen(std::function<void()> go)
+{
+    if (!options_.mayLeave) {
+        go();
+        return;
     }
+    // One question at a time: a second click while it is open does nothing.
+    if (askingToLeave_) {
+        return;
+    }
+    askingToLeave_ = true;
+    runAction(
+        this, options_.mayLeave(),
+        [this, go = std::move(go)](bool leave) {
+            askingToLeave_ = false;
+            if (leave) {
+                go();
+            }
+        },
+        [this](std::exception_ptr error) {
+            askingToLeave_ = false;
+            logFailure("Asking to leave the page")(error);
+        });
 }
 
 void AppPage::handleSystemBack()
@@ -380,7 +408,7 @@ void AppPage::handleSystemBack()
         goBack();
         break;
     case SystemBack::goHome:
-        shell_.router().go(AppAccess::homeRouteName(*user));
+        leaveThen([this, home = AppAccess::homeRouteName(*user)] { shell_.router().go(home); });
         break;
     case SystemBack::exitHint:
         lastBackPressAt = now;

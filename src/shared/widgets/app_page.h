@@ -44,6 +44,9 @@ struct AppPageOptions {
     std::optional<QString> backRouteName;
     // The page's own refresh: enables pull-to-refresh and the top-bar Refresh.
     std::function<QCoro::Task<>()> onRefresh;
+    // Asked before the user leaves the page through the navigation, Back or
+    // the sign-out (work on it would be lost): true lets the page go.
+    std::function<QCoro::Task<bool>()> mayLeave;
 };
 
 // The frame of every screen: from 900 px wide with a user signed in, the role
@@ -75,7 +78,7 @@ public:
     // here; it is shown translated like the title it was given.
     void setTitle(const QString& title);
 
-    // Back: pop, else the back route, else the list page of the path.
+    // Back: pop, else the back route, else the list page of the path (once the page may be left).
     void goBack();
     // The platform's back request.
     void handleSystemBack();
@@ -102,6 +105,8 @@ private:
     void retranslate();
     void refreshFromTopBar();
     bool hasOwnRefreshAction() const;
+    // Runs `go`, which leaves the page, once the page's mayLeave agrees.
+    void leaveThen(std::function<void()> go);
     AppTranslations texts() const;
     std::optional<AppUser> user() const;
 
@@ -111,6 +116,7 @@ private:
     ConsumerScope* scope_;
     BusyState* refreshing_;
     bool wide_ = false;
+    bool askingToLeave_ = false;
 
     QHBoxLayout* frame_;
     QWidget* topBar_;

@@ -269,14 +269,19 @@ int PickerList::cellWidth() const
 
 bool PickerList::twoColumns() const
 {
-    return twoColumnWidth_ > 0 && viewport()->width() >= twoColumnWidth_;
+    // The list's own width, not the viewport's: a scroll bar that comes with the rows
+    // must not turn two columns into one (and back), moving the tiles under the pointer.
+    return twoColumnWidth_ > 0 && contentsRect().width() >= twoColumnWidth_;
 }
 
 void PickerList::placeRows()
 {
     // Cells of half the width wrap into two columns.
-    setFlow(twoColumns() ? QListView::LeftToRight : QListView::TopToBottom);
-    setWrapping(twoColumns());
+    const bool two = twoColumns();
+    if (isWrapping() != two) {
+        setFlow(two ? QListView::LeftToRight : QListView::TopToBottom);
+        setWrapping(two);
+    }
     scheduleDelayedItemsLayout();
     if (fitsRows_) {
         setFixedHeight(rowsHeight() + 2 * frameWidth());

@@ -35,7 +35,8 @@ public:
 
     void setRows(QList<PickerRow> rows);
     const QList<PickerRow>& rows() const;
-    // The viewport width from which the rows stand in two columns; 0: always one.
+    // The list width from which the rows stand in two columns (whether a scroll
+    // bar shows or not); 0: always one.
     void setTwoColumnWidth(int width);
     // The list as tall as its rows, without a frame, leaving the scrolling to
     // the page around it.

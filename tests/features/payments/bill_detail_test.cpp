@@ -221,11 +221,9 @@ TEST_F(BillDetailTest, DiscardingAndFreeingTheTableAskFirst)
     EXPECT_EQ(requestsTo(u"/pos/bills/" + bill_.id + u"/discard"), QStringList { QStringLiteral("POST {}") });
     EXPECT_EQ(reloaded().status, QStringLiteral("discarded"));
 
-    // Another bill of the table, paid in full, frees it.
-    const PosOrder order = runTask(repository_->createOrder({ .orderType = PosOrderType::eatIn,
-        .items = { PosCartItem { .name = QStringLiteral("Tea"), .unitPrice = 20, .quantity = 1 } },
-        .diningTableId = tableId_ }));
-    bill_ = runTask(repository_->billOrder(order));
+    // Another bill of the table's order, paid in full, frees it.
+    ASSERT_TRUE(bill_.order);
+    bill_ = runTask(repository_->billOrder(*bill_.order));
     BillDetailController next = controller();
     sheets_->collected
         = BillPaymentResult { QStringLiteral("cash"), toPaise(bill_.balanceDue), 0, std::nullopt };

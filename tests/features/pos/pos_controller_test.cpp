@@ -376,8 +376,11 @@ TEST_F(PosControllerTest, ATableHeldElsewhereIsRefusedWithItsOwnerAndThePrevious
     EXPECT_EQ(ui.notices, QStringList({ QStringLiteral("This table is being taken by Ravi (EMP-017).") }));
     EXPECT_EQ(pos->state().table, otherTable);
     EXPECT_EQ(pos->state().area, area);
-    EXPECT_EQ(devices.f.requestCount(u"POST /pos/tables/" + otherTable.id + u"/unlock"), 0);
     EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 0);
+    // The table held until then is given back to the service, not merely forgotten.
+    EXPECT_FALSE(locks().ownedTableId);
+    EXPECT_EQ(devices.f.requestCount(u"POST /pos/tables/" + otherTable.id + u"/unlock"), 1);
+    EXPECT_FALSE(devices.pos().locks.contains(otherTable.id));
 }
 
 TEST_F(PosControllerTest, OnceTheServiceHasTheOrderSendingAgainUpdatesItUntilANewBill)
@@ -385,9 +388,9 @@ TEST_F(PosControllerTest, OnceTheServiceHasTheOrderSendingAgainUpdatesItUntilANe
     // The first billing of the order fails.
     bool failBilling = true;
     QObject::connect(pos.get(), &PosController::stateChanged, [this, &failBilling] {
-        if (failBilling && pos->state().createdOrderId) {
+        if (failBilling && pos->state().createdOrder) {
             failBilling = false;
-            sandbox().setOverride(u"/api/v1/pos/orders/" + *pos->state().createdOrderId + u"/bill",
+            sandbox().setOverride(u"/api/v1/pos/orders/" + pos->state().createdOrder->id + u"/bill",
                 sandbox::ResponseOverride::answer(sandbox::failureReply(500, 500, QStringLiteral("Down."))));
         }
     });
@@ -397,7 +400,7 @@ TEST_F(PosControllerTest, OnceTheServiceHasTheOrderSendingAgainUpdatesItUntilANe
     EXPECT_FALSE(pos->state().readonlyBill);
     EXPECT_FALSE(pos->state().busy);
     EXPECT_TRUE(ui.notices.isEmpty());
-    const QString orderId = pos->state().createdOrderId.value();
+    const QString orderId = pos->state().createdOrder.value().id;
 
     sandbox().clearOverrides();
     test::runTask(pos->saveOrder());
@@ -655,6 +658,174 @@ TEST_F(PosControllerTest, ASendWhoseScreenClosedMeanwhileStopsQuietly)
     EXPECT_TRUE(ui.notices.isEmpty());
 }
 
+TEST_F(PosControllerTest, TwoPressesDuringASlowLockRenewalSendOneOrderAndOpenOneShift)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    sandbox().setOverride(u"/api/v1/pos/tables/" + table.id + u"/lock",
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(200)), "POST");
+    QCoro::Task<> first = pos->saveOrder();
+    // Under way from the press: the button is disabled before the renewal answers.
+    EXPECT_TRUE(pos->state().busy);
+    QCoro::Task<> second = pos->saveOrder();
+    test::runTask(std::move(first));
+    test::runTask(std::move(second));
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 1);
+    EXPECT_EQ(devices.pos().orders.size(), 1u);
+    EXPECT_FALSE(pos->state().busy);
+
+    sandbox().setOverride(QStringLiteral("/api/v1/pos/shifts/open"),
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(200)), "POST");
+    QCoro::Task<> opening = pos->openShift();
+    QCoro::Task<> again = pos->openShift();
+    test::runTask(std::move(opening));
+    test::runTask(std::move(again));
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/shifts/open")), 1);
+    EXPECT_FALSE(pos->state().busy);
+}
+
+TEST_F(PosControllerTest, AnotherTableOrModeAfterAnUnbilledSendStartsANewOrder)
+{
+    // The billing of every order fails: the orders stay unbilled on the screen.
+    QObject::connect(pos.get(), &PosController::stateChanged, [this] {
+        if (const std::optional<PosCreatedOrder>& created = pos->state().createdOrder) {
+            sandbox().setOverride(u"/api/v1/pos/orders/" + created->id + u"/bill",
+                sandbox::ResponseOverride::answer(sandbox::failureReply(500, 500, QStringLiteral("Down."))));
+        }
+    });
+    startEatIn();
+    addLine("Tea", "15", "2");
+    test::runTask(pos->saveOrder());
+    const QString first = pos->state().createdOrder.value().id;
+    ASSERT_FALSE(pos->state().readonlyBill);
+
+    pickTable(otherTable);
+    ASSERT_EQ(pos->state().table, otherTable);
+    test::runTask(pos->saveOrder());
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 2);
+    EXPECT_EQ(devices.f.requestCount(u"PATCH /pos/orders/" + first), 0);
+    const QString second = pos->state().createdOrder.value().id;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(pos->state().createdOrder->tableId, otherTable.id);
+
+    pos->selectCustomer(Customer { .id = QStringLiteral("c-1"), .name = QStringLiteral("Anu") });
+    pos->setOrderType(PosOrderType::takeaway);
+    test::runTask(pos->saveOrder());
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 3);
+    EXPECT_EQ(devices.f.requestCount(u"PATCH /pos/orders/" + second), 0);
+    EXPECT_EQ(bodies("POST", QStringLiteral("/pos/orders")).value(2).value("order_type", ""), "takeaway");
+}
+
+TEST_F(PosControllerTest, AnEditedEatInOrderTakesItsOwnTableAndIsUpdatedFromIt)
+{
+    const PosOrder stored = test::runTask(
+        container()
+            .read(posRepositoryProvider)
+            ->createOrder(PosOrderRequest { .orderType = PosOrderType::eatIn,
+                .items = { PosCartItem { .name = QStringLiteral("Tea"), .unitPrice = 15, .quantity = 1 } },
+                .diningTableId = table.id }));
+    test::runTask(pos->setRoute({ stored.id, QString() }));
+
+    const PosState& state = pos->state();
+    ASSERT_TRUE(state.editingOrder);
+    EXPECT_EQ(state.area.value().id, area.id);
+    EXPECT_EQ(state.table.value().id, table.id);
+    EXPECT_EQ(locks().ownedTableId, table.id);
+    EXPECT_FALSE(state.busy);
+
+    // The picker lets the order's own table, busy with that order, be chosen again.
+    ui.tables.push_back(PosTableChoice {});
+    test::runTask(pos->openTablePicker(bootstrap.areas, area.id));
+    ASSERT_EQ(ui.tablePicks.size(), 1u);
+    EXPECT_EQ(ui.tablePicks.back().editedOrderTableId, table.id);
+
+    // Table 3 wants two more.
+    addLine("Coffee", "20", "2");
+    test::runTask(pos->saveOrder());
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 1);
+    EXPECT_EQ(devices.f.requestCount(u"PATCH /pos/orders/" + stored.id), 1);
+    EXPECT_EQ(ui.navigations.size(), 1u);
+    EXPECT_TRUE(ui.notices.isEmpty()) << ui.notices.join(u'|').toStdString();
+    const Json* updated = devices.pos().find(devices.pos().orders, stored.id);
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(json::readList(*updated, "items").size(), 2u);
+}
+
+TEST_F(PosControllerTest, WithoutTheServiceSendKotSaysTheKotWasNotSentAndNeverSendsItLater)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    const QList<PosCartItem> cart = pos->state().cart;
+    devices.f.takeServiceDown();
+    QCoro::Task<> sending = pos->saveOrder();
+    EXPECT_TRUE(pos->state().busy);
+    test::runTask(std::move(sending));
+
+    EXPECT_EQ(ui.notices,
+        QStringList(
+            { QStringLiteral("The service cannot be reached. The KOT was not sent; the cart is kept.") }));
+    const PosState& state = pos->state();
+    EXPECT_FALSE(state.busy);
+    EXPECT_EQ(state.cart, cart);
+    EXPECT_EQ(state.table, table);
+
+    devices.f.bringServiceBack();
+    test::runTask(pos->refreshTableBills(table));
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 0);
+    EXPECT_TRUE(devices.pos().orders.empty());
+}
+
+TEST_F(PosControllerTest, AnAreaChosenWhileSendKotWaitsDoesNotRedirectTheOrder)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    sandbox().setOverride(u"/api/v1/pos/tables/" + table.id + u"/lock",
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(200)), "POST");
+    QCoro::Task<> sending = pos->saveOrder();
+    pos->selectArea(bootstrap.areas.at(1));
+    test::runTask(pos->selectTable(bootstrap.areas.at(1).tables.at(0), bootstrap.areas.at(1)));
+    test::runTask(std::move(sending));
+
+    const QList<Json> sent = bodies("POST", QStringLiteral("/pos/orders"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("dining_table_id", ""), table.id.toStdString());
+    EXPECT_EQ(sent[0].value("dining_area_id", ""), area.id.toStdString());
+    EXPECT_EQ(devices.f.requestCount(u"POST /pos/tables/" + table.id + u"/unlock"), 1);
+    EXPECT_FALSE(pos->state().busy);
+    EXPECT_EQ(pos->state().area, area);
+    EXPECT_EQ(pos->state().table, table);
+}
+
+TEST_F(PosControllerTest, LeavingWithAnUnsentCartSendsItSavesItAsADraftOrDropsItAsTheUserSays)
+{
+    EXPECT_TRUE(test::runTask(pos->mayLeave())) << "nothing to lose";
+    EXPECT_EQ(ui.leaveQuestions, 0);
+    startEatIn();
+    addLine("Tea", "15", "2");
+
+    // Escape stays on the POS with everything as it was.
+    EXPECT_FALSE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(pos->state().cart.size(), 1);
+
+    ui.leaveChoices = { PosLeaveChoice::saveDraft };
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(bodies("POST", QStringLiteral("/pos/drafts")).size(), 1);
+    EXPECT_TRUE(test::runTask(pos->mayLeave())) << "the draft holds the cart";
+    EXPECT_EQ(ui.leaveQuestions, 2);
+
+    addLine("Coffee", "20", "1");
+    ui.leaveChoices = { PosLeaveChoice::discard };
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(ui.leaveQuestions, 3);
+
+    ui.leaveChoices = { PosLeaveChoice::send };
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 1);
+    EXPECT_TRUE(pos->state().readonlyBill);
+    EXPECT_TRUE(test::runTask(pos->mayLeave()));
+    EXPECT_EQ(ui.leaveQuestions, 4);
+}
+
 TEST_F(PosControllerTest, AUserWithoutPosAccessChangesNothing)
 {
     // The first device is the waiter's, whose role has no POS access.
@@ -754,7 +925,8 @@ TEST_F(PosControllerTest, RestoringAnEatInDraftWhoseTableIsHeldElsewhereNamesThe
     EXPECT_EQ(pos->state().cart, cart);
     EXPECT_EQ(pos->state().table, otherTable);
     EXPECT_FALSE(pos->state().activeDraft);
-    EXPECT_EQ(devices.f.requestCount(u"POST /pos/tables/" + otherTable.id + u"/unlock"), 0);
+    // The refused takeover gives the table held until then back to the service.
+    EXPECT_EQ(devices.f.requestCount(u"POST /pos/tables/" + otherTable.id + u"/unlock"), 1);
 }
 
 TEST_F(PosControllerTest, ARestoredDraftNumbersItsLinesAndGivesBackTheTableHeldBefore)

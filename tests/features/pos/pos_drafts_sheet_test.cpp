@@ -4,6 +4,7 @@
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
+#include "features/pos/presentation/pos_leave_dialog.h"
 #include "layout_check.h"
 #include "pos_devices.h"
 #include "run_task.h"
@@ -100,6 +101,41 @@ TEST_F(DraftWidgetsTest, TheLabelDialogTakesTheTrimmedLabelAndIgnoresABlankOne)
         ASSERT_TRUE(labelDialog()) << c.what;
         c.close(labelDialog());
         EXPECT_EQ(test::runTask(std::move(cancelled)), std::nullopt) << c.what;
+    }
+}
+
+TEST_F(DraftWidgetsTest, TheLeaveQuestionAnswersEachButtonAndFitsInEveryLanguage)
+{
+    const auto question = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.findChild<QDialog*>(QLatin1String(PosLeaveDialog::dialogName));
+    };
+    const struct {
+        const char* code;
+        const char* button;
+        std::optional<PosLeaveChoice> choice;
+    } cases[] = {
+        { "en", PosLeaveDialog::sendName, PosLeaveChoice::send },
+        { "ml", PosLeaveDialog::draftName, PosLeaveChoice::saveDraft },
+        { "hi", PosLeaveDialog::discardName, PosLeaveChoice::discard },
+        { "ta", nullptr, std::nullopt },
+        { "bn", nullptr, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto asking = PosLeaveDialog::ask(&window, AppTranslations(QString::fromLatin1(c.code)));
+        ASSERT_TRUE(question());
+        QApplication::setActiveWindow(question());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(question()));
+        EXPECT_TRUE(question()->findChild<QPushButton*>(QLatin1String(PosLeaveDialog::sendName))->hasFocus());
+        EXPECT_EQ(test::layoutFaults(question()), QStringList());
+        test::saveWidgetPng(question(), u"pos_leave_dialog_"_qs + QLatin1String(c.code));
+        if (c.button) {
+            question()->findChild<QPushButton*>(QLatin1String(c.button))->click();
+        } else {
+            QTest::keyClick(question(), Qt::Key_Escape);
+        }
+        EXPECT_EQ(test::runTask(std::move(asking)), c.choice);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "layout_check.h"
 #include "run_task.h"
 #include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/picker_list.h"
 #include "shared/widgets/search_picker_sheet.h"
 #include "support/sheet_window_test.h"
 #include "widget_snapshot.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,6 +138,33 @@ TEST_F(PosPickersTest, TheTablePickerOffersOnlySelectableTablesAndCountsChipsWit
     const std::optional<PosTableChoice> chosen = test::runTask(std::move(picking));
     ASSERT_TRUE(chosen && chosen->table);
     EXPECT_EQ(chosen->table->id, u"h1"_qs);
+}
+
+TEST(PickerListTest, TheTilesStayInTwoColumnsWhenTheScrollBarComesAndAClickPicksTheTileUnderThePointer)
+{
+    PickerList list;
+    QList<PickerRow> rows;
+    for (int index = 1; index <= 30; ++index) {
+        rows.append({ .title = u"G"_qs + QString::number(index) });
+    }
+    list.setRows(rows);
+    list.setTwoColumnWidth(600);
+    // Wide enough for two columns, but not once the scroll bar takes its room.
+    const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    list.resize(600 + scrollBar / 2, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+
+    const QRect first = list.visualRect(list.model()->index(0, 0));
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    EXPECT_EQ(second.top(), first.top()) << "G1 and G2 side by side";
+    EXPECT_GT(second.left(), first.right());
+    std::optional<int> picked;
+    QObject::connect(&list, &PickerList::picked, [&picked](int row) { picked = row; });
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(picked, 1);
 }
 
 TEST_F(PosPickersTest, TheTablePickerGoesBackToTheAreasOrClosesWithNothing)

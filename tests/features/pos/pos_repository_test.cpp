@@ -1,4 +1,5 @@
 #include "core/api/app_api_exception.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/pos/data/pos_repository.h"
 #include "run_task.h"
 #include "sync_fixture.h"
@@ -29,6 +30,32 @@ protected:
     std::shared_ptr<PosRepository> repository;
     QString table;
 };
+
+TEST_F(PosRepositoryTest, ATableStatusMoveIsRefusedToAMemberWhoMayNotMakeIt)
+{
+    const struct {
+        const char* member;
+        const char* status;
+        bool allowed;
+    } cases[] = {
+        { "9847000010", "free", true }, // the cleaner frees tables and marks them for cleaning
+        { "9847000010", "needs_cleaning", true }, { "9847000010", "occupied", false },
+        { "9847000006", "free", false }, // the table runner changes no status
+        { "9847000005", "billed", true }, // the waiter changes any status
+    };
+    for (const auto& c : cases) {
+        f.signIn(QString::fromLatin1(c.member));
+        const std::shared_ptr<PosRepository> member = f.session.container.read(posRepositoryProvider);
+        std::optional<int> refusal;
+        try {
+            test::runTask(member->updateTableStatus(table, QString::fromLatin1(c.status)));
+        } catch (const AppApiException& error) {
+            refusal = error.code();
+        }
+        EXPECT_EQ(refusal.has_value(), !c.allowed) << c.member << ' ' << c.status;
+        EXPECT_TRUE(f.session.container.read(authControllerProvider)) << "a refusal signs nobody out";
+    }
+}
 
 TEST_F(PosRepositoryTest, AnEatInOrderIsSentBilledSettledAndEndsAsATableSession)
 {

@@ -3,6 +3,9 @@
 #include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
 #include "core/api/app_api_exception.h"
+#include "core/realtime/app_realtime_event.h"
+#include "core/realtime/app_realtime_service.h"
+#include "core/realtime/realtime_providers.h"
 #include "core/utils/money_format.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/payments/presentation/payment_collection_sheet.h"
@@ -11,17 +14,22 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/pos_cart_panel.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
+#include "features/pos/presentation/pos_leave_dialog.h"
 #include "features/pos/presentation/pos_order_panel.h"
 #include "features/pos/presentation/pos_report_stats.h"
 #include "features/pos/presentation/pos_screen.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
+#include "pos_devices.h"
+#include "realtime_routes.h"
 #include "run_task.h"
 #include "scripted_pos_interactions.h"
+#include "shared/widgets/app_page.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
 #include "shared/widgets/box_button.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
+#include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/segmented_choice.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"
@@ -29,6 +37,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -315,6 +324,49 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     EXPECT_EQ(session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size(), 1);
 }
 
+TEST_F(PosScreenTest, ATillWithoutTheMenuPullsItAndTheRefreshPullsItAgain)
+{
+    const auto menu = [this] {
+        const AsyncValue<QList<CatalogSection>> sections = session_.container.read(catalogueSectionsProvider);
+        return sections.hasValue() ? sections.value() : QList<CatalogSection>();
+    };
+    ASSERT_TRUE(waitUntil([&] { return session_.container.read(catalogueSectionsProvider).hasValue(); }));
+    ASSERT_TRUE(menu().isEmpty()) << "a new till has no menu";
+    auto screen = openScreen(1280);
+    ASSERT_TRUE(waitUntil([&] { return !menu().isEmpty(); }));
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/catalog/items")).size(), 1);
+
+    screen->refreshAction()->click();
+    EXPECT_TRUE(
+        waitUntil([&] { return session_.sandbox.requestsTo(QStringLiteral("/catalog/items")).size() == 2; }));
+}
+
+TEST_F(PosScreenTest, LeavingWithAnUnsentCartByTheSidebarOrTheSignOutAsksFirst)
+{
+    auto screen = openScreen(1280);
+    screen->controller().setEntry(
+        PosEntryForm { .itemName = QStringLiteral("Tea"), .price = QStringLiteral("15") });
+    screen->controller().addItem();
+    ASSERT_TRUE(screen->page()->sidebar());
+    const auto question
+        = [&] { return screen->findChild<QDialog*>(QLatin1String(PosLeaveDialog::dialogName)); };
+
+    // The sign-out waits for the answer; Escape stays on the POS.
+    Q_EMIT screen->page()->sidebar()->logoutRequested();
+    ASSERT_TRUE(waitUntil([&] { return question() && question()->isVisible(); }));
+    EXPECT_EQ(shell_.signOutRequests, 0);
+    QTest::keyClick(question(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !question(); }));
+    EXPECT_EQ(shell_.signOutRequests, 0);
+    EXPECT_EQ(router_.current().routeName(), RouteNames::pos);
+
+    Q_EMIT screen->page()->sidebar()->destinationChosen(RouteNames::tables);
+    ASSERT_TRUE(waitUntil([&] { return question() && question()->isVisible(); }));
+    EXPECT_EQ(router_.current().routeName(), RouteNames::pos);
+    question()->findChild<QPushButton*>(QLatin1String(PosLeaveDialog::discardName))->click();
+    EXPECT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::tables; }));
+}
+
 TEST_F(PosScreenTest, TheDraftActionsSaveTheCartUnderATypedLabelAndBringItBack)
 {
     runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
@@ -550,7 +602,7 @@ TEST_F(PosOrderPanelTest, TheAreaAndTableFieldsShowTheSelectionAndOpenOnlyWithSo
     }
 }
 
-TEST_F(PosOrderPanelTest, ATableHeldElsewhereLocksTheEntryAndTheDetailsAReviewOnlyTheEntry)
+TEST_F(PosOrderPanelTest, ATableHeldElsewhereLocksTheCartNotTheSetupAndAReviewOrASendLocksTheSetup)
 {
     const Customer customer { .id = QStringLiteral("c1"), .name = QStringLiteral("Anu") };
     const DiningTable t1 { .id = QStringLiteral("t1"), .name = QStringLiteral("T1") };
@@ -570,21 +622,35 @@ TEST_F(PosOrderPanelTest, ATableHeldElsewhereLocksTheEntryAndTheDetailsAReviewOn
     EXPECT_FALSE(part<QWidget>("posTableLockBanner")->isHidden());
     EXPECT_TRUE(part<QWidget>("posTableSyncBanner")->isHidden()) << "the lock banner wins";
     EXPECT_EQ(part<QLabel>("posTableLockText")->text(), QStringLiteral("This table is being taken by Ravi."));
-    for (const char* name : { "posChangeCustomer", "posClearCustomer", "posAreaField", "posTableField" }) {
-        EXPECT_FALSE(part<QWidget>(name)->isEnabled()) << name;
+    // The cart can move to another table: the customer, mode, area and table stay usable.
+    const char* setup[] = { "posChangeCustomer", "posClearCustomer", "posAreaField", "posTableField" };
+    for (const char* name : setup) {
+        EXPECT_TRUE(part<QWidget>(name)->isEnabled()) << name;
     }
-    EXPECT_FALSE(panel.findChild<SegmentedChoice*>()->isEnabled());
+    EXPECT_TRUE(panel.findChild<SegmentedChoice*>()->isEnabled());
     EXPECT_FALSE(details.notesField()->isEnabled());
     EXPECT_FALSE(details.findChild<SegmentedChoice*>()->isEnabled());
 
     view.lockedByOther = false;
-    state.readonlyBill = PosBill {};
-    render(state, view);
-    EXPECT_TRUE(part<QWidget>("posTableLockBanner")->isHidden());
-    EXPECT_FALSE(part<QWidget>("posTableSyncBanner")->isHidden());
-    EXPECT_FALSE(part<QWidget>("posAreaField")->isEnabled());
-    EXPECT_TRUE(details.notesField()->isEnabled());
-    EXPECT_TRUE(details.findChild<SegmentedChoice*>()->isEnabled());
+    view.entryLocked = false;
+    const struct {
+        const char* what;
+        bool review;
+        bool busy;
+    } locked[] = { { "a bill under review", true, false }, { "a send under way", false, true } };
+    for (const auto& c : locked) {
+        state.readonlyBill = c.review ? std::optional(PosBill {}) : std::nullopt;
+        state.busy = c.busy;
+        view.entryLocked = c.review;
+        render(state, view);
+        EXPECT_TRUE(part<QWidget>("posTableLockBanner")->isHidden()) << c.what;
+        EXPECT_FALSE(part<QWidget>("posTableSyncBanner")->isHidden()) << c.what;
+        for (const char* name : setup) {
+            EXPECT_FALSE(part<QWidget>(name)->isEnabled()) << c.what << ": " << name;
+        }
+        EXPECT_FALSE(panel.findChild<SegmentedChoice*>()->isEnabled()) << c.what;
+        EXPECT_TRUE(details.notesField()->isEnabled()) << c.what;
+    }
 }
 
 TEST_F(PosOrderPanelTest, TheDeliveryTileShowsTheLocationInUseAndItsChips)
@@ -638,6 +704,79 @@ TEST_F(PosOrderPanelTest, TheDeliveryTileShowsTheLocationInUseAndItsChips)
         EXPECT_EQ(part<QLabel>("posDeliveryAction")->text(), c.action) << c.name;
         EXPECT_EQ(chips(), c.chips) << c.name;
     }
+}
+
+// Two devices of the restaurant at one eat-in table: the super admin's POS
+// screen and the manager's POS, each with its own store, on the sandbox.
+class PosTwoDevicesTest : public test::ThemedTest {
+protected:
+    test::PosDevices devices { QStringLiteral("9847000001") };
+    AppRouter router_ { test::guardOver(devices.first()) };
+    test::FakeShellServices shell_ { devices.first(), router_ };
+};
+
+TEST_F(PosTwoDevicesTest, AnOrderSentOnOneDeviceIsAddedToOnTheOtherAndTheFirstSeesItLive)
+{
+    ProviderContainer& counter = devices.first();
+    // The shell keeps the live refresh running while someone is signed in.
+    ConsumerScope shell(counter);
+    shell.listen(appRealtimeCoordinatorProvider, [](const auto&, const auto&) {});
+    router_.go(RouteNames::pos);
+    PosScreen screen(shell_, router_.current(), [&counter](QPointer<QWidget> context) {
+        return std::make_shared<WidgetPaymentSheets>(counter, context);
+    });
+    screen.resize(1280, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.content() == PosScreen::Content::loaded; }));
+    int liveChanges = 0;
+    QObject::connect(counter.read(appRealtimeServiceProvider).get(), &AppRealtimeService::eventReceived,
+        &screen, [&liveChanges](const AppRealtimeEvent& event) {
+            liveChanges += event.event == u"operations.changed";
+        });
+    sandbox::PusherServer& pusher = devices.f.session.sandbox.service().pusher();
+    const QString channel
+        = sandbox::operationsChannel(devices.f.session.sandbox.service().store().tenants().front().id);
+    devices.f.settle(
+        [&] { return pusher.publish(channel, QStringLiteral("ping.test"), Json::object()) == 1; });
+
+    // The counter sends table 3's order.
+    PosController& first = screen.controller();
+    const PosBootstrap bootstrap = runTask(counter.future(posBootstrapProvider));
+    const DiningArea area = bootstrap.areas.at(0);
+    const DiningTable table = area.tables.at(2);
+    first.setOrderType(PosOrderType::eatIn);
+    runTask(first.selectTable(table, area));
+    first.setEntry(PosEntryForm { .itemName = QStringLiteral("Tea"), .price = QStringLiteral("15") });
+    first.addItem();
+    runTask(first.saveOrder());
+    ASSERT_TRUE(first.state().readonlyBill);
+    const QString orderId = first.state().currentOrder.value().id;
+    ASSERT_EQ(first.state().tableBills.value(0).order.value().items.size(), 1);
+
+    // The manager's device edits that order: table 3 wants two coffees more.
+    ProviderContainer& floor = devices.second();
+    test::ScriptedPosInteractions ui;
+    runTask(floor.future(posBootstrapProvider));
+    PosController second(floor, ui, {});
+    runTask(second.setRoute({ orderId, QString() }));
+    ASSERT_EQ(second.state().table.value().id, table.id);
+    second.setEntry(PosEntryForm { .itemName = QStringLiteral("Coffee"),
+        .price = QStringLiteral("20"),
+        .quantity = QStringLiteral("2") });
+    second.addItem();
+    runTask(second.saveOrder());
+    EXPECT_TRUE(ui.notices.isEmpty()) << ui.notices.join(u'|').toStdString();
+    EXPECT_EQ(devices.f.requestCount(u"PATCH /pos/orders/" + orderId), 1);
+
+    // The counter sees the order's second line without doing anything.
+    devices.f.settle([&] { return liveChanges > 0; });
+    devices.f.clock.advance(std::chrono::milliseconds(300));
+    devices.f.settle([&] {
+        const QList<PosBill>& bills = first.state().tableBills;
+        return !bills.isEmpty() && bills.front().order && bills.front().order->items.size() == 2;
+    });
+    EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 1);
+    EXPECT_EQ(devices.pos().orders.size(), 1u);
 }
 
 } // namespace

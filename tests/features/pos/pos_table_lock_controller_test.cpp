@@ -151,7 +151,7 @@ TEST_F(PosTableLocksTest, RenewalsStopWhenTheServiceRefusesThemAndAtSignOut)
     ASSERT_TRUE(test::runTask(manager().acquire(table)));
     // Another session took the table over on the service.
     devices.pos().locks[table]["session_id"] = "pos-1-abc";
-    EXPECT_FALSE(test::runTask(manager().ensureOwned(table)));
+    EXPECT_EQ(test::runTask(manager().ensureOwned(table)), PosTableHold::refused);
     EXPECT_FALSE(managerState().ownedTableId);
     EXPECT_EQ(managerState().conflictTableId, table);
     EXPECT_EQ(managerState().lastError, u"This table is being served by Fathima Rahman (EMP-003).");
@@ -184,6 +184,26 @@ TEST_F(PosTableLocksTest, NothingIsPolledWhileNobodyIsSignedInAndTheNextMemberSt
     ASSERT_TRUE(devices.first().read(authControllerProvider).has_value());
     EXPECT_TRUE(devices.f.session.feedback.messagesOf(FeedbackKind::warning).empty());
     EXPECT_TRUE(test::runTask(waiter().acquire(table)));
+}
+
+TEST_F(PosTableLocksTest, ARenewalThatDoesNotReachTheServiceKeepsTheTableAndSaysSo)
+{
+    ASSERT_TRUE(test::runTask(manager().acquire(table)));
+    devices.f.takeServiceDown();
+    EXPECT_EQ(test::runTask(manager().ensureOwned(table)), PosTableHold::unreachable);
+    EXPECT_EQ(managerState().ownedTableId, table);
+    EXPECT_TRUE(managerState().isSyncPending);
+    EXPECT_FALSE(managerState().conflictTableId);
+    // Nor is a table not held yet taken to be another's.
+    const QString other = devices.table(1);
+    EXPECT_EQ(test::runTask(manager().ensureOwned(other)), PosTableHold::unreachable);
+    EXPECT_FALSE(managerState().conflictTableId);
+
+    // Once the service answers again the table is still this device's.
+    devices.f.bringServiceBack();
+    devices.f.settle([this] { return test::runTask(manager().ensureOwned(table)) == PosTableHold::held; });
+    EXPECT_FALSE(managerState().isSyncPending);
+    EXPECT_EQ(managerState().ownedTableId, table);
 }
 
 } // namespace

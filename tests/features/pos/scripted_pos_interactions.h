@@ -60,6 +60,11 @@ public:
         co_return next(labels);
     }
     QCoro::Task<std::optional<PosDraft>> pickDraft() override { co_return next(drafts); }
+    QCoro::Task<std::optional<PosLeaveChoice>> askLeave() override
+    {
+        ++leaveQuestions;
+        co_return next(leaveChoices);
+    }
     void notify(PosText text) override { notices.append(text.englishText()); }
     void navigate(PosNavigation target) override { navigations.push_back(target); }
 
@@ -74,6 +79,7 @@ public:
     std::deque<std::optional<PrintPreference>> prints;
     std::deque<std::optional<QString>> labels;
     std::deque<std::optional<PosDraft>> drafts;
+    std::deque<std::optional<PosLeaveChoice>> leaveChoices;
 
     std::vector<PosTablePick> tablePicks;
     std::vector<DeliveryOrder> collectionOrders;
@@ -82,6 +88,7 @@ public:
     std::vector<PosNavigation> navigations;
     QStringList labelsOffered;
     QStringList notices;
+    int leaveQuestions = 0;
 
 private:
     template <class T> static std::optional<T> next(std::deque<std::optional<T>>& script)

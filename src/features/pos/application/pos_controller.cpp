@@ -135,6 +135,16 @@ void PosController::setBusy(bool busy)
     update([busy](PosState& s) { s.busy = busy; });
 }
 
+QScopeGuard<std::function<void()>> PosController::busyUntilEnd()
+{
+    setBusy(true);
+    return QScopeGuard<std::function<void()>>([self = QPointer<PosController>(this)] {
+        if (self) {
+            self->setBusy(false);
+        }
+    });
+}
+
 std::optional<AppUser> PosController::user() const
 {
     return container_.read(authControllerProvider);
@@ -272,7 +282,14 @@ QCoro::Task<> PosController::hydrateEditOrder()
         if (!self) {
             co_return;
         }
-        applyEditedOrder(order);
+        auto taking = takeOrderTable(order);
+        auto [area, table] = co_await std::move(taking);
+        if (!self) {
+            co_return;
+        }
+        applyEditedOrder(order, std::move(area), std::move(table));
+        auto refreshing = refreshTableBills(state_.table);
+        detached(std::move(refreshing), "Loading the table's bills");
     } catch (const AppApiException&) {
         if (self) {
             setBusy(false);
@@ -280,13 +297,56 @@ QCoro::Task<> PosController::hydrateEditOrder()
     }
 }
 
-void PosController::applyEditedOrder(const PosOrder& order)
+QCoro::Task<std::pair<std::optional<DiningArea>, std::optional<DiningTable>>> PosController::takeOrderTable(
+    PosOrder order)
 {
-    update([&order](PosState& s) {
+    const QString tableId = order.diningTableId.value_or(QString());
+    if (posOrderTypeFromWire(order.orderType) != PosOrderType::eatIn || tableId.isEmpty()) {
+        co_return {};
+    }
+    QPointer<PosController> self(this);
+    auto reading = container_.future(posBootstrapProvider);
+    const PosBootstrap bootstrap = co_await std::move(reading);
+    if (!self) {
+        co_return {};
+    }
+    for (const DiningArea& area : bootstrap.areas) {
+        for (const DiningTable& table : area.tables) {
+            if (table.id != tableId) {
+                continue;
+            }
+            auto acquiring = locks().acquire(tableId);
+            const bool held = co_await std::move(acquiring);
+            if (!self) {
+                co_return {};
+            }
+            if (!held) {
+                interactions_.notify(
+                    tableTakenText(lockState().lockFor(tableId), "This table is locked on another device."));
+                co_return {};
+            }
+            co_return std::pair(std::optional(area), std::optional(table));
+        }
+    }
+    co_return {};
+}
+
+void PosController::applyEditedOrder(
+    const PosOrder& order, std::optional<DiningArea> area, std::optional<DiningTable> table)
+{
+    const std::optional<QString> previousTable
+        = state_.table ? std::optional(state_.table->id) : std::nullopt;
+    if (previousTable && (!table || table->id != *previousTable)) {
+        releaseTable(previousTable);
+    }
+    update([&order, &area, &table](PosState& s) {
         const PosOrderType type = posOrderTypeFromWire(order.orderType);
         s.editingOrder = order;
         s.currentOrder = order;
-        s.createdOrderId.reset();
+        s.createdOrder.reset();
+        s.area = std::move(area);
+        s.table = std::move(table);
+        s.tableBills.clear();
         s.currentBill.reset();
         s.readonlyBill.reset();
         s.readonlyBillItems.clear();
@@ -315,6 +375,7 @@ void PosController::applyEditedOrder(const PosOrder& order)
         s.notes = order.notes.value_or(QString());
         s.orderSource = orderSourceFromApi(order.orderSource);
         s.cart = withLocalLineIds(order.items);
+        s.sentCart = s.cart;
         s.nextLineId = nextLineIdAfter(s.cart);
         s.busy = false;
     });
@@ -324,7 +385,8 @@ void PosController::applyEditedOrder(const PosOrder& order)
 
 void PosController::setOrderType(PosOrderType type)
 {
-    if (!mayUsePos() || state_.isReadOnly() || (type != PosOrderType::eatIn && !state_.customer)) {
+    if (!mayUsePos() || state_.isReadOnly() || state_.busy
+        || (type != PosOrderType::eatIn && !state_.customer)) {
         return;
     }
     if (state_.orderType == PosOrderType::eatIn && type != PosOrderType::eatIn && state_.table) {
@@ -355,7 +417,7 @@ void PosController::setNotes(const QString& notes)
 
 QCoro::Task<> PosController::openAreaPicker(QList<DiningArea> areas)
 {
-    if (state_.isReadOnly() || !mayUsePos()) {
+    if (state_.isReadOnly() || state_.busy || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
@@ -374,7 +436,8 @@ QCoro::Task<> PosController::openAreaPicker(QList<DiningArea> areas)
 
 void PosController::selectArea(const DiningArea& area)
 {
-    if (!mayUsePos()) {
+    // A running operation (a send) keeps the table it started with.
+    if (state_.busy || !mayUsePos()) {
         return;
     }
     const std::optional<QString> previousTable
@@ -398,7 +461,7 @@ QCoro::Task<> PosController::openTablePicker(QList<DiningArea> areas, std::optio
     for (const DiningArea& area : areas) {
         tables.append(area.tables);
     }
-    if (state_.isReadOnly() || tables.isEmpty() || !mayUsePos()) {
+    if (state_.isReadOnly() || state_.busy || tables.isEmpty() || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
@@ -406,7 +469,7 @@ QCoro::Task<> PosController::openTablePicker(QList<DiningArea> areas, std::optio
     auto picking = interactions_.pickTable(PosTablePick { .areas = areas,
         .initialAreaId = initialAreaId,
         .selectedTableId = state_.table ? std::optional(state_.table->id) : std::nullopt,
-        .editingOrder = state_.editingOrder.has_value(),
+        .editedOrderTableId = state_.editingOrder ? state_.editingOrder->diningTableId : std::nullopt,
         .locks = lockNow.locks,
         .lockSessionId = lockNow.sessionId });
     const PosTableChoice choice = co_await std::move(picking);
@@ -435,7 +498,7 @@ QCoro::Task<> PosController::openTablePicker(QList<DiningArea> areas, std::optio
 
 QCoro::Task<> PosController::selectTable(DiningTable table, DiningArea area)
 {
-    if (!mayUsePos()) {
+    if (state_.busy || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
@@ -865,20 +928,39 @@ std::optional<PosOrderRequest> PosController::orderRequest() const
     return request;
 }
 
-QCoro::Task<bool> PosController::holdsTableForSending()
+QCoro::Task<bool> PosController::holdsTableForSending(QString tableId)
 {
-    if (state_.orderType != PosOrderType::eatIn) {
+    QPointer<PosController> self(this);
+    auto checking = locks().ensureOwned(tableId);
+    const PosTableHold hold = co_await std::move(checking);
+    if (!self) {
+        co_return false;
+    }
+    if (hold == PosTableHold::held) {
         co_return true;
     }
-    QPointer<PosController> self(this);
-    const QString tableId = state_.table->id;
-    auto checking = locks().ensureOwned(tableId);
-    const bool held = co_await std::move(checking);
-    if (self && !held) {
-        interactions_.notify(tableTakenText(
-            lockState().lockFor(tableId), "Could not lock this table. Please refresh and try again."));
+    const PosTableLockState now = lockState();
+    const std::optional<PosTableLock> lock = now.lockFor(tableId);
+    if (hold == PosTableHold::unreachable || (lock && lock->sessionId == now.sessionId)) {
+        interactions_.notify(text("pos.error.kot_not_sent_unreachable",
+            "The service cannot be reached. The KOT was not sent; the cart is kept."));
+    } else {
+        interactions_.notify(
+            tableTakenText(lock, "Could not lock this table. Please refresh and try again."));
     }
-    co_return self&& held;
+    co_return false;
+}
+
+std::optional<QString> PosController::orderToUpdate(const PosOrderRequest& request) const
+{
+    if (state_.editingOrder) {
+        return state_.editingOrder->id;
+    }
+    const std::optional<PosCreatedOrder>& created = state_.createdOrder;
+    if (created && created->orderType == request.orderType && created->tableId == request.diningTableId) {
+        return created->id;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<> PosController::saveOrder()
@@ -887,22 +969,26 @@ QCoro::Task<> PosController::saveOrder()
         co_return;
     }
     QPointer<PosController> self(this);
+    // The order goes out as it is set up at the press: what changes while it waits does not redirect it.
     std::optional<PosOrderRequest> request = orderRequest();
     if (!request) {
         co_return;
     }
-    auto checking = holdsTableForSending();
-    if (!co_await std::move(checking)) {
-        co_return;
+    // However the send ends, the screen is usable again (while it lives).
+    const auto ready = busyUntilEnd();
+    const std::optional<QString> tableId = request->diningTableId;
+    if (tableId) {
+        auto checking = holdsTableForSending(*tableId);
+        if (!co_await std::move(checking)) {
+            co_return;
+        }
     }
-    setBusy(true);
     const std::optional<PosOrder> editing = state_.editingOrder;
-    const std::optional<QString> created = state_.createdOrderId;
-    const std::optional<QString> tableId
-        = state_.orderType == PosOrderType::eatIn ? std::optional(state_.table->id) : std::nullopt;
+    const std::optional<QString> updating = orderToUpdate(*request);
+    const PosOrderType orderType = request->orderType;
+    const QList<PosCartItem> lines = request->items;
     try {
         const auto repo = repository();
-        const std::optional<QString> updating = editing ? std::optional(editing->id) : created;
         auto sending = updating ? repo->updateOrder(*updating, std::move(*request))
                                 : repo->createOrder(std::move(*request));
         const PosOrder order = co_await std::move(sending);
@@ -910,7 +996,9 @@ QCoro::Task<> PosController::saveOrder()
             co_return;
         }
         if (!editing) {
-            update([&order](PosState& s) { s.createdOrderId = order.id; });
+            update([&order, orderType, &tableId](PosState& s) {
+                s.createdOrder = PosCreatedOrder { order.id, orderType, tableId };
+            });
         }
         if (const std::optional<PosDraft> draft = state_.activeDraft) {
             auto deleting
@@ -921,8 +1009,9 @@ QCoro::Task<> PosController::saveOrder()
                 co_return;
             }
         }
-        update([&order](PosState& s) {
+        update([&order, &lines](PosState& s) {
             s.currentOrder = order;
+            s.sentCart = lines;
             s.currentBill.reset();
             s.activeDraft.reset();
         });
@@ -940,16 +1029,46 @@ QCoro::Task<> PosController::saveOrder()
             }
             interactions_.navigate(PosNavigation {
                 route_.editBillId.isEmpty() ? std::nullopt : std::optional(route_.editBillId) });
-            setBusy(false);
             co_return;
         }
         auto billing = billCreatedOrder(order);
         co_await std::move(billing);
     } catch (const AppApiException&) {
-        if (self) {
-            setBusy(false);
-        }
+        // Reported by the HTTP client; the cart, table and draft stay for another send.
     }
+}
+
+bool PosController::hasUnsentCart() const
+{
+    const PosState& s = state_;
+    if (s.cart.isEmpty() || s.isReadOnly() || s.cart == s.sentCart) {
+        return false;
+    }
+    return !s.activeDraft || s.activeDraft->items != s.cart;
+}
+
+QCoro::Task<bool> PosController::mayLeave()
+{
+    if (!hasUnsentCart() || !mayUsePos()) {
+        co_return true;
+    }
+    QPointer<PosController> self(this);
+    auto asking = interactions_.askLeave();
+    const std::optional<PosLeaveChoice> choice = co_await std::move(asking);
+    if (!self || !choice) {
+        co_return false;
+    }
+    if (*choice == PosLeaveChoice::discard) {
+        co_return true;
+    }
+    if (*choice == PosLeaveChoice::send) {
+        auto sending = saveOrder();
+        co_await std::move(sending);
+    } else {
+        auto saving = saveDraft();
+        co_await std::move(saving);
+    }
+    co_return self && !hasUnsentCart();
 }
 
 QCoro::Task<> PosController::billCreatedOrder(PosOrder order)
@@ -1093,7 +1212,7 @@ QCoro::Task<> PosController::restoreDraft(PosDraft draft)
         s.nextLineId = nextLineIdAfter(s.cart);
         s.currentOrder.reset();
         // A restored cart is an order of its own, not an update of the one sent last.
-        s.createdOrderId.reset();
+        s.createdOrder.reset();
         s.currentBill.reset();
         s.tableBills.clear();
         clearReadonlyBill();
@@ -1229,7 +1348,7 @@ void PosController::newBillForSameTable()
     }
     update([this](PosState& s) {
         s.currentOrder.reset();
-        s.createdOrderId.reset();
+        s.createdOrder.reset();
         s.currentBill.reset();
         s.activeDraft.reset();
         s.cart.clear();
@@ -1346,10 +1465,11 @@ QCoro::Task<> PosController::sendInvoiceOnWhatsApp(PosBill bill)
 
 QCoro::Task<> PosController::openShift()
 {
-    if (!mayUsePos()) {
+    if (state_.busy || !mayUsePos()) {
         co_return;
     }
     QPointer<PosController> self(this);
+    const auto ready = busyUntilEnd();
     try {
         auto opening = repository()->openShift();
         co_await std::move(opening);

@@ -6,8 +6,10 @@
 #include "features/pos/data/store_config.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace dovrenta {
@@ -44,6 +46,16 @@ struct PosEntryForm {
     bool operator==(const PosEntryForm&) const = default;
 };
 
+// An order this screen created on the service, with the mode and table it
+// was sent for: sending again with that mode and table updates it.
+struct PosCreatedOrder {
+    QString id;
+    PosOrderType orderType = PosOrderType::eatIn;
+    std::optional<QString> tableId;
+
+    bool operator==(const PosCreatedOrder&) const = default;
+};
+
 // The order being taken at the POS and the bills on screen.
 struct PosState {
     QList<PosCartItem> cart;
@@ -59,8 +71,11 @@ struct PosState {
     // The order loaded for editing; while it is set, sending updates it.
     std::optional<PosOrder> editingOrder;
     // The order this screen created on the service and has not finished with:
-    // further sends update it instead of creating another, until "New bill".
-    std::optional<QString> createdOrderId;
+    // further sends for its mode and table update it instead of creating
+    // another, until "New bill"; another mode or table starts a new order.
+    std::optional<PosCreatedOrder> createdOrder;
+    // The lines as the service last took them: sent from here or loaded for editing.
+    QList<PosCartItem> sentCart;
     std::optional<PosBill> currentBill;
     // The bill under review; while it is set the order entry is read-only.
     std::optional<PosBill> readonlyBill;
@@ -142,6 +157,12 @@ public:
     // Send KOT / Update KOT.
     QCoro::Task<> saveOrder();
 
+    // Whether the cart holds lines that neither the service nor a draft has.
+    bool hasUnsentCart() const;
+    // Asked before the POS is left: an unsent cart is sent, saved as a draft
+    // or discarded as the user says; true when the screen may go.
+    QCoro::Task<bool> mayLeave();
+
     // Drafts: the cart put aside under a label, and taken up again here or
     // on another device of the restaurant.
     // Whether there is a cart to save: a mode, a line and no bill under review.
@@ -174,6 +195,8 @@ Q_SIGNALS:
 private:
     template <class F> void update(F&& change);
     void setBusy(bool busy);
+    // Sets the busy state until the returned guard goes, unless the controller is gone first.
+    QScopeGuard<std::function<void()>> busyUntilEnd();
     std::optional<AppUser> user() const;
     bool may(std::initializer_list<const char*> anyOf) const;
     bool mayUsePos() const;
@@ -190,10 +213,17 @@ private:
     void replaceLine(const QString& localId, const PosCartItem::Changes& changes);
     QCoro::Task<bool> confirmPreparedItemMutation(PosCartItem line, QString action);
     QCoro::Task<> hydrateEditOrder();
-    void applyEditedOrder(const PosOrder& order);
+    // The area and table of an eat-in order, once this installation holds the table.
+    QCoro::Task<std::pair<std::optional<DiningArea>, std::optional<DiningTable>>> takeOrderTable(
+        PosOrder order);
+    void applyEditedOrder(
+        const PosOrder& order, std::optional<DiningArea> area, std::optional<DiningTable> table);
     // The order body of the current setup; none (with its message shown) when a check fails.
     std::optional<PosOrderRequest> orderRequest() const;
-    QCoro::Task<bool> holdsTableForSending();
+    QCoro::Task<bool> holdsTableForSending(QString tableId);
+    // The order a send of `request` updates: the edited one, else the one this
+    // screen created for the same mode and table.
+    std::optional<QString> orderToUpdate(const PosOrderRequest& request) const;
     QCoro::Task<> billCreatedOrder(PosOrder order);
     QCoro::Task<std::optional<PrintPreference>> pickPrintPreference(bool saveAsDefault);
     QCoro::Task<PaymentSettings> paymentSettings();

@@ -52,10 +52,14 @@ struct PosTablePick {
     QList<DiningArea> areas;
     std::optional<QString> initialAreaId;
     std::optional<QString> selectedTableId;
-    bool editingOrder = false;
+    // The table of the order being edited: it may be chosen again although it is busy.
+    std::optional<QString> editedOrderTableId;
     QHash<QString, PosTableLock> locks; // by dining table id
     QString lockSessionId; // this installation's
 };
+
+// What becomes of a cart not sent yet when the POS is left.
+enum class PosLeaveChoice { send, saveDraft, discard };
 
 // The table picker's answer: a table, or the wish to choose another area.
 struct PosTableChoice {
@@ -147,6 +151,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> askDraftLabel(QString initialLabel) = 0;
     // The draft chosen from the restaurant's drafts.
     virtual QCoro::Task<std::optional<PosDraft>> pickDraft() = 0;
+    // What to do with the unsent cart before the POS is left; none: stay.
+    virtual QCoro::Task<std::optional<PosLeaveChoice>> askLeave() = 0;
     virtual void notify(PosText text) = 0;
     virtual void navigate(PosNavigation target) = 0;
 };

@@ -23,6 +23,31 @@ using namespace std::chrono_literals;
 constexpr auto pollInterval = 5s;
 constexpr auto heartbeatInterval = 10s;
 
+// What a lock request came to: the lock, the service's refusal, or why the
+// service gave no usable answer.
+struct LockAnswer {
+    std::optional<PosTableLock> lock;
+    std::optional<QString> refusal;
+    QString failure;
+};
+
+QCoro::Task<LockAnswer> requestLock(
+    std::shared_ptr<PosRepository> repository, QString tableId, QString sessionId)
+{
+    try {
+        auto locking = repository->lockTable(tableId, sessionId);
+        const PosTableLock lock = co_await std::move(locking);
+        co_return LockAnswer { .lock = lock };
+    } catch (const AppApiException& error) {
+        if (error.code() != app_error_code::noUsableAnswer) {
+            co_return LockAnswer { .refusal = error.message() };
+        }
+        co_return LockAnswer { .failure = error.message() };
+    } catch (const std::exception& error) {
+        co_return LockAnswer { .failure = QString::fromUtf8(error.what()) };
+    }
+}
+
 } // namespace
 
 std::optional<PosTableLock> PosTableLockState::lockFor(const QString& tableId) const
@@ -152,65 +177,73 @@ QCoro::Task<bool> PosTableLockController::acquire(QString tableId)
         co_await std::move(renewing);
         co_return true;
     }
+    auto taking = take(tableId);
+    co_return co_await std::move(taking) == PosTableHold::held;
+}
+
+QCoro::Task<PosTableHold> PosTableLockController::take(QString tableId)
+{
     if (state().isLockedByOther(tableId)) {
-        co_return false;
+        co_return PosTableHold::refused;
     }
     const Lifetime lifetime = this->lifetime();
-    std::optional<QString> refusal;
-    try {
-        auto locking = repository_->lockTable(tableId, state().sessionId);
-        const PosTableLock lock = co_await std::move(locking);
-        if (!lifetime) {
-            co_return false;
-        }
+    auto requesting = requestLock(repository_, tableId, state().sessionId);
+    const LockAnswer answer = co_await std::move(requesting);
+    if (!lifetime) {
+        co_return PosTableHold::refused;
+    }
+    if (answer.lock) {
         PosTableLockState next = state();
-        next.locks.insert(tableId, lock);
+        next.locks.insert(tableId, *answer.lock);
         next.ownedTableId = tableId;
         next.isSyncPending = false;
         next.conflictTableId.reset();
         next.lastError.reset();
         setState(std::move(next));
         startHeartbeat();
-        co_return true;
-    } catch (const AppApiException& error) {
-        refusal = error.message();
-    } catch (const std::exception& error) {
-        if (!lifetime) {
-            co_return false;
-        }
+        co_return PosTableHold::held;
+    }
+    if (!answer.refusal) {
+        // Nobody knows who holds the table now: nothing is concluded about it.
         PosTableLockState next = state();
-        next.isSyncPending = next.ownedTableId == tableId;
-        next.lastError = QString::fromUtf8(error.what());
-        const bool pending = next.isSyncPending;
+        next.lastError = answer.failure;
         setState(std::move(next));
-        co_return pending;
+        co_return PosTableHold::unreachable;
     }
-    // Refused, or the service could not be reached: the lock list says who holds the table.
-    if (!lifetime) {
-        co_return false;
-    }
+    // Refused: the lock list says who holds the table.
+    const std::optional<QString> heldBefore = state().ownedTableId;
     auto refreshing = refresh();
     co_await std::move(refreshing);
     if (!lifetime) {
-        co_return false;
+        co_return PosTableHold::refused;
     }
     PosTableLockState next = state();
     next.conflictTableId = tableId;
-    next.lastError = refusal;
+    next.lastError = answer.refusal;
+    if (heldBefore && *heldBefore != tableId && next.ownedTableId == heldBefore) {
+        next.locks.remove(*heldBefore);
+        publishWithoutOwnedTable(std::move(next));
+        auto unlocking = unlock(*heldBefore);
+        co_await std::move(unlocking);
+        co_return PosTableHold::refused;
+    }
     publishWithoutOwnedTable(std::move(next));
-    co_return false;
+    co_return PosTableHold::refused;
 }
 
-QCoro::Task<bool> PosTableLockController::ensureOwned(QString tableId)
+QCoro::Task<PosTableHold> PosTableLockController::ensureOwned(QString tableId)
 {
-    if (!state().isOwned(tableId)) {
-        auto acquiring = acquire(tableId);
-        co_return co_await std::move(acquiring);
+    if (state().ownedTableId != tableId) {
+        auto taking = take(tableId);
+        co_return co_await std::move(taking);
     }
     const Lifetime lifetime = this->lifetime();
     auto renewing = heartbeat();
     co_await std::move(renewing);
-    co_return lifetime&& state().conflictTableId != tableId;
+    if (!lifetime || state().ownedTableId != tableId) {
+        co_return PosTableHold::refused;
+    }
+    co_return state().isSyncPending ? PosTableHold::unreachable : PosTableHold::held;
 }
 
 QCoro::Task<> PosTableLockController::heartbeat()
@@ -220,35 +253,33 @@ QCoro::Task<> PosTableLockController::heartbeat()
         co_return;
     }
     const Lifetime lifetime = this->lifetime();
-    try {
-        auto locking = repository_->lockTable(*owned, state().sessionId);
-        const PosTableLock lock = co_await std::move(locking);
-        // A table given back meanwhile stays given back.
-        if (!lifetime || state().ownedTableId != owned) {
-            co_return;
-        }
-        PosTableLockState next = state();
-        next.locks.insert(*owned, lock);
+    auto requesting = requestLock(repository_, *owned, state().sessionId);
+    const LockAnswer answer = co_await std::move(requesting);
+    // A table given back meanwhile stays given back.
+    if (!lifetime || state().ownedTableId != owned) {
+        co_return;
+    }
+    PosTableLockState next = state();
+    if (answer.lock) {
+        next.locks.insert(*owned, *answer.lock);
         next.isSyncPending = false;
         next.lastError.reset();
         setState(std::move(next));
-    } catch (const AppApiException& refusal) {
-        if (!lifetime || state().ownedTableId != owned) {
-            co_return;
-        }
-        PosTableLockState next = state();
-        next.conflictTableId = owned;
-        next.lastError = refusal.message();
-        publishWithoutOwnedTable(std::move(next));
-    } catch (const std::exception& error) {
-        if (!lifetime || state().ownedTableId != owned) {
-            co_return;
-        }
-        PosTableLockState next = state();
-        next.isSyncPending = true;
-        next.lastError = QString::fromUtf8(error.what());
-        setState(std::move(next));
+        co_return;
     }
+    next.lastError = answer.refusal ? answer.refusal : std::optional(answer.failure);
+    if (!answer.refusal) {
+        next.isSyncPending = true;
+        setState(std::move(next));
+        co_return;
+    }
+    // The service refused the renewal: this session's lock is not to be counted on any more.
+    if (const std::optional<PosTableLock> known = next.lockFor(*owned);
+        known && known->sessionId == next.sessionId) {
+        next.locks.remove(*owned);
+    }
+    next.conflictTableId = owned;
+    publishWithoutOwnedTable(std::move(next));
 }
 
 QCoro::Task<> PosTableLockController::release(std::optional<QString> tableId)

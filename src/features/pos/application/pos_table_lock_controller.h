@@ -35,6 +35,13 @@ struct PosTableLockState {
     bool operator==(const PosTableLockState&) const = default;
 };
 
+// What a request for a table's lock came to.
+enum class PosTableHold {
+    held,
+    refused, // another session holds the table, or the service refused the lock
+    unreachable, // the service could not be reached: nobody knows who holds the table
+};
+
 // Keeps the table locks in step with the service and the other devices: polls
 // the lock list every 5 s for the rest of the run (asking nothing while nobody
 // is signed in), follows the live "table.*" events, takes and renews (every
@@ -48,8 +55,9 @@ public:
 
     // Whether the POS may use the table; asks the service unless the answer is known.
     QCoro::Task<bool> acquire(QString tableId);
-    // Whether the table is still this installation's, renewing its lock.
-    QCoro::Task<bool> ensureOwned(QString tableId);
+    // Whether the table is still this installation's, renewing its lock (or
+    // asking for it when this controller does not hold it).
+    QCoro::Task<PosTableHold> ensureOwned(QString tableId);
     QCoro::Task<> heartbeat();
     QCoro::Task<> refresh();
     // Gives the table's lock back (the owned table's without an id); the unlock
@@ -62,6 +70,9 @@ public:
     static QString makeSessionId();
 
 private:
+    // Asks the service for a table this controller does not hold. A refusal
+    // gives the table held until then back to the service.
+    QCoro::Task<PosTableHold> take(QString tableId);
     void handleEvent(const AppRealtimeEvent& event);
     // Publishes `next` with no owned table, stopping the renewal.
     void publishWithoutOwnedTable(PosTableLockState next);

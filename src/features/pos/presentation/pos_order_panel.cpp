@@ -111,6 +111,14 @@ QString optionalText(const std::optional<QString>& text)
     return text.value_or(QString());
 }
 
+// The order's setup (customer, mode, area, table, location) stays open while
+// the cart is locked by another device's hold on the table, so that the cart
+// can move to another table; a bill under review or a running operation closes it.
+bool setupLocked(const PosState& state)
+{
+    return state.isReadOnly() || state.busy;
+}
+
 bool hasText(const std::optional<QString>& text)
 {
     return text && !text->trimmed().isEmpty();
@@ -370,13 +378,13 @@ void PosOrderPanel::retranslate(const AppTranslations& texts)
 void PosOrderPanel::render(const PosState& state, const PosScreenView& view)
 {
     shown_.emplace(state, view);
-    renderCustomer(view);
-    renderModes(state, view);
+    renderCustomer(state, view);
+    renderModes(state);
     renderTableFields(state, view);
     renderDelivery(state, view);
 }
 
-void PosOrderPanel::renderCustomer(const PosScreenView& view)
+void PosOrderPanel::renderCustomer(const PosState& state, const PosScreenView& view)
 {
     customer_->setCurrentIndex(view.customer ? 1 : 0);
     if (view.customer) {
@@ -385,11 +393,11 @@ void PosOrderPanel::renderCustomer(const PosScreenView& view)
     }
     for (QWidget* control : { static_cast<QWidget*>(selectCustomer_), static_cast<QWidget*>(addCustomer_),
              static_cast<QWidget*>(changeCustomer_), static_cast<QWidget*>(clearCustomer_) }) {
-        control->setEnabled(!view.entryLocked);
+        control->setEnabled(!setupLocked(state));
     }
 }
 
-void PosOrderPanel::renderModes(const PosState& state, const PosScreenView& view)
+void PosOrderPanel::renderModes(const PosState& state)
 {
     QString chosen;
     for (const ModeChoice& mode : modeChoices) {
@@ -401,7 +409,7 @@ void PosOrderPanel::renderModes(const PosState& state, const PosScreenView& view
         segment->setToolTip(enabled ? QString::fromLatin1(mode.label) : selectFirstTip_);
     }
     modes_->setValue(chosen);
-    modes_->setEnabled(!view.entryLocked);
+    modes_->setEnabled(!setupLocked(state));
 }
 
 void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView& view)
@@ -419,11 +427,11 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     if (state.area && state.area->floor) {
         areaFloor_->setText(u"Floor " + *state.area->floor);
     }
-    areaField_->setEnabled(!view.entryLocked && !view.bootstrap.areas.isEmpty());
+    areaField_->setEnabled(!setupLocked(state) && !view.bootstrap.areas.isEmpty());
     tableValue_->setText(state.table ? state.table->name + u" - " + state.table->status + u" - "
                 + QString::number(state.table->seatCount) + u" seats"
                                      : QStringLiteral("Select table"));
-    tableField_->setEnabled(!view.entryLocked && state.area && !state.area->tables.isEmpty());
+    tableField_->setEnabled(!setupLocked(state) && state.area && !state.area->tables.isEmpty());
 }
 
 void PosOrderPanel::renderDelivery(const PosState& state, const PosScreenView& view)
@@ -433,7 +441,7 @@ void PosOrderPanel::renderDelivery(const PosState& state, const PosScreenView& v
         return;
     }
     const ThemeColors& colors = ThemeColors::of(this);
-    const bool enabled = !view.entryLocked && state.customer.has_value();
+    const bool enabled = !setupLocked(state) && state.customer.has_value();
     delivery_->setEnabled(enabled);
     deliveryIcon_->setPixmap(AppIcons::pixmap(state.sharedLocation ? AppIcon::add : AppIcon::location,
         colors.primary, iconPixels, devicePixelRatioF()));

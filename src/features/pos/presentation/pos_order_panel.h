@@ -46,8 +46,8 @@ private:
     void paintThemeColours();
     QWidget* tableFields();
     QWidget* deliveryTile();
-    void renderCustomer(const PosScreenView& view);
-    void renderModes(const PosState& state, const PosScreenView& view);
+    void renderCustomer(const PosState& state, const PosScreenView& view);
+    void renderModes(const PosState& state);
     void renderTableFields(const PosState& state, const PosScreenView& view);
     void renderDelivery(const PosState& state, const PosScreenView& view);
 

@@ -1,6 +1,7 @@
 #include "features/pos/presentation/pos_screen.h"
 
 #include "app/theme/app_icons.h"
+#include "core/state/run_action.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/catalogue/data/catalogue_repository.h"
@@ -64,7 +65,8 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     FrameActions actions, QWidget* parent)
     : AppScreen(shell, entry,
         { .title = QStringLiteral("POS Billing"),
-            .actions = { actions.drafts, actions.saveDraft, actions.refresh } },
+            .actions = { actions.drafts, actions.saveDraft, actions.refresh },
+            .mayLeave = [this] { return controller_.mayLeave(); } },
         parent)
     , actions_(actions)
     , interactions_(container(), router(), QPointer<QWidget>(this), payments(QPointer<QWidget>(this)))
@@ -123,7 +125,13 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     scope().listen(storeConfigProvider, redrawOnChange);
     scope().listen(printPreferenceProvider(PrintArea::bill), redrawOnChange);
     scope().listen(authControllerProvider, redrawOnChange);
-    scope().listen(catalogueSectionsProvider, redrawOnChange);
+    bind(catalogueSectionsProvider, [this](const AsyncValue<QList<CatalogSection>>& sections) {
+        queueRedraw();
+        // A till that has never pulled the menu has nothing to sell: the POS pulls it itself.
+        if (!cataloguePulled_ && sections.hasValue() && !sections.isLoading() && sections.value().isEmpty()) {
+            pullCatalogue();
+        }
+    });
     scope().listen(customersSearchProvider(QString()), redrawOnChange);
     bind(posDailyReportProvider,
         [this](const AsyncValue<PosDailyReport>& report) { stats_->showReport(report, texts()); });
@@ -132,6 +140,10 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
         // Each value the provider loads is handed over once; later drawings follow the lock controller.
         if (bootstrap.hasValue() && !bootstrap.isLoading() && !bootstrap.hasError()) {
             handOverLocks(bootstrap.value());
+            // A reload follows a change on the service (a live change included): the table's
+            // bills, with their orders, are fetched again.
+            auto refreshing = controller_.refreshTableBills(controller_.state().table);
+            detached(std::move(refreshing), "Loading the table's bills");
         }
     });
     retranslate();
@@ -175,6 +187,17 @@ void PosScreen::reload()
 {
     container().invalidate(posBootstrapProvider);
     container().invalidate(posDailyReportProvider);
+    pullCatalogue();
+}
+
+void PosScreen::pullCatalogue()
+{
+    // Straight from the service, as the catalogue screens pull it: the sync's queue rule does not hold it
+    // back.
+    cataloguePulled_ = true;
+    run(
+        container().read(catalogueRepositoryProvider)->syncCatalogue(), [] {},
+        logFailure("Pulling the catalogue", QtDebugMsg));
 }
 
 void PosScreen::showOnly(QWidget* state)

@@ -83,6 +83,7 @@ private:
     void followCustomerLocations();
     PosScreenSources sources() const;
     void reload();
+    void pullCatalogue();
 
     FrameActions actions_;
     WidgetPosInteractions interactions_;
@@ -92,6 +93,7 @@ private:
     int lockHandOvers_ = 0;
     bool wide_ = false;
     bool redrawQueued_ = false;
+    bool cataloguePulled_ = false;
     std::optional<QString> followedCustomerId_;
     ConsumerScope* locationsScope_;
     QWidget* states_;

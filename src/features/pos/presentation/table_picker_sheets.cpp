@@ -81,8 +81,8 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
     for (const DiningArea& area : input_.areas) {
         tables.append(area.tables);
     }
-    entries_
-        = posTablePickerEntries(tables, input_.areas, input_.locks, input_.currentTableId, input_.editing);
+    entries_ = posTablePickerEntries(
+        tables, input_.areas, input_.locks, input_.editedOrderTableId, input_.editedOrderTableId.has_value());
     const auto selectable = std::count_if(entries_.begin(), entries_.end(),
         [](const PosTablePickerEntry& entry) { return entry.isSelectable(); });
     header()->setSubtitle(QStringLiteral("%1 available - %2 total").arg(selectable).arg(entries_.size()));

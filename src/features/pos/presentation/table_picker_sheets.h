@@ -43,12 +43,12 @@ private:
 
 // What the table picker works over, all read when it opens: the areas with
 // their tables, the area to start with (none: all), the table chosen on the
-// POS, whether the POS edits an order, and the table locks.
+// POS, the table of the order the POS edits, and the table locks.
 struct PosTablePickerInput {
     QList<DiningArea> areas;
     std::optional<QString> initialAreaId;
     std::optional<QString> currentTableId;
-    bool editing = false;
+    std::optional<QString> editedOrderTableId;
     PosTableLockState locks;
 };
 

@@ -11,6 +11,7 @@
 #include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
+#include "features/pos/presentation/pos_leave_dialog.h"
 #include "features/pos/presentation/print_preference_sheet.h"
 #include "features/pos/presentation/table_picker_sheets.h"
 #include "shared/widgets/dialogs.h"
@@ -48,7 +49,7 @@ QCoro::Task<PosTableChoice> WidgetPosInteractions::pickTable(PosTablePick reques
         { .areas = std::move(request.areas),
             .initialAreaId = std::move(request.initialAreaId),
             .currentTableId = std::move(request.selectedTableId),
-            .editing = request.editingOrder,
+            .editedOrderTableId = std::move(request.editedOrderTableId),
             .locks = std::move(locks) });
     const std::optional<PosTableChoice> choice = co_await std::move(picking);
     // The picker answers a choice without a table when the user went back to the areas.
@@ -164,6 +165,12 @@ QCoro::Task<std::optional<PosDraft>> WidgetPosInteractions::pickDraft()
 {
     auto picking = PosDraftsSheet::pick(container_, context_);
     co_return co_await std::move(picking);
+}
+
+QCoro::Task<std::optional<PosLeaveChoice>> WidgetPosInteractions::askLeave()
+{
+    auto asking = PosLeaveDialog::ask(context_, translationsFromContext(container_));
+    co_return co_await std::move(asking);
 }
 
 void WidgetPosInteractions::notify(PosText text)

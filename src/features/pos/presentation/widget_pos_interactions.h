@@ -41,6 +41,7 @@ public:
     QCoro::Task<> openUrl(QUrl url) override;
     QCoro::Task<std::optional<QString>> askDraftLabel(QString initialLabel) override;
     QCoro::Task<std::optional<PosDraft>> pickDraft() override;
+    QCoro::Task<std::optional<PosLeaveChoice>> askLeave() override;
     void notify(PosText text) override;
     void navigate(PosNavigation target) override;
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/pos/application/pos_interactions.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+class QWidget;
+
+namespace dovrenta {
+
+class AppTranslations;
+
+// Asks what becomes of a cart not sent yet when the POS is left: "Send KOT"
+// (the default button, first), "Save draft" or "Discard", one under the
+// other; Escape stays on the POS.
+class PosLeaveDialog final {
+public:
+    static QCoro::Task<std::optional<PosLeaveChoice>> ask(
+        QPointer<QWidget> context, const AppTranslations& texts);
+
+    static constexpr char dialogName[] = "posLeaveDialog";
+    static constexpr char sendName[] = "posLeaveSend";
+    static constexpr char draftName[] = "posLeaveDraft";
+    static constexpr char discardName[] = "posLeaveDiscard";
+};
+
+} // namespace dovrenta
