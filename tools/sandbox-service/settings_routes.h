@@ -17,4 +17,8 @@ namespace dovrenta::sandbox {
 void addSettingsRoutes(
     SandboxRouter& router, SandboxSessions& sessions, PosStore& pos, std::function<QUrl()> baseUrl);
 
+// Whether the member's system roles grant `permission` by default (the
+// restaurant's own overrides aside).
+bool holdsDefaultPermission(const SandboxStaffMember& member, const QString& permission);
+
 } // namespace dovrenta::sandbox
