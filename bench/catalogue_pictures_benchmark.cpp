@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -70,7 +71,7 @@ QStringList writePictures(const QString& photos, const ItemImageFolder& media)
         QPainter painter(&image);
         QLinearGradient gradient(0, 0, photoSize.width(), photoSize.height());
         gradient.setColorAt(0, QColor::fromHsv(photo * 50, 200, 230));
-        gradient.setColorAt(1, QColor::fromHsv(photo * 50 + 120, 160, 90));
+        gradient.setColorAt(1, QColor::fromHsv((photo * 50 + 120) % 360, 160, 90));
         painter.fillRect(image.rect(), gradient);
         for (int line = 0; line < 4000; ++line) {
             painter.setPen(QColor::fromHsv((line * 37 + photo * 11) % 360, 180, 200));
@@ -107,75 +108,124 @@ QList<CatalogueProductEntry> entriesFor(const QStringList& pictures)
     return entries;
 }
 
+// The listing's table over its own picture cache, in a 1280 x 900 window.
+struct Listing {
+    explicit Listing(std::shared_ptr<ItemImageFolder> media)
+        : cache(
+            std::make_shared<CatalogImageCache>(std::make_shared<HttpClient>(HttpClientSettings {}), media))
+        , model(cache, false)
+    {
+        view.setModel(&model);
+        view.setItemDelegateForColumn(CatalogueEntriesModel::product,
+            new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tableCell, false, cache, &view));
+        view.verticalHeader()->hide();
+        view.verticalHeader()->setDefaultSectionSize(CatalogueEntryDelegate::tableRowHeight);
+        view.horizontalHeader()->setSectionResizeMode(CatalogueEntriesModel::product, QHeaderView::Stretch);
+        view.resize(1280, 900);
+        view.show();
+        QObject::connect(cache.get(), &CatalogImageCache::loaded, [this] { ++loaded; });
+        QCoreApplication::processEvents();
+    }
+
+    // Scrolls a page at a time, each page waiting for its pictures; after
+    // each scroll the page is painted at once, its time kept apart, and then
+    // `scrolled` runs.
+    void scrollThrough(const std::function<void()>& scrolled = {})
+    {
+        const int rowsPerPage = view.viewport()->height() / CatalogueEntryDelegate::tableRowHeight;
+        QElapsedTimer limit;
+        limit.start();
+        for (int top = 0; top < itemCount; top += rowsPerPage) {
+            view.scrollTo(model.index(top, 0), QAbstractItemView::PositionAtTop);
+            longestPagePaint
+                = std::max(longestPagePaint, bench::millisecondsOf([&] { view.viewport()->repaint(); }));
+            if (scrolled) {
+                scrolled();
+            }
+            const int wanted = std::min(itemCount, top + rowsPerPage);
+            while (loaded < wanted && limit.elapsed() < 600000) {
+                // Sleeps until an event comes: the time overload would spin.
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
+    }
+
+    std::shared_ptr<CatalogImageCache> cache;
+    CatalogueEntriesModel model;
+    QTableView view;
+    int loaded = 0;
+    double longestPagePaint = 0;
+};
+
 int run(int)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
     QTemporaryDir home;
     const auto media = std::make_shared<ItemImageFolder>(home.filePath(QStringLiteral("media/items")));
-    const QStringList pictures = writePictures(home.filePath(QStringLiteral("photos")), *media);
-    const auto cache
-        = std::make_shared<CatalogImageCache>(std::make_shared<HttpClient>(HttpClientSettings {}), media);
+    const QList<CatalogueProductEntry> entries
+        = entriesFor(writePictures(home.filePath(QStringLiteral("photos")), *media));
 
-    CatalogueEntriesModel model(cache, false);
-    QTableView view;
-    view.setModel(&model);
-    view.setItemDelegateForColumn(CatalogueEntriesModel::product,
-        new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tableCell, false, cache, &view));
-    view.verticalHeader()->hide();
-    view.verticalHeader()->setDefaultSectionSize(CatalogueEntryDelegate::tableRowHeight);
-    view.horizontalHeader()->setSectionResizeMode(CatalogueEntriesModel::product, QHeaderView::Stretch);
-    view.resize(1280, 900);
-    view.show();
-    QCoreApplication::processEvents();
-    const double baseline = residentMegabytes();
-
-    int loaded = 0;
-    QObject::connect(cache.get(), &CatalogImageCache::loaded, [&] { ++loaded; });
-    const QList<CatalogueProductEntry> entries = entriesFor(pictures);
-    const double firstPaint = bench::millisecondsOf([&] {
-        model.setEntries(entries);
-        view.viewport()->repaint();
-    });
-
-    // The UI thread's longest absence from its event loop: the gaps of a
-    // timer that asks to run every millisecond.
+    // First pass: the first paint, the UI thread's longest absence from its
+    // event loop (the gaps of a timer that asks to run every millisecond) and
+    // the memory.
+    double firstPaint = 0;
+    double pagePaint = 0;
     double longestStall = 0;
-    QElapsedTimer beat;
-    beat.start();
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, double(beat.nsecsElapsed()) / 1e6 - 1);
-        beat.restart();
-    });
-    heartbeat.start();
-    const double cpuBefore = threadCpuMilliseconds();
-    QElapsedTimer wall;
-    wall.start();
-    const int rowsPerPage = view.viewport()->height() / CatalogueEntryDelegate::tableRowHeight;
-    for (int top = 0; top < itemCount; top += rowsPerPage) {
-        view.scrollTo(model.index(top, 0), QAbstractItemView::PositionAtTop);
-        const int wanted = std::min(itemCount, top + rowsPerPage);
-        while (loaded < wanted && wall.elapsed() < 600000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
+    double baseline = 0;
+    double loadedResident = 0;
+    qint64 wallMs = 0;
+    qint64 thumbnailBytes = 0;
+    int loaded = 0;
+    {
+        Listing listing(media);
+        baseline = residentMegabytes();
+        firstPaint = bench::millisecondsOf([&] {
+            listing.model.setEntries(entries);
+            listing.view.viewport()->repaint();
+        });
+        QElapsedTimer beat;
+        beat.start();
+        QTimer heartbeat;
+        heartbeat.setInterval(1);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, double(beat.nsecsElapsed()) / 1e6 - 1);
+            beat.restart();
+        });
+        heartbeat.start();
+        QElapsedTimer wall;
+        wall.start();
+        // The scroll's own paint is the listing's, not the pictures': timed apart.
+        listing.scrollThrough([&] { beat.restart(); });
+        wallMs = wall.elapsed();
+        pagePaint = listing.longestPagePaint;
+        heartbeat.stop();
+        loadedResident = residentMegabytes();
+        thumbnailBytes = listing.cache->cachedBytes();
+        loaded = listing.loaded;
     }
-    heartbeat.stop();
-    const double cpu = threadCpuMilliseconds() - cpuBefore;
-    const double loadedResident = residentMegabytes();
+    // Second pass, without the timer: the UI thread's CPU time, all of it
+    // (event loop, thumbnails taken in, repaints), per picture.
+    double cpuPerPicture = 0;
+    {
+        Listing listing(media);
+        listing.model.setEntries(entries);
+        const double before = threadCpuMilliseconds();
+        listing.scrollThrough();
+        cpuPerPicture = (threadCpuMilliseconds() - before) / std::max(listing.loaded, 1);
+    }
 
     std::printf("Catalogue listing, %d items, pictures %dx%d JPEG (%d distinct)\n", itemCount,
         photoSize.width(), photoSize.height(), photoCount);
     bench::report("first paint with placeholders", firstPaint);
     bench::report("longest UI-thread stall while pictures load", longestStall);
-    bench::report("UI-thread CPU time per picture", cpu / std::max(loaded, 1));
-    bench::report("all thumbnails loaded after (wall)", double(wall.elapsed()));
+    bench::report("longest paint of a page after a scroll (placeholders)", pagePaint);
+    bench::report("UI-thread CPU time per picture", cpuPerPicture);
+    bench::report("every thumbnail loaded after (wall)", double(wallMs));
     std::printf("%-58s %9d\n", "pictures loaded", loaded);
     std::printf("%-58s %9.1f MB\n", "resident memory, placeholders shown", baseline);
     std::printf("%-58s %9.1f MB\n", "resident memory, every thumbnail loaded", loadedResident);
     std::printf("%-58s %9.1f MB\n", "added by the pictures", loadedResident - baseline);
-    std::printf(
-        "%-58s %9.1f MB\n", "thumbnails kept by the cache", double(cache->cachedBytes()) / (1024 * 1024));
+    std::printf("%-58s %9.1f MB\n", "thumbnails kept by the cache", double(thumbnailBytes) / (1024 * 1024));
     return loaded == itemCount ? 0 : 1;
 }
 

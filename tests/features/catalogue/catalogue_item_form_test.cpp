@@ -3,6 +3,7 @@
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/offline_queue_repository.h"
 #include "features/catalogue/data/catalog_local_rows.h"
+#include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/item_image_folder.h"
 #include "features/catalogue/presentation/item_image_section.h"
@@ -348,12 +349,20 @@ TEST_F(CatalogueItemFormTest, APickedPictureStaysWithTheItemThroughSaveAFetchAnd
     auto listing = openListing(QStringLiteral("/admin/catalogue?q=Smoked"));
     ASSERT_EQ(listing->model()->rowCount(), 1);
     EXPECT_EQ(listing->model()->index(0, 0).data(CatalogueEntriesModel::pictureRole).toString(), copy);
+    const auto pictures = session_.container.read(catalogImageCacheProvider);
+    EXPECT_TRUE(waitUntil([&] {
+        listing->grab();
+        return pictures->cachedBytes() > 0;
+    })) << "the listing's thumbnail arrives";
+    EXPECT_FALSE(
+        test::saveWidgetPng(listing.get(), QStringLiteral("catalogue_listing_picked_picture")).isEmpty());
     QString discarded;
     {
         auto form = openForm(QStringLiteral("/admin/catalogue/items/%1/edit").arg(stored()->id));
         ASSERT_TRUE(waitUntil([&] { return form->state().isFilled(); }));
         EXPECT_EQ(form->state().pickedImage(), copy);
         EXPECT_TRUE(waitUntil([&] { return form->imageSection()->preview()->showsPicture(); }));
+        EXPECT_FALSE(test::saveWidgetPng(form.get(), QStringLiteral("item_form_picked_picture")).isEmpty());
         form->imageSection()->removeButton()->click();
         discarded = pick(*form);
         EXPECT_NE(discarded, copy);

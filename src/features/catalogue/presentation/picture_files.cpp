@@ -55,14 +55,31 @@ constexpr int allocationLimitMiB = int(maxPixels * 4 / (1024 * 1024)) + 1;
 }
 
 // A JPEG cut off in transfer still decodes, with grey where its data is
-// missing: its last scan has no end marker after it.
-bool isCutOffJpeg(const QByteArray& data)
+// missing: its last scan has no end marker after it. Read in pieces, so that
+// a large file is never held whole; the device is left at its start.
+bool isCutOffJpeg(QIODevice& device)
 {
-    if (!data.startsWith("\xFF\xD8")) {
+    if (device.peek(2) != QByteArrayLiteral("\xFF\xD8")) {
         return false;
     }
-    const qsizetype lastScan = data.lastIndexOf("\xFF\xDA");
-    return lastScan < 0 || data.lastIndexOf("\xFF\xD9") < lastScan;
+    qint64 lastScan = -1;
+    qint64 lastEnd = -1;
+    qint64 offset = 0;
+    bool afterMarkerByte = false;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (qint64 read = 0; (read = device.read(piece.data(), piece.size())) > 0; offset += read) {
+        for (qint64 at = 0; at < read; ++at) {
+            const auto byte = static_cast<unsigned char>(piece[at]);
+            if (afterMarkerByte && byte == 0xDA) {
+                lastScan = offset + at;
+            } else if (afterMarkerByte && byte == 0xD9) {
+                lastEnd = offset + at;
+            }
+            afterMarkerByte = byte == 0xFF;
+        }
+    }
+    device.seek(0);
+    return lastScan < 0 || lastEnd < lastScan;
 }
 
 // The size to decode at, for a picture of `pixels` as it is shown.
@@ -78,18 +95,17 @@ QSize decodedSize(QSize pixels, QSize box, Fit fit)
 
 } // namespace
 
-QImage decode(const QByteArray& data, QSize box, Fit fit)
+namespace {
+
+QImage decodeDevice(QIODevice& device, QSize box, Fit fit)
 {
-    if (data.size() > maxFileBytes) {
+    if (device.size() > maxFileBytes) {
         refuse(PictureProblem::tooLarge, "The file holds more than a picture may.");
     }
-    if (isCutOffJpeg(data)) {
+    if (isCutOffJpeg(device)) {
         refuse(PictureProblem::notAPicture, "The JPEG data ends before its end marker.");
     }
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&device);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(allocationLimitMiB);
     if (!reader.canRead()) {
@@ -122,16 +138,23 @@ QImage decode(const QByteArray& data, QSize box, Fit fit)
     return image;
 }
 
+} // namespace
+
+QImage decode(const QByteArray& data, QSize box, Fit fit)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeDevice(buffer, box, fit);
+}
+
 QImage decodeFile(const QString& path, QSize box, Fit fit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         refuse(PictureProblem::notAPicture, "The file cannot be read.");
     }
-    if (file.size() > maxFileBytes) {
-        refuse(PictureProblem::tooLarge, "The file holds more than a picture may.");
-    }
-    return decode(file.readAll(), box, fit);
+    return decodeDevice(file, box, fit);
 }
 
 namespace {

@@ -60,7 +60,8 @@ enum class Fit { within, covering };
 // marker is no picture, since the decoder would fill the rest with grey.
 // Blocks: call it away from the UI thread.
 QImage decode(const QByteArray& data, QSize box, Fit fit);
-// The same for the file at `path`, read only when it is within maxFileBytes.
+// The same for the file at `path`, read only when it is within maxFileBytes,
+// and never held whole.
 QImage decodeFile(const QString& path, QSize box, Fit fit);
 
 // Decodes `source` and writes it as a new JPEG at `destination` in
