@@ -78,7 +78,8 @@ void RedeliverSectionsAfterOneItemWrite(benchmark::State& state)
         }
     }
     runTask(database->connection().batch(std::move(batch)));
-    const auto repository = std::make_shared<CatalogueRepository>(database, nullptr, nullptr, std::nullopt);
+    const auto repository
+        = std::make_shared<CatalogueRepository>(database, nullptr, nullptr, std::nullopt, true);
     std::size_t deliveries = 0;
     qsizetype delivered = 0;
     const StreamSubscription subscription = repository->watchSections().listen(

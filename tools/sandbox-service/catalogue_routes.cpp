@@ -1,5 +1,6 @@
 #include "catalogue_routes.h"
 
+#include "settings_routes.h"
 #include "staff_routes.h"
 
 namespace dovrenta::sandbox {
@@ -139,12 +140,17 @@ std::optional<SandboxReply> readItem(SandboxTenant& tenant, const Json& body, Js
 
 using Reader = std::function<std::optional<SandboxReply>(SandboxTenant&, const Json&, Json&)>;
 
-// POST (no id) or PUT (an id) of one record of the menu's list `key`.
-SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const char* key, const QString& id,
-    const Reader& read, const QString& savedMessage)
+// POST (no id) or PUT (an id) of one record of the menu's list `key`, by
+// staff allowed to manage the menu.
+SandboxReply save(const SandboxCaller& caller, SandboxTenant& tenant, const SandboxRequest& request,
+    const char* key, const QString& id, const Reader& read, const QString& savedMessage)
 {
     if (tenant.isDemo) {
         return demoRefusal();
+    }
+    if (!holdsDefaultPermission(*caller.staff, QStringLiteral("catalogue.manage"))) {
+        return failureReply(
+            403, forbidden, QStringLiteral("You do not have permission to perform this action."));
     }
     std::optional<Json> body = request.json();
     if (!body || !body->is_object()) {
@@ -329,14 +335,14 @@ void addCatalogueRoutes(SandboxRouter& router, SandboxSessions& sessions, Sandbo
             forStaff(sessions,
                 [&store, key, read = list.read, saved = list.saved](
                     const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-                    return save(tenantOf(store, caller), request, key, QString(), read, saved);
+                    return save(caller, tenantOf(store, caller), request, key, QString(), read, saved);
                 }));
         router.add("PUT", path + QStringLiteral("/{id}"),
             forStaff(sessions,
                 [&store, key, read = list.read, saved = list.saved](
                     const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-                    return save(tenantOf(store, caller), request, key, params.value(QStringLiteral("id")),
-                        read, saved);
+                    return save(caller, tenantOf(store, caller), request, key,
+                        params.value(QStringLiteral("id")), read, saved);
                 }));
     }
     addRoutingRoutes(router, sessions, store);

@@ -445,6 +445,23 @@ void SettingsRoutes::add()
 
 } // namespace
 
+bool holdsDefaultPermission(const SandboxStaffMember& member, const QString& permission)
+{
+    static const RoleSeed seed = roleSeed();
+    const std::string key = permission.toStdString();
+    for (const Json& role : seed.systemRoles) {
+        const QString slug = json::readText(role, "slug");
+        if (member.role != slug && !member.roleSlugs.contains(slug)) {
+            continue;
+        }
+        const Json defaults = json::readList(role, "default_permissions");
+        if (std::find(defaults.begin(), defaults.end(), Json(key)) != defaults.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 MemberPermissions addSettingsRoutes(
     SandboxRouter& router, SandboxSessions& sessions, PosStore& pos, std::function<QUrl()> baseUrl)
 {

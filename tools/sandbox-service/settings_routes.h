@@ -22,4 +22,8 @@ using MemberPermissions = std::function<QSet<QString>(const SandboxTenant&, cons
 MemberPermissions addSettingsRoutes(
     SandboxRouter& router, SandboxSessions& sessions, PosStore& pos, std::function<QUrl()> baseUrl);
 
+// Whether the member's system roles grant `permission` by default (the
+// restaurant's own overrides aside).
+bool holdsDefaultPermission(const SandboxStaffMember& member, const QString& permission);
+
 } // namespace dovrenta::sandbox

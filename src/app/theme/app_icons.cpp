@@ -153,6 +153,8 @@ const char* fileName(AppIcon icon)
         return "settings";
     case AppIcon::shield:
         return "shield";
+    case AppIcon::sort:
+        return "sort";
     case AppIcon::split:
         return "split";
     case AppIcon::sync:

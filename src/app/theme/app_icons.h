@@ -81,6 +81,7 @@ enum class AppIcon {
     searchOff,
     settings,
     shield,
+    sort,
     split,
     sync,
     syncProblem,

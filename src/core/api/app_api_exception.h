@@ -52,4 +52,8 @@ private:
     std::string what_;
 };
 
+// Refuses on this device an action the signed-in user has no right to: shows
+// the refusal as the client shows the service's, then throws it as code 211.
+[[noreturn]] void refuseWithoutPermission();
+
 } // namespace dovrenta

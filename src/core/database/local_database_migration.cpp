@@ -140,6 +140,11 @@ void addPosDraftSyncState(Migrator& migrator)
     migrator.addColumn(LocalPosDrafts::lastSyncedAt);
 }
 
+void addItemLocalPictures(Migrator& migrator)
+{
+    migrator.addColumn(LocalCatalogItems::localImagePath);
+}
+
 struct UpgradeStep {
     bool (*runsFrom)(int storedVersion);
     void (*apply)(Migrator&);
@@ -165,6 +170,7 @@ constexpr UpgradeStep upgradeSteps[] = {
     { [](int from) { return from < 14; }, addPosDrafts },
     { [](int from) { return from == 14; }, addPosDraftEditors },
     { [](int from) { return from == 14 || from == 15; }, addPosDraftSyncState },
+    { [](int from) { return from >= 7 && from <= 17; }, addItemLocalPictures },
 };
 
 // A stored version above the schema's runs no step: there is no downgrade.

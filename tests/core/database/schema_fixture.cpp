@@ -87,7 +87,7 @@ const std::vector<TableDefinition>& definitions()
                 { "price", "REAL", true, "", 7 }, { "portions_json", "TEXT", true, "'[]'", 13 },
                 { "food_type", "TEXT", true, "", 7 }, { "ingredients_json", "TEXT", true, "'[]'", 7 },
                 { "is_available", "INTEGER", true, "1", 7 }, { "sort_order", "INTEGER", true, "0", 7 },
-                { "updated_at", "INTEGER", true, "", 7 } } },
+                { "updated_at", "INTEGER", true, "", 7 }, { "local_image_path", "TEXT", false, "", 18 } } },
         { { "local_settings", "key", 2 },
             { { "key", "TEXT", true, "", 2 }, { "value", "TEXT", true, "", 2 } } },
         { { "local_dashboard_snapshots", "role", 5 },
@@ -217,7 +217,7 @@ void writeFileAtVersion(const QString& path, int version)
         std::string definitions;
         std::string names;
         std::string values;
-        for (const ExpectedColumn& column : expectedColumns(table.name, std::min(version, 17))) {
+        for (const ExpectedColumn& column : expectedColumns(table.name, std::min(version, 18))) {
             definitions += columnDefinition(column) + ", ";
             if (column.notNull && column.defaultValue.empty()) {
                 names += (names.empty() ? "\"" : ", \"") + column.name + "\"";

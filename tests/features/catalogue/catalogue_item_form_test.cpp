@@ -3,6 +3,7 @@
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/offline_queue_repository.h"
 #include "features/catalogue/data/catalog_local_rows.h"
+#include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/item_image_folder.h"
 #include "features/catalogue/presentation/item_image_section.h"
@@ -56,6 +57,15 @@ protected:
     }
 
     std::vector<QString> warnings() const { return session_.feedback.messagesOf(FeedbackKind::warning); }
+
+    // A phone-sized photo at `path`, which the picker then gives.
+    void pickable(const QString& path)
+    {
+        QImage dish(2400, 1350, QImage::Format_RGB32);
+        dish.fill(QColor(230, 120, 40));
+        ASSERT_TRUE(dish.save(path));
+        dialogs_->pickedFile = path;
+    }
 
     QTemporaryDir media_;
 };
@@ -229,10 +239,7 @@ TEST_F(CatalogueItemFormTest, APickedPictureShowsFromItsCopyAndIsNeverSentAsAPat
 {
     QTemporaryDir picked;
     const QString source = picked.filePath(QStringLiteral("dish.png"));
-    QImage dish(2400, 1350, QImage::Format_RGB32);
-    dish.fill(QColor(230, 120, 40));
-    ASSERT_TRUE(dish.save(source));
-    dialogs_->pickedFile = source;
+    pickable(source);
 
     auto form = openForm();
     ItemImageSection* image = form->imageSection();
@@ -244,7 +251,7 @@ TEST_F(CatalogueItemFormTest, APickedPictureShowsFromItsCopyAndIsNeverSentAsAPat
     actions->button(ItemImageAction::gallery)->click();
     ASSERT_TRUE(waitUntil([&] { return !form->state().pickedImage().isEmpty(); }));
     EXPECT_TRUE(form->state().pickedImage().startsWith(media_.filePath(QStringLiteral("items"))));
-    EXPECT_TRUE(image->preview()->showsPicture());
+    EXPECT_TRUE(waitUntil([&] { return image->preview()->showsPicture(); }));
     EXPECT_TRUE(image->editButton()->isVisible());
     EXPECT_FALSE(image->addButton()->isVisible());
     EXPECT_EQ(form->state().draft().imageUrl, std::nullopt);
@@ -287,8 +294,110 @@ TEST_F(CatalogueItemFormTest, APickedPictureShowsFromItsCopyAndIsNeverSentAsAPat
     image->addButton()->click();
     qobject_cast<ItemImageActionSheet*>(dialogs_->openSheet())->button(ItemImageAction::gallery)->click();
     ASSERT_TRUE(waitUntil([&] { return !warnings().empty(); }));
-    EXPECT_EQ(warnings().back(), u"We could not open the image picker.");
+    EXPECT_EQ(warnings().back(), u"This file is not a picture.");
     EXPECT_FALSE(form->state().hasImage());
+}
+
+TEST_F(CatalogueItemFormTest, APickedPictureStaysWithTheItemThroughSaveAFetchAndARestart)
+{
+    QTemporaryDir picked;
+    pickable(picked.filePath(QStringLiteral("dish.jpg")));
+    const auto pick = [&](CatalogueItemFormScreen& form) {
+        form.imageSection()->addButton()->click();
+        qobject_cast<ItemImageActionSheet*>(dialogs_->openSheet())->button(ItemImageAction::gallery)->click();
+        EXPECT_TRUE(waitUntil([&] { return !form.state().pickedImage().isEmpty(); }));
+        return form.state().pickedImage();
+    };
+
+    QString copy;
+    {
+        auto form = openForm(QStringLiteral("/admin/catalogue/items/new?categoryId=%1").arg(startersId));
+        QTest::keyClicks(form->nameField(), QStringLiteral("Smoked Paneer"));
+        QTest::keyClicks(form->basePriceField(), QStringLiteral("150"));
+        copy = pick(*form);
+        form->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::catalogue; }));
+    }
+    const auto stored = [&] {
+        const auto database = session_.container.read(localDatabaseProvider);
+        for (const LocalCatalogItem& row : test::runTask(database->localCatalogItems().select().get())) {
+            if (row.name == u"Smoked Paneer") {
+                return std::optional(itemFromLocal(row));
+            }
+        }
+        return std::optional<CatalogItem>();
+    };
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->localImagePath, copy);
+    EXPECT_FALSE(stored()->id.startsWith(u"catalog_item_")) << "saved on the service";
+    const auto sent = session_.sandbox.requestsTo(QStringLiteral("/catalog/items"));
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(sent.back().json().value_or(Json())["image_url"].is_null());
+    EXPECT_FALSE(QString::fromUtf8(sent.back().body).contains(media_.filePath(QStringLiteral("items"))));
+
+    // A fetch brings the service's copy, without the picture: the local one stays.
+    test::runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
+    EXPECT_EQ(stored()->localImagePath, copy);
+    // A restart reads the store afresh from its file.
+    const auto before = session_.container.read(localDatabaseProvider);
+    session_.container.invalidate(localDatabaseProvider);
+    ASSERT_NE(session_.container.read(localDatabaseProvider), before);
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(stored()->localImagePath, copy);
+
+    // The listing and the form show it; a picture picked and not saved is deleted with the form.
+    auto listing = openListing(QStringLiteral("/admin/catalogue?q=Smoked"));
+    ASSERT_EQ(listing->model()->rowCount(), 1);
+    EXPECT_EQ(listing->model()->index(0, 0).data(CatalogueEntriesModel::pictureRole).toString(), copy);
+    const auto pictures = session_.container.read(catalogImageCacheProvider);
+    EXPECT_TRUE(waitUntil([&] {
+        listing->grab();
+        return pictures->cachedBytes() > 0;
+    })) << "the listing's thumbnail arrives";
+    EXPECT_FALSE(
+        test::saveWidgetPng(listing.get(), QStringLiteral("catalogue_listing_picked_picture")).isEmpty());
+    QString discarded;
+    {
+        auto form = openForm(QStringLiteral("/admin/catalogue/items/%1/edit").arg(stored()->id));
+        ASSERT_TRUE(waitUntil([&] { return form->state().isFilled(); }));
+        EXPECT_EQ(form->state().pickedImage(), copy);
+        EXPECT_TRUE(waitUntil([&] { return form->imageSection()->preview()->showsPicture(); }));
+        EXPECT_FALSE(test::saveWidgetPng(form.get(), QStringLiteral("item_form_picked_picture")).isEmpty());
+        form->imageSection()->removeButton()->click();
+        discarded = pick(*form);
+        EXPECT_NE(discarded, copy);
+    }
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(discarded); }));
+    EXPECT_TRUE(QFile::exists(copy));
+}
+
+TEST_F(CatalogueItemFormTest, AnItemFillsTheFormFromItsOwnRowAndAMissingOneSavesNothing)
+{
+    // An item whose category is not stored on this device.
+    Json orphan = menu()["items"].at(0);
+    const QString id = QString::fromStdString(orphan["id"].get<std::string>());
+    auto database = session_.container.read(localDatabaseProvider);
+    test::runTask(database->connection().run([id](sql::Session& session) {
+        LocalCatalogItemsCompanion moved;
+        moved.categoryId = QStringLiteral("category-of-another-device");
+        session.update(LocalCatalogItems::id.equals(id), moved);
+    }));
+    auto form = openForm(QStringLiteral("/admin/catalogue/items/%1/edit").arg(id));
+    ASSERT_TRUE(waitUntil([&] { return form->state().isFilled(); }));
+    EXPECT_EQ(form->nameField()->text(), QString::fromStdString(orphan["name"].get<std::string>()));
+    EXPECT_EQ(form->state().categoryId(), u"category-of-another-device");
+    EXPECT_TRUE(form->saveButton()->isEnabled());
+    EXPECT_FALSE(form->missingText()->isVisible());
+
+    const auto sentBefore = session_.sandbox.requestsTo(QStringLiteral("/catalog/items/missing-item")).size();
+    auto missing = open<CatalogueItemFormScreen>(QStringLiteral("/admin/catalogue/items/missing-item/edit"));
+    ASSERT_TRUE(waitUntil([&] { return missing->missingText()->isVisible(); }));
+    EXPECT_EQ(missing->missingText()->text(), u"This item is not in the catalogue.");
+    EXPECT_FALSE(missing->saveButton()->isEnabled());
+    EXPECT_FALSE(missing->nameField()->isVisible());
+    missing->saveButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/catalog/items/missing-item")).size(), sentBefore);
 }
 
 TEST_F(CatalogueItemFormTest, ScreenshotsShowEveryTextWhole)

@@ -143,6 +143,16 @@ TEST_F(CatalogueEntriesTest, FiltersKeepWhatPassesEveryTest)
     }
 }
 
+TEST_F(CatalogueEntriesTest, APicturePickedOnThisDeviceCountsAsAnImage)
+{
+    QList<CatalogSection> picked = sections;
+    picked[0].items[0].localImagePath = QStringLiteral("/media/items/lassi.jpg");
+    EXPECT_EQ(
+        idsOf(picked, { .image = CatalogueImageFilter::withImage }), (QStringList { "biryani", "lassi" }));
+    EXPECT_EQ(
+        idsOf(picked, { .image = CatalogueImageFilter::withoutImage }), (QStringList { "dal", "chai" }));
+}
+
 TEST_F(CatalogueEntriesTest, EverySort)
 {
     const struct {

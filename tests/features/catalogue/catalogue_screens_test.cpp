@@ -3,10 +3,14 @@
 #include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
 #include "catalogue_screens_fixture.h"
+#include "core/api/api_client_provider.h"
+#include "core/api/app_api_exception.h"
 #include "core/api/http_client.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/offline/offline_queue_repository.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
@@ -15,6 +19,7 @@
 #include "features/catalogue/presentation/catalogue_entries_model.h"
 #include "features/catalogue/presentation/catalogue_filter_sheet.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/catalogue/presentation/item_image_folder.h"
 #include "run_task.h"
 #include "support/clipped_texts.h"
 #include "support/fake_dialogs.h"
@@ -25,6 +30,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -229,20 +236,93 @@ TEST_F(CatalogueScreensTest, ScreenshotsShowEveryTextWhole)
     EXPECT_FALSE(test::saveWidgetPng(sheet, QStringLiteral("catalogue_filter_sheet_light")).isEmpty());
 }
 
-TEST(CatalogImageCacheTest, APictureOnThisDeviceIsNeverRead)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("dish.png"));
-    QPixmap picture(8, 8);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(path));
-    CatalogImageCache cache(std::make_shared<HttpClient>(HttpClientSettings {}));
-    for (const QString& reference :
-        QStringList { path, QStringLiteral("file://") + path, QStringLiteral("ftp://host/dish.png") }) {
-        EXPECT_TRUE(cache.image(reference).isNull()) << reference.toStdString();
+// The catalogue for a waiter, who may see the menu and not change it.
+class CatalogueWaiterTest : public CatalogueScreensTest {
+protected:
+    CatalogueWaiterTest()
+    {
+        session_.signIn(QStringLiteral("9847000005"));
+        session_.container.read(authControllerProvider.notifier())
+            .publishSignedInUser(test::shellUser(AppRole::waiter));
     }
+
+    qint64 storedItems()
+    {
+        return test::runTask(
+            session_.container.read(localDatabaseProvider)->localCatalogItems().select().count());
+    }
+};
+
+TEST_F(CatalogueWaiterTest, AWaiterSeesNoEditingControlAndASaveIsRefusedHereAndByTheService)
+{
+    auto listing = openListing(QStringLiteral("/admin/catalogue"));
+    EXPECT_TRUE(listing->isReadOnly());
+    EXPECT_EQ(listing->addItemButton(), nullptr);
+    EXPECT_EQ(listing->findChild<QToolButton*>(QStringLiteral("catalogueAddItemAction")), nullptr);
+    const QModelIndex edit = listing->model()->index(0, CatalogueEntriesModel::action);
+    EXPECT_FALSE(edit.data(Qt::DecorationRole).isValid()) << "no edit pencil";
+    auto items = open<CatalogueCategoryItemsScreen>(
+        QStringLiteral("/admin/catalogue/categories/%1/items").arg(startersId));
+    EXPECT_EQ(items->addItemButton(), nullptr);
+    EXPECT_EQ(items->findChild<QToolButton*>(QStringLiteral("categoryAddItemAction")), nullptr);
+
+    ItemDraft draft;
+    draft.categoryId = startersId;
+    draft.name = QStringLiteral("Waiter Special");
+    draft.price = 99;
+    const qint64 before = storedItems();
+    const qsizetype sentBefore = session_.sandbox.requestsTo(QStringLiteral("/catalog/items")).size();
+    try {
+        test::runTask(session_.container.read(catalogueRepositoryProvider)->saveItem(draft));
+        ADD_FAILURE() << "a waiter's save went through";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), app_error_code::forbidden);
+    }
+    EXPECT_EQ(storedItems(), before) << "nothing written locally";
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/catalog/items")).size(), sentBefore)
+        << "nothing sent";
+
+    // The service refuses it too, also from a till that would not check.
+    const auto unchecked = std::make_shared<CatalogueRepository>(
+        session_.container.read(localDatabaseProvider), session_.container.read(apiClientProvider),
+        session_.container.read(offlineQueueRepositoryProvider),
+        queueOwnerOf(session_.container.read(authControllerProvider).value()), true);
+    try {
+        test::runTask(unchecked->saveItem(draft));
+        ADD_FAILURE() << "the service took a waiter's save";
+    } catch (const AppApiException& error) {
+        EXPECT_EQ(error.code(), app_error_code::forbidden);
+    }
+    EXPECT_EQ(storedItems(), before) << "the refused row is taken back";
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/catalog/items")).back().method, "POST");
+}
+
+TEST(CatalogImageCacheTest, OnlyCopiesInTheMediaFolderAreReadAndComeCutToTheShownPixels)
+{
+    QTemporaryDir home;
+    const auto media = std::make_shared<ItemImageFolder>(home.filePath(QStringLiteral("items")));
+    ASSERT_TRUE(QDir().mkpath(media->folder()));
+    const QString outside = home.filePath(QStringLiteral("dish.jpg"));
+    const QString copy = QDir(media->folder()).filePath(QStringLiteral("copy.jpg"));
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(outside));
+    ASSERT_TRUE(picture.save(copy));
+    CatalogImageCache cache(std::make_shared<HttpClient>(HttpClientSettings {}), media);
+    const QSize pixels(88, 88);
+    const QStringList neverRead { outside, QStringLiteral("file://") + copy,
+        QStringLiteral("ftp://host/dish.png"), media->folder() + QStringLiteral("/../dish.jpg") };
+    for (const QString& reference : neverRead) {
+        EXPECT_TRUE(cache.image(reference, pixels).isNull()) << reference.toStdString();
+    }
+    EXPECT_TRUE(cache.image(copy, pixels).isNull()) << "decoded away from the UI thread";
+    ASSERT_TRUE(waitUntil([&] { return !cache.image(copy, pixels).isNull(); }));
+    EXPECT_EQ(cache.image(copy, pixels).size(), pixels) << "cut to the pixels it is shown at";
+    EXPECT_EQ(cache.cachedBytes(), qint64(88 * 88 * 4)) << "only the thumbnail is kept";
     QTest::qWait(50);
-    EXPECT_TRUE(cache.image(path).isNull());
+    for (const QString& reference : neverRead) {
+        EXPECT_TRUE(cache.image(reference, pixels).isNull()) << reference.toStdString();
+    }
 }
 
 // The same screens with the Hindi texts.

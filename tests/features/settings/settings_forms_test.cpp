@@ -7,12 +7,33 @@
 namespace dovrenta {
 namespace {
 
-TEST(SettingsFormsTest, TaxRateIsADecimalOrNone)
+TEST(SettingsFormsTest, TaxRateIsBlankOrAPercentageWithAtMostTwoDecimals)
 {
-    EXPECT_EQ(parseTaxRate(QStringLiteral(" 7.5 ")), 7.5);
-    EXPECT_EQ(parseTaxRate(QString()), std::nullopt);
-    EXPECT_EQ(parseTaxRate(QStringLiteral("five")), std::nullopt);
-    EXPECT_EQ(parseTaxRate(QStringLiteral("nan")), std::nullopt);
+    const struct {
+        const char* text;
+        bool isValid;
+        std::optional<double> rate;
+    } cases[] = {
+        { " 7.5 ", true, 7.5 },
+        { "0", true, 0.0 },
+        { "100", true, 100.0 },
+        { "12.25", true, 12.25 },
+        { "", true, std::nullopt },
+        { "   ", true, std::nullopt },
+        { "5,5", false, std::nullopt },
+        { "5 %", false, std::nullopt },
+        { "five", false, std::nullopt },
+        { "nan", false, std::nullopt },
+        { "-5", false, std::nullopt },
+        { "100.01", false, std::nullopt },
+        { "7.125", false, std::nullopt },
+        { "1e1", false, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const TaxRateInput parsed = parseTaxRate(QString::fromUtf8(c.text));
+        EXPECT_EQ(parsed.isValid, c.isValid) << c.text;
+        EXPECT_EQ(parsed.rate, c.rate) << c.text;
+    }
     EXPECT_EQ(formatTaxRate(5.0), QStringLiteral("5.00"));
     EXPECT_EQ(formatTaxRate(std::nullopt), QString());
 }

@@ -4,7 +4,10 @@
 #include "app/theme/theme_mode_repository.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/catalogue/data/catalogue_settings_repository.h"
+#include "features/payments/data/payment_settings_repository.h"
 #include "features/settings/data/dining_layout_repository.h"
+#include "features/settings/data/role_permissions.h"
 #include "features/settings/presentation/layouts_tab.h"
 #include "features/settings/presentation/preferences_tabs.h"
 #include "features/settings/presentation/roles_tab.h"
@@ -24,12 +27,18 @@
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -263,6 +272,132 @@ TEST_F(SettingsScreenTest, UpiSaveSendsTheStorePairOnceTheSettingsHaveLoaded)
     EXPECT_EQ(lastBody(QStringLiteral("/payment-settings/store")),
         Json::parse(R"({"store_upi_id":"kayal@okhdfc","store_upi_payee_name":null})"));
     EXPECT_TRUE(tab->saveButton()->isEnabled());
+}
+
+// Every settings tab that loads from the service, each in a fresh session.
+struct FailedTabLoad {
+    const char* location;
+    QStringList paths; // what the tab loads, all failing
+};
+
+class SettingsTabLoadTest : public SettingsScreenTest, public testing::WithParamInterface<FailedTabLoad> { };
+
+TEST_P(SettingsTabLoadTest, ATabWhoseLoadFailedOffersRetryAndNothingThatWrites)
+{
+    const FailedTabLoad& tab = GetParam();
+    for (const QString& path : tab.paths) {
+        answer(path.toLatin1().constData(),
+            sandbox::failureReply(500, 300, QStringLiteral("The service is having trouble.")));
+    }
+    const auto retryOf = [](QWidget* view) -> QAbstractButton* {
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled()
+                && (button->text() == u"Retry" || button->text() == u"Try again")) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    auto screen = open(QString::fromLatin1(tab.location));
+    QWidget* view = screen->tabView();
+    ASSERT_TRUE(waitUntil([&] { return retryOf(view) != nullptr; }));
+    QAbstractButton* retry = retryOf(view);
+    QStringList writers;
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+        if (button != retry && button->isVisible() && button->isEnabled()) {
+            writers.append(button->objectName() + u':' + button->text());
+        }
+    }
+    EXPECT_EQ(writers, QStringList()) << "only Retry may be pressed";
+    const qsizetype asked = session_.sandbox.requestsTo(tab.paths.front()).size();
+    session_.sandbox.service().clearOverrides();
+    retry->click();
+    EXPECT_TRUE(waitUntil([&] { return session_.sandbox.requestsTo(tab.paths.front()).size() > asked; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLoadingTab, SettingsTabLoadTest,
+    testing::Values(FailedTabLoad { "/admin/settings/store", { u"/store-config"_qs } },
+        FailedTabLoad { "/admin/settings/invoices", { u"/store-config"_qs } },
+        FailedTabLoad { "/admin/settings/upi", { u"/payment-settings"_qs } },
+        FailedTabLoad { "/admin/settings/layouts", { u"/pos/dining-areas"_qs } },
+        FailedTabLoad { "/admin/settings/categories", { u"/kitchens"_qs, u"/catalog/categories"_qs } },
+        FailedTabLoad { "/admin/settings/kitchens", { u"/kitchens"_qs, u"/catalog/categories"_qs } },
+        FailedTabLoad { "/admin/settings/roles", { u"/roles"_qs } }),
+    [](const auto& info) {
+        return QString::fromLatin1(info.param.location).section(u'/', -1).toStdString();
+    });
+
+TEST_F(SettingsScreenTest, TheUpiTabAfterAFailedLoadKeepsTheStoredIdOutOfReach)
+{
+    answer("/payment-settings",
+        sandbox::failureReply(500, 300, QStringLiteral("The service is having trouble.")));
+    auto screen = open(QStringLiteral("/admin/settings/upi"));
+    auto* tab = tabOf<UpiSettingsTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
+    EXPECT_FALSE(tab->saveButton()->isEnabled()) << "a save now would wipe the store's UPI id";
+    EXPECT_FALSE(tab->upiId()->isEnabled());
+    tab->saveButton()->click();
+    EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/payment-settings/store")).isEmpty());
+
+    session_.sandbox.service().clearOverrides();
+    tab->loadError()->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->saveButton()->isEnabled(); }));
+    EXPECT_FALSE(tab->loadError()->isVisible());
+    EXPECT_TRUE(tab->upiId()->isEnabled());
+}
+
+TEST_F(SettingsScreenTest, ATaxRateThatIsNoNumberIsRefusedWithAMessage)
+{
+    auto screen = open(QStringLiteral("/admin/settings/store"));
+    auto* tab = tabOf<StoreConfigTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->saveButton()->isEnabled(); }));
+    for (const QString& typed : { u"5,5"_qs, u"5 %"_qs, u"101"_qs }) {
+        tab->taxRate()->setText(typed);
+        tab->saveButton()->click();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(session_.feedback.messagesOf(FeedbackKind::warning).empty()) << typed.toStdString();
+        EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning).back(),
+            u"Enter a tax rate from 0 to 100, with at most two decimals.");
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(lastBody(QStringLiteral("/store-config")), Json()) << "nothing saved";
+    EXPECT_FALSE(infos().contains(u"Store config saved."_qs));
+}
+
+TEST_F(SettingsScreenTest, TheInvoiceLogoGoesUpScaledAndReEncoded)
+{
+    QTemporaryDir picked;
+    const QString photo = picked.filePath(QStringLiteral("logo.png"));
+    QImage wide(4000, 2000, QImage::Format_ARGB32);
+    wide.fill(QColor(20, 90, 160, 200));
+    ASSERT_TRUE(wide.save(photo));
+    dialogs_->pickedFile = photo;
+    auto screen = open(QStringLiteral("/admin/settings/invoices"));
+    auto* tab = tabOf<InvoiceConfigTab>(*screen);
+    ASSERT_TRUE(waitUntil([&] { return tab->saveButton()->isEnabled(); }));
+    tab->uploadButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return infos().contains(u"Invoice logo uploaded."_qs); }));
+    const auto uploads = session_.sandbox.requestsTo(QStringLiteral("/store-config/invoice-logo"));
+    ASSERT_EQ(uploads.size(), 1);
+    const QByteArray body = uploads.front().body;
+    const qsizetype start = body.indexOf("\xFF\xD8\xFF");
+    ASSERT_GE(start, 0) << "a JPEG went up";
+    QBuffer jpeg;
+    jpeg.setData(body.mid(start));
+    jpeg.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QImageReader(&jpeg, "jpg").size(), QSize(1400, 700));
+
+    // A file that is no picture says so and sends nothing.
+    const QString notes = picked.filePath(QStringLiteral("notes.png"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a logo");
+    file.close();
+    dialogs_->pickedFile = notes;
+    tab->uploadButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !session_.feedback.messagesOf(FeedbackKind::warning).empty(); }));
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning).back(), u"This file is not a picture.");
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/store-config/invoice-logo")).size(), 1);
 }
 
 TEST_F(SettingsScreenTest, LayoutDialogsCheckTheirInputAndASaveReloadsTheList)

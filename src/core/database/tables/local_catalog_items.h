@@ -34,6 +34,7 @@ struct LocalCatalogItem {
     bool isAvailable {};
     qint64 sortOrder {};
     QDateTime updatedAt;
+    std::optional<QString> localImagePath;
 
     bool operator==(const LocalCatalogItem&) const = default;
 };
@@ -58,6 +59,7 @@ struct LocalCatalogItemsCompanion {
     sql::Value<bool> isAvailable;
     sql::Value<qint64> sortOrder;
     sql::Value<QDateTime> updatedAt;
+    sql::Value<std::optional<QString>> localImagePath;
     sql::Value<qint64> rowid;
 
     // The NOT NULL columns without a default; every other column is absent.
@@ -117,9 +119,13 @@ struct LocalCatalogItems {
     static constexpr auto updatedAt
         = sql::column("updated_at", &LocalCatalogItem::updatedAt, &LocalCatalogItemsCompanion::updatedAt);
 
-    static constexpr auto columns
-        = std::tuple { id, categoryId, subcategoryId, kitchenId, kitchenName, name, description, imageUrl,
-              price, portionsJson, foodType, ingredientsJson, isAvailable, sortOrder, updatedAt };
+    // The copy of a picture picked for the item on this device; never sent.
+    static constexpr auto localImagePath = sql::column(
+        "local_image_path", &LocalCatalogItem::localImagePath, &LocalCatalogItemsCompanion::localImagePath);
+
+    static constexpr auto columns = std::tuple { id, categoryId, subcategoryId, kitchenId, kitchenName, name,
+        description, imageUrl, price, portionsJson, foodType, ingredientsJson, isAvailable, sortOrder,
+        updatedAt, localImagePath };
 };
 
 } // namespace dovrenta

@@ -40,6 +40,13 @@ LocalCatalogItemsCompanion itemToLocal(const CatalogItem& item)
     return row;
 }
 
+LocalCatalogItemsCompanion savedItemToLocal(const CatalogItem& item)
+{
+    LocalCatalogItemsCompanion row = itemToLocal(item);
+    row.localImagePath = item.localImagePath;
+    return row;
+}
+
 CatalogItem itemFromLocal(const LocalCatalogItem& row)
 {
     CatalogItem item;
@@ -63,6 +70,7 @@ CatalogItem itemFromLocal(const LocalCatalogItem& row)
         = portionsFromJson(portions && portions->is_array() ? *portions : Json::array(), row.id, row.price);
     item.isAvailable = row.isAvailable;
     item.sortOrder = row.sortOrder;
+    item.localImagePath = row.localImagePath;
     return item;
 }
 

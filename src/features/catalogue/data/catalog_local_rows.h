@@ -11,8 +11,11 @@ LocalCatalogCategoriesCompanion categoryToLocal(const CatalogCategory& category)
 CatalogCategory categoryFromLocal(const LocalCatalogCategory& row);
 
 // Portions and ingredients go in as JSON text and are read back through the
-// same rules as the service's answers.
+// same rules as the service's answers. The picture picked on this device is
+// left as stored: the service's copies carry none.
 LocalCatalogItemsCompanion itemToLocal(const CatalogItem& item);
+// The same with the item's picture on this device, as a save on this device writes it.
+LocalCatalogItemsCompanion savedItemToLocal(const CatalogItem& item);
 CatalogItem itemFromLocal(const LocalCatalogItem& row);
 
 } // namespace dovrenta

@@ -75,6 +75,11 @@ struct CatalogItem {
     QList<CatalogItemPortion> portions;
     bool isAvailable = true;
     qint64 sortOrder = 0;
+    // The copy of a picture picked for the item on this device (a file of the
+    // restaurant's media folder). It lives in the local store only: the
+    // service takes web addresses alone, so it is never sent, and a fetch
+    // leaves it as it is.
+    std::optional<QString> localImagePath;
 
     // Never fails: anything that is not an object reads as an empty one.
     static CatalogItem fromJson(const Json& value);

@@ -90,7 +90,9 @@ bool passes(const CatalogItem& item, const CatalogCategory& category, double pri
         || (filter.availability == CatalogueAvailabilityFilter::unavailable && item.isAvailable)) {
         return false;
     }
-    const bool hasImage = item.imageUrl && !item.imageUrl->trimmed().isEmpty();
+    // A picture picked on this device shows in the listing as an address does.
+    const auto isSet = [](const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); };
+    const bool hasImage = isSet(item.imageUrl) || isSet(item.localImagePath);
     if ((filter.image == CatalogueImageFilter::withImage && !hasImage)
         || (filter.image == CatalogueImageFilter::withoutImage && hasImage)) {
         return false;

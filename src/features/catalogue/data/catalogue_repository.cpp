@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
+#include "core/api/app_api_exception.h"
 #include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
@@ -31,13 +32,24 @@ template <> struct CatalogRecord<CatalogCategory> {
     {
         return categoryToLocal(category);
     }
+    static CatalogCategory fromService(const Json& answer, const CatalogCategory&)
+    {
+        return CatalogCategory::fromJson(answer);
+    }
 };
 
 template <> struct CatalogRecord<CatalogItem> {
     using Table = LocalCatalogItems;
     static constexpr char16_t temporaryPrefix[] = u"catalog_item";
     static QString collection() { return QStringLiteral("/catalog/items"); }
-    static LocalCatalogItemsCompanion toLocal(const CatalogItem& item) { return itemToLocal(item); }
+    static LocalCatalogItemsCompanion toLocal(const CatalogItem& item) { return savedItemToLocal(item); }
+    // The service's copy keeps the picture picked on this device.
+    static CatalogItem fromService(const Json& answer, const CatalogItem& saved)
+    {
+        CatalogItem item = CatalogItem::fromJson(answer);
+        item.localImagePath = saved.localImagePath;
+        return item;
+    }
 };
 
 // A failure after which the write waits in the queue: the service could not
@@ -125,11 +137,12 @@ template std::optional<QList<CatalogItem>> CatalogueRepository::listFromData<Cat
 
 CatalogueRepository::CatalogueRepository(std::shared_ptr<LocalDatabase> database,
     std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
-    std::optional<QueueOwner> owner)
+    std::optional<QueueOwner> owner, bool mayManage)
     : database_(std::move(database))
     , api_(std::move(api))
     , queue_(std::move(queue))
     , owner_(std::move(owner))
+    , mayManage_(mayManage)
 { }
 
 QCoro::Task<> CatalogueRepository::syncCatalogue()
@@ -196,6 +209,9 @@ QCoro::Task<QString> CatalogueRepository::currentId(std::optional<QString> id) c
 QCoro::Task<CatalogCategory> CatalogueRepository::saveCategory(CategoryDraft draft)
 {
     const auto self = shared_from_this();
+    if (!mayManage_) {
+        refuseWithoutPermission();
+    }
     auto resolving = currentId(draft.id);
     const QString id = co_await std::move(resolving);
     auto reading = database_->connection().run([id](sql::Session& session) {
@@ -222,6 +238,9 @@ QCoro::Task<CatalogCategory> CatalogueRepository::saveCategory(CategoryDraft dra
 QCoro::Task<CatalogItem> CatalogueRepository::saveItem(ItemDraft draft)
 {
     const auto self = shared_from_this();
+    if (!mayManage_) {
+        refuseWithoutPermission();
+    }
     auto resolving = currentId(draft.id);
     const QString id = co_await std::move(resolving);
     auto reading = database_->connection().run([id, categoryId = draft.categoryId](sql::Session& session) {
@@ -254,6 +273,7 @@ QCoro::Task<CatalogItem> CatalogueRepository::saveItem(ItemDraft draft)
     item.portions = portionsFromJson(portions, item.id, item.price);
     item.isAvailable = draft.isAvailable;
     item.sortOrder = previous ? previous->sortOrder : nextOrder;
+    item.localImagePath = draft.localImagePath;
     const Json body = itemBody(item, draft.ingredients);
     auto saving = save(std::move(item), previous, created, body);
     co_return co_await std::move(saving);
@@ -285,7 +305,9 @@ QCoro::Task<Record> CatalogueRepository::save(
         .waitsForService = &waitsForService };
     auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
     const LocalFirstOutcome outcome = co_await std::move(writing);
-    auto keeping = keepServiceCopy<Record>(database_, std::move(record), outcome, created, &Record::fromJson,
+    auto keeping = keepServiceCopy<Record>(
+        database_, record, outcome, created,
+        [record](const Json& answer) { return Kind::fromService(answer, record); },
         [](sql::Session& session, const Record& stored) { session.upsert(Kind::toLocal(stored)); });
     co_return co_await std::move(keeping);
 }
@@ -307,11 +329,44 @@ Stream<std::optional<CatalogCategory>> CatalogueRepository::watchCategory(const 
         });
 }
 
+Stream<std::optional<CatalogItem>> CatalogueRepository::watchItem(const QString& id) const
+{
+    return database_->localCatalogItems()
+        .select()
+        .where(LocalCatalogItems::id.equals(id))
+        .streamSingle()
+        .map([](const std::optional<LocalCatalogItem>& row) {
+            return row ? std::optional(itemFromLocal(*row)) : std::nullopt;
+        });
+}
+
+QCoro::Task<QSet<QString>> CatalogueRepository::localImagePaths() const
+{
+    auto reading = database_->connection().run([](sql::Session& session) {
+        QSet<QString> paths;
+        for (const LocalCatalogItem& row : session.get(sql::Query<LocalCatalogItem>())) {
+            if (row.localImagePath) {
+                paths.insert(*row.localImagePath);
+            }
+        }
+        return paths;
+    });
+    co_return co_await std::move(reading);
+}
+
+const Provider<bool> catalogueManageAllowedProvider { "catalogueManageAllowedProvider",
+    [](Ref& ref) {
+        return ref.watch(authControllerProvider.select([](const std::optional<AppUser>& user) {
+            return user && user->hasPermission(QStringLiteral("catalogue.manage"));
+        }));
+    } };
+
 const Provider<std::shared_ptr<CatalogueRepository>> catalogueRepositoryProvider {
     "catalogueRepositoryProvider",
     [](Ref& ref) {
         return std::make_shared<CatalogueRepository>(ref.watch(localDatabaseProvider),
-            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), watchQueueOwner(ref));
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), watchQueueOwner(ref),
+            ref.watch(catalogueManageAllowedProvider));
     }
 };
 
@@ -322,5 +377,8 @@ const StreamFamily<QString, std::optional<CatalogCategory>> catalogCategoryProvi
     "catalogCategoryProvider",
     [](Ref& ref, const QString& id) { return ref.watch(catalogueRepositoryProvider)->watchCategory(id); }
 };
+
+const StreamFamily<QString, std::optional<CatalogItem>> catalogItemProvider { "catalogItemProvider",
+    [](Ref& ref, const QString& id) { return ref.watch(catalogueRepositoryProvider)->watchItem(id); } };
 
 } // namespace dovrenta

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -39,6 +40,8 @@ struct ItemDraft {
     FoodType foodType = FoodType::other;
     QStringList ingredients;
     bool isAvailable = true;
+    // The copy of a picture picked on this device; kept locally, never sent.
+    std::optional<QString> localImagePath;
 };
 
 // The menu: categories and items in local_catalog_categories and
@@ -47,9 +50,10 @@ struct ItemDraft {
 // sections.
 class CatalogueRepository : public std::enable_shared_from_this<CatalogueRepository> {
 public:
-    // `owner`: the signed-in member, under whom queued writes go out later.
+    // `owner`: the signed-in member, under whom queued writes go out later;
+    // `mayManage`: whether that member holds the right to change the menu.
     CatalogueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-        std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner);
+        std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner, bool mayManage);
 
     // GET "/catalog/categories", then GET "/catalog/items"; when both answers
     // carry their lists, they replace the local menu in one transaction
@@ -62,7 +66,8 @@ public:
     // (under a temporary id until the service names it), PUT otherwise. No
     // usable answer (900) or not found (310) queues the write and returns the
     // local record; any other refusal restores the previous local row and
-    // passes on.
+    // passes on. Without the right to manage the menu nothing is written or
+    // sent: the refusal (code 211) is shown and thrown.
     QCoro::Task<CatalogCategory> saveCategory(CategoryDraft draft);
     QCoro::Task<CatalogItem> saveItem(ItemDraft draft);
 
@@ -71,6 +76,10 @@ public:
     Stream<QList<CatalogSection>> watchSections() const;
     // The stored category, or none; again whenever its table changes.
     Stream<std::optional<CatalogCategory>> watchCategory(const QString& id) const;
+    // The stored item, or none; again whenever its table changes.
+    Stream<std::optional<CatalogItem>> watchItem(const QString& id) const;
+    // The pictures picked on this device that stored items use.
+    QCoro::Task<QSet<QString>> localImagePaths() const;
 
     // A list answer: the array itself, or an object's "data" array; none
     // otherwise. Rows that cannot be read are skipped.
@@ -87,12 +96,16 @@ private:
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<OfflineQueueRepository> queue_;
     std::optional<QueueOwner> owner_;
+    bool mayManage_;
 };
 
+// Whether the signed-in member holds `catalogue.manage`, the right to change the menu.
+extern const Provider<bool> catalogueManageAllowedProvider;
 // Rebuilt with the tenant's database, API client, offline queue and the signed-in member.
 extern const Provider<std::shared_ptr<CatalogueRepository>> catalogueRepositoryProvider;
 // The menu of the catalogue screens, the point of sale and the order form.
 extern const StreamProvider<QList<CatalogSection>> catalogueSectionsProvider;
 extern const StreamFamily<QString, std::optional<CatalogCategory>> catalogCategoryProvider;
+extern const StreamFamily<QString, std::optional<CatalogItem>> catalogItemProvider;
 
 } // namespace dovrenta

@@ -3,58 +3,142 @@
 #include "core/api/http_client.h"
 #include "core/api/http_client_provider.h"
 #include "core/utils/detached.h"
+#include "features/catalogue/presentation/item_image_folder.h"
+#include "features/catalogue/presentation/picture_files.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 namespace dovrenta {
 
 namespace {
 
-bool isWebAddress(const QUrl& url)
+bool isWebAddress(const QString& reference)
 {
+    const QUrl url(reference, QUrl::StrictMode);
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
         && !url.host().isEmpty();
 }
 
+// Decoding on a pool thread: a failure is a null image.
+QImage thumbnailOf(const QByteArray& data, QSize pixels)
+{
+    try {
+        return picture_files::decode(data, pixels, picture_files::Fit::covering);
+    } catch (const PictureFileError&) {
+        return {};
+    }
+}
+
+QImage thumbnailOfFile(const QString& path, QSize pixels)
+{
+    try {
+        return picture_files::decodeFile(path, pixels, picture_files::Fit::covering);
+    } catch (const PictureFileError&) {
+        return {};
+    }
+}
+
 } // namespace
 
-CatalogImageCache::CatalogImageCache(std::shared_ptr<HttpClient> http, QObject* parent)
+QString pictureReference(const CatalogItem& item)
+{
+    const QString picked = item.localImagePath.value_or(QString()).trimmed();
+    return picked.isEmpty() ? item.imageUrl.value_or(QString()).trimmed() : picked;
+}
+
+CatalogImageCache::CatalogImageCache(
+    std::shared_ptr<HttpClient> http, std::shared_ptr<ItemImageFolder> folder, QObject* parent)
     : QObject(parent)
     , http_(std::move(http))
+    , folder_(std::move(folder))
+    , cache_(maxCachedBytes)
 { }
 
-QPixmap CatalogImageCache::image(const QString& reference)
+QString CatalogImageCache::keyOf(const QString& reference, QSize pixels)
+{
+    return QStringLiteral("%1x%2 %3").arg(pixels.width()).arg(pixels.height()).arg(reference);
+}
+
+QPixmap CatalogImageCache::image(const QString& reference, QSize pixels)
 {
     const QString trimmed = reference.trimmed();
-    if (const auto found = images_.constFind(trimmed); found != images_.cend()) {
-        return *found;
+    if (trimmed.isEmpty() || pixels.isEmpty()) {
+        return {};
     }
-    if (!requested_.contains(trimmed) && isWebAddress(QUrl(trimmed, QUrl::StrictMode))) {
-        if (requested_.size() >= maxImages) {
-            images_.clear();
-            requested_.clear();
-        }
-        requested_.insert(trimmed);
-        detached(load(this, http_, trimmed), "Loading a menu picture");
+    const QString key = keyOf(trimmed, pixels);
+    if (const QPixmap* kept = cache_.object(key)) {
+        return *kept;
     }
+    if (requested_.contains(key) || failed_.contains(key)) {
+        return {};
+    }
+    if (!isWebAddress(trimmed) && !(folder_ && folder_->holds(trimmed))) {
+        return {};
+    }
+    requested_.insert(key);
+    waiting_.append({ trimmed, pixels });
+    startLoading();
     return {};
 }
 
-QCoro::Task<> CatalogImageCache::load(
-    QPointer<CatalogImageCache> self, std::shared_ptr<HttpClient> http, QString url)
+void CatalogImageCache::startLoading()
 {
-    HttpRequest request;
-    request.path = url;
-    request.maxBodyBytes = maxImageBytes;
-    auto sending = http->send(request);
-    const HttpResponse response = co_await std::move(sending);
-    QPixmap image;
-    if (response.status < 200 || response.status >= 300 || !image.loadFromData(response.body) || !self) {
-        co_return;
+    while (loading_ < maxLoading && !waiting_.isEmpty()) {
+        // The latest ask first: it is what the view shows now.
+        const Request next = waiting_.takeLast();
+        ++loading_;
+        detached(load(this, http_, !isWebAddress(next.reference), next), "Loading a menu picture");
     }
-    self->images_.insert(url, image);
-    Q_EMIT self->loaded(url);
+}
+
+void CatalogImageCache::finish(const Request& request, const QImage& image)
+{
+    --loading_;
+    const QString key = keyOf(request.reference, request.pixels);
+    requested_.remove(key);
+    if (image.isNull()) {
+        if (failed_.size() >= maxFailures) {
+            failed_.clear();
+        }
+        failed_.insert(key);
+    } else {
+        const qint64 bytes = image.sizeInBytes();
+        cache_.insert(key, new QPixmap(QPixmap::fromImage(image)), bytes);
+        Q_EMIT loaded(request.reference);
+    }
+    startLoading();
+}
+
+QCoro::Task<> CatalogImageCache::load(
+    QPointer<CatalogImageCache> self, std::shared_ptr<HttpClient> http, bool fromFile, Request request)
+{
+    QImage image;
+    try {
+        if (fromFile) {
+            auto decoding = QtConcurrent::run(&thumbnailOfFile, request.reference, request.pixels);
+            image = co_await std::move(decoding);
+        } else {
+            HttpRequest get;
+            get.path = request.reference;
+            get.maxBodyBytes = picture_files::maxFileBytes;
+            auto sending = http->send(get);
+            const HttpResponse response = co_await std::move(sending);
+            if (response.status >= 200 && response.status < 300) {
+                auto decoding = QtConcurrent::run(&thumbnailOf, response.body, request.pixels);
+                image = co_await std::move(decoding);
+            }
+        }
+    } catch (const std::exception&) {
+        // No picture: the placeholder stays.
+    }
+    if (self) {
+        self->finish(request, image);
+    }
 }
 
 const Provider<std::shared_ptr<CatalogImageCache>> catalogImageCacheProvider { "catalogImageCacheProvider",
@@ -63,7 +147,7 @@ const Provider<std::shared_ptr<CatalogImageCache>> catalogImageCacheProvider { "
         // tokens to a request for any address.
         auto http = std::make_shared<HttpClient>(ref.watch(httpClientSettingsProvider));
         ref.onDispose([http] { http->close(); });
-        return std::make_shared<CatalogImageCache>(http);
+        return std::make_shared<CatalogImageCache>(http, ref.watch(itemImageFolderProvider));
     } };
 
 } // namespace dovrenta

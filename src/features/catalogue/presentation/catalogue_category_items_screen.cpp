@@ -25,9 +25,12 @@ namespace dovrenta {
 
 namespace {
 
-bool isReadOnlyRoute(const RouteEntry& entry)
+// The delivery variant only shows the menu, and so does every variant to a
+// member without the right to change it.
+bool showsMenuOnly(ShellServices& shell, const RouteEntry& entry)
 {
-    return entry.routeName() == RouteNames::deliveryCatalogueCategoryItems;
+    return entry.routeName() == RouteNames::deliveryCatalogueCategoryItems
+        || !shell.container().read(catalogueManageAllowedProvider);
 }
 
 } // namespace
@@ -35,7 +38,8 @@ bool isReadOnlyRoute(const RouteEntry& entry)
 CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
     ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : CatalogueCategoryItemsScreen(shell, entry,
-        catalogue_widgets::addItemAction(isReadOnlyRoute(entry), QStringLiteral("categoryAddItemAction")),
+        catalogue_widgets::addItemAction(
+            showsMenuOnly(shell, entry), QStringLiteral("categoryAddItemAction")),
         parent)
 { }
 
@@ -52,7 +56,7 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
         parent)
     , routeName_(entry.routeName().value_or(RouteNames::catalogueCategoryItems))
     , categoryId_(entry.pathParameters.value(QStringLiteral("categoryId")))
-    , readOnly_(isReadOnlyRoute(entry))
+    , readOnly_(showsMenuOnly(shell, entry))
     , entryId_(entry.id)
     , query_(entry.location.query.value(QStringLiteral("q")))
     , addAction_(addAction)
@@ -85,12 +89,13 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
 
     body_ = new QStackedWidget;
     body_->addWidget(catalogue_widgets::messageCard(message_));
-    model_ = new CatalogueEntriesModel(container().read(catalogImageCacheProvider), readOnly_, this);
+    const auto images = container().read(catalogImageCacheProvider);
+    model_ = new CatalogueEntriesModel(images, readOnly_, this);
     items_ = new QListView;
     items_->setObjectName(QStringLiteral("categoryItems"));
     items_->setModel(model_);
     items_->setItemDelegate(
-        new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tile, !readOnly_, items_));
+        new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tile, !readOnly_, images, items_));
     items_->setFrameShape(QFrame::NoFrame);
     items_->setMouseTracking(true);
     items_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

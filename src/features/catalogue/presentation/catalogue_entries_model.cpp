@@ -15,7 +15,7 @@ CatalogueEntriesModel::CatalogueEntriesModel(
 {
     connect(images_.get(), &CatalogImageCache::loaded, this, [this](const QString& reference) {
         for (int row = 0; row < entries_.size(); ++row) {
-            if (entries_[row].item.imageUrl.value_or(QString()).trimmed() == reference) {
+            if (pictureReference(entries_[row].item) == reference) {
                 Q_EMIT dataChanged(index(row, product), index(row, product), { Qt::DecorationRole });
             }
         }
@@ -48,15 +48,6 @@ int CatalogueEntriesModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(columns);
 }
 
-QVariant CatalogueEntriesModel::picture(const CatalogItem& item) const
-{
-    const QPixmap loaded = images_->image(item.imageUrl.value_or(QString()));
-    if (!loaded.isNull()) {
-        return loaded;
-    }
-    return AppIcons::icon(AppIcon::restaurantMenu, &ThemeColors::onSurfaceVariant);
-}
-
 QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
@@ -83,12 +74,14 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
             + catalogue_texts::foodType(texts_, item.foodType));
     case ingredientsRole:
         return QStringList(item.ingredients.mid(0, 4));
+    case pictureRole:
+        return pictureReference(item);
     default:
         break;
     }
     if (role == Qt::DecorationRole) {
         if (index.column() == product) {
-            return picture(item);
+            return AppIcons::icon(AppIcon::restaurantMenu, &ThemeColors::onSurfaceVariant);
         }
         if (index.column() == action && !readOnly_) {
             return AppIcons::icon(AppIcon::edit, &ThemeColors::onSurfaceVariant);

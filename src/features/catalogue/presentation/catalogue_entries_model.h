@@ -14,7 +14,10 @@ class CatalogImageCache;
 
 // The catalogue listing as a table: one row per entry, in the columns of the
 // wide table (product, category, portions, food type, status, action); the
-// cards show the product column with the roles below.
+// cards show the product column with the roles below. The product's
+// decoration is the placeholder icon; the delegate paints the picture of
+// pictureRole over it once the picture cache has it, and the row changes when
+// it arrives.
 class CatalogueEntriesModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -29,6 +32,7 @@ public:
         itemIdRole,
         tileLineRole, // "<portion summary> - <food type>"
         ingredientsRole, // the first four ingredients (QStringList)
+        pictureRole, // the item's picture reference (pictureReference), or empty
     };
 
     CatalogueEntriesModel(
@@ -44,8 +48,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QVariant picture(const CatalogItem& item) const;
-
     std::shared_ptr<CatalogImageCache> images_;
     bool readOnly_;
     AppTranslations texts_ { QStringLiteral("en") };

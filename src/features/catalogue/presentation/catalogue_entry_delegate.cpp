@@ -2,6 +2,7 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
+#include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
 
 #include <QApplication>
@@ -31,25 +32,32 @@ void drawLine(QPainter* painter, const QRect& area, const QString& text, const Q
     painter->drawText(area, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
 }
 
-void drawPicture(
-    QPainter* painter, const QVariant& decoration, const QRect& box, const ThemeColors& colors, qreal ratio)
+// The entry's picture in `box`, from the cache, which has it at the box's
+// device pixels; the placeholder icon until then or without one.
+void drawPicture(QPainter* painter, CatalogImageCache* images, const QModelIndex& product, const QRect& box,
+    const ThemeColors& colors, qreal ratio)
 {
     QPainterPath rounded;
     rounded.addRoundedRect(box, 12, 12);
     painter->fillPath(rounded, colors.surfaceContainerHigh);
-    if (decoration.canConvert<QPixmap>() && !decoration.value<QPixmap>().isNull()) {
-        const QPixmap image = decoration.value<QPixmap>();
-        const QPixmap covered
-            = image.scaled(box.size() * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPixmap picture = images
+        ? images->image(product.data(CatalogueEntriesModel::pictureRole).toString(),
+            (QSizeF(box.size()) * ratio).toSize())
+        : QPixmap();
+    if (!picture.isNull()) {
         painter->save();
         painter->setClipPath(rounded);
-        const QRectF source((covered.width() - box.width() * ratio) / 2,
-            (covered.height() - box.height() * ratio) / 2, box.width() * ratio, box.height() * ratio);
-        painter->drawPixmap(QRectF(box), covered, source);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        // A picture smaller than the box is centred in it.
+        const QSizeF shown = QSizeF(picture.size()) / ratio;
+        painter->drawPixmap(
+            QRectF(QPointF(box.center()) - QPointF(shown.width(), shown.height()) / 2 + QPointF(0.5, 0.5),
+                shown),
+            picture, QRectF(picture.rect()));
         painter->restore();
         return;
     }
-    const QIcon icon = decoration.value<QIcon>();
+    const QIcon icon = product.data(Qt::DecorationRole).value<QIcon>();
     const int iconSize = box.width() / 2;
     icon.paint(painter, QRect(box.center() - QPoint(iconSize / 2, iconSize / 2), QSize(iconSize, iconSize)));
 }
@@ -63,10 +71,12 @@ const ThemeColors& colorsOf(const QStyleOptionViewItem& option)
 
 } // namespace
 
-CatalogueEntryDelegate::CatalogueEntryDelegate(Mode mode, bool chevron, QObject* parent)
+CatalogueEntryDelegate::CatalogueEntryDelegate(
+    Mode mode, bool chevron, std::shared_ptr<CatalogImageCache> images, QObject* parent)
     : QStyledItemDelegate(parent)
     , mode_(mode)
     , chevron_(chevron)
+    , images_(std::move(images))
 { }
 
 QSize CatalogueEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -123,7 +133,7 @@ void CatalogueEntryDelegate::paintProduct(QPainter* painter, const QStyleOptionV
     const ThemeColors& colors = colorsOf(option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     const QRect picture(area.left(), area.center().y() - pictureSize / 2 + 1, pictureSize, pictureSize);
-    drawPicture(painter, index.data(Qt::DecorationRole), picture, colors, ratio);
+    drawPicture(painter, images_.get(), index, picture, colors, ratio);
     QRect text = area.adjusted(pictureSize + gap, 0, 0, 0);
     const QString description = index.data(CatalogueEntriesModel::descriptionRole).toString();
     const QFont nameFont = withSize(option.font, 14, true);
@@ -164,7 +174,7 @@ void CatalogueEntryDelegate::paintCard(
     painter->save();
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
-    drawPicture(painter, index.sibling(index.row(), CatalogueEntriesModel::product).data(Qt::DecorationRole),
+    drawPicture(painter, images_.get(), index.sibling(index.row(), CatalogueEntriesModel::product),
         QRect(inner.left(), inner.top(), 54, 54), colors, ratio);
     int right = inner.right();
     if (chevron_) {
@@ -225,8 +235,7 @@ void CatalogueEntryDelegate::paintTile(
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     const QModelIndex product = index.sibling(index.row(), CatalogueEntriesModel::product);
-    drawPicture(
-        painter, product.data(Qt::DecorationRole), QRect(inner.left(), inner.top(), 54, 54), colors, ratio);
+    drawPicture(painter, images_.get(), product, QRect(inner.left(), inner.top(), 54, 54), colors, ratio);
     int right = inner.right();
     if (chevron_) {
         AppIcons::icon(AppIcon::edit, colors.onSurfaceVariant)

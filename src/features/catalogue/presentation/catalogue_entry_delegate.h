@@ -2,7 +2,11 @@
 
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 namespace dovrenta {
+
+class CatalogImageCache;
 
 // Paints the catalogue listing's cells that are more than a text: the product
 // (picture, bold name, description), the availability pill, and, in `card`
@@ -16,7 +20,9 @@ public:
     // chips, and an edit icon when the tile opens the item.
     enum class Mode { tableCell, card, tile };
 
-    CatalogueEntryDelegate(Mode mode, bool chevron, QObject* parent = nullptr);
+    // `images`: where the pictures come from; none paints placeholders only.
+    CatalogueEntryDelegate(
+        Mode mode, bool chevron, std::shared_ptr<CatalogImageCache> images, QObject* parent = nullptr);
 
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -38,6 +44,7 @@ private:
 
     Mode mode_;
     bool chevron_;
+    std::shared_ptr<CatalogImageCache> images_;
 };
 
 } // namespace dovrenta

@@ -6,6 +6,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/utils/detached.h"
 #include "core/utils/form_validators.h"
 #include "features/catalogue/data/catalogue_settings_repository.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
@@ -13,6 +14,7 @@
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/item_image_folder.h"
 #include "features/catalogue/presentation/item_image_section.h"
+#include "features/catalogue/presentation/picture_files.h"
 #include "features/catalogue/presentation/portion_draft_tile.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
@@ -71,6 +73,16 @@ QCoro::Task<std::optional<QString>> pickImageCopy(QPointer<QWidget> context, std
     co_return co_await std::move(importing);
 }
 
+QCoro::Task<> removeUnusedPictures(
+    std::shared_ptr<CatalogueRepository> repository, std::shared_ptr<ItemImageFolder> folder)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    auto reading = repository->localImagePaths();
+    QSet<QString> used = co_await std::move(reading);
+    auto removing = folder->removeUnused(std::move(used), before);
+    co_await std::move(removing);
+}
+
 } // namespace
 
 CatalogueItemFormScreen::CatalogueItemFormScreen(
@@ -83,13 +95,13 @@ CatalogueItemFormScreen::CatalogueItemFormScreen(
     , form_(new QWidget)
     , noCategory_(new SurfaceCard)
     , noCategoryText_(new QLabel)
+    , missing_(new QLabel)
     , createCategory_(new QPushButton)
     , category_(new QComboBox)
     , subcategory_(new QComboBox)
     , name_(new QLineEdit)
     , description_(new QPlainTextEdit)
-    , image_(new ItemImageSection(
-          scope().read(catalogImageCacheProvider), scope().read(itemImageFolderProvider)))
+    , image_(new ItemImageSection(scope().read(catalogImageCacheProvider)))
     , basePrice_(new QLineEdit)
     , addPortion_(catalogue_widgets::iconButton(AppIcon::add, QString()))
     , portionsColumn_(new QVBoxLayout)
@@ -180,8 +192,14 @@ CatalogueItemFormScreen::CatalogueItemFormScreen(
     column->addSpacing(12);
     column->addWidget(save_);
 
+    missing_->setObjectName(QStringLiteral("itemMissing"));
+    missing_->setWordWrap(true);
+    setTextStyle(missing_, TextStyle::bodyLarge, TextTone::variant);
+    missing_->hide();
+
     QVBoxLayout* page = body();
     page->addWidget(noCategory_);
+    page->addWidget(missing_);
     page->addWidget(form_);
     page->addStretch(1);
     setTabOrder(category_, subcategory_);
@@ -232,7 +250,20 @@ CatalogueItemFormScreen::CatalogueItemFormScreen(
         [this](const AsyncValue<QList<CatalogSection>>& sections) { showSections(sections); });
     bind(catalogueSettingsProvider,
         [this](const AsyncValue<CatalogueSettingsData>& settings) { showSettings(settings); });
+    if (const std::optional<QString>& id = state_.itemId()) {
+        bind(catalogItemProvider(*id),
+            [this](const AsyncValue<std::optional<CatalogItem>>& stored) { showItem(stored); });
+    }
     retranslate();
+}
+
+CatalogueItemFormScreen::~CatalogueItemFormScreen()
+{
+    // The copies that no item uses now, a picture picked here and not saved
+    // among them, go; the folder keeps only what the menu shows.
+    detached(removeUnusedPictures(
+                 scope().read(catalogueRepositoryProvider), scope().read(itemImageFolderProvider)),
+        "Removing unused item pictures");
 }
 
 QRadioButton* CatalogueItemFormScreen::foodTypeButton(FoodType type) const
@@ -274,41 +305,53 @@ void CatalogueItemFormScreen::retranslate()
     for (PortionDraftTile* tile : tiles_) {
         tile->retranslate(texts);
     }
-    save_->setEnabled(!isBusy());
+    missing_->setText(texts.t("catalogue.item.not_found", "This item is not in the catalogue."));
     save_->setText(
         isBusy() ? texts.t("common.saving", "Saving...") : texts.t("catalogue.item.save", "Save Item"));
-    redrawCategories();
+    redraw();
 }
 
 void CatalogueItemFormScreen::showSections(const AsyncValue<QList<CatalogSection>>& sections)
 {
     categories_.clear();
-    const bool wasFilled = state_.isFilled();
     if (sections.hasValue()) {
         for (const CatalogSection& section : sections.value()) {
             categories_.append(section.category);
-            if (state_.isEditing() && !state_.isFilled()) {
-                for (const CatalogItem& item : section.items) {
-                    if (item.id == state_.itemId()) {
-                        state_.fill(item);
-                    }
-                }
-            }
         }
     }
+    prepare();
+}
+
+void CatalogueItemFormScreen::showItem(const AsyncValue<std::optional<CatalogItem>>& stored)
+{
+    if (!stored.hasValue() || state_.isFilled()) {
+        return;
+    }
+    itemMissing_ = !stored.value().has_value();
+    if (itemMissing_) {
+        redraw();
+        return;
+    }
+    state_.fill(*stored.value());
+    // Copy the stored texts into the fields once; later they belong to the user.
+    showText(name_, state_.name);
+    if (description_->toPlainText() != state_.description) {
+        description_->setPlainText(state_.description);
+    }
+    prepare();
+}
+
+void CatalogueItemFormScreen::prepare()
+{
     QStringList ids;
     for (const CatalogCategory& category : categories_) {
         ids.append(category.id);
     }
-    state_.prepare(ids);
-    redraw();
-    if (!wasFilled && state_.isFilled()) {
-        // Copy the stored texts into the fields once; later they belong to the user.
-        showText(name_, state_.name);
-        if (description_->toPlainText() != state_.description) {
-            description_->setPlainText(state_.description);
-        }
+    // An item being edited keeps its own category until it has filled the form.
+    if (!state_.isEditing() || state_.isFilled()) {
+        state_.prepare(ids);
     }
+    redraw();
 }
 
 void CatalogueItemFormScreen::showSettings(const AsyncValue<CatalogueSettingsData>& settings)
@@ -319,10 +362,14 @@ void CatalogueItemFormScreen::showSettings(const AsyncValue<CatalogueSettingsDat
 
 void CatalogueItemFormScreen::redraw()
 {
-    const bool hasCategories = !categories_.isEmpty();
+    // An item being edited shows its own values, whatever categories are stored.
+    const bool showsForm = !itemMissing_ && (!categories_.isEmpty() || state_.isFilled());
     const bool formShown = form_->isVisibleTo(this);
-    noCategory_->setVisible(!hasCategories);
-    form_->setVisible(hasCategories);
+    missing_->setVisible(itemMissing_);
+    noCategory_->setVisible(!itemMissing_ && !showsForm);
+    form_->setVisible(showsForm);
+    // An edit saves only what the stored item filled in: never blanks over it.
+    save_->setEnabled(!isBusy() && (!state_.isEditing() || state_.isFilled()));
     redrawCategories();
     showText(basePrice_, state_.basePrice());
     image_->showImage(state_.imageAddress(), state_.pickedImage());
@@ -332,7 +379,7 @@ void CatalogueItemFormScreen::redraw()
     available_->setChecked(state_.isAvailable);
     redrawPortions();
     redrawIngredients();
-    if (hasCategories && !formShown) {
+    if (showsForm && !formShown) {
         // The fields arrive with the categories: the first takes the keyboard.
         focusCurrentField();
     }
@@ -531,7 +578,7 @@ void CatalogueItemFormScreen::pickImage()
         },
         [this](std::exception_ptr error) {
             logFailure("Picking an item picture")(error);
-            AppFeedback().showWarning(t("media.picker_failed", "We could not open the image picker."));
+            AppFeedback().showWarning(pictureProblemText(texts(), error));
         });
 }
 

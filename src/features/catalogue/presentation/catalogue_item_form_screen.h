@@ -32,9 +32,12 @@ class CatalogueItemFormScreen : public AppScreen {
 
 public:
     CatalogueItemFormScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent = nullptr);
+    ~CatalogueItemFormScreen() override;
 
     const ItemFormState& state() const { return state_; }
     SurfaceCard* noCategoryCard() const { return noCategory_; }
+    // "This item is not in the catalogue.": an edit of an item the local store lacks.
+    QLabel* missingText() const { return missing_; }
     QPushButton* createCategoryButton() const { return createCategory_; }
     QComboBox* categoryField() const { return category_; }
     QComboBox* subcategoryField() const { return subcategory_; }
@@ -56,6 +59,10 @@ protected:
 private:
     void showSections(const AsyncValue<QList<CatalogSection>>& sections);
     void showSettings(const AsyncValue<CatalogueSettingsData>& settings);
+    // The item being edited, from its own row: fills the form once.
+    void showItem(const AsyncValue<std::optional<CatalogItem>>& stored);
+    // Selects a category and gives a new item its default portion, then redraws.
+    void prepare();
     // Brings every control in line with the state.
     void redraw();
     void redrawCategories();
@@ -76,6 +83,8 @@ private:
     QWidget* form_;
     SurfaceCard* noCategory_;
     QLabel* noCategoryText_;
+    QLabel* missing_;
+    bool itemMissing_ = false;
     QPushButton* createCategory_;
     QLabel* categoryLabel_;
     QComboBox* category_;

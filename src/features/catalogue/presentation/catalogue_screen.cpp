@@ -35,9 +35,12 @@ namespace dovrenta {
 
 namespace {
 
-bool isReadOnlyRoute(const RouteEntry& entry)
+// The delivery variant only shows the menu, and so does every variant to a
+// member without the right to change it.
+bool showsMenuOnly(ShellServices& shell, const RouteEntry& entry)
 {
-    return entry.routeName() == RouteNames::deliveryCatalogue;
+    return entry.routeName() == RouteNames::deliveryCatalogue
+        || !shell.container().read(catalogueManageAllowedProvider);
 }
 
 QList<QWidget*> actionsOf(QToolButton* button)
@@ -49,7 +52,8 @@ QList<QWidget*> actionsOf(QToolButton* button)
 
 CatalogueScreen::CatalogueScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : CatalogueScreen(shell, entry,
-        catalogue_widgets::addItemAction(isReadOnlyRoute(entry), QStringLiteral("catalogueAddItemAction")),
+        catalogue_widgets::addItemAction(
+            showsMenuOnly(shell, entry), QStringLiteral("catalogueAddItemAction")),
         parent)
 { }
 
@@ -64,7 +68,7 @@ CatalogueScreen::CatalogueScreen(
                 } },
         parent)
     , routeName_(entry.routeName().value_or(RouteNames::catalogue))
-    , readOnly_(isReadOnlyRoute(entry))
+    , readOnly_(showsMenuOnly(shell, entry))
     , entryId_(entry.id)
     , filter_(CatalogueListingFilter::fromQuery(entry.location.query))
     , addAction_(addAction)
@@ -128,7 +132,7 @@ QWidget* CatalogueScreen::buildToolbar()
     sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     sort_->setPopupMode(QToolButton::InstantPopup);
     sort_->setMinimumHeight(48);
-    sort_->setIcon(AppIcons::icon(AppIcon::expandMore, &ThemeColors::onSurfaceVariant));
+    sort_->setIcon(AppIcons::icon(AppIcon::sort, &ThemeColors::onSurfaceVariant));
     sort_->setMenu(new QMenu(sort_));
     if (!readOnly_) {
         addItem_ = new QPushButton;
@@ -139,7 +143,7 @@ QWidget* CatalogueScreen::buildToolbar()
     clearFilters_ = new QPushButton;
     clearFilters_->setObjectName(QStringLiteral("catalogueClearFilters"));
     setButtonStyle(clearFilters_, ButtonStyle::text);
-    clearFilters_->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::primary));
+    clearFilters_->setIcon(AppIcons::icon(AppIcon::filterOff, &ThemeColors::primary));
 
     toolbarGrid_ = new QGridLayout;
     toolbarGrid_->setContentsMargins(0, 0, 0, 0);
@@ -181,11 +185,13 @@ QWidget* CatalogueScreen::buildListing()
 
     QFrame* emptySearch = catalogue_widgets::messageCard(emptySearch_);
 
-    model_ = new CatalogueEntriesModel(container().read(catalogImageCacheProvider), readOnly_, this);
+    const auto images = container().read(catalogImageCacheProvider);
+    model_ = new CatalogueEntriesModel(images, readOnly_, this);
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("catalogueTable"));
     table_->setModel(model_);
-    auto* cellDelegate = new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tableCell, false, table_);
+    auto* cellDelegate
+        = new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::tableCell, false, images, table_);
     table_->setItemDelegate(cellDelegate);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -205,7 +211,7 @@ QWidget* CatalogueScreen::buildListing()
     cards_->setObjectName(QStringLiteral("catalogueCards"));
     cards_->setModel(model_);
     cards_->setItemDelegate(
-        new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::card, !readOnly_, cards_));
+        new CatalogueEntryDelegate(CatalogueEntryDelegate::Mode::card, !readOnly_, images, cards_));
     cards_->setMouseTracking(true);
     cards_->setFrameShape(QFrame::NoFrame);
     cards_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

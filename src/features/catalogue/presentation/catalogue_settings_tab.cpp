@@ -34,7 +34,7 @@ QLabel* centredLabel(const QString& objectName)
 CatalogueSettingsTab::CatalogueSettingsTab(ShellServices& shell, QWidget* parent)
     : AppScreen(shell, parent)
     , content_(new QWidget)
-    , stack_(new SettingsDataStack(content_))
+    , stack_(new SettingsDataStack(content_, [this] { refresh(); }))
     , categoryPane_(new QWidget)
     , addCategory_(catalogue_widgets::iconButton(AppIcon::add, QString()))
     , categoryRows_(new QVBoxLayout)
@@ -54,8 +54,11 @@ CatalogueSettingsTab::CatalogueSettingsTab(ShellServices& shell, QWidget* parent
     categoryRows_->setSpacing(8);
     subcategoryRows_->setSpacing(8);
 
+    // The settings screen's header above names the tab: no title of its own.
+    QLabel* categoriesTitle = nullptr;
     QWidget* categoriesHeader
-        = catalogue_widgets::sectionTitle(categoriesTitle_, categoriesHint_, addCategory_);
+        = catalogue_widgets::sectionTitle(categoriesTitle, categoriesHint_, addCategory_);
+    categoriesTitle->hide();
     auto* categoryColumn = new QVBoxLayout(categoryPane_);
     categoryColumn->setContentsMargins(0, 0, 0, 0);
     categoryColumn->setSpacing(12);
@@ -114,8 +117,8 @@ void CatalogueSettingsTab::refresh()
 
 void CatalogueSettingsTab::retranslate()
 {
+    stack_->retranslate(this->texts());
     const AppTranslations texts = this->texts();
-    categoriesTitle_->setText(texts.t("settings.routing.categories", "Categories"));
     categoriesHint_->setText(texts.t(
         "settings.routing.categories_hint", "Choose the default preparation kitchen for every category."));
     addCategory_->setToolTip(texts.t("settings.routing.add_category", "Add category"));

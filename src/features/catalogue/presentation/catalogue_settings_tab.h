@@ -60,7 +60,6 @@ private:
     QWidget* content_;
     SettingsDataStack* stack_;
     QWidget* categoryPane_;
-    QLabel* categoriesTitle_;
     QLabel* categoriesHint_;
     QToolButton* addCategory_;
     QVBoxLayout* categoryRows_;

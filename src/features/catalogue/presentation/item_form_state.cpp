@@ -25,6 +25,7 @@ void ItemFormState::fill(const CatalogItem& item)
     name = item.name;
     description = item.description.value_or(QString());
     imageAddress_ = item.imageUrl.value_or(QString());
+    pickedImage_ = item.localImagePath.value_or(QString());
     basePrice_ = QString::number(item.price, 'f', 2);
     foodType = item.foodType;
     isAvailable = item.isAvailable;
@@ -168,14 +169,14 @@ std::optional<ItemFormProblem> ItemFormState::validate() const
     if (FormValidators::requiredText(name, QString())) {
         return ItemFormProblem::noName;
     }
-    if (!FormValidators::positiveAmount(basePrice_)) {
+    if (!positivePaise(basePrice_)) {
         return ItemFormProblem::invalidPrice;
     }
     for (const PortionDraft& draft : portions_.drafts()) {
         if (draft.name.trimmed().isEmpty()) {
             return ItemFormProblem::portionWithoutName;
         }
-        if (!FormValidators::positiveAmount(draft.price.trimmed())) {
+        if (!positivePaise(draft.price.trimmed())) {
             return ItemFormProblem::portionWithoutPrice;
         }
     }
@@ -196,6 +197,7 @@ ItemDraft ItemFormState::draft() const
     draft.name = name.trimmed();
     draft.description = catalogue_widgets::emptyToNull(description);
     draft.imageUrl = catalogue_widgets::emptyToNull(imageAddress_);
+    draft.localImagePath = catalogue_widgets::emptyToNull(pickedImage_);
     draft.price = double(positivePaise(basePrice_).value_or(0)) / 100;
     draft.portions = portions_.catalogPortions();
     draft.foodType = foodType;

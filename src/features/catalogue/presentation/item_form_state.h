@@ -53,8 +53,9 @@ public:
     bool isAvailable = true;
 
     // The item's picture: the web address the service keeps and, once a
-    // picture was picked on this device, the path of its copy there. Only the
-    // address is saved: a picked picture keeps the address it replaced.
+    // picture was picked on this device, the path of its copy there, which is
+    // saved locally beside the item and shown before the address. The service
+    // takes addresses only: a picked picture keeps the address it replaced.
     const QString& imageAddress() const { return imageAddress_; }
     const QString& pickedImage() const { return pickedImage_; }
     bool hasImage() const { return !imageAddress_.trimmed().isEmpty() || !pickedImage_.isEmpty(); }

@@ -1,71 +1,18 @@
 #include "features/catalogue/presentation/item_image_folder.h"
 
 #include "core/storage/application_support_folder.h"
+#include "features/catalogue/presentation/picture_files.h"
 #include "features/tenant/application/tenant_controller.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
-#include <QSaveFile>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 
-#include <algorithm>
-
 namespace dovrenta {
-
-namespace {
-
-// The copy's path, or why there is none.
-struct Copied {
-    QString path;
-    std::string error;
-};
-
-// Runs on a pool thread, so it reports failures in its result: an exception
-// would reach the caller only as QUnhandledException.
-Copied copyInto(const QString& folder, const QString& source)
-{
-    QImageReader reader(source);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(ItemImageFolder::decodeAllocationLimitMiB);
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() > ItemImageFolder::maxWidth) {
-        const qint64 height = qint64(size.height()) * ItemImageFolder::maxWidth / size.width();
-        reader.setScaledSize(QSize(ItemImageFolder::maxWidth, int(std::max<qint64>(height, 1))));
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return { {}, "The picked file is not a readable picture: " + reader.errorString().toStdString() };
-    }
-    if (image.width() > ItemImageFolder::maxWidth) {
-        image = image.scaledToWidth(ItemImageFolder::maxWidth, Qt::SmoothTransformation);
-    }
-    if (image.hasAlphaChannel()) {
-        QImage opaque(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter(&opaque).drawImage(0, 0, image);
-        image = opaque;
-    }
-    if (!QDir().mkpath(folder)) {
-        return { {}, "Cannot create the media folder." };
-    }
-    const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u".jpg");
-    QSaveFile file(path);
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(ItemImageFolder::jpegQuality);
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
-        return { {}, "Cannot write the picture's copy." };
-    }
-    return { path, {} };
-}
-
-} // namespace
 
 ItemImageFolder::ItemImageFolder(QString folder)
     : folder_(std::move(folder))
@@ -74,14 +21,34 @@ ItemImageFolder::ItemImageFolder(QString folder)
 QCoro::Task<QString> ItemImageFolder::import(QString pickedFile) const
 {
     if (folder_.isEmpty()) {
-        throw ItemImageError("No restaurant is selected, so there is no media folder.");
+        throw PictureFileError(
+            PictureProblem::cannotWrite, "No restaurant is selected, so there is no media folder.");
     }
-    auto copying = QtConcurrent::run(&copyInto, folder_, std::move(pickedFile));
-    const Copied copied = co_await std::move(copying);
-    if (copied.path.isEmpty()) {
-        throw ItemImageError(copied.error);
+    const QString path = QDir(folder_).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + u".jpg");
+    auto writing = picture_files::writeCopy(std::move(pickedFile), path, { maxSide, jpegQuality });
+    co_await std::move(writing);
+    co_return path;
+}
+
+QCoro::Task<> ItemImageFolder::removeUnused(QSet<QString> used, QDateTime before) const
+{
+    if (folder_.isEmpty()) {
+        co_return;
     }
-    co_return copied.path;
+    auto removing = QtConcurrent::run([folder = folder_, used = std::move(used), before] {
+        QSet<QString> kept;
+        for (const QString& path : used) {
+            kept.insert(QDir::cleanPath(path));
+        }
+        const QFileInfoList copies
+            = QDir(folder).entryInfoList({ QStringLiteral("*.jpg") }, QDir::Files | QDir::NoSymLinks);
+        for (const QFileInfo& copy : copies) {
+            if (!kept.contains(QDir::cleanPath(copy.absoluteFilePath())) && copy.lastModified() < before) {
+                QFile::remove(copy.absoluteFilePath());
+            }
+        }
+    });
+    co_await std::move(removing);
 }
 
 bool ItemImageFolder::holds(const QString& path) const

@@ -3,29 +3,22 @@
 #include "core/state/providers.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
 namespace dovrenta {
 
-// A picked file that gives no picture, or a copy that cannot be written.
-class ItemImageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The item pictures picked on this device, kept as this program's own copies
-// in the restaurant's media folder: scaled to at most maxWidth pixels wide and
-// re-encoded as JPEG, so that a picture the item form shows is always a file
-// this program wrote. Nothing here is ever sent to the service.
+// in the restaurant's media folder: scaled to at most maxSide pixels on either
+// side and re-encoded as JPEG, so that a picture the item form shows is always
+// a file this program wrote. Nothing here is ever sent to the service.
 class ItemImageFolder {
 public:
-    static constexpr int maxWidth = 1600;
+    static constexpr int maxSide = 1600;
     static constexpr int jpegQuality = 82;
-    // The most memory the decoder may take for one picked picture, in MiB.
-    static constexpr int decodeAllocationLimitMiB = 256;
 
     // `folder`: where the copies go; empty where there is no restaurant, and
     // then nothing can be imported.
@@ -35,9 +28,14 @@ public:
 
     // Decodes `pickedFile`, scales and re-encodes it into the folder under a
     // new name, away from the UI thread; the copy's path. Throws
-    // ItemImageError for a file that is no readable picture or a copy that
-    // cannot be written.
+    // PictureFileError for a file that gives no picture or a copy that cannot
+    // be written.
     QCoro::Task<QString> import(QString pickedFile) const;
+
+    // Deletes, away from the UI thread, the copies in the folder that are not
+    // in `used` and were written before `before` (a copy picked since may be
+    // on its way into an item).
+    QCoro::Task<> removeUnused(QSet<QString> used, QDateTime before) const;
 
     // Whether `path` names a file directly in the folder: the only files the
     // item form shows.

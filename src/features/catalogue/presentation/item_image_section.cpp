@@ -6,7 +6,6 @@
 #include "core/localization/app_translations.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
-#include "features/catalogue/presentation/item_image_folder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,11 +17,9 @@
 
 namespace dovrenta {
 
-ItemImagePreview::ItemImagePreview(
-    std::shared_ptr<CatalogImageCache> cache, std::shared_ptr<ItemImageFolder> folder, QWidget* parent)
+ItemImagePreview::ItemImagePreview(std::shared_ptr<CatalogImageCache> cache, QWidget* parent)
     : QWidget(parent)
     , cache_(std::move(cache))
-    , folder_(std::move(folder))
 {
     setObjectName(QStringLiteral("itemImagePreview"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -31,7 +28,7 @@ ItemImagePreview::ItemImagePreview(
     setMinimumHeight(120);
     if (cache_) {
         connect(cache_.get(), &CatalogImageCache::loaded, this, [this](const QString& reference) {
-            if (picked_.isEmpty() && reference == address_) {
+            if (reference == shownReference()) {
                 load();
             }
         });
@@ -49,14 +46,26 @@ void ItemImagePreview::showImage(const QString& address, const QString& pickedIm
     load();
 }
 
+QString ItemImagePreview::shownReference() const
+{
+    return picked_.isEmpty() ? address_ : picked_;
+}
+
 void ItemImagePreview::load()
 {
-    if (!picked_.isEmpty()) {
-        picture_ = folder_ && folder_->holds(picked_) ? QPixmap(picked_) : QPixmap();
-    } else {
-        picture_ = cache_ ? cache_->image(address_) : QPixmap();
-    }
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    picture_ = cache_ && isVisible() ? cache_->image(shownReference(), pixels) : QPixmap();
     update();
+}
+
+void ItemImagePreview::resizeEvent(QResizeEvent*)
+{
+    load();
+}
+
+void ItemImagePreview::showEvent(QShowEvent*)
+{
+    load();
 }
 
 void ItemImagePreview::paintEvent(QPaintEvent*)
@@ -75,17 +84,17 @@ void ItemImagePreview::paintEvent(QPaintEvent*)
             AppIcons::pixmap(AppIcon::image, colors.onSurfaceVariant, side, devicePixelRatioF()));
         return;
     }
-    const QSizeF scaled = QSizeF(picture_.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+    // The cache cut the picture to the frame: a smaller one is centred in it.
+    const QSizeF shown = QSizeF(picture_.size()) / devicePixelRatioF();
     const QRectF target(
-        QPointF(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2), scaled);
+        QPointF(frame.center().x() - shown.width() / 2, frame.center().y() - shown.height() / 2), shown);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, picture_, QRectF(picture_.rect()));
 }
 
-ItemImageSection::ItemImageSection(
-    std::shared_ptr<CatalogImageCache> cache, std::shared_ptr<ItemImageFolder> folder, QWidget* parent)
+ItemImageSection::ItemImageSection(std::shared_ptr<CatalogImageCache> cache, QWidget* parent)
     : QWidget(parent)
-    , preview_(new ItemImagePreview(std::move(cache), std::move(folder)))
+    , preview_(new ItemImagePreview(std::move(cache)))
     , withPicture_(new QWidget)
     , add_(new QPushButton)
     , edit_(new QPushButton)

@@ -15,18 +15,15 @@ namespace dovrenta {
 
 class AppTranslations;
 class CatalogImageCache;
-class ItemImageFolder;
 
 // The item's picture in a 16:9 frame, cropped to fill it: a copy picked on
-// this device (only a file of the restaurant's media folder), else a web
-// address through the picture cache, else a placeholder icon. A service value
-// never names a file that is read.
+// this device, else a web address, both through the picture cache at the
+// frame's size, else a placeholder icon.
 class ItemImagePreview : public QWidget {
     Q_OBJECT
 
 public:
-    ItemImagePreview(std::shared_ptr<CatalogImageCache> cache, std::shared_ptr<ItemImageFolder> folder,
-        QWidget* parent = nullptr);
+    explicit ItemImagePreview(std::shared_ptr<CatalogImageCache> cache, QWidget* parent = nullptr);
 
     void showImage(const QString& address, const QString& pickedImage);
     // Whether a picture (not the placeholder) is shown.
@@ -38,12 +35,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QString shownReference() const;
     void load();
 
     std::shared_ptr<CatalogImageCache> cache_;
-    std::shared_ptr<ItemImageFolder> folder_;
     QString address_;
     QString picked_;
     QPixmap picture_;
@@ -56,8 +55,7 @@ class ItemImageSection : public QWidget {
     Q_OBJECT
 
 public:
-    ItemImageSection(std::shared_ptr<CatalogImageCache> cache, std::shared_ptr<ItemImageFolder> folder,
-        QWidget* parent = nullptr);
+    explicit ItemImageSection(std::shared_ptr<CatalogImageCache> cache, QWidget* parent = nullptr);
 
     void retranslate(const AppTranslations& texts);
     void showImage(const QString& address, const QString& pickedImage);

@@ -17,7 +17,7 @@ namespace dovrenta {
 KitchenSettingsTab::KitchenSettingsTab(ShellServices& shell, QWidget* parent)
     : AppScreen(shell, parent)
     , content_(new QWidget)
-    , stack_(new SettingsDataStack(content_))
+    , stack_(new SettingsDataStack(content_, [this] { refresh(); }))
     , add_(catalogue_widgets::iconButton(AppIcon::add, QString()))
     , rows_(new QVBoxLayout)
 {
@@ -29,8 +29,10 @@ KitchenSettingsTab::KitchenSettingsTab(ShellServices& shell, QWidget* parent)
     column->setSpacing(12);
     column->addLayout(rows_);
     column->addStretch(1);
-    // The header stays while the list loads, so that a kitchen can always be added.
-    body()->addWidget(catalogue_widgets::sectionTitle(title_, subtitle_, add_));
+    // The settings screen's header above names the tab: no title of its own.
+    QLabel* title = nullptr;
+    body()->addWidget(catalogue_widgets::sectionTitle(title, subtitle_, add_));
+    title->hide();
     body()->addSpacing(12);
     body()->addWidget(stack_);
     body()->addStretch(1);
@@ -48,11 +50,11 @@ void KitchenSettingsTab::refresh()
 void KitchenSettingsTab::retranslate()
 {
     const AppTranslations texts = this->texts();
-    title_->setText(texts.t("settings.kitchens.title", "Kitchens"));
     subtitle_->setText(texts.t(
         "settings.kitchens.subtitle", "Route catalogue items and configure each kitchen printer policy."));
     add_->setToolTip(texts.t("settings.kitchens.add", "Add kitchen"));
     add_->setAccessibleName(add_->toolTip());
+    stack_->retranslate(texts);
     redraw();
 }
 
@@ -66,6 +68,8 @@ void KitchenSettingsTab::redraw()
 {
     clearSettingsCards(rows_, cards_);
     defaultChip_ = nullptr;
+    // A kitchen is added to the list as loaded: not while it failed to load.
+    add_->setEnabled(data_ != nullptr);
     if (!data_) {
         return;
     }

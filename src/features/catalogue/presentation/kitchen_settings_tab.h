@@ -39,7 +39,6 @@ private:
     const CatalogueSettingsData* data_ = nullptr; // in stack_
     QWidget* content_;
     SettingsDataStack* stack_;
-    QLabel* title_;
     QLabel* subtitle_;
     QToolButton* add_;
     QVBoxLayout* rows_;

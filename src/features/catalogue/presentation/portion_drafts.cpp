@@ -34,7 +34,9 @@ std::optional<qint64> positivePaise(const QString& text)
     if (!amount || *amount >= 9.0e16) {
         return std::nullopt;
     }
-    return std::llround(*amount * 100);
+    // An amount below half a paisa ("0.001") is no price either.
+    const qint64 paise = std::llround(*amount * 100);
+    return paise > 0 ? std::optional(paise) : std::nullopt;
 }
 
 std::optional<QString> amountText(const QString& text)

@@ -23,7 +23,8 @@ struct PortionDraft {
 // point and at most two decimals ("12.345" gives "12.34", "a1" gives "").
 QString cutPriceText(const QString& text);
 // A valid positive amount (FormValidators::positiveAmount) in paise, rounded
-// to the nearest paisa; none for any other text.
+// to the nearest paisa; none for any other text and for an amount that rounds
+// to no paisa at all.
 std::optional<qint64> positivePaise(const QString& text);
 // The same amount written in rupees with two decimals ("120.00").
 std::optional<QString> amountText(const QString& text);

@@ -1,12 +1,14 @@
 #include "features/catalogue/presentation/settings_cards.h"
 
 #include "app/theme/theme_style.h"
+#include "core/localization/app_translations.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,10 +52,12 @@ void clearSettingsCards(QVBoxLayout* rows, QList<SettingsCard>& cards)
     cards.clear();
 }
 
-SettingsDataStack::SettingsDataStack(QWidget* content, QWidget* parent)
+SettingsDataStack::SettingsDataStack(QWidget* content, std::function<void()> retry, QWidget* parent)
     : QStackedWidget(parent)
     , loading_(new QWidget)
+    , failure_(new QWidget)
     , message_(new QLabel)
+    , retry_(new QPushButton)
     , content_(content)
 {
     auto* spinner = new QVBoxLayout(loading_);
@@ -63,9 +67,21 @@ SettingsDataStack::SettingsDataStack(QWidget* content, QWidget* parent)
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setTextStyle(message_, TextStyle::bodyMedium, TextTone::error);
+    retry_->setObjectName(QStringLiteral("settingsDataRetry"));
+    setButtonStyle(retry_, ButtonStyle::tonal);
+    connect(retry_, &QPushButton::clicked, this, std::move(retry));
+    auto* failure = new QVBoxLayout(failure_);
+    failure->addWidget(message_);
+    failure->addWidget(retry_, 0, Qt::AlignHCenter);
+    failure->addStretch(1);
     addWidget(loading_);
-    addWidget(message_);
+    addWidget(failure_);
     addWidget(content_);
+}
+
+void SettingsDataStack::retranslate(const AppTranslations& texts)
+{
+    retry_->setText(texts.t("common.retry", "Retry"));
 }
 
 const CatalogueSettingsData* SettingsDataStack::follow(const AsyncValue<CatalogueSettingsData>& settings)
@@ -80,7 +96,7 @@ const CatalogueSettingsData* SettingsDataStack::follow(const AsyncValue<Catalogu
         return &*data_;
     }
     message_->setText(settings.errorMessage());
-    setCurrentWidget(settings.hasError() ? message_ : loading_);
+    setCurrentWidget(settings.hasError() ? failure_ : loading_);
     return nullptr;
 }
 

@@ -7,12 +7,16 @@
 #include <QList>
 #include <QStackedWidget>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace dovrenta {
 
+class AppTranslations;
 class ChoiceTile;
 
 // One card of the routing and kitchen lists: the tile and its edit button.
@@ -35,17 +39,22 @@ class SettingsDataStack : public QStackedWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsDataStack(QWidget* content, QWidget* parent = nullptr);
+    // `retry`: what the failure's Retry button does.
+    SettingsDataStack(QWidget* content, std::function<void()> retry, QWidget* parent = nullptr);
 
     // The data to show, kept from the last answer during a fetch again; none
     // while loading the first time or after a failure.
     const CatalogueSettingsData* follow(const AsyncValue<CatalogueSettingsData>& settings);
 
     QLabel* messageLabel() const { return message_; }
+    QPushButton* retryButton() const { return retry_; }
+    void retranslate(const AppTranslations& texts);
 
 private:
     QWidget* loading_;
+    QWidget* failure_;
     QLabel* message_;
+    QPushButton* retry_;
     QWidget* content_;
     std::optional<CatalogueSettingsData> data_;
 };

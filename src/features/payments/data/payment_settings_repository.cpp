@@ -35,6 +35,13 @@ const FutureProvider<PaymentSettings> paymentSettingsProvider { "paymentSettings
         co_return co_await std::move(fetching);
     } };
 
+const FutureProvider<PaymentSettings> servicePaymentSettingsProvider { "servicePaymentSettingsProvider",
+    [](Ref& ref) -> QCoro::Task<PaymentSettings> {
+        const auto repository = ref.watch(paymentSettingsRepositoryProvider);
+        auto fetching = repository->fetchFromService();
+        co_return co_await std::move(fetching);
+    } };
+
 PaymentSettingsRepository::PaymentSettingsRepository(
     std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api)
     : database_(std::move(database))
@@ -55,6 +62,13 @@ QCoro::Task<PaymentSettings> PaymentSettingsRepository::fetchSettings()
     const PaymentSettings settings = answered ? *answered : localCopy.value_or(PaymentSettings {});
     co_await self->storeLocalCopy(settings);
     co_return settings;
+}
+
+QCoro::Task<PaymentSettings> PaymentSettingsRepository::fetchFromService()
+{
+    auto self = shared_from_this();
+    auto fetching = self->api_->get<PaymentSettings>(settingsPath, &PaymentSettings::fromJson);
+    co_return (co_await std::move(fetching)).data.value_or(PaymentSettings {});
 }
 
 QCoro::Task<PaymentSettings> PaymentSettingsRepository::updateMine(

@@ -25,6 +25,10 @@ public:
     // gives the local copy (or the empty settings); a failed request answers
     // the local copy (or the empty settings) and stores nothing.
     QCoro::Task<PaymentSettings> fetchSettings();
+    // GET "/payment-settings" alone: the service's settings (the empty ones
+    // for an answer without data); a failed request throws. What a screen
+    // that changes the settings starts from, never a stand-in.
+    QCoro::Task<PaymentSettings> fetchFromService();
     // PATCH "/payment-settings/me" with "upi_id" and "upi_payee_name" (null
     // when none), then the fetched settings with the personal account of the
     // answer (or the values sent). A failed PATCH stores nothing and throws.
@@ -50,5 +54,7 @@ extern const Provider<std::shared_ptr<PaymentSettingsRepository>> paymentSetting
 // The settings through fetchSettings; reloads with a new repository (another
 // tenant or local database) and when invalidated.
 extern const FutureProvider<PaymentSettings> paymentSettingsProvider;
+// The settings through fetchFromService: fails when the service cannot be asked.
+extern const FutureProvider<PaymentSettings> servicePaymentSettingsProvider;
 
 } // namespace dovrenta

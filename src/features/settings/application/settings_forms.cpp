@@ -3,17 +3,24 @@
 #include "core/state/async_value.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace dovrenta {
 
-std::optional<double> parseTaxRate(const QString& text)
+TaxRateInput parseTaxRate(const QString& text)
 {
-    bool ok = false;
-    const double rate = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(rate) ? std::optional<double>(rate) : std::nullopt;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return { true, std::nullopt };
+    }
+    static const QRegularExpression number(QStringLiteral("^\\d{1,3}(\\.\\d{0,2})?$"));
+    if (!number.match(trimmed).hasMatch()) {
+        return {};
+    }
+    const double rate = QLocale::c().toDouble(trimmed);
+    return rate <= 100 ? TaxRateInput { true, rate } : TaxRateInput {};
 }
 
 QString formatTaxRate(const std::optional<double>& rate)

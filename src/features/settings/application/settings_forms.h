@@ -11,9 +11,14 @@
 
 namespace dovrenta {
 
-// The tax rate field: the trimmed text as a decimal number, none when it is
-// empty or no number; a stored rate is shown with two decimals.
-std::optional<double> parseTaxRate(const QString& text);
+// The tax rate field: a blank text gives no rate; a number from 0 to 100 with
+// at most two decimals ("5", "7.5", "12.25") gives that rate; any other text
+// ("5,5", "5 %", "101") is refused. A stored rate is shown with two decimals.
+struct TaxRateInput {
+    bool isValid = false;
+    std::optional<double> rate;
+};
+TaxRateInput parseTaxRate(const QString& text);
 QString formatTaxRate(const std::optional<double>& rate);
 
 // A floor is numeric when it is blank or only the digits 0 to 9; anything

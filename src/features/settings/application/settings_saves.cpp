@@ -1,9 +1,7 @@
 #include "features/settings/application/settings_saves.h"
 
 #include "app/router/route_names.h"
-#include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
-#include "core/feedback/app_feedback.h"
 #include "core/security/app_access.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
@@ -17,11 +15,9 @@ namespace {
 void requireAccess(ProviderContainer& container, const QString& routeName)
 {
     const std::optional<AppUser> user = container.read(authControllerProvider);
-    if (user && AppAccess::canOpenRoute(*user, routeName)) {
-        return;
+    if (!user || !AppAccess::canOpenRoute(*user, routeName)) {
+        refuseWithoutPermission();
     }
-    AppFeedback().showError(api_messages::noPermission());
-    throw AppApiException(api_messages::noPermission(), app_error_code::forbidden);
 }
 
 void refreshLayout(ProviderContainer& container)
@@ -58,6 +54,7 @@ QCoro::Task<> saveStoreUpi(
     auto saving = container.read(paymentSettingsRepositoryProvider)->updateStore(upiId, payeeName);
     co_await std::move(saving);
     container.invalidate(paymentSettingsProvider);
+    container.invalidate(servicePaymentSettingsProvider);
 }
 
 QCoro::Task<> saveDiningArea(ProviderContainer& container, DiningAreaDraft area)

@@ -5,6 +5,7 @@
 #include "core/permissions/media_permission_providers.h"
 #include "core/permissions/media_permission_service.h"
 #include "core/utils/form_validators.h"
+#include "features/catalogue/presentation/picture_files.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/settings/application/settings_forms.h"
 #include "features/settings/application/settings_saves.h"
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTemporaryDir>
 
 namespace dovrenta {
 
@@ -140,7 +142,7 @@ StoreConfigTab::StoreConfigTab(ShellServices& shell, QWidget* parent)
     });
     taxRate_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     taxRate_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,4})?")), taxRate_));
+        QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,2})?")), taxRate_));
     auto* percent = new QLabel(QStringLiteral("%"));
     auto* taxRow = new QWidget;
     auto* taxLayout = new QHBoxLayout(taxRow);
@@ -162,12 +164,19 @@ StoreConfigTab::StoreConfigTab(ShellServices& shell, QWidget* parent)
     taxRateLabel_->setBuddy(taxRate_);
 
     connect(save_, &QPushButton::clicked, this, [this] {
+        const TaxRateInput taxRate = parseTaxRate(taxRate_->text());
+        if (!taxRate.isValid) {
+            AppFeedback().showWarning(t("settings.store.tax_rate_invalid",
+                "Enter a tax rate from 0 to 100, with at most two decimals."));
+            taxRate_->setFocus();
+            return;
+        }
         StoreConfigChange change {
             .storeName = textOf(name_),
             .storePhone = textOf(phone_),
             .storeAddress = textOf(address_),
             .gstin = textOf(gstin_),
-            .defaultTaxRate = parseTaxRate(taxRate_->text()),
+            .defaultTaxRate = taxRate.rate,
             .requireTableCleaning = requireCleaning_->isChecked(),
             .enablePreparedItemDeletion = preparedDeletion_->isChecked(),
         };
@@ -220,6 +229,9 @@ void StoreConfigTab::redraw()
 {
     save_->setSaving(saving()->isBusy());
     save_->setEnabled(hasLoaded() && !saving()->isBusy());
+    // Until the configuration has loaded there is nothing the switches could change.
+    requireCleaning_->setEnabled(hasLoaded());
+    preparedDeletion_->setEnabled(hasLoaded());
 }
 
 InvoiceConfigTab::InvoiceConfigTab(ShellServices& shell, QWidget* parent)
@@ -314,7 +326,7 @@ void InvoiceConfigTab::redraw()
     save_->setSaving(saving()->isBusy());
     save_->setEnabled(hasLoaded() && !saving()->isBusy());
     upload_->setSaving(uploading);
-    upload_->setEnabled(!uploading);
+    upload_->setEnabled(hasLoaded() && !uploading);
     removeLogo_->setVisible(!logoUrl_->text().trimmed().isEmpty());
     removeLogo_->setEnabled(!uploading);
 }
@@ -336,7 +348,13 @@ void InvoiceConfigTab::uploadLogo()
         if (!path) {
             co_return std::nullopt;
         }
-        auto sending = settings_saves::uploadInvoiceLogo(container, *path);
+        // A phone photo is over the service's limit: what goes up is a copy
+        // scaled to at most 1400 pixels a side and re-encoded.
+        const QTemporaryDir scratch;
+        const QString logo = scratch.filePath(QStringLiteral("invoice_logo.jpg"));
+        auto scaling = picture_files::writeCopy(*path, logo, { .maxSide = 1400, .quality = 86 });
+        co_await std::move(scaling);
+        auto sending = settings_saves::uploadInvoiceLogo(container, logo);
         co_return co_await std::move(sending);
     }(container(), this, dialogs(),
                                      FileRequest { .title = t("settings.invoice.upload_logo", "Upload logo"),
@@ -350,11 +368,20 @@ void InvoiceConfigTab::uploadLogo()
                     FeedbackKind::info, t("settings.invoice.logo_uploaded", "Invoice logo uploaded."));
             }
         },
-        logFailure("Uploading the invoice logo", QtDebugMsg));
+        [this](std::exception_ptr error) {
+            logFailure("Uploading the invoice logo", QtDebugMsg)(error);
+            // The service's refusal has been shown by the client; a picture that cannot go is told here.
+            try {
+                std::rethrow_exception(error);
+            } catch (const PictureFileError&) {
+                AppFeedback().showWarning(pictureProblemText(texts(), error));
+            } catch (...) { }
+        });
 }
 
 UpiSettingsTab::UpiSettingsTab(ShellServices& shell, QWidget* parent)
     : AppScreen(shell, parent)
+    , error_(new SettingsInlineError)
     , upiIdLabel_(fieldLabel())
     , payeeLabel_(fieldLabel())
     , upiId_(lineField("storeUpiId", QStringLiteral("store@upi")))
@@ -362,17 +389,22 @@ UpiSettingsTab::UpiSettingsTab(ShellServices& shell, QWidget* parent)
     , save_(new BusyButton(AppIcon::save))
 {
     save_->setObjectName(QStringLiteral("upiSave"));
+    error_->hide();
     body()->setSpacing(14);
+    body()->addWidget(error_);
     body()->addWidget(labeledField(upiIdLabel_, upiId_));
     body()->addWidget(labeledField(payeeLabel_, payeeName_));
     body()->addWidget(trailingRow(save_));
-    bind(paymentSettingsProvider, [this](const AsyncValue<PaymentSettings>& settings) {
-        if (const PaymentSettings* value = settings.valueOrNull();
-            value && !settings.isLoading() && !filled_) {
+    // The settings as the service holds them: the stand-in that payments use
+    // offline would look like a store without a UPI id, and a save would wipe it.
+    bind(servicePaymentSettingsProvider, [this](const AsyncValue<PaymentSettings>& settings) {
+        const PaymentSettings* value = settings.valueOrNull();
+        if (value && !settings.isLoading() && !filled_) {
             filled_ = true;
             upiId_->setText(value->storeUpiId.value_or(QString()));
             payeeName_->setText(value->storeUpiPayeeName.value_or(QString()));
         }
+        error_->setVisible(!filled_ && settings.hasError() && !settings.isLoading());
         redraw();
     });
     connect(this, &AppScreen::busyChanged, this, &UpiSettingsTab::redraw);
@@ -389,6 +421,8 @@ UpiSettingsTab::UpiSettingsTab(ShellServices& shell, QWidget* parent)
 
 void UpiSettingsTab::retranslate()
 {
+    error_->showMessage(t("settings.upi.unavailable", "The store's UPI settings could not be loaded."),
+        t("common.retry", "Retry"), [this] { container().invalidate(servicePaymentSettingsProvider); });
     upiIdLabel_->setText(t("settings.upi.store_id", "Store UPI ID"));
     payeeLabel_->setText(t("settings.upi.payee_name", "Payee Name"));
     save_->setLabels(t("settings.upi.save", "Save UPI"), t("common.saving_short", "Saving"));
@@ -399,6 +433,8 @@ void UpiSettingsTab::redraw()
     save_->setSaving(isBusy());
     // Until the settings have loaded a save would overwrite them with blanks.
     save_->setEnabled(filled_ && !isBusy());
+    upiId_->setEnabled(filled_);
+    payeeName_->setEnabled(filled_);
 }
 
 } // namespace dovrenta

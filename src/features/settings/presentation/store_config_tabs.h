@@ -125,6 +125,7 @@ class UpiSettingsTab : public AppScreen {
 public:
     explicit UpiSettingsTab(ShellServices& shell, QWidget* parent = nullptr);
 
+    SettingsInlineError* loadError() const { return error_; }
     QLineEdit* upiId() const { return upiId_; }
     QLineEdit* payeeName() const { return payeeName_; }
     BusyButton* saveButton() const { return save_; }
@@ -135,6 +136,7 @@ protected:
 private:
     void redraw();
 
+    SettingsInlineError* error_;
     QLabel *upiIdLabel_, *payeeLabel_;
     QLineEdit* upiId_;
     QLineEdit* payeeName_;
