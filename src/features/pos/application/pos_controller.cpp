@@ -115,7 +115,10 @@ template <class F> void PosController::update(F&& change)
 
 void PosController::setBusy(bool busy)
 {
-    update([busy](PosState& s) { s.busy = busy; });
+    update([busy](PosState& s) {
+        s.busy = busy;
+        s.sending = s.sending && busy;
+    });
 }
 
 QScopeGuard<std::function<void()>> PosController::busyUntilEnd()
@@ -951,6 +954,7 @@ QCoro::Task<> PosController::saveOrder()
     }
     // However the send ends, the screen is usable again (while it lives).
     const auto ready = busyUntilEnd();
+    update([](PosState& s) { s.sending = true; });
     const std::optional<QString> tableId = request->diningTableId;
     if (tableId) {
         auto checking = holdsTableForSending(*tableId);
