@@ -261,7 +261,7 @@ QCoro::Task<> PosController::hydrateEditOrder()
     }
     QPointer<PosController> self(this);
     editOrderHydrated_ = true;
-    setBusy(true);
+    const auto ready = busyUntilEnd();
     try {
         auto loading = repository()->orderDetails(id);
         const PosOrder order = co_await std::move(loading);
@@ -277,9 +277,7 @@ QCoro::Task<> PosController::hydrateEditOrder()
         auto refreshing = refreshTableBills(state_.table);
         detached(std::move(refreshing), "Loading the table's bills");
     } catch (const AppApiException&) {
-        if (self) {
-            setBusy(false);
-        }
+        // Reported by the HTTP client; nothing was loaded.
     }
 }
 
