@@ -665,14 +665,16 @@ TEST_F(PosControllerTest, TwoPressesDuringASlowLockRenewalSendOneOrderAndOpenOne
     sandbox().setOverride(u"/api/v1/pos/tables/" + table.id + u"/lock",
         sandbox::ResponseOverride::delayed(std::chrono::milliseconds(200)), "POST");
     QCoro::Task<> first = pos->saveOrder();
-    // Under way from the press: the button is disabled before the renewal answers.
+    // Under way from the press: the button is disabled and says so before the renewal answers.
     EXPECT_TRUE(pos->state().busy);
+    EXPECT_TRUE(pos->state().sending);
     QCoro::Task<> second = pos->saveOrder();
     test::runTask(std::move(first));
     test::runTask(std::move(second));
     EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 1);
     EXPECT_EQ(devices.pos().orders.size(), 1u);
     EXPECT_FALSE(pos->state().busy);
+    EXPECT_FALSE(pos->state().sending);
 
     sandbox().setOverride(QStringLiteral("/api/v1/pos/shifts/open"),
         sandbox::ResponseOverride::delayed(std::chrono::milliseconds(200)), "POST");

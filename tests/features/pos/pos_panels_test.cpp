@@ -401,6 +401,8 @@ TEST_F(PosPanelsTest, TheBillCardShowsAndEnablesItsButtonsByTheState)
         { "editing", { .cart = { tea }, .editingOrder = PosOrder {} }, false,
             "Open shift, Update KOT, Pay-" },
         { "busy", { .cart = { tea }, .busy = true }, false, "Open shift-, Send KOT-, Pay-" },
+        { "sending", { .cart = { tea }, .busy = true, .sending = true }, false,
+            "Open shift-, Sending...-, Pay-" },
         { "review", { .cart = { tea }, .readonlyBill = reviewed, .tableBills = { reviewed } }, false,
             "Open shift, Send KOT-, Pay, Send invoice on WhatsApp, Discard bill, New bill, Show UPI QR, "
             "Print receipt, Settle" },

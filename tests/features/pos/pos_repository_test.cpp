@@ -31,6 +31,29 @@ protected:
     QString table;
 };
 
+TEST_F(PosRepositoryTest, TheShiftIsOpenedOnceAndASecondEatInOrderOnARunningTableIsRefused)
+{
+    const PosShift first = test::runTask(repository->openShift());
+    const PosShift again = test::runTask(repository->openShift());
+    EXPECT_FALSE(first.id.isEmpty());
+    EXPECT_EQ(again.id, first.id);
+
+    const PosOrderRequest order { .orderType = PosOrderType::eatIn,
+        .items = { PosCartItem { .name = QStringLiteral("Tea"), .unitPrice = 15, .quantity = 1 } },
+        .diningTableId = table };
+    const PosOrder running = test::runTask(repository->createOrder(order));
+    std::optional<QString> refusal;
+    try {
+        test::runTask(repository->createOrder(order));
+    } catch (const AppApiException& error) {
+        refusal = error.message();
+    }
+    EXPECT_EQ(refusal, u"T1 already has a running order. Add the items to that order.");
+    // The order that runs on the table takes more items.
+    EXPECT_EQ(test::runTask(repository->updateOrder(running.id, order)).id, running.id);
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /pos/orders")), 2);
+}
+
 TEST_F(PosRepositoryTest, ATableStatusMoveIsRefusedToAMemberWhoMayNotMakeIt)
 {
     const struct {

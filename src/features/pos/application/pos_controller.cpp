@@ -132,7 +132,10 @@ template <class F> void PosController::update(F&& change)
 
 void PosController::setBusy(bool busy)
 {
-    update([busy](PosState& s) { s.busy = busy; });
+    update([busy](PosState& s) {
+        s.busy = busy;
+        s.sending = s.sending && busy;
+    });
 }
 
 QScopeGuard<std::function<void()>> PosController::busyUntilEnd()
@@ -275,7 +278,7 @@ QCoro::Task<> PosController::hydrateEditOrder()
     }
     QPointer<PosController> self(this);
     editOrderHydrated_ = true;
-    setBusy(true);
+    const auto ready = busyUntilEnd();
     try {
         auto loading = repository()->orderDetails(id);
         const PosOrder order = co_await std::move(loading);
@@ -291,9 +294,7 @@ QCoro::Task<> PosController::hydrateEditOrder()
         auto refreshing = refreshTableBills(state_.table);
         detached(std::move(refreshing), "Loading the table's bills");
     } catch (const AppApiException&) {
-        if (self) {
-            setBusy(false);
-        }
+        // Reported by the HTTP client; nothing was loaded.
     }
 }
 
@@ -976,6 +977,7 @@ QCoro::Task<> PosController::saveOrder()
     }
     // However the send ends, the screen is usable again (while it lives).
     const auto ready = busyUntilEnd();
+    update([](PosState& s) { s.sending = true; });
     const std::optional<QString> tableId = request->diningTableId;
     if (tableId) {
         auto checking = holdsTableForSending(*tableId);

@@ -66,6 +66,8 @@ struct PosState {
     std::optional<DiningArea> area;
     std::optional<DiningTable> table;
     bool busy = false;
+    // A Send KOT (or Update KOT) is under way; the screen is busy meanwhile.
+    bool sending = false;
     // The order last sent from this screen or loaded for editing.
     std::optional<PosOrder> currentOrder;
     // The order loaded for editing; while it is set, sending updates it.

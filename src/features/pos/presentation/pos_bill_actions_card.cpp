@@ -8,6 +8,7 @@
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_panel_rules.h"
+#include "shared/widgets/busy_button.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/form_rows.h"
@@ -238,7 +239,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     , estimatedLabel_(textLabel(TextStyle::bodyMedium, TextTone::variant))
     , estimated_(textLabel(TextStyle::titleMedium))
     , lockNotice_(textLabel(TextStyle::titleSmall))
-    , kot_(button("posSendKotButton", ButtonStyle::filled, AppIcon::restaurantMenu, &ThemeColors::onPrimary))
+    , kot_(new BusyButton(AppIcon::restaurantMenu))
     , pay_(button("posPayButton", ButtonStyle::filled, AppIcon::payments, &ThemeColors::onPrimary))
     , billCreated_(textLabel(TextStyle::titleSmall))
     , billPaid_(textLabel(TextStyle::bodyMedium, TextTone::variant))
@@ -269,7 +270,8 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     shift_->setWordWrap(false);
     shift_->setStyleSheet(QStringLiteral(
         "QLabel#posShiftChip { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 12px; }"));
-    for (QPushButton* big : { kot_, pay_ }) {
+    kot_->setObjectName(QStringLiteral("posSendKotButton"));
+    for (QPushButton* big : { static_cast<QPushButton*>(kot_), pay_ }) {
         big->setFixedHeight(52);
     }
     review_->setObjectName(QStringLiteral("posReviewCard"));
@@ -450,9 +452,11 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
         lockNotice_->setStyleSheet(noticeColour);
     }
 
-    kot_->setText(
-        rules.updatesOrder ? texts_.t("pos.update_kot", "Update KOT") : texts_.t("pos.send_kot", "Send KOT"));
-    kot_->setToolTip(withShortcut(kot_->text(), kotKeys));
+    const QString kot = rules.updatesOrder ? texts_.t("pos.update_kot", "Update KOT")
+                                           : texts_.t("pos.send_kot", "Send KOT");
+    kot_->setLabels(kot, texts_.t("pos.sending_kot", "Sending..."));
+    kot_->setSaving(state.sending);
+    kot_->setToolTip(withShortcut(kot, kotKeys));
     kot_->setEnabled(rules.kotEnabled);
     pay_->setEnabled(rules.payEnabled);
 

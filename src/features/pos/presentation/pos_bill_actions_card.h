@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace dovrenta {
 
+class BusyButton;
 class ElidedLabel;
 class PosBillTile;
 class PosController;
@@ -57,7 +58,7 @@ private:
     QLabel* estimatedLabel_;
     QLabel* estimated_;
     QLabel* lockNotice_;
-    QPushButton* kot_;
+    BusyButton* kot_;
     QPushButton* pay_;
     QLabel* billCreated_;
     QLabel* billPaid_;
