@@ -1,7 +1,10 @@
 // The theme's dialogs and sheets as users answer them.
+#include "app/theme/app_theme.h"
 #include "run_task.h"
 #include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/picker_list.h"
 #include "shared/widgets/themed_dialogs.h"
+#include "support/themed_test.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +15,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -24,7 +29,7 @@
 namespace dovrenta {
 namespace {
 
-class ThemedDialogsTest : public ::testing::Test {
+class ThemedDialogsTest : public test::ThemedTest {
 protected:
     ThemedDialogsTest()
     {
@@ -165,6 +170,206 @@ TEST_F(ThemedDialogsTest, ASheetGivesTheKeyboardToItsFirstFieldNotToItsHeadersCl
         EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A form as the payment sheets are made: a close button in the header, two
+// amount fields (the first filled in), a submit button that answers with both
+// texts, all in a scroll area.
+QWidget* amountsForm(SheetAnswer<QStringList> answer)
+{
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    auto* close = new QToolButton;
+    close->setObjectName(u"sheetClose"_qs);
+    column->addWidget(close);
+    auto* store = new QLineEdit(u"1438"_qs);
+    store->setObjectName(u"storeAmount"_qs);
+    auto* personal = new QLineEdit;
+    personal->setObjectName(u"personalAmount"_qs);
+    auto* record = new QPushButton(u"Record payment"_qs);
+    column->addWidget(store);
+    column->addWidget(personal);
+    column->addWidget(record);
+    const auto submit = [store, personal, answer] { answer({ store->text(), personal->text() }); };
+    QObject::connect(record, &QPushButton::clicked, record, submit);
+    QObject::connect(personal, &QLineEdit::returnPressed, record, submit);
+    QObject::connect(
+        close, &QToolButton::clicked, close, [close] { ModalBottomSheet::dismissHolder(close); });
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(form);
+    return scroll;
+}
+
+void typeInto(const QString& text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+QString focusName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"(none)"_qs;
+}
+
+TEST_F(ThemedDialogsTest, TheKeyboardAloneFillsASheetFromItsFirstFieldAndTabStaysInsideIt)
+{
+    auto* behind = new QLineEdit(&window);
+    behind->setObjectName(u"behind"_qs);
+    behind->show();
+    auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+    ASSERT_EQ(focusName(), u"storeAmount"_qs) << "the first field, not the scroll area or the close button";
+    EXPECT_EQ(static_cast<QLineEdit*>(QApplication::focusWidget())->selectedText(), u"1438"_qs);
+    typeInto(u"1000"_qs);
+    QStringList visited;
+    for (int step = 0; step < 6; ++step) {
+        press(Qt::Key_Tab);
+        visited.append(focusName());
+    }
+    EXPECT_EQ(visited,
+        (QStringList { u"personalAmount"_qs, u""_qs, u"sheetClose"_qs, u"storeAmount"_qs,
+            u"personalAmount"_qs, u""_qs }))
+        << "Tab goes round the sheet's controls and never behind it";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), u"personalAmount"_qs);
+    behind->setFocus(); // a click or a timer behind the sheet does not take the keyboard out
+    EXPECT_EQ(focusName(), u"personalAmount"_qs);
+    typeInto(u"438"_qs);
+    press(Qt::Key_Return);
+    EXPECT_EQ(test::runTask(std::move(choosing)), (QStringList { u"1000"_qs, u"438"_qs }));
+}
+
+TEST_F(ThemedDialogsTest, TheWindowsShortcutsBehindAnOpenSheetDoNothing)
+{
+    int sent = 0;
+    auto* behind = new QPushButton(u"Send KOT"_qs, &window);
+    behind->show();
+    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), behind), &QShortcut::activated,
+        behind, [&sent] { ++sent; });
+    int inside = 0;
+    auto choosing = dialogs.sheet<QStringList>(context, [&inside](SheetAnswer<QStringList> answer) {
+        QWidget* content = amountsForm(std::move(answer));
+        QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), content), &QShortcut::activated,
+            content, [&inside] { ++inside; });
+        return content;
+    });
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(sent, 0) << "the screen behind the sheet sent nothing";
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(inside, 1) << "the sheet's own shortcuts work";
+    window.findChild<ModalBottomSheet*>()->close();
+    test::runTask(std::move(choosing));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    behind->setFocus();
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(sent, 1) << "and once it is closed the shortcut is back";
+}
+
+TEST_F(ThemedDialogsTest, AClosedSheetGivesTheKeyboardBackToItsOpenerOrToTheOpenersReplacement)
+{
+    for (const bool replaced : { false, true }) {
+        auto* opener = new QPushButton(u"Table 4"_qs, &window);
+        opener->setObjectName(u"tableCard"_qs);
+        opener->show();
+        opener->setFocus();
+        auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+        ASSERT_EQ(focusName(), u"storeAmount"_qs);
+        QPointer<QPushButton> expected = opener;
+        if (replaced) {
+            // The cards were drawn again while the sheet was open.
+            delete opener;
+            expected = new QPushButton(u"Table 4"_qs, &window);
+            expected->setObjectName(u"tableCard"_qs);
+            expected->show();
+        }
+        press(Qt::Key_Escape);
+        EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+        EXPECT_EQ(QApplication::focusWidget(), expected.data()) << "replaced: " << replaced;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete expected.data();
+    }
+}
+
+TEST_F(ThemedDialogsTest, DismissingASheetWithTypedInputAsksFirst)
+{
+    enum class Way { escape, closeButton, scrim };
+    for (const Way way : { Way::escape, Way::closeButton, Way::scrim }) {
+        QApplication::setActiveWindow(&window);
+        auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+        auto* sheet = window.findChild<ModalBottomSheet*>();
+        ASSERT_TRUE(sheet);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"storeAmount"_qs), u"900"_qs);
+        for (const bool discard : { false, true }) {
+            switch (way) {
+            case Way::escape:
+                QTest::keyClick(sheet->findChild<QLineEdit*>(u"storeAmount"_qs), Qt::Key_Escape);
+                break;
+            case Way::closeButton:
+                sheet->findChild<QToolButton*>(u"sheetClose"_qs)->click();
+                break;
+            case Way::scrim:
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+                break;
+            }
+            auto* question = openDialog<QDialog>();
+            ASSERT_TRUE(question);
+            EXPECT_EQ(question->objectName(), QLatin1String(ThemedDialogs::discardName));
+            question
+                ->findChild<QPushButton*>(
+                    QLatin1String(discard ? ThemedDialogs::discardConfirmName : ThemedDialogs::keepName))
+                ->click();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(window.findChild<ModalBottomSheet*>() != nullptr, !discard) << int(way);
+        }
+        EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+    }
+    // Nothing typed: closed at once.
+    QApplication::setActiveWindow(&window);
+    auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+    QTest::keyClick(window.findChild<QLineEdit*>(u"storeAmount"_qs), Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.findChild<QDialog*>());
+}
+
+TEST_F(ThemedDialogsTest, ASheetsTilesAreLaidOutAtTheSheetsFinalWidthFromTheFirstShow)
+{
+    // The theme's style sheet draws the scroll bars.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    window.resize(920, 700);
+    PickerList* list = nullptr;
+    auto choosing = dialogs.sheet<int>(context,
+        [&list](SheetAnswer<int>) {
+            list = new PickerList;
+            list->setTwoColumnWidth(680);
+            QList<PickerRow> rows;
+            for (int table = 1; table <= 12; ++table) {
+                rows.append({ .title = u"Table %1"_qs.arg(table), .subtitle = u"Hall - 4 seats"_qs });
+            }
+            list->setRows(rows);
+            return list;
+        },
+        { .heightFraction = 0.92, .fixedHeight = true, .maxWidth = 960 });
+    ASSERT_TRUE(list);
+    EXPECT_GE(list->width(), 880) << "the content has its final width when it first shows";
+    EXPECT_TRUE(list->isWrapping());
+    QCoreApplication::processEvents();
+    QTest::qWait(150); // the list's delayed item layout
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    EXPECT_EQ(first.top(), second.top()) << "two columns at 920 px";
+    EXPECT_GT(second.left(), first.right());
+    EXPECT_GE(first.width(), list->viewport()->width() / 2 - 20) << "tiles of half the width";
+    window.findChild<ModalBottomSheet*>()->close();
+    EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ThemedDialogsTest, TheFilePickerAnswersWithTheChosenFileAndThePrintDialogWithTheChoice)
