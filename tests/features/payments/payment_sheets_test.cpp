@@ -260,6 +260,7 @@ TEST_F(PaymentSheetKeyboardTest, ASplitPaymentTypedAndEnteredRecordsTheTypedAmou
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(focusName(), u"personalAmount"_qs);
     QTest::keyClicks(QApplication::focusWidget(), u"438"_qs);
+    EXPECT_FALSE(test::saveWidgetPng(&window, u"bill_payment_sheet_split_typed"_qs).isEmpty());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     const std::optional<BillPaymentResult> result = test::runTask(std::move(collecting));
     ASSERT_TRUE(result);
