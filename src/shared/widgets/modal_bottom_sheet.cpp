@@ -176,7 +176,7 @@ ModalBottomSheet::Opener ModalBottomSheet::openerOf(QWidget* widget)
     }
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
     return { widget, widget->metaObject()->className(), widget->objectName(), widget->accessibleName(),
-        button ? button->text() : QString() };
+        button ? button->text() : QString(), widget->mapTo(widget->window(), QPoint()) };
 }
 
 QList<QWidget*> ModalBottomSheet::tabStops() const
@@ -379,16 +379,23 @@ QWidget* ModalBottomSheet::openerReplacement() const
     if (opener_.className.isEmpty() || (opener_.objectName.isEmpty() && opener_.accessibleName.isEmpty())) {
         return nullptr;
     }
+    QWidget* nearest = nullptr;
+    int nearestDistance = 0;
     for (QWidget* widget : parentWidget()->findChildren<QWidget*>(opener_.objectName)) {
         const auto* button = qobject_cast<const QAbstractButton*>(widget);
-        if (widget->metaObject()->className() == opener_.className
-            && widget->accessibleName() == opener_.accessibleName
-            && (button ? button->text() : QString()) == opener_.text && isTabStop(widget)
-            && !isAncestorOf(widget)) {
-            return widget;
+        if (widget->metaObject()->className() != opener_.className
+            || widget->accessibleName() != opener_.accessibleName
+            || (button ? button->text() : QString()) != opener_.text || !isTabStop(widget)
+            || isAncestorOf(widget)) {
+            continue;
+        }
+        const int distance = (widget->mapTo(parentWidget(), QPoint()) - opener_.place).manhattanLength();
+        if (!nearest || distance < nearestDistance) {
+            nearest = widget;
+            nearestDistance = distance;
         }
     }
-    return nullptr;
+    return nearest;
 }
 
 void ModalBottomSheet::returnFocusToOpener()

@@ -82,6 +82,8 @@ private:
         QString objectName;
         QString accessibleName;
         QString text;
+        // Where it stood in the window: of alike controls, the nearest takes its place.
+        QPoint place;
     };
 
     ModalBottomSheet(QWidget* window, QWidget* content, Placement placement);

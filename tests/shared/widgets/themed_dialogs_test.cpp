@@ -282,17 +282,25 @@ TEST_F(ThemedDialogsTest, AClosedSheetGivesTheKeyboardBackToItsOpenerOrToTheOpen
         ASSERT_EQ(focusName(), u"storeAmount"_qs);
         QPointer<QPushButton> expected = opener;
         if (replaced) {
-            // The cards were drawn again while the sheet was open.
+            // The cards were drawn again while the sheet was open: of the alike
+            // controls the one in the opener's place takes the keyboard.
+            const QPoint place = opener->pos();
             delete opener;
-            expected = new QPushButton(u"Table 4"_qs, &window);
-            expected->setObjectName(u"tableCard"_qs);
-            expected->show();
+            for (const QPoint at : { place + QPoint(0, 120), place, place + QPoint(300, 0) }) {
+                auto* card = new QPushButton(u"Table 4"_qs, &window);
+                card->setObjectName(u"tableCard"_qs);
+                card->move(at);
+                card->show();
+                if (at == place) {
+                    expected = card;
+                }
+            }
         }
         press(Qt::Key_Escape);
         EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
         EXPECT_EQ(QApplication::focusWidget(), expected.data()) << "replaced: " << replaced;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete expected.data();
+        qDeleteAll(window.findChildren<QPushButton*>(u"tableCard"_qs));
     }
 }
 
