@@ -104,7 +104,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 54 }, { "help", 35 },
         { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 69 }, { "page", 55 },
-        { "settings", 149 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 26 }, { "pos", 112 },
+        { "settings", 149 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 26 }, { "pos", 117 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 9 }, { "field", 3 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 772));
+    EXPECT_EQ(checked, 4 * (10 + 777));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
