@@ -239,6 +239,31 @@ double contrast(QColor text, QColor fill)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+TEST(TableStatusTextsTest, StatusWordsAndActionsHaveBuiltInTextsInTheFourIndianLanguages)
+{
+    const std::pair<const char*, const char*> words[] { { "table.status", "free" },
+        { "table.status", "occupied" }, { "table.status", "billed" }, { "table.status", "needs_cleaning" },
+        { "item.status", "new" }, { "item.status", "prepared" }, { "bill.status", "generated" },
+        { "bill.status", "final" }, { "bill.status", "discarded" }, { "bill.status", "settled" } };
+    const TableStatusAction actions[] { TableStatusAction::markOccupied(), TableStatusAction::markFree(),
+        TableStatusAction::needsCleaning() };
+    const AppTranslations english(QStringLiteral("en"));
+    for (const char* code : { "ml", "hi", "ta", "bn" }) {
+        const AppTranslations texts { QString::fromLatin1(code) };
+        for (const auto& [prefix, value] : words) {
+            const QString prefixText = QString::fromLatin1(prefix);
+            const QString valueText = QString::fromLatin1(value);
+            EXPECT_NE(statusValueLabel(texts, prefixText, valueText),
+                statusValueLabel(english, prefixText, valueText))
+                << code << " " << prefix << " " << value;
+        }
+        for (const TableStatusAction& action : actions) {
+            EXPECT_NE(tableActionTitle(texts, action), action.label)
+                << code << " " << action.label.toStdString();
+        }
+    }
+}
+
 TEST(TableStatusColourTest, StatusChipsReadAtFourAndAHalfToOneOnTheDarkCardsAndSheets)
 {
     const std::pair<ThemeBrightness, std::vector<const char*>> checked[] {
