@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace dovrenta {
 namespace {
@@ -245,13 +246,22 @@ TEST_F(ThemedDialogsTest, TheKeyboardAloneFillsASheetFromItsFirstFieldAndTabStay
     EXPECT_EQ(test::runTask(std::move(choosing)), (QStringList { u"1000"_qs, u"438"_qs }));
 }
 
-TEST_F(ThemedDialogsTest, TheWindowsShortcutsBehindAnOpenSheetDoNothing)
+TEST_F(ThemedDialogsTest, TheWindowsShortcutsBehindAnOpenSheetOrDialogDoNothing)
 {
-    int sent = 0;
+    // The POS's Send KOT and Pay shortcuts, on controls behind.
+    std::map<int, int> fired;
     auto* behind = new QPushButton(u"Send KOT"_qs, &window);
     behind->show();
-    QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), behind), &QShortcut::activated,
-        behind, [&sent] { ++sent; });
+    const QKeyCombination keys[] { Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_P };
+    for (const QKeyCombination key : keys) {
+        QObject::connect(new QShortcut(QKeySequence(key), behind), &QShortcut::activated, behind,
+            [&fired, key] { ++fired[key.toCombined()]; });
+    }
+    const auto pressAll = [&keys](QWidget* at) {
+        for (const QKeyCombination key : keys) {
+            QTest::keyClick(at, key.key(), key.keyboardModifiers());
+        }
+    };
     int inside = 0;
     auto choosing = dialogs.sheet<QStringList>(context, [&inside](SheetAnswer<QStringList> answer) {
         QWidget* content = amountsForm(std::move(answer));
@@ -259,16 +269,30 @@ TEST_F(ThemedDialogsTest, TheWindowsShortcutsBehindAnOpenSheetDoNothing)
             content, [&inside] { ++inside; });
         return content;
     });
-    press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(sent, 0) << "the screen behind the sheet sent nothing";
+    pressAll(QApplication::focusWidget());
+    EXPECT_TRUE(fired.empty()) << "the screen behind the sheet did nothing";
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(inside, 1) << "the sheet's own shortcuts work";
     window.findChild<ModalBottomSheet*>()->close();
     test::runTask(std::move(choosing));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A dialog is a window of its own over the screen, which the window
+    // system makes the active one (the offscreen platform is told so).
+    auto asking = dialogs.confirm(context, { u"Discard bill?"_qs, u"B-12"_qs, u"Cancel"_qs, u"Discard"_qs });
+    auto* dialog = openDialog<QDialog>();
+    ASSERT_TRUE(dialog);
+    QApplication::setActiveWindow(dialog);
+    pressAll(dialog);
+    EXPECT_TRUE(fired.empty()) << "the screen behind the dialog did nothing";
+    dialog->reject();
+    EXPECT_FALSE(test::runTask(std::move(asking)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QApplication::setActiveWindow(&window);
     behind->setFocus();
-    press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(sent, 1) << "and once it is closed the shortcut is back";
+    pressAll(behind);
+    EXPECT_EQ(fired.size(), 2u) << "and once they are closed the shortcuts are back";
 }
 
 TEST_F(ThemedDialogsTest, AClosedSheetGivesTheKeyboardBackToItsOpenerOrToTheOpenersReplacement)
