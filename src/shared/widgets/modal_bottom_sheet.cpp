@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -165,8 +164,6 @@ ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, Placement 
     connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInside(now); });
     placePanel();
-    // The content is laid out at its final width before it first shows.
-    panel_->layout()->activate();
 }
 
 ModalBottomSheet::Opener ModalBottomSheet::openerOf(QWidget* widget)

@@ -1,10 +1,7 @@
 // The theme's dialogs and sheets as users answer them.
-#include "app/theme/app_theme.h"
 #include "run_task.h"
 #include "shared/widgets/modal_bottom_sheet.h"
-#include "shared/widgets/picker_list.h"
 #include "shared/widgets/themed_dialogs.h"
-#include "support/themed_test.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -30,7 +27,7 @@
 namespace dovrenta {
 namespace {
 
-class ThemedDialogsTest : public test::ThemedTest {
+class ThemedDialogsTest : public ::testing::Test {
 protected:
     ThemedDialogsTest()
     {
@@ -369,39 +366,6 @@ TEST_F(ThemedDialogsTest, DismissingASheetWithTypedInputAsksFirst)
     EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.findChild<QDialog*>());
-}
-
-TEST_F(ThemedDialogsTest, ASheetsTilesAreLaidOutAtTheSheetsFinalWidthFromTheFirstShow)
-{
-    // The theme's style sheet draws the scroll bars.
-    AppTheme(ThemeBrightness::light).apply(*qApp);
-    window.resize(920, 700);
-    PickerList* list = nullptr;
-    auto choosing = dialogs.sheet<int>(context,
-        [&list](SheetAnswer<int>) {
-            list = new PickerList;
-            list->setTwoColumnWidth(680);
-            QList<PickerRow> rows;
-            for (int table = 1; table <= 12; ++table) {
-                rows.append({ .title = u"Table %1"_qs.arg(table), .subtitle = u"Hall - 4 seats"_qs });
-            }
-            list->setRows(rows);
-            return list;
-        },
-        { .heightFraction = 0.92, .fixedHeight = true, .maxWidth = 960 });
-    ASSERT_TRUE(list);
-    EXPECT_GE(list->width(), 880) << "the content has its final width when it first shows";
-    EXPECT_TRUE(list->isWrapping());
-    QCoreApplication::processEvents();
-    QTest::qWait(150); // the list's delayed item layout
-    const QRect first = list->visualRect(list->model()->index(0, 0));
-    const QRect second = list->visualRect(list->model()->index(1, 0));
-    EXPECT_EQ(first.top(), second.top()) << "two columns at 920 px";
-    EXPECT_GT(second.left(), first.right());
-    EXPECT_GE(first.width(), list->viewport()->width() / 2 - 20) << "tiles of half the width";
-    window.findChild<ModalBottomSheet*>()->close();
-    EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ThemedDialogsTest, TheFilePickerAnswersWithTheChosenFileAndThePrintDialogWithTheChoice)
