@@ -113,6 +113,7 @@ RootProviderScope::RootProviderScope(QWidget* parent, std::vector<Override> over
     , container_(std::make_unique<ProviderContainer>(std::move(overrides)))
 {
     setObjectName(QStringLiteral("rootProviderScope"));
+    container_->retryFailedLoads();
 }
 
 RootProviderScope::~RootProviderScope()

@@ -17,6 +17,9 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/help/data/help_docs_repository.h"
 #include "features/help/presentation/show_help_docs.h"
+#include "features/payments/data/payment_settings_repository.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/qt_print_backend.h"
 #include "features/settings/data/dining_layout_repository.h"
 #include "features/settings/data/role_permissions.h"
 #include "features/settings/data/store_config_repository.h"
@@ -54,13 +57,18 @@ ContainerShellServices::~ContainerShellServices() = default;
 
 QCoro::Task<> ContainerShellServices::refreshAppData()
 {
+    // The user's own refresh: what fails to load again shows its failure.
     ProviderContainer& providers = container();
-    providers.invalidate(availableAppLanguagesProvider);
-    providers.invalidate(appTranslationsProvider);
-    providers.invalidate(helpDocsCatalogProvider);
-    providers.invalidate(storeConfigProvider);
-    providers.invalidate(rolePermissionsProvider);
-    providers.invalidate(diningAreasProvider);
+    providers.reload(availableAppLanguagesProvider);
+    providers.reload(appTranslationsProvider);
+    providers.reload(helpDocsCatalogProvider);
+    providers.reload(storeConfigProvider);
+    providers.reload(rolePermissionsProvider);
+    providers.reload(diningAreasProvider);
+    providers.reload(posBootstrapProvider);
+    providers.reload(posDailyReportProvider);
+    providers.reload(paymentSettingsProvider);
+    providers.reload(availablePrintersProvider);
     auto syncing = providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
     co_await std::move(syncing);
 }

@@ -1,6 +1,7 @@
 #include "app/theme/dialog_parts.h"
 
 #include "app/theme/theme_colors.h"
+#include "app/theme/window_translucency.h"
 #include "core/utils/signal_or_destroyed.h"
 
 #include <QDialog>
@@ -17,14 +18,16 @@ namespace {
 constexpr int dialogWidth = 420;
 constexpr qreal dialogRadius = 18;
 
-// A dialog drawn as the theme's rounded sheet surface with a hairline edge,
-// without the window system's frame.
+// A dialog drawn as the theme's sheet surface with a hairline edge, without
+// the window system's frame: rounded where the window system shows
+// see-through corners, square where it would paint them black.
 class SurfaceDialog final : public QDialog {
 public:
     explicit SurfaceDialog(QWidget* parent)
         : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+        , radius_(windowSystemDrawsTranslucency() ? dialogRadius : 0)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TranslucentBackground, radius_ > 0);
         // The theme's square dialog background stays off this one.
         setProperty("dvSurface", QStringLiteral("dialog"));
     }
@@ -37,8 +40,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(colors.outlineVariant, 1));
         painter.setBrush(colors.sheet);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), dialogRadius, dialogRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
     }
+
+private:
+    qreal radius_;
 };
 
 } // namespace

@@ -66,7 +66,7 @@ QCoro::Task<> runFuture(
     }
     ContainerCore::Batch batch(element->core());
     if (error) {
-        element->publishError(error);
+        element->failed(error);
     } else {
         element->publishData(std::move(*value));
     }
@@ -80,15 +80,33 @@ public:
         , create_(std::move(create))
     { }
 
+    // The run failed: it is tried again after a while, the state staying
+    // loading, until the retries are spent, unless the user's own reload
+    // started it or the error is a programming error.
+    void failed(std::exception_ptr error)
+    {
+        if (this->core().retriesLoads() && !userReload_ && retries_ < maxLoadRetries && retriesAfter(error)) {
+            this->core().scheduleRetry(*this, loadRetryDelay(retries_++));
+            return;
+        }
+        this->publishError(error);
+    }
+
 protected:
     void build(const std::shared_ptr<Ref>& ref) override
     {
+        if (!this->takeRetryBuild()) {
+            retries_ = 0;
+        }
+        userReload_ = this->takeUserReload();
         this->publishValue(this->loadingState());
         runFuture<T>(ref, create_, this); // may complete (and publish) right here
     }
 
 private:
     SharedCreate<QCoro::Task<T>> create_;
+    int retries_ = 0;
+    bool userReload_ = false;
 };
 
 template <typename T> std::shared_ptr<const ElementFactory> futureFactory(SharedCreate<QCoro::Task<T>> create)
@@ -109,8 +127,12 @@ template <typename T> std::shared_ptr<const ElementFactory> futureValueFactory(T
 // An asynchronous value: create(ref) is a coroutine; the provider's state is
 // AsyncValue<T> (loading, then data or error). A rebuild (something watched
 // changed) or an invalidation starts a new run and drops the result of the
-// older one; while it runs the state is loading with the previous value.
-// container.future(p) / ref.future(p) await the value.
+// older one; while it runs the state is loading with the previous value. A
+// failed run is tried again on its own in a container that retries failed
+// loads (loadRetryDelay(), up to maxLoadRetries times, not after a
+// programming error) and the state stays loading meanwhile; the error shows once the retries are spent, or at
+// once for a run that the user's own reload (ProviderContainer::reload) started. container.future(p) /
+// ref.future(p) await the value.
 //
 //   inline const FutureProvider<PosBootstrap> posBootstrapProvider{
 //       [](Ref& ref) -> QCoro::Task<PosBootstrap> {

@@ -33,6 +33,16 @@ void ProviderContainer::invalidate(const state_detail::ProviderBase& provider)
     core_->invalidate(provider.id());
 }
 
+void ProviderContainer::reload(const state_detail::ProviderBase& provider)
+{
+    core_->reload(provider.id());
+}
+
+void ProviderContainer::retryFailedLoads()
+{
+    core_->retryFailedLoads();
+}
+
 void ProviderContainer::invalidate(const state_detail::FamilyBase& family)
 {
     core_->invalidateFamily(family.identity().get());

@@ -1,19 +1,81 @@
 #include "shared/widgets/modal_bottom_sheet.h"
 
 #include "app/theme/theme_colors.h"
+#include "core/utils/detached.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace dovrenta {
 
 namespace {
 
 constexpr int cornerRadius = 28;
+constexpr char noTypedInputProperty[] = "dvNoTypedInput";
+
+// Whether Tab may stop on `widget`: a plain scroll area only holds the
+// controls that Tab reaches.
+bool isTabStop(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+        && !widget->focusProxy() && !widget->inherits("QScrollArea");
+}
+
+// A field takes typing or a choice; buttons are no fields.
+bool isField(const QWidget* widget)
+{
+    return !qobject_cast<const QAbstractButton*>(widget);
+}
+
+void selectText(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->selectAll();
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
+        spin->selectAll();
+    }
+}
+
+// Whether the user has typed into `field` since its text was last set.
+bool holdsTypedInput(const QWidget* field)
+{
+    if (field->property(noTypedInputProperty).toBool()) {
+        return false;
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(field)) {
+        return line->isModified();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) {
+        return !plain->isReadOnly() && plain->document()->isModified();
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(field)) {
+        return !rich->isReadOnly() && rich->document()->isModified();
+    }
+    return false;
+}
+
+QCoro::Task<> dismissAfterQuestion(QPointer<ModalBottomSheet> sheet, QuestionDialog question,
+    std::function<void(ModalBottomSheet&, bool)> answered)
+{
+    auto asking = askQuestion(sheet.data(), std::move(question));
+    const bool discard = co_await std::move(asking);
+    if (sheet) {
+        answered(*sheet, discard);
+    }
+}
 
 // The panel: sheet colour, rounded top corners, a drag handle above the
 // content; as a dialog, rounded all round and without the handle.
@@ -76,7 +138,12 @@ ModalBottomSheet* ModalBottomSheet::openAtRight(QWidget* host, QWidget* content,
 ModalBottomSheet* ModalBottomSheet::openWith(QWidget* host, QWidget* content, Placement placement)
 {
     QWidget* window = host->window();
+    QWidget* opener = QApplication::focusWidget();
+    if (!opener || opener->window() != window) {
+        opener = window->focusWidget();
+    }
     auto* sheet = new ModalBottomSheet(window, content, placement);
+    sheet->opener_ = openerOf(opener);
     sheet->show();
     sheet->raise();
     sheet->focusFirstField();
@@ -92,29 +159,117 @@ ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, Placement 
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     window->installEventFilter(this);
+    // Shortcuts outside the sheet are stopped on their way (QEvent::Shortcut).
+    qApp->installEventFilter(this);
+    connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInside(now); });
     placePanel();
+}
+
+ModalBottomSheet::Opener ModalBottomSheet::openerOf(QWidget* widget)
+{
+    if (!widget) {
+        return {};
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return { widget, widget->metaObject()->className(), widget->objectName(), widget->accessibleName(),
+        button ? button->text() : QString(), widget->mapTo(widget->window(), QPoint()) };
+}
+
+QList<QWidget*> ModalBottomSheet::tabStops() const
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && isTabStop(widget)) {
+            stops.append(widget);
+        }
+    }
+    return stops;
+}
+
+bool ModalBottomSheet::isTopmost() const
+{
+    const QObjectList& siblings = parentWidget()->children();
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        auto* sheet = qobject_cast<ModalBottomSheet*>(*it);
+        if (sheet && sheet->isVisible() && !sheet->closing_) {
+            return sheet == this;
+        }
+    }
+    return false;
+}
+
+bool ModalBottomSheet::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty()) {
+        setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype count = stops.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ModalBottomSheet::keepFocusInside(QWidget* now)
+{
+    if (!now || closing_ || !isVisible()) {
+        return;
+    }
+    if (isAncestorOf(now)) {
+        lastFocus_ = now;
+        return;
+    }
+    if (now->window() != window() || now == this || !isTopmost()) {
+        return;
+    }
+    if (lastFocus_ && lastFocus_->isVisible() && lastFocus_->isEnabled()) {
+        lastFocus_->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusFirstField();
+    }
+}
+
+bool ModalBottomSheet::blocksShortcut(QObject* receiver) const
+{
+    QList<QWidget*> owners;
+    if (auto* shortcut = qobject_cast<QShortcut*>(receiver)) {
+        if (auto* owner = qobject_cast<QWidget*>(shortcut->parent())) {
+            owners.append(owner);
+        }
+    } else if (auto* action = qobject_cast<QAction*>(receiver)) {
+        for (QObject* object : action->associatedObjects()) {
+            if (auto* owner = qobject_cast<QWidget*>(object)) {
+                owners.append(owner);
+            }
+        }
+    }
+    bool behind = false;
+    for (const QWidget* owner : owners) {
+        if (owner == this || isAncestorOf(owner)) {
+            return false;
+        }
+        behind = behind || owner->window() == window();
+    }
+    return behind && isVisible() && isTopmost();
 }
 
 void ModalBottomSheet::focusFirstField()
 {
-    // The content's first field takes the keyboard rather than a close or
-    // other command button in its header; a content of buttons only gives it
-    // to its first control, and one without controls to the sheet itself.
-    QWidget* firstControl = nullptr;
-    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        if (!isAncestorOf(widget) || !widget->isVisible() || !widget->isEnabled()
-            || !(widget->focusPolicy() & Qt::TabFocus)) {
-            continue;
-        }
-        if (!qobject_cast<QPushButton*>(widget) && !qobject_cast<QToolButton*>(widget)) {
-            widget->setFocus(Qt::TabFocusReason);
-            return;
-        }
-        if (!firstControl) {
-            firstControl = widget;
-        }
+    // The content's first field takes the keyboard, its text selected, rather
+    // than a close or other command button in its header; a content of
+    // buttons only gives it to its first control, and one without controls to
+    // the sheet itself.
+    const QList<QWidget*> stops = tabStops();
+    const auto field = std::find_if(stops.begin(), stops.end(), isField);
+    if (field != stops.end()) {
+        (*field)->setFocus(Qt::TabFocusReason);
+        selectText(*field);
+        return;
     }
-    (firstControl ? firstControl : this)->setFocus(Qt::TabFocusReason);
+    (stops.isEmpty() ? static_cast<QWidget*>(this) : stops.first())->setFocus(Qt::TabFocusReason);
 }
 
 void ModalBottomSheet::placePanel()
@@ -139,6 +294,9 @@ bool ModalBottomSheet::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         placePanel();
     }
+    if (event->type() == QEvent::Shortcut && blocksShortcut(watched)) {
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -153,31 +311,107 @@ void ModalBottomSheet::paintEvent(QPaintEvent*)
 void ModalBottomSheet::mousePressEvent(QMouseEvent* event)
 {
     if (!panel_->geometry().contains(event->position().toPoint())) {
-        close();
+        dismiss();
     }
 }
 
-void ModalBottomSheet::dismissHolder(QWidget* content)
+bool ModalBottomSheet::dismissHolder(QWidget* content)
 {
     for (QWidget* widget = content; widget != nullptr; widget = widget->parentWidget()) {
         if (auto* sheet = qobject_cast<ModalBottomSheet*>(widget)) {
-            sheet->close();
-            return;
+            sheet->dismiss();
+            return true;
         }
     }
+    return false;
+}
+
+void ModalBottomSheet::setDiscardQuestion(QuestionDialog question)
+{
+    discardQuestion_ = std::move(question);
+}
+
+void ModalBottomSheet::setNoTypedInput(QWidget* field)
+{
+    field->setProperty(noTypedInputProperty, true);
+}
+
+bool ModalBottomSheet::hasTypedInput() const
+{
+    const QList<QWidget*> fields = panel_->findChildren<QWidget*>();
+    return std::any_of(fields.begin(), fields.end(), holdsTypedInput);
+}
+
+void ModalBottomSheet::dismiss()
+{
+    if (asking_) {
+        return;
+    }
+    if (!discardQuestion_ || !hasTypedInput()) {
+        close();
+        return;
+    }
+    asking_ = true;
+    detached(dismissAfterQuestion(this, *discardQuestion_,
+                 [](ModalBottomSheet& sheet, bool discard) {
+                     sheet.asking_ = false;
+                     if (discard) {
+                         sheet.close();
+                     }
+                 }),
+        "Asking before a sheet is closed");
 }
 
 void ModalBottomSheet::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        dismiss();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
+QWidget* ModalBottomSheet::openerReplacement() const
+{
+    if (opener_.className.isEmpty() || (opener_.objectName.isEmpty() && opener_.accessibleName.isEmpty())) {
+        return nullptr;
+    }
+    QWidget* nearest = nullptr;
+    int nearestDistance = 0;
+    for (QWidget* widget : parentWidget()->findChildren<QWidget*>(opener_.objectName)) {
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        if (widget->metaObject()->className() != opener_.className
+            || widget->accessibleName() != opener_.accessibleName
+            || (button ? button->text() : QString()) != opener_.text || !isTabStop(widget)
+            || isAncestorOf(widget)) {
+            continue;
+        }
+        const int distance = (widget->mapTo(parentWidget(), QPoint()) - opener_.place).manhattanLength();
+        if (!nearest || distance < nearestDistance) {
+            nearest = widget;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+void ModalBottomSheet::returnFocusToOpener()
+{
+    QWidget* opener = opener_.widget;
+    if (!opener || !opener->isVisible() || !opener->isEnabled()) {
+        opener = openerReplacement();
+    }
+    if (opener) {
+        opener->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void ModalBottomSheet::closeEvent(QCloseEvent* event)
 {
+    closing_ = true;
+    // Before the screen behind hears of the close, so that what it does next
+    // with the keyboard comes after.
+    returnFocusToOpener();
     Q_EMIT closed();
     QWidget::closeEvent(event);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/theme/dialog_parts.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -9,8 +12,13 @@ namespace dovrenta {
 // A modal bottom sheet over a window: a scrim over the whole window and, at
 // its bottom, a panel in the sheet colour with rounded top corners, a small
 // drag handle and the content, whose first field (else its first control)
-// takes the keyboard. A press on the scrim, Escape or close() closes it; it
-// deletes itself once closed. Screens open sheets through Dialogs::sheet (dialogs.h).
+// takes the keyboard. While it is open the keyboard stays inside it (Tab
+// cycles through its controls) and the window's shortcuts outside it do
+// nothing; once closed the keyboard goes back to the control that opened it.
+// A press on the scrim, Escape or a close button dismiss it (asking first
+// when a field holds typed input and a discard question is set); close()
+// closes it at once. It deletes itself once closed. Screens open sheets
+// through Dialogs::sheet (dialogs.h).
 class ModalBottomSheet : public QWidget {
     Q_OBJECT
 
@@ -30,8 +38,18 @@ public:
     QWidget* panel() const { return panel_; }
 
     // Closes the sheet that holds `content` without an answer, as Escape
-    // does; nothing when `content` is in no sheet.
-    static void dismissHolder(QWidget* content);
+    // does; false when `content` is in no sheet.
+    static bool dismissHolder(QWidget* content);
+
+    // Asked before a dismissal throws away what was typed into a field; none
+    // (the default) dismisses at once.
+    void setDiscardQuestion(QuestionDialog question);
+    // Closes the sheet without an answer, after the discard question when a
+    // field holds typed input.
+    void dismiss();
+    // Marks a field whose text is no input of its own (a search), so that
+    // typing in it never asks before a dismissal.
+    static void setNoTypedInput(QWidget* field);
 
     static constexpr char objectNameForTests[] = "modalBottomSheet";
 
@@ -44,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Where the panel stands: at the bottom, or as a dialog at the right.
@@ -55,13 +74,40 @@ private:
         int margin = 0;
     };
 
+    // The control that opened the sheet, and what finds its replacement when
+    // it is gone by the time the sheet closes (a list drawn again).
+    struct Opener {
+        QPointer<QWidget> widget;
+        QByteArray className;
+        QString objectName;
+        QString accessibleName;
+        QString text;
+        // Where it stood in the window: of alike controls, the nearest takes its place.
+        QPoint place;
+    };
+
     ModalBottomSheet(QWidget* window, QWidget* content, Placement placement);
     static ModalBottomSheet* openWith(QWidget* host, QWidget* content, Placement placement);
     void focusFirstField();
     void placePanel();
+    // The controls inside the sheet that Tab reaches, in focus-chain order.
+    QList<QWidget*> tabStops() const;
+    // The last open sheet of the window, the one the keyboard belongs to.
+    bool isTopmost() const;
+    void keepFocusInside(QWidget* now);
+    bool blocksShortcut(QObject* receiver) const;
+    bool hasTypedInput() const;
+    void returnFocusToOpener();
+    QWidget* openerReplacement() const;
+    static Opener openerOf(QWidget* widget);
 
     QWidget* panel_;
     Placement placement_;
+    Opener opener_;
+    QPointer<QWidget> lastFocus_;
+    std::optional<QuestionDialog> discardQuestion_;
+    bool asking_ = false;
+    bool closing_ = false;
 };
 
 } // namespace dovrenta

@@ -3,6 +3,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/state/run_action.h"
+#include "shared/widgets/app_page.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/queued_writes_texts.h"
@@ -305,7 +306,9 @@ void OfflineStatusBanner::place()
     if (usesDesktopPlacement()) {
         notice_->setFixedWidth(noticeWidth);
         notice_->adjustSize();
-        notice_->move(width() - noticeWidth - desktopInset, desktopInset);
+        // Below the page frame's title bar, whose actions stay in reach.
+        const int top = std::max(AppPage::wideTopBarHeight, AppPage::narrowTopBarHeight) + desktopInset;
+        notice_->move(width() - noticeWidth - desktopInset, top);
     } else {
         notice_->setFixedWidth(std::max(0, width() - 2 * narrowSideInset));
         notice_->adjustSize();

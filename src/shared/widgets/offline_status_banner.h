@@ -66,8 +66,9 @@ struct OfflineBannerActions {
 };
 
 // Lays a small notice over the page layer while the device is offline or
-// writes wait in the offline queue: a card at the top right from 800 px wide,
-// else across the bottom above the navigation. Its action refreshes the
+// writes wait in the offline queue: a card at the top right, below the page
+// frame's title bar, from 800 px wide, else across the bottom above the
+// navigation. Its action refreshes the
 // connection, retries the failed writes (after asking through `dialogs`) or
 // syncs; its Discard drops the writes it lists after asking.
 class OfflineStatusBanner : public QWidget {

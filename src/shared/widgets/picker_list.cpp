@@ -6,7 +6,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace dovrenta {
 
@@ -252,6 +256,20 @@ void PickerList::resizeEvent(QResizeEvent* event)
     placeRows();
 }
 
+bool PickerList::viewportEvent(QEvent* event)
+{
+    // The viewport also changes width without the list (a scroll bar comes or
+    // goes): the cells and the flow follow it, or tiles sized for the wider
+    // viewport no longer stand two in a line.
+    if (event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            placeRows();
+        }
+    }
+    return QListView::viewportEvent(event);
+}
+
 void PickerList::pick(const QModelIndex& index)
 {
     if (index.isValid() && model_->rows[index.row()].enabled) {
@@ -262,9 +280,15 @@ void PickerList::pick(const QModelIndex& index)
 int PickerList::cellWidth() const
 {
     const int width = viewport()->width();
-    // Room for a scroll bar that the rows may bring, so that two always fit.
-    return twoColumns() ? (width - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)) / 2
-                        : width;
+    if (!twoColumns()) {
+        return width;
+    }
+    // The list lays its rows out in its largest viewport less a scroll bar that
+    // the rows may bring, measured on the scroll bar as the style sheet draws
+    // it: two cells of half of that always stand side by side.
+    const int extent
+        = verticalScrollBar()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return (std::min(width, maximumViewportSize().width()) - extent) / 2 - 1;
 }
 
 bool PickerList::twoColumns() const

@@ -106,7 +106,7 @@ private:
     RowListModel(ProviderContainer& container, ProviderListenable<AsyncValue<Rows>> source, KeyOf keyOf,
         Data data, QObject* parent, ToSnapshot toSnapshot)
         : RowListModelBase(parent)
-        , reload_([&container, source] { container.invalidate(source); })
+        , reload_([&container, source] { container.reload(source); })
         , keyOf_(std::move(keyOf))
         , data_(std::move(data))
     {

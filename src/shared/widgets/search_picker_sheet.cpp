@@ -3,6 +3,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/sheet_parts.h"
 #include "shared/widgets/surface_card.h"
@@ -29,6 +30,7 @@ SearchPickerSheet::SearchPickerSheet(
     search_->setObjectName(QStringLiteral("pickerSearch"));
     search_->setPlaceholderText(searchLabel);
     search_->setAccessibleName(searchLabel);
+    ModalBottomSheet::setNoTypedInput(search_);
     search_->addAction(
         AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     QAction* clear = search_->addAction(

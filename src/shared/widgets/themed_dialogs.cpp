@@ -1,6 +1,7 @@
 #include "shared/widgets/themed_dialogs.h"
 
 #include "app/theme/dialog_parts.h"
+#include "core/localization/app_localization_providers.h"
 #include "core/utils/signal_or_destroyed.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 
@@ -10,6 +11,10 @@
 #include <QPrinter>
 
 namespace dovrenta {
+
+ThemedDialogs::ThemedDialogs(std::function<AppTranslations()> texts)
+    : texts_(std::move(texts))
+{ }
 
 QCoro::Task<bool> ThemedDialogs::confirm(QPointer<QWidget> context, ConfirmationTexts texts)
 {
@@ -70,12 +75,24 @@ QCoro::Task<std::any> ThemedDialogs::showSheet(
     });
     *shown = ModalBottomSheet::open(
         context, content, options.heightFraction, options.fixedHeight, options.maxWidth);
+    const AppTranslations texts = texts_();
+    (*shown)->setDiscardQuestion(
+        { discardName, texts.t("common.discard_typed.title", "Discard what you typed?"),
+            texts.t("common.discard_typed.message", "What you typed in this sheet will be lost."), keepName,
+            texts.t("common.keep_editing", "Keep editing"), discardConfirmName,
+            texts.t("common.discard", "Discard") });
     SignalOrDestroyed closed(shown->data(), &ModalBottomSheet::closed);
     co_await closed;
     co_return *answer;
 }
 
 const Provider<std::shared_ptr<Dialogs>> dialogsProvider { "dialogsProvider",
-    [](Ref&) -> std::shared_ptr<Dialogs> { return std::make_shared<ThemedDialogs>(); } };
+    [](Ref& ref) -> std::shared_ptr<Dialogs> {
+        // The dialogs live as long as this build; the texts are read when a sheet opens.
+        return std::make_shared<ThemedDialogs>([&ref, lifetime = ref.lifetime()] {
+            return lifetime.alive() ? ref.read(activeTranslationsProvider)
+                                    : AppTranslations(QStringLiteral("en"));
+        });
+    } };
 
 } // namespace dovrenta

@@ -13,6 +13,12 @@ ThemedIcon::ThemedIcon(AppIcon icon, int size, QColor ThemeColors::*role, QWidge
     setFixedSize(size, size);
 }
 
+void ThemedIcon::setIcon(AppIcon icon)
+{
+    icon_ = icon;
+    update();
+}
+
 void ThemedIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -15,6 +15,7 @@ public:
     ThemedIcon(AppIcon icon, int size, QColor ThemeColors::*role, QWidget* parent = nullptr);
 
     AppIcon icon() const { return icon_; }
+    void setIcon(AppIcon icon);
     QSize sizeHint() const override { return { size_, size_ }; }
 
 protected:

@@ -4,11 +4,17 @@
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/payments/data/payment_settings_repository.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/qt_print_backend.h"
 #include "run_task.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 
 #include <QApplication>
+
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +92,44 @@ TEST_F(AppShellWiringTest, AnEndedSessionShowsTheSignInPage)
     container.read(authInvalidationProvider.notifier()).markInvalid();
     EXPECT_EQ(router.current().routeName(), u"login");
     ASSERT_TRUE(test::waitUntil([&] { return !container.read(authControllerProvider); }));
+}
+
+TEST(AppShellRefreshTest, TheFramesRefreshLoadsThePosFiguresThePaymentSettingsAndThePrintersAgain)
+{
+    std::map<std::string, int> loads;
+    ProviderContainer container { {
+        dialogsProvider.overrideWithValue(std::make_shared<test::FakeDialogs>()),
+        posBootstrapProvider.overrideWith([&loads](Ref&) -> QCoro::Task<PosBootstrap> {
+            ++loads["bootstrap"];
+            co_return PosBootstrap {};
+        }),
+        posDailyReportProvider.overrideWith([&loads](Ref&) -> QCoro::Task<PosDailyReport> {
+            ++loads["daily figures"];
+            co_return PosDailyReport {};
+        }),
+        paymentSettingsProvider.overrideWith([&loads](Ref&) -> QCoro::Task<PaymentSettings> {
+            ++loads["payment settings"];
+            co_return PaymentSettings {};
+        }),
+        availablePrintersProvider.overrideWith([&loads](Ref&) -> QCoro::Task<QList<PrinterInfo>> {
+            ++loads["printers"];
+            co_return QList<PrinterInfo> {};
+        }),
+    } };
+    AppRouter& router = *container.read(appRouterProvider);
+    ContainerShellServices shell(container, router);
+    const auto readAll = [&] {
+        container.read(posBootstrapProvider);
+        container.read(posDailyReportProvider);
+        container.read(paymentSettingsProvider);
+        container.read(availablePrintersProvider);
+    };
+    readAll();
+    test::runTask(shell.refreshAppData());
+    readAll();
+    EXPECT_EQ(loads,
+        (std::map<std::string, int> {
+            { "bootstrap", 2 }, { "daily figures", 2 }, { "payment settings", 2 }, { "printers", 2 } }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/theme/app_theme_switcher.h"
 #include "app/theme/dialog_parts.h"
 #include "app/theme/theme_style.h"
+#include "app/theme/window_translucency.h"
 #include "support/pixel_probe.h"
 #include "support/themed_test.h"
 
@@ -91,6 +92,27 @@ TEST_F(AppThemeTest, AThemedDialogIsDrawnInTheSheetColourOfTheThemeInForce)
         EXPECT_EQ(&ThemeColors::of(child), &colors);
         delete dialog;
     }
+}
+
+TEST_F(AppThemeTest, AThemedDialogHasSquareOpaqueCornersWhereTheWindowSystemCannotShowSeeThroughOnes)
+{
+    // The offscreen platform, like X11 without a compositing manager, shows
+    // no see-through pixels: they would come out black.
+    ASSERT_FALSE(windowSystemDrawsTranslucency());
+    AppTheme(ThemeBrightness::dark).apply(*qApp);
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    QDialog* dialog = newThemedDialog(&window, "themedDialog", QStringLiteral("Save draft"));
+    dialog->resize(420, 200);
+    dialog->show();
+    EXPECT_FALSE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+    const QImage painted = dialog->grab().toImage();
+    for (const QPoint corner : { QPoint(2, 2), QPoint(417, 2), QPoint(2, 197), QPoint(417, 197) }) {
+        EXPECT_EQ(painted.pixelColor(corner), ThemeColors::forBrightness(ThemeBrightness::dark).sheet)
+            << corner.x() << "," << corner.y();
+    }
+    delete dialog;
 }
 
 TEST(ThemeModeTest, ReadsOnlyTheExactStoredTextsAndFallsBackToSystem)

@@ -102,10 +102,10 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 10u);
 
     // Runs of keys sharing their first segment, as the ui table lists them.
-    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 51 }, { "help", 35 },
+    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 54 }, { "help", 35 },
         { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 55 },
-        { "settings", 151 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 22 }, { "pos", 104 },
-        { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 24 }, { "section", 23 },
+        { "settings", 151 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 26 }, { "pos", 125 },
+        { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 11 }, { "field", 3 },
         { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 }, { "orders", 14 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 753));
+    EXPECT_EQ(checked, 4 * (10 + 790));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

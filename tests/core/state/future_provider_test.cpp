@@ -1,6 +1,7 @@
 // FutureProvider, FutureFamily, AsyncValue and future().
 #include "core/state/providers.h"
 
+#include "fake_clock.h"
 #include "gate.h"
 #include "run_task.h"
 
@@ -139,6 +140,98 @@ TEST(FutureProviderTest, ErrorsBecomeAsyncErrorsAndFutureRethrowsThem)
     fail = false;
     container.invalidate(flaky);
     EXPECT_EQ(test::runTask(container.future(flaky)), 5);
+}
+
+TEST(FutureProviderTest, AFailedLoadIsTriedAgainWithDoublingWaitsAndShowsItsErrorOnceTheRetriesAreSpent)
+{
+    using std::chrono::milliseconds;
+    test::FakeClock clock;
+    int runs = 0;
+    const FutureProvider<int> offline { [&](Ref&) -> QCoro::Task<int> {
+        ++runs;
+        throw std::runtime_error("The service cannot be reached.");
+        co_return 0;
+    } };
+    ProviderContainer container;
+    container.retryFailedLoads();
+    auto subscription = container.listen(offline, [](const AsyncValue<int>&, const AsyncValue<int>&) {});
+    const std::vector<milliseconds> waits { milliseconds(200), milliseconds(400), milliseconds(800),
+        milliseconds(1600), milliseconds(3200), milliseconds(6400), milliseconds(6400), milliseconds(6400),
+        milliseconds(6400), milliseconds(6400) };
+    for (std::size_t retry = 0; retry < waits.size(); ++retry) {
+        EXPECT_TRUE(container.read(offline).isLoading()) << "no error while a retry waits, retry " << retry;
+        clock.advance(waits[retry] - milliseconds(1));
+        EXPECT_EQ(runs, int(retry) + 1) << "too early, retry " << retry;
+        clock.advance(milliseconds(1));
+        EXPECT_EQ(runs, int(retry) + 2) << "retry " << retry;
+    }
+    const AsyncValue<int> spent = container.read(offline);
+    EXPECT_FALSE(spent.isLoading());
+    EXPECT_EQ(spent.errorMessage(), u"The service cannot be reached."_qs);
+    clock.advance(std::chrono::minutes(5));
+    EXPECT_EQ(runs, 11) << "ten retries, then no more";
+    EXPECT_EQ(clock.requestedSleeps(), waits);
+}
+
+TEST(FutureProviderTest, NoRetryAfterAProgrammingErrorOrForTheUsersOwnReloadAndASuccessEndsTheRetries)
+{
+    enum class Case { programmingError, userReload, successOnRetry, invalidatedWhileWaiting, notEnabled };
+    for (const Case which : { Case::programmingError, Case::userReload, Case::successOnRetry,
+             Case::invalidatedWhileWaiting, Case::notEnabled }) {
+        test::FakeClock clock;
+        int runs = 0;
+        int failuresLeft = 100;
+        const FutureProvider<int> load { [&](Ref&) -> QCoro::Task<int> {
+            ++runs;
+            if (which == Case::programmingError) {
+                throw std::out_of_range("row 7 of 3");
+            }
+            if (failuresLeft-- > 0) {
+                throw std::runtime_error("offline");
+            }
+            co_return 7;
+        } };
+        ProviderContainer container;
+        if (which != Case::notEnabled) {
+            container.retryFailedLoads();
+        }
+        auto subscription = container.listen(load, [](const AsyncValue<int>&, const AsyncValue<int>&) {});
+        switch (which) {
+        case Case::programmingError:
+        case Case::notEnabled:
+            EXPECT_TRUE(container.read(load).hasError());
+            EXPECT_FALSE(container.read(load).isLoading());
+            break;
+        case Case::userReload:
+            container.reload(load);
+            EXPECT_EQ(runs, 2);
+            EXPECT_TRUE(container.read(load).hasError()) << "the user's own reload fails at once";
+            EXPECT_FALSE(container.read(load).isLoading());
+            break;
+        case Case::successOnRetry:
+            failuresLeft = 0;
+            clock.advance(std::chrono::milliseconds(200));
+            EXPECT_EQ(runs, 2);
+            EXPECT_EQ(container.read(load).valueOrNull() ? *container.read(load).valueOrNull() : -1, 7);
+            break;
+        case Case::invalidatedWhileWaiting:
+            clock.advance(std::chrono::milliseconds(200)); // the first retry, failed again
+            clock.advance(std::chrono::milliseconds(100)); // half of the 400 ms wait
+            container.invalidate(load); // a run of its own, with the count from the start
+            EXPECT_EQ(runs, 3);
+            clock.advance(std::chrono::milliseconds(199));
+            EXPECT_EQ(runs, 3) << "the wait before it was dropped";
+            clock.advance(std::chrono::milliseconds(1));
+            EXPECT_EQ(runs, 4) << "200 ms after the invalidation";
+            break;
+        }
+        clock.advance(std::chrono::minutes(1));
+        const int expectedRuns = which == Case::successOnRetry ? 2
+            : which == Case::userReload                        ? 2
+            : which == Case::invalidatedWhileWaiting           ? 13
+                                                               : 1;
+        EXPECT_EQ(runs, expectedRuns) << int(which);
+    }
 }
 
 TEST(FutureProviderTest, FutureFollowsAnInvalidationWhileWaiting)

@@ -8,11 +8,14 @@
 #include "run_task.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/segmented_choice.h"
+#include "shared/widgets/themed_dialogs.h"
 #include "support/fake_dialogs.h"
+#include "support/sheet_window_test.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,6 +236,58 @@ TEST_F(PaymentSheetsTest, EditSavesTheExactAmountAndTheNormalisedType)
     const std::optional<PosPaymentRequest> change = test::runTask(std::move(editing));
     ASSERT_TRUE(change);
     EXPECT_EQ(change->toJson().dump(), R"({"payment_type":"card","amount":99.5,"notes":null})");
+}
+
+// The sheets as the theme opens them over a window, worked with the keyboard alone.
+class PaymentSheetKeyboardTest : public test::SheetWindowTest {
+protected:
+    QString focusName() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"(none)"_qs;
+    }
+
+    ProviderContainer container { { dialogsProvider.overrideWithValue(
+        std::shared_ptr<Dialogs>(std::make_shared<ThemedDialogs>())) } };
+    WidgetPaymentSheets sheets { container, &window };
+};
+
+TEST_F(PaymentSheetKeyboardTest, ASplitPaymentTypedAndEnteredRecordsTheTypedAmounts)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    auto collecting = sheets.collectBillPayment(bill(1438), storeAndMine);
+    ASSERT_EQ(focusName(), u"storeAmount"_qs) << "the first amount, not the scroll area or Close";
+    QTest::keyClicks(QApplication::focusWidget(), u"1000"_qs); // replaces the selected 1438.00
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusName(), u"personalAmount"_qs);
+    QTest::keyClicks(QApplication::focusWidget(), u"438"_qs);
+    EXPECT_FALSE(test::saveWidgetPng(&window, u"bill_payment_sheet_split_typed"_qs).isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const std::optional<BillPaymentResult> result = test::runTask(std::move(collecting));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->storePaise, 100000);
+    EXPECT_EQ(result->personalPaise, 43800);
+}
+
+TEST_F(PaymentSheetKeyboardTest, TheEditSheetRecordsOnEnterAndItsCloseButtonAsksBeforeLosingTypedInput)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    auto editing = sheets.editPayment(
+        { QStringLiteral("p-1"), QStringLiteral("cash"), 99.5, QStringLiteral("Store account") });
+    ASSERT_EQ(focusName(), u"paymentAmount"_qs);
+    QTest::keyClicks(QApplication::focusWidget(), u"120"_qs);
+    sheet()->findChild<QAbstractButton*>(u"sheetClose"_qs)->click();
+    QDialog* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = window.findChild<QDialog*>(QLatin1String(ThemedDialogs::discardName));
+        return question && question->isVisible();
+    }));
+    question->findChild<QPushButton*>(QLatin1String(ThemedDialogs::keepName))->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet()) << "kept open with what was typed";
+    QTest::keyClick(sheet()->findChild<QLineEdit*>(u"paymentAmount"_qs), Qt::Key_Return);
+    const std::optional<PosPaymentRequest> change = test::runTask(std::move(editing));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->toJson()["amount"], 120);
 }
 
 // Every sheet in every language, light and dark, at the width a sheet takes

@@ -2,6 +2,7 @@
 #include "app/router/app_router.h"
 #include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_colors.h"
 #include "core/api/app_api_exception.h"
 #include "core/realtime/app_realtime_event.h"
 #include "core/realtime/app_realtime_service.h"
@@ -367,6 +368,37 @@ TEST_F(PosScreenTest, LeavingWithAnUnsentCartByTheSidebarOrTheSignOutAsksFirst)
     EXPECT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::tables; }));
 }
 
+TEST_F(PosScreenTest, ATablePickerOverThePosHoldsTheKeyboardInTwoColumnsAndHandsItBackToItsOpener)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    auto screen = openScreen(920, 800);
+    mode(*screen, "eat_in")->click();
+    auto* area = child<BoxButton>(*screen, "posAreaField");
+    ASSERT_TRUE(waitUntil([&] { return area->isVisible() && area->isEnabled(); }));
+    area->setFocus();
+    area->click();
+    pickRow(*screen, QStringLiteral("Terrace"));
+    // The table picker follows the area's, over the POS.
+    ASSERT_TRUE(waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PickerList*>(); }));
+    ModalBottomSheet* open = sheet(*screen);
+    auto* list = open->findChild<PickerList*>();
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() >= 2; }));
+    QTest::qWait(150); // the list's delayed item layout
+    EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).top(),
+        list->visualRect(list->model()->index(1, 0)).top())
+        << "two columns of tiles at 920 px";
+    EXPECT_FALSE(
+        test::saveWidgetPng(screen.get(), QStringLiteral("pos_table_picker_over_pos_920")).isEmpty());
+    for (int step = 0; step < 6; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(open->isAncestorOf(QApplication::focusWidget())) << "Tab " << step << " left the sheet";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !sheet(*screen); }));
+    EXPECT_EQ(QApplication::focusWidget(), area)
+        << "the keyboard is back on the field that opened the pickers";
+}
+
 TEST_F(PosScreenTest, TheDraftActionsSaveTheCartUnderATypedLabelAndBringItBack)
 {
     runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
@@ -522,6 +554,48 @@ DiningArea area(std::optional<QString> floor, QList<DiningTable> tables)
         .name = QStringLiteral("Hall"),
         .floor = std::move(floor),
         .tables = std::move(tables) };
+}
+
+// The order panel under a theme switched while it is shown.
+class PosOrderPanelThemeTest : public test::ThemedTest {
+protected:
+    ProviderContainer container;
+    test::ScriptedPosInteractions ui;
+    PosController controller { container, ui, {} };
+};
+
+TEST_F(PosOrderPanelThemeTest, TheIconsFollowALiveSwitchBetweenLightAndDark)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    PosOrderPanel panel { controller };
+    panel.retranslate(AppTranslations(QStringLiteral("en")));
+    panel.resize(390, 600);
+    panel.show();
+    auto* select = panel.findChild<QWidget*>(QStringLiteral("posSelectCustomer"));
+    ASSERT_TRUE(select);
+    const QList<QWidget*> parts = select->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(parts.isEmpty());
+    QWidget* icon = parts.front(); // the search glyph before the text
+    // Whether the glyph is drawn in `color` (its fully covered pixels).
+    const auto drawnIn = [icon](const QColor& color) {
+        const QImage image = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == color) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (const ThemeBrightness brightness : { ThemeBrightness::dark, ThemeBrightness::light }) {
+        AppTheme(brightness).apply(*qApp);
+        const ThemeBrightness other
+            = brightness == ThemeBrightness::dark ? ThemeBrightness::light : ThemeBrightness::dark;
+        EXPECT_TRUE(drawnIn(ThemeColors::forBrightness(brightness).primary))
+            << (brightness == ThemeBrightness::dark ? "dark" : "light");
+        EXPECT_FALSE(drawnIn(ThemeColors::forBrightness(other).primary));
+    }
 }
 
 TEST_F(PosOrderPanelTest, TheModesNeedACustomerBesidesEatInAndTheChosenOne)

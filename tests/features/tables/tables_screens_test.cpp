@@ -1,6 +1,7 @@
 #include "app/router/app_router.h"
 #include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_colors.h"
 #include "core/utils/money_format.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/pos/data/pos_repository.h"
@@ -10,6 +11,7 @@
 #include "features/tables/presentation/table_session_sheet.h"
 #include "features/tables/presentation/table_status_card.h"
 #include "features/tables/presentation/table_status_sheet.h"
+#include "features/tables/presentation/table_status_texts.h"
 #include "features/tables/presentation/tables_screen.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
@@ -28,15 +30,20 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dovrenta {
 namespace {
@@ -198,6 +205,9 @@ TEST_F(TablesScreensTest, NeedsCleaningIsSentFromTheStatusSheetAndConfirmed)
     ASSERT_EQ(sheet->tiles().size(), 1);
     EXPECT_EQ(sheet->tiles().front()->title(), QStringLiteral("Needs cleaning"));
     EXPECT_EQ(sheet->tiles().front()->subtitle(), QStringLiteral("needs cleaning"));
+    const QMargins padding = sheet->layout()->contentsMargins();
+    EXPECT_GE(std::min({ padding.left(), padding.right(), padding.bottom() }), 16)
+        << "the sheet's inner padding";
     sheet->tiles().front()->click();
     const QString path = u"/pos/tables/" + tableId("T4") + u"/status";
     ASSERT_TRUE(waitUntil([&] { return requestsTo(path).size() == 2; }));
@@ -212,6 +222,70 @@ TEST_F(TablesScreensTest, NeedsCleaningIsSentFromTheStatusSheetAndConfirmed)
         return redrawn && redrawn->statusChip()->text() == u"needs cleaning";
     }));
     EXPECT_EQ(cardOf(*screen, "T4")->editButton(), nullptr);
+}
+
+// The WCAG contrast of `text` over `fill`.
+double contrast(QColor text, QColor fill)
+{
+    const auto luminance = [](QColor color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+            + 0.0722 * channel(color.blueF());
+    };
+    const double a = luminance(text);
+    const double b = luminance(fill);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST(TableStatusTextsTest, StatusWordsAndActionsHaveBuiltInTextsInTheFourIndianLanguages)
+{
+    const std::pair<const char*, const char*> words[] { { "table.status", "free" },
+        { "table.status", "occupied" }, { "table.status", "billed" }, { "table.status", "needs_cleaning" },
+        { "item.status", "new" }, { "item.status", "prepared" }, { "bill.status", "generated" },
+        { "bill.status", "final" }, { "bill.status", "discarded" }, { "bill.status", "settled" } };
+    const TableStatusAction actions[] { TableStatusAction::markOccupied(), TableStatusAction::markFree(),
+        TableStatusAction::needsCleaning() };
+    const AppTranslations english(QStringLiteral("en"));
+    for (const char* code : { "ml", "hi", "ta", "bn" }) {
+        const AppTranslations texts { QString::fromLatin1(code) };
+        for (const auto& [prefix, value] : words) {
+            const QString prefixText = QString::fromLatin1(prefix);
+            const QString valueText = QString::fromLatin1(value);
+            EXPECT_NE(statusValueLabel(texts, prefixText, valueText),
+                statusValueLabel(english, prefixText, valueText))
+                << code << " " << prefix << " " << value;
+        }
+        for (const TableStatusAction& action : actions) {
+            EXPECT_NE(tableActionTitle(texts, action), action.label)
+                << code << " " << action.label.toStdString();
+        }
+    }
+}
+
+TEST(TableStatusColourTest, StatusChipsReadAtFourAndAHalfToOneOnTheDarkCardsAndSheets)
+{
+    const std::pair<ThemeBrightness, std::vector<const char*>> checked[] {
+        { ThemeBrightness::dark, { "free", "occupied", "billed", "needs_cleaning" } },
+        { ThemeBrightness::light, { "occupied", "needs_cleaning" } },
+    };
+    for (const auto& [brightness, statuses] : checked) {
+        const ThemeColors& colors = ThemeColors::forBrightness(brightness);
+        for (const char* status : statuses) {
+            const QColor ink = tableStatusColor(QString::fromLatin1(status), colors);
+            for (const QColor& surface : { colors.card, colors.sheet }) {
+                // The chip's fill: its colour at 12 % over the surface.
+                const double alpha = TintedChip::Look {}.fillAlpha;
+                const QColor fill = QColor::fromRgbF(ink.redF() * alpha + surface.redF() * (1 - alpha),
+                    ink.greenF() * alpha + surface.greenF() * (1 - alpha),
+                    ink.blueF() * alpha + surface.blueF() * (1 - alpha));
+                EXPECT_GE(contrast(ink, fill), 4.5)
+                    << status << (brightness == ThemeBrightness::dark ? " dark " : " light ")
+                    << surface.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(TablesScreensTest, AMoveChosenAfterAnotherUserSignedInIsNotSent)

@@ -2,6 +2,7 @@
 
 #include "app/theme/app_theme.h"
 #include "run_task.h"
+#include "shared/widgets/app_page.h"
 #include "support/clipped_texts.h"
 #include "support/fake_dialogs.h"
 #include "support/themed_test.h"
@@ -80,12 +81,19 @@ TEST_F(OfflineStatusBannerTest, EachStateHasItsTextAndAction)
     EXPECT_EQ(banner.actionButton()->text(), AppTranslations(u"ta"_qs).t(u"common.refresh"_qs, u"-"_qs));
 }
 
-TEST_F(OfflineStatusBannerTest, TopRightFrom800PixelsAndAboveTheNavigationBelow)
+TEST_F(OfflineStatusBannerTest, TopRightBelowTheTitleBarFrom800PixelsAndAboveTheNavigationBelow)
 {
     banner.setStatus({ .pending = 2 });
+    for (const auto& [width, barHeight] :
+        { std::pair { 800, AppPage::narrowTopBarHeight }, std::pair { 1280, AppPage::wideTopBarHeight } }) {
+        banner.resize(width, 600);
+        const QRect titleBar(0, 0, width, barHeight);
+        EXPECT_FALSE(banner.notice()->geometry().intersects(titleBar))
+            << "the title bar's Refresh, history and POS actions stay uncovered at " << width;
+    }
     banner.resize(800, 600);
     EXPECT_TRUE(banner.usesDesktopPlacement());
-    EXPECT_EQ(banner.notice()->geometry().topRight(), QPoint(800 - 16 - 1, 16));
+    EXPECT_EQ(banner.notice()->geometry().topRight(), QPoint(800 - 16 - 1, AppPage::wideTopBarHeight + 16));
     EXPECT_EQ(banner.notice()->width(), 360);
     EXPECT_EQ(banner.child()->geometry(), banner.rect());
     EXPECT_TRUE(banner.child()->isVisible());

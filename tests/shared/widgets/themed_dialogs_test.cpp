@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace dovrenta {
 namespace {
@@ -165,6 +168,204 @@ TEST_F(ThemedDialogsTest, ASheetGivesTheKeyboardToItsFirstFieldNotToItsHeadersCl
         EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A form as the payment sheets are made: a close button in the header, two
+// amount fields (the first filled in), a submit button that answers with both
+// texts, all in a scroll area.
+QWidget* amountsForm(SheetAnswer<QStringList> answer)
+{
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    auto* close = new QToolButton;
+    close->setObjectName(u"sheetClose"_qs);
+    column->addWidget(close);
+    auto* store = new QLineEdit(u"1438"_qs);
+    store->setObjectName(u"storeAmount"_qs);
+    auto* personal = new QLineEdit;
+    personal->setObjectName(u"personalAmount"_qs);
+    auto* record = new QPushButton(u"Record payment"_qs);
+    column->addWidget(store);
+    column->addWidget(personal);
+    column->addWidget(record);
+    const auto submit = [store, personal, answer] { answer({ store->text(), personal->text() }); };
+    QObject::connect(record, &QPushButton::clicked, record, submit);
+    QObject::connect(personal, &QLineEdit::returnPressed, record, submit);
+    QObject::connect(
+        close, &QToolButton::clicked, close, [close] { ModalBottomSheet::dismissHolder(close); });
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(form);
+    return scroll;
+}
+
+void typeInto(const QString& text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+QString focusName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"(none)"_qs;
+}
+
+TEST_F(ThemedDialogsTest, TheKeyboardAloneFillsASheetFromItsFirstFieldAndTabStaysInsideIt)
+{
+    auto* behind = new QLineEdit(&window);
+    behind->setObjectName(u"behind"_qs);
+    behind->show();
+    auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+    ASSERT_EQ(focusName(), u"storeAmount"_qs) << "the first field, not the scroll area or the close button";
+    EXPECT_EQ(static_cast<QLineEdit*>(QApplication::focusWidget())->selectedText(), u"1438"_qs);
+    typeInto(u"1000"_qs);
+    QStringList visited;
+    for (int step = 0; step < 6; ++step) {
+        press(Qt::Key_Tab);
+        visited.append(focusName());
+    }
+    EXPECT_EQ(visited,
+        (QStringList { u"personalAmount"_qs, u""_qs, u"sheetClose"_qs, u"storeAmount"_qs,
+            u"personalAmount"_qs, u""_qs }))
+        << "Tab goes round the sheet's controls and never behind it";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), u"personalAmount"_qs);
+    behind->setFocus(); // a click or a timer behind the sheet does not take the keyboard out
+    EXPECT_EQ(focusName(), u"personalAmount"_qs);
+    typeInto(u"438"_qs);
+    press(Qt::Key_Return);
+    EXPECT_EQ(test::runTask(std::move(choosing)), (QStringList { u"1000"_qs, u"438"_qs }));
+}
+
+TEST_F(ThemedDialogsTest, TheWindowsShortcutsBehindAnOpenSheetOrDialogDoNothing)
+{
+    // The POS's Send KOT and Pay shortcuts, on controls behind.
+    std::map<int, int> fired;
+    auto* behind = new QPushButton(u"Send KOT"_qs, &window);
+    behind->show();
+    const QKeyCombination keys[] { Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_P };
+    for (const QKeyCombination key : keys) {
+        QObject::connect(new QShortcut(QKeySequence(key), behind), &QShortcut::activated, behind,
+            [&fired, key] { ++fired[key.toCombined()]; });
+    }
+    const auto pressAll = [&keys](QWidget* at) {
+        for (const QKeyCombination key : keys) {
+            QTest::keyClick(at, key.key(), key.keyboardModifiers());
+        }
+    };
+    int inside = 0;
+    auto choosing = dialogs.sheet<QStringList>(context, [&inside](SheetAnswer<QStringList> answer) {
+        QWidget* content = amountsForm(std::move(answer));
+        QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), content), &QShortcut::activated,
+            content, [&inside] { ++inside; });
+        return content;
+    });
+    pressAll(QApplication::focusWidget());
+    EXPECT_TRUE(fired.empty()) << "the screen behind the sheet did nothing";
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(inside, 1) << "the sheet's own shortcuts work";
+    window.findChild<ModalBottomSheet*>()->close();
+    test::runTask(std::move(choosing));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A dialog is a window of its own over the screen, which the window
+    // system makes the active one (the offscreen platform is told so).
+    auto asking = dialogs.confirm(context, { u"Discard bill?"_qs, u"B-12"_qs, u"Cancel"_qs, u"Discard"_qs });
+    auto* dialog = openDialog<QDialog>();
+    ASSERT_TRUE(dialog);
+    QApplication::setActiveWindow(dialog);
+    pressAll(dialog);
+    EXPECT_TRUE(fired.empty()) << "the screen behind the dialog did nothing";
+    dialog->reject();
+    EXPECT_FALSE(test::runTask(std::move(asking)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QApplication::setActiveWindow(&window);
+    behind->setFocus();
+    pressAll(behind);
+    EXPECT_EQ(fired.size(), 2u) << "and once they are closed the shortcuts are back";
+}
+
+TEST_F(ThemedDialogsTest, AClosedSheetGivesTheKeyboardBackToItsOpenerOrToTheOpenersReplacement)
+{
+    for (const bool replaced : { false, true }) {
+        auto* opener = new QPushButton(u"Table 4"_qs, &window);
+        opener->setObjectName(u"tableCard"_qs);
+        opener->show();
+        opener->setFocus();
+        auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+        ASSERT_EQ(focusName(), u"storeAmount"_qs);
+        QPointer<QPushButton> expected = opener;
+        if (replaced) {
+            // The cards were drawn again while the sheet was open: of the alike
+            // controls the one in the opener's place takes the keyboard.
+            const QPoint place = opener->pos();
+            delete opener;
+            for (const QPoint at : { place + QPoint(0, 120), place, place + QPoint(300, 0) }) {
+                auto* card = new QPushButton(u"Table 4"_qs, &window);
+                card->setObjectName(u"tableCard"_qs);
+                card->move(at);
+                card->show();
+                if (at == place) {
+                    expected = card;
+                }
+            }
+        }
+        press(Qt::Key_Escape);
+        EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+        EXPECT_EQ(QApplication::focusWidget(), expected.data()) << "replaced: " << replaced;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qDeleteAll(window.findChildren<QPushButton*>(u"tableCard"_qs));
+    }
+}
+
+TEST_F(ThemedDialogsTest, DismissingASheetWithTypedInputAsksFirst)
+{
+    enum class Way { escape, closeButton, scrim };
+    for (const Way way : { Way::escape, Way::closeButton, Way::scrim }) {
+        QApplication::setActiveWindow(&window);
+        auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+        auto* sheet = window.findChild<ModalBottomSheet*>();
+        ASSERT_TRUE(sheet);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(u"storeAmount"_qs), u"900"_qs);
+        for (const bool discard : { false, true }) {
+            switch (way) {
+            case Way::escape:
+                QTest::keyClick(sheet->findChild<QLineEdit*>(u"storeAmount"_qs), Qt::Key_Escape);
+                break;
+            case Way::closeButton:
+                sheet->findChild<QToolButton*>(u"sheetClose"_qs)->click();
+                break;
+            case Way::scrim:
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+                break;
+            }
+            auto* question = openDialog<QDialog>();
+            ASSERT_TRUE(question);
+            EXPECT_EQ(question->objectName(), QLatin1String(ThemedDialogs::discardName));
+            question
+                ->findChild<QPushButton*>(
+                    QLatin1String(discard ? ThemedDialogs::discardConfirmName : ThemedDialogs::keepName))
+                ->click();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(window.findChild<ModalBottomSheet*>() != nullptr, !discard) << int(way);
+        }
+        EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+    }
+    // Nothing typed: closed at once.
+    QApplication::setActiveWindow(&window);
+    auto choosing = dialogs.sheet<QStringList>(context, amountsForm);
+    QTest::keyClick(window.findChild<QLineEdit*>(u"storeAmount"_qs), Qt::Key_Escape);
+    EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.findChild<QDialog*>());
 }
 
 TEST_F(ThemedDialogsTest, TheFilePickerAnswersWithTheChosenFileAndThePrintDialogWithTheChoice)

@@ -2,6 +2,8 @@
 
 #include "core/state/ref.h"
 #include "core/state/state_errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/detached.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,8 +11,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <any>
 #include <cxxabi.h>
+#include <optional>
+#include <typeinfo>
 #include <unordered_set>
+#include <variant>
 
 namespace dovrenta::state_detail {
 
@@ -107,7 +113,66 @@ void ElementBase::publish(std::shared_ptr<const void> value)
 // ---------------------------------------------------------------------------
 // ContainerCore
 
+namespace {
+
+QCoro::Task<> retryAfter(std::chrono::milliseconds delay, std::function<void()> retry)
+{
+    auto sleeping = Clock::current().sleep(delay);
+    co_await std::move(sleeping);
+    retry();
+}
+
+} // namespace
+
+std::chrono::milliseconds loadRetryDelay(int retry)
+{
+    constexpr std::chrono::milliseconds first(200);
+    constexpr std::chrono::milliseconds longest(6400);
+    return retry >= 5 ? longest : std::min(longest, first * (1 << std::max(retry, 0)));
+}
+
+bool retriesAfter(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::logic_error&) {
+        return false;
+    } catch (const std::bad_cast&) {
+        return false;
+    } catch (const std::bad_typeid&) {
+        return false;
+    } catch (const std::bad_function_call&) {
+        return false;
+    } catch (const std::bad_optional_access&) {
+        return false;
+    } catch (const std::bad_variant_access&) {
+        return false;
+    } catch (const ProviderDisposedError&) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
 ContainerCore::ContainerCore() = default;
+
+void ContainerCore::scheduleRetry(ElementBase& element, std::chrono::milliseconds delay)
+{
+    if (!element.generation_ || disposing_) {
+        return;
+    }
+    const std::weak_ptr<GenerationState> generation = element.generation_->token;
+    detached(retryAfter(delay,
+                 [this, &element, generation, lifetime = lifetime_] {
+                     const std::shared_ptr<GenerationState> current = generation.lock();
+                     if (!lifetime->alive || !current || !current->alive) {
+                         return; // rebuilt, invalidated or disposed meanwhile
+                     }
+                     element.retryBuild_ = true;
+                     invalidate(element);
+                 }),
+        "Retrying a failed load");
+}
 
 ContainerCore::~ContainerCore()
 {
@@ -486,6 +551,17 @@ void ContainerCore::invalidate(const ProviderId& id)
         return;
     }
     if (ElementBase* element = find(id)) {
+        invalidate(*element);
+    }
+}
+
+void ContainerCore::reload(const ProviderId& id)
+{
+    if (disposing_) {
+        return;
+    }
+    if (ElementBase* element = find(id)) {
+        element->userReload_ = true;
         invalidate(*element);
     }
 }

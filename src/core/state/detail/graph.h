@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -138,6 +139,16 @@ struct Waiter {
     bool disposed = false; // the container died while it waited
 };
 
+// How often and when a failed load is tried again on its own: up to
+// maxLoadRetries times, the first after 200 ms and each further one after
+// twice the last wait, at most 6.4 s.
+constexpr int maxLoadRetries = 10;
+std::chrono::milliseconds loadRetryDelay(int retry);
+// Whether a load that failed with `error` is tried again: not after a
+// programming error (a logic_error, a bad cast or access, a disposed
+// provider), which fails the same way each time.
+bool retriesAfter(std::exception_ptr error);
+
 struct Edge {
     ElementBase* dependent = nullptr;
     ElementBase* dependency = nullptr;
@@ -178,6 +189,12 @@ public:
     void publish(std::shared_ptr<const void> value);
 
 protected:
+    // Set for the build that a retry of a failed load started; cleared by
+    // the build that reads it.
+    bool takeRetryBuild() { return std::exchange(retryBuild_, false); }
+    // Set for the build that the user's own reload started.
+    bool takeUserReload() { return std::exchange(userReload_, false); }
+
     // Computes the value of a new build; stores it with publish(). May throw.
     virtual void build(const std::shared_ptr<Ref>& ref) = 0;
     // Called when a build ends (before its onDispose callbacks run).
@@ -205,6 +222,8 @@ private:
     bool updating_ = false;
     bool queued_ = false;
     bool invalidateAfterBuild_ = false;
+    bool retryBuild_ = false;
+    bool userReload_ = false;
 };
 
 // The engine: owns the elements, propagates changes, queues notifications.
@@ -246,6 +265,17 @@ public:
     void invalidate(const ProviderId& id);
     void invalidateFamily(const Identity* origin);
     void invalidate(ElementBase& element);
+    // invalidate() for the user's own reload: a failure of the new run is not
+    // retried but shown at once.
+    void reload(const ProviderId& id);
+
+    // Whether failed loads are tried again on their own (off until
+    // retryFailedLoads()).
+    bool retriesLoads() const { return retriesLoads_; }
+    void retryFailedLoads() { retriesLoads_ = true; }
+    // Builds `element` again after `delay` on the current Clock as a retry of
+    // its failed load, unless it is rebuilt or invalidated meanwhile.
+    void scheduleRetry(ElementBase& element, std::chrono::milliseconds delay);
 
     // Keeps an object of an ended build (a replaced notifier) until the event
     // loop next runs, so that code still on the stack can return safely.
@@ -280,6 +310,7 @@ private:
     std::unordered_map<const ElementBase*, int> rebuildsThisUpdate_;
     std::vector<std::unique_ptr<QObject>> graveyard_;
     QObject graveyardContext_;
+    bool retriesLoads_ = false;
     bool graveyardScheduled_ = false;
     std::shared_ptr<GenerationState> lifetime_ = std::make_shared<GenerationState>();
     int batchDepth_ = 0;

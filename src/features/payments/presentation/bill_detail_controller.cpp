@@ -62,7 +62,7 @@ BillActions BillDetailController::actionsFor(const PosBill& bill) const
 
 void BillDetailController::reload()
 {
-    container_.invalidate(posBillProvider(billId_));
+    container_.reload(posBillProvider(billId_));
 }
 
 QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)

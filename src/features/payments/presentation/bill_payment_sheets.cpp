@@ -109,6 +109,7 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
 
     column->addWidget(error_);
     payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
+    payment_sheet::submitOnEnter({ store_, personal_ }, submit_);
     column->addWidget(submit_);
     column->addStretch(1);
 }
@@ -154,6 +155,7 @@ PaymentEditSheet::PaymentEditSheet(const AppTranslations& texts, const PosBillPa
     column->addWidget(payment_sheet::labelled(texts.t("field.comments", "Comments"), notes_));
     column->addWidget(error_);
     payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
+    payment_sheet::submitOnEnter({ amount_ }, submit_);
     column->addWidget(submit_);
     column->addStretch(1);
 }

@@ -164,6 +164,7 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
 
     column->addWidget(error_);
     payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
+    payment_sheet::submitOnEnter({ store_, personal_ }, submit_);
     column->addWidget(submit_);
     column->addStretch(1);
     showPhoto();

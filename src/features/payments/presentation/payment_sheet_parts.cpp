@@ -122,6 +122,17 @@ void showError(QLabel* line, const AppTranslations& texts, const std::optional<Q
     line->setVisible(key.has_value());
 }
 
+void submitOnEnter(std::initializer_list<QLineEdit*> fields, QAbstractButton* button)
+{
+    for (QLineEdit* field : fields) {
+        QObject::connect(field, &QLineEdit::returnPressed, button, [button] {
+            if (button->isEnabled() && button->isVisible()) {
+                button->click();
+            }
+        });
+    }
+}
+
 QVBoxLayout* sheetColumn(QWidget* sheet)
 {
     auto* column = new QVBoxLayout(sheet);

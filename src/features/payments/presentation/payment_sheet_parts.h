@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QVBoxLayout;
@@ -56,6 +57,10 @@ void submitOnClick(
             }
         });
 }
+
+// Enter in one of `fields` presses `button` (when it is enabled), as the
+// sheet's submit: an amount typed and Enter records it.
+void submitOnEnter(std::initializer_list<QLineEdit*> fields, QAbstractButton* button);
 
 // The column a sheet's content sits in.
 QVBoxLayout* sheetColumn(QWidget* sheet);

@@ -7,6 +7,7 @@
 #include "features/payments/presentation/payment_collection_sheet.h"
 #include "features/payments/presentation/upi_qr_sheet.h"
 #include "shared/widgets/dialogs.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 
 #include <QScrollArea>
 
@@ -14,25 +15,35 @@ namespace dovrenta {
 
 namespace {
 
-// The sheet's content in a scroll area, for windows lower than the content.
-QWidget* scrolling(QWidget* content)
+// A scroll area for the sheet's content, for windows lower than the content;
+// the keyboard goes past it to the fields.
+QScrollArea* scrollArea()
 {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 
-// A sheet that answers with `T`, or with nothing from its close button.
+// A sheet that answers with `T`, or with nothing from its close button, which
+// dismisses it as Escape does.
 template <typename T, typename Build>
 QCoro::Task<std::optional<T>> openSheet(Dialogs& dialogs, QPointer<QWidget> context, Build build)
 {
     auto showing = dialogs.sheet<std::optional<T>>(
         std::move(context), [build = std::move(build)](SheetAnswer<std::optional<T>> answer) -> QWidget* {
-            return scrolling(
-                build([answer] { answer(std::nullopt); }, [answer](T value) { answer(std::move(value)); }));
+            QScrollArea* scroll = scrollArea();
+            const QPointer<QWidget> holder = scroll;
+            scroll->setWidget(build(
+                [holder, answer] {
+                    if (!ModalBottomSheet::dismissHolder(holder)) {
+                        answer(std::nullopt);
+                    }
+                },
+                [answer](T value) { answer(std::move(value)); }));
+            return scroll;
         });
     std::optional<std::optional<T>> result = co_await std::move(showing);
     std::optional<T> answered;

@@ -42,8 +42,6 @@ PosCartPanel::PosCartPanel(PosController& controller, QWidget* parent)
     };
 
     lockedNotice_->setObjectName(QStringLiteral("posCartLockedNotice"));
-    // Fixed English: the notice names no translation.
-    lockedNotice_->setText(QStringLiteral("Order entry is locked on another device."));
     lockedNotice_->hide();
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setMinimumHeight(72);
@@ -73,6 +71,7 @@ void PosCartPanel::retranslate(const AppTranslations& texts)
     title_->setText(texts.t("pos.items.title", "Order Items"));
     subtitle_->setText(texts.t("pos.items.subtitle", "Add items for this order"));
     empty_->setText(texts.t("pos.items.empty", "No items added"));
+    lockedNotice_->setText(texts.t("pos.cart.locked_elsewhere", "Order entry is locked on another device."));
     for (PosCartLineWidget* line : std::as_const(lines_)) {
         line->retranslate(texts);
     }

@@ -8,6 +8,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/segmented_choice.h"
+#include "shared/widgets/themed_icon.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -59,12 +60,11 @@ ElidedLabel* elidedLabel(TextStyle style, TextTone tone = TextTone::normal)
     return label;
 }
 
-QLabel* iconLabel(AppIcon icon, const QColor& color, QWidget* owner)
+// An icon in a colour role of the theme in force: it follows a switch
+// between light and dark.
+QWidget* roleIcon(AppIcon icon, QColor ThemeColors::*role)
 {
-    auto* label = new QLabel;
-    label->setPixmap(AppIcons::pixmap(icon, color, iconPixels, owner->devicePixelRatioF()));
-    label->setFixedSize(iconPixels, iconPixels);
-    return label;
+    return new ThemedIcon(icon, iconPixels, role);
 }
 
 QToolButton* iconButton(AppIcon icon, const QString& objectName)
@@ -171,7 +171,6 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
 
 QWidget* PosOrderPanel::customerCard()
 {
-    const ThemeColors& colors = ThemeColors::of(this);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("posCustomerCard"));
     customerCard_ = card;
@@ -186,7 +185,7 @@ QWidget* PosOrderPanel::customerCard()
     // A box rather than a push button, so that a long translation is cut with an ellipsis.
     selectCustomer_ = new BoxButton;
     selectCustomer_->setObjectName(QStringLiteral("posSelectCustomer"));
-    selectCustomer_->addWidget(iconLabel(AppIcon::search, colors.primary, this));
+    selectCustomer_->addWidget(roleIcon(AppIcon::search, &ThemeColors::primary));
     selectCustomerText_ = elidedLabel(TextStyle::labelLarge, TextTone::primary);
     selectCustomer_->addWidget(selectCustomerText_, 1);
     addCustomer_ = iconButton(AppIcon::add, QStringLiteral("posAddCustomer"));
@@ -197,7 +196,7 @@ QWidget* PosOrderPanel::customerCard()
     auto* chosen = new QWidget;
     auto* chosenRow = new QHBoxLayout(chosen);
     chosenRow->setContentsMargins(0, 0, 0, 0);
-    chosenRow->addWidget(iconLabel(AppIcon::person, colors.primary, this));
+    chosenRow->addWidget(roleIcon(AppIcon::person, &ThemeColors::primary));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     customerName_ = elidedLabel(TextStyle::titleSmall);
@@ -226,7 +225,6 @@ QWidget* PosOrderPanel::customerCard()
 
 QWidget* PosOrderPanel::tableFields()
 {
-    const ThemeColors& colors = ThemeColors::of(this);
     auto* section = new QWidget;
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
@@ -235,22 +233,22 @@ QWidget* PosOrderPanel::tableFields()
     lockBanner_->setObjectName(QStringLiteral("posTableLockText"));
     lockBannerBox_ = banner(lockBanner_);
     lockBannerBox_->setObjectName(QStringLiteral("posTableLockBanner"));
-    syncBannerBox_ = banner(new QLabel(
-        QStringLiteral("Table lock sync pending. You can continue, but confirm before sending KOT.")));
+    syncBanner_ = new QLabel;
+    syncBannerBox_ = banner(syncBanner_);
     syncBannerBox_->setObjectName(QStringLiteral("posTableSyncBanner"));
     column->addWidget(lockBannerBox_);
     column->addWidget(syncBannerBox_);
 
     // A picker field: the floating label over the value (and an optional second line), with an
     // icon and a down arrow.
-    const auto field = [this, &colors](const QString& objectName, AppIcon icon, const QString& caption,
+    const auto field = [this](const QString& objectName, AppIcon icon, const QString& caption,
                            ElidedLabel* value, QLabel* secondLine) {
         auto* box = new BoxButton;
         box->setObjectName(objectName);
         box->setAccessibleName(caption);
         // Side by side, both fields take the height of the taller one.
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        box->addWidget(iconLabel(icon, colors.onSurfaceVariant, this));
+        box->addWidget(roleIcon(icon, &ThemeColors::onSurfaceVariant));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
         QLabel* label = textLabel(TextStyle::bodySmall, TextTone::variant);
@@ -261,7 +259,7 @@ QWidget* PosOrderPanel::tableFields()
             lines->addWidget(secondLine);
         }
         box->addLayout(lines, 1);
-        box->addWidget(iconLabel(AppIcon::expandMore, colors.onSurfaceVariant, this));
+        box->addWidget(roleIcon(AppIcon::expandMore, &ThemeColors::onSurfaceVariant));
         return box;
     };
     areaValue_ = elidedLabel(TextStyle::titleSmall);
@@ -299,8 +297,7 @@ QWidget* PosOrderPanel::deliveryTile()
 {
     delivery_ = new BoxButton;
     delivery_->setObjectName(QStringLiteral("posDeliveryTile"));
-    deliveryIcon_ = new QLabel;
-    deliveryIcon_->setFixedSize(iconPixels, iconPixels);
+    deliveryIcon_ = new ThemedIcon(AppIcon::location, iconPixels, &ThemeColors::primary);
     delivery_->addWidget(deliveryIcon_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -370,6 +367,8 @@ void PosOrderPanel::retranslate(const AppTranslations& texts)
     modeTitle_->setText(texts.t("pos.order_mode.title", "Order mode"));
     modeSubtitle_->setText(texts.t("pos.order_mode.subtitle", "Choose how this bill should be handled"));
     selectFirstTip_ = texts.t("pos.customer.select_first", "Select a customer first.");
+    syncBanner_->setText(texts.t("pos.table_lock.sync_pending",
+        "Table lock sync pending. You can continue, but confirm before sending KOT."));
     if (shown_) {
         render(shown_->first, shown_->second);
     }
@@ -418,11 +417,12 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     const bool lockShown = view.lockedByOther && view.tableLock;
     lockBannerBox_->setVisible(lockShown);
     if (lockShown) {
-        lockBanner_->setText(u"This table is being taken by " + view.tableLock->displayOwner() + u'.');
+        lockBanner_->setText(texts_.t("pos.table.taken_by", "This table is being taken by {name}.")
+                                 .replace(QStringLiteral("{name}"), view.tableLock->displayOwner()));
     }
     syncBannerBox_->setVisible(!lockShown && view.lockSyncPending);
 
-    areaValue_->setText(state.area ? state.area->name : QStringLiteral("Select area"));
+    areaValue_->setText(state.area ? state.area->name : texts_.t("pos.area.choose", "Select area"));
     areaFloor_->setVisible(state.area && state.area->floor);
     if (state.area && state.area->floor) {
         areaFloor_->setText(u"Floor " + *state.area->floor);
@@ -430,7 +430,7 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     areaField_->setEnabled(!setupLocked(state) && !view.bootstrap.areas.isEmpty());
     tableValue_->setText(state.table ? state.table->name + u" - " + state.table->status + u" - "
                 + QString::number(state.table->seatCount) + u" seats"
-                                     : QStringLiteral("Select table"));
+                                     : texts_.t("pos.table.choose", "Select table"));
     tableField_->setEnabled(!setupLocked(state) && state.area && !state.area->tables.isEmpty());
 }
 
@@ -443,8 +443,7 @@ void PosOrderPanel::renderDelivery(const PosState& state, const PosScreenView& v
     const ThemeColors& colors = ThemeColors::of(this);
     const bool enabled = !setupLocked(state) && state.customer.has_value();
     delivery_->setEnabled(enabled);
-    deliveryIcon_->setPixmap(AppIcons::pixmap(state.sharedLocation ? AppIcon::add : AppIcon::location,
-        colors.primary, iconPixels, devicePixelRatioF()));
+    deliveryIcon_->setIcon(state.sharedLocation ? AppIcon::add : AppIcon::location);
     const std::optional<CustomerLocation>& saved = view.savedLocation;
     bool mapPoint = false;
     bool link = false;
@@ -488,10 +487,10 @@ void PosOrderPanel::renderDelivery(const PosState& state, const PosScreenView& v
         deliveryChipRow_->addWidget(pill);
     };
     if (mapPoint) {
-        chip(AppIcon::location, QStringLiteral("Map point"));
+        chip(AppIcon::location, texts_.t("pos.delivery_location.map_point", "Map point"));
     }
     if (link) {
-        chip(AppIcon::openInNew, QStringLiteral("Link"));
+        chip(AppIcon::openInNew, texts_.t("pos.delivery_location.link", "Link"));
     }
     deliveryChips_->setVisible(mapPoint || link);
     deliveryAction_->setText(state.usesOneTimeLocation || saved ? texts_.t("common.change", "Change")

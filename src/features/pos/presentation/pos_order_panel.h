@@ -20,6 +20,7 @@ class BoxButton;
 class ElidedLabel;
 class FlowLayout;
 class SegmentedChoice;
+class ThemedIcon;
 
 // The POS's order setup: the customer, the order mode and, by mode, the area
 // and table with the table-lock banners or the delivery location. It shows
@@ -71,6 +72,7 @@ private:
     SegmentedChoice* modes_;
     QWidget* eatIn_;
     QLabel* lockBanner_;
+    QLabel* syncBanner_;
     QFrame* lockBannerBox_;
     QFrame* syncBannerBox_;
     QBoxLayout* fieldsRow_;
@@ -80,7 +82,7 @@ private:
     BoxButton* tableField_;
     ElidedLabel* tableValue_;
     BoxButton* delivery_;
-    QLabel* deliveryIcon_;
+    ThemedIcon* deliveryIcon_;
     ElidedLabel* deliveryTitle_;
     QLabel* deliveryAddress_;
     QWidget* deliveryChips_;

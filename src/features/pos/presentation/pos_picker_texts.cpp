@@ -78,17 +78,17 @@ QString posTableSortLabel(const AppTranslations& texts, PosTableSort sort)
     case PosTableSort::recommended:
         return texts.t("pos.table.sort.recommended", "Recommended");
     case PosTableSort::nameAscending:
-        return QStringLiteral("Table name A-Z");
+        return texts.t("pos.table.sort.name_ascending", "Table name A-Z");
     case PosTableSort::nameDescending:
-        return QStringLiteral("Table name Z-A");
+        return texts.t("pos.table.sort.name_descending", "Table name Z-A");
     case PosTableSort::seatsAscending:
-        return QStringLiteral("Seats: low to high");
+        return texts.t("pos.table.sort.seats_ascending", "Seats: low to high");
     case PosTableSort::seatsDescending:
-        return QStringLiteral("Seats: high to low");
+        return texts.t("pos.table.sort.seats_descending", "Seats: high to low");
     case PosTableSort::areaAscending:
-        return QStringLiteral("Area name");
+        return texts.t("pos.table.sort.area", "Area name");
     case PosTableSort::status:
-        return QStringLiteral("Status");
+        return texts.t("common.status", "Status");
     }
     return {};
 }
@@ -106,18 +106,22 @@ QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& 
     if (state == u"available") {
         return texts.t("pos.table.tap_select", "Tap to select");
     }
-    static const std::pair<const char*, const char*> reasons[] {
-        { "occupied", "Active customer session" },
-        { "billing_pending", "Payment is still pending" },
-        { "ready_to_free", "Paid; table must be marked free" },
-        { "cleaning_pending", "Waiting for cleaning" },
+    static const struct {
+        const char* state;
+        const char* key;
+        const char* reason;
+    } reasons[] {
+        { "occupied", "pos.table.reason.occupied", "Active customer session" },
+        { "billing_pending", "pos.table.reason.billing_pending", "Payment is still pending" },
+        { "ready_to_free", "pos.table.reason.ready_to_free", "Paid; table must be marked free" },
+        { "cleaning_pending", "pos.table.reason.cleaning_pending", "Waiting for cleaning" },
     };
-    for (const auto& [known, reason] : reasons) {
-        if (state == QLatin1String(known)) {
-            return QString::fromLatin1(reason);
+    for (const auto& known : reasons) {
+        if (state == QLatin1String(known.state)) {
+            return texts.t(known.key, known.reason);
         }
     }
-    return QStringLiteral("Unavailable for a new order");
+    return texts.t("pos.table.reason.unavailable", "Unavailable for a new order");
 }
 
 QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area)

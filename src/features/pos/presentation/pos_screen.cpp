@@ -101,7 +101,7 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     connect(actions_.refresh, &QToolButton::clicked, this, &PosScreen::reload);
     connect(error_, &PosErrorCard::retryRequested, this, &PosScreen::reload);
     connect(stats_, &PosReportStats::retryRequested, this,
-        [this] { container().invalidate(posDailyReportProvider); });
+        [this] { container().reload(posDailyReportProvider); });
 
     auto* loadingColumn = new QVBoxLayout(loading_);
     loadingColumn->addStretch(1);
@@ -185,8 +185,8 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event)
 
 void PosScreen::reload()
 {
-    container().invalidate(posBootstrapProvider);
-    container().invalidate(posDailyReportProvider);
+    container().reload(posBootstrapProvider);
+    container().reload(posDailyReportProvider);
     pullCatalogue();
 }
 

@@ -125,7 +125,7 @@ LayoutsTab::LayoutsTab(ShellServices& shell, QWidget* parent)
     states_->addWidget(list);
     body()->addWidget(states_);
 
-    connect(tryAgain_, &QPushButton::clicked, this, [this] { container().invalidate(diningAreasProvider); });
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { container().reload(diningAreasProvider); });
     connect(addArea_, &QPushButton::clicked, this, [this] { openAreaDialog(std::nullopt); });
     retranslate();
     bind(diningAreasProvider, [this](const AsyncValue<QList<DiningArea>>& areas) { show(areas); });

@@ -254,7 +254,7 @@ void RolesPermissionsTab::show(const AsyncValue<RolePermissionsPayload>& payload
         payload_.reset();
         error_->showMessage(t("settings.roles.api_unavailable",
                                 "Roles API is not available. Deploy the latest backend and run migrations."),
-            t("common.retry", "Retry"), [this] { container().invalidate(rolePermissionsProvider); });
+            t("common.retry", "Retry"), [this] { container().reload(rolePermissionsProvider); });
         states_->setCurrentIndex(1);
     }
 }

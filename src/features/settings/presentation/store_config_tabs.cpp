@@ -96,7 +96,7 @@ void StoreConfigTabBase::show(const AsyncValue<StoreConfig>& config)
     error_->setVisible(failed);
     if (failed) {
         error_->showMessage(unavailableText(), t("common.retry", "Retry"),
-            [this] { container().invalidate(storeConfigProvider); });
+            [this] { container().reload(storeConfigProvider); });
     }
     if (value != nullptr && !config.isLoading()) {
         if (!loaded_) {
@@ -205,7 +205,7 @@ void StoreConfigTab::retranslate()
         t("settings.store.save_config", "Save store config"), t("common.saving_short", "Saving"));
     if (error_->isVisible()) {
         error_->showMessage(unavailableText(), t("common.retry", "Retry"),
-            [this] { container().invalidate(storeConfigProvider); });
+            [this] { container().reload(storeConfigProvider); });
     }
 }
 
@@ -303,7 +303,7 @@ void InvoiceConfigTab::retranslate()
         t("settings.invoice.save_config", "Save invoice config"), t("common.saving_short", "Saving"));
     if (error_->isVisible()) {
         error_->showMessage(unavailableText(), t("common.retry", "Retry"),
-            [this] { container().invalidate(storeConfigProvider); });
+            [this] { container().reload(storeConfigProvider); });
     }
 }
 

@@ -41,7 +41,7 @@ TableDetailScreen::TableDetailScreen(
             .routeName = RouteNames::tables,
             .backRouteName = RouteNames::tables,
             .onRefresh = [&container = shell.container(), id = tableIdOf(entry)]() -> QCoro::Task<> {
-                container.invalidate(posTableDetailsProvider(id));
+                container.reload(posTableDetailsProvider(id));
                 auto loading = container.future(posTableDetailsProvider(id));
                 co_await std::move(loading);
             } },
@@ -61,7 +61,7 @@ TableDetailScreen::TableDetailScreen(
         router().push(RouteNames::tableHistory, { { QStringLiteral("tableId"), tableId_ } });
     });
     connect(view_, &AsyncView::retryRequested, this,
-        [this] { container().invalidate(posTableDetailsProvider(tableId_)); });
+        [this] { container().reload(posTableDetailsProvider(tableId_)); });
     bind(posTableDetailsProvider(tableId_),
         [this](const AsyncValue<PosTableDetails>& details) { showDetails(details); });
     retranslate();

@@ -38,7 +38,7 @@ QPushButton* dateField(const char* objectName)
 
 QCoro::Task<> reloadList(ProviderContainer& container, TableSessionQuery key)
 {
-    container.invalidate(tableSessionHistoryProvider(key));
+    container.reload(tableSessionHistoryProvider(key));
     auto loading = container.future(tableSessionHistoryProvider(key));
     co_await std::move(loading);
 }

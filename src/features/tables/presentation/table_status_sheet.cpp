@@ -23,7 +23,8 @@ TableStatusSheet::TableStatusSheet(const AppTranslations& texts, const DiningTab
 {
     setObjectName(QStringLiteral("tableStatusSheet"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The inner padding of the other sheets.
+    column->setContentsMargins(20, 4, 20, 20);
     column->setSpacing(10);
     auto* header = new SheetHeader(
         texts, texts.t("tables.edit_named", "Edit {table}").replace(QStringLiteral("{table}"), table.name));

@@ -12,17 +12,20 @@ QString statusValueLabel(const AppTranslations& texts, const QString& prefix, co
 
 QColor tableStatusColor(const QString& status, const ThemeColors& colors)
 {
+    // On the dark surfaces the lighter shades of the same hues, which keep
+    // 4.5:1 against a chip's tinted fill.
+    const bool dark = colors.isDark();
     if (status == u"free") {
-        return QColor(0xFF059669u);
+        return QColor(dark ? 0xFF34D399u : 0xFF059669u);
     }
     if (status == u"occupied") {
         return colors.primary;
     }
     if (status == u"billed") {
-        return QColor(0xFFD97706u);
+        return QColor(dark ? 0xFFFBBF24u : 0xFFD97706u);
     }
     if (status == u"needs_cleaning") {
-        return QColor(0xFF7C3AEDu);
+        return QColor(dark ? 0xFFC4B5FDu : 0xFF7C3AEDu);
     }
     return colors.onSurfaceVariant.isValid() ? colors.onSurfaceVariant : colors.onSurface;
 }

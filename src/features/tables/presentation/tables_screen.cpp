@@ -82,8 +82,8 @@ TablesScreen::TablesScreen(ShellServices& shell, const RouteEntry& entry, QWidge
     : AppScreen(shell, entry,
         { .title = QStringLiteral("Tables"),
             .onRefresh = [&container = shell.container()]() -> QCoro::Task<> {
-                container.invalidate(posBootstrapProvider);
-                container.invalidate(storeConfigProvider);
+                container.reload(posBootstrapProvider);
+                container.reload(storeConfigProvider);
                 auto loading = container.future(posBootstrapProvider);
                 co_await std::move(loading);
             } },
@@ -96,8 +96,7 @@ TablesScreen::TablesScreen(ShellServices& shell, const RouteEntry& entry, QWidge
     view_->setObjectName(QStringLiteral("tablesView"));
     content_->installEventFilter(this);
     body()->addWidget(view_);
-    connect(
-        view_, &AsyncView::retryRequested, this, [this] { container().invalidate(posBootstrapProvider); });
+    connect(view_, &AsyncView::retryRequested, this, [this] { container().reload(posBootstrapProvider); });
     bind(posTableLockControllerProvider, [this](const PosTableLockState& locks) {
         locks_ = locks;
         rebuild();
