@@ -346,13 +346,16 @@ TEST_F(CatalogueItemFormTest, APickedPictureStaysWithTheItemThroughSaveAFetchAnd
     EXPECT_EQ(stored()->localImagePath, copy);
 
     // The listing and the form show it; a picture picked and not saved is deleted with the form.
+    const auto pictures = session_.container.read(catalogImageCacheProvider);
+    bool thumbnailLoaded = false;
+    QObject::connect(pictures.get(), &CatalogImageCache::loaded, pictures.get(),
+        [&](const QString& reference) { thumbnailLoaded = thumbnailLoaded || reference == copy; });
     auto listing = openListing(QStringLiteral("/admin/catalogue?q=Smoked"));
     ASSERT_EQ(listing->model()->rowCount(), 1);
     EXPECT_EQ(listing->model()->index(0, 0).data(CatalogueEntriesModel::pictureRole).toString(), copy);
-    const auto pictures = session_.container.read(catalogImageCacheProvider);
     EXPECT_TRUE(waitUntil([&] {
         listing->grab();
-        return pictures->cachedBytes() > 0;
+        return thumbnailLoaded;
     })) << "the listing's thumbnail arrives";
     EXPECT_FALSE(
         test::saveWidgetPng(listing.get(), QStringLiteral("catalogue_listing_picked_picture")).isEmpty());
