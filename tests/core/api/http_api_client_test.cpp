@@ -7,6 +7,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
+#include "json_values.h"
 #include "run_task.h"
 
 #include <QFile>
@@ -41,14 +42,7 @@ QList<Json> itemsOf(const Json& data)
     return items;
 }
 
-std::vector<std::string> keysOf(const Json& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) {
-        keys.push_back(key);
-    }
-    return keys;
-}
+using test::keysOf;
 
 std::vector<Json> diagnosticsLines()
 {

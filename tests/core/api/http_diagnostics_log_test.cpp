@@ -2,6 +2,7 @@
 
 #include "core/api/diagnostics_log_writer.h"
 #include "fake_clock.h"
+#include "json_values.h"
 #include "run_task.h"
 
 #include <QDir>
@@ -31,14 +32,7 @@ std::vector<Json> logLines(const QString& path)
     return lines;
 }
 
-std::vector<std::string> keysOf(const Json& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) {
-        keys.push_back(key);
-    }
-    return keys;
-}
+using test::keysOf;
 
 ApiFailureRecord failure(Json payload, std::optional<int> status = 500)
 {

@@ -1,14 +1,12 @@
 #include "core/security/app_access.h"
+#include "user_from_json.h"
 
 #include <gtest/gtest.h>
 
 namespace dovrenta {
 namespace {
 
-AppUser userFrom(const char* text)
-{
-    return AppUser::fromJson(Json::parse(text));
-}
+using test::userFrom;
 
 TEST(AppAccessTest, HomeRouteAndPathOfEachRolesDefaults)
 {

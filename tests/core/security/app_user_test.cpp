@@ -1,15 +1,13 @@
 #include "features/auth/data/app_user.h"
 #include "features/auth/data/permission_keys.h"
+#include "user_from_json.h"
 
 #include <gtest/gtest.h>
 
 namespace dovrenta {
 namespace {
 
-AppUser userFrom(const char* text)
-{
-    return AppUser::fromJson(Json::parse(text));
-}
+using test::userFrom;
 
 QStringList keys(std::initializer_list<const char*> texts)
 {

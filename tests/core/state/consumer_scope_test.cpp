@@ -1,6 +1,8 @@
 // ConsumerScope: widget-side subscriptions that end with their owner.
 #include "core/state/providers.h"
 
+#include "int_source.h"
+
 #include <gtest/gtest.h>
 
 #include <QObject>
@@ -11,15 +13,11 @@
 namespace dovrenta {
 namespace {
 
-class IntSource : public Notifier<int> {
-public:
-    int build() override { return 1; }
-    void set(int value) { setState(value); }
-};
+using SourceFromOne = test::IntSourceOf<1>;
 
 TEST(ConsumerScopeTest, WatchGivesTheCurrentValueAndLaterChanges)
 {
-    const NotifierProvider<IntSource> source;
+    const NotifierProvider<SourceFromOne> source;
     ProviderContainer container;
     ConsumerScope scope(container);
     std::vector<int> seen;
@@ -33,7 +31,7 @@ TEST(ConsumerScopeTest, WatchGivesTheCurrentValueAndLaterChanges)
 
 TEST(ConsumerScopeTest, BindRunsNowAndOnEveryChangeOfTheStateOrOfTheSelectedPart)
 {
-    const NotifierProvider<IntSource> source;
+    const NotifierProvider<SourceFromOne> source;
     ProviderContainer container;
     ConsumerScope scope(container);
     std::vector<int> states;
@@ -55,7 +53,7 @@ TEST(ConsumerScopeTest, BindRunsNowAndOnEveryChangeOfTheStateOrOfTheSelectedPart
 
 TEST(ConsumerScopeTest, SubscriptionsEndWithTheirOwner)
 {
-    const NotifierProvider<IntSource> source;
+    const NotifierProvider<SourceFromOne> source;
     ProviderContainer container;
     auto owner = std::make_unique<QObject>();
     auto* scope = new ConsumerScope(container, owner.get());
@@ -84,7 +82,7 @@ TEST(ConsumerScopeTest, SubscriptionsEndWithTheirOwner)
 
 TEST(ConsumerScopeTest, ACallbackMayDestroyItsOwnScope)
 {
-    const NotifierProvider<IntSource> source;
+    const NotifierProvider<SourceFromOne> source;
     ProviderContainer container;
     auto scope = std::make_unique<ConsumerScope>(container);
     int calls = 0;
@@ -101,7 +99,7 @@ TEST(ConsumerScopeTest, ACallbackMayDestroyItsOwnScope)
 
 TEST(ConsumerScopeTest, ClearEndsEverySubscription)
 {
-    const NotifierProvider<IntSource> source;
+    const NotifierProvider<SourceFromOne> source;
     ProviderContainer container;
     ConsumerScope scope(container);
     int calls = 0;

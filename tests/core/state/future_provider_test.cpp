@@ -1,6 +1,8 @@
 // FutureProvider, FutureFamily, AsyncValue and future().
 #include "core/state/providers.h"
 
+#include "int_source.h"
+
 #include "fake_clock.h"
 #include "gate.h"
 #include "run_task.h"
@@ -18,11 +20,7 @@ namespace {
 
 using test::Gate;
 
-class IntSource : public Notifier<int> {
-public:
-    int build() override { return 0; }
-    void set(int value) { setState(value); }
-};
+using test::IntSource;
 
 // Each run of the provider waits on its own gate; the test opens them.
 struct Runs {

@@ -1,6 +1,8 @@
 // NotifierProvider, NotifierFamily and the lifetime of notifiers.
 #include "core/state/providers.h"
 
+#include "int_source.h"
+
 #include "gate.h"
 #include "run_task.h"
 
@@ -22,11 +24,7 @@ struct CartState {
     bool operator==(const CartState&) const = default;
 };
 
-class IntSource : public Notifier<int> {
-public:
-    int build() override { return 0; }
-    void set(int value) { setState(value); }
-};
+using test::IntSource;
 
 inline const NotifierProvider<IntSource> discountProvider;
 

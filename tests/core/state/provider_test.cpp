@@ -2,6 +2,8 @@
 // disposal, overrides, cycles and re-entrancy.
 #include "core/state/providers.h"
 
+#include "int_source.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -14,11 +16,7 @@ namespace dovrenta {
 namespace {
 
 // A notifier holding an int, as the source of changes in these tests.
-class IntSource : public Notifier<int> {
-public:
-    int build() override { return 0; }
-    void set(int value) { setState(value); }
-};
+using test::IntSource;
 
 TEST(ProviderTest, RebuildPropagatesThroughAChainOfThree)
 {
@@ -297,33 +295,33 @@ TEST(ProviderTest, FamiliesTakeSmallStructKeys)
     EXPECT_EQ(builds, 2);
 }
 
-struct TenantState {
+struct NamedTenant {
     QString tenantId;
     QString name;
     int revision = 0;
-    bool operator==(const TenantState&) const = default;
+    bool operator==(const NamedTenant&) const = default;
 };
 
-class TenantController : public Notifier<TenantState> {
+class NamedTenantController : public Notifier<NamedTenant> {
 public:
-    TenantState build() override { return { QStringLiteral("t1"), QStringLiteral("One"), 0 }; }
+    NamedTenant build() override { return { QStringLiteral("t1"), QStringLiteral("One"), 0 }; }
     void rename(const QString& name) { setState({ state().tenantId, name, state().revision + 1 }); }
     void switchTo(const QString& id) { setState({ id, state().name, state().revision + 1 }); }
 };
 
 TEST(ProviderTest, SelectRebuildsOnlyOnAChangeOfTheSelectedField)
 {
-    const NotifierProvider<TenantController> tenant;
+    const NotifierProvider<NamedTenantController> tenant;
     int databaseBuilds = 0;
     const Provider<QString> database { [&](Ref& ref) {
         ++databaseBuilds;
         return QStringLiteral("db-")
-            + ref.watch(tenant.select([](const TenantState& s) { return s.tenantId; }));
+            + ref.watch(tenant.select([](const NamedTenant& s) { return s.tenantId; }));
     } };
     ProviderContainer container;
     std::vector<QString> selectedChanges;
     auto selectedSubscription
-        = container.listen(tenant.select([](const TenantState& s) { return s.tenantId; }),
+        = container.listen(tenant.select([](const NamedTenant& s) { return s.tenantId; }),
             [&](const QString& prev, const QString& next) {
                 selectedChanges.push_back(prev + QStringLiteral(">") + next);
             });
@@ -339,7 +337,7 @@ TEST(ProviderTest, SelectRebuildsOnlyOnAChangeOfTheSelectedField)
     EXPECT_EQ(databaseBuilds, 2);
     EXPECT_EQ(container.read(database), QStringLiteral("db-t2"));
     EXPECT_EQ(selectedChanges, std::vector<QString>({ QStringLiteral("t1>t2") }));
-    EXPECT_EQ(container.read(tenant.select([](const TenantState& s) { return s.revision; })), 3);
+    EXPECT_EQ(container.read(tenant.select([](const NamedTenant& s) { return s.revision; })), 3);
 }
 
 TEST(ProviderTest, OverridesReplaceValuesAndCreateFunctions)
@@ -348,10 +346,10 @@ TEST(ProviderTest, OverridesReplaceValuesAndCreateFunctions)
     const Provider<int> computed { [&](Ref& ref) { return ref.watch(base) + 100; } };
     const ProviderFamily<int, int> square { [](Ref&, const int& k) { return k * k; } };
     const ProviderFamily<int, int> cube { [](Ref&, const int& k) { return k * k * k; } };
-    const NotifierProvider<TenantController> tenant;
-    class FakeTenant : public TenantController {
+    const NotifierProvider<NamedTenantController> tenant;
+    class FakeTenant : public NamedTenantController {
     public:
-        TenantState build() override { return { QStringLiteral("fake"), QStringLiteral("Fake"), 7 }; }
+        NamedTenant build() override { return { QStringLiteral("fake"), QStringLiteral("Fake"), 7 }; }
     };
 
     ProviderContainer container({
@@ -612,10 +610,10 @@ TEST(ProviderTest, AClosedSubscriptionStopsAndMayOutliveItsContainer)
 
 TEST(ProviderTest, ContainerReadOfASelection)
 {
-    const NotifierProvider<TenantController> tenant;
+    const NotifierProvider<NamedTenantController> tenant;
     ProviderContainer container;
     EXPECT_EQ(
-        container.read(tenant.select([](const TenantState& s) { return s.name; })), QStringLiteral("One"));
+        container.read(tenant.select([](const NamedTenant& s) { return s.name; })), QStringLiteral("One"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Stream, StreamController, StreamProvider and StreamFamily.
 #include "core/state/providers.h"
 
+#include "int_source.h"
+
 #include "run_task.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +14,7 @@
 namespace dovrenta {
 namespace {
 
-class IntSource : public Notifier<int> {
-public:
-    int build() override { return 0; }
-    void set(int value) { setState(value); }
-};
+using test::IntSource;
 
 TEST(StreamTest, BuffersUntilListenedThenDeliversSynchronously)
 {

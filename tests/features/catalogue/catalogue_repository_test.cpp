@@ -1,3 +1,4 @@
+#include "catalogue_test_ids.h"
 #include "core/api/api_client.h"
 #include "core/database/local_database.h"
 #include "features/catalogue/data/catalog_local_rows.h"
@@ -11,7 +12,7 @@ namespace dovrenta {
 namespace {
 
 const QString goneId = QStringLiteral("0d1e2f3a-4b5c-4d6e-8f70-8192a3b4c5d6");
-const QString startersId = QStringLiteral("bff834da-8dde-4f93-971f-28aa7decc134");
+using test::startersId;
 
 // The catalogue repository against the sandbox, signed in as an admin.
 class CatalogueRepositoryTest : public ::testing::Test {

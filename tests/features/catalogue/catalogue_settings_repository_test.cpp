@@ -1,3 +1,4 @@
+#include "catalogue_test_ids.h"
 #include "core/api/api_client.h"
 #include "features/catalogue/data/catalogue_settings_repository.h"
 #include "run_task.h"
@@ -8,7 +9,7 @@
 namespace dovrenta {
 namespace {
 
-const QString startersId = QStringLiteral("bff834da-8dde-4f93-971f-28aa7decc134");
+using test::startersId;
 const QString mainKitchenId = QStringLiteral("8c2e9991-de52-46b2-b1a8-e75248572edd");
 
 TEST(CatalogueSettingsModelsTest, KitchensReadTheirDefaults)

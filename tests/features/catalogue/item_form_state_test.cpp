@@ -1,3 +1,4 @@
+#include "catalogue_test_ids.h"
 #include "core/database/local_database.h"
 #include "features/catalogue/data/catalog_local_rows.h"
 #include "features/catalogue/presentation/item_form_state.h"
@@ -11,7 +12,7 @@
 namespace dovrenta {
 namespace {
 
-const QString startersId = QStringLiteral("bff834da-8dde-4f93-971f-28aa7decc134");
+using test::startersId;
 
 // A new item's form with one category to choose from.
 ItemFormState newForm()

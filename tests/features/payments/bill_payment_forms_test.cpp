@@ -1,5 +1,6 @@
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/application/bill_payment_forms.h"
+#include "payment_test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@ std::string wire(const QList<PosPaymentRequest>& payments)
     return list.dump();
 }
 
-std::optional<QString> text(const char* value)
-{
-    return value ? std::optional(QString::fromUtf8(value)) : std::nullopt;
-}
+using test::text;
 
 TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
 {

@@ -1,6 +1,7 @@
 #include "core/database/local_database_provider.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "http_session_fixture.h"
+#include "payment_test_values.h"
 #include "run_task.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@ namespace {
 using sandbox::ResponseOverride;
 using test::runTask;
 
-std::optional<QString> text(const char* value)
-{
-    return QString::fromUtf8(value);
-}
+using test::text;
 
 class PaymentSettingsRepositoryTest : public testing::Test {
 protected:

@@ -1,15 +1,13 @@
 #include "core/utils/format_error.h"
 #include "features/payments/data/payment_settings.h"
+#include "payment_test_values.h"
 
 #include <gtest/gtest.h>
 
 namespace dovrenta {
 namespace {
 
-std::optional<QString> text(const char* value)
-{
-    return QString::fromUtf8(value);
-}
+using test::text;
 
 TEST(PaymentSettingsTest, ReadsTrimmedTextsWithThePersonalFallbackKeys)
 {

@@ -1,4 +1,5 @@
 #include "features/pos/data/pos_draft.h"
+#include "json_values.h"
 
 #include <QRegularExpression>
 
@@ -7,10 +8,7 @@
 namespace dovrenta {
 namespace {
 
-Json parsed(const char* text)
-{
-    return *json::parse(QByteArray(text));
-}
+using test::parsed;
 
 TEST(PosDraftTest, ServiceDraftsReadWithTheirFallbacks)
 {

@@ -307,7 +307,9 @@ TEST_F(DraftsSheetTest, TheBinAndDeleteAskFirstAndEnterOrAClickChoosesADraft)
     ASSERT_TRUE(confirmation());
     confirmation()->findChild<QPushButton*>(QLatin1String(ThemedDialogs::confirmName))->click();
     settleOn([this] {
-        return devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-3")) == 1 && sheet() != nullptr
+        // A pull that ends while the delete is on its way sends the waiting delete again; the
+        // second is answered 404 and passes silently.
+        return devices.f.requestCount(QStringLiteral("DELETE /pos/drafts/d-3")) >= 1 && sheet() != nullptr
             && cards()->model()->rowCount() == 2;
     });
     ASSERT_TRUE(sheet());

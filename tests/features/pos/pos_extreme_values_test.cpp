@@ -6,6 +6,7 @@
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/data/pos_bill_records.h"
 #include "features/pos/data/pos_draft.h"
+#include "json_values.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace {
 
 constexpr qint64 most = std::numeric_limits<qint64>::max();
 
-Json parsed(const char* text)
-{
-    return *json::parse(QByteArray(text));
-}
+using test::parsed;
 
 TEST(PosExtremeValuesTest, AmountsBeyondTheRangeOrUnreadableNeverSettleABill)
 {

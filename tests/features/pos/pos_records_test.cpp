@@ -1,14 +1,12 @@
 #include "features/pos/data/pos_bill_records.h"
+#include "json_values.h"
 
 #include <gtest/gtest.h>
 
 namespace dovrenta {
 namespace {
 
-Json parsed(const char* text)
-{
-    return *json::parse(QByteArray(text));
-}
+using test::parsed;
 
 TEST(PosRecordsTest, OrderLinesReadQuantitiesSeatsAndTexts)
 {
