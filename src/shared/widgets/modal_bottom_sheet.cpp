@@ -160,9 +160,18 @@ ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, Placement 
     window->installEventFilter(this);
     // Shortcuts outside the sheet are stopped on their way (QEvent::Shortcut).
     qApp->installEventFilter(this);
-    connect(
+    focusWatch_ = connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInside(now); });
     placePanel();
+}
+
+ModalBottomSheet::~ModalBottomSheet()
+{
+    disconnect(focusWatch_);
+    qApp->removeEventFilter(this);
+    if (parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    }
 }
 
 ModalBottomSheet::Opener ModalBottomSheet::openerOf(QWidget* widget)

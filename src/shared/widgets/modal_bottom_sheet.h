@@ -23,6 +23,10 @@ class ModalBottomSheet : public QWidget {
     Q_OBJECT
 
 public:
+    // Stops the application-wide watching before QWidget's destructor moves the
+    // focus, which would otherwise reach a sheet that is no longer whole.
+    ~ModalBottomSheet() override;
+
     static constexpr int defaultMaxWidth = 640;
 
     // Opens the sheet over `host`'s window with `content`. The panel is at
@@ -108,6 +112,7 @@ private:
     std::optional<QuestionDialog> discardQuestion_;
     bool asking_ = false;
     bool closing_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace dovrenta
