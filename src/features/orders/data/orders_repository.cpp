@@ -244,7 +244,7 @@ QCoro::Task<> OrdersRepository::writeOrder(
         .restore =
             [previous](sql::Session& session) {
                 if (previous) {
-                    session.upsert(sql::toCompanion(*previous));
+                    session.upsert(sql::toFullCompanion(*previous));
                 }
             } };
     auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
@@ -474,7 +474,7 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
         .restore =
             [ready](sql::Session& session) {
                 for (const LocalOrder& row : ready) {
-                    session.upsert(sql::toCompanion(row));
+                    session.upsert(sql::toFullCompanion(row));
                 }
             } };
     std::optional<Json> answer;
