@@ -2,7 +2,9 @@
 // (queued without the service, put back on a refusal), the start of a run,
 // orders created under a temporary id, and the view mode.
 #include "core/api/app_api_exception.h"
+#include "core/api/http_client_provider.h"
 #include "core/database/local_database.h"
+#include "core/realtime/app_realtime_service.h"
 #include "core/state/consumer_scope.h"
 #include "features/agents/data/delivery_agent.h"
 #include "features/orders/data/order_local_row.h"
@@ -341,6 +343,30 @@ TEST_F(OrdersRepositoryTest, ACreatedOrderTakesTheServicesIdAndARefusedOneLeaves
     EXPECT_THROW(test::runTask(orders()->createOrder(draftOf(-5))), AppApiException);
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_TRUE(f.queuedWrites().empty());
+}
+
+TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChange)
+{
+    signInAs(adminNumber);
+    const QString tenantId = service().store().tenants().front().id;
+    AppRealtimeService live(AppRealtimeService::channelNamesFor(tenantId),
+        f.session.container.read(httpClientProvider), f.realtimeOptions());
+    QStringList events;
+    QObject::connect(&live, &AppRealtimeService::eventReceived, [&](const AppRealtimeEvent& event) {
+        if (!event.event.startsWith(u"pusher_internal:")) {
+            events.append(event.event + u' ' + event.domains().values().join(u','));
+        }
+    });
+    live.start();
+    sandbox::PusherServer& pusher = service().pusher();
+    f.settle([&] {
+        return !pusher.receivedFrames().isEmpty()
+            && pusher.subscribedChannels(pusher.receivedFrames().front().socketId).size() == 2;
+    });
+
+    test::runTask(orders()->createOrder(draftOf(40)));
+    f.settle([&] { return !events.isEmpty(); });
+    EXPECT_EQ(events, QStringList { u"operations.changed orders"_qs });
 }
 
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
