@@ -393,6 +393,18 @@ TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
     for (const auto& c : cases) {
         EXPECT_EQ(row(QString::fromLatin1(c.id)).has_value(), c.listed) << c.id;
     }
+
+    // Assigning is the office's: refused as a request, and the row stays as it was.
+    const QString open = QString::fromLatin1(cases[2].id);
+    const LocalOrder before = *row(open);
+    try {
+        test::runTask(orders()->assignAgent(
+            DeliveryAgent { .id = vishnuId, .name = QStringLiteral("Vishnu Das") }, orderFromLocal(before)));
+        ADD_FAILURE() << "an agent assigned an order";
+    } catch (const AppApiException& error) {
+        EXPECT_FALSE(app_error_code::isSessionEnded(error.code())) << error.code();
+    }
+    EXPECT_EQ(row(open), before);
 }
 
 TEST_F(OrdersRepositoryTest, TheWatchedOrdersComeNewestFirstAndFollowEachWrite)
