@@ -274,6 +274,13 @@ TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
             EXPECT_TRUE(QString::fromStdString(sent.get<std::string>()).contains(u"/storage/parcels/"))
                 << c.name;
             EXPECT_EQ(stored, QString::fromStdString(sent.get<std::string>())) << c.name;
+            // The service keeps the photo's bytes under that address.
+            const sandbox::SandboxReply served
+                = service().router().dispatch({ .method = "GET", .path = QUrl(*stored).path() });
+            QFile photo(photoFile());
+            ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+            EXPECT_EQ(served.body, photo.readAll());
+            EXPECT_EQ(served.contentType, "image/jpeg");
         } else {
             EXPECT_EQ(sent, c.sent) << c.name;
             EXPECT_EQ(stored,
