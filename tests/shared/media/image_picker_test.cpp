@@ -7,6 +7,7 @@
 #include "shared/media/camera_capture_dialog.h"
 #include "shared/media/image_picker.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_image_picker.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -154,6 +155,24 @@ TEST(CameraCaptureTest, WithoutACameraTakingAPhotoFailsAsTheCameraNotOpening)
         EXPECT_EQ(pictureProblemText(AppTranslations(QStringLiteral("en")), std::current_exception()),
             QStringLiteral("We could not open the camera."));
     }
+}
+
+TEST(FakeImagePickerTest, AnswersOwnPhotosACancelOrAFailureAsTheRealPickerDoes)
+{
+    QTemporaryDir media;
+    const auto photos = std::make_shared<const PhotoFolder>(media.filePath(QStringLiteral("photos")));
+    test::FakeImagePicker picker(photos);
+    const std::optional<QString> photo = test::runTask(picker.capture(nullptr, {}));
+    ASSERT_TRUE(photo);
+    EXPECT_TRUE(photos->isOwnPhoto(*photo));
+    EXPECT_EQ(QImageReader(*photo).size(), QSize(64, 48));
+
+    picker.cancel = true;
+    EXPECT_EQ(test::runTask(picker.pickFromFiles(nullptr, {})), std::nullopt);
+    picker.failure = PictureProblem::cameraFailed;
+    EXPECT_THROW(test::runTask(picker.capture(nullptr, {})), PictureFileError);
+    EXPECT_EQ(picker.captures, 2);
+    EXPECT_EQ(picker.filePicks, 1);
 }
 
 class CameraDialogTest : public test::ThemedTest { };
