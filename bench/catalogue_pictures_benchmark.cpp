@@ -11,8 +11,8 @@
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
 #include "features/catalogue/presentation/catalogue_entry_delegate.h"
-#include "features/catalogue/presentation/item_image_folder.h"
 #include "offscreen_main.h"
+#include "shared/media/photo_folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,7 +61,7 @@ double threadCpuMilliseconds()
 
 // Six photos with detail everywhere (a JPEG of one colour decodes faster
 // than a photo), and one link per item to them in the media folder.
-QStringList writePictures(const QString& photos, const ItemImageFolder& media)
+QStringList writePictures(const QString& photos, const PhotoFolder& media)
 {
     QDir().mkpath(photos);
     QDir().mkpath(media.folder());
@@ -110,7 +110,7 @@ QList<CatalogueProductEntry> entriesFor(const QStringList& pictures)
 
 // The listing's table over its own picture cache, in a 1280 x 900 window.
 struct Listing {
-    explicit Listing(std::shared_ptr<ItemImageFolder> media)
+    explicit Listing(std::shared_ptr<PhotoFolder> media)
         : cache(
             std::make_shared<CatalogImageCache>(std::make_shared<HttpClient>(HttpClientSettings {}), media))
         , model(cache, false)
@@ -161,7 +161,7 @@ int run(int)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
     QTemporaryDir home;
-    const auto media = std::make_shared<ItemImageFolder>(home.filePath(QStringLiteral("media/items")));
+    const auto media = std::make_shared<PhotoFolder>(home.filePath(QStringLiteral("media/items")));
     const QList<CatalogueProductEntry> entries
         = entriesFor(writePictures(home.filePath(QStringLiteral("photos")), *media));
 
