@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/tables/local_orders.h"
 #include "core/offline/offline_queue_notes.h"
 #include "core/state/providers.h"
 #include "core/state/row_snapshot.h"
@@ -117,6 +118,14 @@ public:
     static QList<DeliveryOrder> ordersFromPage(const Json& data);
 
 private:
+    // The photo's address: an http(s) address as it is, anything else uploaded
+    // as a file to "/orders/{id}/parcel-image"; none when the answer names none.
+    QCoro::Task<std::optional<QString>> uploadOrderImage(QString orderId, QString photo);
+    // Changes the order's row by `change` (and "updated_at") at once, then
+    // sends the write and keeps the service's copy; see the class comment.
+    QCoro::Task<> writeOrder(
+        QString orderId, QString method, QString path, Json body, LocalOrdersCompanion change);
+
     std::shared_ptr<LocalDatabase> database_;
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<OfflineQueueRepository> queue_;
