@@ -57,7 +57,8 @@ QWidget* lineRow(const AppTranslations& texts, const OrderLineItem& line)
         wrappedLabel(QString::number(line.quantity) + u" x " + line.displayName(), TextStyle::titleSmall));
     QString price = formatMoney(line.unitPrice) + u' ' + texts.t("orders.item.each", "each");
     if (line.divisionCount > 1) {
-        price += u" - " + texts.t("orders.item.divide", "Divide") + u' ' + QString::number(line.divisionCount);
+        price
+            += u" - " + texts.t("orders.item.divide", "Divide") + u' ' + QString::number(line.divisionCount);
     }
     words->addWidget(wrappedLabel(price, TextStyle::bodySmall, TextTone::variant));
     layout->addLayout(words, 1);
@@ -111,7 +112,8 @@ QWidget* billing(const AppTranslations& texts, const DeliveryOrder& order)
     addRow(card, texts.t("payment.balance", "Balance"), formatMoney(orderBalance(order)));
     addRow(card, texts.t("payment.type", "Payment Type"),
         order.paymentType ? paymentTypeText(texts, *order.paymentType) : QStringLiteral("-"));
-    addRow(card, texts.t("orders.order_type", "Order Type"), fulfillmentTypeText(texts, order.fulfillmentType));
+    addRow(
+        card, texts.t("orders.order_type", "Order Type"), fulfillmentTypeText(texts, order.fulfillmentType));
     if (order.cashCollected > 0) {
         addRow(card, texts.t("payment.cash_collected", "Cash Collected"), formatMoney(order.cashCollected));
     }
@@ -146,7 +148,8 @@ QWidget* customer(const AppTranslations& texts, const DeliveryOrder& order)
         addRow(card, texts.t("orders.map_link", "Map Link"), *order.googleMapsLink);
     }
     if (order.latitude && order.longitude) {
-        addRow(card, texts.t("map.coordinates", "Coordinates"), coordinatesText(*order.latitude, *order.longitude));
+        addRow(card, texts.t("map.coordinates", "Coordinates"),
+            coordinatesText(*order.latitude, *order.longitude));
     }
     return card;
 }

@@ -38,7 +38,8 @@ QString orderIdOf(const RouteEntry& entry)
 std::optional<QString> fromOf(const RouteEntry& entry)
 {
     const auto found = entry.location.query.find(QStringLiteral("from"));
-    return orderListRoute(found == entry.location.query.end() ? std::nullopt : std::optional<QString>(*found));
+    return orderListRoute(
+        found == entry.location.query.end() ? std::nullopt : std::optional<QString>(*found));
 }
 
 bool isAdminVariant(const RouteEntry& entry)
@@ -199,7 +200,8 @@ void OrderDetailScreen::rebuild()
     }
     const DeliveryOrder& order = *order_;
     if (order.parcelImageUrl) {
-        column->addWidget(new ParcelPhotoView(container(), *order.parcelImageUrl, t("orders.parcel_image", "Parcel image")));
+        column->addWidget(new ParcelPhotoView(
+            container(), *order.parcelImageUrl, t("orders.parcel_image", "Parcel image")));
     }
     column->addWidget(order_detail_cards::heading(texts, order));
     column->addWidget(order_detail_cards::billing(texts, order));
@@ -235,8 +237,8 @@ QWidget* OrderDetailScreen::actionsCard(const DeliveryOrder& order)
     card->setObjectName(QStringLiteral("orderActionsCard"));
     card->contentLayout()->setSpacing(12);
     if (actions.assignNeedsPacked) {
-        QLabel* note = wrappedLabel(
-            t("orders.assign_requires_packed", "Change this delivery order status to Packed to assign an agent."),
+        QLabel* note = wrappedLabel(t("orders.assign_requires_packed",
+                                        "Change this delivery order status to Packed to assign an agent."),
             TextStyle::bodyMedium, TextTone::variant);
         note->setObjectName(QStringLiteral("assignRequiresPacked"));
         card->contentLayout()->addWidget(note);
@@ -248,14 +250,14 @@ QWidget* OrderDetailScreen::actionsCard(const DeliveryOrder& order)
         const OrderDetailButton& shown = actions.buttons[i];
         const ActionLook look = lookOf(shown.action);
         const ButtonStyle style = shown.action == OrderDetailAction::reassignAgent ? ButtonStyle::outlined
-            : i == 0                                                                 ? ButtonStyle::filled
-                                                                                     : ButtonStyle::tonal;
+            : i == 0                                                               ? ButtonStyle::filled
+                                                                                   : ButtonStyle::tonal;
         QPushButton* button = styledButton(t(look.key, look.english), look.icon, style, look.objectName,
             [this, action = shown.action] { runAction(action); });
         if (shown.action == OrderDetailAction::reassignAgent) {
             button->setIcon(AppIcons::icon(look.icon, reassignColor));
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }")
-                                      .arg(reassignColor.name()));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(reassignColor.name()));
         }
         button->setEnabled(shown.enabled);
         flow->addWidget(button);
@@ -275,7 +277,8 @@ void OrderDetailScreen::runAction(OrderDetailAction action)
     const DeliveryOrder order = *order_;
     const RouteParameters byId { { QStringLiteral("orderId"), order.id } };
     if (const std::optional<OrderStatus> status = statusOfAction(action)) {
-        act(steps_.changeStatus(order, *status),
+        act(
+            steps_.changeStatus(order, *status),
             [this, status = *status, type = order.fulfillmentType] {
                 QString text = t("orders.status_marked", "Order marked {status}.");
                 text.replace(QStringLiteral("{status}"), orderStatusLabel(texts(), status, type));
@@ -296,17 +299,19 @@ void OrderDetailScreen::runAction(OrderDetailAction action)
         openExternalLink(orderNavigationLink(order));
         return;
     case OrderDetailAction::showQr:
-        act(steps_.showQr(order), [] {}, "Showing the order's QR");
+        act(
+            steps_.showQr(order), [] {}, "Showing the order's QR");
         return;
     case OrderDetailAction::markOutForDelivery:
         if (OrderSteps::needsParcelPhoto(order)) {
             router().go(RouteNames::deliveryOrderStartPhoto, byId);
             return;
         }
-        act(steps_.changeStatus(order, OrderStatus::outForDelivery),
+        act(
+            steps_.changeStatus(order, OrderStatus::outForDelivery),
             [this] {
-                AppFeedback().showSnackBar(
-                    FeedbackKind::info, t("orders.marked_out_for_delivery", "Order marked out for delivery."));
+                AppFeedback().showSnackBar(FeedbackKind::info,
+                    t("orders.marked_out_for_delivery", "Order marked out for delivery."));
             },
             "Starting the delivery");
         return;
@@ -315,7 +320,8 @@ void OrderDetailScreen::runAction(OrderDetailAction action)
             steps_.deliverWithCollection(order),
             [this](bool delivered) {
                 if (delivered) {
-                    AppFeedback().showSnackBar(FeedbackKind::info, t("orders.order_delivered", "Order delivered."));
+                    AppFeedback().showSnackBar(
+                        FeedbackKind::info, t("orders.order_delivered", "Order delivered."));
                 }
             },
             logFailure("Delivering the order"));
@@ -356,8 +362,8 @@ void OrderDetailScreen::discardBill(PosBill bill)
     if (isBusy()) {
         return;
     }
-    QString message
-        = t("invoice.discard_message", "{bill} will be marked as discarded. This is allowed only before payment.");
+    QString message = t("invoice.discard_message",
+        "{bill} will be marked as discarded. This is allowed only before payment.");
     message.replace(QStringLiteral("{bill}"), bill.billNumber);
     const ConfirmationTexts question { t("invoice.discard_title", "Discard invoice?"), message,
         t("common.cancel", "Cancel"), t("common.discard", "Discard") };

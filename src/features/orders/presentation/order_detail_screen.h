@@ -37,7 +37,8 @@ protected:
     void retranslate() override;
 
 private:
-    OrderDetailScreen(ShellServices& shell, const RouteEntry& entry, QToolButton* editAction, QWidget* parent);
+    OrderDetailScreen(
+        ShellServices& shell, const RouteEntry& entry, QToolButton* editAction, QWidget* parent);
 
     void showOrders(const AsyncValue<RowSnapshot<DeliveryOrder>>& orders);
     void rebuild();

@@ -24,7 +24,8 @@ namespace {
 // A public address with View and WhatsApp; WhatsApp is off when the
 // customer's phone is no number that can be sent to.
 QWidget* publicAddressRow(const AppTranslations& texts, const QString& label, const QString& address,
-    const QString& message, const QString& phone, const OrderInvoiceHandlers& handlers, const char* objectName)
+    const QString& message, const QString& phone, const OrderInvoiceHandlers& handlers,
+    const char* objectName)
 {
     auto* row = new QWidget;
     row->setObjectName(QString::fromLatin1(objectName));
@@ -39,8 +40,8 @@ QWidget* publicAddressRow(const AppTranslations& texts, const QString& label, co
     setTextStyle(shown, TextStyle::bodySmall, TextTone::variant);
     words->addWidget(shown);
     layout->addLayout(words, 1);
-    auto* view = styledButton(texts.t("common.view", "View"), AppIcon::openInNew, ButtonStyle::text, "viewAddress",
-        [handlers, address] { handlers.view(address); });
+    auto* view = styledButton(texts.t("common.view", "View"), AppIcon::openInNew, ButtonStyle::text,
+        "viewAddress", [handlers, address] { handlers.view(address); });
     const std::optional<QUrl> link = whatsAppShareLink(phone, message);
     auto* share = styledButton(texts.t("common.whatsapp", "WhatsApp"), AppIcon::send, ButtonStyle::text,
         "shareAddress", [handlers, link] {
@@ -117,7 +118,8 @@ QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, cons
 
     if (bill.publicUrl) {
         QString message = texts.t("invoice.whatsapp_bill_message", "Invoice {bill}: {url}");
-        message.replace(QStringLiteral("{bill}"), bill.billNumber).replace(QStringLiteral("{url}"), *bill.publicUrl);
+        message.replace(QStringLiteral("{bill}"), bill.billNumber)
+            .replace(QStringLiteral("{url}"), *bill.publicUrl);
         column->addWidget(publicAddressRow(texts, texts.t("invoice.public_invoice", "Public invoice"),
             *bill.publicUrl, message, order.customerPhone, handlers, "billPublicInvoice"));
     }
@@ -125,8 +127,8 @@ QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, cons
     auto* buttons = new QWidget;
     auto* row = new FlowLayout(buttons, 10);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(styledButton(bill.isSettled() ? texts.t("bill.open", "Open bill")
-                                                 : texts.t("bill.open_and_pay", "Open and pay"),
+    row->addWidget(styledButton(
+        bill.isSettled() ? texts.t("bill.open", "Open bill") : texts.t("bill.open_and_pay", "Open and pay"),
         AppIcon::receiptLong, ButtonStyle::tonal, "openBill", [handlers, bill] { handlers.open(bill); }));
     if (bill.canDiscard()) {
         QPushButton* discard = styledButton(texts.t("common.discard", "Discard"), AppIcon::trash,
@@ -148,7 +150,8 @@ QWidget* orderInvoiceSection(const AppTranslations& texts, const DeliveryOrder& 
     card->setObjectName(QStringLiteral("orderInvoiceSection"));
     QVBoxLayout* column = card->contentLayout();
     column->setSpacing(12);
-    column->addWidget(wrappedLabel(texts.t("invoice.payments_title", "Invoice & Payments"), TextStyle::titleMedium));
+    column->addWidget(
+        wrappedLabel(texts.t("invoice.payments_title", "Invoice & Payments"), TextStyle::titleMedium));
     if (order.publicUrl) {
         QString message = texts.t("invoice.whatsapp_order_message", "Invoice for {order}: {url}");
         message.replace(QStringLiteral("{order}"), order.orderNumber)
@@ -165,15 +168,16 @@ QWidget* orderInvoiceSection(const AppTranslations& texts, const DeliveryOrder& 
         progress->setMaximumHeight(4);
         column->addWidget(progress);
     } else if (bills.hasError()) {
-        QLabel* failed = wrappedLabel(
-            texts.t("invoice.load_error", "Invoice details could not be loaded."), TextStyle::bodyMedium, TextTone::error);
+        QLabel* failed = wrappedLabel(texts.t("invoice.load_error", "Invoice details could not be loaded."),
+            TextStyle::bodyMedium, TextTone::error);
         failed->setObjectName(QStringLiteral("billsLoadError"));
         column->addWidget(failed);
-        column->addWidget(startAligned(styledButton(texts.t("common.try_again", "Try again"), AppIcon::refresh,
-            ButtonStyle::outlined, "retryBills", handlers.retry)));
+        column->addWidget(startAligned(styledButton(texts.t("common.try_again", "Try again"),
+            AppIcon::refresh, ButtonStyle::outlined, "retryBills", handlers.retry)));
     } else if (bills.value().isEmpty()) {
-        QLabel* none = wrappedLabel(texts.t("invoice.empty_for_order", "No POS invoice generated for this order yet."),
-            TextStyle::bodyMedium, TextTone::variant);
+        QLabel* none
+            = wrappedLabel(texts.t("invoice.empty_for_order", "No POS invoice generated for this order yet."),
+                TextStyle::bodyMedium, TextTone::variant);
         none->setObjectName(QStringLiteral("billsEmpty"));
         column->addWidget(none);
         if (rights.create) {

@@ -61,7 +61,8 @@ ParcelPhotoScreen::ParcelPhotoScreen(
 void ParcelPhotoScreen::retranslate()
 {
     missing_->setText(t("orders.not_found", "Order not found."));
-    photo_->setTexts(texts(), t(texts_.titleKey, texts_.titleEnglish), t(texts_.captureKey, texts_.captureEnglish));
+    photo_->setTexts(
+        texts(), t(texts_.titleKey, texts_.titleEnglish), t(texts_.captureKey, texts_.captureEnglish));
     const QString label = t(texts_.submitKey, texts_.submitEnglish);
     submit_->setLabels(label, label);
 }
@@ -159,7 +160,8 @@ QCoro::Task<> SelfAssignOrderScreen::submit(DeliveryOrder order, QString photoPa
     co_await assigning;
 }
 
-StartDeliveryPhotoScreen::StartDeliveryPhotoScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
+StartDeliveryPhotoScreen::StartDeliveryPhotoScreen(
+    ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : ParcelPhotoScreen(shell, entry, QStringLiteral("Parcel Photo"),
         { "orders.package_image", "Package image", "orders.capture_package_image", "Capture package image",
             "orders.start_delivery", "Start Delivery", "orders.marked_out_for_delivery",

@@ -22,10 +22,26 @@ const Provider<std::shared_ptr<CatalogImageCache>> parcelImageCacheProvider { "p
         return std::make_shared<CatalogImageCache>(http, ref.watch(devicePhotoFolderProvider));
     } };
 
-ParcelPhotoView::ParcelPhotoView(ProviderContainer& container, const QString& imageUrl, QString badge, QWidget* parent)
+namespace {
+
+// A photo of this device's own folder is read from its file; anything else is
+// an address of the service (a path such as "/storage/..." on its origin).
+QString pictureReference(const PhotoFolder& photos, const QString& imageUrl)
+{
+    const QString trimmed = imageUrl.trimmed();
+    if (photos.isOwnPhoto(trimmed)) {
+        return trimmed;
+    }
+    return isRemoteImageUrl(trimmed) ? resolveImageUrl(trimmed) : QString();
+}
+
+} // namespace
+
+ParcelPhotoView::ParcelPhotoView(
+    ProviderContainer& container, const QString& imageUrl, QString badge, QWidget* parent)
     : QWidget(parent)
     , images_(container.read(parcelImageCacheProvider))
-    , reference_(isRemoteImageUrl(imageUrl) ? resolveImageUrl(imageUrl) : imageUrl.trimmed())
+    , reference_(pictureReference(*container.read(devicePhotoFolderProvider), imageUrl))
     , badge_(std::move(badge))
 {
     setObjectName(QStringLiteral("parcelPhoto"));

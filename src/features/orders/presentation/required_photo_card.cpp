@@ -25,7 +25,8 @@ RequiredPhotoCard::RequiredPhotoCard(ProviderContainer& container, QWidget* pare
     layout->setContentsMargins(16, 16, 16, 16);
 }
 
-void RequiredPhotoCard::setTexts(const AppTranslations& texts, const QString& title, const QString& captureLabel)
+void RequiredPhotoCard::setTexts(
+    const AppTranslations& texts, const QString& title, const QString& captureLabel)
 {
     texts_ = texts;
     title_ = title;
@@ -59,7 +60,8 @@ void RequiredPhotoCard::rebuild()
     icon->setPixmap(AppIcons::icon(AppIcon::image, &ThemeColors::primary).pixmap(22, 22));
     titleRow->addWidget(icon, 0, Qt::AlignVCenter);
     titleRow->addWidget(wrappedLabel(title_, TextStyle::titleMedium), 1);
-    QLabel* required = wrappedLabel(texts_.t("common.required", "Required"), TextStyle::labelLarge, TextTone::error);
+    QLabel* required
+        = wrappedLabel(texts_.t("common.required", "Required"), TextStyle::labelLarge, TextTone::error);
     required->setWordWrap(false);
     titleRow->addWidget(required, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
