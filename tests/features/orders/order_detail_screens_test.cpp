@@ -15,11 +15,11 @@
 #include "layout_check.h"
 #include "run_task.h"
 #include "shared/widgets/busy_button.h"
-#include "sync_fixture.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_image_picker.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"
+#include "sync_fixture.h"
 #include "widget_snapshot.h"
 
 #include <QApplication>
@@ -386,10 +386,16 @@ TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
     addOrder(orderB, { { "order_number", "ORD-2042" } });
     pull();
     const PosBill bill = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(orderA));
+    AppTheme(ThemeBrightness::light).apply(*qApp);
 
     auto screen = openDetail(orderA, true);
-    ASSERT_TRUE(waitUntil([&] { return child<QWidget>(screen.get(), "orderBillCard") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QWidget* card = child<QWidget>(screen.get(), "orderBillCard");
+        return card && card->isVisible();
+    }));
     EXPECT_EQ(child<QLabel>(screen.get(), "billNumber")->text(), bill.billNumber);
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_admin_bill")).isEmpty());
+    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
     EXPECT_EQ(child(screen.get(), "openBill")->text(), QStringLiteral("Open and pay"));
     EXPECT_TRUE(child(screen.get(), "markPrepared") != nullptr);
     EXPECT_TRUE(child<QWidget>(screen.get(), "assignRequiresPacked") != nullptr);
@@ -434,7 +440,8 @@ TEST_F(OrderDetailScreensTest, AnUnknownOrderIsNotFound)
     EXPECT_EQ(child(screen.get(), "navigate"), nullptr);
 }
 
-// The screens at a small and a large window, light and dark, in English and Tamil.
+// The screens at a small and a large window, light and dark, in English and Tamil (saved
+// before the layout check, which tabs through them and so scrolls).
 TEST_F(OrderDetailScreensTest, TheScreensFit)
 {
     signInAs(anilNumber);
@@ -466,8 +473,8 @@ TEST_F(OrderDetailScreensTest, TheScreensFit)
                     return child<ParcelPhotoView>(detail.get(), "parcelPhoto")
                         && child<ParcelPhotoView>(detail.get(), "parcelPhoto")->showsPicture();
                 }));
-                EXPECT_EQ(test::layoutFaults(detail.get()), QStringList());
                 EXPECT_FALSE(test::saveWidgetPng(detail.get(), u"order_detail_" + suffix).isEmpty());
+                EXPECT_EQ(test::layoutFaults(detail.get()), QStringList());
                 detail.reset();
 
                 auto assign
@@ -476,15 +483,15 @@ TEST_F(OrderDetailScreensTest, TheScreensFit)
                 capturePhoto(assign.get());
                 EXPECT_TRUE(waitUntil(
                     [&] { return child<ParcelPhotoView>(assign.get(), "parcelPhoto")->showsPicture(); }));
-                EXPECT_EQ(test::layoutFaults(assign.get()), QStringList());
                 EXPECT_FALSE(test::saveWidgetPng(assign.get(), u"order_self_assign_" + suffix).isEmpty());
+                EXPECT_EQ(test::layoutFaults(assign.get()), QStringList());
                 assign.reset();
 
                 auto start
                     = open<StartDeliveryPhotoScreen>(u"/agent/orders/" + orderB + u"/start-photo", width);
                 ASSERT_TRUE(waitUntil([&] { return start->order().has_value(); }));
-                EXPECT_EQ(test::layoutFaults(start.get()), QStringList());
                 EXPECT_FALSE(test::saveWidgetPng(start.get(), u"order_start_photo_" + suffix).isEmpty());
+                EXPECT_EQ(test::layoutFaults(start.get()), QStringList());
             }
         }
     }

@@ -86,6 +86,8 @@ ActionLook lookOf(OrderDetailAction action)
     return { "orders.delivered", "Delivered", AppIcon::payments, "delivered" };
 }
 
+constexpr int maxPhotoWidth = 640;
+
 // The re-assign action is drawn outlined in amber.
 const QColor reassignColor = QColor::fromRgba(0xFFCA8A04);
 
@@ -200,8 +202,11 @@ void OrderDetailScreen::rebuild()
     }
     const DeliveryOrder& order = *order_;
     if (order.parcelImageUrl) {
-        column->addWidget(new ParcelPhotoView(
-            container(), *order.parcelImageUrl, t("orders.parcel_image", "Parcel image")));
+        auto* photo = new ParcelPhotoView(
+            container(), *order.parcelImageUrl, t("orders.parcel_image", "Parcel image"));
+        // 16:9 up to a photo's size, so that the order's figures stay in view below it.
+        photo->setMaximumWidth(maxPhotoWidth);
+        column->addWidget(photo, 0, Qt::AlignLeft);
     }
     column->addWidget(order_detail_cards::heading(texts, order));
     column->addWidget(order_detail_cards::billing(texts, order));

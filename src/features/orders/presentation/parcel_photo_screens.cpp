@@ -16,6 +16,12 @@
 
 namespace dovrenta {
 
+namespace {
+
+constexpr int formWidth = 640;
+
+} // namespace
+
 ParcelPhotoScreen::ParcelPhotoScreen(
     ShellServices& shell, const RouteEntry& entry, const QString& pageTitle, Texts texts, QWidget* parent)
     : AppScreen(shell, entry, { .title = pageTitle, .showBack = true }, parent)
@@ -40,8 +46,10 @@ ParcelPhotoScreen::ParcelPhotoScreen(
     column->addWidget(customer_);
     column->addWidget(photo_);
     column->addWidget(submit_);
+    // A form's width: the photo stays a photo, not a banner, on a wide window.
+    content_->setMaximumWidth(formWidth);
     body()->addWidget(missing_);
-    body()->addWidget(content_);
+    body()->addWidget(content_, 0, Qt::AlignHCenter);
     body()->addStretch(1);
     missing_->hide();
     content_->hide();

@@ -35,7 +35,8 @@ public:
     bool showsPicture() const;
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return width * 9 / 16; }
+    // 16:9 of the width it is shown at, which its maximum width may cut.
+    int heightForWidth(int width) const override { return std::min(width, maximumWidth()) * 9 / 16; }
     QSize sizeHint() const override { return { 640, 360 }; }
     QSize minimumSizeHint() const override { return { 160, 90 }; }
 
