@@ -3,6 +3,7 @@
 #include "app/router/app_router.h"
 #include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
+#include "core/api/api_client.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/orders/application/order_steps.h"
 #include "features/orders/data/orders_repository.h"
@@ -24,6 +25,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -429,6 +432,80 @@ TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
     child(other.get(), "createInvoice")->click();
     ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::posBillDetails; }));
     EXPECT_EQ(requestsTo(u"/orders/" + orderB + u"/bill").size(), 1);
+}
+
+TEST_F(OrderDetailScreensTest, AStatusStepIsSentOnceAndConfirmed)
+{
+    signInAs(adminNumber);
+    addOrder(orderA, { { "status", "prepared" }, { "order_type", "eat_in" } });
+    pull();
+    auto screen = openDetail(orderA, true);
+    QPushButton* served = child(screen.get(), "markServed");
+    ASSERT_TRUE(served);
+    served->click();
+    served->click();
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(QStringLiteral("Order marked Served.")); }));
+    EXPECT_EQ(
+        requestsTo(u"/orders/" + orderA + u"/status"), QStringList { R"(POST {"status":"delivered"})" });
+    // The screen follows the order: a served dine-in order has no status step left.
+    ASSERT_TRUE(waitUntil([&] { return child(screen.get(), "markServed") == nullptr; }));
+    EXPECT_EQ(child(screen.get(), "startPreparing"), nullptr);
+}
+
+TEST_F(OrderDetailScreensTest, StartingADeliveryTakesThePhotoFirstWhenTheOrderHasNone)
+{
+    signInAs(anilNumber);
+    const Json assigned { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() } };
+    addOrder(orderA, assigned);
+    Json withPhoto = assigned;
+    withPhoto["parcel_image_url"] = "https://cdn.example/parcel.jpg";
+    addOrder(orderB, withPhoto);
+    pull();
+
+    auto without = openDetail(orderA, false);
+    child(without.get(), "markOutForDelivery")->click();
+    EXPECT_EQ(router_.current().location.path, u"/agent/orders/" + orderA + u"/start-photo");
+    EXPECT_EQ(requestsTo(u"/orders/" + orderA + u"/status"), QStringList());
+
+    auto with = openDetail(orderB, false);
+    child(with.get(), "markOutForDelivery")->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return snackTexts().contains(QStringLiteral("Order marked out for delivery.")); }));
+    EXPECT_EQ(requestsTo(u"/orders/" + orderB + u"/status"),
+        QStringList { R"(POST {"status":"out_for_delivery"})" });
+}
+
+// A parcel photo is read from a file only when it is one of this device's own
+// photos; any other path of the service is an address on the service.
+TEST_F(OrderDetailScreensTest, AParcelPhotoOpensNoFileOutsideThisDevicesPhotoFolder)
+{
+    signInAs(anilNumber);
+    const std::optional<QString> own = runTask(camera_->capture(nullptr, PictureRequest {}));
+    ASSERT_TRUE(own && photos_->isOwnPhoto(*own));
+    QTemporaryDir elsewhere;
+    const QString stranger = elsewhere.filePath(QStringLiteral("stranger.jpg"));
+    ASSERT_TRUE(QFile::copy(*own, stranger));
+    const QString origin = resolveImageUrl(QStringLiteral("/"));
+    const struct {
+        QString stored;
+        QString shown;
+    } cases[] = {
+        { *own, *own },
+        { stranger, resolveImageUrl(stranger) },
+        { photoDir_.path() + u"/../" + QFileInfo(*own).fileName(),
+            resolveImageUrl(photoDir_.path() + u"/../" + QFileInfo(*own).fileName()) },
+        { u"file://" + *own, QString() },
+        { QStringLiteral("/storage/parcels/a.jpg"),
+            resolveImageUrl(QStringLiteral("/storage/parcels/a.jpg")) },
+        { QStringLiteral("https://cdn.example/a.jpg"), QStringLiteral("https://cdn.example/a.jpg") },
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.stored.toStdString());
+        const ParcelPhotoView view(session_.container, example.stored);
+        EXPECT_EQ(view.reference(), example.shown);
+        EXPECT_TRUE(view.reference() == *own || !QFileInfo(view.reference()).isAbsolute());
+    }
+    EXPECT_TRUE(origin.startsWith(u"https://"));
 }
 
 TEST_F(OrderDetailScreensTest, AnUnknownOrderIsNotFound)
