@@ -73,7 +73,6 @@ AgentFormScreen::AgentFormScreen(ShellServices& shell, const RouteEntry& entry, 
     const std::optional<AppUser> user = container().read(authControllerProvider);
     const QStringList grantable = user ? grantableStaffRoles(user->effectiveRoleSlugs()) : QStringList();
     auto* chips = new FlowLayout(roles_, 8);
-    QWidget* previous = active_;
     for (const QString& role : staffRoleOptions()) {
         if (!grantable.contains(role)) {
             continue;
@@ -85,8 +84,6 @@ AgentFormScreen::AgentFormScreen(ShellServices& shell, const RouteEntry& entry, 
         setButtonStyle(chip, ButtonStyle::chip);
         chips->addWidget(chip);
         connect(chip, &QPushButton::toggled, this, [this, role](bool on) { toggle(role, on); });
-        setTabOrder(previous, chip);
-        previous = chip;
     }
 
     QVBoxLayout* column = body();
@@ -105,6 +102,11 @@ AgentFormScreen::AgentFormScreen(ShellServices& shell, const RouteEntry& entry, 
     column->addStretch(1);
     setTabOrder(name_, mobile_);
     setTabOrder(mobile_, active_);
+    QWidget* previous = active_;
+    for (QPushButton* chip : roleChips()) {
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
     setTabOrder(previous, save_);
 
     connect(name_, &QLineEdit::returnPressed, mobile_, qOverload<>(&QWidget::setFocus));

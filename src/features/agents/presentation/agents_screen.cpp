@@ -259,7 +259,7 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
     const std::optional<AppUser> user = container().read(authControllerProvider);
     if (user && user->hasPermission(QStringLiteral("employees.delete"))) {
         menu->addAction(AppIcons::icon(AppIcon::trash, &ThemeColors::error),
-            texts.t("common.delete", "Delete"), this, [this, member] { confirmDelete(member); });
+            texts.t("common.delete", "Delete"), this, [this, member] { deleteEntry(member); });
     }
     more->setMenu(menu);
     row->addWidget(more, 0, Qt::AlignTop);
@@ -268,7 +268,7 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
     return card;
 }
 
-void AgentsScreen::confirmDelete(const DeliveryAgent& member)
+void AgentsScreen::deleteEntry(const DeliveryAgent& member)
 {
     const AppTranslations texts = this->texts();
     const QString singular = StaffDirectoryScreens::text(texts, "staff.singular", directory_.singular);

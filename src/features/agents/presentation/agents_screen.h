@@ -29,6 +29,8 @@ public:
     // The members shown, in order.
     const QList<DeliveryAgent>& shownEntries() const { return shown_; }
     QLabel* countLabel() const { return count_; }
+    // Asks "Delete {singular}?" and deletes the member, as a card's Delete does.
+    void deleteEntry(const DeliveryAgent& member);
 
 protected:
     void retranslate() override;
@@ -37,7 +39,6 @@ private:
     QList<DeliveryAgent> entries() const;
     void redraw();
     QWidget* card(const DeliveryAgent& member, bool isMe);
-    void confirmDelete(const DeliveryAgent& member);
 
     const StaffDirectoryScreens& directory_;
     std::optional<QList<DeliveryAgent>> listed_;

@@ -107,6 +107,7 @@ AssignAgentScreen::AssignAgentScreen(ShellServices& shell, const RouteEntry& ent
     });
     bind(offlineOrdersProvider, [this](const AsyncValue<RowSnapshot<DeliveryOrder>>& orders) {
         order_.reset();
+        ordersLoaded_ = orders.hasValue() || orders.hasError();
         if (orderId_ && orders.valueOrNull()) {
             for (const DeliveryOrder& order : *orders.valueOrNull()) {
                 if (order.id == *orderId_) {
@@ -161,16 +162,21 @@ bool AssignAgentScreen::orderSaved() const
 
 void AssignAgentScreen::applyDefaultSelection()
 {
-    if (selectedId_) {
+    // Not before the order is known: its current agent comes first. Until the
+    // user picks a row, the choice follows the order and the search.
+    if ((chosenByUser_ && selectedId_) || (orderId_ && !ordersLoaded_)) {
         return;
     }
+    const auto isListed = [this](const std::optional<QString>& id) {
+        return id && std::any_of(listed_.begin(), listed_.end(), [&](const DeliveryAgent& agent) {
+            return agent.id == *id;
+        });
+    };
     const std::optional<QString> current = order_ ? order_->assignedAgentId : std::nullopt;
-    if (current && std::any_of(eligible_.begin(), eligible_.end(), [&](const DeliveryAgent& agent) {
-            return agent.id == *current;
-        })) {
+    if (isListed(current)) {
         selectedId_ = current;
-    } else if (!listed_.isEmpty()) {
-        selectedId_ = listed_.front().id;
+    } else if (!isListed(selectedId_)) {
+        selectedId_ = listed_.isEmpty() ? std::nullopt : std::optional(listed_.front().id);
     }
 }
 
@@ -222,6 +228,7 @@ void AssignAgentScreen::redraw()
         group_->addButton(radio);
         connect(radio, &QRadioButton::clicked, this, [this, id = agent.id] {
             selectedId_ = id;
+            chosenByUser_ = true;
             redraw();
         });
         auto* line = new QHBoxLayout;

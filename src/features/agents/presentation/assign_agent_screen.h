@@ -43,9 +43,11 @@ private:
 
     std::optional<QString> orderId_;
     std::optional<DeliveryOrder> order_;
+    bool ordersLoaded_ = false;
     QList<DeliveryAgent> eligible_;
     QList<DeliveryAgent> listed_;
     std::optional<QString> selectedId_;
+    bool chosenByUser_ = false;
     QString query_;
     QLabel* orderLabel_;
     QLabel* customerLabel_;
