@@ -294,8 +294,13 @@ QWidget* EmployeesScreen::tile(const LocalUser& employee)
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 6);
     flow->setContentsMargins(0, 0, 0, 0);
+    // One chip per role: "deliveryAgent" and "delivery_agent" are one role.
+    QStringList shownRoles;
     for (const QString& role : rolesForEmployee(employee.role)) {
-        flow->addWidget(new TintedChip(staffRoleLabel(texts, role), colors.primary, {}));
+        if (!shownRoles.contains(normalizeStaffRole(role))) {
+            shownRoles.append(normalizeStaffRole(role));
+            flow->addWidget(new TintedChip(staffRoleLabel(texts, role), colors.primary, {}));
+        }
     }
     lines->addWidget(chips);
     row->addLayout(lines, 1);
