@@ -8,6 +8,7 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/agents/data/agents_repository.h"
+#include "features/agents/presentation/agent_detail_screen.h"
 #include "features/agents/presentation/agent_form_screen.h"
 #include "features/agents/presentation/agents_screen.h"
 #include "features/agents/presentation/assign_agent_screen.h"
@@ -275,6 +276,8 @@ TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)
                 [&] {
                     return open<AgentFormScreen>(u"/admin/agents/"_qs + anilId + u"/edit"_qs, shot.width);
                 } },
+            { u"staff_details_"_qs,
+                [&] { return open<AgentDetailScreen>(u"/admin/agents/"_qs + anilId, shot.width); } },
             { u"staff_employees_"_qs,
                 [&] { return open<EmployeesScreen>(u"/admin/employees"_qs, shot.width); } },
             { u"assign_agent_"_qs,

@@ -21,23 +21,14 @@
 
 namespace dovrenta {
 
-namespace {
-
-const StaffDirectoryScreens& directoryOf(const RouteEntry& entry)
-{
-    return staffDirectoryScreens(staffDirectoryOfRoute(entry.routeName().value_or(QString())));
-}
-
-} // namespace
-
 AgentDetailScreen::AgentDetailScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : AppScreen(shell, entry,
-        { .title = directoryOf(entry).detailsTitle,
+        { .title = staffDirectoryScreensOf(entry).detailsTitle,
             .actions = { namedToolButton("staffEditButton") },
             .showBack = true,
-            .backRouteName = directoryOf(entry).listRoute },
+            .backRouteName = staffDirectoryScreensOf(entry).listRoute },
         parent)
-    , directory_(directoryOf(entry))
+    , directory_(staffDirectoryScreensOf(entry))
     , memberId_(entry.pathParameters.value(directory_.idParameter))
 {
     edit_ = page()->findChild<QToolButton*>(QStringLiteral("staffEditButton"));
@@ -123,11 +114,8 @@ QWidget* AgentDetailScreen::memberCard(const DeliveryAgent& member)
     };
     fact(texts.t("field.status", "Status"),
         member.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));
-    QStringList roles;
-    for (const QString& role : member.roles) {
-        roles.append(staffRoleLabel(texts, role));
-    }
-    fact(texts.t("settings.roles.title", "Roles"), roles.join(QStringLiteral(", ")));
+    fact(texts.t("settings.roles.title", "Roles"),
+        staffRoleLabels(texts, member.roles).join(QStringLiteral(", ")));
     if (directory_.kind == StaffDirectoryKind::agent) {
         fact(texts.t("staff.assigned_orders", "Assigned orders"), QString::number(member.assignedOrders));
         fact(texts.t("staff.delivered_orders", "Delivered orders"), QString::number(member.deliveredOrders));

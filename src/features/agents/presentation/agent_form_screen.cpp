@@ -20,14 +20,9 @@ namespace dovrenta {
 
 namespace {
 
-const StaffDirectoryScreens& directoryOf(const RouteEntry& entry)
-{
-    return staffDirectoryScreens(staffDirectoryOfRoute(entry.routeName().value_or(QString())));
-}
-
 std::optional<QString> memberIdOf(const RouteEntry& entry)
 {
-    const StaffDirectoryScreens& directory = directoryOf(entry);
+    const StaffDirectoryScreens& directory = staffDirectoryScreensOf(entry);
     return entry.routeName() == directory.editRoute
         ? std::optional(entry.pathParameters.value(directory.idParameter))
         : std::nullopt;
@@ -46,11 +41,11 @@ QLabel* fieldLabel(QWidget* buddy)
 AgentFormScreen::AgentFormScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : AppScreen(shell, entry,
         { .title = (memberIdOf(entry) ? QStringLiteral("Edit ") : QStringLiteral("New "))
-                + directoryOf(entry).formTitle,
+                + staffDirectoryScreensOf(entry).formTitle,
             .showBack = true,
-            .backRouteName = directoryOf(entry).listRoute },
+            .backRouteName = staffDirectoryScreensOf(entry).listRoute },
         parent)
-    , directory_(directoryOf(entry))
+    , directory_(staffDirectoryScreensOf(entry))
     , memberId_(memberIdOf(entry))
     , selected_ { directory_.defaultRole }
     , name_(new QLineEdit)

@@ -58,18 +58,15 @@ QWidget* searchFieldBox(QLabel* label, QLineEdit* field)
 
 AgentsScreen::AgentsScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : AppScreen(shell, entry,
-        { .title
-            = staffDirectoryScreens(staffDirectoryOfRoute(entry.routeName().value_or(QString()))).listTitle,
+        { .title = staffDirectoryScreensOf(entry).listTitle,
             .actions = { namedToolButton("staffAddButton") },
             .onRefresh = [&container = shell.container(),
-                             resource = staffDirectoryScreens(
-                                 staffDirectoryOfRoute(entry.routeName().value_or(QString())))
-                                            .resource]() -> QCoro::Task<> {
+                             resource = staffDirectoryScreensOf(entry).resource]() -> QCoro::Task<> {
                 auto syncing = container.read(appSyncControllerProvider.notifier()).syncResource(resource);
                 co_await std::move(syncing);
             } },
         parent)
-    , directory_(staffDirectoryScreens(staffDirectoryOfRoute(entry.routeName().value_or(QString()))))
+    , directory_(staffDirectoryScreensOf(entry))
     , searchLabel_(new QLabel)
     , search_(new QLineEdit)
     , count_(new QLabel)
@@ -203,12 +200,7 @@ void AgentsScreen::redraw()
     }
     const std::optional<AppUser> user = container().read(authControllerProvider);
     auto* column = static_cast<QVBoxLayout*>(cards_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            retireLater(old);
-        }
-        delete item;
-    }
+    clearLayout(column);
     for (const DeliveryAgent& entry : shown_) {
         column->addWidget(card(entry, user && user->id == entry.id));
     }

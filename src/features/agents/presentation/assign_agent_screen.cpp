@@ -1,4 +1,5 @@
 #include "features/agents/presentation/assign_agent_screen.h"
+#include "features/agents/presentation/staff_widgets.h"
 
 #include "app/router/app_router.h"
 #include "app/router/route_names.h"
@@ -211,12 +212,7 @@ void AssignAgentScreen::redraw()
     clear_->setVisible(!search_->text().isEmpty());
 
     auto* column = static_cast<QVBoxLayout*>(agents_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            retireLater(old);
-        }
-        delete item;
-    }
+    clearLayout(column);
     const std::optional<QString> current = order_ ? order_->assignedAgentId : std::nullopt;
     for (const DeliveryAgent& agent : listed_) {
         auto* card = new SurfaceCard;

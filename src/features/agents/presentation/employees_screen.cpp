@@ -263,12 +263,7 @@ void EmployeesScreen::redraw()
         }
     }
     auto* column = static_cast<QVBoxLayout*>(tiles_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            retireLater(old);
-        }
-        delete item;
-    }
+    clearLayout(column);
     for (const LocalUser& employee : shown_) {
         column->addWidget(tile(employee));
     }
@@ -294,13 +289,8 @@ QWidget* EmployeesScreen::tile(const LocalUser& employee)
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 6);
     flow->setContentsMargins(0, 0, 0, 0);
-    // One chip per role: "deliveryAgent" and "delivery_agent" are one role.
-    QStringList shownRoles;
-    for (const QString& role : rolesForEmployee(employee.role)) {
-        if (!shownRoles.contains(normalizeStaffRole(role))) {
-            shownRoles.append(normalizeStaffRole(role));
-            flow->addWidget(new TintedChip(staffRoleLabel(texts, role), colors.primary, {}));
-        }
+    for (const QString& label : staffRoleLabels(texts, rolesForEmployee(employee.role))) {
+        flow->addWidget(new TintedChip(label, colors.primary, {}));
     }
     lines->addWidget(chips);
     row->addLayout(lines, 1);

@@ -80,6 +80,11 @@ StaffDirectoryKind staffDirectoryOfRoute(const QString& routeName)
     return StaffDirectoryKind::agent;
 }
 
+const StaffDirectoryScreens& staffDirectoryScreensOf(const RouteEntry& entry)
+{
+    return staffDirectoryScreens(staffDirectoryOfRoute(entry.routeName().value_or(QString())));
+}
+
 QString staffRoleLabel(const AppTranslations& texts, const QString& role)
 {
     static const QHash<QString, QString> labels { { QStringLiteral("admin"), QStringLiteral("Admin") },
@@ -93,6 +98,19 @@ QString staffRoleLabel(const AppTranslations& texts, const QString& role)
         { QStringLiteral("cleaner"), QStringLiteral("Cleaner") } };
     const auto label = labels.constFind(role);
     return label == labels.cend() ? role : texts.t(u"role." + normalizeStaffRole(role), *label);
+}
+
+QStringList staffRoleLabels(const AppTranslations& texts, const QStringList& roles)
+{
+    QStringList normalized;
+    QStringList labels;
+    for (const QString& role : roles) {
+        if (!normalized.contains(normalizeStaffRole(role))) {
+            normalized.append(normalizeStaffRole(role));
+            labels.append(staffRoleLabel(texts, role));
+        }
+    }
+    return labels;
 }
 
 } // namespace dovrenta

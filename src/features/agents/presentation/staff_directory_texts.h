@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/router/app_router.h"
 #include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
 #include "core/sync/sync_resource.h"
@@ -40,9 +41,13 @@ struct StaffDirectoryScreens {
 const StaffDirectoryScreens& staffDirectoryScreens(StaffDirectoryKind kind);
 // The directory whose list, details, create or edit route `routeName` is.
 StaffDirectoryKind staffDirectoryOfRoute(const QString& routeName);
+// The screens of the directory that `entry`'s route belongs to.
+const StaffDirectoryScreens& staffDirectoryScreensOf(const RouteEntry& entry);
 
 // The label of a role text ("deliveryAgent" and "delivery_agent" alike);
 // any other text unchanged.
 QString staffRoleLabel(const AppTranslations& texts, const QString& role);
+// The labels of `roles`, one per role ("deliveryAgent" and "delivery_agent" once).
+QStringList staffRoleLabels(const AppTranslations& texts, const QStringList& roles);
 
 } // namespace dovrenta

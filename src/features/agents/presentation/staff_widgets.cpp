@@ -1,11 +1,10 @@
 #include "features/agents/presentation/staff_widgets.h"
 
-#include "app/theme/theme_style.h"
 #include "features/agents/data/agents_repository.h"
+#include "shared/widgets/widget_parts.h"
 
-#include <QLabel>
+#include <QLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace dovrenta {
@@ -22,15 +21,14 @@ QToolButton* namedToolButton(const char* objectName)
     return button;
 }
 
-QWidget* staffHeading(const QString& title, const QString& subtitle)
+void clearLayout(QLayout* layout)
 {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(wrappedLabel(title, TextStyle::titleMedium));
-    column->addWidget(wrappedLabel(subtitle, TextStyle::bodySmall, TextTone::variant));
-    return box;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            retireLater(old);
+        }
+        delete item;
+    }
 }
 
 QCoro::Task<bool> confirmAndDeleteStaff(ProviderContainer& container, std::shared_ptr<Dialogs> dialogs,

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
+class QLayout;
 class QToolButton;
 class QWidget;
 
@@ -20,8 +21,8 @@ QString staffAvatarLetter(const QString& name);
 // A tool button for a page's actions, found again by its object name.
 QToolButton* namedToolButton(const char* objectName);
 
-// A title over a quieter subtitle.
-QWidget* staffHeading(const QString& title, const QString& subtitle);
+// Takes every item out of `layout`; its widgets go once the event running in them has ended.
+void clearLayout(QLayout* layout);
 
 // Asks "Delete {singular}?" and, on yes, deletes the member from the
 // directory. True only when the member is gone (or its removal is queued):
