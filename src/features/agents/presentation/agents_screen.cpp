@@ -243,7 +243,7 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
     more->setObjectName(QStringLiteral("staffMenu"));
     more->setIcon(AppIcons::icon(AppIcon::moreHorizontal, &ThemeColors::onSurfaceVariant));
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setToolTip(texts.t("common.edit", "Edit"));
+    more->setToolTip(texts.t("nav.more", "More"));
     auto* menu = new QMenu(more);
     const RouteParameters id { { directory_.idParameter, member.id } };
     menu->addAction(AppIcons::icon(AppIcon::edit, &ThemeColors::onSurface), texts.t("common.edit", "Edit"),
