@@ -2,6 +2,11 @@
 
 #include "app/router/app_router.h"
 #include "app/router/route_names.h"
+#include "features/agents/presentation/agent_detail_screen.h"
+#include "features/agents/presentation/agent_form_screen.h"
+#include "features/agents/presentation/agents_screen.h"
+#include "features/agents/presentation/assign_agent_screen.h"
+#include "features/agents/presentation/employees_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/otp/otp_screen.h"
 #include "features/catalogue/presentation/catalogue_category_form_screen.h"
@@ -88,6 +93,20 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::deliveryOrderDetails, withEntry<OrderDetailScreen>() },
         { RouteNames::deliveryOrderSelfAssign, withEntry<SelfAssignOrderScreen>() },
         { RouteNames::deliveryOrderStartPhoto, withEntry<StartDeliveryPhotoScreen>() },
+        { RouteNames::agents, withEntry<AgentsScreen>() },
+        { RouteNames::admins, withEntry<AgentsScreen>() },
+        { RouteNames::receptionists, withEntry<AgentsScreen>() },
+        { RouteNames::agentDetails, withEntry<AgentDetailScreen>() },
+        { RouteNames::adminDetails, withEntry<AgentDetailScreen>() },
+        { RouteNames::receptionistDetails, withEntry<AgentDetailScreen>() },
+        { RouteNames::agentCreate, withEntry<AgentFormScreen>() },
+        { RouteNames::adminCreate, withEntry<AgentFormScreen>() },
+        { RouteNames::receptionistCreate, withEntry<AgentFormScreen>() },
+        { RouteNames::agentEdit, withEntry<AgentFormScreen>() },
+        { RouteNames::adminEdit, withEntry<AgentFormScreen>() },
+        { RouteNames::receptionistEdit, withEntry<AgentFormScreen>() },
+        { RouteNames::employees, withEntry<EmployeesScreen>() },
+        { RouteNames::assignAgent, withEntry<AssignAgentScreen>() },
     });
     return table;
 }

@@ -10,16 +10,6 @@ namespace {
 const QStringList foodTypes { QStringLiteral("veg"), QStringLiteral("non_veg"), QStringLiteral("egg"),
     QStringLiteral("other") };
 
-SandboxTenant& tenantOf(SandboxStore& store, const SandboxCaller& caller)
-{
-    for (SandboxTenant& tenant : store.tenants()) {
-        if (tenant.id == caller.tenant->id) {
-            return tenant;
-        }
-    }
-    throw std::logic_error("The caller's restaurant is not in the store.");
-}
-
 Json& listOf(SandboxTenant& tenant, const char* key)
 {
     Json& list = tenant.menu[key];

@@ -10,6 +10,7 @@
 #include "records_routes.h"
 #include "session_routes.h"
 #include "settings_routes.h"
+#include "staff_routes.h"
 #include "translation_routes.h"
 
 #include <QHttpServer>
@@ -56,6 +57,7 @@ void SandboxService::addRoutes()
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
+    addStaffRoutes(router_, sessions_, store_, permissions);
     addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }

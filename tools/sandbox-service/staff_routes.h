@@ -3,6 +3,8 @@
 #include "sandbox_reply.h"
 #include "sandbox_router.h"
 #include "sandbox_sessions.h"
+#include "sandbox_store.h"
+#include "settings_routes.h"
 
 #include <functional>
 
@@ -29,5 +31,17 @@ SandboxReply invalidField(const char* field, const QString& message);
 // Wraps an endpoint of signed-in staff: without a valid tenant token and
 // bearer token of that tenant it answers 401.
 RouteHandler forStaff(SandboxSessions& sessions, StaffHandler handler);
+
+// The stored restaurant of a signed-in caller.
+SandboxTenant& tenantOf(SandboxStore& store, const SandboxCaller& caller);
+
+// Adding, changing and removing members of the staff directories: POST
+// "/agents", "/admins" and "/receptionists", PUT and DELETE "<path>/{id}".
+// Each needs its "employees." permission; the roles a caller adds or takes
+// away must be ones the caller may grant (the owner and admins any, a manager
+// those below a manager); nobody removes themself; the demo restaurant is
+// read-only. A saved member signs in with the digits of the mobile number.
+void addStaffRoutes(
+    SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store, MemberPermissions permissions);
 
 } // namespace dovrenta::sandbox

@@ -48,6 +48,13 @@ void EmptyState::retranslate(const AppTranslations& texts)
     messageLabel_->setText(translatedLabel(texts, prefix, message_));
 }
 
+void EmptyState::setTexts(const AppTranslations& texts, QString title, QString message)
+{
+    title_ = std::move(title);
+    message_ = std::move(message);
+    retranslate(texts);
+}
+
 QString EmptyState::shownTitle() const
 {
     return titleLabel_->text();

@@ -23,6 +23,8 @@ public:
         QWidget* parent = nullptr);
 
     void retranslate(const AppTranslations& texts);
+    // Shows another title and message (English labels, as the constructor takes them).
+    void setTexts(const AppTranslations& texts, QString title, QString message);
 
     QString shownTitle() const;
     QString shownMessage() const;

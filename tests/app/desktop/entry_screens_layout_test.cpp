@@ -116,6 +116,11 @@ protected:
                 [this] { return atRoute(RouteNames::adminProfileEdit); } },
             { "frame", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::adminDashboard); } },
             { "help", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::help); } },
+            { "staff_form", [this] { signInAsAdmin(); },
+                [this] { return atRoute(RouteNames::agentCreate); } },
+            { "employees", [this] { signInAsAdmin(); }, [this] { return atRoute(RouteNames::employees); } },
+            { "assign_agent", [this] { signInAsAdmin(); },
+                [this] { return atRoute(RouteNames::assignAgent); } },
         };
         for (const SettingsTabRow& tab : settingsTabRows()) {
             all.push_back({ tab.label, [this] { signInAsAdmin(); },

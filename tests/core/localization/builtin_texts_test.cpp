@@ -110,7 +110,9 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 3 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
         { "orders", 14 }, { "map", 3 }, { "orders", 42 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 },
-        { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 } };
+        { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "staff", 34 }, { "role", 9 },
+        { "roles", 8 }, { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 1 }, { "field", 2 },
+        { "reports", 1 }, { "settings", 1 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -163,7 +165,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 869));
+    EXPECT_EQ(checked, 4 * (10 + 941));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

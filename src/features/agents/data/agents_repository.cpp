@@ -5,16 +5,77 @@
 #include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/database/sql/table_accessor.h"
+#include "core/feedback/app_feedback.h"
+#include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/temporary_id.h"
+#include "core/utils/detached.h"
 #include "core/utils/format_error.h"
+
+#include <QDebug>
 
 namespace dovrenta {
 
+namespace {
+
+// The roles a save sends and stores: the chosen ones and the directory's,
+// each normalised, without blanks and repeats.
+QStringList requestRoles(const QStringList& chosen, const QString& directoryRole)
+{
+    QStringList roles;
+    const QStringList given = chosen + QStringList { directoryRole };
+    for (const QString& role : given) {
+        const QString normalized = normalizeStaffRole(role);
+        if (!normalized.isEmpty() && !roles.contains(normalized)) {
+            roles.append(normalized);
+        }
+    }
+    return roles;
+}
+
+std::optional<LocalUser> readUser(sql::Session& session, const QString& id)
+{
+    return session.getSingle(sql::Query<LocalUser>().where(LocalUsers::id.equals(id)));
+}
+
+// Puts the row back as it was before a write, or removes it when there was none.
+OfflineQueueRepository::LocalWrite restoreUser(const QString& id, const std::optional<LocalUser>& previous)
+{
+    return [id, previous](sql::Session& session) {
+        session.deleteWhere(LocalUsers::id.equals(id));
+        if (previous) {
+            session.upsert(sql::toCompanion(*previous));
+        }
+    };
+}
+
+// Shows why the service did not take a staff write, and logs it.
+void reportStaffFailure(std::exception_ptr failure, const char* what, const char* otherwise)
+{
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppApiException& error) {
+        message = error.message();
+        AppFeedback().showError(message);
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+        AppFeedback().showError(QString::fromUtf8(otherwise));
+    } catch (...) {
+        AppFeedback().showError(QString::fromUtf8(otherwise));
+    }
+    qDebug().noquote() << what << message;
+}
+
+} // namespace
+
 AgentsRepository::AgentsRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-    std::shared_ptr<OfflineQueueRepository> queue)
+    std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner)
     : database_(std::move(database))
     , api_(std::move(api))
     , queue_(std::move(queue))
+    , owner_(std::move(owner))
 { }
 
 QList<DeliveryAgent> AgentsRepository::staffFromData(const Json& data)
@@ -71,10 +132,150 @@ QCoro::Task<> AgentsRepository::syncDirectory(StaffDirectoryKind kind)
     co_await std::move(storing);
 }
 
+Stream<QList<DeliveryAgent>> AgentsRepository::watchDirectory(StaffDirectoryKind kind) const
+{
+    return database_->localUsers()
+        .select()
+        .orderBy(LocalUsers::name)
+        .stream()
+        .map([role = staffDirectory(kind).role](const std::vector<LocalUser>& rows) {
+            QList<DeliveryAgent> members;
+            for (const LocalUser& row : rows) {
+                if (localUserHasRole(row.role, role)) {
+                    members.append(agentFromLocal(row));
+                }
+            }
+            return members;
+        });
+}
+
+QCoro::Task<> AgentsRepository::saveMember(StaffDirectoryKind kind, StaffMemberDraft draft)
+{
+    const auto self = shared_from_this();
+    const StaffDirectory directory = staffDirectory(kind);
+    const bool created = !draft.id.has_value();
+    const QString id = created ? makeTemporaryId(directory.temporaryIdPrefix) : *draft.id;
+    const QStringList roles = requestRoles(draft.roles, directory.role);
+    std::optional<LocalUser> previous;
+    if (!created) {
+        auto reading
+            = database_->connection().run([id](sql::Session& session) { return readUser(session, id); });
+        previous = co_await std::move(reading);
+    }
+
+    // Only these columns: an existing row keeps its figures and UPI details.
+    LocalUsersCompanion row
+        = LocalUsersCompanion::insert(id, draft.name, draft.mobileNumber, roles.join(u','));
+    row.isActive = draft.isActive;
+    const OfflineQueueRepository::LocalWrite apply = [row](sql::Session& session) { session.upsert(row); };
+    auto writing = database_->connection().transaction(apply);
+    co_await std::move(writing);
+
+    LocalFirstWrite write { .method = created ? QStringLiteral("POST") : QStringLiteral("PUT"),
+        .path = created ? directory.path : directory.path + u'/' + apiPathSegment(id),
+        .body
+        = Json { { "name", draft.name.toStdString() }, { "mobile_number", draft.mobileNumber.toStdString() },
+            { "is_active", draft.isActive }, { "roles", json::textList(roles) } },
+        .apply = apply,
+        .restore = restoreUser(id, previous),
+        .createsTemporaryId = created ? id : QString() };
+    const DeliveryAgent local { .id = id,
+        .name = draft.name,
+        .mobileNumber = draft.mobileNumber,
+        .isActive = draft.isActive,
+        .roles = roles };
+    auto sending = sendSave(std::move(write), local, created, directory.role);
+    detached(std::move(sending), "Sending a staff save");
+}
+
+QCoro::Task<> AgentsRepository::sendSave(
+    LocalFirstWrite write, DeliveryAgent local, bool created, QString directoryRole)
+{
+    const auto self = shared_from_this();
+    try {
+        auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+        const LocalFirstOutcome outcome = co_await std::move(writing);
+        auto keeping = keepServiceCopy<DeliveryAgent>(database_, local, outcome, created,
+            &DeliveryAgent::fromJson, [directoryRole](sql::Session& session, const DeliveryAgent& stored) {
+                session.upsert(agentToLocal(stored, directoryRole));
+            });
+        co_await std::move(keeping);
+    } catch (...) {
+        reportStaffFailure(
+            std::current_exception(), "User save failed:", "We could not save this user. Please try again.");
+    }
+}
+
+QCoro::Task<bool> AgentsRepository::deleteMember(StaffDirectoryKind kind, DeliveryAgent member)
+{
+    const auto self = shared_from_this();
+    const QString id = member.id;
+    auto reading = database_->connection().run([id](sql::Session& session) { return readUser(session, id); });
+    const std::optional<LocalUser> previous = co_await std::move(reading);
+    const OfflineQueueRepository::LocalWrite remove
+        = [id](sql::Session& session) { session.deleteWhere(LocalUsers::id.equals(id)); };
+    if (!full_pull::isServerId(id)) {
+        // Never on the service: nothing to send.
+        auto removing = database_->connection().transaction(remove);
+        co_await std::move(removing);
+        co_return true;
+    }
+    try {
+        LocalFirstWrite write { .method = QStringLiteral("DELETE"),
+            .path = staffDirectory(kind).path + u'/' + apiPathSegment(id),
+            .body = Json::object(),
+            .apply = remove,
+            .restore = restoreUser(id, previous) };
+        auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+        co_await std::move(writing);
+        co_return true;
+    } catch (...) {
+        reportStaffFailure(std::current_exception(),
+            "User delete failed:", "We could not delete this user. Please try again.");
+    }
+    co_return false;
+}
+
 const Provider<std::shared_ptr<AgentsRepository>> agentsRepositoryProvider { "agentsRepositoryProvider",
     [](Ref& ref) {
         return std::make_shared<AgentsRepository>(ref.watch(localDatabaseProvider),
-            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider));
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), watchQueueOwner(ref));
+    } };
+
+const StreamProvider<QList<DeliveryAgent>> offlineAgentsProvider { "offlineAgentsProvider",
+    [](Ref& ref) { return ref.watch(agentsRepositoryProvider)->watchDirectory(StaffDirectoryKind::agent); } };
+
+const StreamProvider<QList<DeliveryAgent>> offlineAdminsProvider { "offlineAdminsProvider",
+    [](Ref& ref) { return ref.watch(agentsRepositoryProvider)->watchDirectory(StaffDirectoryKind::admin); } };
+
+const StreamProvider<QList<DeliveryAgent>> offlineReceptionistsProvider { "offlineReceptionistsProvider",
+    [](Ref& ref) {
+        return ref.watch(agentsRepositoryProvider)->watchDirectory(StaffDirectoryKind::receptionist);
+    } };
+
+const StreamProvider<QList<DeliveryAgent>>& staffDirectoryProvider(StaffDirectoryKind kind)
+{
+    switch (kind) {
+    case StaffDirectoryKind::admin:
+        return offlineAdminsProvider;
+    case StaffDirectoryKind::receptionist:
+        return offlineReceptionistsProvider;
+    case StaffDirectoryKind::agent:
+        break;
+    }
+    return offlineAgentsProvider;
+}
+
+const StreamProvider<QList<LocalUser>> employeesProvider { "employeesProvider",
+    [](Ref& ref) {
+        return ref.watch(localDatabaseProvider)
+            ->localUsers()
+            .select()
+            .orderBy(LocalUsers::name)
+            .stream()
+            .map([](const std::vector<LocalUser>& rows) {
+                return QList<LocalUser>(rows.begin(), rows.end());
+            });
     } };
 
 } // namespace dovrenta

@@ -1,0 +1,144 @@
+#include "features/agents/presentation/agent_detail_screen.h"
+
+#include "app/router/app_router.h"
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/utils/money_format.h"
+#include "features/agents/data/agents_repository.h"
+#include "features/agents/presentation/staff_widgets.h"
+#include "features/auth/application/auth_controller.h"
+#include "shared/widgets/circle_label.h"
+#include "shared/widgets/surface_card.h"
+#include "shared/widgets/widget_parts.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+AgentDetailScreen::AgentDetailScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
+    : AppScreen(shell, entry,
+        { .title = staffDirectoryScreensOf(entry).detailsTitle,
+            .actions = { namedToolButton("staffEditButton") },
+            .showBack = true,
+            .backRouteName = staffDirectoryScreensOf(entry).listRoute },
+        parent)
+    , directory_(staffDirectoryScreensOf(entry))
+    , memberId_(entry.pathParameters.value(directory_.idParameter))
+{
+    edit_ = page()->findChild<QToolButton*>(QStringLiteral("staffEditButton"));
+    edit_->setIcon(AppIcons::icon(AppIcon::edit, &ThemeColors::onSurface));
+    edit_->setVisible(false);
+    connect(edit_, &QToolButton::clicked, this, [this] {
+        router().go(directory_.editRoute, { { directory_.idParameter, memberId_ } });
+    });
+    body()->setSpacing(16);
+    bind(staffDirectoryProvider(directory_.kind), [this](const AsyncValue<QList<DeliveryAgent>>& members) {
+        member_.reset();
+        for (const DeliveryAgent& member :
+            members.valueOrNull() ? *members.valueOrNull() : QList<DeliveryAgent>()) {
+            if (member.id == memberId_) {
+                member_ = member;
+                break;
+            }
+        }
+        redraw();
+    });
+    retranslate();
+}
+
+void AgentDetailScreen::retranslate()
+{
+    edit_->setToolTip(t("staff.edit", "Edit agent"));
+    redraw();
+}
+
+void AgentDetailScreen::redraw()
+{
+    const AppTranslations texts = this->texts();
+    const QString label = StaffDirectoryScreens::text(texts, "role", directory_.detailsLabel);
+    retireLater(shown_);
+    delete_ = nullptr;
+    shown_ = new QWidget;
+    auto* column = new QVBoxLayout(shown_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    edit_->setVisible(member_.has_value());
+    if (!member_) {
+        auto* missing = wrappedLabel(
+            texts.t("staff.not_found", "{label} not found.").replace(QStringLiteral("{label}"), label),
+            TextStyle::bodyLarge, TextTone::variant);
+        missing->setObjectName(QStringLiteral("staffNotFound"));
+        column->addWidget(missing);
+    } else {
+        column->addWidget(memberCard(*member_));
+        const std::optional<AppUser> user = container().read(authControllerProvider);
+        if (user && user->hasPermission(QStringLiteral("employees.delete"))) {
+            delete_ = styledButton(
+                texts.t("staff.delete.button", "Delete {label}").replace(QStringLiteral("{label}"), label),
+                AppIcon::trash, ButtonStyle::outlined, "staffDeleteButton",
+                [this, member = *member_] { confirmDelete(member); });
+            column->addWidget(delete_, 0, Qt::AlignLeft);
+        }
+    }
+    column->addStretch(1);
+    body()->addWidget(shown_, 1);
+}
+
+QWidget* AgentDetailScreen::memberCard(const DeliveryAgent& member)
+{
+    const AppTranslations texts = this->texts();
+    auto* card = new SurfaceCard;
+    card->setObjectName(QStringLiteral("staffDetailsCard"));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(16);
+    header->addWidget(new CircleLabel(staffAvatarLetter(member.name), 56, 22, QFont::ExtraBold));
+    auto* names = new QVBoxLayout;
+    names->addWidget(wrappedLabel(member.name, TextStyle::headlineSmall));
+    names->addWidget(wrappedLabel(member.mobileNumber, TextStyle::bodyMedium, TextTone::variant));
+    header->addLayout(names, 1);
+    card->contentLayout()->addLayout(header);
+    card->contentLayout()->addWidget(horizontalDivider());
+
+    auto* facts = new QFormLayout;
+    facts->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    const auto fact = [&](const QString& name, const QString& value) {
+        auto* valueLabel = wrappedLabel(value, TextStyle::bodyMedium);
+        valueLabel->setObjectName(QStringLiteral("staffFact"));
+        facts->addRow(wrappedLabel(name, TextStyle::labelLarge), valueLabel);
+    };
+    fact(texts.t("field.status", "Status"),
+        member.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));
+    fact(texts.t("settings.roles.title", "Roles"),
+        staffRoleLabels(texts, member.roles).join(QStringLiteral(", ")));
+    if (directory_.kind == StaffDirectoryKind::agent) {
+        fact(texts.t("staff.assigned_orders", "Assigned orders"), QString::number(member.assignedOrders));
+        fact(texts.t("staff.delivered_orders", "Delivered orders"), QString::number(member.deliveredOrders));
+        fact(texts.t("reports.metric.cash_collected", "Cash collected"), formatMoney(member.cashCollected));
+        fact(texts.t("nav.expenses", "Expenses"), formatMoney(member.expenses));
+    }
+    card->contentLayout()->addLayout(facts);
+    return card;
+}
+
+void AgentDetailScreen::confirmDelete(const DeliveryAgent& member)
+{
+    const AppTranslations texts = this->texts();
+    const QString singular = StaffDirectoryScreens::text(texts, "role", directory_.detailsLabel).toLower();
+    run(
+        confirmAndDeleteStaff(
+            container(), scope().read(dialogsProvider), this, texts, directory_.kind, singular, member),
+        [this](bool deleted) {
+            if (deleted) {
+                router().go(directory_.listRoute);
+            }
+        },
+        logFailure("Deleting a member of staff"));
+}
+
+} // namespace dovrenta

@@ -1,0 +1,189 @@
+// The staff directories against the sandbox: pulls, local-first saves and deletes.
+#include "core/api/app_api_exception.h"
+#include "core/database/local_database.h"
+#include "core/state/consumer_scope.h"
+#include "features/agents/data/agents_repository.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const QString anilId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+
+class AgentsRepositoryTest : public ::testing::Test {
+protected:
+    void signInAs(const QString& mobileNumber)
+    {
+        f.signIn(mobileNumber);
+        staff = f.session.container.read(agentsRepositoryProvider);
+        f.session.sandbox.service().requestLog().clear();
+    }
+
+    std::vector<sandbox::SandboxStaffMember>& sandboxStaff()
+    {
+        return f.session.sandbox.service().store().tenants().front().staff;
+    }
+
+    // "name=role column" of every local row, by name.
+    QStringList rows()
+    {
+        QStringList rows;
+        for (const LocalUser& user :
+            test::runTask(f.database()->localUsers().select().orderBy(LocalUsers::name).get())) {
+            rows.append(user.name + u'=' + user.role);
+        }
+        return rows;
+    }
+
+    QStringList errorsShown()
+    {
+        QStringList messages;
+        for (const QString& message : f.session.feedback.messagesOf(FeedbackKind::error)) {
+            messages.append(message);
+        }
+        return messages;
+    }
+
+    test::SyncFixture f;
+    std::shared_ptr<AgentsRepository> staff;
+};
+
+TEST_F(AgentsRepositoryTest, APulledAgentIsStoredWithBothRoleTextsAndAnUnreadableCountFailsThePull)
+{
+    signInAs(QStringLiteral("9847000002"));
+    test::runTask(staff->syncAgents());
+    EXPECT_EQ(rows(),
+        (QStringList {
+            u"Anil Kumar=delivery_agent,deliveryAgent"_qs, u"Vishnu Das=delivery_agent,deliveryAgent"_qs }));
+    ConsumerScope scope(f.session.container);
+    QStringList listed;
+    scope.bind(offlineAgentsProvider, [&listed](const AsyncValue<QList<DeliveryAgent>>& agents) {
+        listed.clear();
+        for (const DeliveryAgent& agent :
+            agents.valueOrNull() ? *agents.valueOrNull() : QList<DeliveryAgent>()) {
+            listed.append(agent.name + u':' + agent.roles.join(u'+'));
+        }
+    });
+    EXPECT_TRUE(test::waitUntil([&] {
+        return listed
+            == QStringList { u"Anil Kumar:delivery_agent+deliveryAgent"_qs,
+                   u"Vishnu Das:delivery_agent+deliveryAgent"_qs };
+    })) << listed.join(u", ").toStdString();
+
+    // One count given as text makes the whole answer unreadable: nothing changes.
+    const Json answer = Json::array({ { { "id", anilId.toStdString() }, { "name", "Renamed" } },
+        { { "id", "9f598136-fd6c-4e6b-8d1e-9c21c0f98e77" }, { "name", "Vishnu" },
+            { "assigned_orders", "3" } } });
+    f.session.sandbox.service().setOverride(u"/api/v1/agents"_qs,
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
+            200, Json { { "status", true }, { "code", 100 }, { "message", "" }, { "data", answer } })));
+    EXPECT_THROW(test::runTask(staff->syncAgents()), AppApiException);
+    EXPECT_EQ(rows(),
+        (QStringList {
+            u"Anil Kumar=delivery_agent,deliveryAgent"_qs, u"Vishnu Das=delivery_agent,deliveryAgent"_qs }));
+}
+
+TEST_F(AgentsRepositoryTest, ASaveReturnsWithTheLocalRowAndTheServicesCopyFollows)
+{
+    signInAs(QStringLiteral("9847000002"));
+    test::runTask(staff->saveMember(StaffDirectoryKind::agent,
+        { .mobileNumber = u"+91 98470-00031"_qs,
+            .name = u"Ravi"_qs,
+            .roles = { u"chef"_qs, u"deliveryAgent"_qs } }));
+    const QStringList written = rows();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0], u"Ravi=chef,delivery_agent") << "the save form, normalised";
+    f.settle([&] {
+        return f.requests() == QStringList { u"POST /agents"_qs } && !rows()[0].endsWith(u"delivery_agent");
+    });
+    EXPECT_EQ(f.session.sandbox.service().requestLog().entries().constLast().json(),
+        (Json { { "name", "Ravi" }, { "mobile_number", "+91 98470-00031" }, { "is_active", true },
+            { "roles", { "chef", "delivery_agent" } } }));
+    EXPECT_EQ(rows(), QStringList { u"Ravi=chef,delivery_agent,deliveryAgent"_qs }) << "the service's row";
+    const auto local = test::runTask(f.database()->localUsers().select().get());
+    EXPECT_EQ(local.at(0).id.toStdString(), sandboxStaff().back().id.toStdString());
+}
+
+TEST_F(AgentsRepositoryTest, RolesTheCallerMayNotGrantAreRefusedAndTheRowGoesAgain)
+{
+    signInAs(QStringLiteral("9847000003")); // a manager
+    const std::size_t before = sandboxStaff().size();
+    struct Case {
+        StaffDirectoryKind kind;
+        QStringList roles;
+        QString mobileNumber;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        { StaffDirectoryKind::admin, {}, u"9847000041"_qs,
+            u"You may not grant or remove the role admin."_qs },
+        { StaffDirectoryKind::agent, { u"manager"_qs }, u"9847000042"_qs,
+            u"You may not grant or remove the role manager."_qs },
+        { StaffDirectoryKind::receptionist, { u"chef"_qs }, u"9847000043"_qs, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mobileNumber.toStdString());
+        const qsizetype errors = errorsShown().size();
+        test::runTask(staff->saveMember(
+            c.kind, { .mobileNumber = c.mobileNumber, .name = u"New"_qs, .roles = c.roles }));
+        f.settle([&] {
+            const auto stored = test::runTask(f.database()->localUsers().select().get());
+            return errorsShown().size() > errors || (stored.size() == 1 && !stored[0].id.contains(u'_'));
+        });
+        if (c.refusal) {
+            EXPECT_EQ(errorsShown().constLast(), *c.refusal);
+            EXPECT_TRUE(rows().isEmpty()) << "the refused row went again";
+        } else {
+            EXPECT_EQ(rows(), QStringList { u"New=chef,receptionist"_qs });
+        }
+        test::runTask(f.database()->localUsers().deleteWhere(LocalUsers::name.equals(u"New"_qs)));
+    }
+    EXPECT_EQ(sandboxStaff().size(), before + 1);
+}
+
+TEST_F(AgentsRepositoryTest, DeletesSendOnlyForServiceRowsQueueOfflineAndUndoARefusal)
+{
+    signInAs(QStringLiteral("9847000002"));
+    test::runTask(staff->syncAgents());
+    test::runTask(staff->syncAdmins());
+    f.session.sandbox.service().requestLog().clear();
+    const auto memberNamed = [&](const QString& name) {
+        for (const LocalUser& row : test::runTask(f.database()->localUsers().select().get())) {
+            if (row.name == name) {
+                return agentFromLocal(row);
+            }
+        }
+        return DeliveryAgent { .id = u"agent_1768473000000000"_qs, .name = name };
+    };
+
+    // Made on this device and never sent: removed, nothing sent or queued.
+    test::runTask(f.database()->localUsers().upsert(LocalUsersCompanion::insert(
+        u"agent_1768473000000000"_qs, u"Temp"_qs, u"9847000050"_qs, u"delivery_agent"_qs)));
+    EXPECT_TRUE(test::runTask(staff->deleteMember(StaffDirectoryKind::agent, memberNamed(u"Temp"_qs))));
+    EXPECT_FALSE(rows().join(u' ').contains(u"Temp"));
+    EXPECT_TRUE(f.requests().isEmpty());
+    EXPECT_TRUE(f.queuedWrites().empty());
+
+    // The service refuses to remove the signed-in admin: the row is back, the message shown.
+    EXPECT_FALSE(
+        test::runTask(staff->deleteMember(StaffDirectoryKind::admin, memberNamed(u"Arjun Menon"_qs))));
+    EXPECT_TRUE(rows().contains(u"Arjun Menon=admin"_qs));
+    EXPECT_TRUE(errorsShown().contains(u"You cannot remove your own account."_qs));
+
+    // Without the service: queued with an empty body, and the row stays gone.
+    f.takeServiceDown();
+    EXPECT_TRUE(test::runTask(staff->deleteMember(StaffDirectoryKind::agent, memberNamed(u"Anil Kumar"_qs))));
+    f.bringServiceBack();
+    const std::vector<QueuedApiAction> queued = f.queuedWrites();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].method, u"DELETE");
+    EXPECT_EQ(queued[0].path, u"/agents/" + anilId);
+    EXPECT_EQ(queued[0].bodyJson, u"{}");
+    EXPECT_FALSE(rows().join(u' ').contains(u"Anil"));
+}
+
+} // namespace
+} // namespace dovrenta

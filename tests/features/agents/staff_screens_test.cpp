@@ -1,0 +1,304 @@
+// The staff directory, staff form, employees and assign-agent screens against the sandbox.
+#include "app/router/app_router.h"
+#include "app/router/route_guard.h"
+#include "app/router/route_names.h"
+#include "app/theme/app_theme.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "core/localization/app_localization_providers.h"
+#include "core/sync/app_sync_controller.h"
+#include "features/agents/data/agents_repository.h"
+#include "features/agents/presentation/agent_detail_screen.h"
+#include "features/agents/presentation/agent_form_screen.h"
+#include "features/agents/presentation/agents_screen.h"
+#include "features/agents/presentation/assign_agent_screen.h"
+#include "features/agents/presentation/employees_screen.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/orders/data/orders_repository.h"
+#include "http_session_fixture.h"
+#include "layout_check.h"
+#include "run_task.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell_services.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const QString anilId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+
+class StaffScreensTest : public test::ThemedTest {
+protected:
+    StaffScreensTest()
+        : session_(0, std::nullopt,
+            { dialogsProvider.overrideWithValue(dialogs_),
+                availableAppLanguagesProvider.overrideWith(
+                    [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) })
+    {
+        session_.selectTenant(QStringLiteral("DOVR2026"));
+        signInAs(QStringLiteral("9847000002"));
+    }
+
+    // Signs that member of the sample restaurant in, with the role's own permissions.
+    void signInAs(const QString& mobileNumber)
+    {
+        session_.signIn(mobileNumber);
+        for (const sandbox::SandboxStaffMember& member :
+            session_.sandbox.service().store().tenants().front().staff) {
+            if (member.mobileNumber == mobileNumber) {
+                AppUser user = test::shellUser(appRoleFromApi(member.role));
+                user.id = member.id;
+                user.name = member.name;
+                user.mobileNumber = member.mobileNumber;
+                session_.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
+            }
+        }
+    }
+
+    template <class Screen> std::unique_ptr<Screen> open(const QString& location, int width = 1280)
+    {
+        router_.goToLocation(location);
+        auto screen = std::make_unique<Screen>(shell_, router_.current());
+        screen->resize(width, 900);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        return screen;
+    }
+
+    void pullAgents()
+    {
+        auto staff = session_.container.read(agentsRepositoryProvider);
+        test::runTask(staff->syncAgents());
+        test::runTask(staff->syncAdmins());
+    }
+
+    // The sandbox's first order, assigned to that agent (none: unassigned), pulled
+    // into the local orders; its id.
+    QString storeOrder(const std::optional<QString>& agentId, const QString& agentName = {})
+    {
+        Json& order = session_.sandbox.service()
+                          .records()
+                          .of(session_.sandbox.service().store().tenants().front())
+                          .orders[0];
+        order["order_number"] = "TD-20260115-0042";
+        order["customer_name"] = "Anu Joseph";
+        order["assigned_agent_id"] = agentId ? Json(agentId->toStdString()) : Json();
+        order["assigned_agent"] = agentId
+            ? Json { { "id", agentId->toStdString() }, { "name", agentName.toStdString() } }
+            : Json();
+        test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+        return json::readText(order, "id");
+    }
+
+    QStringList snackBars() const
+    {
+        QStringList messages;
+        for (const auto& [kind, message] : session_.feedback.shown) {
+            messages.append(message);
+        }
+        return messages;
+    }
+
+    std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
+    test::SessionFixture session_;
+    test::FakeShellServices shell_ { session_.container, router_ };
+    AppRouter router_ { test::guardOver(session_.container) };
+};
+
+QStringList namesOf(const QList<DeliveryAgent>& members)
+{
+    QStringList names;
+    for (const DeliveryAgent& member : members) {
+        names.append(member.name);
+    }
+    return names;
+}
+
+TEST_F(StaffScreensTest, TheDirectoryListsItsMembersAndSearchesNamesAndNumbers)
+{
+    auto screen = open<AgentsScreen>(QStringLiteral("/admin/agents"));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shownEntries().size() == 2; }));
+    EXPECT_EQ(namesOf(screen->shownEntries()), (QStringList { u"Anil Kumar"_qs, u"Vishnu Das"_qs }));
+    EXPECT_EQ(screen->countLabel()->text(), u"2 agents");
+    QTest::keyClicks(screen->searchField(), QStringLiteral(" VISHNU "));
+    EXPECT_EQ(namesOf(screen->shownEntries()), QStringList { u"Vishnu Das"_qs });
+    screen->searchField()->setText(QStringLiteral("0008"));
+    EXPECT_EQ(namesOf(screen->shownEntries()), QStringList { u"Anil Kumar"_qs });
+    screen->searchField()->setText(QStringLiteral("nobody"));
+    EXPECT_TRUE(screen->shownEntries().isEmpty());
+    EXPECT_EQ(screen->countLabel()->text(), u"0 agents");
+}
+
+TEST_F(StaffScreensTest, OnlyADeleteTheServiceTookEndsWithTheDeletedMessage)
+{
+    pullAgents();
+    const struct {
+        const char* location;
+        const char* name;
+        bool deleted;
+    } cases[] = {
+        { "/admin/agents", "Anil Kumar", true },
+        { "/admin/admins", "Arjun Menon", false }, // the signed-in admin: the service refuses
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        auto screen = open<AgentsScreen>(QString::fromLatin1(c.location));
+        // The pull on opening has ended (a pull under way would write a deleted row back).
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !session_.container.read(appSyncControllerProvider).isSyncing()
+                && namesOf(screen->shownEntries()).contains(QString::fromLatin1(c.name));
+        }));
+        session_.feedback.shown.clear();
+        dialogs_->confirmAnswers.push_back(true);
+        const auto& entries = screen->shownEntries();
+        const auto member = *std::find_if(entries.begin(), entries.end(),
+            [&](const DeliveryAgent& entry) { return entry.name == QString::fromLatin1(c.name); });
+        screen->deleteEntry(member);
+        ASSERT_TRUE(test::waitUntil([&] { return !session_.feedback.shown.empty(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(snackBars().filter(u"deleted."_qs).size(), c.deleted ? 1 : 0)
+            << snackBars().join(u" | ").toStdString();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return namesOf(screen->shownEntries()).contains(QString::fromLatin1(c.name)) != c.deleted;
+        })) << "a refused delete writes the row back";
+    }
+    EXPECT_TRUE(snackBars().contains(u"You cannot remove your own account."_qs));
+}
+
+TEST_F(StaffScreensTest, RoleChipsOfferOnlyTheRolesTheUserMayGrantAndKeepTheDirectoryRole)
+{
+    const struct {
+        const char* mobileNumber;
+        QStringList chips;
+    } cases[] = {
+        { "9847000002",
+            { u"admin"_qs, u"manager"_qs, u"receptionist"_qs, u"waiter"_qs, u"table_runner"_qs, u"chef"_qs,
+                u"delivery_agent"_qs, u"cleaner"_qs } },
+        { "9847000003",
+            { u"receptionist"_qs, u"waiter"_qs, u"table_runner"_qs, u"chef"_qs, u"delivery_agent"_qs,
+                u"cleaner"_qs } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mobileNumber);
+        signInAs(QString::fromLatin1(c.mobileNumber));
+        auto form = open<AgentFormScreen>(QStringLiteral("/admin/agents/new"));
+        QStringList offered;
+        for (QPushButton* chip : form->roleChips()) {
+            offered.append(chip->property("role").toString());
+        }
+        EXPECT_EQ(offered, c.chips);
+        EXPECT_EQ(form->selectedRoles(), QStringList { u"delivery_agent"_qs });
+        for (QPushButton* chip : form->roleChips()) {
+            if (chip->property("role").toString() == u"delivery_agent") {
+                chip->click(); // the directory's own role stays
+                EXPECT_TRUE(chip->isChecked());
+            } else if (chip->property("role").toString() == u"chef") {
+                chip->click();
+            }
+        }
+        EXPECT_EQ(form->selectedRoles(), (QStringList { u"delivery_agent"_qs, u"chef"_qs }));
+    }
+}
+
+TEST_F(StaffScreensTest, AMemberWhoseFirstRoleHasNoDirectoryOpensTheFirstThatHasOne)
+{
+    auto screen = open<EmployeesScreen>(QStringLiteral("/admin/employees"));
+    const struct {
+        const char* roles;
+        QString route;
+    } cases[] = {
+        { "chef,admin", RouteNames::adminDetails },
+        { "chef|receptionist", RouteNames::receptionistDetails },
+        { "chef", RouteNames::agentDetails },
+        { "", RouteNames::agentDetails },
+    };
+    for (const auto& c : cases) {
+        LocalUser user { .id = u"user_1"_qs, .name = u"Joseph"_qs, .role = QString::fromLatin1(c.roles) };
+        screen->openEmployee(user);
+        EXPECT_EQ(router_.current().routeName(), c.route) << c.roles;
+    }
+}
+
+TEST_F(StaffScreensTest, AnAssignedOrderPreselectsItsAgentAndOffersReassigning)
+{
+    pullAgents();
+    const QString vishnuId = QStringLiteral("9f598136-fd6c-4e6b-8d1e-9c21c0f98e77");
+    const struct {
+        std::optional<QString> agentId;
+        QString selected;
+        QString button;
+    } cases[] = {
+        { anilId, anilId, u"Reassign Delivery Agent"_qs },
+        { std::nullopt, anilId, u"Assign Delivery Agent"_qs },
+        { vishnuId, vishnuId, u"Reassign Delivery Agent"_qs },
+    };
+    for (const auto& c : cases) {
+        const QString orderId = storeOrder(c.agentId, u"Someone"_qs);
+        auto screen = open<AssignAgentScreen>(u"/admin/orders/assign?orderId="_qs + orderId);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return screen->listedAgents().size() == 2 && screen->assignButton()->isEnabled(); }));
+        EXPECT_EQ(screen->selectedAgentId(), c.selected);
+        EXPECT_EQ(screen->assignButton()->text(), c.button);
+        EXPECT_EQ(screen->orderLabel()->text(), u"TD-20260115-0042");
+        EXPECT_EQ(screen->currentAgentLabel()->isVisibleTo(screen.get()), c.agentId.has_value());
+    }
+}
+
+TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)
+{
+    pullAgents();
+    const QString orderId = storeOrder(anilId, u"Anil Kumar"_qs);
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        int width;
+    } shots[] = {
+        { "wide_light", ThemeBrightness::light, 1280 },
+        { "narrow_light", ThemeBrightness::light, 900 },
+        { "wide_dark", ThemeBrightness::dark, 1280 },
+    };
+    for (const auto& shot : shots) {
+        AppTheme(shot.brightness).apply(*qApp);
+        const std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> screens {
+            { u"staff_directory_"_qs, [&] { return open<AgentsScreen>(u"/admin/agents"_qs, shot.width); } },
+            { u"staff_form_"_qs,
+                [&] {
+                    return open<AgentFormScreen>(u"/admin/agents/"_qs + anilId + u"/edit"_qs, shot.width);
+                } },
+            { u"staff_details_"_qs,
+                [&] { return open<AgentDetailScreen>(u"/admin/agents/"_qs + anilId, shot.width); } },
+            { u"staff_employees_"_qs,
+                [&] { return open<EmployeesScreen>(u"/admin/employees"_qs, shot.width); } },
+            { u"assign_agent_"_qs,
+                [&] {
+                    return open<AssignAgentScreen>(u"/admin/orders/assign?orderId="_qs + orderId, shot.width);
+                } },
+        };
+        for (const auto& [prefix, make] : screens) {
+            const QString name = prefix + QString::fromLatin1(shot.name);
+            std::unique_ptr<QWidget> screen = make();
+            // Shown once the local lists are in (the assign button waits for the order and an agent).
+            auto* assign = screen->findChild<QPushButton*>(QStringLiteral("assignButton"));
+            EXPECT_TRUE(test::waitUntil([&] { return !assign || assign->isEnabled(); }))
+                << name.toStdString();
+            QTest::qWait(300);
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << name.toStdString();
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
+        }
+    }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+}
+
+} // namespace
+} // namespace dovrenta
