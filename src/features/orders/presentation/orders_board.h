@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/orders/application/orders_board_rules.h"
+#include "features/orders/data/delivery_order.h"
+#include "shared/widgets/row_list_model.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dovrenta {
+
+using OrderListModel = RowListModel<DeliveryOrder>;
+using OrderRow = std::shared_ptr<const DeliveryOrder>;
+
+// The orders of one mode of the orders screen after its filter: the list, and
+// one model a board column (a status of the mode). A change of the orders,
+// the user or the filter reaches the models as row inserts, removes, moves and
+// changes, so the views keep their place and a status change costs rows, not
+// whole lists.
+class OrdersBoard : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OrdersBoard(OrdersScreenMode mode, QObject* parent = nullptr);
+
+    // Every local order, newest first.
+    void setOrders(std::vector<OrderRow> orders);
+    // The same from a list of records, keeping the rows of orders that did not change.
+    void setOrders(const QList<DeliveryOrder>& orders);
+    void setUserId(const std::optional<QString>& userId);
+    void setFilter(const OrdersFilter& filter);
+
+    OrdersScreenMode mode() const { return mode_; }
+    const OrdersFilter& filter() const { return filter_; }
+    // How many local orders there are, before the mode and the filter.
+    std::size_t storedCount() const { return orders_.size(); }
+    // The filtered orders of the mode, in the source's order.
+    OrderListModel* list() const { return list_; }
+    // The filtered orders of one status; none for a status the mode shows no column of.
+    OrderListModel* column(OrderStatus status) const;
+
+Q_SIGNALS:
+    // After the models have followed a change.
+    void changed();
+
+private:
+    void refresh();
+
+    OrdersScreenMode mode_;
+    std::optional<QString> userId_;
+    OrdersFilter filter_;
+    std::vector<OrderRow> orders_;
+    OrderListModel* list_;
+    std::map<OrderStatus, OrderListModel*> columns_;
+};
+
+} // namespace dovrenta
