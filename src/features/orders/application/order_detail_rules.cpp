@@ -1,0 +1,132 @@
+#include "features/orders/application/order_detail_rules.h"
+
+#include "core/utils/money_format.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace dovrenta {
+
+std::optional<QString> orderListRoute(const std::optional<QString>& from)
+{
+    static const QStringList lists { QStringLiteral("adminAllOrders"), QStringLiteral("adminOrders"),
+        QStringLiteral("deliveryOrders") };
+    if (from && lists.contains(*from)) {
+        return from;
+    }
+    return std::nullopt;
+}
+
+double orderBalance(const DeliveryOrder& order)
+{
+    const qint64 balance = addPaise(toPaise(order.orderAmount), -toPaise(order.paidAmount));
+    return std::max<qint64>(balance, 0) / 100.0;
+}
+
+QString coordinatesText(double latitude, double longitude)
+{
+    return QString::number(latitude, 'f', 7) + u", " + QString::number(longitude, 'f', 7);
+}
+
+QString deliveryTimeText(const QDateTime& moment)
+{
+    return moment.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+namespace {
+
+QList<OrderDetailButton> adminStatusButtons(const DeliveryOrder& order)
+{
+    switch (order.status) {
+    case OrderStatus::newOrder:
+        return { { OrderDetailAction::startPreparing } };
+    case OrderStatus::preparing:
+        return { { OrderDetailAction::markPrepared } };
+    case OrderStatus::prepared:
+        return { { order.fulfillmentType == OrderFulfillmentType::dineIn ? OrderDetailAction::markServed
+                                                                          : OrderDetailAction::markPacked } };
+    case OrderStatus::packed:
+        if (order.fulfillmentType == OrderFulfillmentType::takeaway) {
+            return { { OrderDetailAction::markDelivered } };
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+OrderDetailActions adminActionsOf(const DeliveryOrder& order)
+{
+    OrderDetailActions actions { adminStatusButtons(order) };
+    if (order.fulfillmentType != OrderFulfillmentType::delivery) {
+        return actions;
+    }
+    const bool hasAgent = order.assignedAgentId.has_value();
+    const bool assignable = order.status == OrderStatus::packed || order.status == OrderStatus::assigned
+        || order.status == OrderStatus::outForDelivery;
+    if (assignable) {
+        actions.buttons.append({ hasAgent ? OrderDetailAction::reassignAgent : OrderDetailAction::assignAgent });
+    } else if (!hasAgent) {
+        actions.assignNeedsPacked = true;
+    }
+    return actions;
+}
+
+OrderDetailActions agentActionsOf(const DeliveryOrder& order)
+{
+    OrderDetailActions actions;
+    if (order.fulfillmentType == OrderFulfillmentType::delivery && order.status == OrderStatus::packed) {
+        actions.buttons.append({ OrderDetailAction::assignToMe });
+    }
+    const bool onTheWay = order.status == OrderStatus::outForDelivery;
+    actions.buttons.append({ { OrderDetailAction::navigate, true }, { OrderDetailAction::showQr, onTheWay },
+        { OrderDetailAction::markOutForDelivery, order.status == OrderStatus::assigned },
+        { OrderDetailAction::delivered, onTheWay } });
+    return actions;
+}
+
+} // namespace
+
+OrderDetailActions orderDetailActions(const DeliveryOrder& order, bool adminActions)
+{
+    return adminActions ? adminActionsOf(order) : agentActionsOf(order);
+}
+
+std::optional<OrderStatus> statusOfAction(OrderDetailAction action)
+{
+    switch (action) {
+    case OrderDetailAction::startPreparing:
+        return OrderStatus::preparing;
+    case OrderDetailAction::markPrepared:
+        return OrderStatus::prepared;
+    case OrderDetailAction::markPacked:
+        return OrderStatus::packed;
+    case OrderDetailAction::markServed:
+    case OrderDetailAction::markDelivered:
+        return OrderStatus::delivered;
+    default:
+        return std::nullopt;
+    }
+}
+
+OrderBillRights OrderBillRights::of(const std::optional<AppUser>& user)
+{
+    if (!user) {
+        return {};
+    }
+    return { user->hasPermission(QStringLiteral("pos.create_bill")),
+        user->hasPermission(QStringLiteral("pos.discard_bill")) };
+}
+
+QString invoiceFailureText(const QString& failure)
+{
+    QString text = failure;
+    const qsizetype at = text.indexOf(QStringLiteral("Exception: "));
+    if (at >= 0) {
+        text.remove(at, 11);
+    }
+    return text.trimmed();
+}
+
+} // namespace dovrenta

@@ -1,0 +1,57 @@
+#include "features/orders/application/order_steps.h"
+
+#include "features/orders/data/orders_repository.h"
+#include "features/payments/application/payment_amount.h"
+#include "features/payments/data/payment_settings_repository.h"
+
+namespace dovrenta {
+
+OrderSteps::OrderSteps(ProviderContainer& container, std::shared_ptr<PaymentSheets> sheets)
+    : container_(container)
+    , sheets_(std::move(sheets))
+{ }
+
+bool OrderSteps::needsParcelPhoto(const DeliveryOrder& order)
+{
+    return order.parcelImageUrl.value_or(QString()).trimmed().isEmpty();
+}
+
+QCoro::Task<> OrderSteps::changeStatus(DeliveryOrder order, OrderStatus status)
+{
+    const std::shared_ptr<OrdersRepository> orders = container_.read(ordersRepositoryProvider);
+    auto changing = orders->updateStatus(std::move(order), status);
+    co_await changing;
+}
+
+QCoro::Task<> OrderSteps::showQr(DeliveryOrder order)
+{
+    const std::shared_ptr<PaymentSheets> sheets = sheets_;
+    const std::shared_ptr<PaymentSettingsRepository> settings
+        = container_.read(paymentSettingsRepositoryProvider);
+    auto fetching = settings->fetchSettings();
+    PaymentSettings fetched = co_await fetching;
+    auto showing = sheets->showOrderQr(std::move(order), std::move(fetched));
+    co_await showing;
+}
+
+QCoro::Task<bool> OrderSteps::deliverWithCollection(DeliveryOrder order)
+{
+    const std::shared_ptr<PaymentSheets> sheets = sheets_;
+    const std::shared_ptr<OrdersRepository> orders = container_.read(ordersRepositoryProvider);
+    const std::shared_ptr<PaymentSettingsRepository> settings
+        = container_.read(paymentSettingsRepositoryProvider);
+    auto fetching = settings->fetchSettings();
+    PaymentSettings fetched = co_await fetching;
+    auto asking = sheets->collectOrderPayment(order, std::move(fetched));
+    const std::optional<PaymentCollectionResult> collected = co_await asking;
+    if (!collected) {
+        co_return false;
+    }
+    auto marking = orders->markDelivered(std::move(order), collected->mode,
+        paiseToRupees(collected->storePaise), paiseToRupees(collected->personalPaise),
+        collected->excessResolution, collected->comment, collected->proofPhotoPath);
+    co_await marking;
+    co_return true;
+}
+
+} // namespace dovrenta
