@@ -9,6 +9,7 @@
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/orders/presentation/orders_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -49,6 +50,14 @@ QWidget* posScreen(ShellServices& shell, const RouteEntry& entry)
     });
 }
 
+QWidget* ordersScreen(ShellServices& shell, const RouteEntry& entry)
+{
+    ProviderContainer& container = shell.container();
+    return new OrdersScreen(shell, entry, [&container](QPointer<QWidget> context) {
+        return std::make_shared<WidgetPaymentSheets>(container, std::move(context));
+    });
+}
+
 // `screens` with one settings screen for each hosted settings tab.
 QHash<QString, ScreenBuilder> withSettingsTabs(QHash<QString, ScreenBuilder> screens)
 {
@@ -78,6 +87,10 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::catalogueItemCreate, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::catalogueItemEdit, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::pos, posScreen },
+        { RouteNames::adminAllOrders, ordersScreen },
+        { RouteNames::adminOrders, ordersScreen },
+        { RouteNames::readyOrders, ordersScreen },
+        { RouteNames::deliveryOrders, ordersScreen },
         { RouteNames::posBillDetails, withEntry<BillDetailScreen>() },
         { RouteNames::tables, withEntry<TablesScreen>() },
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },

@@ -1,7 +1,5 @@
 #include "features/orders/presentation/orders_board.h"
 
-#include <QHash>
-
 namespace dovrenta {
 
 namespace {
@@ -44,22 +42,6 @@ void OrdersBoard::setOrders(std::vector<OrderRow> orders)
 {
     orders_ = std::move(orders);
     refresh();
-}
-
-void OrdersBoard::setOrders(const QList<DeliveryOrder>& orders)
-{
-    QHash<QString, OrderRow> shown;
-    shown.reserve(qsizetype(orders_.size()));
-    for (const OrderRow& row : orders_) {
-        shown.insert(row->id, row);
-    }
-    std::vector<OrderRow> rows;
-    rows.reserve(std::size_t(orders.size()));
-    for (const DeliveryOrder& order : orders) {
-        const OrderRow previous = shown.value(order.id);
-        rows.push_back(previous && *previous == order ? previous : std::make_shared<const DeliveryOrder>(order));
-    }
-    setOrders(std::move(rows));
 }
 
 void OrdersBoard::setUserId(const std::optional<QString>& userId)

@@ -29,8 +29,7 @@ public:
 
     // Every local order, newest first.
     void setOrders(std::vector<OrderRow> orders);
-    // The same from a list of records, keeping the rows of orders that did not change.
-    void setOrders(const QList<DeliveryOrder>& orders);
+    void setOrders(const RowSnapshot<DeliveryOrder>& orders) { setOrders(orders.pointers()); }
     void setUserId(const std::optional<QString>& userId);
     void setFilter(const OrdersFilter& filter);
 
