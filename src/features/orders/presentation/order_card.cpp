@@ -250,8 +250,10 @@ QString OrderCard::moreItemsText() const
 QStringList OrderCard::badgeTexts() const
 {
     QStringList texts;
-    for (const OrderBadge* badge : badges_->findChildren<OrderBadge*>(Qt::FindDirectChildrenOnly)) {
-        texts.append(badge->text());
+    for (const QObject* child : badges_->children()) {
+        if (const auto* badge = dynamic_cast<const OrderBadge*>(child)) {
+            texts.append(badge->text());
+        }
     }
     return texts;
 }
