@@ -26,12 +26,17 @@ constexpr int iconSize = 16;
 // A small rounded badge: an icon and a short text.
 class OrderBadge final : public QWidget {
 public:
-    OrderBadge(AppIcon icon, QString text, QWidget* parent)
+    explicit OrderBadge(QWidget* parent)
         : QWidget(parent)
-        , icon_(icon)
-        , text_(std::move(text))
+    { }
+
+    void setLook(AppIcon icon, const QString& text)
     {
+        icon_ = icon;
+        text_ = text;
         setAccessibleName(text_);
+        updateGeometry();
+        update();
     }
 
     const QString& text() const { return text_; }
@@ -60,9 +65,12 @@ protected:
     }
 
 private:
-    AppIcon icon_;
+    AppIcon icon_ = AppIcon::receiptLong;
     QString text_;
 };
+
+// The most badges a card shows: amount, paid, payment type and fulfilment.
+constexpr int badgeCount = 4;
 
 QLabel* iconLabel(AppIcon icon, QWidget* parent)
 {
@@ -130,6 +138,12 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
         label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
     badges_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (int index = 0; index < badgeCount; ++index) {
+        badgeRow_->addWidget(new OrderBadge(badges_));
+    }
+    agent_ = new QLabel(badges_);
+    setTextStyle(agent_, TextStyle::bodySmall, TextTone::variant);
+    badgeRow_->addWidget(agent_);
     navigate_->setParent(this);
     navigate_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
@@ -202,28 +216,18 @@ void OrderCard::fill()
                                  : QString());
     moreItems_->setVisible(more > 0);
 
-    while (QLayoutItem* item = badgeRow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    badgeRow_->addWidget(new OrderBadge(AppIcon::receiptLong, formatPaise(toPaise(order_.orderAmount)), badges_));
+    QList<BadgeLook> badges { { AppIcon::receiptLong, formatPaise(toPaise(order_.orderAmount)) } };
     if (toPaise(order_.paidAmount) > 0) {
-        badgeRow_->addWidget(new OrderBadge(AppIcon::checkCircle,
-            texts_.t("payment.paid", "Paid") + u' ' + formatPaise(toPaise(order_.paidAmount)), badges_));
+        badges.append({ AppIcon::checkCircle,
+            texts_.t("payment.paid", "Paid") + u' ' + formatPaise(toPaise(order_.paidAmount)) });
     }
     if (order_.paymentType) {
-        badgeRow_->addWidget(new OrderBadge(AppIcon::payments, paymentTypeText(texts_, *order_.paymentType), badges_));
+        badges.append({ AppIcon::payments, paymentTypeText(texts_, *order_.paymentType) });
     }
-    badgeRow_->addWidget(new OrderBadge(order_.fulfillmentType == OrderFulfillmentType::delivery
-            ? AppIcon::deliveryTruck
-            : AppIcon::restaurantMenu,
-        fulfilmentText(texts_, order_.fulfillmentType), badges_));
-    if (const QString agent = order_.assignedAgentName.value_or(QString()); !agent.isEmpty()) {
-        auto* name = new QLabel(agent, badges_);
-        name->setObjectName(QStringLiteral("orderAgent"));
-        setTextStyle(name, TextStyle::bodySmall, TextTone::variant);
-        badgeRow_->addWidget(name);
-    }
+    badges.append({ order_.fulfillmentType == OrderFulfillmentType::delivery ? AppIcon::deliveryTruck
+                                                                              : AppIcon::restaurantMenu,
+        fulfilmentText(texts_, order_.fulfillmentType) });
+    showBadges(badges, order_.assignedAgentName.value_or(QString()));
 
     navigate_->setVisible(options_.navigate);
     const bool hasAction = options_.action && !options_.action->label.isEmpty();
@@ -235,6 +239,21 @@ void OrderCard::fill()
     setAccessibleName(order_.orderNumber + u' ' + order_.customerName);
     updateGeometry();
     update();
+}
+
+void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
+{
+    // The badges stay and change their look: a card never deletes a child
+    // while it is laid out again under the mouse or the keyboard.
+    for (int index = 0; index < badgeCount; ++index) {
+        auto* badge = static_cast<OrderBadge*>(badgeRow_->itemAt(index)->widget());
+        if (index < badges.size()) {
+            badge->setLook(badges.at(index).icon, badges.at(index).text);
+        }
+        badge->setVisible(index < badges.size());
+    }
+    agent_->setText(agent);
+    agent_->setVisible(!agent.isEmpty());
 }
 
 QString OrderCard::itemsText() const
@@ -250,8 +269,9 @@ QString OrderCard::moreItemsText() const
 QStringList OrderCard::badgeTexts() const
 {
     QStringList texts;
-    for (const QObject* child : badges_->children()) {
-        if (const auto* badge = dynamic_cast<const OrderBadge*>(child)) {
+    for (int index = 0; index < badgeCount; ++index) {
+        const auto* badge = static_cast<const OrderBadge*>(badgeRow_->itemAt(index)->widget());
+        if (badge->isVisibleTo(badges_)) {
             texts.append(badge->text());
         }
     }
@@ -260,8 +280,7 @@ QStringList OrderCard::badgeTexts() const
 
 QString OrderCard::agentText() const
 {
-    const auto* agent = badges_->findChild<QLabel*>(QStringLiteral("orderAgent"));
-    return agent ? agent->text() : QString();
+    return agent_->isVisibleTo(badges_) ? agent_->text() : QString();
 }
 
 int OrderCard::heightForWidth(int width) const

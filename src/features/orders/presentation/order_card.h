@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
 #include "features/orders/data/delivery_order.h"
 
@@ -69,7 +70,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct BadgeLook {
+        AppIcon icon;
+        QString text;
+        bool operator==(const BadgeLook&) const = default;
+    };
+
     void fill();
+    // Shows `badges` and the agent's name after them.
+    void showBadges(const QList<BadgeLook>& badges, const QString& agent);
 
     AppTranslations texts_;
     DeliveryOrder order_;
@@ -86,6 +95,7 @@ private:
     QLabel* moreItems_;
     QWidget* badges_;
     FlowLayout* badgeRow_;
+    QLabel* agent_;
     QPushButton* navigate_;
     SlideAction* slide_;
 };

@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 namespace dovrenta {
 
-// Draws rows with a card laid out for each in turn, remembers their heights
-// per order until the order changes, and makes the live card as the row's editor.
+// Draws rows with a card laid out for each in turn, and remembers their
+// heights per order until the order changes.
 class OrderCardDelegate final : public QStyledItemDelegate {
 public:
     OrderCardDelegate(const AppTranslations& texts, OrderCardSetup setup, OrderCardList* list)
@@ -20,8 +22,10 @@ public:
         , list_(list)
         , setup_(std::move(setup))
         , texts_(texts)
-        , stamp_(new OrderCard(texts, list))
+        , stamp_(std::make_unique<OrderCard>(texts))
     {
+        // A window of its own that is never on screen, outside the list's
+        // widgets: laying it out for row after row replaces its children.
         stamp_->setAttribute(Qt::WA_DontShowOnScreen);
         stamp_->show();
     }
@@ -61,43 +65,16 @@ public:
         return { width, *found };
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* card = new OrderCard(texts_, parent);
-        card->setFocusPolicy(Qt::NoFocus);
-        connect(card, &OrderCard::tapped, list_, [list = list_, card] { Q_EMIT list->tapped(card->order()); });
-        connect(card, &OrderCard::navigateRequested, list_,
-            [list = list_, card] { Q_EMIT list->navigateRequested(card->order()); });
-        connect(card, &OrderCard::primaryTriggered, list_,
-            [list = list_, card] { Q_EMIT list->primaryTriggered(card->order()); });
-        return card;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        const DeliveryOrder& order = orderAt(index);
-        static_cast<OrderCard*>(editor)->setOrder(order, setup_(order));
-    }
-
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { }
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        editor->setGeometry(option.rect);
-    }
-
-protected:
-    // The live card is no editor of text: keys and focus changes stay its own.
-    bool eventFilter(QObject*, QEvent*) override { return false; }
-
 private:
     int cardWidth() const { return std::max(1, list_->viewport()->width() - 2 * (list_->spacing())); }
 
+public:
     static const DeliveryOrder& orderAt(const QModelIndex& index)
     {
         return static_cast<const OrderListModel*>(index.model())->rowAt(index.row());
     }
 
+private:
     void stampFor(const QModelIndex& index, int width) const
     {
         const DeliveryOrder& order = orderAt(index);
@@ -108,15 +85,21 @@ private:
     OrderCardList* list_;
     OrderCardSetup setup_;
     AppTranslations texts_;
-    OrderCard* stamp_;
+    std::unique_ptr<OrderCard> stamp_;
     mutable QHash<QString, int> heights_;
     mutable int heightsWidth_ = -1;
 };
 
 OrderCardList::OrderCardList(const AppTranslations& texts, OrderCardSetup setup, QWidget* parent)
     : QListView(parent)
-    , delegate_(new OrderCardDelegate(texts, std::move(setup), this))
+    , setup_(std::move(setup))
+    , delegate_(new OrderCardDelegate(texts, setup_, this))
+    , card_(new OrderCard(texts, viewport()))
 {
+    card_->hide();
+    connect(card_, &OrderCard::tapped, this, [this] { Q_EMIT tapped(card_->order()); });
+    connect(card_, &OrderCard::navigateRequested, this, [this] { Q_EMIT navigateRequested(card_->order()); });
+    connect(card_, &OrderCard::primaryTriggered, this, [this] { Q_EMIT primaryTriggered(card_->order()); });
     setItemDelegate(delegate_);
     setSpacing(cardSpacing / 2);
     setUniformItemSizes(false);
@@ -143,25 +126,32 @@ void OrderCardList::setOrders(OrderListModel* model)
         }
     };
     connect(model, &QAbstractItemModel::dataChanged, this,
-        [forgetRows](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+        [this, forgetRows](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             forgetRows(topLeft.row(), bottomRight.row());
+            if (live_.isValid() && live_.row() >= topLeft.row() && live_.row() <= bottomRight.row()) {
+                showLive();
+            }
         });
     connect(model, &QAbstractItemModel::rowsInserted, this,
         [forgetRows](const QModelIndex&, int first, int last) { forgetRows(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!live_.isValid()) {
+            setLive({});
+        }
+    });
 }
 
 void OrderCardList::retranslate(const AppTranslations& texts)
 {
     delegate_->retranslate(texts);
-    if (auto* card = liveCard()) {
-        card->retranslate(texts);
-    }
+    card_->retranslate(texts);
+    showLive();
     scheduleDelayedItemsLayout();
 }
 
 OrderCard* OrderCardList::liveCard() const
 {
-    return live_.isValid() ? qobject_cast<OrderCard*>(indexWidget(live_)) : nullptr;
+    return live_.isValid() && card_->isVisibleTo(viewport()) ? card_ : nullptr;
 }
 
 void OrderCardList::makeLive(int row)
@@ -171,24 +161,46 @@ void OrderCardList::makeLive(int row)
 
 void OrderCardList::setLive(const QModelIndex& index)
 {
-    if (live_ == index && liveCard()) {
+    live_ = index;
+    showLive();
+}
+
+void OrderCardList::showLive()
+{
+    if (!live_.isValid()) {
+        card_->hide();
         return;
     }
-    if (live_.isValid() && isPersistentEditorOpen(live_)) {
-        closePersistentEditor(live_);
-    }
-    live_ = index;
-    if (index.isValid()) {
-        openPersistentEditor(index);
-    }
+    const DeliveryOrder& order = OrderCardDelegate::orderAt(live_);
+    card_->setOrder(order, setup_(order));
+    placeLive();
+    card_->show();
+    card_->raise();
     showLiveHighlight();
+}
+
+void OrderCardList::placeLive()
+{
+    if (live_.isValid()) {
+        card_->setGeometry(visualRect(live_));
+    }
+}
+
+void OrderCardList::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeLive();
+}
+
+void OrderCardList::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    placeLive();
 }
 
 void OrderCardList::showLiveHighlight()
 {
-    if (auto* card = liveCard()) {
-        card->setHighlighted(hasFocus() && live_ == currentIndex());
-    }
+    card_->setHighlighted(hasFocus() && live_.isValid() && live_ == currentIndex());
 }
 
 void OrderCardList::currentChanged(const QModelIndex& current, const QModelIndex& previous)

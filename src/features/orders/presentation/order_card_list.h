@@ -19,8 +19,8 @@ using OrderCardSetup = std::function<OrderCardOptions(const DeliveryOrder&)>;
 
 // A list of order cards over an order model, for lists of thousands: the rows
 // are drawn from one card laid out in turn, and only the row under the mouse
-// or the current row with the keyboard is a live card with its buttons and
-// slide control. Enter opens the current order; Ctrl+Enter and the arrow keys
+// or the current row with the keyboard has a live card laid over it, with its
+// buttons and slide control. Enter opens the current order; Ctrl+Enter and the arrow keys
 // work its slide control.
 class OrderCardList : public QListView {
     Q_OBJECT
@@ -50,14 +50,21 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void setLive(const QModelIndex& index);
+    void showLive();
+    void placeLive();
     void showLiveHighlight();
     bool sendToSlide(QKeyEvent* event);
 
     OrderListModel* orders_ = nullptr;
+    OrderCardSetup setup_;
     OrderCardDelegate* delegate_;
+    // The one live card, over the row of live_.
+    OrderCard* card_;
     QPersistentModelIndex live_;
 };
 
