@@ -143,6 +143,8 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     }
     agent_ = new QLabel(badges_);
     setTextStyle(agent_, TextStyle::bodySmall, TextTone::variant);
+    agent_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    agent_->setMinimumHeight(badgeRow_->itemAt(0)->widget()->sizeHint().height());
     badgeRow_->addWidget(agent_);
     navigate_->setParent(this);
     navigate_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -326,6 +326,7 @@ QWidget* OrdersScreen::buildBoard()
     boardArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     boardArea_->setWidget(row);
     boardArea_->viewport()->setAutoFillBackground(false);
+    boardArea_->viewport()->installEventFilter(this);
     row->setAutoFillBackground(false);
     return boardArea_;
 }
@@ -502,6 +503,15 @@ void OrdersScreen::resizeEvent(QResizeEvent* event)
     sizeBoard();
 }
 
+bool OrdersScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The columns follow the width the board is given.
+    if (boardArea_ && watched == boardArea_->viewport() && event->type() == QEvent::Resize) {
+        sizeBoard();
+    }
+    return AppScreen::eventFilter(watched, event);
+}
+
 void OrdersScreen::sizeBoard()
 {
     if (!boardArea_) {
@@ -556,7 +566,7 @@ void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
         run(steps_->deliverWithCollection(order),
             [this](bool delivered) {
                 if (delivered) {
-                    AppFeedback().showSnackBar(FeedbackKind::info, t("orders.delivered", "Order delivered."));
+                    AppFeedback().showSnackBar(FeedbackKind::info, t("orders.marked_delivered", "Order delivered."));
                 }
             },
             logFailure("Delivering an order"));
