@@ -86,7 +86,7 @@ public:
     // A list model that its owner fills with show() instead of a provider.
     RowListModel(KeyOf keyOf, Data data, QObject* parent = nullptr)
         : RowListModelBase(parent)
-        , reload_([] { })
+        , reload_([] {})
         , keyOf_(std::move(keyOf))
         , data_(std::move(data))
     {

@@ -151,52 +151,58 @@ TEST(OrdersBoardRulesTest, TheStartRunMessageNamesTheSkippedOrders)
 }
 
 // One order's status change reaches the column models as one row leaving a
-// column and one arriving in the next; nothing is reset.
+// column and one arriving in the next, whether the order list comes patched
+// from the one shown (as the watched orders do) or whole; nothing is reset.
 TEST(OrdersBoardTest, AStatusChangeMovesOneRowBetweenColumns)
 {
-    OrdersBoard board(OrdersScreenMode::deliveries);
-    std::vector<OrderRow> orders;
-    for (const char* id : { "1", "2", "3", "4" }) {
-        orders.push_back(std::make_shared<const DeliveryOrder>(
-            boardOrder(id, QByteArray(id) == "3" ? OrderStatus::assigned : OrderStatus::packed)));
+    for (const bool patched : { true, false }) {
+        SCOPED_TRACE(patched ? "patched" : "whole");
+        OrdersBoard board(OrdersScreenMode::deliveries);
+        std::vector<OrderRow> orders;
+        for (const char* id : { "1", "2", "3", "4" }) {
+            orders.push_back(std::make_shared<const DeliveryOrder>(
+                boardOrder(id, QByteArray(id) == "3" ? OrderStatus::assigned : OrderStatus::packed)));
+        }
+        const RowSnapshot<DeliveryOrder> first(orders, 0, {});
+        board.setOrders(first);
+        OrderListModel& packed = *board.column(OrderStatus::packed);
+        OrderListModel& assigned = *board.column(OrderStatus::assigned);
+        EXPECT_EQ(idsOf(packed), (QStringList { "1", "2", "4" }));
+        EXPECT_EQ(idsOf(assigned), QStringList { "3" });
+
+        QSignalSpy packedResets(&packed, &QAbstractItemModel::modelReset);
+        QSignalSpy assignedResets(&assigned, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&packed, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&assigned, &QAbstractItemModel::rowsInserted);
+        QSignalSpy listResets(board.list(), &QAbstractItemModel::modelReset);
+        QSignalSpy listChanges(board.list(), &QAbstractItemModel::dataChanged);
+        DeliveryOrder moved = *orders[1];
+        moved.status = OrderStatus::assigned;
+        orders[1] = std::make_shared<const DeliveryOrder>(moved);
+        board.setOrders(patched ? RowSnapshot<DeliveryOrder>(orders, first.version(),
+                            { { RowEdit<DeliveryOrder>::Kind::change, 1, 1, orders[1] } })
+                                : RowSnapshot<DeliveryOrder>(orders, 0, {}));
+
+        EXPECT_EQ(idsOf(packed), (QStringList { "1", "4" }));
+        EXPECT_EQ(idsOf(assigned), (QStringList { "2", "3" }));
+        ASSERT_EQ(removed.size(), 1);
+        EXPECT_EQ(removed.front().at(1).toInt(), 1);
+        ASSERT_EQ(inserted.size(), 1);
+        EXPECT_EQ(inserted.front().at(1).toInt(), 0);
+        EXPECT_EQ(packedResets.size() + assignedResets.size() + listResets.size(), 0);
+        EXPECT_EQ(listChanges.size(), 1);
+        EXPECT_EQ(board.list()->rowAt(1).status, OrderStatus::assigned);
     }
-    board.setOrders(orders);
-    OrderListModel& packed = *board.column(OrderStatus::packed);
-    OrderListModel& assigned = *board.column(OrderStatus::assigned);
-    EXPECT_EQ(idsOf(packed), (QStringList { "1", "2", "4" }));
-    EXPECT_EQ(idsOf(assigned), QStringList { "3" });
-
-    QSignalSpy packedResets(&packed, &QAbstractItemModel::modelReset);
-    QSignalSpy assignedResets(&assigned, &QAbstractItemModel::modelReset);
-    QSignalSpy removed(&packed, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy inserted(&assigned, &QAbstractItemModel::rowsInserted);
-    QSignalSpy listResets(board.list(), &QAbstractItemModel::modelReset);
-    QSignalSpy listChanges(board.list(), &QAbstractItemModel::dataChanged);
-    DeliveryOrder moved = *orders[1];
-    moved.status = OrderStatus::assigned;
-    orders[1] = std::make_shared<const DeliveryOrder>(moved);
-    board.setOrders(orders);
-
-    EXPECT_EQ(idsOf(packed), (QStringList { "1", "4" }));
-    EXPECT_EQ(idsOf(assigned), (QStringList { "2", "3" }));
-    ASSERT_EQ(removed.size(), 1);
-    EXPECT_EQ(removed.front().at(1).toInt(), 1);
-    ASSERT_EQ(inserted.size(), 1);
-    EXPECT_EQ(inserted.front().at(1).toInt(), 0);
-    EXPECT_EQ(packedResets.size() + assignedResets.size() + listResets.size(), 0);
-    EXPECT_EQ(listChanges.size(), 1);
 }
 
 TEST(OrdersBoardTest, TheFilterAndTheUserChooseTheRows)
 {
     OrdersBoard board(OrdersScreenMode::agent);
-    board.setOrders(std::vector<OrderRow> {
-        std::make_shared<const DeliveryOrder>(boardOrder("mine", OrderStatus::assigned,
-            OrderFulfillmentType::delivery, QStringLiteral("me"))),
-        std::make_shared<const DeliveryOrder>(boardOrder("open", OrderStatus::packed)),
-        std::make_shared<const DeliveryOrder>(boardOrder("theirs", OrderStatus::assigned,
-            OrderFulfillmentType::delivery, QStringLiteral("other"))),
-    });
+    board.setOrders(RowSnapshot<DeliveryOrder>(std::vector<DeliveryOrder> {
+        boardOrder("mine", OrderStatus::assigned, OrderFulfillmentType::delivery, QStringLiteral("me")),
+        boardOrder("open", OrderStatus::packed),
+        boardOrder("theirs", OrderStatus::assigned, OrderFulfillmentType::delivery, QStringLiteral("other")),
+    }));
     EXPECT_EQ(idsOf(*board.list()), QStringList { "open" });
     board.setUserId(QStringLiteral("me"));
     EXPECT_EQ(idsOf(*board.list()), (QStringList { "mine", "open" }));
@@ -285,7 +291,8 @@ TEST(OrderCardTest, ShowsThreeLinesTheBadgesAndTheStepWhenGiven)
     order.paidAmount = 250;
     order.paymentType = PaymentType::online;
     order.assignedAgentName = QStringLiteral("Anil Kumar");
-    card.setOrder(order, { .navigate = true, .action = OrderCardAction { .label = QStringLiteral("Mark Served") } });
+    card.setOrder(
+        order, { .navigate = true, .action = OrderCardAction { .label = QStringLiteral("Mark Served") } });
     EXPECT_EQ(card.moreItemsText(), QString());
     EXPECT_EQ(card.badgeTexts(),
         (QStringList { QStringLiteral("₹250"), QStringLiteral("Paid ₹250"), QStringLiteral("Online"),

@@ -36,7 +36,8 @@ const QString agentMobile = QStringLiteral("9847000008");
 // No sheet opens in these tests; a delivery is left to the detail screen's tests.
 class NoPaymentSheets final : public PaymentSheets {
 public:
-    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(DeliveryOrder, PaymentSettings) override
+    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
+        DeliveryOrder, PaymentSettings) override
     {
         co_return std::nullopt;
     }
@@ -46,7 +47,10 @@ public:
     {
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment) override
+    {
+        co_return std::nullopt;
+    }
 };
 
 struct SeededOrder {
@@ -96,13 +100,20 @@ protected:
         listed = Json::array();
         int index = 0;
         for (const SeededOrder& seeded : orders) {
-            Json order { { "id", QStringLiteral("8b0c0000-0000-4000-8000-%1").arg(++index, 12, 10, QChar(u'0')).toStdString() },
+            Json order { { "id",
+                             QStringLiteral("8b0c0000-0000-4000-8000-%1")
+                                 .arg(++index, 12, 10, QChar(u'0'))
+                                 .toStdString() },
                 { "order_number", seeded.number }, { "order_type", seeded.type }, { "status", seeded.status },
-                { "order_source", "phone_call" }, { "customer_name", std::string("Customer ") + seeded.number },
+                { "order_source", "phone_call" },
+                { "customer_name", std::string("Customer ") + seeded.number },
                 { "customer_phone", "98470 12345" }, { "delivery_address", "12 Marine Drive, Kochi" },
                 { "order_amount", 250 }, { "paid_amount", 0 },
-                { "items", Json::array({ Json { { "name", "Masala Dosa" }, { "quantity", 2 }, { "unit_price", 125 } } }) },
-                { "created_at", QStringLiteral("2026-12-15T09:%1:00Z").arg(index, 2, 10, QChar(u'0')).toStdString() } };
+                { "items",
+                    Json::array(
+                        { Json { { "name", "Masala Dosa" }, { "quantity", 2 }, { "unit_price", 125 } } }) },
+                { "created_at",
+                    QStringLiteral("2026-12-15T09:%1:00Z").arg(index, 2, 10, QChar(u'0')).toStdString() } };
             if (seeded.mine) {
                 order["assigned_agent_id"] = agentId.toStdString();
                 order["assigned_agent"] = Json { { "id", agentId.toStdString() }, { "name", "Anil Kumar" } };
@@ -118,8 +129,8 @@ protected:
     std::unique_ptr<OrdersScreen> open(const QString& location, int width = 1280)
     {
         router_.goToLocation(location);
-        auto screen = std::make_unique<OrdersScreen>(shell_, router_.current(),
-            [](QPointer<QWidget>) { return std::make_shared<NoPaymentSheets>(); });
+        auto screen = std::make_unique<OrdersScreen>(
+            shell_, router_.current(), [](QPointer<QWidget>) { return std::make_shared<NoPaymentSheets>(); });
         screen->resize(width, 900);
         screen->show();
         QApplication::setActiveWindow(screen.get());
@@ -244,18 +255,25 @@ TEST_F(OrdersScreenTest, TheCardsSlideMovesTheOrderOn)
     ASSERT_EQ(fresh->orders()->rowCount(), 1);
     slide(fresh, 0, 0.77);
     QTest::qWait(50);
-    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status")).size(), 0U);
+    EXPECT_EQ(
+        session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status"))
+            .size(),
+        0U);
     EXPECT_EQ(fresh->orders()->rowCount(), 1);
 
     slide(fresh, 0, 0.78);
     // The card moves, and the service hears of it once.
     ASSERT_TRUE(waitUntil([&] { return fresh->orders()->rowCount() == 0; }));
-    ASSERT_TRUE(waitUntil([&] { return screen->columnList(OrderStatus::preparing)->orders()->rowCount() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->columnList(OrderStatus::preparing)->orders()->rowCount() == 1; }));
     ASSERT_TRUE(waitUntil([&] {
         return session_.feedback.messagesOf(FeedbackKind::info)
             == std::vector<QString> { QStringLiteral("Order marked Preparing.") };
     }));
-    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status")).size(), 1U);
+    EXPECT_EQ(
+        session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status"))
+            .size(),
+        1U);
 }
 
 TEST_F(OrdersScreenTest, StartDeliveryWithoutAPhotoOpensThePhotoScreen)
@@ -265,7 +283,8 @@ TEST_F(OrdersScreenTest, StartDeliveryWithoutAPhotoOpensThePhotoScreen)
     const auto screen = open(QStringLiteral("/agent/orders"));
     slide(screen->columnList(OrderStatus::assigned), 0, 0.9);
     EXPECT_EQ(router_.current().routeName(), std::optional(RouteNames::deliveryOrderStartPhoto));
-    EXPECT_EQ(router_.current().location.path, QStringLiteral("/agent/orders/8b0c0000-0000-4000-8000-000000000001/start-photo"));
+    EXPECT_EQ(router_.current().location.path,
+        QStringLiteral("/agent/orders/8b0c0000-0000-4000-8000-000000000001/start-photo"));
 }
 
 TEST_F(OrdersScreenTest, StartRunSaysHowManyWentOutAndHowManyNeedPhotos)
@@ -280,7 +299,8 @@ TEST_F(OrdersScreenTest, StartRunSaysHowManyWentOutAndHowManyNeedPhotos)
     ASSERT_TRUE(waitUntil([&] { return !session_.feedback.messagesOf(FeedbackKind::info).empty(); }));
     EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::info),
         std::vector<QString> { QStringLiteral("Started 2 deliveries. 1 need package photos.") });
-    EXPECT_TRUE(waitUntil([&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 2; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 2; }));
 }
 
 // The board and the list, wide and narrow, light and dark, in English and Malayalam.

@@ -55,10 +55,11 @@ std::optional<QRgb> agentColor(OrderStatus status)
     }
 }
 
-OrderPrimaryAction backOfficeAction(OrderStep step, const char* key, const char* english,
-    const DeliveryOrder& order, bool reassign = false)
+OrderPrimaryAction backOfficeAction(
+    OrderStep step, const char* key, const char* english, const DeliveryOrder& order, bool reassign = false)
 {
-    return { step, key, english, backOfficeColor(order.status), reassign ? reassignForeground : white, reassign };
+    return { step, key, english, backOfficeColor(order.status), reassign ? reassignForeground : white,
+        reassign };
 }
 
 std::optional<OrderPrimaryAction> agentAction(const DeliveryOrder& order)
@@ -82,8 +83,8 @@ std::optional<OrderPrimaryAction> agentAction(const DeliveryOrder& order)
 
 const OrdersModeInfo& ordersModeInfo(OrdersScreenMode mode)
 {
-    static const OrdersModeInfo admin { QStringLiteral("Orders"), OrdersFilter::allOrderStatuses(), std::nullopt,
-        RouteNames::adminAllOrders };
+    static const OrdersModeInfo admin { QStringLiteral("Orders"), OrdersFilter::allOrderStatuses(),
+        std::nullopt, RouteNames::adminAllOrders };
     static const OrdersModeInfo deliveries { QStringLiteral("Deliveries"), deliveryStatuses,
         OrderFulfillmentType::delivery, RouteNames::adminOrders };
     static const OrdersModeInfo ready { QStringLiteral("Packed for Delivery"), { OrderStatus::packed },
@@ -239,7 +240,7 @@ std::optional<OrderStatus> nextKitchenStatus(const DeliveryOrder& order)
         return OrderStatus::prepared;
     case OrderStatus::prepared:
         return order.fulfillmentType == OrderFulfillmentType::dineIn ? OrderStatus::delivered
-                                                                      : OrderStatus::packed;
+                                                                     : OrderStatus::packed;
     case OrderStatus::packed:
         return isDelivery(order) ? std::nullopt : std::optional(OrderStatus::delivered);
     default:

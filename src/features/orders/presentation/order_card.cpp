@@ -58,8 +58,7 @@ protected:
         painter.setBrush(colors.surfaceContainerHigh);
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
         const int iconTop = (height() - iconSize) / 2;
-        AppIcons::icon(icon_, colors.onSurfaceVariant)
-            .paint(&painter, QRect(8, iconTop, iconSize, iconSize));
+        AppIcons::icon(icon_, colors.onSurfaceVariant).paint(&painter, QRect(8, iconTop, iconSize, iconSize));
         painter.setPen(colors.onSurface);
         painter.drawText(rect().adjusted(8 + iconSize + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
     }
@@ -150,8 +149,8 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     navigate_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(ThemeMetrics::cardPadding, ThemeMetrics::cardPadding, ThemeMetrics::cardPadding,
-        ThemeMetrics::cardPadding);
+    column->setContentsMargins(ThemeMetrics::cardPadding, ThemeMetrics::cardPadding,
+        ThemeMetrics::cardPadding, ThemeMetrics::cardPadding);
     column->setSpacing(ThemeMetrics::spacing);
     auto* head = new QHBoxLayout();
     auto* names = new QVBoxLayout();
@@ -227,7 +226,7 @@ void OrderCard::fill()
         badges.append({ AppIcon::payments, paymentTypeText(texts_, *order_.paymentType) });
     }
     badges.append({ order_.fulfillmentType == OrderFulfillmentType::delivery ? AppIcon::deliveryTruck
-                                                                              : AppIcon::restaurantMenu,
+                                                                             : AppIcon::restaurantMenu,
         fulfilmentText(texts_, order_.fulfillmentType) });
     showBadges(badges, order_.assignedAgentName.value_or(QString()));
 

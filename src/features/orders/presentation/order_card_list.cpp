@@ -45,8 +45,8 @@ public:
         stampFor(index, option.rect.width());
         stamp_->resize(option.rect.size());
         stamp_->layout()->activate();
-        stamp_->render(painter, painter->deviceTransform().map(option.rect.topLeft()), QRegion(),
-            QWidget::DrawChildren);
+        stamp_->render(
+            painter, painter->deviceTransform().map(option.rect.topLeft()), QRegion(), QWidget::DrawChildren);
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override

@@ -206,8 +206,9 @@ OrdersScreen::OrdersScreen(
         viewSwitch_->setValue(viewMode_ == OrdersViewMode::list ? listValue : kanbanValue);
         showBody();
     });
-    run(container().read(appSyncControllerProvider.notifier()).syncResourceIfStale(SyncResource::orders),
-        [] { }, logFailure("Pulling the orders"));
+    run(
+        container().read(appSyncControllerProvider.notifier()).syncResourceIfStale(SyncResource::orders),
+        [] {}, logFailure("Pulling the orders"));
     retranslate();
     showOrders();
 }
@@ -252,8 +253,9 @@ QWidget* OrdersScreen::buildFilterCard()
         setButtonStyle(chip, ButtonStyle::chip);
         chip->setCheckable(true);
         const StatusChipColors tone = orderStatusChipColors(status, colors);
-        chip->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %1; }")
-                                .arg(tone.background.name(QColor::HexArgb), tone.foreground.name(QColor::HexArgb)));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %1; }")
+                .arg(tone.background.name(QColor::HexArgb), tone.foreground.name(QColor::HexArgb)));
         connect(chip, &QPushButton::toggled, this, [this, status](bool selected) {
             OrdersFilter filter = board_->filter();
             filter.toggle(status, selected);
@@ -269,7 +271,8 @@ QWidget* OrdersScreen::buildFilterCard()
     viewSwitch_->addChoice(listValue);
     connect(viewSwitch_, &SegmentedChoice::valueChanged, this, [this](const QString& value) {
         const auto preference = container().read(ordersViewPreferenceRepositoryProvider);
-        run(preference->setMode(value == listValue ? OrdersViewMode::list : OrdersViewMode::kanban), [] { },
+        run(
+            preference->setMode(value == listValue ? OrdersViewMode::list : OrdersViewMode::kanban), [] {},
             logFailure("Storing the orders view"));
     });
     column->addWidget(viewSwitch_, 0, Qt::AlignLeft);
@@ -304,17 +307,18 @@ QWidget* OrdersScreen::buildBoard()
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(columnGap);
     for (const OrderStatus status : info.statuses) {
-        auto* cards = new OrderCardList(texts(), [this](const DeliveryOrder& order) { return cardOptions(order); });
+        auto* cards
+            = new OrderCardList(texts(), [this](const DeliveryOrder& order) { return cardOptions(order); });
         cards->setObjectName(QStringLiteral("ordersColumn_") + orderStatusWireValue(status));
         connectCards(cards);
         QPushButton* runButton = nullptr;
         if (mode() == OrdersScreenMode::agent && status == OrderStatus::assigned) {
-            startRun_ = styledButton({}, AppIcon::deliveryTruck, ButtonStyle::filled, "startRun",
-                [this] { startRun(); });
+            startRun_ = styledButton(
+                {}, AppIcon::deliveryTruck, ButtonStyle::filled, "startRun", [this] { startRun(); });
             runButton = startRun_;
         }
-        auto* column
-            = new OrdersBoardColumn(texts(), status, info.labelType, board_->column(status), cards, runButton);
+        auto* column = new OrdersBoardColumn(
+            texts(), status, info.labelType, board_->column(status), cards, runButton);
         columns->addWidget(column);
         columns_.emplace(status, column);
     }
@@ -400,7 +404,7 @@ void OrdersScreen::showOrders()
     const OrdersFilter& filter = board_->filter();
     count_->setText(t("orders.count", "{count} orders")
                         .replace(QStringLiteral("{count}"), QString::number(board_->list()->rowCount())));
-    subtitle_->setText(filter.isActive() ? t("orders.matching_filters", "Matching your filters")
+    subtitle_->setText(filter.isActive()        ? t("orders.matching_filters", "Matching your filters")
             : mode() == OrdersScreenMode::admin ? t("orders.all_statuses", "All order statuses")
                                                 : t("orders.delivery_orders", "Delivery orders"));
     clear_->setVisible(filter.isActive());
@@ -551,7 +555,8 @@ void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
         if (const std::optional<OrderStatus> next = nextKitchenStatus(order)) {
             changeStatus(order, *next,
                 t("orders.status_marked", "Order marked {status}.")
-                    .replace(QStringLiteral("{status}"), orderStatusLabel(texts(), *next, order.fulfillmentType)));
+                    .replace(
+                        QStringLiteral("{status}"), orderStatusLabel(texts(), *next, order.fulfillmentType)));
         }
         break;
     case OrderStep::startDelivery:
@@ -563,10 +568,12 @@ void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
         }
         break;
     case OrderStep::deliver:
-        run(steps_->deliverWithCollection(order),
+        run(
+            steps_->deliverWithCollection(order),
             [this](bool delivered) {
                 if (delivered) {
-                    AppFeedback().showSnackBar(FeedbackKind::info, t("orders.marked_delivered", "Order delivered."));
+                    AppFeedback().showSnackBar(
+                        FeedbackKind::info, t("orders.marked_delivered", "Order delivered."));
                 }
             },
             logFailure("Delivering an order"));
@@ -576,7 +583,8 @@ void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
 
 void OrdersScreen::changeStatus(const DeliveryOrder& order, OrderStatus status, QString confirmation)
 {
-    run(steps_->changeStatus(order, status),
+    run(
+        steps_->changeStatus(order, status),
         [confirmation] { AppFeedback().showSnackBar(FeedbackKind::info, confirmation); },
         logFailure("Changing an order's status"));
 }
@@ -584,7 +592,8 @@ void OrdersScreen::changeStatus(const DeliveryOrder& order, OrderStatus status, 
 void OrdersScreen::startRun()
 {
     const std::shared_ptr<OrdersRepository> orders = container().read(ordersRepositoryProvider);
-    run(orders->startRun(),
+    run(
+        orders->startRun(),
         [this](const StartRunResult& result) {
             AppFeedback().showSnackBar(
                 FeedbackKind::info, startRunMessage(texts(), int(result.updated), int(result.skipped)));
@@ -594,19 +603,23 @@ void OrdersScreen::startRun()
 
 void OrdersScreen::showHelp()
 {
-    run(dialogs().confirm(this,
+    run(
+        dialogs().confirm(this,
             { .title = t("orders.delivery_help.title", "Delivery Orders Help"),
                 .message = t("orders.delivery_help.body",
-                    "Use Show QR when the customer wants to pay by UPI. Switch between store and personal QR and "
-                    "adjust the QR amount. When marking delivered, split the received amount between store and "
+                    "Use Show QR when the customer wants to pay by UPI. Switch between store and personal QR "
+                    "and "
+                    "adjust the QR amount. When marking delivered, split the received amount between store "
+                    "and "
                     "personal accounts."),
                 .confirmLabel = t("common.close", "Close") }),
-        [](bool) { }, logFailure("The delivery help"));
+        [](bool) {}, logFailure("The delivery help"));
 }
 
 void OrdersScreen::pullOrders()
 {
-    run(pullOrdersNow(container()), [] { }, logFailure("Pulling the orders"));
+    run(
+        pullOrdersNow(container()), [] {}, logFailure("Pulling the orders"));
 }
 
 } // namespace dovrenta

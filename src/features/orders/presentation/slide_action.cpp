@@ -86,7 +86,8 @@ void SlideAction::setColors(const QColor& color, const QColor& foreground, bool 
 QSize SlideAction::sizeHint() const
 {
     const int labelWidth = fontMetrics().horizontalAdvance(label_);
-    return { labelWidth + 2 * (SlideTravel::knobSize + 2 * SlideTravel::knobInset), SlideTravel::trackHeight };
+    return { labelWidth + 2 * (SlideTravel::knobSize + 2 * SlideTravel::knobInset),
+        SlideTravel::trackHeight };
 }
 
 QSize SlideAction::minimumSizeHint() const
@@ -195,8 +196,8 @@ void SlideAction::paintEvent(QPaintEvent*)
     painter.drawText(rect().adjusted(labelInset, 0, -labelInset, 0), Qt::AlignCenter,
         painter.fontMetrics().elidedText(label_, Qt::ElideRight, width() - 2 * labelInset));
 
-    const QRectF knob(SlideTravel::knobInset + travel_.offset(), SlideTravel::knobInset, SlideTravel::knobSize,
-        SlideTravel::knobSize);
+    const QRectF knob(SlideTravel::knobInset + travel_.offset(), SlideTravel::knobInset,
+        SlideTravel::knobSize, SlideTravel::knobSize);
     painter.setBrush(outlined_ ? QColor(Qt::transparent) : tone);
     painter.setPen(outlined_ ? QPen(tone, 1.5) : Qt::NoPen);
     painter.drawRoundedRect(knob, cornerRadius - 4, cornerRadius - 4);
