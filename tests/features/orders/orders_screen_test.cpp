@@ -276,6 +276,28 @@ TEST_F(OrdersScreenTest, TheCardsSlideMovesTheOrderOn)
         1U);
 }
 
+// With the keyboard in a column: Ctrl+Enter completes the current card's
+// slide, Enter opens the order.
+TEST_F(OrdersScreenTest, TheKeyboardWorksTheCurrentCard)
+{
+    signInAsAdmin();
+    seed({ { "TD-1", "new_order", "eat_in" }, { "TD-2", "preparing", "takeaway" } });
+    const auto screen = open(QStringLiteral("/admin/all-orders"));
+    OrderCardList* fresh = screen->columnList(OrderStatus::newOrder);
+    fresh->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(fresh->liveCard());
+    EXPECT_EQ(fresh->liveCard()->order().orderNumber, QStringLiteral("TD-1"));
+    QTest::keyClick(fresh, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->columnList(OrderStatus::preparing)->orders()->rowCount() == 2; }));
+
+    OrderCardList* preparing = screen->columnList(OrderStatus::preparing);
+    preparing->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(preparing, Qt::Key_Return);
+    EXPECT_EQ(router_.current().routeName(), std::optional(RouteNames::adminOrderDetails));
+    EXPECT_EQ(router_.current().location.query.value(QStringLiteral("from")), RouteNames::adminAllOrders);
+}
+
 TEST_F(OrdersScreenTest, StartDeliveryWithoutAPhotoOpensThePhotoScreen)
 {
     signInAsAgent();
@@ -293,7 +315,10 @@ TEST_F(OrdersScreenTest, StartRunSaysHowManyWentOutAndHowManyNeedPhotos)
     seed({ { "TD-1", "assigned", "delivery", true, "https://cdn.example.com/p1.jpg" },
         { "TD-2", "assigned", "delivery", true, "https://cdn.example.com/p2.jpg" },
         { "TD-3", "assigned", "delivery", true } });
+    AppTheme(ThemeBrightness::light).apply(*qApp);
     const auto screen = open(QStringLiteral("/agent/orders"));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("orders_agent_board_1280")).isEmpty());
+    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
     ASSERT_TRUE(screen->startRunButton()->isEnabled());
     screen->startRunButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !session_.feedback.messagesOf(FeedbackKind::info).empty(); }));

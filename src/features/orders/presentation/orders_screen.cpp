@@ -64,7 +64,7 @@ int columnWidth(int available, int columns)
 QWidget* newModeAction(OrdersScreenMode mode)
 {
     QAbstractButton* action = mode == OrdersScreenMode::agent
-        ? static_cast<QAbstractButton*>(AppPage::iconAction(AppIcon::helpOutline, QString()))
+        ? static_cast<QAbstractButton*>(AppPage::iconAction(AppIcon::info, QString()))
         : styledButton({}, AppIcon::pointOfSale, ButtonStyle::tonal, "");
     action->setObjectName(modeActionName);
     return action;

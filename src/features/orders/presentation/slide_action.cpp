@@ -71,6 +71,7 @@ void SlideAction::setLabel(const QString& label)
 {
     label_ = label;
     setAccessibleName(label);
+    setToolTip(label);
     updateGeometry();
     update();
 }
@@ -93,6 +94,21 @@ QSize SlideAction::sizeHint() const
 QSize SlideAction::minimumSizeHint() const
 {
     return { SlideTravel::trackHeight, SlideTravel::trackHeight };
+}
+
+QFont SlideAction::fittingFont(int width) const
+{
+    // A long label (a long word of some languages) gets smaller before it is cut.
+    QFont bold = font();
+    bold.setBold(true);
+    const int full = QFontInfo(bold).pixelSize();
+    for (int size = full; size >= full * 7 / 10; --size) {
+        bold.setPixelSize(size);
+        if (QFontMetrics(bold).horizontalAdvance(label_) <= width) {
+            break;
+        }
+    }
+    return bold;
 }
 
 QColor SlideAction::color() const
@@ -189,12 +205,11 @@ void SlideAction::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(track, cornerRadius, cornerRadius);
 
     painter.setPen(outlined_ ? tone : theme.onSurface);
-    QFont bold = font();
-    bold.setBold(true);
-    painter.setFont(bold);
-    const int labelInset = SlideTravel::knobSize + 2 * SlideTravel::knobInset;
-    painter.drawText(rect().adjusted(labelInset, 0, -labelInset, 0), Qt::AlignCenter,
-        painter.fontMetrics().elidedText(label_, Qt::ElideRight, width() - 2 * labelInset));
+    const QRect labelArea = rect().adjusted(SlideTravel::knobSize + 2 * SlideTravel::knobInset, 0, -12, 0);
+    const QFont labelFont = fittingFont(labelArea.width());
+    painter.setFont(labelFont);
+    painter.drawText(labelArea, Qt::AlignCenter,
+        QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, labelArea.width()));
 
     const QRectF knob(SlideTravel::knobInset + travel_.offset(), SlideTravel::knobInset,
         SlideTravel::knobSize, SlideTravel::knobSize);

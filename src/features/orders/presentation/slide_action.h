@@ -64,6 +64,7 @@ protected:
 private:
     void endDrag();
     QColor color() const;
+    QFont fittingFont(int width) const;
 
     QString label_;
     QColor color_;
