@@ -9,7 +9,9 @@
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/orders/presentation/order_detail_screen.h"
 #include "features/orders/presentation/orders_screen.h"
+#include "features/orders/presentation/parcel_photo_screens.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -95,6 +97,10 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::tables, withEntry<TablesScreen>() },
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },
         { RouteNames::tableHistory, withEntry<TableHistoryScreen>() },
+        { RouteNames::adminOrderDetails, withEntry<OrderDetailScreen>() },
+        { RouteNames::deliveryOrderDetails, withEntry<OrderDetailScreen>() },
+        { RouteNames::deliveryOrderSelfAssign, withEntry<SelfAssignOrderScreen>() },
+        { RouteNames::deliveryOrderStartPhoto, withEntry<StartDeliveryPhotoScreen>() },
     });
     return table;
 }

@@ -33,7 +33,7 @@ class CatalogueItemFormTest : public CatalogueScreensTest {
 protected:
     CatalogueItemFormTest()
         : CatalogueScreensTest({ itemImageFolderProvider.overrideWith([this](Ref&) {
-            return std::make_shared<ItemImageFolder>(media_.filePath(QStringLiteral("items")));
+            return std::make_shared<PhotoFolder>(media_.filePath(QStringLiteral("items")));
         }) })
     {
         test::runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());

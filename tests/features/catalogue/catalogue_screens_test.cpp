@@ -300,7 +300,7 @@ TEST_F(CatalogueWaiterTest, AWaiterSeesNoEditingControlAndASaveIsRefusedHereAndB
 TEST(CatalogImageCacheTest, OnlyCopiesInTheMediaFolderAreReadAndComeCutToTheShownPixels)
 {
     QTemporaryDir home;
-    const auto media = std::make_shared<ItemImageFolder>(home.filePath(QStringLiteral("items")));
+    const auto media = std::make_shared<PhotoFolder>(home.filePath(QStringLiteral("items")));
     ASSERT_TRUE(QDir().mkpath(media->folder()));
     const QString outside = home.filePath(QStringLiteral("dish.jpg"));
     const QString copy = QDir(media->folder()).filePath(QStringLiteral("copy.jpg"));

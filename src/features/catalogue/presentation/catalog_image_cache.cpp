@@ -4,7 +4,7 @@
 #include "core/api/http_client_provider.h"
 #include "core/utils/detached.h"
 #include "features/catalogue/presentation/item_image_folder.h"
-#include "features/catalogue/presentation/picture_files.h"
+#include "shared/media/picture_files.h"
 
 #include <QImage>
 #include <QPointer>
@@ -52,7 +52,7 @@ QString pictureReference(const CatalogItem& item)
 }
 
 CatalogImageCache::CatalogImageCache(
-    std::shared_ptr<HttpClient> http, std::shared_ptr<ItemImageFolder> folder, QObject* parent)
+    std::shared_ptr<HttpClient> http, std::shared_ptr<PhotoFolder> folder, QObject* parent)
     : QObject(parent)
     , http_(std::move(http))
     , folder_(std::move(folder))
@@ -77,7 +77,7 @@ QPixmap CatalogImageCache::image(const QString& reference, QSize pixels)
     if (requested_.contains(key) || failed_.contains(key)) {
         return {};
     }
-    if (!isWebAddress(trimmed) && !(folder_ && folder_->holds(trimmed))) {
+    if (!isWebAddress(trimmed) && !(folder_ && folder_->isOwnPhoto(trimmed))) {
         return {};
     }
     requested_.insert(key);

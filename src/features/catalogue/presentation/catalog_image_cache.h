@@ -15,7 +15,7 @@
 namespace dovrenta {
 
 class HttpClient;
-class ItemImageFolder;
+class PhotoFolder;
 
 // The picture an item shows: the copy picked on this device when it has one,
 // else its web address; empty for none.
@@ -40,7 +40,7 @@ public:
     static constexpr int maxFailures = 1024;
 
     CatalogImageCache(
-        std::shared_ptr<HttpClient> http, std::shared_ptr<ItemImageFolder> folder, QObject* parent = nullptr);
+        std::shared_ptr<HttpClient> http, std::shared_ptr<PhotoFolder> folder, QObject* parent = nullptr);
 
     // The picture of `reference` covering `pixels` (device pixels); a null
     // pixmap while it loads, when it failed, or for a reference that names no
@@ -66,7 +66,7 @@ private:
         QPointer<CatalogImageCache> self, std::shared_ptr<HttpClient> http, bool fromFile, Request request);
 
     std::shared_ptr<HttpClient> http_;
-    std::shared_ptr<ItemImageFolder> folder_;
+    std::shared_ptr<PhotoFolder> folder_;
     QCache<QString, QPixmap> cache_;
     QSet<QString> requested_;
     QSet<QString> failed_;

@@ -14,8 +14,9 @@
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/item_image_folder.h"
 #include "features/catalogue/presentation/item_image_section.h"
-#include "features/catalogue/presentation/picture_files.h"
 #include "features/catalogue/presentation/portion_draft_tile.h"
+#include "shared/media/image_picker.h"
+#include "shared/media/picture_files.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
 
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,22 +59,8 @@ void showText(QLineEdit* field, const QString& text)
     }
 }
 
-// The picked file's copy in the restaurant's media folder; none when the
-// user cancelled.
-QCoro::Task<std::optional<QString>> pickImageCopy(QPointer<QWidget> context, std::shared_ptr<Dialogs> dialogs,
-    std::shared_ptr<ItemImageFolder> folder, FileRequest request)
-{
-    auto picking = dialogs->pickFile(context, std::move(request));
-    const std::optional<QString> picked = co_await std::move(picking);
-    if (!picked) {
-        co_return std::nullopt;
-    }
-    auto importing = folder->import(*picked);
-    co_return co_await std::move(importing);
-}
-
 QCoro::Task<> removeUnusedPictures(
-    std::shared_ptr<CatalogueRepository> repository, std::shared_ptr<ItemImageFolder> folder)
+    std::shared_ptr<CatalogueRepository> repository, std::shared_ptr<PhotoFolder> folder)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
     auto reading = repository->localImagePaths();
@@ -564,12 +550,10 @@ void CatalogueItemFormScreen::openImageActions()
 
 void CatalogueItemFormScreen::pickImage()
 {
-    FileRequest request { t("media.upload_gallery", "Upload from gallery"),
-        { QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp)") },
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) };
     run(
-        pickImageCopy(
-            this, scope().read(dialogsProvider), scope().read(itemImageFolderProvider), std::move(request)),
+        scope()
+            .read(imagePickerProvider)
+            ->pickFromFiles(this, { .folder = scope().read(itemImageFolderProvider) }),
         [this](const std::optional<QString>& copy) {
             if (copy) {
                 state_.setPickedImage(*copy);

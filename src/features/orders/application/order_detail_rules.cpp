@@ -45,7 +45,7 @@ QList<OrderDetailButton> adminStatusButtons(const DeliveryOrder& order)
         return { { OrderDetailAction::markPrepared } };
     case OrderStatus::prepared:
         return { { order.fulfillmentType == OrderFulfillmentType::dineIn ? OrderDetailAction::markServed
-                                                                          : OrderDetailAction::markPacked } };
+                                                                         : OrderDetailAction::markPacked } };
     case OrderStatus::packed:
         if (order.fulfillmentType == OrderFulfillmentType::takeaway) {
             return { { OrderDetailAction::markDelivered } };
@@ -66,7 +66,8 @@ OrderDetailActions adminActionsOf(const DeliveryOrder& order)
     const bool assignable = order.status == OrderStatus::packed || order.status == OrderStatus::assigned
         || order.status == OrderStatus::outForDelivery;
     if (assignable) {
-        actions.buttons.append({ hasAgent ? OrderDetailAction::reassignAgent : OrderDetailAction::assignAgent });
+        actions.buttons.append(
+            { hasAgent ? OrderDetailAction::reassignAgent : OrderDetailAction::assignAgent });
     } else if (!hasAgent) {
         actions.assignNeedsPacked = true;
     }

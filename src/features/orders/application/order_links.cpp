@@ -20,7 +20,6 @@ QString coordinateText(double value)
     return text;
 }
 
-
 } // namespace
 
 QString orderNavigationLink(const DeliveryOrder& order)
@@ -43,7 +42,8 @@ std::optional<QUrl> whatsAppShareLink(const QString& phone, const QString& messa
         return std::nullopt;
     }
     return QUrl::fromEncoded(
-        "https://wa.me/91" + digits.toLatin1() + "?text=" + QUrl::toPercentEncoding(message), QUrl::StrictMode);
+        "https://wa.me/91" + digits.toLatin1() + "?text=" + QUrl::toPercentEncoding(message),
+        QUrl::StrictMode);
 }
 
 } // namespace dovrenta

@@ -5,11 +5,11 @@
 #include "core/permissions/media_permission_providers.h"
 #include "core/permissions/media_permission_service.h"
 #include "core/utils/form_validators.h"
-#include "features/catalogue/presentation/picture_files.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/settings/application/settings_forms.h"
 #include "features/settings/application/settings_saves.h"
 #include "features/settings/presentation/settings_widgets.h"
+#include "shared/media/picture_files.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/switch_list_tile.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -9,7 +10,6 @@
 #include <stdexcept>
 
 class QByteArray;
-class QImage;
 
 namespace dovrenta {
 
@@ -18,6 +18,7 @@ enum class PictureProblem {
     notAPicture, // no picture format, a damaged or cut-off file
     tooLarge, // more bytes or pixels than a picture may have here
     cannotWrite, // the copy could not be written
+    cameraFailed, // the camera could not be opened or gave no picture
 };
 
 class PictureFileError : public std::runtime_error {
@@ -32,8 +33,8 @@ private:
 class AppTranslations;
 
 // What to tell the user of a failed pick: "This file is not a picture.",
-// "This picture is too large." or, for any other failure, "We could not open
-// the image picker.".
+// "This picture is too large.", "We could not open the camera." or, for any
+// other failure, "We could not open the image picker.".
 QString pictureProblemText(const AppTranslations& texts, std::exception_ptr error);
 
 // Decoding pictures of unknown origin within fixed bounds: never more than
@@ -67,6 +68,10 @@ QImage decodeFile(const QString& path, QSize box, Fit fit);
 // Decodes `source` and writes it as a new JPEG at `destination` in
 // `format`, away from the UI thread. Throws PictureFileError.
 QCoro::Task<> writeCopy(QString source, QString destination, CopyFormat format);
+
+// Scales `picture` (a camera's frame) and writes it as a new JPEG at
+// `destination` in `format`, away from the UI thread. Throws PictureFileError.
+QCoro::Task<> writeImage(QImage picture, QString destination, CopyFormat format);
 
 } // namespace picture_files
 

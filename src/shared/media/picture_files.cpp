@@ -1,4 +1,4 @@
-#include "features/catalogue/presentation/picture_files.h"
+#include "shared/media/picture_files.h"
 
 #include "core/localization/app_translations.h"
 
@@ -34,6 +34,8 @@ QString pictureProblemText(const AppTranslations& texts, std::exception_ptr erro
             return texts.t("media.not_a_picture", "This file is not a picture.");
         case PictureProblem::tooLarge:
             return texts.t("media.picture_too_large", "This picture is too large.");
+        case PictureProblem::cameraFailed:
+            return texts.t("camera.open_failed", "We could not open the camera.");
         case PictureProblem::cannotWrite:
             break;
         }
@@ -166,13 +168,15 @@ struct Written {
     std::string detail;
 };
 
-Written write(const QString& source, const QString& destination, CopyFormat format)
+// Flattens `image` on white, scales it down to fit `format` and writes it as
+// a JPEG through a temporary file, so that `destination` is whole or absent.
+Written encode(QImage image, const QString& destination, CopyFormat format)
 {
-    QImage image;
-    try {
-        image = decodeFile(source, { format.maxSide, format.maxSide }, Fit::within);
-    } catch (const PictureFileError& error) {
-        return { error.problem(), error.what() };
+    if (image.isNull()) {
+        return { PictureProblem::notAPicture, "The picture is empty." };
+    }
+    if (image.width() > format.maxSide || image.height() > format.maxSide) {
+        image = image.scaled(format.maxSide, format.maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     if (image.hasAlphaChannel()) {
         QImage opaque(image.size(), QImage::Format_RGB32);
@@ -192,15 +196,37 @@ Written write(const QString& source, const QString& destination, CopyFormat form
     return {};
 }
 
-} // namespace
-
-QCoro::Task<> writeCopy(QString source, QString destination, CopyFormat format)
+Written write(const QString& source, const QString& destination, CopyFormat format)
 {
-    auto writing = QtConcurrent::run(&write, std::move(source), std::move(destination), format);
+    QImage image;
+    try {
+        image = decodeFile(source, { format.maxSide, format.maxSide }, Fit::within);
+    } catch (const PictureFileError& error) {
+        return { error.problem(), error.what() };
+    }
+    return encode(std::move(image), destination, format);
+}
+
+QCoro::Task<> finish(QFuture<Written> writing)
+{
     const Written written = co_await std::move(writing);
     if (written.problem) {
         throw PictureFileError(*written.problem, written.detail);
     }
+}
+
+} // namespace
+
+QCoro::Task<> writeCopy(QString source, QString destination, CopyFormat format)
+{
+    auto writing = finish(QtConcurrent::run(&write, std::move(source), std::move(destination), format));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> writeImage(QImage picture, QString destination, CopyFormat format)
+{
+    auto writing = finish(QtConcurrent::run(&encode, std::move(picture), std::move(destination), format));
+    co_await std::move(writing);
 }
 
 } // namespace picture_files

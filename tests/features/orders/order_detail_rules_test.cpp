@@ -1,0 +1,155 @@
+// The rules of an order's detail screen, the WhatsApp and map links of an order.
+#include "features/orders/application/order_detail_rules.h"
+#include "features/orders/application/order_links.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+TEST(OrderLinksTest, WhatsAppGoesOnlyToTenDigitNumbersWithTheCountryCode)
+{
+    const QString message = QStringLiteral("Invoice for TD-1: https://x.test/i?a=1&b=2");
+    const QByteArray text = "?text=Invoice%20for%20TD-1%3A%20https%3A%2F%2Fx.test%2Fi%3Fa%3D1%26b%3D2";
+    const struct {
+        const char* phone;
+        std::optional<QByteArray> link;
+    } cases[] = {
+        { "9847012345", "https://wa.me/919847012345" + text },
+        { "98470 12345", "https://wa.me/919847012345" + text },
+        { "(984) 701-2345", "https://wa.me/919847012345" + text },
+        // Digits only, in their order: a country code makes twelve, which is not sent.
+        { "+91 98470-12345", std::nullopt },
+        { "919847012345", std::nullopt },
+        { "09847012345", std::nullopt },
+        { "984701234", std::nullopt },
+        { "   ", std::nullopt },
+        { "", std::nullopt },
+        // Digits of other scripts are no digits of a number.
+        { "९८४७०१२३४५", std::nullopt },
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.phone);
+        const std::optional<QUrl> link = whatsAppShareLink(QString::fromUtf8(example.phone), message);
+        ASSERT_EQ(link.has_value(), example.link.has_value());
+        if (link) {
+            EXPECT_EQ(link->toEncoded(), *example.link);
+        }
+    }
+}
+
+TEST(OrderLinksTest, NavigationPrefersCoordinatesThenTheMapLinkThenTheAddress)
+{
+    DeliveryOrder order;
+    order.deliveryAddress = QStringLiteral("12/4, MG Road & Park St");
+    EXPECT_EQ(orderNavigationLink(order),
+        QStringLiteral(
+            "https://www.google.com/maps/search/?api=1&query=12%2F4%2C%20MG%20Road%20%26%20Park%20St"));
+    order.googleMapsLink = QStringLiteral("https://maps.example/place/1");
+    EXPECT_EQ(orderNavigationLink(order), QStringLiteral("https://maps.example/place/1"));
+    order.latitude = 9.981234;
+    EXPECT_EQ(orderNavigationLink(order), QStringLiteral("https://maps.example/place/1"));
+    order.longitude = 76.0;
+    EXPECT_EQ(orderNavigationLink(order),
+        QStringLiteral("https://www.google.com/maps/dir/?api=1&destination=9.981234,76.0"));
+}
+
+TEST(OrderDetailRulesTest, FiguresAndTimesAsShown)
+{
+    DeliveryOrder order;
+    order.orderAmount = 500;
+    order.paidAmount = 620.5;
+    EXPECT_EQ(orderBalance(order), 0);
+    order.paidAmount = 120.3;
+    EXPECT_EQ(orderBalance(order), 379.7);
+    EXPECT_EQ(coordinatesText(9.981234, 76.299911), QStringLiteral("9.9812340, 76.2999110"));
+    const QDateTime moment(QDate(2026, 3, 5), QTime(9, 7), Qt::LocalTime);
+    EXPECT_EQ(deliveryTimeText(moment.toUTC()), QStringLiteral("05/03/2026 09:07"));
+    EXPECT_EQ(orderListRoute(QStringLiteral("adminOrders")), QStringLiteral("adminOrders"));
+    EXPECT_EQ(orderListRoute(QStringLiteral("kitchen")), std::nullopt);
+    EXPECT_EQ(orderListRoute(std::nullopt), std::nullopt);
+    EXPECT_EQ(invoiceFailureText(QStringLiteral("Exception: Bill exists ")), QStringLiteral("Bill exists"));
+    EXPECT_EQ(invoiceFailureText(QStringLiteral("AppApiException(201): Bill exists")),
+        QStringLiteral("AppApiException(201): Bill exists"));
+    EXPECT_EQ(invoiceFailureText(QStringLiteral("Exception: ")), QString());
+}
+
+TEST(OrderDetailRulesTest, ActionsOfEachVariantByStatusAndType)
+{
+    using A = OrderDetailAction;
+    const auto order = [](OrderStatus status, OrderFulfillmentType type, bool agent) {
+        DeliveryOrder made;
+        made.status = status;
+        made.fulfillmentType = type;
+        if (agent) {
+            made.assignedAgentId = QStringLiteral("agent-1");
+        }
+        return made;
+    };
+    const OrderFulfillmentType delivery = OrderFulfillmentType::delivery;
+    const OrderFulfillmentType takeaway = OrderFulfillmentType::takeaway;
+    const OrderFulfillmentType dineIn = OrderFulfillmentType::dineIn;
+    const struct {
+        const char* name;
+        DeliveryOrder order;
+        bool admin;
+        OrderDetailActions expected;
+    } cases[] = {
+        { "preparing delivery without agent", order(OrderStatus::preparing, delivery, false), true,
+            { { { A::markPrepared } }, true } },
+        { "preparing takeaway", order(OrderStatus::preparing, takeaway, false), true,
+            { { { A::markPrepared } }, false } },
+        { "prepared dine-in", order(OrderStatus::prepared, dineIn, false), true,
+            { { { A::markServed } }, false } },
+        { "prepared delivery", order(OrderStatus::prepared, delivery, false), true,
+            { { { A::markPacked } }, true } },
+        { "packed takeaway", order(OrderStatus::packed, takeaway, false), true,
+            { { { A::markDelivered } }, false } },
+        { "packed dine-in", order(OrderStatus::packed, dineIn, false), true, { {}, false } },
+        { "packed delivery", order(OrderStatus::packed, delivery, false), true,
+            { { { A::assignAgent } }, false } },
+        { "out for delivery with agent", order(OrderStatus::outForDelivery, delivery, true), true,
+            { { { A::reassignAgent } }, false } },
+        { "delivered with agent", order(OrderStatus::delivered, delivery, true), true, { {}, false } },
+        { "agent, packed delivery", order(OrderStatus::packed, delivery, false), false,
+            { { { A::assignToMe }, { A::navigate }, { A::showQr, false }, { A::markOutForDelivery, false },
+                  { A::delivered, false } },
+                false } },
+        { "agent, assigned", order(OrderStatus::assigned, delivery, true), false,
+            { { { A::navigate }, { A::showQr, false }, { A::markOutForDelivery, true },
+                  { A::delivered, false } },
+                false } },
+        { "agent, out for delivery", order(OrderStatus::outForDelivery, delivery, true), false,
+            { { { A::navigate }, { A::showQr, true }, { A::markOutForDelivery, false },
+                  { A::delivered, true } },
+                false } },
+        { "agent, delivered", order(OrderStatus::delivered, delivery, true), false,
+            { { { A::navigate }, { A::showQr, false }, { A::markOutForDelivery, false },
+                  { A::delivered, false } },
+                false } },
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.name);
+        EXPECT_EQ(orderDetailActions(example.order, example.admin), example.expected);
+    }
+    EXPECT_EQ(statusOfAction(A::markServed), OrderStatus::delivered);
+    EXPECT_EQ(statusOfAction(A::markPacked), OrderStatus::packed);
+    EXPECT_EQ(statusOfAction(A::navigate), std::nullopt);
+}
+
+TEST(OrderDetailRulesTest, BillRightsFollowThePosPermissions)
+{
+    AppUser user;
+    user.role = AppRole::admin;
+    user.hasPermissionList = true;
+    user.permissions = { QStringLiteral("pos.create_bill") };
+    EXPECT_TRUE(OrderBillRights::of(user).create);
+    EXPECT_FALSE(OrderBillRights::of(user).discard);
+    user.permissions = { QStringLiteral("pos.discard_bill") };
+    EXPECT_FALSE(OrderBillRights::of(user).create);
+    EXPECT_TRUE(OrderBillRights::of(user).discard);
+    EXPECT_FALSE(OrderBillRights::of(std::nullopt).create);
+}
+
+} // namespace
+} // namespace dovrenta

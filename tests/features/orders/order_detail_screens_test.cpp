@@ -1,0 +1,580 @@
+// The order detail screen and the delivery agent's parcel photo screens,
+// offscreen against the sandbox.
+#include "app/router/app_router.h"
+#include "app/router/route_names.h"
+#include "app/theme/app_theme.h"
+#include "core/api/api_client.h"
+#include "core/localization/app_localization_providers.h"
+#include "features/orders/application/order_steps.h"
+#include "features/orders/data/orders_repository.h"
+#include "features/orders/presentation/order_detail_screen.h"
+#include "features/orders/presentation/parcel_photo_screens.h"
+#include "features/orders/presentation/parcel_photo_view.h"
+#include "features/orders/presentation/required_photo_card.h"
+#include "features/pos/data/pos_repository.h"
+#include "http_session_fixture.h"
+#include "layout_check.h"
+#include "run_task.h"
+#include "shared/widgets/busy_button.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_image_picker.h"
+#include "support/fake_shell_services.h"
+#include "support/themed_test.h"
+#include "sync_fixture.h"
+#include "widget_snapshot.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+const QString anilNumber = QStringLiteral("9847000008");
+const QString adminNumber = QStringLiteral("9847000001");
+const QString orderA = QStringLiteral("5b0c6c1e-2f4e-4d1a-9a55-0d8e1f3c2b7a");
+const QString orderB = QStringLiteral("6c1d7d2f-3a5f-4e2b-8b66-1e9f2a4d3c8b");
+
+// Takes every address that a screen hands to the desktop, by scheme.
+class OpenedLinks : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QStringList schemes { QStringLiteral("https"), QStringLiteral("http"),
+        QStringLiteral("file"), QStringLiteral("javascript"), QStringLiteral("geo"), QStringLiteral("data") };
+
+    OpenedLinks()
+    {
+        for (const QString& scheme : schemes) {
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+        }
+    }
+    ~OpenedLinks() override
+    {
+        for (const QString& scheme : schemes) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    }
+
+    QStringList opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url.toString()); }
+};
+
+// The collection sheet answering as the test says.
+class CollectingSheets final : public PaymentSheets {
+public:
+    std::optional<PaymentCollectionResult> collected;
+
+    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
+        DeliveryOrder, PaymentSettings) override
+    {
+        std::optional<PaymentCollectionResult> answer = collected;
+        co_return answer;
+    }
+    QCoro::Task<> showOrderQr(DeliveryOrder, PaymentSettings) override { co_return; }
+    QCoro::Task<> showBillQr(PosBill, PaymentSettings) override { co_return; }
+    QCoro::Task<std::optional<BillPaymentResult>> collectBillPayment(PosBill, PaymentSettings) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+class OrderDetailScreensTest : public test::ThemedTest {
+protected:
+    OrderDetailScreensTest()
+        : session_(0, std::nullopt, overrides())
+    {
+        session_.selectTenant(QStringLiteral("DOVR2026"));
+    }
+
+    std::vector<Override> overrides()
+    {
+        std::vector<Override> all = test::shellStateInTestHands();
+        all.push_back(dialogsProvider.overrideWithValue(std::static_pointer_cast<Dialogs>(dialogs_)));
+        all.push_back(devicePhotoFolderProvider.overrideWithValue(photos_));
+        all.push_back(imagePickerProvider.overrideWithValue(std::static_pointer_cast<ImagePicker>(camera_)));
+        return all;
+    }
+
+    sandbox::SandboxService& service() { return session_.sandbox.service(); }
+    const sandbox::SandboxTenant& tenant() { return service().store().tenants().front(); }
+    Json& serviceOrders() { return service().records().of(tenant()).orders; }
+
+    void signInAs(const QString& number)
+    {
+        session_.signIn(number);
+        for (const sandbox::SandboxStaffMember& member : tenant().staff) {
+            if (member.mobileNumber == number) {
+                shell_.setUser(test::SyncFixture::userOf(member));
+            }
+        }
+    }
+    QString userId() { return shell_.user()->id; }
+
+    // A delivery order of the service, `fields` over the defaults.
+    void addOrder(const QString& id, const Json& fields = Json::object())
+    {
+        Json order { { "id", id.toStdString() }, { "order_number", "ORD-2041" },
+            { "customer_name", "Asha Menon" }, { "customer_phone", "98470 12345" },
+            { "delivery_address", "14/2, Temple Road, Kadavanthra, Kochi" }, { "order_amount", 500 },
+            { "paid_amount", 0 },
+            { "items",
+                Json::array({ { { "name", "Masala Dosa" }, { "unit_price", 90 }, { "quantity", 2 } },
+                    { { "name", "Filter Coffee" }, { "unit_price", 40 }, { "quantity", 3 },
+                        { "division_count", 2 } } }) },
+            { "order_type", "delivery" }, { "status", "packed" }, { "created_at", "2026-01-15T10:00:00Z" },
+            { "updated_at", "2026-01-15T10:00:00Z" } };
+        order.update(fields);
+        serviceOrders().push_back(order);
+    }
+    Json& serviceOrder(const QString& id)
+    {
+        for (Json& order : serviceOrders()) {
+            if (json::readText(order, "id") == id) {
+                return order;
+            }
+        }
+        throw std::logic_error("no such order");
+    }
+    // The service's orders, stored locally.
+    void pull() { runTask(session_.container.read(ordersRepositoryProvider)->syncOrders()); }
+    DeliveryOrder localOrder(const QString& id)
+    {
+        const RowSnapshot<DeliveryOrder> orders = runTask(session_.container.future(offlineOrdersProvider));
+        for (const DeliveryOrder& order : orders) {
+            if (order.id == id) {
+                return order;
+            }
+        }
+        throw std::logic_error("no such local order");
+    }
+
+    // "METHOD body" of every request to `path`.
+    QStringList requestsTo(const QString& path)
+    {
+        QStringList sent;
+        for (const auto& request : session_.sandbox.requestsTo(path)) {
+            sent.append(request.method + u' ' + QString::fromUtf8(request.body));
+        }
+        return sent;
+    }
+
+    template <typename Screen> std::unique_ptr<Screen> open(const QString& location, int width = 1280)
+    {
+        router_.goToLocation(location);
+        auto screen = std::make_unique<Screen>(shell_, router_.current());
+        screen->resize(width, 900);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        return screen;
+    }
+    std::unique_ptr<OrderDetailScreen> openDetail(const QString& id, bool admin, int width = 1280)
+    {
+        auto screen = open<OrderDetailScreen>((admin ? u"/admin/orders/" : u"/agent/orders/") + id, width);
+        EXPECT_TRUE(
+            waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("orderDetailContent")); }));
+        return screen;
+    }
+
+    template <typename T = QPushButton> static T* child(QWidget* screen, const char* name)
+    {
+        return screen->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Takes the photo with the fake camera and waits for it to show on the card.
+    static void capturePhoto(ParcelPhotoScreen* screen)
+    {
+        QPushButton* capture = screen->photoCard()->captureButton();
+        ASSERT_TRUE(capture && capture->isEnabled());
+        capture->click();
+        ASSERT_TRUE(waitUntil([&] { return screen->photoCard()->photoPath().has_value(); }));
+    }
+
+    QStringList snackTexts() const
+    {
+        QStringList texts;
+        for (const auto& [kind, message] : session_.feedback.shown) {
+            texts.append(message);
+        }
+        return texts;
+    }
+
+    QTemporaryDir photoDir_;
+    std::shared_ptr<PhotoFolder> photos_ = std::make_shared<PhotoFolder>(photoDir_.path());
+    std::shared_ptr<test::FakeImagePicker> camera_ = std::make_shared<test::FakeImagePicker>(photos_);
+    std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
+    test::SessionFixture session_;
+    AppRouter router_ { test::guardOver(session_.container) };
+    test::FakeShellServices shell_ { session_.container, router_ };
+};
+
+TEST_F(OrderDetailScreensTest, StartDeliveryTakesThePhotoThenSendsTheStatusWithItsUploadOnce)
+{
+    signInAs(anilNumber);
+    addOrder(orderA, { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() } });
+    pull();
+    auto screen = open<StartDeliveryPhotoScreen>(u"/agent/orders/" + orderA + u"/start-photo");
+    ASSERT_TRUE(waitUntil([&] { return screen->order().has_value(); }));
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+
+    capturePhoto(screen.get());
+    EXPECT_EQ(camera_->captures, 1);
+    ASSERT_TRUE(screen->submitButton()->isEnabled());
+    // A double click sends once.
+    screen->submitButton()->click();
+    screen->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::deliveryOrders; }));
+
+    EXPECT_EQ(session_.sandbox.requestsTo(u"/orders/" + orderA + u"/parcel-image").size(), 1);
+    const QString uploaded = json::readText(serviceOrder(orderA), "parcel_image_url");
+    EXPECT_TRUE(uploaded.startsWith(u"https://") && uploaded.contains(u"/storage/parcels/"))
+        << uploaded.toStdString();
+    EXPECT_EQ(requestsTo(u"/orders/" + orderA + u"/status"),
+        QStringList { uR"(POST {"status":"out_for_delivery","parcel_image_url":")" + uploaded + u"\"}" });
+    EXPECT_EQ(json::readText(serviceOrder(orderA), "status"), QStringLiteral("out_for_delivery"));
+    const DeliveryOrder local = localOrder(orderA);
+    EXPECT_EQ(local.status, OrderStatus::outForDelivery);
+    EXPECT_EQ(local.parcelImageUrl, uploaded);
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("Order marked out for delivery.")));
+}
+
+TEST_F(OrderDetailScreensTest, SelfAssignRefusesWithoutAPhotoAndSendsWithOne)
+{
+    signInAs(anilNumber);
+    addOrder(orderA);
+    pull();
+    auto screen = open<SelfAssignOrderScreen>(u"/agent/orders/" + orderA + u"/self-assign");
+    ASSERT_TRUE(waitUntil([&] { return screen->order().has_value(); }));
+    const QString path = u"/orders/" + orderA + u"/self-assign";
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+    screen->submitButton()->click();
+
+    capturePhoto(screen.get());
+    EXPECT_TRUE(screen->submitButton()->isEnabled());
+    child<QAbstractButton>(screen->photoCard(), "removePhoto")->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->photoCard()->photoPath().has_value(); }));
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+    screen->submitButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(requestsTo(path), QStringList());
+
+    capturePhoto(screen.get());
+    screen->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::deliveryOrders; }));
+    const QString uploaded = json::readText(serviceOrder(orderA), "parcel_image_url");
+    EXPECT_EQ(requestsTo(path), QStringList { uR"(POST {"parcel_image_url":")" + uploaded + u"\"}" });
+    EXPECT_EQ(json::readText(serviceOrder(orderA), "assigned_agent_id"), userId());
+    EXPECT_EQ(localOrder(orderA).status, OrderStatus::assigned);
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("Order assigned.")));
+}
+
+TEST_F(OrderDetailScreensTest, ACameraFailureIsSaidAndKeepsTheStepOff)
+{
+    signInAs(anilNumber);
+    addOrder(orderA);
+    pull();
+    auto screen = open<SelfAssignOrderScreen>(u"/agent/orders/" + orderA + u"/self-assign");
+    ASSERT_TRUE(waitUntil([&] { return screen->order().has_value(); }));
+    camera_->failure = PictureProblem::cameraFailed;
+    screen->photoCard()->captureButton()->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return snackTexts().contains(QStringLiteral("We could not open the camera.")); }));
+    EXPECT_FALSE(screen->submitButton()->isEnabled());
+}
+
+TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
+{
+    signInAs(anilNumber);
+    addOrder(orderA,
+        { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() },
+            { "parcel_image_url", "https://cdn.example/parcel.jpg" } });
+    pull();
+    auto sheets = std::make_shared<CollectingSheets>();
+    OrderSteps steps(session_.container, sheets);
+    // A closed sheet delivers nothing.
+    EXPECT_FALSE(runTask(steps.deliverWithCollection(localOrder(orderA))));
+    const QString path = u"/orders/" + orderA + u"/delivered";
+    EXPECT_EQ(requestsTo(path), QStringList());
+
+    sheets->collected = PaymentCollectionResult { .mode = PaymentCollectionMode::cash,
+        .storePaise = 30000,
+        .personalPaise = 22050,
+        .excessResolution = ExcessResolution::tip,
+        .comment = QStringLiteral("Split at the door") };
+    EXPECT_TRUE(runTask(steps.deliverWithCollection(localOrder(orderA))));
+    EXPECT_EQ(requestsTo(path),
+        QStringList { QStringLiteral(R"(POST {"cash_collected":520.5,"payment_collection_mode":"cash",)"
+                                     R"("store_amount_collected":300.0,"personal_amount_collected":220.5,)"
+                                     R"("excess_resolution":"tip","collection_note":"Split at the door",)"
+                                     R"("notes":"Split at the door"})") });
+    EXPECT_EQ(localOrder(orderA).status, OrderStatus::delivered);
+    EXPECT_EQ(localOrder(orderA).cashCollected, 520.5);
+}
+
+TEST_F(OrderDetailScreensTest, DeliveredOnTheScreenAsksOnceForTheCollection)
+{
+    signInAs(anilNumber);
+    addOrder(orderA, { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() } });
+    pull();
+    auto screen = openDetail(orderA, false);
+    QPushButton* delivered = child(screen.get(), "delivered");
+    ASSERT_TRUE(delivered && delivered->isEnabled());
+    delivered->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
+    // While the sheet is open the screen's actions are off: a second press asks nothing.
+    EXPECT_FALSE(child<QWidget>(screen.get(), "orderActionsCard")->isEnabled());
+    child(screen.get(), "delivered")->click();
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs_->sheetsShown, 1);
+    dialogs_->dismissSheet();
+    ASSERT_TRUE(waitUntil([&] { return child(screen.get(), "delivered")->isEnabled(); }));
+    EXPECT_EQ(requestsTo(u"/orders/" + orderA + u"/delivered"), QStringList());
+}
+
+TEST_F(OrderDetailScreensTest, NavigateAndViewOpenOnlyWebAndGeoLinks)
+{
+    signInAs(anilNumber);
+    const struct {
+        const char* mapLink;
+        std::optional<double> latitude;
+        QStringList opened;
+    } cases[] = {
+        { "file:///etc/passwd", std::nullopt, {} },
+        { "javascript:alert(1)", std::nullopt, {} },
+        { "data:text/html,<b>x</b>", std::nullopt, {} },
+        { "https://maps.example/place/7", std::nullopt, { QStringLiteral("https://maps.example/place/7") } },
+        { "geo:9.98,76.29", std::nullopt, { QStringLiteral("geo:9.98,76.29") } },
+        { "file:///etc/passwd", 9.5,
+            { QStringLiteral("https://www.google.com/maps/dir/?api=1&destination=9.5,76.25") } },
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.mapLink);
+        serviceOrders() = Json::array();
+        Json fields { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() },
+            { "google_maps_link", example.mapLink } };
+        if (example.latitude) {
+            fields["latitude"] = *example.latitude;
+            fields["longitude"] = 76.25;
+        }
+        addOrder(orderA, fields);
+        pull();
+        OpenedLinks links;
+        auto screen = openDetail(orderA, false);
+        child(screen.get(), "navigate")->click();
+        EXPECT_EQ(links.opened, example.opened);
+    }
+}
+
+TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
+{
+    signInAs(adminNumber);
+    addOrder(orderA, { { "status", "preparing" } });
+    addOrder(orderB, { { "order_number", "ORD-2042" } });
+    pull();
+    const PosBill bill = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(orderA));
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+
+    auto screen = openDetail(orderA, true);
+    ASSERT_TRUE(waitUntil([&] {
+        const QWidget* card = child<QWidget>(screen.get(), "orderBillCard");
+        return card && card->isVisible();
+    }));
+    EXPECT_EQ(child<QLabel>(screen.get(), "billNumber")->text(), bill.billNumber);
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_admin_bill")).isEmpty());
+    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+    EXPECT_EQ(child(screen.get(), "openBill")->text(), QStringLiteral("Open and pay"));
+    EXPECT_TRUE(child(screen.get(), "markPrepared") != nullptr);
+    EXPECT_TRUE(child<QWidget>(screen.get(), "assignRequiresPacked") != nullptr);
+    // The invoice's public address opens in the browser; WhatsApp has the customer's ten digits.
+    if (bill.publicUrl) {
+        OpenedLinks links;
+        child(screen.get(), "viewAddress")->click();
+        child(screen.get(), "shareAddress")->click();
+        ASSERT_EQ(links.opened.size(), 2);
+        EXPECT_EQ(links.opened[0], *bill.publicUrl);
+        EXPECT_TRUE(links.opened[1].startsWith(u"https://wa.me/919847012345?text=Invoice"))
+            << links.opened[1].toStdString();
+    }
+
+    dialogs_->confirmAnswers = { true };
+    QPushButton* discard = child(screen.get(), "discardBill");
+    ASSERT_TRUE(discard && discard->isEnabled());
+    discard->click();
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(QStringLiteral("Invoice discarded.")); }));
+    ASSERT_EQ(dialogs_->confirmations.size(), 1);
+    EXPECT_EQ(dialogs_->confirmations[0].title, QStringLiteral("Discard invoice?"));
+    EXPECT_EQ(requestsTo(u"/pos/bills/" + bill.id + u"/discard").size(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        const QLabel* status = child<QLabel>(screen.get(), "billStatusChip");
+        return status && status->text() == u"Discarded" && child(screen.get(), "discardBill") == nullptr;
+    }));
+
+    // An order without bills offers to create one, which opens the new bill.
+    auto other = openDetail(orderB, true);
+    ASSERT_TRUE(waitUntil([&] { return child(other.get(), "createInvoice") != nullptr; }));
+    child(other.get(), "createInvoice")->click();
+    ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::posBillDetails; }));
+    EXPECT_EQ(requestsTo(u"/orders/" + orderB + u"/bill").size(), 1);
+}
+
+TEST_F(OrderDetailScreensTest, AStatusStepIsSentOnceAndConfirmed)
+{
+    signInAs(adminNumber);
+    addOrder(orderA, { { "status", "prepared" }, { "order_type", "eat_in" } });
+    pull();
+    auto screen = openDetail(orderA, true);
+    QPushButton* served = child(screen.get(), "markServed");
+    ASSERT_TRUE(served);
+    served->click();
+    served->click();
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(QStringLiteral("Order marked Served.")); }));
+    EXPECT_EQ(
+        requestsTo(u"/orders/" + orderA + u"/status"), QStringList { R"(POST {"status":"delivered"})" });
+    // The screen follows the order: a served dine-in order has no status step left.
+    ASSERT_TRUE(waitUntil([&] { return child(screen.get(), "markServed") == nullptr; }));
+    EXPECT_EQ(child(screen.get(), "startPreparing"), nullptr);
+}
+
+TEST_F(OrderDetailScreensTest, StartingADeliveryTakesThePhotoFirstWhenTheOrderHasNone)
+{
+    signInAs(anilNumber);
+    const Json assigned { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() } };
+    addOrder(orderA, assigned);
+    Json withPhoto = assigned;
+    withPhoto["parcel_image_url"] = "https://cdn.example/parcel.jpg";
+    addOrder(orderB, withPhoto);
+    pull();
+
+    auto without = openDetail(orderA, false);
+    child(without.get(), "markOutForDelivery")->click();
+    EXPECT_EQ(router_.current().location.path, u"/agent/orders/" + orderA + u"/start-photo");
+    EXPECT_EQ(requestsTo(u"/orders/" + orderA + u"/status"), QStringList());
+
+    auto with = openDetail(orderB, false);
+    child(with.get(), "markOutForDelivery")->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return snackTexts().contains(QStringLiteral("Order marked out for delivery.")); }));
+    EXPECT_EQ(requestsTo(u"/orders/" + orderB + u"/status"),
+        QStringList { R"(POST {"status":"out_for_delivery"})" });
+}
+
+// A parcel photo is read from a file only when it is one of this device's own
+// photos; any other path of the service is an address on the service.
+TEST_F(OrderDetailScreensTest, AParcelPhotoOpensNoFileOutsideThisDevicesPhotoFolder)
+{
+    signInAs(anilNumber);
+    const std::optional<QString> own = runTask(camera_->capture(nullptr, PictureRequest {}));
+    ASSERT_TRUE(own && photos_->isOwnPhoto(*own));
+    QTemporaryDir elsewhere;
+    const QString stranger = elsewhere.filePath(QStringLiteral("stranger.jpg"));
+    ASSERT_TRUE(QFile::copy(*own, stranger));
+    const QString origin = resolveImageUrl(QStringLiteral("/"));
+    const struct {
+        QString stored;
+        QString shown;
+    } cases[] = {
+        { *own, *own },
+        { stranger, resolveImageUrl(stranger) },
+        { photoDir_.path() + u"/../" + QFileInfo(*own).fileName(),
+            resolveImageUrl(photoDir_.path() + u"/../" + QFileInfo(*own).fileName()) },
+        { u"file://" + *own, QString() },
+        { QStringLiteral("/storage/parcels/a.jpg"),
+            resolveImageUrl(QStringLiteral("/storage/parcels/a.jpg")) },
+        { QStringLiteral("https://cdn.example/a.jpg"), QStringLiteral("https://cdn.example/a.jpg") },
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.stored.toStdString());
+        const ParcelPhotoView view(session_.container, example.stored);
+        EXPECT_EQ(view.reference(), example.shown);
+        EXPECT_TRUE(view.reference() == *own || !QFileInfo(view.reference()).isAbsolute());
+    }
+    EXPECT_TRUE(origin.startsWith(u"https://"));
+}
+
+TEST_F(OrderDetailScreensTest, AnUnknownOrderIsNotFound)
+{
+    signInAs(anilNumber);
+    pull();
+    auto screen = openDetail(orderA, false);
+    EXPECT_EQ(child<QLabel>(screen.get(), "orderNotFound")->text(), QStringLiteral("Order not found."));
+    EXPECT_EQ(child(screen.get(), "navigate"), nullptr);
+}
+
+// The screens at a small and a large window, light and dark, in English and Tamil (saved
+// before the layout check, which tabs through them and so scrolls).
+TEST_F(OrderDetailScreensTest, TheScreensFit)
+{
+    signInAs(anilNumber);
+    addOrder(orderA,
+        { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() },
+            { "assigned_agent", { { "name", "Anil Kumar" } } }, { "bill_number", "BILL-000123" },
+            { "latitude", 9.981234 }, { "longitude", 76.299911 },
+            { "google_maps_link", "https://maps.example/place/7" }, { "order_notes", "Ring twice" },
+            { "assigned_at", "2026-01-15T10:20:00Z" } });
+    addOrder(orderB);
+    pull();
+    // The parcel photo on the service, as a start of the delivery leaves it.
+    const std::optional<QString> photo = runTask(camera_->capture(nullptr, PictureRequest {}));
+    runTask(session_.container.read(ordersRepositoryProvider)
+                ->updateStatus(localOrder(orderA), OrderStatus::outForDelivery, *photo));
+
+    for (const auto brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        for (const char* code : { "en", "ta" }) {
+            shell_.setTexts(AppTranslations(QString::fromLatin1(code)));
+            for (const int width : { 900, 1280 }) {
+                const QString suffix = QStringLiteral("%1_%2_%3")
+                                           .arg(brightness == ThemeBrightness::dark ? u"dark" : u"light")
+                                           .arg(QString::fromLatin1(code))
+                                           .arg(width);
+                SCOPED_TRACE(suffix.toStdString());
+                auto detail = openDetail(orderA, false, width);
+                EXPECT_TRUE(waitUntil([&] {
+                    return child<ParcelPhotoView>(detail.get(), "parcelPhoto")
+                        && child<ParcelPhotoView>(detail.get(), "parcelPhoto")->showsPicture();
+                }));
+                EXPECT_FALSE(test::saveWidgetPng(detail.get(), u"order_detail_" + suffix).isEmpty());
+                EXPECT_EQ(test::layoutFaults(detail.get()), QStringList());
+                detail.reset();
+
+                auto assign
+                    = open<SelfAssignOrderScreen>(u"/agent/orders/" + orderB + u"/self-assign", width);
+                ASSERT_TRUE(waitUntil([&] { return assign->order().has_value(); }));
+                capturePhoto(assign.get());
+                EXPECT_TRUE(waitUntil(
+                    [&] { return child<ParcelPhotoView>(assign.get(), "parcelPhoto")->showsPicture(); }));
+                EXPECT_FALSE(test::saveWidgetPng(assign.get(), u"order_self_assign_" + suffix).isEmpty());
+                EXPECT_EQ(test::layoutFaults(assign.get()), QStringList());
+                assign.reset();
+
+                auto start
+                    = open<StartDeliveryPhotoScreen>(u"/agent/orders/" + orderB + u"/start-photo", width);
+                ASSERT_TRUE(waitUntil([&] { return start->order().has_value(); }));
+                EXPECT_FALSE(test::saveWidgetPng(start.get(), u"order_start_photo_" + suffix).isEmpty());
+                EXPECT_EQ(test::layoutFaults(start.get()), QStringList());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace dovrenta
+
+#include "order_detail_screens_test.moc"
