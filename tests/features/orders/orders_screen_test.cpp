@@ -33,13 +33,17 @@ using test::waitUntil;
 const QString agentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
 const QString agentMobile = QStringLiteral("9847000008");
 
-// No sheet opens in these tests; a delivery is left to the detail screen's tests.
-class NoPaymentSheets final : public PaymentSheets {
+// The payment sheets of these tests: the collection sheet answers `collected` at once.
+class ScriptedPaymentSheets final : public PaymentSheets {
 public:
+    explicit ScriptedPaymentSheets(std::optional<PaymentCollectionResult> collected)
+        : collected_(std::move(collected))
+    { }
+
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
         DeliveryOrder, PaymentSettings) override
     {
-        co_return std::nullopt;
+        co_return collected_;
     }
     QCoro::Task<> showOrderQr(DeliveryOrder, PaymentSettings) override { co_return; }
     QCoro::Task<> showBillQr(PosBill, PaymentSettings) override { co_return; }
@@ -51,6 +55,9 @@ public:
     {
         co_return std::nullopt;
     }
+
+private:
+    std::optional<PaymentCollectionResult> collected_;
 };
 
 struct SeededOrder {
@@ -129,8 +136,8 @@ protected:
     std::unique_ptr<OrdersScreen> open(const QString& location, int width = 1280)
     {
         router_.goToLocation(location);
-        auto screen = std::make_unique<OrdersScreen>(
-            shell_, router_.current(), [](QPointer<QWidget>) { return std::make_shared<NoPaymentSheets>(); });
+        auto screen = std::make_unique<OrdersScreen>(shell_, router_.current(),
+            [this](QPointer<QWidget>) { return std::make_shared<ScriptedPaymentSheets>(collected_); });
         screen->resize(width, 900);
         screen->show();
         QApplication::setActiveWindow(screen.get());
@@ -163,6 +170,7 @@ protected:
         QTest::mouseRelease(control, Qt::LeftButton, {}, end);
     }
 
+    std::optional<PaymentCollectionResult> collected_;
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
     test::SessionFixture session_;
     AppRouter router_ { test::guardOver(session_.container) };
@@ -292,10 +300,43 @@ TEST_F(OrdersScreenTest, TheKeyboardWorksTheCurrentCard)
         waitUntil([&] { return screen->columnList(OrderStatus::preparing)->orders()->rowCount() == 2; }));
 
     OrderCardList* preparing = screen->columnList(OrderStatus::preparing);
+    // The mouse over a row makes its card the live one.
+    QTest::mouseMove(preparing->viewport(), preparing->visualRect(preparing->orders()->index(1)).center());
+    ASSERT_TRUE(waitUntil([&] { return preparing->liveCard() != nullptr; }));
+    EXPECT_EQ(preparing->liveCard()->order().orderNumber, preparing->orders()->rowAt(1).orderNumber);
     preparing->setFocus(Qt::TabFocusReason);
     QTest::keyClick(preparing, Qt::Key_Return);
     EXPECT_EQ(router_.current().routeName(), std::optional(RouteNames::adminOrderDetails));
     EXPECT_EQ(router_.current().location.query.value(QStringLiteral("from")), RouteNames::adminAllOrders);
+}
+
+// The agent's slide on an order out for delivery asks how the money came and
+// sends it with the delivery.
+TEST_F(OrdersScreenTest, DeliveredSendsTheCollection)
+{
+    signInAsAgent();
+    seed({ { "TD-1", "out_for_delivery", "delivery", true } });
+    collected_ = PaymentCollectionResult { .mode = PaymentCollectionMode::cash,
+        .storePaise = 20000,
+        .personalPaise = 5000,
+        .comment = QStringLiteral("Paid at the gate") };
+    const auto screen = open(QStringLiteral("/agent/orders"));
+    slide(screen->columnList(OrderStatus::outForDelivery), 0, 0.8);
+    ASSERT_TRUE(waitUntil([&] {
+        return session_.feedback.messagesOf(FeedbackKind::info)
+            == std::vector<QString> { QStringLiteral("Order delivered.") };
+    }));
+    const auto sent = session_.sandbox.requestsTo(
+        QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/delivered"));
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = Json::parse(sent.front().body.toStdString());
+    EXPECT_EQ(body.value("cash_collected", 0.0), 250);
+    EXPECT_EQ(body.value("store_amount_collected", 0.0), 200);
+    EXPECT_EQ(body.value("personal_amount_collected", 0.0), 50);
+    EXPECT_EQ(body.value("payment_collection_mode", ""), "cash");
+    EXPECT_EQ(body.value("collection_note", ""), "Paid at the gate");
+    EXPECT_TRUE(waitUntil(
+        [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 0; }));
 }
 
 TEST_F(OrdersScreenTest, StartDeliveryWithoutAPhotoOpensThePhotoScreen)

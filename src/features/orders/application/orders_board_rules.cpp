@@ -248,11 +248,6 @@ std::optional<OrderStatus> nextKitchenStatus(const DeliveryOrder& order)
     }
 }
 
-bool hasParcelImage(const DeliveryOrder& order)
-{
-    return !order.parcelImageUrl.value_or(QString()).trimmed().isEmpty();
-}
-
 QString startRunMessage(const AppTranslations& texts, int updated, int skipped)
 {
     QString message = texts.t("orders.start_run_started", "Started {count} deliveries.")

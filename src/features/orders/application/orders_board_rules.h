@@ -69,8 +69,6 @@ struct OrderPrimaryAction {
 std::optional<OrderPrimaryAction> orderPrimaryAction(OrdersScreenMode mode, const DeliveryOrder& order);
 // The kitchen's next status of `order`, or none when the kitchen has no step for it.
 std::optional<OrderStatus> nextKitchenStatus(const DeliveryOrder& order);
-// Whether the order carries a parcel photo (a URL that is not blank).
-bool hasParcelImage(const DeliveryOrder& order);
 
 // "Started 2 deliveries." and, when some were skipped, " 1 need package photos.".
 QString startRunMessage(const AppTranslations& texts, int updated, int skipped);

@@ -112,8 +112,12 @@ OrderCardList::OrderCardList(const AppTranslations& texts, OrderCardSetup setup,
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     connect(this, &QListView::entered, this, &OrderCardList::setLive);
+    // A press that reached a row without its live card (no move before it).
+    connect(this, &QListView::clicked, this,
+        [this](const QModelIndex& index) { Q_EMIT tapped(orders_->rowAt(index.row())); });
 }
 
 void OrderCardList::setOrders(OrderListModel* model)

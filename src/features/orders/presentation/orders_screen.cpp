@@ -420,7 +420,7 @@ void OrdersScreen::showOrders()
         const OrderListModel* assigned = board_->column(OrderStatus::assigned);
         bool anyPhoto = false;
         for (int row = 0; row < assigned->rowCount() && !anyPhoto; ++row) {
-            anyPhoto = hasParcelImage(assigned->rowAt(row));
+            anyPhoto = !OrderSteps::needsParcelPhoto(assigned->rowAt(row));
         }
         startRun_->setEnabled(anyPhoto);
     }
@@ -560,7 +560,7 @@ void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
         }
         break;
     case OrderStep::startDelivery:
-        if (hasParcelImage(order)) {
+        if (!OrderSteps::needsParcelPhoto(order)) {
             changeStatus(order, OrderStatus::outForDelivery,
                 t("orders.marked_out_for_delivery", "Order marked out for delivery."));
         } else {
