@@ -106,7 +106,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
         { "settings", 151 }, { "kitchen", 31 }, { "payment", 34 }, { "bill", 29 }, { "pos", 127 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
-        { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
+        { "action", 12 }, { "stat", 9 }, { "empty", 7 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 3 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
         { "orders", 46 }, { "order", 9 }, { "map", 3 }, { "orders", 26 }, { "invoice", 11 }, { "payment", 4 },
@@ -163,7 +163,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 899));
+    EXPECT_EQ(checked, 4 * (10 + 901));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
