@@ -2,11 +2,13 @@
 
 #include "features/orders/presentation/slide_action.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -14,7 +16,8 @@
 namespace dovrenta {
 
 // Draws rows with a card laid out for each in turn, and remembers their
-// heights per order until the order changes.
+// heights, and the pictures of the recently drawn ones, per order until the
+// order changes.
 class OrderCardDelegate final : public QStyledItemDelegate {
 public:
     OrderCardDelegate(const AppTranslations& texts, OrderCardSetup setup, OrderCardList* list)
@@ -34,19 +37,41 @@ public:
     {
         texts_ = texts;
         stamp_->retranslate(texts);
-        heights_.clear();
+        forgetAll();
     }
 
-    void forget(const QString& orderId) { heights_.remove(orderId); }
-    void forgetAll() { heights_.clear(); }
+    void forget(const QString& orderId)
+    {
+        heights_.remove(orderId);
+        pictures_.remove(orderId);
+    }
+
+    void forgetAll()
+    {
+        heights_.clear();
+        pictures_.clear();
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        stampFor(index, option.rect.width());
-        stamp_->resize(option.rect.size());
-        stamp_->layout()->activate();
-        stamp_->render(
-            painter, painter->deviceTransform().map(option.rect.topLeft()), QRegion(), QWidget::DrawChildren);
+        const QString id = orderAt(index).id;
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QPixmap* picture = pictures_.object(id);
+        if (!picture || picture->deviceIndependentSize().toSize() != option.rect.size()
+            || picture->devicePixelRatio() != ratio) {
+            stampFor(index, option.rect.width());
+            stamp_->resize(option.rect.size());
+            stamp_->layout()->activate();
+            QPixmap drawn(option.rect.size() * ratio);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            stamp_->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter->drawPixmap(option.rect.topLeft(), drawn);
+            const qsizetype kibibytes = qsizetype(drawn.width()) * drawn.height() * 4 / 1024;
+            pictures_.insert(id, new QPixmap(std::move(drawn)), kibibytes);
+            return;
+        }
+        painter->drawPixmap(option.rect.topLeft(), *picture);
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
@@ -87,6 +112,8 @@ private:
     AppTranslations texts_;
     std::unique_ptr<OrderCard> stamp_;
     mutable QHash<QString, int> heights_;
+    // The last cards drawn, up to 48 MiB: enough for every card on screen.
+    mutable QCache<QString, QPixmap> pictures_ { 48 * 1024 };
     mutable int heightsWidth_ = -1;
 };
 
@@ -228,6 +255,15 @@ void OrderCardList::focusOutEvent(QFocusEvent* event)
 {
     QListView::focusOutEvent(event);
     showLiveHighlight();
+}
+
+void OrderCardList::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    // Another theme draws every card anew.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        delegate_->forgetAll();
+    }
 }
 
 void OrderCardList::resizeEvent(QResizeEvent* event)
