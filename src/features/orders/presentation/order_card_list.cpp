@@ -30,6 +30,7 @@ public:
         // A window of its own that is never on screen, outside the list's
         // widgets: laying it out for row after row replaces its children.
         stamp_->setAttribute(Qt::WA_DontShowOnScreen);
+        stamp_->setAttribute(Qt::WA_QuitOnClose, false);
         stamp_->show();
     }
 
