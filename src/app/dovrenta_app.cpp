@@ -7,6 +7,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_mode_repository.h"
 #include "core/deeplink/app_link_intent_controller.h"
+#include "core/deeplink/shared_location_intent_controller.h"
 #include "core/feedback/feedback_messenger.h"
 #include "core/feedback/root_navigator_key.h"
 #include "core/localization/app_localization_providers.h"
@@ -111,6 +112,13 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
                 openTableLink(*next.tableId);
             }
         });
+    // A shared location likewise, for the role that takes it.
+    scope_->listen(sharedLocationIntentControllerProvider,
+        [this](const SharedLocationIntentState& previous, const SharedLocationIntentState& next) {
+            if (next.location && next.sequence != previous.sequence) {
+                openSharedLocation(*next.location);
+            }
+        });
     const auto user = scope_->read(authControllerProvider);
     userId_ = user ? std::optional<QString>(user->id) : std::nullopt;
     scope_->listen(authControllerProvider,
@@ -139,6 +147,19 @@ void DovrentaApp::openTableLink(const QString& tableId)
     shell_.router().go(RouteNames::tableDetails, { { routeParameter("tableId"), tableId } });
 }
 
+void DovrentaApp::openSharedLocation(const SharedMapLocation& location)
+{
+    const std::optional<AppUser> user = scope_->read(authControllerProvider);
+    if (!user) {
+        shell_.router().go(RouteNames::login);
+        return;
+    }
+    shell_.container().read(sharedLocationIntentControllerProvider.notifier()).clear();
+    shell_.router().go(
+        user->role == AppRole::deliveryAgent ? RouteNames::sharedLocationOrderPicker : RouteNames::pos, {},
+        {}, location);
+}
+
 void DovrentaApp::followUser(const std::optional<AppUser>& user)
 {
     const std::optional<QString> id = user ? std::optional<QString>(user->id) : std::nullopt;
@@ -150,6 +171,10 @@ void DovrentaApp::followUser(const std::optional<AppUser>& user)
     const AppLinkIntentState links = scope_->read(appLinkIntentControllerProvider);
     if (links.tableId) {
         openTableLink(*links.tableId);
+    }
+    const SharedLocationIntentState shared = scope_->read(sharedLocationIntentControllerProvider);
+    if (shared.location) {
+        openSharedLocation(*shared.location);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/map_coordinates.h"
 #include "features/auth/data/app_user.h"
 
 #include <QWidget>
@@ -21,7 +22,9 @@ class ShellServices;
 // The root view: the router's pages under the demo banner, the offline banner
 // over them, the messenger of toasts and snack bars, the theme that follows
 // the stored mode, and the navigation that outside events start: a table link
-// opens the table (after sign-in when nobody is signed in).
+// opens the table, a shared location the shared-location order picker for a
+// delivery agent and the POS for any other role (each after sign-in when
+// nobody is signed in).
 class DovrentaApp : public QWidget {
     Q_OBJECT
 
@@ -38,6 +41,7 @@ public:
 
     // The two navigation steps of outside events.
     void openTableLink(const QString& tableId);
+    void openSharedLocation(const SharedMapLocation& location);
 
 protected:
     void showEvent(QShowEvent* event) override;

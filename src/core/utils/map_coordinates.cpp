@@ -1,35 +1,74 @@
 #include "core/utils/map_coordinates.h"
 
 #include <QRegularExpression>
-#include <QUrl>
+#include <QStringDecoder>
 
 namespace dovrenta {
 
 namespace {
 
-QString percentDecoded(const QString& text)
+int hexDigit(char16_t c)
 {
-    const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
-    // Bytes that are no UTF-8 text keep the text as it was.
-    return decoded.contains(QChar::ReplacementCharacter) && !text.contains(QChar::ReplacementCharacter)
-        ? text
-        : decoded;
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    return -1;
+}
+
+// The text decoded as a URI component: each "%" with two hexadecimal digits
+// is a byte, the bytes read as UTF-8 ("+" stays "+"). None for a text that
+// holds a character outside ASCII, a "%" without two hexadecimal digits after
+// it, or escapes whose bytes are no UTF-8.
+std::optional<QString> decodedUriComponent(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        if (c > 0x7F) {
+            return std::nullopt;
+        }
+        if (c != u'%') {
+            bytes.append(char(c));
+            continue;
+        }
+        const int high = at + 2 < text.size() ? hexDigit(text[at + 1].unicode()) : -1;
+        const int low = high >= 0 ? hexDigit(text[at + 2].unicode()) : -1;
+        if (low < 0) {
+            return std::nullopt;
+        }
+        bytes.append(char(high * 16 + low));
+        at += 2;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(bytes);
+    if (utf8.hasError()) {
+        return std::nullopt;
+    }
+    return decoded;
 }
 
 } // namespace
 
 std::optional<MapCoordinates> coordinatesFromMapText(const QString& text)
 {
-    static const QString number = QStringLiteral("(-?\\d+(?:\\.\\d+)?)");
+    // ASCII digits only: Qt's \d also takes other scripts' digits, which no
+    // number reading here understands.
+    static const QString number = QStringLiteral("(-?[0-9]+(?:\\.[0-9]+)?)");
     static const QRegularExpression forms[] {
         QRegularExpression(u"@" + number + u"," + number),
         QRegularExpression(u"[?&](?:q|query|ll)=" + number + u"," + number),
         QRegularExpression(u"geo:" + number + u"," + number),
         QRegularExpression(u"[?&]mlat=" + number + u".*?[?&]mlon=" + number),
-        QRegularExpression(
-            QStringLiteral("(?<![\\d.])(-?\\d{1,2}(?:\\.\\d+)?),\\s*(-?\\d{1,3}(?:\\.\\d+)?)")),
+        QRegularExpression(QStringLiteral("(-?[0-9]{1,2}(?:\\.[0-9]+)?),\\s*(-?[0-9]{1,3}(?:\\.[0-9]+)?)")),
     };
-    const QString decoded = percentDecoded(text);
+    const QString decoded = decodedUriComponent(text).value_or(text);
     for (const QRegularExpression& form : forms) {
         const QRegularExpressionMatch match = form.match(decoded);
         if (!match.hasMatch()) {
@@ -43,6 +82,31 @@ std::optional<MapCoordinates> coordinatesFromMapText(const QString& text)
         return MapCoordinates { latitude, longitude };
     }
     return std::nullopt;
+}
+
+std::optional<SharedMapLocation> sharedMapLocationFromText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    static const QRegularExpression links[] {
+        QRegularExpression(QStringLiteral("https?://[^\\s]+"), QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(QStringLiteral("geo:[^\\s]+"), QRegularExpression::CaseInsensitiveOption),
+    };
+    SharedMapLocation location;
+    location.rawText = trimmed;
+    for (const QRegularExpression& link : links) {
+        if (const QRegularExpressionMatch match = link.match(trimmed); match.hasMatch()) {
+            location.mapLink = match.captured();
+            break;
+        }
+    }
+    if (const std::optional<MapCoordinates> coordinates = coordinatesFromMapText(trimmed)) {
+        location.latitude = coordinates->latitude;
+        location.longitude = coordinates->longitude;
+    }
+    return location;
 }
 
 QString coordinateText(double value)

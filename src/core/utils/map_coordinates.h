@@ -27,7 +27,9 @@ struct MapPickedLocation {
     std::optional<QString> label;
 };
 
-// A location shared into the application from another one.
+// A location shared into the application from another one: the shared text
+// (trimmed, never blank), its first web link (else its first "geo:" link) and
+// its coordinates, both or neither.
 struct SharedMapLocation {
     std::optional<double> latitude;
     std::optional<double> longitude;
@@ -37,11 +39,17 @@ struct SharedMapLocation {
     bool operator==(const SharedMapLocation&) const = default;
 };
 
-// The coordinates in a map link or a pasted text, percent-decoded first: the
-// first of "@lat,lng", a "q", "query" or "ll" parameter "lat,lng", "geo:lat,lng",
-// "mlat" with a later "mlon", and a bare "lat, lng" found gives them. None
-// when none is found or the one found lies outside -90..90 / -180..180.
+// The coordinates in a map link or a pasted text, percent-decoded first as a
+// URI component (a text that is not one, such as one with a character outside
+// ASCII, a "%" without two hexadecimal digits or escapes that are no UTF-8, is
+// searched as it is): the first of "@lat,lng", a "q", "query" or "ll"
+// parameter "lat,lng", "geo:lat,lng", "mlat" with a later "mlon", and a bare
+// "lat, lng" found gives them. None when none is found or the one found lies
+// outside -90..90 / -180..180 (later forms are then not tried).
 std::optional<MapCoordinates> coordinatesFromMapText(const QString& text);
+
+// The location of a shared text; none for a blank text.
+std::optional<SharedMapLocation> sharedMapLocationFromText(const QString& text);
 
 // A coordinate for a text field: the shortest decimal text, a whole number keeping ".0".
 QString coordinateText(double value);

@@ -9,6 +9,7 @@
 #include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,14 +19,6 @@
 
 namespace dovrenta::camera_capture {
 
-namespace {
-
-// What the dialog ends with: a photo, a failure, or neither (cancelled).
-struct Outcome {
-    std::optional<QImage> photo;
-    QString failure;
-};
-
 QDialog* newCameraDialog(QWidget* parent, const CameraTexts& texts, std::shared_ptr<Outcome> outcome)
 {
     QDialog* dialog = newThemedDialog(parent, dialogName, texts.title);
@@ -33,8 +26,14 @@ QDialog* newCameraDialog(QWidget* parent, const CameraTexts& texts, std::shared_
     auto* layout = qobject_cast<QVBoxLayout*>(dialog->layout());
     layout->addWidget(dialogTitle(texts.title));
 
+    // The viewfinder: black until the camera's first picture.
     auto* preview = new QVideoWidget;
+    preview->setObjectName(QStringLiteral("cameraPreview"));
     preview->setMinimumSize(480, 270);
+    QPalette dark = preview->palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    preview->setPalette(dark);
+    preview->setAutoFillBackground(true);
     layout->addWidget(preview, 1);
 
     auto* cancel = dialogButton(texts.cancelLabel, cancelButtonName, ButtonStyle::text);
@@ -85,8 +84,6 @@ QDialog* newCameraDialog(QWidget* parent, const CameraTexts& texts, std::shared_
     QTimer::singleShot(0, camera, &QCamera::start);
     return dialog;
 }
-
-} // namespace
 
 bool hasCamera()
 {

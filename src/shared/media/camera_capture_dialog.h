@@ -6,7 +6,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+
+class QDialog;
 
 namespace dovrenta {
 
@@ -27,8 +30,19 @@ inline constexpr char dialogName[] = "cameraCaptureDialog";
 inline constexpr char captureButtonName[] = "cameraCaptureButton";
 inline constexpr char cancelButtonName[] = "cameraCancelButton";
 
+// What the dialog ends with: the photo, or why the camera failed; neither
+// when the user cancelled.
+struct Outcome {
+    std::optional<QImage> photo;
+    QString failure;
+};
+
 // Whether this computer has a camera that QtMultimedia can open.
 bool hasCamera();
+
+// The dialog over `parent`, its camera starting once the event loop turns;
+// `outcome` receives its end. takePhoto shows it.
+QDialog* newCameraDialog(QWidget* parent, const CameraTexts& texts, std::shared_ptr<Outcome> outcome);
 
 // The photo taken; none when the user cancelled or the context went away.
 // Throws PictureFileError (PictureProblem::cameraFailed) when there is no

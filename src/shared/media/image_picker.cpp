@@ -22,6 +22,11 @@ struct PickerParts {
     std::function<AppTranslations()> texts;
 };
 
+std::shared_ptr<const PhotoFolder> folderFor(const PickerParts& parts, const PictureRequest& request)
+{
+    return request.folder ? request.folder : parts.deviceFolder;
+}
+
 QCoro::Task<std::optional<QString>> chooseFile(
     PickerParts parts, QPointer<QWidget> context, PictureRequest request)
 {
@@ -34,8 +39,7 @@ QCoro::Task<std::optional<QString>> chooseFile(
     if (!picked) {
         co_return std::nullopt;
     }
-    const auto folder = request.folder ? request.folder : parts.deviceFolder;
-    auto importing = folder->import(*picked, request.format);
+    auto importing = folderFor(parts, request)->import(*picked, request.format);
     co_return co_await std::move(importing);
 }
 
@@ -70,8 +74,7 @@ QCoro::Task<std::optional<QString>> captureWith(
     if (!photo) {
         co_return std::nullopt;
     }
-    const auto folder = request.folder ? request.folder : parts.deviceFolder;
-    auto storing = folder->store(std::move(*photo), request.format);
+    auto storing = folderFor(parts, request)->store(std::move(*photo), request.format);
     co_return co_await std::move(storing);
 }
 

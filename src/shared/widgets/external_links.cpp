@@ -27,7 +27,10 @@ std::optional<QUrl> openableExternalLink(const QString& text)
     const bool web = (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
     const bool geo = scheme == u"geo" && isGeoLinkBody(trimmed.mid(4));
     if (!url.isValid() || !(web || geo)) {
-        qWarning().noquote() << "Not opening" << trimmed.left(200) << ": not an http, https or geo link";
+        // The link itself may name a customer's place: only its kind is logged.
+        qWarning().noquote() << "Not opening a link of the scheme"
+                             << (scheme.isEmpty() ? u"(none)"_qs : scheme.left(20))
+                             << ": only http, https and geo links are opened";
         return std::nullopt;
     }
     return url;

@@ -1,6 +1,7 @@
 #include "app/dovrenta_app.h"
 #include "app/router/router_view.h"
 #include "core/deeplink/app_link_intent_controller.h"
+#include "core/deeplink/shared_location_intent_controller.h"
 #include "core/feedback/root_navigator_key.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
@@ -20,6 +21,13 @@ class TestLinks : public AppLinkIntentController {
 public:
     AppLinkIntentState build() override { return {}; }
     void receive(const QString& tableId) { setState({ tableId, state().revision + 1 }); }
+};
+
+// Shared locations arrive in the test's hands.
+class TestSharedLocations : public SharedLocationIntentController {
+public:
+    SharedLocationIntentState build() override { return {}; }
+    void receive(const QString& text) { setState({ sharedMapLocationFromText(text), state().sequence + 1 }); }
 };
 
 class DemoTenant : public TenantController {
@@ -45,6 +53,8 @@ protected:
     {
         overrides.push_back(
             appLinkIntentControllerProvider.overrideWith([] { return std::make_unique<TestLinks>(); }));
+        overrides.push_back(sharedLocationIntentControllerProvider.overrideWith(
+            [] { return std::make_unique<TestSharedLocations>(); }));
         for (Override& shellState : test::shellStateInTestHands()) {
             overrides.push_back(std::move(shellState));
         }
@@ -62,6 +72,11 @@ protected:
     TestLinks& links()
     {
         return static_cast<TestLinks&>(container.read(appLinkIntentControllerProvider.notifier()));
+    }
+    TestSharedLocations& sharedLocations()
+    {
+        return static_cast<TestSharedLocations&>(
+            container.read(sharedLocationIntentControllerProvider.notifier()));
     }
     QString shownRoute() const { return router.current().routeName().value_or(QString()); }
 
@@ -93,6 +108,31 @@ TEST_F(DovrentaAppTest, ATableLinkWaitsForSignInAndOpensOncePerNewUser)
     router.go(RouteNames::tables);
     shell.setUser(test::shellUser(AppRole::admin, std::nullopt, QStringLiteral("Renamed")));
     EXPECT_EQ(shownRoute(), u"tables");
+}
+
+TEST_F(DovrentaAppTest, ASharedLocationWaitsForSignInAndOpensThePickerForAnAgentAndThePosForOthers)
+{
+    auto app = start();
+    const QString text = QStringLiteral("https://maps.example/@9.9816,76.2999,17z");
+    sharedLocations().receive(text);
+    EXPECT_EQ(shownRoute(), u"login");
+    EXPECT_TRUE(container.read(sharedLocationIntentControllerProvider).location)
+        << "kept until someone signs in";
+
+    shell.setUser(test::shellUser(
+        AppRole::deliveryAgent, QStringList { u"orders.create"_qs, u"orders.view_own_delivery"_qs }));
+    EXPECT_EQ(shownRoute(), u"sharedLocationOrderPicker");
+    EXPECT_EQ(router.current().extraAs<SharedMapLocation>(), sharedMapLocationFromText(text));
+    EXPECT_EQ(container.read(sharedLocationIntentControllerProvider),
+        (SharedLocationIntentState { std::nullopt, 1 }))
+        << "an opened location is cleared";
+
+    // The next location opens in the POS for a back-office role.
+    shell.setUser(test::shellUser(AppRole::admin));
+    sharedLocations().receive(u"geo:9.98,76.29"_qs);
+    EXPECT_EQ(shownRoute(), u"pos");
+    EXPECT_EQ(router.current().extraAs<SharedMapLocation>(), sharedMapLocationFromText(u"geo:9.98,76.29"_qs));
+    EXPECT_FALSE(container.read(sharedLocationIntentControllerProvider).location);
 }
 
 TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRunsOnce)

@@ -188,9 +188,22 @@ protected:
     std::unique_ptr<OrderDetailScreen> openDetail(const QString& id, bool admin, int width = 1280)
     {
         auto screen = open<OrderDetailScreen>((admin ? u"/admin/orders/" : u"/agent/orders/") + id, width);
-        EXPECT_TRUE(
-            waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("orderDetailContent")); }));
+        settle(screen.get());
         return screen;
+    }
+
+    // Waits until the order is shown and laid out with its bills.
+    static void settle(OrderDetailScreen* screen)
+    {
+        EXPECT_TRUE(waitUntil([&] { return isSettled(screen); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+    }
+    // The order is shown and its bills have arrived: the content is drawn anew no more.
+    static bool isSettled(OrderDetailScreen* screen)
+    {
+        const QWidget* content = child<QWidget>(screen, "orderDetailContent");
+        return content && content->isVisible() && child<QWidget>(screen, "billsLoading") == nullptr;
     }
 
     template <typename T = QPushButton> static T* child(QWidget* screen, const char* name)
@@ -506,6 +519,33 @@ TEST_F(OrderDetailScreensTest, AParcelPhotoOpensNoFileOutsideThisDevicesPhotoFol
         EXPECT_TRUE(view.reference() == *own || !QFileInfo(view.reference()).isAbsolute());
     }
     EXPECT_TRUE(origin.startsWith(u"https://"));
+}
+
+TEST_F(OrderDetailScreensTest, TheBackOfficeReassignsAnOrderOnItsWayAndMarksTheListItCameFrom)
+{
+    signInAs(adminNumber);
+    addOrder(orderA,
+        { { "status", "out_for_delivery" }, { "assigned_agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" },
+            { "assigned_agent", { { "name", "Anil Kumar" } } } });
+    pull();
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    auto screen = open<OrderDetailScreen>(u"/admin/orders/" + orderA + u"?from=adminOrders", 900);
+    settle(screen.get());
+    ASSERT_TRUE(child(screen.get(), "reassignAgent"));
+    EXPECT_EQ(screen->page()->effectiveRouteName(), QStringLiteral("adminOrders"));
+    EXPECT_FALSE(
+        test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_admin_reassign_900")).isEmpty());
+    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+    // Tabbing through it has brought its actions into view.
+    EXPECT_FALSE(
+        test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_admin_reassign_900_end")).isEmpty());
+    child(screen.get(), "reassignAgent")->click();
+    EXPECT_EQ(router_.current().routeName(), RouteNames::assignAgent);
+    EXPECT_EQ(router_.current().location.query.value(QStringLiteral("orderId")), orderA);
+
+    // A list that is none of the order lists counts as no list.
+    auto other = open<OrderDetailScreen>(u"/admin/orders/" + orderA + u"?from=kitchen");
+    EXPECT_EQ(other->page()->effectiveRouteName(), RouteNames::adminOrderDetails);
 }
 
 TEST_F(OrderDetailScreensTest, AnUnknownOrderIsNotFound)

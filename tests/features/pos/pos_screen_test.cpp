@@ -67,10 +67,10 @@ protected:
         shell_.setUser(test::shellUser(AppRole::superAdmin));
     }
 
-    std::unique_ptr<PosScreen> openScreen(
-        int width, int height = 900, PosScreen::Content awaited = PosScreen::Content::loaded)
+    std::unique_ptr<PosScreen> openScreen(int width, int height = 900,
+        PosScreen::Content awaited = PosScreen::Content::loaded, std::any extra = {})
     {
-        router_.go(RouteNames::pos);
+        router_.go(RouteNames::pos, {}, {}, std::move(extra));
         ProviderContainer& container = session_.container;
         auto screen
             = std::make_unique<PosScreen>(shell_, router_.current(), [&container](QPointer<QWidget> context) {
@@ -132,6 +132,20 @@ protected:
     AppRouter router_ { test::guardOver(session_.container) };
     test::FakeShellServices shell_ { session_.container, router_ };
 };
+
+TEST_F(PosScreenTest, ALocationSharedIntoTheApplicationStartsADeliveryToIt)
+{
+    const std::optional<SharedMapLocation> shared
+        = sharedMapLocationFromText(u"Drop here https://maps.example/@9.9816,76.2999,17z"_qs);
+    auto screen = openScreen(1280, 900, PosScreen::Content::loaded, *shared);
+    const PosState& state = screen->controller().state();
+    EXPECT_EQ(state.sharedLocation, shared);
+    EXPECT_EQ(state.orderType, PosOrderType::delivery);
+    EXPECT_EQ(state.orderSource, OrderSource::whatsapp);
+    EXPECT_EQ(state.oneTime.latitude, 9.9816);
+    EXPECT_EQ(state.oneTime.longitude, 76.2999);
+    EXPECT_EQ(state.oneTime.mapLink, u"https://maps.example/@9.9816,76.2999,17z");
+}
 
 TEST_F(PosScreenTest, ABootstrapFailureShowsTheErrorCardInFriendlyWordsAndTryAgainLoadsThePanels)
 {

@@ -1,15 +1,24 @@
+#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/permissions/desktop_permission_platform.h"
 #include "core/permissions/media_permission_providers.h"
+#include "layout_check.h"
 #include "run_task.h"
 #include "shared/media/camera_capture_dialog.h"
 #include "shared/media/image_picker.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_image_picker.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
 
+#include <QCamera>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +155,64 @@ TEST(CameraCaptureTest, WithoutACameraTakingAPhotoFailsAsTheCameraNotOpening)
         EXPECT_EQ(pictureProblemText(AppTranslations(QStringLiteral("en")), std::current_exception()),
             QStringLiteral("We could not open the camera."));
     }
+}
+
+TEST(FakeImagePickerTest, AnswersOwnPhotosACancelOrAFailureAsTheRealPickerDoes)
+{
+    QTemporaryDir media;
+    const auto photos = std::make_shared<const PhotoFolder>(media.filePath(QStringLiteral("photos")));
+    test::FakeImagePicker picker(photos);
+    const std::optional<QString> photo = test::runTask(picker.capture(nullptr, {}));
+    ASSERT_TRUE(photo);
+    EXPECT_TRUE(photos->isOwnPhoto(*photo));
+    EXPECT_EQ(QImageReader(*photo).size(), QSize(64, 48));
+
+    picker.cancel = true;
+    EXPECT_EQ(test::runTask(picker.pickFromFiles(nullptr, {})), std::nullopt);
+    picker.failure = PictureProblem::cameraFailed;
+    EXPECT_THROW(test::runTask(picker.capture(nullptr, {})), PictureFileError);
+    EXPECT_EQ(picker.captures, 2);
+    EXPECT_EQ(picker.filePicks, 1);
+}
+
+class CameraDialogTest : public test::ThemedTest { };
+
+TEST_F(CameraDialogTest, TheCameraDialogCapturesOnlyOnceTheCameraIsReadyAndEndsAFailureAsOne)
+{
+    AppTheme::dark().apply(*qApp);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    auto outcome = std::make_shared<camera_capture::Outcome>();
+    const QPointer<QDialog> dialog = camera_capture::newCameraDialog(
+        &window, { u"Take photo"_qs, u"Cancel"_qs, u"Capture"_qs }, outcome);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* capture = dialog->findChild<QPushButton*>(QLatin1String(camera_capture::captureButtonName));
+    ASSERT_TRUE(capture);
+    EXPECT_FALSE(capture->isEnabled()) << "no photo before the camera is ready";
+    EXPECT_FALSE(test::saveWidgetPng(dialog, QStringLiteral("camera_capture_dialog")).isEmpty());
+    EXPECT_EQ(test::layoutFaults(dialog), QStringList());
+
+    // A camera that fails ends the dialog as a failure, never as a photo.
+    auto* camera = dialog->findChild<QCamera*>();
+    ASSERT_TRUE(camera);
+    Q_EMIT camera->errorOccurred(QCamera::CameraError, u"The device is busy."_qs);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(outcome->photo);
+    EXPECT_EQ(outcome->failure, u"The device is busy.");
+    delete dialog.data();
+
+    // Cancel ends it with nothing.
+    auto cancelled = std::make_shared<camera_capture::Outcome>();
+    const QPointer<QDialog> second = camera_capture::newCameraDialog(&window, {}, cancelled);
+    second->open();
+    second->findChild<QPushButton*>(QLatin1String(camera_capture::cancelButtonName))->click();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_FALSE(cancelled->photo);
+    EXPECT_TRUE(cancelled->failure.isEmpty());
+    delete second.data();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -179,6 +180,10 @@ void OrderDetailScreen::showOrders(const AsyncValue<RowSnapshot<DeliveryOrder>>&
 
 void OrderDetailScreen::rebuild()
 {
+    // The keyboard stays on the control of that name when the content is drawn anew.
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focusedName
+        = content_ && content_->isAncestorOf(focused) ? focused->objectName() : QString();
     // The content may be running the click that changed the order.
     retireLater(content_);
     if (!loaded_) {
@@ -232,6 +237,12 @@ void OrderDetailScreen::rebuild()
     column->addWidget(actionsCard_);
     for (QWidget* controls : { invoiceSection_.data(), actionsCard_.data() }) {
         controls->setEnabled(!isBusy());
+    }
+    if (!focusedName.isEmpty() && isVisible()) {
+        content_->show();
+        if (QWidget* again = content_->findChild<QWidget*>(focusedName); again && again->isEnabled()) {
+            again->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

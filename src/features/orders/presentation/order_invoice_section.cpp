@@ -6,6 +6,7 @@
 #include "core/utils/money_format.h"
 #include "features/orders/application/order_links.h"
 #include "features/payments/application/bill_detail_rules.h"
+#include "features/payments/presentation/bill_detail_cards.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
@@ -66,20 +67,6 @@ QWidget* startAligned(QWidget* button)
     return row;
 }
 
-QWidget* figure(const QString& label, double amount)
-{
-    auto* box = new QWidget;
-    box->setMinimumWidth(110);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(wrappedLabel(label, TextStyle::bodySmall, TextTone::variant));
-    QLabel* value = wrappedLabel(formatMoney(amount), TextStyle::titleSmall);
-    value->setWordWrap(false);
-    column->addWidget(value);
-    return box;
-}
-
 QString billStatusText(const AppTranslations& texts, const QString& status)
 {
     const QByteArray key = "bill.status." + status.toUtf8();
@@ -99,21 +86,17 @@ QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, cons
     QLabel* number = wrappedLabel(bill.billNumber, TextStyle::titleMedium);
     number->setObjectName(QStringLiteral("billNumber"));
     heading->addWidget(number, 1);
-    QLabel* status = wrappedLabel(billStatusText(texts, bill.status), TextStyle::labelLarge,
-        bill.status == u"discarded" ? TextTone::error : TextTone::primary);
-    status->setWordWrap(false);
-    status->setObjectName(QStringLiteral("billStatusChip"));
-    status->setStyleSheet(QStringLiteral(
-        "#billStatusChip { border: 1px solid palette(mid); border-radius: 12px; padding: 2px 12px; }"));
-    heading->addWidget(status, 0, Qt::AlignVCenter);
+    heading->addWidget(
+        bill_cards::statusChip(billStatusText(texts, bill.status), bill.status), 0, Qt::AlignVCenter);
     column->addLayout(heading);
 
     auto* figures = new QWidget;
     auto* flow = new FlowLayout(figures, 16);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(figure(texts.t("payment.total", "Total"), bill.grandTotal));
-    flow->addWidget(figure(texts.t("payment.paid", "Paid"), bill.paidTotal));
-    flow->addWidget(figure(texts.t("payment.balance", "Balance"), bill.balanceDue));
+    flow->addWidget(bill_cards::figure(texts.t("payment.total", "Total"), bill.grandTotal, "totalFigure"));
+    flow->addWidget(bill_cards::figure(texts.t("payment.paid", "Paid"), bill.paidTotal, "paidFigure"));
+    flow->addWidget(
+        bill_cards::figure(texts.t("payment.balance", "Balance"), bill.balanceDue, "balanceFigure"));
     column->addWidget(figures);
 
     if (bill.publicUrl) {

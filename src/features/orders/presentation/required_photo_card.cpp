@@ -6,6 +6,7 @@
 #include "features/orders/presentation/parcel_photo_view.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +48,8 @@ QPushButton* RequiredPhotoCard::captureButton() const
 
 void RequiredPhotoCard::rebuild()
 {
+    // The keyboard stays on the card's button when its content is drawn anew.
+    const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
     // The content may be running the click that changed the photo.
     retireLater(content_);
     content_ = new QWidget;
@@ -89,6 +92,10 @@ void RequiredPhotoCard::rebuild()
         column->addWidget(capture_);
     }
     layout()->addWidget(content_);
+    if (hadFocus && isVisible()) {
+        content_->show();
+        capture_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace dovrenta

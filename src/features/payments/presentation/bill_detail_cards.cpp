@@ -49,23 +49,6 @@ AppIcon paymentIcon(const QString& type)
     return type == u"card" ? AppIcon::creditCard : AppIcon::payments;
 }
 
-QWidget* figure(const QString& label, double amount, const char* objectName)
-{
-    auto* box = new QWidget;
-    box->setObjectName(QString::fromLatin1(objectName));
-    // 120 px, wider for an amount that needs it: an amount never wraps.
-    box->setMinimumWidth(120);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(text(label, TextStyle::bodySmall, TextTone::variant));
-    auto* value = text(formatMoney(amount), TextStyle::titleMedium);
-    value->setWordWrap(false);
-    value->setObjectName(QStringLiteral("figureValue"));
-    column->addWidget(value);
-    return box;
-}
-
 QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment, bool changePayments,
     const BillCardHandlers& handlers)
 {
@@ -100,6 +83,33 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
 
 } // namespace
 
+QWidget* figure(const QString& label, double amount, const char* objectName)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QString::fromLatin1(objectName));
+    // 120 px, wider for an amount that needs it: an amount never wraps.
+    box->setMinimumWidth(120);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(text(label, TextStyle::bodySmall, TextTone::variant));
+    auto* value = text(formatMoney(amount), TextStyle::titleMedium);
+    value->setWordWrap(false);
+    value->setObjectName(QStringLiteral("figureValue"));
+    column->addWidget(value);
+    return box;
+}
+
+QLabel* statusChip(const QString& text, const QString& status)
+{
+    auto* chip = new QLabel(text);
+    chip->setObjectName(QStringLiteral("billStatusChip"));
+    setTextStyle(chip, TextStyle::labelLarge, status == u"discarded" ? TextTone::error : TextTone::primary);
+    chip->setStyleSheet(QStringLiteral(
+        "#billStatusChip { border: 1px solid palette(mid); border-radius: 12px; padding: 2px 12px; }"));
+    return chip;
+}
+
 QWidget* summary(const AppTranslations& texts, const PosBill& bill)
 {
     auto* card = new SurfaceCard;
@@ -110,14 +120,8 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     heading->setSpacing(10);
     auto* number = text(bill.billNumber, TextStyle::headlineSmall);
     number->setObjectName(QStringLiteral("billNumber"));
-    auto* status = new QLabel(wireValueLabel(bill.status));
-    status->setObjectName(QStringLiteral("billStatusChip"));
-    setTextStyle(
-        status, TextStyle::labelLarge, bill.status == u"discarded" ? TextTone::error : TextTone::primary);
-    status->setStyleSheet(QStringLiteral(
-        "#billStatusChip { border: 1px solid palette(mid); border-radius: 12px; padding: 2px 12px; }"));
     heading->addWidget(number);
-    heading->addWidget(status, 0, Qt::AlignVCenter);
+    heading->addWidget(statusChip(wireValueLabel(bill.status), bill.status), 0, Qt::AlignVCenter);
     heading->addStretch(1);
     column->addLayout(heading);
     if (bill.order) {

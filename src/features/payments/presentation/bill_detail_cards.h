@@ -4,6 +4,7 @@
 #include "features/payments/application/bill_actions.h"
 #include "features/pos/data/pos_bill_records.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,11 @@ struct BillCardHandlers {
 
 // The cards of a bill's screen, each built for one state of the bill.
 namespace bill_cards {
+
+// One figure of a bill: its label over the amount, which never wraps.
+QWidget* figure(const QString& label, double amount, const char* objectName);
+// The bill's status `text` as a chip, in the error colour once the bill is discarded.
+QLabel* statusChip(const QString& text, const QString& status);
 
 // The bill number with its status, the order, and the five figures.
 QWidget* summary(const AppTranslations& texts, const PosBill& bill);

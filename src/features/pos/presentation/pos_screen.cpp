@@ -149,6 +149,8 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     retranslate();
     auto routing = controller_.setRoute(routeArgumentsOf(entry));
     detached(std::move(routing), "Opening the order to edit");
+    // A location shared into the application arrives as the route's extra.
+    controller_.applySharedLocation(entry.extraAs<SharedMapLocation>());
 }
 
 PosScreen::~PosScreen()
