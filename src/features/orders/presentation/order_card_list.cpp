@@ -133,7 +133,9 @@ OrderCardList::OrderCardList(const AppTranslations& texts, OrderCardSetup setup,
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
     setLayoutMode(QListView::Batched);
-    setBatchSize(200);
+    // A first layout measures 25 cards a turn of the event loop, so that a
+    // list of thousands never holds the window still for long.
+    setBatchSize(25);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
