@@ -23,6 +23,15 @@ inline int roundsFrom(int argc, char** argv)
     return rounds > 0 ? rounds : 11;
 }
 
+// The 95th percentile of a benchmark's repetitions, for ComputeStatistics.
+inline double percentile95(const std::vector<double>& values)
+{
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0
+                          : sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.95))];
+}
+
 inline double millisecondsOf(const std::function<void()>& work)
 {
     QElapsedTimer timer;

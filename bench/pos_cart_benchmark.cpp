@@ -4,6 +4,7 @@
 // as the screen shows it (offscreen). Each repetition times one add; the
 // median and the 95th percentile are reported (the goal is one frame, 16 ms).
 #include "app/theme/app_theme.h"
+#include "bench_support.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/presentation/pos_cart_panel.h"
 #include "scripted_pos_interactions.h"
@@ -125,20 +126,12 @@ void addItemToRepaintedCart(benchmark::State& state)
     }
 }
 
-double percentile95(const std::vector<double>& values)
-{
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0
-                          : sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.95))];
-}
-
 BENCHMARK(addItemToRepaintedCart)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(200)
-    ->ComputeStatistics("p95", percentile95)
+    ->ComputeStatistics("p95", bench::percentile95)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
+#include "features/orders/presentation/orders_screen.h"
 #include "features/orders/presentation/parcel_photo_screens.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
@@ -56,6 +57,14 @@ QWidget* posScreen(ShellServices& shell, const RouteEntry& entry)
     });
 }
 
+QWidget* ordersScreen(ShellServices& shell, const RouteEntry& entry)
+{
+    ProviderContainer& container = shell.container();
+    return new OrdersScreen(shell, entry, [&container](QPointer<QWidget> context) {
+        return std::make_shared<WidgetPaymentSheets>(container, std::move(context));
+    });
+}
+
 // `screens` with one settings screen for each hosted settings tab.
 QHash<QString, ScreenBuilder> withSettingsTabs(QHash<QString, ScreenBuilder> screens)
 {
@@ -85,6 +94,10 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::catalogueItemCreate, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::catalogueItemEdit, withEntry<CatalogueItemFormScreen>() },
         { RouteNames::pos, posScreen },
+        { RouteNames::adminAllOrders, ordersScreen },
+        { RouteNames::adminOrders, ordersScreen },
+        { RouteNames::readyOrders, ordersScreen },
+        { RouteNames::deliveryOrders, ordersScreen },
         { RouteNames::posBillDetails, withEntry<BillDetailScreen>() },
         { RouteNames::tables, withEntry<TablesScreen>() },
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },

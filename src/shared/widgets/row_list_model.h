@@ -83,6 +83,20 @@ public:
             [](const QList<Row>& next) { return Snapshot(std::vector<Row>(next.cbegin(), next.cend())); })
     { }
 
+    // A list model that its owner fills with show() instead of a provider.
+    RowListModel(KeyOf keyOf, Data data, QObject* parent = nullptr)
+        : RowListModelBase(parent)
+        , reload_([] {})
+        , keyOf_(std::move(keyOf))
+        , data_(std::move(data))
+    {
+        setStatus(Status::ready);
+    }
+
+    // Shows `rows`: by its edits when it was patched from the rows shown,
+    // else by key, as a provider's rows are shown.
+    void show(const Snapshot& rows) { apply(rows); }
+
     int rowCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(rows_.size());

@@ -102,17 +102,17 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 10u);
 
     // Runs of keys sharing their first segment, as the ui table lists them.
-    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 54 }, { "help", 35 },
-        { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 55 },
+    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 57 }, { "help", 35 },
+        { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
         { "settings", 151 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 29 }, { "pos", 127 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
-        { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
+        { "action", 12 }, { "stat", 9 }, { "empty", 7 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 3 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
-        { "orders", 14 }, { "map", 3 }, { "orders", 42 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 },
-        { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "staff", 34 }, { "role", 9 },
-        { "roles", 8 }, { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 1 }, { "field", 2 },
-        { "reports", 1 }, { "settings", 1 } };
+        { "orders", 15 }, { "map", 3 }, { "staff", 34 }, { "role", 9 }, { "roles", 8 }, { "employees", 7 },
+        { "agents", 4 }, { "orders", 5 }, { "common", 1 }, { "field", 2 }, { "reports", 1 },
+        { "settings", 1 }, { "orders", 51 }, { "order", 9 }, { "orders", 6 }, { "invoice", 11 },
+        { "payment", 7 }, { "bill", 2 }, { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -165,7 +165,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 941));
+    EXPECT_EQ(checked, 4 * (10 + 973));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

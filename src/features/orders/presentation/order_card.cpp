@@ -1,0 +1,334 @@
+#include "features/orders/presentation/order_card.h"
+
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/utils/money_format.h"
+#include "features/orders/presentation/slide_action.h"
+#include "shared/widgets/flow_layout.h"
+#include "shared/widgets/status_chip.h"
+#include "shared/widgets/widget_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int shownLines = 3;
+constexpr int iconSize = 16;
+
+// A small rounded badge: an icon and a short text.
+class OrderBadge final : public QWidget {
+public:
+    explicit OrderBadge(QWidget* parent)
+        : QWidget(parent)
+    { }
+
+    void setLook(AppIcon icon, const QString& text)
+    {
+        icon_ = icon;
+        text_ = text;
+        setAccessibleName(text_);
+        updateGeometry();
+        update();
+    }
+
+    const QString& text() const { return text_; }
+
+    QSize sizeHint() const override
+    {
+        return { 8 + iconSize + 6 + fontMetrics().horizontalAdvance(text_) + 10,
+            std::max(28, fontMetrics().height() + 10) };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.surfaceContainerHigh);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        const int iconTop = (height() - iconSize) / 2;
+        AppIcons::icon(icon_, colors.onSurfaceVariant).paint(&painter, QRect(8, iconTop, iconSize, iconSize));
+        painter.setPen(colors.onSurface);
+        painter.drawText(rect().adjusted(8 + iconSize + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    }
+
+private:
+    AppIcon icon_ = AppIcon::receiptLong;
+    QString text_;
+};
+
+// The most badges a card shows: amount, paid, payment type and fulfilment.
+constexpr int badgeCount = 4;
+
+QLabel* iconLabel(AppIcon icon, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(AppIcons::icon(icon, &ThemeColors::onSurfaceVariant).pixmap(iconSize, iconSize));
+    label->setAlignment(Qt::AlignTop);
+    label->setContentsMargins(0, 2, 0, 0);
+    return label;
+}
+
+QHBoxLayout* iconRow(AppIcon icon, QLabel* text, QWidget* parent)
+{
+    auto* row = new QHBoxLayout();
+    row->setSpacing(ThemeMetrics::spacing);
+    row->addWidget(iconLabel(icon, parent), 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    return row;
+}
+
+QString paymentTypeText(const AppTranslations& texts, PaymentType type)
+{
+    return type == PaymentType::online ? texts.t("payment.type.online", "Online")
+                                       : texts.t("payment.type.cash", "Cash");
+}
+
+QString fulfilmentText(const AppTranslations& texts, OrderFulfillmentType type)
+{
+    switch (type) {
+    case OrderFulfillmentType::dineIn:
+        return texts.t("orders.type.eat_in", "Dine-in");
+    case OrderFulfillmentType::takeaway:
+        return texts.t("orders.type.takeaway", "Takeaway");
+    case OrderFulfillmentType::delivery:
+        return texts.t("orders.type.delivery", "Delivery");
+    }
+    return texts.t("orders.type.delivery", "Delivery");
+}
+
+} // namespace
+
+OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
+    : QWidget(parent)
+    , texts_(texts)
+    , number_(new QLabel(this))
+    , customer_(new QLabel(this))
+    , status_(new StatusChip(texts, OrderStatus::newOrder, std::nullopt, this))
+    , phone_(new QLabel(this))
+    , address_(wrappedLabel({}, TextStyle::bodyMedium, TextTone::variant))
+    , items_(wrappedLabel({}, TextStyle::titleSmall))
+    , moreItems_(new QLabel(this))
+    , badges_(new QWidget(this))
+    , badgeRow_(new FlowLayout(badges_, 6))
+    , navigate_(styledButton({}, AppIcon::route, ButtonStyle::outlined, "orderNavigate"))
+    , slide_(new SlideAction(this))
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setTextStyle(number_, TextStyle::titleSmall, TextTone::primary);
+    setTextStyle(customer_, TextStyle::titleMedium);
+    customer_->setWordWrap(true);
+    setTextStyle(phone_, TextStyle::bodyMedium, TextTone::variant);
+    setTextStyle(moreItems_, TextStyle::bodySmall, TextTone::variant);
+    for (QLabel* label : { number_, customer_, phone_, address_, items_, moreItems_ }) {
+        label->setParent(this);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    badges_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (int index = 0; index < badgeCount; ++index) {
+        badgeRow_->addWidget(new OrderBadge(badges_));
+    }
+    agent_ = new QLabel(badges_);
+    setTextStyle(agent_, TextStyle::bodySmall, TextTone::variant);
+    agent_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    agent_->setMinimumHeight(badgeRow_->itemAt(0)->widget()->sizeHint().height());
+    badgeRow_->addWidget(agent_);
+    navigate_->setParent(this);
+    navigate_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(ThemeMetrics::cardPadding, ThemeMetrics::cardPadding,
+        ThemeMetrics::cardPadding, ThemeMetrics::cardPadding);
+    column->setSpacing(ThemeMetrics::spacing);
+    auto* head = new QHBoxLayout();
+    auto* names = new QVBoxLayout();
+    names->setSpacing(2);
+    names->addWidget(number_);
+    names->addWidget(customer_);
+    head->addLayout(names, 1);
+    head->addWidget(status_, 0, Qt::AlignTop);
+    column->addLayout(head);
+    column->addLayout(iconRow(AppIcon::phone, phone_, this));
+    column->addLayout(iconRow(AppIcon::location, address_, this));
+    column->addWidget(items_);
+    column->addWidget(moreItems_);
+    column->addWidget(badges_);
+    column->addWidget(navigate_, 0, Qt::AlignLeft);
+    column->addWidget(slide_);
+
+    connect(navigate_, &QPushButton::clicked, this, &OrderCard::navigateRequested);
+    connect(slide_, &SlideAction::triggered, this, &OrderCard::primaryTriggered);
+    retranslate(texts);
+}
+
+void OrderCard::setOrder(const DeliveryOrder& order, const OrderCardOptions& options)
+{
+    order_ = order;
+    options_ = options;
+    fill();
+}
+
+void OrderCard::retranslate(const AppTranslations& texts)
+{
+    texts_ = texts;
+    status_->retranslate(texts);
+    navigate_->setText(texts.t("orders.navigate", "Navigate"));
+    fill();
+}
+
+void OrderCard::setHighlighted(bool highlighted)
+{
+    if (highlighted_ != highlighted) {
+        highlighted_ = highlighted;
+        update();
+    }
+}
+
+void OrderCard::fill()
+{
+    number_->setText(order_.orderNumber);
+    customer_->setText(order_.customerName);
+    status_->setStatus(order_.status, order_.fulfillmentType);
+    phone_->setText(order_.customerPhone);
+    address_->setText(order_.deliveryAddress);
+
+    QStringList lines;
+    for (qsizetype index = 0; index < std::min<qsizetype>(shownLines, order_.items.size()); ++index) {
+        const OrderLineItem& item = order_.items.at(index);
+        lines.append(QString::number(item.quantity) + QStringLiteral(" x ") + item.name);
+    }
+    items_->setText(lines.join(QStringLiteral(", ")));
+    items_->setVisible(!lines.isEmpty());
+    const qsizetype more = order_.items.size() - shownLines;
+    moreItems_->setText(more > 0 ? texts_.t("orders.items.more", "+{count} more items")
+                                       .replace(QStringLiteral("{count}"), QString::number(more))
+                                 : QString());
+    moreItems_->setVisible(more > 0);
+
+    QList<BadgeLook> badges { { AppIcon::receiptLong, formatPaise(toPaise(order_.orderAmount)) } };
+    if (toPaise(order_.paidAmount) > 0) {
+        badges.append({ AppIcon::checkCircle,
+            texts_.t("payment.paid", "Paid") + u' ' + formatPaise(toPaise(order_.paidAmount)) });
+    }
+    if (order_.paymentType) {
+        badges.append({ AppIcon::payments, paymentTypeText(texts_, *order_.paymentType) });
+    }
+    badges.append({ order_.fulfillmentType == OrderFulfillmentType::delivery ? AppIcon::deliveryTruck
+                                                                             : AppIcon::restaurantMenu,
+        fulfilmentText(texts_, order_.fulfillmentType) });
+    showBadges(badges, order_.assignedAgentName.value_or(QString()));
+
+    navigate_->setVisible(options_.navigate);
+    const bool hasAction = options_.action && !options_.action->label.isEmpty();
+    slide_->setVisible(hasAction);
+    if (hasAction) {
+        slide_->setLabel(options_.action->label);
+        slide_->setColors(options_.action->color, options_.action->foreground, options_.action->outlined);
+    }
+    setAccessibleName(order_.orderNumber + u' ' + order_.customerName);
+    updateGeometry();
+    update();
+}
+
+void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
+{
+    // The badges stay and change their look: a card never deletes a child
+    // while it is laid out again under the mouse or the keyboard.
+    for (int index = 0; index < badgeCount; ++index) {
+        auto* badge = static_cast<OrderBadge*>(badgeRow_->itemAt(index)->widget());
+        if (index < badges.size()) {
+            badge->setLook(badges.at(index).icon, badges.at(index).text);
+        }
+        badge->setVisible(index < badges.size());
+    }
+    agent_->setText(agent);
+    agent_->setVisible(!agent.isEmpty());
+}
+
+QString OrderCard::itemsText() const
+{
+    return items_->isVisibleTo(this) ? items_->text() : QString();
+}
+
+QString OrderCard::moreItemsText() const
+{
+    return moreItems_->isVisibleTo(this) ? moreItems_->text() : QString();
+}
+
+QStringList OrderCard::badgeTexts() const
+{
+    QStringList texts;
+    for (int index = 0; index < badgeCount; ++index) {
+        const auto* badge = static_cast<const OrderBadge*>(badgeRow_->itemAt(index)->widget());
+        if (badge->isVisibleTo(badges_)) {
+            texts.append(badge->text());
+        }
+    }
+    return texts;
+}
+
+QString OrderCard::agentText() const
+{
+    return agent_->isVisibleTo(badges_) ? agent_->text() : QString();
+}
+
+int OrderCard::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+void OrderCard::paintEvent(QPaintEvent*)
+{
+    const ThemeColors& colors = ThemeColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = colors.card;
+    if (underMouse() || pressed_) {
+        fill = QColor::fromRgbF(fill.redF() * 0.96F + colors.primary.redF() * 0.04F,
+            fill.greenF() * 0.96F + colors.primary.greenF() * 0.04F,
+            fill.blueF() * 0.96F + colors.primary.blueF() * 0.04F);
+    }
+    painter.setBrush(fill);
+    painter.setPen(highlighted_ ? QPen(colors.primary, 2) : QPen(colors.outlineVariant, 1));
+    const qreal inset = highlighted_ ? 1 : 0.5;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), ThemeMetrics::cardRadius,
+        ThemeMetrics::cardRadius);
+}
+
+void OrderCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void OrderCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        update();
+        if (rect().contains(event->position().toPoint())) {
+            Q_EMIT tapped();
+        }
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace dovrenta

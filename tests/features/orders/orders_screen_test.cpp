@@ -1,0 +1,405 @@
+#include "app/router/app_router.h"
+#include "app/router/route_names.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_colors.h"
+#include "features/orders/data/orders_repository.h"
+#include "features/orders/presentation/orders_screen.h"
+#include "features/orders/presentation/slide_action.h"
+#include "features/payments/application/payment_sheets.h"
+#include "http_session_fixture.h"
+#include "layout_check.h"
+#include "run_task.h"
+#include "shared/widgets/segmented_choice.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell_services.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+const QString agentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+const QString agentMobile = QStringLiteral("9847000008");
+
+// The payment sheets of these tests: the collection sheet answers `collected` at once.
+class ScriptedPaymentSheets final : public PaymentSheets {
+public:
+    explicit ScriptedPaymentSheets(std::optional<PaymentCollectionResult> collected)
+        : collected_(std::move(collected))
+    { }
+
+    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
+        DeliveryOrder, PaymentSettings) override
+    {
+        co_return collected_;
+    }
+    QCoro::Task<> showOrderQr(DeliveryOrder, PaymentSettings) override { co_return; }
+    QCoro::Task<> showBillQr(PosBill, PaymentSettings) override { co_return; }
+    QCoro::Task<std::optional<BillPaymentResult>> collectBillPayment(PosBill, PaymentSettings) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment) override
+    {
+        co_return std::nullopt;
+    }
+
+private:
+    std::optional<PaymentCollectionResult> collected_;
+};
+
+struct SeededOrder {
+    const char* number;
+    const char* status;
+    const char* type = "delivery";
+    bool mine = false;
+    const char* photo = nullptr;
+};
+
+// The sample restaurant on the sandbox with orders of the test's own, pulled
+// into the local store, and the orders screen over a real router.
+class OrdersScreenTest : public test::ThemedTest {
+protected:
+    OrdersScreenTest()
+        : session_(0, std::nullopt, withDialogs())
+    {
+        session_.selectTenant(QStringLiteral("DOVR2026"));
+    }
+
+    std::vector<Override> withDialogs()
+    {
+        std::vector<Override> overrides = test::shellStateInTestHands();
+        overrides.push_back(dialogsProvider.overrideWithValue(dialogs_));
+        return overrides;
+    }
+
+    void signInAsAdmin()
+    {
+        session_.signIn(QStringLiteral("9847000001"));
+        shell_.setUser(test::shellUser(AppRole::superAdmin));
+    }
+
+    void signInAsAgent()
+    {
+        session_.signIn(agentMobile);
+        AppUser agent = test::shellUser(AppRole::deliveryAgent, std::nullopt, QStringLiteral("Anil Kumar"));
+        agent.id = agentId;
+        shell_.setUser(agent);
+    }
+
+    // Replaces the service's orders by `orders` and pulls them.
+    void seed(const std::vector<SeededOrder>& orders)
+    {
+        const sandbox::SandboxTenant& tenant = session_.sandbox.service().store().tenants().front();
+        Json& listed = session_.sandbox.service().records().of(tenant).orders;
+        listed = Json::array();
+        int index = 0;
+        for (const SeededOrder& seeded : orders) {
+            Json order { { "id",
+                             QStringLiteral("8b0c0000-0000-4000-8000-%1")
+                                 .arg(++index, 12, 10, QChar(u'0'))
+                                 .toStdString() },
+                { "order_number", seeded.number }, { "order_type", seeded.type }, { "status", seeded.status },
+                { "order_source", "phone_call" },
+                { "customer_name", std::string("Customer ") + seeded.number },
+                { "customer_phone", "98470 12345" }, { "delivery_address", "12 Marine Drive, Kochi" },
+                { "order_amount", 250 }, { "paid_amount", 0 },
+                { "items",
+                    Json::array(
+                        { Json { { "name", "Masala Dosa" }, { "quantity", 2 }, { "unit_price", 125 } } }) },
+                { "created_at",
+                    QStringLiteral("2026-12-15T09:%1:00Z").arg(index, 2, 10, QChar(u'0')).toStdString() } };
+            if (seeded.mine) {
+                order["assigned_agent_id"] = agentId.toStdString();
+                order["assigned_agent"] = Json { { "id", agentId.toStdString() }, { "name", "Anil Kumar" } };
+            }
+            if (seeded.photo) {
+                order["parcel_image_url"] = seeded.photo;
+            }
+            listed.push_back(order);
+        }
+        runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+    }
+
+    std::unique_ptr<OrdersScreen> open(const QString& location, int width = 1280)
+    {
+        router_.goToLocation(location);
+        auto screen = std::make_unique<OrdersScreen>(shell_, router_.current(),
+            [this](QPointer<QWidget>) { return std::make_shared<ScriptedPaymentSheets>(collected_); });
+        screen->resize(width, 900);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        EXPECT_TRUE(waitUntil([&] { return screen->bodyState() != OrdersScreen::BodyState::loading; }));
+        QTest::qWait(20);
+        return screen;
+    }
+
+    static QStringList numbersIn(const OrderListModel& model)
+    {
+        QStringList numbers;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            numbers.append(model.rowAt(row).orderNumber);
+        }
+        return numbers;
+    }
+
+    // Drags the live card of `row` in `list` by `share` of its slide's travel.
+    static void slide(OrderCardList* list, int row, double share)
+    {
+        list->makeLive(row);
+        ASSERT_TRUE(list->liveCard());
+        SlideAction* control = list->liveCard()->slide();
+        ASSERT_TRUE(control->isVisible());
+        const QPoint start(30, SlideTravel::trackHeight / 2);
+        const QPoint end = start + QPoint(int(std::ceil(control->travel().maxTravel() * share)), 0);
+        QTest::mousePress(control, Qt::LeftButton, {}, start);
+        QTest::mouseMove(control, end);
+        QTest::mouseRelease(control, Qt::LeftButton, {}, end);
+    }
+
+    std::optional<PaymentCollectionResult> collected_;
+    std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
+    test::SessionFixture session_;
+    AppRouter router_ { test::guardOver(session_.container) };
+    test::FakeShellServices shell_ { session_.container, router_ };
+};
+
+// Each mode's board: its columns, the orders in them and, for the agent, Start Run.
+TEST_F(OrdersScreenTest, TheBoardShowsTheColumnsOfItsMode)
+{
+    signInAsAdmin();
+    seed({ { "TD-1", "new_order", "eat_in" }, { "TD-2", "packed" }, { "TD-3", "assigned", "delivery", true },
+        { "TD-4", "packed", "takeaway" }, { "TD-5", "delivered", "delivery", true } });
+    using enum OrderStatus;
+    struct Case {
+        const char* location;
+        QList<OrderStatus> columns;
+        QStringList packed;
+        bool startRun;
+    };
+    const std::vector<Case> cases {
+        { "/admin/all-orders",
+            { newOrder, preparing, prepared, packed, assigned, outForDelivery, delivered, cancelled },
+            { "TD-4", "TD-2" }, false },
+        { "/admin/orders", { packed, assigned, outForDelivery }, { "TD-2" }, false },
+        { "/admin/orders/ready", { packed }, { "TD-2" }, false },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.location);
+        const auto screen = open(QString::fromLatin1(item.location));
+        EXPECT_EQ(screen->bodyState(), OrdersScreen::BodyState::board);
+        EXPECT_EQ(screen->shownColumns(), item.columns);
+        EXPECT_EQ(numbersIn(*screen->columnList(packed)->orders()), item.packed);
+        EXPECT_EQ(screen->startRunButton() != nullptr, item.startRun);
+    }
+
+    signInAsAgent();
+    const auto agent = open(QStringLiteral("/agent/orders"));
+    EXPECT_EQ(agent->shownColumns(), (QList { packed, assigned, outForDelivery }));
+    EXPECT_EQ(numbersIn(*agent->columnList(packed)->orders()), QStringList { "TD-2" });
+    EXPECT_EQ(numbersIn(*agent->columnList(assigned)->orders()), QStringList { "TD-3" });
+    ASSERT_TRUE(agent->startRunButton());
+    EXPECT_FALSE(agent->startRunButton()->isEnabled()); // no assigned order has a parcel photo
+    // The agent's own delivered order is listed, without a step.
+    agent->viewSwitch()->choice(QStringLiteral("list"))->click();
+    ASSERT_TRUE(waitUntil([&] { return agent->bodyState() == OrdersScreen::BodyState::list; }));
+    EXPECT_EQ(numbersIn(*agent->list()->orders()), (QStringList { "TD-5", "TD-3", "TD-2" }));
+}
+
+TEST_F(OrdersScreenTest, TheSearchAndTheStatusChipsFilterTheOrders)
+{
+    signInAsAdmin();
+    seed({ { "TD-1", "packed" }, { "TD-2", "assigned", "delivery", true }, { "TD-3", "out_for_delivery" } });
+    const auto screen = open(QStringLiteral("/admin/orders"));
+    EXPECT_EQ(screen->countText(), QStringLiteral("3 orders"));
+    EXPECT_EQ(screen->subtitleText(), QStringLiteral("Delivery orders"));
+    EXPECT_FALSE(screen->clearButton()->isVisible());
+
+    QTest::keyClicks(screen->searchField(), QStringLiteral(" anil "));
+    EXPECT_EQ(screen->countText(), QStringLiteral("1 orders"));
+    EXPECT_EQ(screen->subtitleText(), QStringLiteral("Matching your filters"));
+    EXPECT_TRUE(screen->clearButton()->isVisible());
+    screen->clearButton()->click();
+    EXPECT_EQ(screen->searchField()->text(), QString());
+    EXPECT_EQ(screen->countText(), QStringLiteral("3 orders"));
+
+    using enum OrderStatus;
+    screen->statusChip(packed)->click();
+    EXPECT_EQ(screen->shownColumns(), (QList { assigned, outForDelivery }));
+    EXPECT_EQ(screen->countText(), QStringLiteral("2 orders"));
+    screen->statusChip(assigned)->click();
+    screen->statusChip(outForDelivery)->click();
+    // The mode's chips all off: the other statuses stay chosen, so its
+    // columns all come back, empty.
+    EXPECT_EQ(screen->shownColumns(), (QList { packed, assigned, outForDelivery }));
+    EXPECT_EQ(screen->countText(), QStringLiteral("0 orders"));
+    EXPECT_EQ(screen->columnList(packed)->orders()->rowCount(), 0);
+    EXPECT_EQ(screen->subtitleText(), QStringLiteral("Matching your filters"));
+    screen->clearButton()->click();
+    EXPECT_TRUE(screen->statusChip(packed)->isChecked());
+    EXPECT_EQ(screen->subtitleText(), QStringLiteral("Delivery orders"));
+}
+
+// A slide let go at 77 % changes nothing; at 78 % the order moves to the next column.
+TEST_F(OrdersScreenTest, TheCardsSlideMovesTheOrderOn)
+{
+    signInAsAdmin();
+    seed({ { "TD-1", "new_order", "eat_in" } });
+    const auto screen = open(QStringLiteral("/admin/all-orders"));
+    OrderCardList* fresh = screen->columnList(OrderStatus::newOrder);
+    ASSERT_EQ(fresh->orders()->rowCount(), 1);
+    slide(fresh, 0, 0.77);
+    QTest::qWait(50);
+    EXPECT_EQ(
+        session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status"))
+            .size(),
+        0U);
+    EXPECT_EQ(fresh->orders()->rowCount(), 1);
+
+    slide(fresh, 0, 0.78);
+    // The card moves, and the service hears of it once.
+    ASSERT_TRUE(waitUntil([&] { return fresh->orders()->rowCount() == 0; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->columnList(OrderStatus::preparing)->orders()->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return session_.feedback.messagesOf(FeedbackKind::info)
+            == std::vector<QString> { QStringLiteral("Order marked Preparing.") };
+    }));
+    EXPECT_EQ(
+        session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status"))
+            .size(),
+        1U);
+}
+
+// With the keyboard in a column: Ctrl+Enter completes the current card's
+// slide, Enter opens the order.
+TEST_F(OrdersScreenTest, TheKeyboardWorksTheCurrentCard)
+{
+    signInAsAdmin();
+    seed({ { "TD-1", "new_order", "eat_in" }, { "TD-2", "preparing", "takeaway" } });
+    const auto screen = open(QStringLiteral("/admin/all-orders"));
+    OrderCardList* fresh = screen->columnList(OrderStatus::newOrder);
+    fresh->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(fresh->liveCard());
+    EXPECT_EQ(fresh->liveCard()->order().orderNumber, QStringLiteral("TD-1"));
+    QTest::keyClick(fresh, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->columnList(OrderStatus::preparing)->orders()->rowCount() == 2; }));
+
+    OrderCardList* preparing = screen->columnList(OrderStatus::preparing);
+    // The mouse over a row makes its card the live one.
+    QTest::mouseMove(preparing->viewport(), preparing->visualRect(preparing->orders()->index(1)).center());
+    ASSERT_TRUE(waitUntil([&] { return preparing->liveCard() != nullptr; }));
+    EXPECT_EQ(preparing->liveCard()->order().orderNumber, preparing->orders()->rowAt(1).orderNumber);
+    preparing->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(preparing, Qt::Key_Return);
+    EXPECT_EQ(router_.current().routeName(), std::optional(RouteNames::adminOrderDetails));
+    EXPECT_EQ(router_.current().location.query.value(QStringLiteral("from")), RouteNames::adminAllOrders);
+}
+
+// The agent's slide on an order out for delivery asks how the money came and
+// sends it with the delivery.
+TEST_F(OrdersScreenTest, DeliveredSendsTheCollection)
+{
+    signInAsAgent();
+    seed({ { "TD-1", "out_for_delivery", "delivery", true } });
+    collected_ = PaymentCollectionResult { .mode = PaymentCollectionMode::cash,
+        .storePaise = 20000,
+        .personalPaise = 5000,
+        .comment = QStringLiteral("Paid at the gate") };
+    const auto screen = open(QStringLiteral("/agent/orders"));
+    slide(screen->columnList(OrderStatus::outForDelivery), 0, 0.8);
+    ASSERT_TRUE(waitUntil([&] {
+        return session_.feedback.messagesOf(FeedbackKind::info)
+            == std::vector<QString> { QStringLiteral("Order delivered.") };
+    }));
+    const auto sent = session_.sandbox.requestsTo(
+        QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/delivered"));
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = Json::parse(sent.front().body.toStdString());
+    EXPECT_EQ(body.value("cash_collected", 0.0), 250);
+    EXPECT_EQ(body.value("store_amount_collected", 0.0), 200);
+    EXPECT_EQ(body.value("personal_amount_collected", 0.0), 50);
+    EXPECT_EQ(body.value("payment_collection_mode", ""), "cash");
+    EXPECT_EQ(body.value("collection_note", ""), "Paid at the gate");
+    EXPECT_TRUE(waitUntil(
+        [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 0; }));
+}
+
+TEST_F(OrdersScreenTest, StartDeliveryWithoutAPhotoOpensThePhotoScreen)
+{
+    signInAsAgent();
+    seed({ { "TD-1", "assigned", "delivery", true } });
+    const auto screen = open(QStringLiteral("/agent/orders"));
+    slide(screen->columnList(OrderStatus::assigned), 0, 0.9);
+    EXPECT_EQ(router_.current().routeName(), std::optional(RouteNames::deliveryOrderStartPhoto));
+    EXPECT_EQ(router_.current().location.path,
+        QStringLiteral("/agent/orders/8b0c0000-0000-4000-8000-000000000001/start-photo"));
+}
+
+TEST_F(OrdersScreenTest, StartRunSaysHowManyWentOutAndHowManyNeedPhotos)
+{
+    signInAsAgent();
+    seed({ { "TD-1", "assigned", "delivery", true, "https://cdn.example.com/p1.jpg" },
+        { "TD-2", "assigned", "delivery", true, "https://cdn.example.com/p2.jpg" },
+        { "TD-3", "assigned", "delivery", true } });
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const auto screen = open(QStringLiteral("/agent/orders"));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("orders_agent_board_1280")).isEmpty());
+    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+    ASSERT_TRUE(screen->startRunButton()->isEnabled());
+    screen->startRunButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !session_.feedback.messagesOf(FeedbackKind::info).empty(); }));
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::info),
+        std::vector<QString> { QStringLiteral("Started 2 deliveries. 1 need package photos.") });
+    EXPECT_TRUE(waitUntil(
+        [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 2; }));
+}
+
+// The board and the list, wide and narrow, light and dark, in English and Malayalam.
+TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
+{
+    signInAsAdmin();
+    seed({ { "TD-1", "new_order", "eat_in" }, { "TD-2", "packed" }, { "TD-3", "assigned", "delivery", true },
+        { "TD-4", "preparing", "takeaway" }, { "TD-5", "out_for_delivery", "delivery", true } });
+    for (const auto brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        for (const char* code : { "en", "ml" }) {
+            shell_.setTexts(AppTranslations(QString::fromLatin1(code)));
+            for (const int width : { 900, 1280 }) {
+                for (const char* view : { "kanban", "list" }) {
+                    const QString shot = QStringLiteral("orders_%1_%2_%3_%4")
+                                             .arg(QString::fromLatin1(view),
+                                                 brightness == ThemeBrightness::dark ? u"dark" : u"light",
+                                                 QString::fromLatin1(code))
+                                             .arg(width);
+                    SCOPED_TRACE(shot.toStdString());
+                    auto screen = open(QStringLiteral("/admin/all-orders"), width);
+                    screen->viewSwitch()->choice(QString::fromLatin1(view))->click();
+                    const auto wanted = QByteArray(view) == "list" ? OrdersScreen::BodyState::list
+                                                                   : OrdersScreen::BodyState::board;
+                    ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == wanted; }));
+                    QTest::qWait(20);
+                    EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+                    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace dovrenta
