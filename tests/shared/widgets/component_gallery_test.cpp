@@ -8,6 +8,7 @@
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/status_chip.h"
@@ -90,13 +91,13 @@ std::unique_ptr<QWidget> buildGallery(const AppTranslations& texts)
     auto* statusCard = new SurfaceCard;
     statusCard->contentLayout()->addWidget(
         new SectionHeader(texts, QStringLiteral("Order health"), QStringLiteral("Summary")));
-    auto* chips = row();
+    // Seven chips do not fit one row at 900 px in every language: they wrap.
+    auto* chips = new FlowLayout;
     for (const OrderStatus status : { OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::packed,
              OrderStatus::outForDelivery, OrderStatus::delivered, OrderStatus::cancelled }) {
         chips->addWidget(new StatusChip(texts, status, OrderFulfillmentType::delivery));
     }
     chips->addWidget(new StatusChip(texts, OrderStatus::delivered, OrderFulfillmentType::dineIn));
-    chips->addStretch();
     statusCard->contentLayout()->addLayout(chips);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
