@@ -4,6 +4,7 @@
 #include "catalogue_routes.h"
 #include "help_routes.h"
 #include "map_routes.h"
+#include "orders_routes.h"
 #include "pos_routes.h"
 #include "profile_routes.h"
 #include "realtime_routes.h"
@@ -57,6 +58,7 @@ void SandboxService::addRoutes()
     addHelpRoutes(router_, sessions_);
     addMapRoutes(router_);
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
+    addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

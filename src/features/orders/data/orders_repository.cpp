@@ -5,20 +5,30 @@
 #include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/database/sql/table_accessor.h"
+#include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/temporary_id.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
+#include "features/agents/data/delivery_agent.h"
 #include "features/orders/data/order_local_row.h"
+#include "features/orders/data/order_snapshots.h"
 
 #include <QHash>
+#include <QUrl>
+
+#include <algorithm>
+#include <iterator>
 
 namespace dovrenta {
 
 OrdersRepository::OrdersRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
-    std::shared_ptr<OfflineQueueRepository> queue)
+    std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner)
     : database_(std::move(database))
     , api_(std::move(api))
     , queue_(std::move(queue))
+    , owner_(std::move(owner))
 { }
 
 QList<DeliveryOrder> OrdersRepository::ordersFromPage(const Json& data)
@@ -95,10 +105,423 @@ QCoro::Task<> OrdersRepository::syncOrders()
     co_await std::move(storing);
 }
 
+Stream<RowSnapshot<DeliveryOrder>> OrdersRepository::watchOrders() const
+{
+    const auto query = sql::Query<LocalOrder>()
+                           .orderBy(LocalOrders::createdAt, sql::SortOrder::Descending)
+                           .orderBy(LocalOrders::updatedAt, sql::SortOrder::Descending);
+    std::shared_ptr<sql::RowPatcher<LocalOrder>> patcher(new sql::RowPatcher<LocalOrder>(query),
+        &state_detail::destroyOffUiThread<sql::RowPatcher<LocalOrder>>);
+    std::shared_ptr<OrderSnapshots> orders(
+        new OrderSnapshots, &state_detail::destroyOffUiThread<OrderSnapshots>);
+    return sql::patchingStream<RowSnapshot<DeliveryOrder>>(database_->connection().shared_from_this(),
+        { LocalOrders::tableName },
+        [patcher, orders](sql::Session& session,
+            const sql::WrittenRows& written) -> std::optional<RowSnapshot<DeliveryOrder>> {
+            const std::optional<RowSnapshot<LocalOrder>> rows = patcher->read(session, written);
+            if (!rows) {
+                return std::nullopt;
+            }
+            return orders->follow(*rows);
+        });
+}
+
+namespace {
+
+QDateTime localNow()
+{
+    return Clock::current().now().toLocalTime();
+}
+
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& value)
+{
+    const QString trimmed = value.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+// Rupees of a sum of rupee amounts, added in whole paise.
+double rupeesSum(double first, double second)
+{
+    return double(qRound64(first * 100) + qRound64(second * 100)) / 100;
+}
+
+// The body of a created or edited order.
+Json orderBody(const OrderDraft& values)
+{
+    Json items = Json::array();
+    for (const OrderLineItem& item : values.items) {
+        items.push_back(item.toJson());
+    }
+    Json body { { "customer_name", text(values.customerName) },
+        { "customer_phone", text(values.customerPhone) },
+        { "delivery_address", text(values.deliveryAddress) }, { "order_amount", values.orderAmount },
+        { "paid_amount", values.paidAmount }, { "items", std::move(items) },
+        { "order_source", text(orderSourceWireValue(values.orderSource)) },
+        { "order_type", text(orderFulfillmentTypeWireValue(values.fulfillmentType)) },
+        { "status", text(orderStatusWireValue(values.status)) } };
+    const auto addText = [&body](const char* key, const std::optional<QString>& value) {
+        if (value) {
+            body[key] = text(*value);
+        }
+    };
+    if (values.paymentType) {
+        body["payment_type"] = text(paymentTypeName(*values.paymentType));
+    }
+    addText("bill_number", values.billNumber);
+    addText("customer_id", values.customerId);
+    addText("customer_location_id", values.customerLocationId);
+    addText("google_maps_link", values.googleMapsLink);
+    if (values.latitude) {
+        body["latitude"] = *values.latitude;
+    }
+    if (values.longitude) {
+        body["longitude"] = *values.longitude;
+    }
+    addText("order_notes", values.orderNotes);
+    return body;
+}
+
+// The order the service answered with; an answer that is not an order reads
+// as one without an id, which is not stored.
+DeliveryOrder answeredOrder(const Json& data)
+{
+    return data.is_object() ? DeliveryOrder::fromJson(data) : DeliveryOrder {};
+}
+
+// Stores the service's copy of an order over its row, keeping what the row
+// knows and the copy leaves out.
+void storeServiceCopy(sql::Session& session, const DeliveryOrder& order)
+{
+    const std::optional<LocalOrder> local
+        = session.getSingle(sql::Query<LocalOrder>().where(LocalOrders::id.equals(order.id)));
+    session.upsert(orderToLocal(
+        local ? OrdersRepository::preserveLocalOrderFields(order, orderFromLocal(*local)) : order));
+}
+
+bool isWebAddress(const QString& text)
+{
+    const QString scheme = QUrl(text.trimmed()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> OrdersRepository::uploadOrderImage(QString orderId, QString photo)
+{
+    const auto self = shared_from_this();
+    if (isWebAddress(photo)) {
+        co_return photo;
+    }
+    auto uploading = api_->uploadFile<Json>(u"/orders/" + apiPathSegment(orderId) + u"/parcel-image", photo,
+        [](const Json& data) { return data; });
+    const std::optional<Json> data = co_await std::move(uploading);
+    if (!data || !data->is_object()) {
+        co_return std::nullopt;
+    }
+    const Json* address = json::firstPresent(*data, { "url", "path" });
+    co_return address != nullptr ? std::optional(json::textForm(*address)) : std::nullopt;
+}
+
+QCoro::Task<> OrdersRepository::writeOrder(
+    QString orderId, QString method, QString path, Json body, LocalOrdersCompanion change)
+{
+    const auto self = shared_from_this();
+    change.updatedAt = localNow();
+    auto reading = database_->connection().run([orderId](sql::Session& session) {
+        return session.getSingle(sql::Query<LocalOrder>().where(LocalOrders::id.equals(orderId)));
+    });
+    const std::optional<LocalOrder> previous = co_await std::move(reading);
+    LocalFirstWrite write { .method = std::move(method),
+        .path = std::move(path),
+        .body = std::move(body),
+        .apply = [orderId, change](
+                     sql::Session& session) { session.update(LocalOrders::id.equals(orderId), change); },
+        .restore =
+            [previous](sql::Session& session) {
+                if (previous) {
+                    session.upsert(sql::toFullCompanion(*previous));
+                }
+            } };
+    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    const LocalFirstOutcome outcome = co_await std::move(writing);
+    auto keeping = keepServiceCopy<DeliveryOrder>(
+        database_, DeliveryOrder { .id = orderId }, outcome, false, &answeredOrder, &storeServiceCopy);
+    co_await std::move(keeping);
+}
+
+QCoro::Task<> OrdersRepository::updateStatus(
+    DeliveryOrder order, OrderStatus status, std::optional<QString> parcelImagePath)
+{
+    const auto self = shared_from_this();
+    std::optional<QString> photo;
+    if (parcelImagePath) {
+        auto uploading = uploadOrderImage(order.id, *parcelImagePath);
+        photo = co_await std::move(uploading);
+    }
+    Json body { { "status", text(orderStatusWireValue(status)) } };
+    LocalOrdersCompanion change;
+    change.status = orderStatusName(status);
+    if (status == OrderStatus::outForDelivery) {
+        change.outForDeliveryAt = localNow();
+    }
+    if (photo) {
+        body["parcel_image_url"] = text(*photo);
+        change.parcelImageUrl = photo;
+    }
+    auto writing = writeOrder(order.id, QStringLiteral("POST"),
+        u"/orders/" + apiPathSegment(order.id) + u"/status", std::move(body), std::move(change));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> OrdersRepository::assignAgent(
+    DeliveryAgent agent, DeliveryOrder order, std::optional<QString> photoPath)
+{
+    const auto self = shared_from_this();
+    std::optional<QString> photo;
+    if (photoPath) {
+        auto uploading = uploadOrderImage(order.id, *photoPath);
+        photo = co_await std::move(uploading);
+    }
+    Json body { { "agent_id", text(agent.id) } };
+    if (photo) {
+        body["parcel_image_url"] = text(*photo);
+    }
+    LocalOrdersCompanion change;
+    change.status = orderStatusName(OrderStatus::assigned);
+    change.assignedAgentId = agent.id;
+    change.assignedAgentName = agent.name;
+    change.assignedAt = localNow();
+    change.parcelImageUrl = photo ? photo : order.parcelImageUrl;
+    auto writing = writeOrder(order.id, QStringLiteral("POST"),
+        u"/orders/" + apiPathSegment(order.id) + u"/assign", std::move(body), std::move(change));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> OrdersRepository::selfAssignOrder(
+    QString agentId, QString agentName, DeliveryOrder order, QString photoPath)
+{
+    const auto self = shared_from_this();
+    auto uploading = uploadOrderImage(order.id, photoPath);
+    const std::optional<QString> photo = co_await std::move(uploading);
+    Json body { { "parcel_image_url", photo ? Json(text(*photo)) : Json() } };
+    LocalOrdersCompanion change;
+    change.status = orderStatusName(OrderStatus::assigned);
+    change.assignedAgentId = agentId;
+    change.assignedAgentName = agentName;
+    change.assignedAt = localNow();
+    change.parcelImageUrl = photo;
+    auto writing = writeOrder(order.id, QStringLiteral("POST"),
+        u"/orders/" + apiPathSegment(order.id) + u"/self-assign", std::move(body), std::move(change));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollectionMode mode,
+    double storeAmount, double personalAmount, std::optional<ExcessResolution> excessResolution,
+    std::optional<QString> note, std::optional<QString> proofImagePath)
+{
+    const auto self = shared_from_this();
+    std::optional<QString> proof;
+    if (proofImagePath) {
+        auto uploading = uploadOrderImage(order.id, *proofImagePath);
+        proof = co_await std::move(uploading);
+    }
+    const double collected = rupeesSum(storeAmount, personalAmount);
+    Json body { { "cash_collected", collected },
+        { "payment_collection_mode", text(paymentCollectionModeWireValue(mode)) },
+        { "store_amount_collected", storeAmount }, { "personal_amount_collected", personalAmount } };
+    if (excessResolution) {
+        body["excess_resolution"] = text(excessResolutionWireValue(*excessResolution));
+    }
+    if (const std::optional<QString> trimmed = trimmedOrNone(note)) {
+        body["collection_note"] = text(*trimmed);
+        body["notes"] = text(*trimmed);
+    }
+    LocalOrdersCompanion change;
+    change.status = orderStatusName(OrderStatus::delivered);
+    change.deliveredAt = localNow();
+    change.cashCollected = collected;
+    if (proof) {
+        body["delivery_proof_image_url"] = text(*proof);
+        change.deliveryProofImageUrl = proof;
+    }
+    auto writing = writeOrder(order.id, QStringLiteral("POST"),
+        u"/orders/" + apiPathSegment(order.id) + u"/delivered", std::move(body), std::move(change));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> OrdersRepository::updateDeliveryLocation(DeliveryOrder order, std::optional<QString> address,
+    std::optional<QString> googleMapsLink, std::optional<double> latitude, std::optional<double> longitude)
+{
+    const auto self = shared_from_this();
+    Json body = Json::object();
+    LocalOrdersCompanion change;
+    if (const std::optional<QString> trimmed = trimmedOrNone(address)) {
+        body["delivery_address"] = text(*trimmed);
+        change.deliveryAddress = *trimmed;
+    }
+    if (const std::optional<QString> trimmed = trimmedOrNone(googleMapsLink)) {
+        body["google_maps_link"] = text(*trimmed);
+        change.googleMapsLink = trimmed;
+    }
+    if (latitude) {
+        body["latitude"] = *latitude;
+        change.latitude = latitude;
+    }
+    if (longitude) {
+        body["longitude"] = *longitude;
+        change.longitude = longitude;
+    }
+    auto writing = writeOrder(order.id, QStringLiteral("PATCH"),
+        u"/orders/" + apiPathSegment(order.id) + u"/delivery-location", std::move(body), std::move(change));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> OrdersRepository::updateOrder(DeliveryOrder order, OrderDraft values)
+{
+    const auto self = shared_from_this();
+    LocalOrdersCompanion change;
+    change.customerName = values.customerName;
+    change.customerPhone = values.customerPhone;
+    change.deliveryAddress = values.deliveryAddress;
+    change.googleMapsLink = values.googleMapsLink;
+    change.latitude = values.latitude;
+    change.longitude = values.longitude;
+    change.orderAmount = values.orderAmount;
+    change.billNumber = values.billNumber;
+    change.paidAmount = values.paidAmount;
+    change.paymentType = values.paymentType ? paymentTypeName(*values.paymentType) : QString();
+    change.orderItemsJson = orderLineItemsToJson(values.items);
+    change.orderSource = orderSourceName(values.orderSource);
+    change.orderType = orderFulfillmentTypeName(values.fulfillmentType);
+    change.orderNotes = values.orderNotes;
+    change.status = orderStatusName(values.status);
+    auto writing = writeOrder(order.id, QStringLiteral("PUT"), u"/orders/" + apiPathSegment(order.id),
+        orderBody(values), std::move(change));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> OrdersRepository::createOrder(OrderDraft values)
+{
+    const auto self = shared_from_this();
+    const QDateTime now = localNow();
+    const QString milliseconds = QString::number(now.toMSecsSinceEpoch());
+    const DeliveryOrder order { .id = makeTemporaryId(u"order"),
+        .orderNumber = u"TD-" + now.date().toString(u"yyyyMMdd") + u'-' + milliseconds.mid(8),
+        .customerName = values.customerName,
+        .customerPhone = values.customerPhone,
+        .deliveryAddress = values.deliveryAddress,
+        .googleMapsLink = values.googleMapsLink,
+        .latitude = values.latitude,
+        .longitude = values.longitude,
+        .orderAmount = values.orderAmount,
+        .billNumber = values.billNumber,
+        .paidAmount = values.paidAmount,
+        .paymentType = values.paymentType,
+        .items = values.items,
+        .orderSource = values.orderSource,
+        .fulfillmentType = values.fulfillmentType,
+        .status = values.status,
+        .orderNotes = values.orderNotes,
+        .createdAt = now,
+        .updatedAt = now };
+    const LocalOrdersCompanion row = orderToLocal(order);
+    LocalFirstWrite write { .method = QStringLiteral("POST"),
+        .path = QStringLiteral("/orders"),
+        .body = orderBody(values),
+        .apply = [row](sql::Session& session) { session.upsert(row); },
+        .restore
+        = [id = order.id](sql::Session& session) { session.deleteWhere(LocalOrders::id.equals(id)); },
+        .createsTemporaryId = order.id };
+    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    const LocalFirstOutcome outcome = co_await std::move(writing);
+    auto keeping
+        = keepServiceCopy<DeliveryOrder>(database_, order, outcome, true, &answeredOrder, &storeServiceCopy);
+    co_await std::move(keeping);
+}
+
+QCoro::Task<StartRunResult> OrdersRepository::startRun()
+{
+    const auto self = shared_from_this();
+    const QString agentId = owner_ ? owner_->id : QString();
+    auto reading = database_->connection().run([agentId](sql::Session& session) {
+        return session.get(
+            sql::Query<LocalOrder>().where(LocalOrders::status.equals(orderStatusName(OrderStatus::assigned))
+                && LocalOrders::assignedAgentId.equals(agentId)));
+    });
+    const std::vector<LocalOrder> assigned = co_await std::move(reading);
+    std::vector<LocalOrder> ready;
+    std::copy_if(assigned.cbegin(), assigned.cend(), std::back_inserter(ready),
+        [](const LocalOrder& row) { return !row.parcelImageUrl.value_or(QString()).trimmed().isEmpty(); });
+    const StartRunResult offline { qint64(assigned.size() - ready.size()), qint64(ready.size()) };
+    const QDateTime now = localNow();
+    LocalFirstWrite write { .method = QStringLiteral("POST"),
+        .path = QStringLiteral("/orders/start-run"),
+        .apply =
+            [ready, now](sql::Session& session) {
+                LocalOrdersCompanion change;
+                change.status = orderStatusName(OrderStatus::outForDelivery);
+                change.outForDeliveryAt = now;
+                change.updatedAt = now;
+                for (const LocalOrder& row : ready) {
+                    session.update(LocalOrders::id.equals(row.id), change);
+                }
+            },
+        .restore =
+            [ready](sql::Session& session) {
+                for (const LocalOrder& row : ready) {
+                    session.upsert(sql::toFullCompanion(row));
+                }
+            } };
+    std::optional<Json> answer;
+    std::exception_ptr refusal;
+    try {
+        auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+        const LocalFirstOutcome outcome = co_await std::move(writing);
+        if (outcome.queued()) {
+            co_return offline;
+        }
+        answer = *outcome.answer;
+    } catch (const AppApiException&) {
+        refusal = std::current_exception();
+    }
+    if (refusal) {
+        // The service's state replaces what is left of the change.
+        try {
+            auto pulling = syncOrders();
+            co_await std::move(pulling);
+        } catch (...) { }
+        std::rethrow_exception(refusal);
+    }
+    const Json data = answer->is_object() ? *answer : Json::object();
+    const auto count = [&data](const char* key, qint64 fallback) {
+        const Json* value = json::find(data, key);
+        return value != nullptr && value->is_number() ? qint64(value->get<double>()) : fallback;
+    };
+    const StartRunResult result { count("skipped", offline.skipped), count("updated", offline.updated) };
+    try {
+        auto pulling = syncOrders();
+        co_await std::move(pulling);
+    } catch (const AppApiException& error) {
+        // The run started; only the fresh list could not be fetched.
+        if (error.code() != app_error_code::noUsableAnswer) {
+            throw;
+        }
+    }
+    co_return result;
+}
+
 const Provider<std::shared_ptr<OrdersRepository>> ordersRepositoryProvider { "ordersRepositoryProvider",
     [](Ref& ref) {
         return std::make_shared<OrdersRepository>(ref.watch(localDatabaseProvider),
-            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider));
+            ref.watch(apiClientProvider), ref.watch(offlineQueueRepositoryProvider), watchQueueOwner(ref));
     } };
+
+const StreamProvider<RowSnapshot<DeliveryOrder>> offlineOrdersProvider { "offlineOrdersProvider",
+    [](Ref& ref) { return ref.watch(ordersRepositoryProvider)->watchOrders(); } };
 
 } // namespace dovrenta
