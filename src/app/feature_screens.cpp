@@ -8,6 +8,7 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/delivery/presentation/delivery_route_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/map/presentation/map_picker_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
@@ -84,6 +85,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },
         { RouteNames::tableHistory, withEntry<TableHistoryScreen>() },
         { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
+        { RouteNames::deliveryRoute, withEntry<DeliveryRouteScreen>() },
     });
     return table;
 }

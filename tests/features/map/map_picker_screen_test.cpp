@@ -28,23 +28,21 @@ using test::waitUntil;
 
 class MapPickerScreenTest : public test::ThemedTest {
 protected:
-    MapPickerScreenTest()
-    {
-        shell.setUser(test::shellUser(AppRole::admin));
-    }
+    MapPickerScreenTest() { shell.setUser(test::shellUser(AppRole::admin)); }
 
     std::vector<Override> overrides()
     {
         std::vector<Override> all = test::shellStateInTestHands();
         const QString origin = u"https://localhost:%1"_qs.arg(sandbox.service().port());
-        all.push_back(mapServicesProvider.overrideWithValue(MapServices {
-            .tiles = { .urlTemplate = origin + u"/map/tiles/{z}/{x}/{y}.png"_qs,
-                .userAgent = "app.dovrenta.test",
-                .http = sandbox.settings(),
-                .diskFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/tiles"_qs },
-            .attributionUrl = origin + u"/map/copyright"_qs,
-            .placeSearchBaseUrl = origin + u"/map/places"_qs,
-            .userAgent = u"app.dovrenta.test"_qs }));
+        all.push_back(mapServicesProvider.overrideWithValue(
+            MapServices { .tiles = { .urlTemplate = origin + u"/map/tiles/{z}/{x}/{y}.png"_qs,
+                              .userAgent = "app.dovrenta.test",
+                              .http = sandbox.settings(),
+                              .diskFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                  + u"/tiles"_qs },
+                .attributionUrl = origin + u"/map/copyright"_qs,
+                .placeSearchBaseUrl = origin + u"/map/places"_qs,
+                .userAgent = u"app.dovrenta.test"_qs }));
         // No position source on this machine.
         all.push_back(positionSourceFactoryProvider.overrideWithValue(
             PositionSourceFactory([](QObject*) -> QGeoPositionInfoSource* { return nullptr; })));
@@ -195,7 +193,8 @@ TEST_F(MapPickerScreenTest, UseCurrentIsOffWithoutAPositionSourceAndBackGivesNoP
 TEST_F(MapPickerScreenTest, FitsWideNarrowAndDarkWithItsTiles)
 {
     for (const auto& [brightness, width, name] : { std::tuple { ThemeBrightness::light, 1280, "wide" },
-             std::tuple { ThemeBrightness::light, 900, "narrow" }, std::tuple { ThemeBrightness::dark, 1280, "dark" } }) {
+             std::tuple { ThemeBrightness::light, 900, "narrow" },
+             std::tuple { ThemeBrightness::dark, 1280, "dark" } }) {
         AppTheme(brightness).apply(*qApp);
         auto screen = open({}, width);
         type(*screen, u"Kakkanad"_qs);
@@ -206,7 +205,8 @@ TEST_F(MapPickerScreenTest, FitsWideNarrowAndDarkWithItsTiles)
                 [&](const TileKey& key) { return screen->map()->tiles().cached(key) != nullptr; });
         }));
         EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << name;
-        EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"map_picker_%1"_qs.arg(QLatin1String(name))).isEmpty());
+        EXPECT_FALSE(
+            test::saveWidgetPng(screen.get(), u"map_picker_%1"_qs.arg(QLatin1String(name))).isEmpty());
         router.pop();
     }
 }

@@ -103,9 +103,8 @@ protected:
     }
 
     test::SandboxFixture sandbox;
-    std::shared_ptr<PlaceSearchClient> client = std::make_shared<PlaceSearchClient>(
-        sandbox.settings(), u"https://localhost:%1/map/places"_qs.arg(sandbox.service().port()),
-        u"app.dovrenta.test"_qs);
+    std::shared_ptr<PlaceSearchClient> client = std::make_shared<PlaceSearchClient>(sandbox.settings(),
+        u"https://localhost:%1/map/places"_qs.arg(sandbox.service().port()), u"app.dovrenta.test"_qs);
 };
 
 TEST_F(PlaceSearchClientTest, SendsTheQueryInOrderWithTheApplicationAndNoServiceTokens)

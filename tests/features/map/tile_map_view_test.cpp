@@ -6,11 +6,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ protected:
 
     std::unique_ptr<TileMapView> shownMap(const TileSourceSettings& settings)
     {
-        auto map = std::make_unique<TileMapView>(new TileSource(settings), u"https://localhost/map/copyright"_qs);
+        auto map
+            = std::make_unique<TileMapView>(new TileSource(settings), u"https://localhost/map/copyright"_qs);
         map->resize(600, 420);
         map->moveTo({ 9.9816, 76.2999 }, 15);
         map->show();
@@ -55,8 +56,8 @@ protected:
     static bool showsEveryTile(const TileMapView& map)
     {
         const QSet<TileKey> visible = map.visibleTiles();
-        return std::all_of(
-            visible.begin(), visible.end(), [&map](const TileKey& key) { return map.tiles().cached(key) != nullptr; });
+        return std::all_of(visible.begin(), visible.end(),
+            [&map](const TileKey& key) { return map.tiles().cached(key) != nullptr; });
     }
 
     QStringList tileRequests()
@@ -100,8 +101,8 @@ TEST_F(TileMapViewTest, PansWithKeysAndDragAndZoomsWithKeysWheelAndButtons)
 {
     auto map = shownMap(settingsFor(sandboxTiles()));
     QList<bool> byUser;
-    QObject::connect(
-        map.get(), &TileMapView::centerChanged, [&byUser](const MapCoordinates&, bool user) { byUser.append(user); });
+    QObject::connect(map.get(), &TileMapView::centerChanged,
+        [&byUser](const MapCoordinates&, bool user) { byUser.append(user); });
     const MapCoordinates start = map->center();
 
     QTest::keyClick(map.get(), Qt::Key_Right);

@@ -115,6 +115,7 @@ MapPickerScreen::MapPickerScreen(ShellServices& shell, const RouteEntry& entry)
 
     useCurrent_->setObjectName(QStringLiteral("useCurrent"));
     setButtonStyle(useCurrent_, ButtonStyle::outlined);
+    useCurrent_->setIconRole(&ThemeColors::primary);
     usePin_->setObjectName(QStringLiteral("usePin"));
     usePin_->setIcon(AppIcons::icon(AppIcon::check, &ThemeColors::onPrimary));
     setButtonStyle(usePin_, ButtonStyle::filled);
