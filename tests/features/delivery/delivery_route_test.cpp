@@ -64,9 +64,10 @@ Json serviceCopy(const DeliveryOrder& order)
     const auto coordinate = [](const std::optional<double>& value) { return value ? Json(*value) : Json(); };
     return Json { { "id", order.id.toStdString() }, { "order_number", "ORD-" + order.id.toStdString() },
         { "customer_name", order.customerName.toStdString() }, { "customer_phone", "9847000100" },
-        { "delivery_address", order.deliveryAddress.toStdString() }, { "latitude", coordinate(order.latitude) },
-        { "longitude", coordinate(order.longitude) }, { "order_amount", 500 }, { "order_type", "delivery" },
-        { "status", "out_for_delivery" }, { "assigned_agent_id", order.assignedAgentId.value_or(QString()).toStdString() },
+        { "delivery_address", order.deliveryAddress.toStdString() },
+        { "latitude", coordinate(order.latitude) }, { "longitude", coordinate(order.longitude) },
+        { "order_amount", 500 }, { "order_type", "delivery" }, { "status", "out_for_delivery" },
+        { "assigned_agent_id", order.assignedAgentId.value_or(QString()).toStdString() },
         { "out_for_delivery_at", moment(order.outForDeliveryAt) }, { "created_at", moment(order.updatedAt) },
         { "updated_at", moment(order.updatedAt) } };
 }
@@ -164,9 +165,8 @@ TEST_F(DeliveryRouteRulesTest, BuildsTheDrivingLinkWithEncodedStops)
     EXPECT_EQ(DeliveryRoute::navigationStop(one), u"9.98,76.3"_qs);
     EXPECT_EQ(DeliveryRoute::directionsUrl(base, { u"9.98,76.3"_qs }).toString(QUrl::FullyEncoded),
         u"https://www.google.com/maps/dir/?api=1&travelmode=driving&destination=9.98%2C76.3"_qs);
-    EXPECT_EQ(
-        DeliveryRoute::directionsUrl(base, { u"9.98,76.3"_qs, u"MG Road, Kochi"_qs, u"10.0,76.0"_qs })
-            .toString(QUrl::FullyEncoded),
+    EXPECT_EQ(DeliveryRoute::directionsUrl(base, { u"9.98,76.3"_qs, u"MG Road, Kochi"_qs, u"10.0,76.0"_qs })
+                  .toString(QUrl::FullyEncoded),
         u"https://www.google.com/maps/dir/?api=1&travelmode=driving&destination=10.0%2C76.0"
         "&waypoints=9.98%2C76.3%7CMG%20Road%2C%20Kochi"_qs);
 
@@ -222,8 +222,7 @@ protected:
         QApplication::setActiveWindow(screen.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
         EXPECT_TRUE(test::waitUntil([&] {
-            return screen->hasReadSavedOrder()
-                && !f.syncState().resource(SyncResource::orders).isSyncing;
+            return screen->hasReadSavedOrder() && !f.syncState().resource(SyncResource::orders).isSyncing;
         }));
         return screen;
     }
@@ -293,7 +292,8 @@ TEST_F(DeliveryRouteScreenTest, NavigatesOverTheStopsOrSaysThereIsNone)
     placed.longitude.reset();
     placed.deliveryAddress.clear();
     test::runTask(f.database()->localOrders().upsert(orderToLocal(placed)));
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->stops().isEmpty() && !screen->combinedNavigationUrl(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !screen->stops().isEmpty() && !screen->combinedNavigationUrl(); }));
     f.session.feedback.shown.clear();
     screen->navigateButton()->click();
     EXPECT_EQ(f.session.feedback.messagesOf(FeedbackKind::info),
@@ -307,12 +307,14 @@ TEST_F(DeliveryRouteScreenTest, FitsWideNarrowAndDark)
         stop("b", "2026-03-06T05:02:00Z", u"Infopark Phase 2, Kakkanad"_qs),
         stop("c", "2026-03-06T05:03:00Z", u"Fort Kochi beach road"_qs) });
     for (const auto& [brightness, width, name] : { std::tuple { ThemeBrightness::light, 1280, "wide" },
-             std::tuple { ThemeBrightness::light, 900, "narrow" }, std::tuple { ThemeBrightness::dark, 1280, "dark" } }) {
+             std::tuple { ThemeBrightness::light, 900, "narrow" },
+             std::tuple { ThemeBrightness::dark, 1280, "dark" } }) {
         AppTheme(brightness).apply(*qApp);
         auto screen = open(width);
         EXPECT_EQ(screen->stops().size(), 3);
         EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << name;
-        EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"delivery_route_%1"_qs.arg(QLatin1String(name))).isEmpty());
+        EXPECT_FALSE(
+            test::saveWidgetPng(screen.get(), u"delivery_route_%1"_qs.arg(QLatin1String(name))).isEmpty());
     }
 }
 

@@ -54,7 +54,8 @@ QList<DeliveryOrder> todaysStops(const QList<DeliveryOrder>& orders, const QStri
 {
     QList<DeliveryOrder> stops;
     for (const DeliveryOrder& order : orders) {
-        const std::optional<QDateTime> sentOut = order.outForDeliveryAt ? order.outForDeliveryAt : order.updatedAt;
+        const std::optional<QDateTime> sentOut
+            = order.outForDeliveryAt ? order.outForDeliveryAt : order.updatedAt;
         if (order.assignedAgentId == agentId && order.status == OrderStatus::outForDelivery
             && BusinessClock::isToday(sentOut)) {
             stops.append(order);
@@ -98,8 +99,8 @@ std::optional<QString> navigationStop(const DeliveryOrder& order)
 
 QUrl directionsUrl(const QString& baseUrl, const QStringList& stops)
 {
-    QByteArray link = baseUrl.toUtf8() + "/maps/dir/?api=1&travelmode=driving&destination="
-        + uriComponent(stops.constLast());
+    QByteArray link = baseUrl.toUtf8()
+        + "/maps/dir/?api=1&travelmode=driving&destination=" + uriComponent(stops.constLast());
     if (stops.size() > 1) {
         link += "&waypoints=" + uriComponent(stops.mid(0, stops.size() - 1).join(u'|'));
     }

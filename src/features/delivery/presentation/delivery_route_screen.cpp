@@ -42,7 +42,8 @@ DeliveryRouteScreen::DeliveryRouteScreen(ShellServices& shell, const RouteEntry&
     setButtonStyle(navigate_, ButtonStyle::filled);
     connect(refresh_, &QPushButton::clicked, this, [this] {
         AppSyncController& sync = container().read(appSyncControllerProvider.notifier());
-        run(sync.syncResource(SyncResource::orders), [] {}, logFailure("Refreshing the orders"));
+        run(
+            sync.syncResource(SyncResource::orders), [] {}, logFailure("Refreshing the orders"));
     });
     connect(navigate_, &QPushButton::clicked, this, &DeliveryRouteScreen::openCombinedNavigation);
     connect(list_, &RouteStopList::moved, this, &DeliveryRouteScreen::reorder);
@@ -108,7 +109,8 @@ void DeliveryRouteScreen::start()
     const QString key = DeliveryRoute::orderKey(Clock::current().now());
     auto pullOrders = [this] {
         AppSyncController& sync = container().read(appSyncControllerProvider.notifier());
-        run(sync.syncResourceIfStale(SyncResource::orders, std::chrono::milliseconds(0)), [] {},
+        run(
+            sync.syncResourceIfStale(SyncResource::orders, std::chrono::milliseconds(0)), [] {},
             logFailure("Pulling the orders"));
     };
     run(
@@ -134,13 +136,15 @@ void DeliveryRouteScreen::showOrders(const QList<DeliveryOrder>& orders)
 void DeliveryRouteScreen::showStops()
 {
     stops_ = DeliveryRoute::sortStops(DeliveryRoute::todaysStops(orders_, agentId_), savedIds_);
-    title_->setText(t("delivery_route.stops_count", "{count} stops").replace(u"{count}"_qs, QString::number(stops_.size())));
+    title_->setText(t("delivery_route.stops_count", "{count} stops")
+                        .replace(u"{count}"_qs, QString::number(stops_.size())));
     QList<RouteStop> shown;
     for (const DeliveryOrder& order : stops_) {
         shown.append({ order.id, order.customerName, order.deliveryAddress });
     }
     if (shown != list_->stops()) {
-        list_->setStops(shown, t("delivery_route.drag_handle", "Drag to reorder (Ctrl+Up or Ctrl+Down with the keyboard)"));
+        list_->setStops(shown,
+            t("delivery_route.drag_handle", "Drag to reorder (Ctrl+Up or Ctrl+Down with the keyboard)"));
     }
     content_->setCurrentIndex(stops_.isEmpty() ? 1 : 0);
     navigate_->setEnabled(!stops_.isEmpty());
@@ -156,7 +160,8 @@ void DeliveryRouteScreen::reorder(int from, int to)
     showStops();
     // The day of the write names the key: after midnight the order goes to the new day.
     const QString key = DeliveryRoute::orderKey(Clock::current().now());
-    run(DeliveryRoute::saveOrder(container().read(localDatabaseProvider), key, savedIds_), [] {},
+    run(
+        DeliveryRoute::saveOrder(container().read(localDatabaseProvider), key, savedIds_), [] {},
         logFailure("Saving the route order"));
 }
 

@@ -41,7 +41,8 @@ RouteStopCard::RouteStopCard(int position, const RouteStop& stop, const QString&
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    handle_->setPixmap(AppIcons::pixmap(AppIcon::menu, ThemeColors::of(this).onSurfaceVariant, 22, devicePixelRatioF()));
+    handle_->setPixmap(
+        AppIcons::pixmap(AppIcon::menu, ThemeColors::of(this).onSurfaceVariant, 22, devicePixelRatioF()));
     handle_->setCursor(Qt::OpenHandCursor);
     handle_->setToolTip(handleTip);
     handle_->setFixedSize(32, 32);
@@ -136,8 +137,8 @@ int RouteStopList::dropIndex(int from, int y) const
 
 bool RouteStopList::eventFilter(QObject* watched, QEvent* event)
 {
-    const auto card = std::find_if(
-        cards_.cbegin(), cards_.cend(), [watched](const RouteStopCard* card) { return card->handle() == watched; });
+    const auto card = std::find_if(cards_.cbegin(), cards_.cend(),
+        [watched](const RouteStopCard* card) { return card->handle() == watched; });
     if (card == cards_.cend()) {
         return QWidget::eventFilter(watched, event);
     }
