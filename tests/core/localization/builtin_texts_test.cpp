@@ -178,7 +178,8 @@ TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
     // Abbreviations and product names that users know in Latin letters.
     const QSet<QString> latinWords { QStringLiteral("KOT"), QStringLiteral("OTP"), QStringLiteral("UPI"),
         QStringLiteral("POS"), QStringLiteral("OS"), QStringLiteral("URL"), QStringLiteral("QR"),
-        QStringLiteral("WhatsApp"), QStringLiteral("Windows"), QStringLiteral("Android") };
+        QStringLiteral("WhatsApp"), QStringLiteral("Windows"), QStringLiteral("Android"),
+        QStringLiteral("OpenStreetMap"), QStringLiteral("Ctrl") };
     const QRegularExpression latinWord(QStringLiteral("[A-Za-z]+"));
     const auto isDanda = [](QChar c) { return c.unicode() == u'\u0964' || c.unicode() == u'\u0965'; };
 
