@@ -34,7 +34,8 @@ constexpr int frameStep = 32;
 constexpr int framesAcross = columns * WebMercator::tileSize / frameStep;
 
 // Tiles of `urlTemplate`, cached on disk in the folder `cacheName`.
-TileSourceSettings settingsFor(const QString& urlTemplate, const HttpClientSettings& http, const QString& cacheName)
+TileSourceSettings settingsFor(
+    const QString& urlTemplate, const HttpClientSettings& http, const QString& cacheName)
 {
     return { .urlTemplate = urlTemplate,
         .userAgent = "app.dovrenta.bench",
@@ -45,8 +46,8 @@ TileSourceSettings settingsFor(const QString& urlTemplate, const HttpClientSetti
 bool showsEveryTile(const TileMapView& map)
 {
     const QSet<TileKey> visible = map.visibleTiles();
-    return std::all_of(
-        visible.begin(), visible.end(), [&map](const TileKey& key) { return map.tiles().cached(key) != nullptr; });
+    return std::all_of(visible.begin(), visible.end(),
+        [&map](const TileKey& key) { return map.tiles().cached(key) != nullptr; });
 }
 
 // A map of 1280 by 420 pixels over the sandbox's tiles, warmed along the
@@ -109,8 +110,9 @@ void panOverSilentService(benchmark::State& state)
         }
     });
     for (auto _ : state) {
-        TileMapView map(new TileSource(settingsFor(u"http://127.0.0.1:%1/{z}/{x}/{y}.png"_qs.arg(silent.serverPort()),
-                            HttpClientSettings {}, u"silent"_qs)),
+        TileMapView map(
+            new TileSource(settingsFor(u"http://127.0.0.1:%1/{z}/{x}/{y}.png"_qs.arg(silent.serverPort()),
+                HttpClientSettings {}, u"silent"_qs)),
             QString());
         map.resize(1280, 420);
         map.moveTo({ 9.9816, 76.2999 }, 15);
@@ -127,8 +129,8 @@ void panOverSilentService(benchmark::State& state)
             }
             inFlightMax = std::max(inFlightMax, map.tiles().pending().size());
         }
-        state.counters["asked"] = map.tiles().downloads() + map.tiles().cancelledLoads()
-            - map.tiles().abortedDownloads();
+        state.counters["asked"]
+            = map.tiles().downloads() + map.tiles().cancelledLoads() - map.tiles().abortedDownloads();
         state.counters["aborted"] = map.tiles().abortedDownloads();
         state.counters["cancelled"] = map.tiles().cancelledLoads();
         state.counters["in_flight_max"] = double(inFlightMax);
