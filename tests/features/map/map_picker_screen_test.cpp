@@ -14,10 +14,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGeoPositionInfoSource>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,9 +45,8 @@ protected:
                 .attributionUrl = origin + u"/map/copyright"_qs,
                 .placeSearchBaseUrl = origin + u"/map/places"_qs,
                 .userAgent = u"app.dovrenta.test"_qs }));
-        // No position source on this machine.
         all.push_back(positionSourceFactoryProvider.overrideWithValue(
-            PositionSourceFactory([](QObject*) -> QGeoPositionInfoSource* { return nullptr; })));
+            PositionSourceFactory([this](QObject* parent) { return positionSources(parent); })));
         return all;
     }
 
@@ -84,6 +85,35 @@ protected:
     AppRouter router { [](const RouteLocation&) { return std::optional<QString>(); }, u"/admin/pos"_qs };
     test::FakeShellServices shell { container, router };
     std::optional<QCoro::Task<std::any>> picking;
+    // No position source on this machine, unless a test gives one.
+    PositionSourceFactory positionSources = [](QObject*) -> QGeoPositionInfoSource* { return nullptr; };
+};
+
+// A position source that answers each request as the test says, on the next turn of the event loop.
+class FakePositionSource : public QGeoPositionInfoSource {
+public:
+    using QGeoPositionInfoSource::QGeoPositionInfoSource;
+
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override { return methods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return failure; }
+    void startUpdates() override { }
+    void stopUpdates() override { }
+    void requestUpdate(int) override
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (failure != NoError) {
+                Q_EMIT errorOccurred(failure);
+            } else {
+                Q_EMIT positionUpdated(position);
+            }
+        });
+    }
+
+    PositioningMethods methods = AllPositioningMethods;
+    Error failure = NoError;
+    QGeoPositionInfo position;
 };
 
 TEST_F(MapPickerScreenTest, StartsAtTheInitialPinOnlyWhenBothCoordinatesAreGiven)
@@ -188,6 +218,72 @@ TEST_F(MapPickerScreenTest, UseCurrentIsOffWithoutAPositionSourceAndBackGivesNoP
     EXPECT_FALSE(screen->useCurrentButton()->isEnabled());
     router.pop();
     EXPECT_FALSE(test::runTask(std::move(*picking)).has_value());
+}
+
+TEST_F(MapPickerScreenTest, UseCurrentMovesThePinOrSaysWhyItCannot)
+{
+    const struct {
+        QGeoPositionInfoSource::PositioningMethods methods;
+        QGeoPositionInfoSource::Error failure;
+        QString message;
+        MapCoordinates pin;
+    } cases[] {
+        { QGeoPositionInfoSource::NoPositioningMethods, QGeoPositionInfoSource::NoError,
+            u"Location services are disabled."_qs, MapPickerScreen::defaultCenter },
+        { QGeoPositionInfoSource::AllPositioningMethods, QGeoPositionInfoSource::AccessError,
+            u"Location permission is required."_qs, MapPickerScreen::defaultCenter },
+        { QGeoPositionInfoSource::AllPositioningMethods, QGeoPositionInfoSource::ClosedError,
+            u"Location services are disabled."_qs, MapPickerScreen::defaultCenter },
+        { QGeoPositionInfoSource::AllPositioningMethods, QGeoPositionInfoSource::UpdateTimeoutError,
+            QString(), MapPickerScreen::defaultCenter },
+        { QGeoPositionInfoSource::AllPositioningMethods, QGeoPositionInfoSource::NoError, QString(),
+            { 10.0261, 76.3083 } },
+    };
+    for (const auto& [methods, failure, message, pin] : cases) {
+        SCOPED_TRACE(message.toStdString() + " " + std::to_string(int(failure)));
+        FakePositionSource* source = nullptr;
+        positionSources = [&, methods = methods, failure = failure](QObject* parent) {
+            source = new FakePositionSource(parent);
+            source->methods = methods;
+            source->failure = failure;
+            source->position
+                = QGeoPositionInfo(QGeoCoordinate(10.0261, 76.3083), QDateTime::currentDateTimeUtc());
+            return source;
+        };
+        auto screen = open();
+        ASSERT_TRUE(screen->useCurrentButton()->isEnabled());
+        screen->useCurrentButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return screen->useCurrentButton()->isEnabled(); }));
+        EXPECT_EQ(screen->locationMessage(), message);
+        EXPECT_NEAR(screen->selectedCenter().latitude, pin.latitude, 1e-6);
+        EXPECT_NEAR(screen->selectedCenter().longitude, pin.longitude, 1e-6);
+        EXPECT_EQ(
+            screen->map()->zoom(), message.isEmpty() && failure == QGeoPositionInfoSource::NoError ? 17 : 15);
+        EXPECT_EQ(screen->selectedLabel(), std::nullopt);
+        router.pop();
+    }
+}
+
+TEST_F(MapPickerScreenTest, OnlyTheLatestSearchShowsItsPlaces)
+{
+    auto screen = open();
+    sandbox.service().setOverride(
+        u"/map/places/search"_qs, sandbox::ResponseOverride::delayed(std::chrono::milliseconds(700)));
+    type(*screen, u"Fort Kochi"_qs);
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return askedTexts().size() == 1; }));
+    sandbox.service().clearOverrides();
+    type(*screen, u"Kakkanad"_qs);
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->results().size() == 3; }));
+    // The slower search of "Fort Kochi" ends meanwhile and shows nothing.
+    ASSERT_TRUE(waitUntil([&] { return askedTexts().contains(u"Fort Kochi"_qs); }));
+    QTest::qWait(MapPickerScreen::debounceMs + 200);
+    for (const PlaceSearchResult& place : screen->results()) {
+        EXPECT_TRUE(place.title.contains(u"Kakkanad"_qs)) << place.title.toStdString();
+    }
+    EXPECT_EQ(screen->results().size(), 3);
+    EXPECT_FALSE(screen->isSearching());
 }
 
 TEST_F(MapPickerScreenTest, FitsWideNarrowAndDarkWithItsTiles)

@@ -171,6 +171,11 @@ QString MapPickerScreen::searchMessage() const
     return searchMessage_ ? t(searchMessage_->key, searchMessage_->english) : QString();
 }
 
+QString MapPickerScreen::locationMessage() const
+{
+    return locationMessage_ ? t(locationMessage_->key, locationMessage_->english) : QString();
+}
+
 void MapPickerScreen::retranslate()
 {
     const QString searchLabel = t("map.search_place", "Search place");
