@@ -316,6 +316,17 @@ TEST_F(DeliveryRouteScreenTest, FitsWideNarrowAndDark)
         EXPECT_FALSE(
             test::saveWidgetPng(screen.get(), u"delivery_route_%1"_qs.arg(QLatin1String(name))).isEmpty());
     }
+    // The texts of every built-in language fit at both widths.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* code : { "ml", "hi", "ta", "bn" }) {
+        saveSetting(u"translation_selected_locale"_qs, QString::fromLatin1(code));
+        for (const int width : { 900, 1280 }) {
+            auto screen = open(width);
+            ASSERT_TRUE(
+                test::waitUntil([&] { return screen->navigateButton()->text() != u"Navigate Route"_qs; }));
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << code << " " << width;
+        }
+    }
 }
 
 } // namespace

@@ -305,6 +305,19 @@ TEST_F(MapPickerScreenTest, FitsWideNarrowAndDarkWithItsTiles)
             test::saveWidgetPng(screen.get(), u"map_picker_%1"_qs.arg(QLatin1String(name))).isEmpty());
         router.pop();
     }
+    // The texts of every built-in language fit at both widths.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* code : { "ml", "hi", "ta", "bn" }) {
+        shell.setTexts(AppTranslations(QString::fromLatin1(code)));
+        for (const int width : { 900, 1280 }) {
+            auto screen = open({}, width);
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << code << " " << width;
+            if (width == 900 && std::string_view(code) == "ml") {
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"map_picker_ml_narrow"_qs).isEmpty());
+            }
+            router.pop();
+        }
+    }
 }
 
 } // namespace
