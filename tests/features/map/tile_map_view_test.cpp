@@ -193,6 +193,28 @@ TEST_F(TileMapViewTest, TilesComeBackFromTheDiskCacheWithoutTheNetwork)
     EXPECT_EQ(tileRequests().size(), asked);
 }
 
+TEST_F(TileMapViewTest, ATileAnswerPastItsByteLimitIsCutOff)
+{
+    auto map = std::make_unique<TileMapView>(new TileSource(settingsFor(sandboxTiles())), QString());
+    map->resize(600, 420);
+    map->moveTo({ 9.9816, 76.2999 }, 15);
+    const TileKey flooded = *map->visibleTiles().begin();
+    sandbox.service().setOverride(
+        u"/map/tiles/%1/%2/%3.png"_qs.arg(flooded.zoom).arg(flooded.x).arg(flooded.y),
+        sandbox::ResponseOverride::flood(qint64(1) << 30));
+    map->show();
+    ASSERT_TRUE(waitUntil([&] {
+        return map->tiles().pending().isEmpty()
+            && int(map->tiles().downloads()) == map->visibleTiles().size();
+    }));
+    EXPECT_EQ(map->tiles().cached(flooded), nullptr);
+    // Of the gigabyte offered, a tile's 2 MiB were read and the sockets' buffers took some more.
+    EXPECT_LT(sandbox.service().floodedBytes(), 64LL * 1024 * 1024);
+    for (const TileKey& key : map->visibleTiles()) {
+        EXPECT_EQ(map->tiles().cached(key) != nullptr, !(key == flooded));
+    }
+}
+
 TEST(TileDiskCacheTest, StaysWithinItsBoundDroppingTheOldestTiles)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/bounded"_qs;
