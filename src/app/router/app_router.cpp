@@ -1,11 +1,31 @@
 #include "app/router/app_router.h"
 
 #include <QDebug>
-#include <QPointer>
 
-#include <QCoroSignal>
+#include <coroutine>
 
 namespace dovrenta {
+
+// The wait of one pushForResult(): the value its page left with, and the
+// coroutine to resume then.
+struct AppRouter::ResultWait {
+    bool done = false;
+    std::any result;
+    std::coroutine_handle<> waiting;
+};
+
+namespace {
+
+// Awaits a ResultWait (copies of it share the wait).
+struct PageResult {
+    std::shared_ptr<AppRouter::ResultWait> wait;
+
+    bool await_ready() const { return wait->done; }
+    void await_suspend(std::coroutine_handle<> handle) { wait->waiting = handle; }
+    std::any await_resume() const { return std::move(wait->result); }
+};
+
+} // namespace
 
 std::optional<QString> RouteEntry::routeName() const
 {
@@ -78,7 +98,22 @@ void AppRouter::replaceStack(RouteEntry entry)
 void AppRouter::closeEntries(const std::vector<RouteEntry>& removed)
 {
     for (const RouteEntry& entry : removed) {
-        Q_EMIT entryClosed(entry.id, std::any());
+        closeEntry(entry.id, std::any());
+    }
+}
+
+void AppRouter::closeEntry(int id, std::any result)
+{
+    const auto found = waits_.find(id);
+    if (found == waits_.end()) {
+        return;
+    }
+    const std::shared_ptr<ResultWait> wait = found->second;
+    waits_.erase(found);
+    wait->done = true;
+    wait->result = std::move(result);
+    if (wait->waiting) {
+        wait->waiting.resume();
     }
 }
 
@@ -89,14 +124,11 @@ QCoro::Task<std::any> AppRouter::pushForResult(const QString& name, std::any ext
     if (stack_.back().id < firstNewId) {
         co_return std::any(); // nothing was pushed
     }
-    const int id = stack_.back().id;
-    for (;;) {
-        auto closing = qCoro(this, &AppRouter::entryClosed);
-        auto [closedId, result] = co_await std::move(closing);
-        if (closedId == id) {
-            co_return result;
-        }
-    }
+    // The wait lives in the coroutine's frame too: the router may end first.
+    const std::shared_ptr<ResultWait> wait = std::make_shared<ResultWait>();
+    waits_.emplace(stack_.back().id, wait);
+    PageResult result { wait };
+    co_return co_await result;
 }
 
 void AppRouter::pushLocation(const QString& location, std::any extra)
@@ -118,7 +150,7 @@ void AppRouter::popWith(std::any result)
     const int id = stack_.back().id;
     stack_.pop_back();
     Q_EMIT changed();
-    Q_EMIT entryClosed(id, result);
+    closeEntry(id, std::move(result));
 }
 
 void AppRouter::refresh()

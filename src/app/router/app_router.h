@@ -7,7 +7,9 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace dovrenta {
@@ -91,22 +93,27 @@ public:
     const RouteEntry& current() const { return stack_.back(); }
     const std::vector<RouteEntry>& stack() const { return stack_; }
 
+    // The wait of one pushForResult() (defined where it is used).
+    struct ResultWait;
+
 Q_SIGNALS:
     // The stack changed.
     void changed();
-    // The page of entry `id` left the stack, with the value it popped with.
-    void entryClosed(int id, const std::any& result);
 
 private:
     // Replaces the stack by `entry`; the pages it held are closed.
     void replaceStack(RouteEntry entry);
+    // Ends the waits of pushForResult() for the entries that left the stack.
     void closeEntries(const std::vector<RouteEntry>& removed);
+    void closeEntry(int id, std::any result);
     RouteEntry resolve(const QString& location, std::any extra);
     std::optional<QString> locationOf(
         const QString& name, const RouteParameters& pathParameters, const RouteParameters& query) const;
 
     Guard guard_;
     std::vector<RouteEntry> stack_;
+    // The waits of pushForResult(), by entry id.
+    std::unordered_map<int, std::shared_ptr<ResultWait>> waits_;
     int nextId_ = 1;
 };
 
