@@ -2,7 +2,9 @@
 // (queued without the service, put back on a refusal), the start of a run,
 // orders created under a temporary id, and the view mode.
 #include "core/api/app_api_exception.h"
+#include "core/api/http_client_provider.h"
 #include "core/database/local_database.h"
+#include "core/realtime/app_realtime_service.h"
 #include "core/state/consumer_scope.h"
 #include "features/agents/data/delivery_agent.h"
 #include "features/orders/data/order_local_row.h"
@@ -272,6 +274,13 @@ TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
             EXPECT_TRUE(QString::fromStdString(sent.get<std::string>()).contains(u"/storage/parcels/"))
                 << c.name;
             EXPECT_EQ(stored, QString::fromStdString(sent.get<std::string>())) << c.name;
+            // The service keeps the photo's bytes under that address.
+            const sandbox::SandboxReply served
+                = service().router().dispatch({ .method = "GET", .path = QUrl(*stored).path() });
+            QFile photo(photoFile());
+            ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+            EXPECT_EQ(served.body, photo.readAll());
+            EXPECT_EQ(served.contentType, "image/jpeg");
         } else {
             EXPECT_EQ(sent, c.sent) << c.name;
             EXPECT_EQ(stored,
@@ -343,6 +352,30 @@ TEST_F(OrdersRepositoryTest, ACreatedOrderTakesTheServicesIdAndARefusedOneLeaves
     EXPECT_TRUE(f.queuedWrites().empty());
 }
 
+TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChange)
+{
+    signInAs(adminNumber);
+    const QString tenantId = service().store().tenants().front().id;
+    AppRealtimeService live(AppRealtimeService::channelNamesFor(tenantId),
+        f.session.container.read(httpClientProvider), f.realtimeOptions());
+    QStringList events;
+    QObject::connect(&live, &AppRealtimeService::eventReceived, [&](const AppRealtimeEvent& event) {
+        if (!event.event.startsWith(u"pusher_internal:")) {
+            events.append(event.event + u' ' + event.domains().values().join(u','));
+        }
+    });
+    live.start();
+    sandbox::PusherServer& pusher = service().pusher();
+    f.settle([&] {
+        return !pusher.receivedFrames().isEmpty()
+            && pusher.subscribedChannels(pusher.receivedFrames().front().socketId).size() == 2;
+    });
+
+    test::runTask(orders()->createOrder(draftOf(40)));
+    f.settle([&] { return !events.isEmpty(); });
+    EXPECT_EQ(events, QStringList { u"operations.changed orders"_qs });
+}
+
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
 {
     signInAs(anilNumber);
@@ -367,6 +400,18 @@ TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
     for (const auto& c : cases) {
         EXPECT_EQ(row(QString::fromLatin1(c.id)).has_value(), c.listed) << c.id;
     }
+
+    // Assigning is the office's: refused as a request, and the row stays as it was.
+    const QString open = QString::fromLatin1(cases[2].id);
+    const LocalOrder before = *row(open);
+    try {
+        test::runTask(orders()->assignAgent(
+            DeliveryAgent { .id = vishnuId, .name = QStringLiteral("Vishnu Das") }, orderFromLocal(before)));
+        ADD_FAILURE() << "an agent assigned an order";
+    } catch (const AppApiException& error) {
+        EXPECT_FALSE(app_error_code::isSessionEnded(error.code())) << error.code();
+    }
+    EXPECT_EQ(row(open), before);
 }
 
 TEST_F(OrdersRepositoryTest, TheWatchedOrdersComeNewestFirstAndFollowEachWrite)
