@@ -241,6 +241,15 @@ TEST_F(DeliveryRouteScreenTest, ReadsTheSavedOrderOfTheIndiaDayAfterMidnight)
     saveSetting(u"delivery_route_order.2026-03-05T00:00:00.000"_qs, u"[\"b\"]"_qs);
     auto screen = open();
     EXPECT_EQ(idsOf(screen->stops()), (QStringList { u"c"_qs, u"a"_qs, u"b"_qs }));
+
+    // Refresh pulls the orders again, and reads "Refreshing" meanwhile.
+    const int pulls = f.requestCount(u"GET /orders"_qs);
+    screen->refreshButton()->click();
+    EXPECT_EQ(screen->refreshButton()->text(), u"Refreshing"_qs);
+    EXPECT_FALSE(screen->refreshButton()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return screen->refreshButton()->isEnabled(); }));
+    EXPECT_EQ(screen->refreshButton()->text(), u"Refresh"_qs);
+    EXPECT_EQ(f.requestCount(u"GET /orders"_qs), pulls + 1);
 }
 
 TEST_F(DeliveryRouteScreenTest, ReordersByKeyboardAndDragAndKeepsTheOrderForTheDay)

@@ -83,6 +83,7 @@ DeliveryRouteScreen::DeliveryRouteScreen(ShellServices& shell, const RouteEntry&
     bind(appSyncControllerProvider, [this](const AppSyncState& state) {
         const ResourceSyncState orders = state.resource(SyncResource::orders);
         refresh_->setSaving(orders.isSyncing);
+        refresh_->setEnabled(!orders.isSyncing);
         error_->setText(orders.errorMessage.value_or(QString()));
         error_->setVisible(orders.errorMessage.has_value());
     });

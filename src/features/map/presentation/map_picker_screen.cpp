@@ -46,6 +46,7 @@ MapPickerScreen::MapPickerScreen(ShellServices& shell, const RouteEntry& entry)
     , selectedCenter_(startOf(entry))
     , debounce_(new QTimer(this))
     , search_(new QLineEdit)
+    , searchCaption_(wrappedLabel({}, TextStyle::labelLarge, TextTone::variant))
     , progress_(new QProgressBar)
     , resultList_(new PickerList)
     , message_(wrappedLabel({}, TextStyle::bodyMedium, TextTone::variant))
@@ -143,6 +144,9 @@ MapPickerScreen::MapPickerScreen(ShellServices& shell, const RouteEntry& entry)
     }
 
     body()->setSpacing(12);
+    searchCaption_->setBuddy(search_);
+    body()->addWidget(searchCaption_);
+    body()->addSpacing(-8); // the caption sits close to its field
     body()->addWidget(search_);
     body()->addWidget(progress_);
     body()->addWidget(resultList_);
@@ -179,6 +183,7 @@ QString MapPickerScreen::locationMessage() const
 void MapPickerScreen::retranslate()
 {
     const QString searchLabel = t("map.search_place", "Search place");
+    searchCaption_->setText(searchLabel);
     search_->setPlaceholderText(t("map.search_hint", "Hotel, street, area, landmark"));
     search_->setAccessibleName(searchLabel);
     search_->setToolTip(searchLabel);

@@ -87,6 +87,7 @@ private:
 
     QTimer* debounce_;
     QLineEdit* search_;
+    QLabel* searchCaption_;
     QAction* clear_;
     QProgressBar* progress_;
     PickerList* resultList_;
