@@ -145,6 +145,13 @@ TEST_F(MapPickerScreenTest, KakkanaSearchesKakkanadAfterThePauseAndStopsAtThreeN
     EXPECT_GE(typed.elapsed(), MapPickerScreen::debounceMs - 20);
     // One search for the whole text, and one request: its three places lie near the pin.
     EXPECT_EQ(askedTexts(), QStringList { u"Kakkanad, Ernakulam, Kerala, India"_qs });
+    for (const sandbox::SandboxRequest& sent : sandbox.service().requestLog().entries()) {
+        if (sent.path == u"/map/places/search") {
+            EXPECT_EQ(
+                sent.query.queryItemValue(u"viewbox"_qs), u"75.9499,10.3316,76.64989999999999,9.6316"_qs);
+            EXPECT_EQ(sent.query.queryItemValue(u"limit"_qs), u"8"_qs);
+        }
+    }
     QStringList titles;
     for (const PickerRow& row : screen->resultList()->rows()) {
         titles.append(row.title);
