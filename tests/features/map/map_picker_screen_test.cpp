@@ -147,8 +147,8 @@ TEST_F(MapPickerScreenTest, KakkanaSearchesKakkanadAfterThePauseAndStopsAtThreeN
     EXPECT_EQ(askedTexts(), QStringList { u"Kakkanad, Ernakulam, Kerala, India"_qs });
     for (const sandbox::SandboxRequest& sent : sandbox.service().requestLog().entries()) {
         if (sent.path == u"/map/places/search") {
-            EXPECT_EQ(
-                sent.query.queryItemValue(u"viewbox"_qs), u"75.9499,10.3316,76.64989999999999,9.6316"_qs);
+            EXPECT_EQ(sent.query.queryItemValue(u"viewbox"_qs, QUrl::FullyDecoded),
+                u"75.9499,10.3316,76.64989999999999,9.6316"_qs);
             EXPECT_EQ(sent.query.queryItemValue(u"limit"_qs), u"8"_qs);
         }
     }

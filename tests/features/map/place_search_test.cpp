@@ -64,6 +64,10 @@ TEST(PlaceSearchTest, ReadsPlacesAndDropsItemsWithoutCoordinatesOrName)
         {"lat": "north", "lon": "76.1", "display_name": "Bad latitude"},
         {"lat": 9.5, "display_name": "No longitude"},
         {"lat": 9.5, "lon": 76.1},
+        {"lat": "nan", "lon": "76.1", "display_name": "Not a number"},
+        {"lat": "9.5", "lon": "inf", "display_name": "Endless"},
+        {"lat": 91, "lon": 76.1, "display_name": "Past the pole"},
+        {"lat": 9.5, "lon": -180.5, "display_name": "Past the date line"},
         "not an object"
     ])";
     EXPECT_EQ(parsePlaceSearchAnswer(answer),

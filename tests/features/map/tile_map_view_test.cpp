@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace dovrenta {
@@ -137,6 +139,13 @@ TEST_F(TileMapViewTest, PansWithKeysAndDragAndZoomsWithKeysWheelAndButtons)
     EXPECT_EQ(map->zoom(), 15);
     // Zooming keeps the pin's place.
     EXPECT_NEAR(map->center().latitude, start.latitude, 1e-4);
+
+    // A position that names no place leaves the map where it is.
+    const MapCoordinates before = map->center();
+    map->moveTo({ std::nan(""), 76.0 }, 12);
+    map->moveTo({ 9.0, std::numeric_limits<double>::infinity() }, 12);
+    EXPECT_EQ(map->center(), before);
+    EXPECT_EQ(map->zoom(), 15);
 
     map->moveTo(start, 19);
     QTest::keyClick(map.get(), Qt::Key_Plus);

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace dovrenta {
@@ -17,21 +18,26 @@ QString shortestDecimal(double value)
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-std::optional<double> coordinate(const Json& item, const char* key)
+// A coordinate of an item: a number, or a text of one, within -limit..limit
+// ("nan" and "inf" texts name no place).
+std::optional<double> coordinate(const Json& item, const char* key, double limit)
 {
     const auto found = item.find(key);
     if (found == item.end()) {
         return std::nullopt;
     }
+    std::optional<double> value;
     if (found->is_number()) {
-        return found->get<double>();
-    }
-    if (found->is_string()) {
+        value = found->get<double>();
+    } else if (found->is_string()) {
         bool ok = false;
-        const double value = QString::fromStdString(found->get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? std::optional(value) : std::nullopt;
+        const double parsed = QString::fromStdString(found->get<std::string>()).trimmed().toDouble(&ok);
+        value = ok ? std::optional(parsed) : std::nullopt;
     }
-    return std::nullopt;
+    if (!value || !std::isfinite(*value) || std::abs(*value) > limit) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 QString trimmedText(const Json& item, const char* key)
@@ -84,8 +90,8 @@ QList<PlaceSearchResult> parsePlaceSearchAnswer(const QByteArray& body)
         if (!item.is_object()) {
             continue;
         }
-        const std::optional<double> latitude = coordinate(item, "lat");
-        const std::optional<double> longitude = coordinate(item, "lon");
+        const std::optional<double> latitude = coordinate(item, "lat", 90);
+        const std::optional<double> longitude = coordinate(item, "lon", 180);
         const auto displayName = item.find("display_name");
         if (!latitude || !longitude || displayName == item.end() || !displayName->is_string()) {
             continue;

@@ -71,6 +71,9 @@ MapCoordinates TileMapView::center() const
 
 void TileMapView::moveTo(const MapCoordinates& center, int zoom)
 {
+    if (!std::isfinite(center.latitude) || !std::isfinite(center.longitude)) {
+        return; // no place: the map stays where it is
+    }
     zoom_ = std::clamp(zoom, minZoom, maxZoom);
     centerPixel_ = WebMercator::project(center, zoom_);
     changed(false);
@@ -78,6 +81,9 @@ void TileMapView::moveTo(const MapCoordinates& center, int zoom)
 
 void TileMapView::panBy(QPointF pixels, bool byUser)
 {
+    if (!std::isfinite(pixels.x()) || !std::isfinite(pixels.y())) {
+        return;
+    }
     const double size = WebMercator::worldSize(zoom_);
     double x = std::fmod(centerPixel_.x() - pixels.x(), size);
     if (x < 0) {
