@@ -224,6 +224,31 @@ TEST_F(TileMapViewTest, ATileAnswerPastItsByteLimitIsCutOff)
     }
 }
 
+TEST_F(TileMapViewTest, TheSandboxServesOnlyTilesOfTheGrid)
+{
+    const auto http = std::make_shared<HttpClient>(sandbox.settings(true));
+    const struct {
+        const char* path;
+        int status;
+    } cases[] {
+        { "/map/tiles/0/0/0.png", 200 },
+        { "/map/tiles/19/524287/524287.png", 200 },
+        { "/map/tiles/2/4/1.png", 404 },
+        { "/map/tiles/20/0/0.png", 404 },
+        { "/map/tiles/2/1/1", 404 },
+        { "/map/tiles/2/-1/1.png", 404 },
+    };
+    for (const auto& [path, status] : cases) {
+        HttpRequest request;
+        request.path = u"https://localhost:%1%2"_qs.arg(sandbox.service().port()).arg(QLatin1String(path));
+        const HttpResponse answer = test::runTask(http->send(request));
+        EXPECT_EQ(answer.status, status) << path;
+        if (status == 200) {
+            EXPECT_FALSE(QImage::fromData(answer.body).isNull()) << path;
+        }
+    }
+}
+
 TEST(TileDiskCacheTest, StaysWithinItsBoundDroppingTheOldestTiles)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/bounded"_qs;
