@@ -312,6 +312,14 @@ TEST_F(DeliveryRouteScreenTest, NavigatesOverTheStopsOrSaysThereIsNone)
 TEST_F(DeliveryRouteScreenTest, FitsWideNarrowAndDark)
 {
     startAt("2026-03-06T06:00:00Z");
+    {
+        AppTheme(ThemeBrightness::light).apply(*qApp);
+        auto empty = open(900);
+        EXPECT_TRUE(empty->stops().isEmpty());
+        EXPECT_FALSE(empty->navigateButton()->isEnabled());
+        EXPECT_EQ(test::layoutFaults(empty.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(empty.get(), u"delivery_route_empty"_qs).isEmpty());
+    }
     store({ stop("a", "2026-03-06T05:01:00Z", u"12 MG Road, Ernakulam, Kochi, Kerala 682016"_qs),
         stop("b", "2026-03-06T05:02:00Z", u"Infopark Phase 2, Kakkanad"_qs),
         stop("c", "2026-03-06T05:03:00Z", u"Fort Kochi beach road"_qs) });
