@@ -13,7 +13,9 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/delivery/presentation/delivery_route_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/map/presentation/map_picker_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
 #include "features/orders/presentation/orders_screen.h"
 #include "features/orders/presentation/parcel_photo_screens.h"
@@ -120,6 +122,8 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::receptionistEdit, withEntry<AgentFormScreen>() },
         { RouteNames::employees, withEntry<EmployeesScreen>() },
         { RouteNames::assignAgent, withEntry<AssignAgentScreen>() },
+        { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
+        { RouteNames::deliveryRoute, withEntry<DeliveryRouteScreen>() },
     });
     return table;
 }

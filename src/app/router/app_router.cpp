@@ -2,7 +2,30 @@
 
 #include <QDebug>
 
+#include <coroutine>
+
 namespace dovrenta {
+
+// The wait of one pushForResult(): the value its page left with, and the
+// coroutine to resume then.
+struct AppRouter::ResultWait {
+    bool done = false;
+    std::any result;
+    std::coroutine_handle<> waiting;
+};
+
+namespace {
+
+// Awaits a ResultWait (copies of it share the wait).
+struct PageResult {
+    std::shared_ptr<AppRouter::ResultWait> wait;
+
+    bool await_ready() const { return wait->done; }
+    void await_suspend(std::coroutine_handle<> handle) { wait->waiting = handle; }
+    std::any await_resume() const { return std::move(wait->result); }
+};
+
+} // namespace
 
 std::optional<QString> RouteEntry::routeName() const
 {
@@ -14,6 +37,13 @@ AppRouter::AppRouter(Guard guard, const QString& startLocation, QObject* parent)
     , guard_(std::move(guard))
 {
     stack_.push_back(resolve(startLocation, {}));
+}
+
+AppRouter::~AppRouter()
+{
+    std::vector<RouteEntry> closed;
+    closed.swap(stack_);
+    closeEntries(closed);
 }
 
 void AppRouter::go(
@@ -46,17 +76,59 @@ void AppRouter::goKeepingPage(
         entry.id = shown.id;
         entry.extra = shown.extra;
     }
-    stack_.clear();
-    stack_.push_back(std::move(entry));
-    Q_EMIT changed();
+    replaceStack(std::move(entry));
 }
 
 void AppRouter::goToLocation(const QString& location, std::any extra)
 {
-    RouteEntry entry = resolve(location, std::move(extra));
-    stack_.clear();
+    replaceStack(resolve(location, std::move(extra)));
+}
+
+void AppRouter::replaceStack(RouteEntry entry)
+{
+    std::vector<RouteEntry> closed;
+    closed.swap(stack_);
     stack_.push_back(std::move(entry));
+    // A page kept by goKeepingPage() stays open.
+    std::erase_if(closed, [this](const RouteEntry& old) { return old.id == stack_.back().id; });
     Q_EMIT changed();
+    closeEntries(closed);
+}
+
+void AppRouter::closeEntries(const std::vector<RouteEntry>& removed)
+{
+    for (const RouteEntry& entry : removed) {
+        closeEntry(entry.id, std::any());
+    }
+}
+
+void AppRouter::closeEntry(int id, std::any result)
+{
+    const auto found = waits_.find(id);
+    if (found == waits_.end()) {
+        return;
+    }
+    const std::shared_ptr<ResultWait> wait = found->second;
+    waits_.erase(found);
+    wait->done = true;
+    wait->result = std::move(result);
+    if (wait->waiting) {
+        wait->waiting.resume();
+    }
+}
+
+QCoro::Task<std::any> AppRouter::pushForResult(const QString& name, std::any extra)
+{
+    const int firstNewId = nextId_;
+    push(name, {}, {}, std::move(extra));
+    if (stack_.back().id < firstNewId) {
+        co_return std::any(); // nothing was pushed
+    }
+    // The wait lives in the coroutine's frame too: the router may end first.
+    const std::shared_ptr<ResultWait> wait = std::make_shared<ResultWait>();
+    waits_.emplace(stack_.back().id, wait);
+    PageResult result { wait };
+    co_return co_await result;
 }
 
 void AppRouter::pushLocation(const QString& location, std::any extra)
@@ -67,11 +139,18 @@ void AppRouter::pushLocation(const QString& location, std::any extra)
 
 void AppRouter::pop()
 {
+    popWith({});
+}
+
+void AppRouter::popWith(std::any result)
+{
     if (!canPop()) {
         return;
     }
+    const int id = stack_.back().id;
     stack_.pop_back();
     Q_EMIT changed();
+    closeEntry(id, std::move(result));
 }
 
 void AppRouter::refresh()

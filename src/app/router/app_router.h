@@ -2,11 +2,14 @@
 
 #include "app/router/route_location.h"
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace dovrenta {
@@ -53,6 +56,8 @@ public:
 
     explicit AppRouter(Guard guard, const QString& startLocation = QString::fromLatin1(initialLocation),
         QObject* parent = nullptr);
+    // Closes the pages still on the stack (pushForResult() waits end without a value).
+    ~AppRouter() override;
 
     // Navigation by route name. An unknown name or a missing path parameter
     // changes nothing (and is logged).
@@ -70,9 +75,16 @@ public:
     void goToLocation(const QString& location, std::any extra = {});
     void pushLocation(const QString& location, std::any extra = {});
 
+    // push() that waits until the pushed page leaves the stack: the value the
+    // page popped itself with (popWith()), or an empty value when it left
+    // otherwise (Back, a navigation that replaced the stack).
+    QCoro::Task<std::any> pushForResult(const QString& name, std::any extra = {});
+
     bool canPop() const { return stack_.size() > 1; }
     // Removes the top page; nothing when it is the only one.
     void pop();
+    // pop() with the value that the page's pushForResult() gives.
+    void popWith(std::any result);
 
     // Runs the guard again for the current location (the signed-in user
     // changed); a redirect replaces the stack.
@@ -81,17 +93,27 @@ public:
     const RouteEntry& current() const { return stack_.back(); }
     const std::vector<RouteEntry>& stack() const { return stack_; }
 
+    // The wait of one pushForResult() (defined where it is used).
+    struct ResultWait;
+
 Q_SIGNALS:
     // The stack changed.
     void changed();
 
 private:
+    // Replaces the stack by `entry`; the pages it held are closed.
+    void replaceStack(RouteEntry entry);
+    // Ends the waits of pushForResult() for the entries that left the stack.
+    void closeEntries(const std::vector<RouteEntry>& removed);
+    void closeEntry(int id, std::any result);
     RouteEntry resolve(const QString& location, std::any extra);
     std::optional<QString> locationOf(
         const QString& name, const RouteParameters& pathParameters, const RouteParameters& query) const;
 
     Guard guard_;
     std::vector<RouteEntry> stack_;
+    // The waits of pushForResult(), by entry id.
+    std::unordered_map<int, std::shared_ptr<ResultWait>> waits_;
     int nextId_ = 1;
 };
 

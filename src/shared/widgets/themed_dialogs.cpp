@@ -75,6 +75,9 @@ QCoro::Task<std::any> ThemedDialogs::showSheet(
     });
     *shown = ModalBottomSheet::open(
         context, content, options.heightFraction, options.fixedHeight, options.maxWidth);
+    // A sheet whose opener is gone (its page left the router's stack) closes
+    // after it, once the destruction is over (a window going away takes the sheet along).
+    QObject::connect(context, &QObject::destroyed, *shown, &QWidget::close, Qt::QueuedConnection);
     const AppTranslations texts = texts_();
     (*shown)->setDiscardQuestion(
         { discardName, texts.t("common.discard_typed.title", "Discard what you typed?"),

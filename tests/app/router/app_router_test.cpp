@@ -1,4 +1,5 @@
 #include "app/router/app_router.h"
+#include "run_task.h"
 
 #include <QSignalSpy>
 
@@ -177,6 +178,45 @@ TEST(AppRouterTest, GoReplacesPushStacksPopReturnsAndExtrasAreTyped)
     router.go(RouteNames::pos);
     EXPECT_EQ(router.stack().size(), 1u);
     EXPECT_NE(router.current().id, pushedId);
+}
+
+TEST(AppRouterTest, APushedPageGivesTheValueItPoppedWithElseNone)
+{
+    AppRouter router(letEverythingStand());
+    router.go(RouteNames::pos);
+
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+        std::optional<int> value;
+    } cases[] {
+        { "pops with a value", [&router] { router.popWith(7); }, 7 },
+        { "goes back", [&router] { router.pop(); }, std::nullopt },
+        { "is replaced by a navigation", [&router] { router.go(RouteNames::pos); }, std::nullopt },
+    };
+    for (const auto& [how, leave, value] : cases) {
+        SCOPED_TRACE(how);
+        auto picking = router.pushForResult(RouteNames::adminMapPicker, QStringLiteral("start"));
+        EXPECT_EQ(router.current().routeName(), RouteNames::adminMapPicker);
+        EXPECT_EQ(router.current().extraAs<QString>(), u"start"_qs);
+        leave();
+        const std::any result = test::runTask(std::move(picking), std::chrono::milliseconds(500));
+        EXPECT_EQ(result.has_value() ? std::optional(std::any_cast<int>(result)) : std::nullopt, value);
+        EXPECT_EQ(router.current().routeName(), RouteNames::pos);
+    }
+
+    // A page pushed above it leaves first and does not end the wait.
+    auto picking = router.pushForResult(RouteNames::adminMapPicker);
+    router.push(RouteNames::help);
+    router.popWith(1);
+    router.popWith(2);
+    EXPECT_EQ(std::any_cast<int>(test::runTask(std::move(picking), std::chrono::milliseconds(500))), 2);
+
+    // The router's end ends the wait without a value.
+    auto router2 = std::make_unique<AppRouter>(letEverythingStand());
+    auto orphaned = router2->pushForResult(RouteNames::adminMapPicker);
+    router2.reset();
+    EXPECT_FALSE(test::runTask(std::move(orphaned), std::chrono::milliseconds(500)).has_value());
 }
 
 TEST(AppRouterTest, GoKeepingPageChangesOnlyTheQueryOfTheSameRoute)

@@ -94,11 +94,12 @@ TEST_F(ThemedDialogsTest, ASheetAnswersWithWhatItsContentChoseAndWithNoneWhenClo
         }
         return content;
     };
-    enum class Close { second, escape, scrim, contextGone };
+    enum class Close { second, escape, scrim, contextGone, openerGone };
     for (const auto& [close, expected] : { std::pair { Close::second, std::optional<int>(2) },
              std::pair { Close::escape, std::optional<int>() },
              std::pair { Close::scrim, std::optional<int>() },
-             std::pair { Close::contextGone, std::optional<int>() } }) {
+             std::pair { Close::contextGone, std::optional<int>() },
+             std::pair { Close::openerGone, std::optional<int>() } }) {
         auto* owner = new QWidget(&window);
         auto choosing = dialogs.sheet<int>(owner, build);
         auto* sheet = window.findChild<ModalBottomSheet*>();
@@ -118,6 +119,10 @@ TEST_F(ThemedDialogsTest, ASheetAnswersWithWhatItsContentChoseAndWithNoneWhenClo
             break;
         case Close::contextGone:
             delete sheet;
+            break;
+        case Close::openerGone: // the page that opened it left
+            delete owner;
+            owner = nullptr;
             break;
         }
         EXPECT_EQ(test::runTask(std::move(choosing)), expected);
@@ -270,6 +275,13 @@ TEST_F(ThemedDialogsTest, TheWindowsShortcutsBehindAnOpenSheetOrDialogDoNothing)
     EXPECT_TRUE(fired.empty()) << "the screen behind the sheet did nothing";
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(inside, 1) << "the sheet's own shortcuts work";
+    // A sheet that stepped aside for a page over it leaves that page's shortcuts alone.
+    window.findChild<ModalBottomSheet*>()->hide();
+    behind->setFocus();
+    pressAll(behind);
+    EXPECT_EQ(fired.size(), 2u) << "the shortcuts of what shows work";
+    fired.clear();
+    window.findChild<ModalBottomSheet*>()->show();
     window.findChild<ModalBottomSheet*>()->close();
     test::runTask(std::move(choosing));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
