@@ -8,14 +8,11 @@
 
 namespace dovrenta::sandbox {
 
-namespace {
-
 std::string nowText()
 {
     return Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-// One page of `items`, by the request's "page" (1 when absent or unreadable).
 SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSize)
 {
     const qint64 total = qint64(items.size());
@@ -31,6 +28,8 @@ SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSi
         { "total", total } };
     return successReply(data, {}, 100, Json { { "pagination", pagination } });
 }
+
+namespace {
 
 bool holdsRole(const SandboxStaffMember& member, const QString& role)
 {
@@ -159,23 +158,6 @@ std::optional<Json> objectBody(const SandboxRequest& request)
 {
     std::optional<Json> body = request.json();
     return body && body->is_object() ? body : std::nullopt;
-}
-
-SandboxReply createOrder(const SandboxRequest& request, TenantRecords& records)
-{
-    std::optional<Json> order = objectBody(request);
-    if (!order || !json::find(*order, "items") || !json::find(*order, "items")->is_array()) {
-        return invalidField("items", QStringLiteral("An order needs its items."));
-    }
-    (*order)["id"] = newRecordId();
-    (*order)["order_number"] = "ORD-" + std::to_string(100001 + records.orders.size());
-    if (json::readText(*order, "status").isEmpty()) {
-        (*order)["status"] = "new_order";
-    }
-    (*order)["created_at"] = nowText();
-    (*order)["updated_at"] = nowText();
-    records.orders.push_back(*order);
-    return successReply(*order, QStringLiteral("Order saved."));
 }
 
 // Checks and fills the fields of a customer from the request; nothing when they are fine.
@@ -327,14 +309,6 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
         router.add(method, apiRoute(path), forStaff(sessions, std::move(handler)));
     };
-    add("GET", "/orders",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-            return pageOf(records.of(*caller.tenant).orders, request, records.pageSize());
-        });
-    add("POST", "/orders",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-            return createOrder(request, records.of(*caller.tenant));
-        });
     add("GET", "/customers",
         [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
             return pageOf(

@@ -6,10 +6,17 @@
 
 namespace dovrenta::sandbox {
 
-// The restaurant's data for signed-in staff: orders and customers page by
-// page, customer locations, expenses, the three staff directories and the
-// two dashboards; and the creation of orders, customers and expenses and the
-// update of a customer, a customer's locations and their creation.
+// The restaurant's data for signed-in staff: customers page by page,
+// customer locations, expenses, the three staff directories and the two
+// dashboards; and the creation of customers and expenses and the update of a
+// customer, a customer's locations and their creation.
 void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records);
+
+// The current time as the service writes it (UTC, ISO 8601 with milliseconds).
+std::string nowText();
+
+// One page of `items`, by the request's "page" (1 when absent or unreadable),
+// with the envelope's pagination.
+SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSize);
 
 } // namespace dovrenta::sandbox

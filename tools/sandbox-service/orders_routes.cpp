@@ -1,0 +1,476 @@
+#include "orders_routes.h"
+
+#include "multipart_form.h"
+#include "realtime_routes.h"
+#include "records_routes.h"
+#include "staff_routes.h"
+
+#include "core/utils/clock.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace dovrenta::sandbox {
+
+namespace {
+
+const QStringList orderStatuses { QStringLiteral("new_order"), QStringLiteral("preparing"),
+    QStringLiteral("prepared"), QStringLiteral("packed"), QStringLiteral("assigned"),
+    QStringLiteral("out_for_delivery"), QStringLiteral("delivered"), QStringLiteral("cancelled") };
+const QStringList orderTypes { QStringLiteral("eat_in"), QStringLiteral("takeaway"),
+    QStringLiteral("delivery") };
+const QStringList orderSources { QStringLiteral("phone_call"), QStringLiteral("whatsapp"),
+    QStringLiteral("walk_in"), QStringLiteral("other_platform") };
+
+// The keys of an order that its creation and update take from the body.
+constexpr const char* editableKeys[]
+    = { "customer_name", "customer_phone", "delivery_address", "order_amount", "paid_amount", "items",
+          "order_source", "order_type", "status", "payment_type", "bill_number", "customer_id",
+          "customer_location_id", "google_maps_link", "latitude", "longitude", "order_notes" };
+
+struct OrderCall {
+    const SandboxTenant& tenant;
+    const SandboxStaffMember& staff;
+    TenantRecords& records;
+    const SandboxRequest& request;
+    const RouteParams& params;
+    Json body; // the request's object body, or an empty object
+    QSet<QString> permissions;
+
+    bool holds(const char* permission) const { return permissions.contains(QString::fromLatin1(permission)); }
+};
+
+using OrderHandler = std::function<SandboxReply(OrderCall&)>;
+// A write on one listed order.
+using OrderChange = std::function<SandboxReply(OrderCall&, Json& order)>;
+
+SandboxReply refused(const QString& message)
+{
+    return failureReply(403, forbidden, message);
+}
+
+SandboxReply notAllowed()
+{
+    return refused(QStringLiteral("You do not have permission to perform this action."));
+}
+
+QString textOf(const Json& object, const char* key)
+{
+    return json::readText(object, key);
+}
+
+bool isDelivery(const Json& order)
+{
+    const QString type = textOf(order, "order_type");
+    return type.isEmpty() || type == u"delivery";
+}
+
+bool isAssignedTo(const Json& order, const SandboxStaffMember& member)
+{
+    return textOf(order, "assigned_agent_id") == member.id;
+}
+
+bool isOpenForAgents(const Json& order)
+{
+    return isDelivery(order) && textOf(order, "status") == u"packed"
+        && textOf(order, "assigned_agent_id").isEmpty();
+}
+
+bool mayView(const OrderCall& call, const Json& order)
+{
+    if (call.holds("orders.view_all")) {
+        return true;
+    }
+    if ((call.holds("orders.view_dine_in") || call.holds("orders.view_ready_dine_in"))
+        && textOf(order, "order_type") == u"eat_in") {
+        return true;
+    }
+    return call.holds("orders.view_own_delivery")
+        && (isAssignedTo(order, call.staff) || isOpenForAgents(order));
+}
+
+// The order of the path's "{id}" when the caller may see it.
+Json* visibleOrder(OrderCall& call)
+{
+    const QString id = call.params.value(QStringLiteral("id"));
+    for (Json& order : call.records.orders) {
+        if (textOf(order, "id") == id) {
+            return mayView(call, order) ? &order : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+SandboxReply orderMissing()
+{
+    return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
+}
+
+void touch(Json& order)
+{
+    order["updated_at"] = nowText();
+}
+
+void setAgent(Json& order, const SandboxStaffMember& agent)
+{
+    order["status"] = "assigned";
+    order["assigned_agent_id"] = agent.id.toStdString();
+    order["assigned_agent"] = Json { { "id", agent.id.toStdString() }, { "name", agent.name.toStdString() } };
+    order["assigned_at"] = nowText();
+}
+
+// A real number of the body that is present and not below 0.
+std::optional<double> amountOf(const Json& body, const char* key)
+{
+    const Json* value = json::find(body, key);
+    if (value == nullptr || !value->is_number() || value->get<double>() < 0) {
+        return std::nullopt;
+    }
+    return value->get<double>();
+}
+
+// Checks the editable values of the body and copies them onto `order`; the
+// refusal when one is not acceptable. A creation needs its lines.
+std::optional<SandboxReply> takeEditableValues(const Json& body, Json& order, bool creating)
+{
+    const Json* items = json::find(body, "items");
+    if ((creating || items != nullptr) && (items == nullptr || !items->is_array())) {
+        return invalidField("items", QStringLiteral("An order needs its items."));
+    }
+    const struct {
+        const char* key;
+        const QStringList& allowed;
+    } choices[]
+        = { { "status", orderStatuses }, { "order_type", orderTypes }, { "order_source", orderSources } };
+    for (const auto& choice : choices) {
+        if (json::find(body, choice.key) != nullptr && !choice.allowed.contains(textOf(body, choice.key))) {
+            return invalidField(
+                choice.key, QStringLiteral("The value is not one of ") + choice.allowed.join(u", "));
+        }
+    }
+    for (const char* key : { "order_amount", "paid_amount" }) {
+        if (json::find(body, key) != nullptr && !amountOf(body, key)) {
+            return invalidField(key, QStringLiteral("Enter an amount of zero or more."));
+        }
+    }
+    for (const char* key : editableKeys) {
+        if (const Json* value = json::find(body, key)) {
+            order[key] = *value;
+        }
+    }
+    return std::nullopt;
+}
+
+class OrderRoutes : public std::enable_shared_from_this<OrderRoutes> {
+public:
+    OrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records,
+        PusherServer& pusher, MemberPermissions permissions, std::function<QUrl()> baseUrl)
+        : router_(router)
+        , sessions_(sessions)
+        , records_(records)
+        , pusher_(pusher)
+        , permissions_(std::move(permissions))
+        , baseUrl_(std::move(baseUrl))
+    { }
+
+    void add();
+
+private:
+    void on(const char* method, const char* path, OrderHandler handler);
+    // A write on the order of the path's "{id}" that the caller can see; a
+    // successful one tells the restaurant's devices.
+    void onOrder(const char* method, const char* path, OrderChange change);
+    void publishChange(const OrderCall& call);
+
+    SandboxReply listOrders(OrderCall& call) const;
+    SandboxReply createOrder(OrderCall& call);
+    SandboxReply startRun(OrderCall& call);
+    SandboxReply uploadParcelImage(OrderCall& call);
+
+    SandboxRouter& router_;
+    SandboxSessions& sessions_;
+    SandboxRecords& records_;
+    PusherServer& pusher_;
+    MemberPermissions permissions_;
+    std::function<QUrl()> baseUrl_;
+    // Uploaded parcel photos by file name (a new UUID each), with their content type.
+    QHash<QString, FormFile> photos_;
+};
+
+void OrderRoutes::on(const char* method, const char* path, OrderHandler handler)
+{
+    router_.add(method, apiRoute(path),
+        forStaff(sessions_,
+            [this, self = shared_from_this(), handler = std::move(handler)](
+                const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
+                const std::optional<Json> body = request.json();
+                OrderCall call { *caller.tenant, *caller.staff, records_.of(*caller.tenant), request, params,
+                    body && body->is_object() ? *body : Json::object(),
+                    permissions_(*caller.tenant, *caller.staff) };
+                return handler(call);
+            }));
+}
+
+void OrderRoutes::onOrder(const char* method, const char* path, OrderChange change)
+{
+    on(method, path, [this, change = std::move(change)](OrderCall& call) {
+        Json* order = visibleOrder(call);
+        if (order == nullptr) {
+            return orderMissing();
+        }
+        SandboxReply reply = change(call, *order);
+        if (reply.status >= 200 && reply.status < 300) {
+            publishChange(call);
+        }
+        return reply;
+    });
+}
+
+void OrderRoutes::publishChange(const OrderCall& call)
+{
+    pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
+        Json { { "domains", Json::array({ "orders" }) } });
+}
+
+SandboxReply OrderRoutes::listOrders(OrderCall& call) const
+{
+    Json visible = Json::array();
+    for (const Json& order : call.records.orders) {
+        if (mayView(call, order)) {
+            visible.push_back(order);
+        }
+    }
+    return pageOf(visible, call.request, records_.pageSize());
+}
+
+SandboxReply OrderRoutes::createOrder(OrderCall& call)
+{
+    const bool eatIn = textOf(call.body, "order_type") == u"eat_in";
+    if (!call.holds("orders.create") && !(eatIn && call.holds("orders.create_dine_in"))) {
+        return notAllowed();
+    }
+    Json order = Json::object();
+    if (auto refusal = takeEditableValues(call.body, order, true)) {
+        return *refusal;
+    }
+    order["id"] = newRecordId();
+    order["order_number"] = "ORD-" + std::to_string(100001 + call.records.orders.size());
+    if (textOf(order, "status").isEmpty()) {
+        order["status"] = "new_order";
+    }
+    order["created_at"] = nowText();
+    touch(order);
+    call.records.orders.push_back(order);
+    publishChange(call);
+    return successReply(order, QStringLiteral("Order saved."));
+}
+
+SandboxReply OrderRoutes::startRun(OrderCall& call)
+{
+    if (!call.holds("orders.mark_delivered")) {
+        return notAllowed();
+    }
+    qint64 updated = 0;
+    qint64 skipped = 0;
+    for (Json& order : call.records.orders) {
+        if (!isAssignedTo(order, call.staff) || textOf(order, "status") != u"assigned") {
+            continue;
+        }
+        if (textOf(order, "parcel_image_url").trimmed().isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        order["status"] = "out_for_delivery";
+        order["out_for_delivery_at"] = nowText();
+        touch(order);
+        ++updated;
+    }
+    if (updated > 0) {
+        publishChange(call);
+    }
+    return successReply(Json { { "updated", updated }, { "skipped", skipped } });
+}
+
+SandboxReply OrderRoutes::uploadParcelImage(OrderCall& call)
+{
+    const std::optional<FormFile> file = formFile(call.request, "image");
+    if (!file || file->bytes.isEmpty()) {
+        return invalidField("image", QStringLiteral("Choose a photo to upload."));
+    }
+    const QByteArray type = file->contentType.toLower();
+    const char* extension = type == "image/jpeg" ? "jpg" : type == "image/png" ? "png" : nullptr;
+    if (extension == nullptr) {
+        return invalidField("image", QStringLiteral("The photo must be a JPEG or PNG image."));
+    }
+    const QString name = QString::fromStdString(newRecordId()) + u'.' + QLatin1String(extension);
+    photos_.insert(name, *file);
+    QUrl url = baseUrl_();
+    url.setPath(QStringLiteral("/storage/parcels/") + name);
+    return successReply(Json { { "url", url.toString().toStdString() } }, QStringLiteral("Photo uploaded."));
+}
+
+void OrderRoutes::add()
+{
+    on("GET", "/orders", [this](OrderCall& call) { return listOrders(call); });
+    on("POST", "/orders", [this](OrderCall& call) { return createOrder(call); });
+    on("POST", "/orders/start-run", [this](OrderCall& call) { return startRun(call); });
+    onOrder("PUT", "/orders/{id}", [](OrderCall& call, Json& order) {
+        const bool eatIn = textOf(order, "order_type") == u"eat_in";
+        if (!call.holds("orders.update") && !(eatIn && call.holds("orders.update_dine_in"))) {
+            return notAllowed();
+        }
+        Json edited = order;
+        if (auto refusal = takeEditableValues(call.body, edited, false)) {
+            return *refusal;
+        }
+        touch(edited);
+        order = edited;
+        return successReply(order, QStringLiteral("Order saved."));
+    });
+    onOrder("POST", "/orders/{id}/status", [](OrderCall& call, Json& order) {
+        const QString status = textOf(call.body, "status");
+        if (!orderStatuses.contains(status)) {
+            return invalidField(
+                "status", QStringLiteral("The status is not one of ") + orderStatuses.join(u", "));
+        }
+        // The order's agent starts and ends its delivery; any other move needs the status right.
+        const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered")
+            && (status == u"out_for_delivery" || status == u"delivered");
+        if (!call.holds("orders.change_status") && !agentStep) {
+            return notAllowed();
+        }
+        order["status"] = status.toStdString();
+        if (status == u"out_for_delivery") {
+            order["out_for_delivery_at"] = nowText();
+        } else if (status == u"delivered") {
+            order["delivered_at"] = nowText();
+        }
+        if (const Json* photo = json::find(call.body, "parcel_image_url")) {
+            order["parcel_image_url"] = *photo;
+        }
+        touch(order);
+        return successReply(order, QStringLiteral("Order status updated."));
+    });
+    onOrder("POST", "/orders/{id}/assign", [](OrderCall& call, Json& order) {
+        if (!call.holds("orders.assign_delivery")) {
+            return notAllowed();
+        }
+        const QString agentId = textOf(call.body, "agent_id");
+        const auto& staff = call.tenant.staff;
+        const auto agent
+            = std::find_if(staff.begin(), staff.end(), [&agentId](const SandboxStaffMember& member) {
+                  return member.id == agentId && member.isActive
+                      && (member.role == u"delivery_agent" || member.roleSlugs.contains(u"delivery_agent"));
+              });
+        if (agent == staff.end()) {
+            return invalidField("agent_id", QStringLiteral("Choose an active delivery agent."));
+        }
+        if (!isDelivery(order)) {
+            return invalidField("order_type", QStringLiteral("Only delivery orders go to an agent."));
+        }
+        setAgent(order, *agent);
+        if (const Json* photo = json::find(call.body, "parcel_image_url")) {
+            order["parcel_image_url"] = *photo;
+        }
+        touch(order);
+        return successReply(order, QStringLiteral("Agent assigned."));
+    });
+    onOrder("POST", "/orders/{id}/self-assign", [](OrderCall& call, Json& order) {
+        if (!call.holds("orders.self_assign_delivery")) {
+            return notAllowed();
+        }
+        if (!isOpenForAgents(order) && !isAssignedTo(order, call.staff)) {
+            return failureReply(
+                422, validationFailed, QStringLiteral("This order is not waiting for an agent any more."));
+        }
+        setAgent(order, call.staff);
+        const Json* photo = json::find(call.body, "parcel_image_url");
+        order["parcel_image_url"] = photo != nullptr ? *photo : Json();
+        touch(order);
+        return successReply(order, QStringLiteral("Order assigned to you."));
+    });
+    onOrder("POST", "/orders/{id}/delivered", [](OrderCall& call, Json& order) {
+        const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered");
+        if (!agentStep && !call.holds("orders.change_status")) {
+            return notAllowed();
+        }
+        const QString mode = textOf(call.body, "payment_collection_mode");
+        if (mode != u"upi" && mode != u"cash") {
+            return invalidField("payment_collection_mode", QStringLiteral("Choose UPI or cash."));
+        }
+        const std::optional<double> store = amountOf(call.body, "store_amount_collected");
+        const std::optional<double> personal = amountOf(call.body, "personal_amount_collected");
+        if (!store || !personal) {
+            return invalidField("store_amount_collected", QStringLiteral("Enter the amounts collected."));
+        }
+        const QString excess = textOf(call.body, "excess_resolution");
+        if (json::find(call.body, "excess_resolution") != nullptr && excess != u"tip"
+            && excess != u"change_returned") {
+            return invalidField(
+                "excess_resolution", QStringLiteral("The excess is a tip or returned change."));
+        }
+        order["status"] = "delivered";
+        order["delivered_at"] = nowText();
+        order["payment_collection_mode"] = mode.toStdString();
+        order["store_amount_collected"] = *store;
+        order["personal_amount_collected"] = *personal;
+        order["cash_collected"] = std::round((*store + *personal) * 100) / 100;
+        for (const char* key : { "excess_resolution", "collection_note", "delivery_proof_image_url" }) {
+            if (const Json* value = json::find(call.body, key)) {
+                order[key] = *value;
+            }
+        }
+        touch(order);
+        return successReply(order, QStringLiteral("Order delivered."));
+    });
+    onOrder("PATCH", "/orders/{id}/delivery-location", [](OrderCall& call, Json& order) {
+        if (!call.holds("orders.update_delivery_location") && !call.holds("orders.update")) {
+            return notAllowed();
+        }
+        for (const char* key : { "latitude", "longitude" }) {
+            const Json* value = json::find(call.body, key);
+            if (value != nullptr && !value->is_number()) {
+                return invalidField(key, QStringLiteral("Coordinates are numbers."));
+            }
+        }
+        for (const char* key : { "delivery_address", "google_maps_link", "latitude", "longitude" }) {
+            if (const Json* value = json::find(call.body, key)) {
+                order[key] = *value;
+            }
+        }
+        touch(order);
+        return successReply(order, QStringLiteral("Delivery location updated."));
+    });
+    on("POST", "/orders/{id}/parcel-image", [this](OrderCall& call) {
+        if (visibleOrder(call) == nullptr) {
+            return orderMissing();
+        }
+        if (!call.holds("orders.mark_delivered") && !call.holds("orders.self_assign_delivery")
+            && !call.holds("orders.assign_delivery") && !call.holds("orders.change_status")) {
+            return notAllowed();
+        }
+        return uploadParcelImage(call);
+    });
+    router_.add("GET", QStringLiteral("/storage/parcels/{name}"),
+        [this, self = shared_from_this()](const SandboxRequest&, const RouteParams& params) {
+            const auto photo = photos_.constFind(params.value(QStringLiteral("name")));
+            if (photo == photos_.cend()) {
+                return orderMissing();
+            }
+            return SandboxReply { 200, photo->contentType, photo->bytes };
+        });
+}
+
+} // namespace
+
+void addOrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records,
+    PusherServer& pusher, MemberPermissions permissions, std::function<QUrl()> baseUrl)
+{
+    std::make_shared<OrderRoutes>(
+        router, sessions, records, pusher, std::move(permissions), std::move(baseUrl))
+        ->add();
+}
+
+} // namespace dovrenta::sandbox
