@@ -344,8 +344,9 @@ QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocation
         .googleMapsLink = draft.googleMapsLink ? trimmedOrNone(*draft.googleMapsLink) : std::nullopt,
         .latitude = draft.latitude,
         .longitude = draft.longitude };
-    auto reading = database_->connection().run(
-        [customerId = location.customerId](sql::Session& session) { return locationRowsOf(session, customerId); });
+    auto reading = database_->connection().run([customerId = location.customerId](sql::Session& session) {
+        return locationRowsOf(session, customerId);
+    });
     const std::vector<LocalCustomerLocation> before = co_await std::move(reading);
     const LocalCustomerLocationsCompanion row = customerLocationToLocal(location);
     LocalFirstWrite write { .method = created ? QStringLiteral("POST") : QStringLiteral("PUT"),
@@ -383,7 +384,8 @@ QCoro::Task<> CustomersRepository::setDefaultLocation(QString locationId)
     auto reading = database_->connection().run([locationId](sql::Session& session) {
         const std::optional<LocalCustomerLocation> location = session.getSingle(
             sql::Query<LocalCustomerLocation>().where(LocalCustomerLocations::id.equals(locationId)));
-        return location ? locationRowsOf(session, location->customerId) : std::vector<LocalCustomerLocation>();
+        return location ? locationRowsOf(session, location->customerId)
+                        : std::vector<LocalCustomerLocation>();
     });
     const std::vector<LocalCustomerLocation> before = co_await std::move(reading);
     LocalFirstWrite write { .method = QStringLiteral("POST"),
@@ -406,10 +408,9 @@ QCoro::Task<> CustomersRepository::deleteLocation(QString locationId)
     LocalFirstWrite write { .method = QStringLiteral("DELETE"),
         .path = u"/customer-locations/" + apiPathSegment(locationId),
         .body = Json::object(),
-        .apply =
-            [locationId](sql::Session& session) {
-                session.deleteWhere(LocalCustomerLocations::id.equals(locationId));
-            },
+        .apply
+        = [locationId](
+              sql::Session& session) { session.deleteWhere(LocalCustomerLocations::id.equals(locationId)); },
         .restore =
             [previous](sql::Session& session) {
                 if (previous) {
