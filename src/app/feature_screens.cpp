@@ -8,6 +8,10 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/customer_form_screen.h"
+#include "features/customers/presentation/customer_location_form_screen.h"
+#include "features/customers/presentation/customers_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/map/presentation/map_picker_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
@@ -83,6 +87,14 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::tables, withEntry<TablesScreen>() },
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },
         { RouteNames::tableHistory, withEntry<TableHistoryScreen>() },
+        { RouteNames::customers, withEntry<CustomersScreen>() },
+        { RouteNames::deliveryCustomers, withEntry<CustomersScreen>() },
+        { RouteNames::customerDetails, withEntry<CustomerDetailScreen>() },
+        { RouteNames::deliveryCustomerDetails, withEntry<CustomerDetailScreen>() },
+        { RouteNames::customerCreate, withEntry<CustomerFormScreen>() },
+        { RouteNames::customerEdit, withEntry<CustomerFormScreen>() },
+        { RouteNames::customerLocationCreate, withEntry<CustomerLocationFormScreen>() },
+        { RouteNames::customerLocationEdit, withEntry<CustomerLocationFormScreen>() },
         { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
     });
     return table;
