@@ -13,6 +13,7 @@
 #include "features/customers/presentation/customer_location_form_screen.h"
 #include "features/customers/presentation/customers_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/orders/presentation/shared_location_order_picker_screen.h"
 #include "features/map/presentation/map_picker_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
@@ -95,6 +96,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::customerEdit, withEntry<CustomerFormScreen>() },
         { RouteNames::customerLocationCreate, withEntry<CustomerLocationFormScreen>() },
         { RouteNames::customerLocationEdit, withEntry<CustomerLocationFormScreen>() },
+        { RouteNames::sharedLocationOrderPicker, withEntry<SharedLocationOrderPickerScreen>() },
         { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
     });
     return table;
