@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -60,7 +61,8 @@ protected:
 
     sandbox::TenantRecords& records()
     {
-        return f.session.sandbox.service().records().of(f.session.sandbox.service().store().tenants().front());
+        return f.session.sandbox.service().records().of(
+            f.session.sandbox.service().store().tenants().front());
     }
 
     template <typename Screen>
@@ -77,7 +79,8 @@ protected:
     }
 
     // Fills the customer form's fields and presses its save button.
-    void fillAndSave(CustomerFormScreen& form, const QString& name, const QString& address, const QString& link)
+    void fillAndSave(
+        CustomerFormScreen& form, const QString& name, const QString& address, const QString& link)
     {
         form.nameField()->setText(name);
         form.mobileField()->setText(QStringLiteral("9847000011"));
@@ -90,7 +93,8 @@ protected:
 
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
     test::SyncFixture f { { dialogsProvider.overrideWithValue(std::static_pointer_cast<Dialogs>(dialogs_)),
-        activeTranslationsProvider.overrideWith([](Ref& ref) { return ref.watch(test::testTextsProvider); }) } };
+        activeTranslationsProvider.overrideWith(
+            [](Ref& ref) { return ref.watch(test::testTextsProvider); }) } };
     AppRouter router_ { test::guardOver(f.session.container) };
     test::FakeShellServices shell_ { f.session.container, router_ };
     std::shared_ptr<CustomersRepository> customers;
@@ -124,7 +128,8 @@ TEST_F(CustomerScreensTest, ACustomerWithItsFirstLocationIsAddedListedAndShownOn
         ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::customers; }));
 
         auto list = open<CustomersScreen>(QStringLiteral("/admin/customers"));
-        ASSERT_TRUE(waitUntil([&] { return namesOf(list->shownCustomers()).contains(QString::fromLatin1(c.name)); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return namesOf(list->shownCustomers()).contains(QString::fromLatin1(c.name)); }));
         const Customer shown = list->shownCustomers().constFirst();
         EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("customerAddress"))->text(), u"12 MG Road"_qs);
         EXPECT_EQ(shown.id.startsWith(u"customer_"_qs), !c.online);
@@ -142,7 +147,8 @@ TEST_F(CustomerScreensTest, ACustomerWithItsFirstLocationIsAddedListedAndShownOn
         EXPECT_DOUBLE_EQ(json::readDouble(location, "latitude"), 12.9716);
 
         const QString id = json::readText(records().customers[0], "id");
-        ASSERT_TRUE(waitUntil([&] { return !list->shownCustomers().isEmpty() && list->shownCustomers()[0].id == id; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !list->shownCustomers().isEmpty() && list->shownCustomers()[0].id == id; }));
         auto detail = open<CustomerDetailScreen>(u"/admin/customers/"_qs + id);
         ASSERT_TRUE(waitUntil([&] { return detail->shownLocations().size() == 1; }));
         QStringList lines;
@@ -155,11 +161,11 @@ TEST_F(CustomerScreensTest, ACustomerWithItsFirstLocationIsAddedListedAndShownOn
 
 TEST_F(CustomerScreensTest, APagingAnswerForAnotherPageLeavesTheLocalCustomersOnTheList)
 {
-    const Json page = Json::array({ { { "id", "7c9e6679-7425-40de-944b-e07fc1f90ae7" }, { "name", "Zed" } } });
+    const Json page
+        = Json::array({ { { "id", "7c9e6679-7425-40de-944b-e07fc1f90ae7" }, { "name", "Zed" } } });
     const Json misc { { "pagination", { { "current_page", 2 }, { "last_page", 3 } } } };
-    f.session.sandbox.service().setOverride(
-        QStringLiteral("/api/v1/customers"), sandbox::ResponseOverride::answer(sandbox::successReply(page, {}, 100, misc)),
-        "GET");
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/customers"),
+        sandbox::ResponseOverride::answer(sandbox::successReply(page, {}, 100, misc)), "GET");
     struct Case {
         const char* name;
         bool storedBefore;
@@ -185,7 +191,8 @@ TEST_F(CustomerScreensTest, APagingAnswerForAnotherPageLeavesTheLocalCustomersOn
 
 TEST_F(CustomerScreensTest, MakingALocationDefaultOrDeletingItIsOfferedOnlyWithTheManagePermission)
 {
-    const Customer anu = runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    const Customer anu
+        = runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
     const CustomerLocation home = runTask(customers->saveLocation(
         { .customerId = anu.id, .address = u"1 Beach Rd"_qs, .label = u"Home"_qs, .isDefault = true }));
     const CustomerLocation office = runTask(
@@ -223,7 +230,8 @@ TEST_F(CustomerScreensTest, MakingALocationDefaultOrDeletingItIsOfferedOnlyWithT
         EXPECT_EQ(dialogs_->confirmations[0].message, u"Home"_qs);
         dialogs_->confirmAnswers = { true };
         detail->deleteLocation(home);
-        ASSERT_TRUE(waitUntil([&] { return detail->shownLocations().size() == 1; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return detail->shownLocations().size() == 1 && f.requests().size() == 2; }));
         EXPECT_EQ(f.requests().constLast(), u"DELETE /customer-locations/"_qs + home.id);
         EXPECT_TRUE(detail->shownLocations()[0].isDefault);
         EXPECT_EQ(records().customerLocations.size(), 1u);
@@ -241,7 +249,8 @@ TEST_F(CustomerScreensTest, AFailedFirstLocationLeavesTheFormOnTheSavedCustomerN
         sandbox::ResponseOverride::answer(sandbox::successReply(customer)), "POST");
     const QString locationsPath = u"/api/v1/customers/"_qs + id + u"/locations"_qs;
     service.setOverride(locationsPath,
-        sandbox::ResponseOverride::answer(sandbox::failureReply(422, 201, QStringLiteral("Address rejected."))),
+        sandbox::ResponseOverride::answer(
+            sandbox::failureReply(422, 201, QStringLiteral("Address rejected."))),
         "POST");
 
     auto form = open<CustomerFormScreen>(QStringLiteral("/admin/customers/new"));
@@ -257,22 +266,24 @@ TEST_F(CustomerScreensTest, AFailedFirstLocationLeavesTheFormOnTheSavedCustomerN
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::customers; }));
     EXPECT_EQ(f.requests(),
-        (QStringList { u"POST /customers"_qs, u"POST /customers/"_qs + id + u"/locations"_qs, u"PUT /customers/"_qs + id,
-            u"POST /customers/"_qs + id + u"/locations"_qs }));
+        (QStringList { u"POST /customers"_qs, u"POST /customers/"_qs + id + u"/locations"_qs,
+            u"PUT /customers/"_qs + id, u"POST /customers/"_qs + id + u"/locations"_qs }));
     EXPECT_EQ(records().customers.size(), 1u);
     EXPECT_EQ(records().customerLocations.size(), 1u);
 }
 
 TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAsAMapLink)
 {
-    const Customer anu = runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    const Customer anu
+        = runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
     const CustomerLocation home = runTask(customers->saveLocation({ .customerId = anu.id,
         .address = u"1 Beach Rd"_qs,
         .label = u"Home"_qs,
         .latitude = 9.9816,
         .longitude = 76.2999,
         .googleMapsLink = u"https://maps.example/@9.9816,76.2999"_qs }));
-    auto form = open<CustomerLocationFormScreen>(u"/admin/customers/"_qs + anu.id + u"/locations/"_qs + home.id + u"/edit"_qs);
+    auto form = open<CustomerLocationFormScreen>(
+        u"/admin/customers/"_qs + anu.id + u"/locations/"_qs + home.id + u"/edit"_qs);
     ASSERT_TRUE(waitUntil([&] { return form->saveButton()->isEnabled(); }));
     EXPECT_EQ(form->fields()->labelField()->text(), u"Home"_qs);
     EXPECT_EQ(form->fields()->coordinatesLine()->text(), u"Lat: 9.9816000, Lng: 76.2999000"_qs);
@@ -302,13 +313,14 @@ TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAs
 Json orderJson(const char* id, const QString& agent, const char* status, const QDateTime& assignedAt,
     std::optional<QDateTime> outAt = std::nullopt)
 {
-    const auto iso = [](const QDateTime& moment) { return moment.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
+    const auto iso
+        = [](const QDateTime& moment) { return moment.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
     return Json { { "id", id }, { "order_number", std::string("ORD-") + id }, { "customer_name", "Anu" },
         { "customer_phone", "9847000011" }, { "delivery_address", "Old address" }, { "order_amount", 250 },
-        { "order_type", "delivery" }, { "order_source", "phone_call" }, { "status", status }, { "items", Json::array() },
-        { "assigned_agent_id", agent.toStdString() }, { "assigned_at", iso(assignedAt) },
-        { "out_for_delivery_at", outAt ? Json(iso(*outAt)) : Json() }, { "created_at", iso(assignedAt) },
-        { "updated_at", iso(assignedAt) } };
+        { "order_type", "delivery" }, { "order_source", "phone_call" }, { "status", status },
+        { "items", Json::array() }, { "assigned_agent_id", agent.toStdString() },
+        { "assigned_at", iso(assignedAt) }, { "out_for_delivery_at", outAt ? Json(iso(*outAt)) : Json() },
+        { "created_at", iso(assignedAt) }, { "updated_at", iso(assignedAt) } };
 }
 
 TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheLocationOntoTheChosenOrder)
@@ -316,8 +328,9 @@ TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheL
     const QDateTime now = f.clock.now();
     const QDateTime yesterday = now.addDays(-1);
     records().orders = Json::array({ orderJson("a1", agentId, "assigned", now),
-        orderJson("a2", agentId, "out_for_delivery", yesterday, now), orderJson("a3", agentId, "delivered", now),
-        orderJson("a4", agentId, "assigned", yesterday), orderJson("b1", otherAgentId, "assigned", now) });
+        orderJson("a2", agentId, "out_for_delivery", yesterday, now),
+        orderJson("a3", agentId, "delivered", now), orderJson("a4", agentId, "assigned", yesterday),
+        orderJson("b1", otherAgentId, "assigned", now) });
     signInAs(agent);
     runTask(f.session.container.read(ordersRepositoryProvider)->syncOrders());
 
@@ -368,18 +381,21 @@ TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheL
             continue;
         }
         QTest::mouseClick(
-            dialogs_->openSheet()->findChild<QPushButton*>(QStringLiteral("sharedLocationUpdate")), Qt::LeftButton);
+            dialogs_->openSheet()->findChild<QPushButton*>(QStringLiteral("sharedLocationUpdate")),
+            Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::deliveryOrderDetails; }));
         EXPECT_EQ(router_.current().pathParameters.value(QStringLiteral("orderId")), orderId);
         ASSERT_EQ(f.requests(), QStringList { u"PATCH /orders/"_qs + orderId + u"/delivery-location"_qs });
-        EXPECT_EQ(f.session.sandbox.service().requestLog().entries().constLast().json(), std::optional(c.body));
+        EXPECT_EQ(
+            f.session.sandbox.service().requestLog().entries().constLast().json(), std::optional(c.body));
     }
 }
 
 TEST_F(CustomerScreensTest, EveryScreenFitsWideNarrowAndDarkInEveryLanguage)
 {
-    const Customer anu = runTask(customers->saveCustomer(
-        { .name = u"Anuradha Krishnamoorthy"_qs, .mobileNumber = u"+91 98470 00011"_qs, .notes = u"Ring twice"_qs }));
+    const Customer anu = runTask(customers->saveCustomer({ .name = u"Anuradha Krishnamoorthy"_qs,
+        .mobileNumber = u"+91 98470 00011"_qs,
+        .notes = u"Ring twice"_qs }));
     const CustomerLocation home = runTask(customers->saveLocation({ .customerId = anu.id,
         .address = u"14/220, Kakkanad West, Seaport-Airport Road, Ernakulam 682030"_qs,
         .label = u"Home"_qs,
@@ -394,14 +410,27 @@ TEST_F(CustomerScreensTest, EveryScreenFitsWideNarrowAndDarkInEveryLanguage)
         std::function<std::unique_ptr<QWidget>(int width)> open;
     };
     const std::vector<Shot> shots {
-        { "customers", [&](int width) { return open<CustomersScreen>(QStringLiteral("/admin/customers"), width); } },
+        { "customers",
+            [&](int width) { return open<CustomersScreen>(QStringLiteral("/admin/customers"), width); } },
         { "customer_detail", [&](int width) { return open<CustomerDetailScreen>(base, width); } },
         { "customer_create",
-            [&](int width) { return open<CustomerFormScreen>(QStringLiteral("/admin/customers/new"), width); } },
-        { "customer_edit", [&](int width) { return open<CustomerFormScreen>(base + u"/edit"_qs, width); } },
+            [&](int width) {
+                return open<CustomerFormScreen>(QStringLiteral("/admin/customers/new"), width);
+            } },
+        { "customer_edit",
+            [&](int width) {
+                auto form = open<CustomerFormScreen>(base + u"/edit"_qs, width);
+                EXPECT_TRUE(waitUntil([&] {
+                    return form->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^formLocation_")))
+                               .size()
+                        == 2;
+                })) << "the form lists the customer's locations";
+                return form;
+            } },
         { "location_edit",
             [&](int width) {
-                return open<CustomerLocationFormScreen>(base + u"/locations/"_qs + home.id + u"/edit"_qs, width);
+                return open<CustomerLocationFormScreen>(
+                    base + u"/locations/"_qs + home.id + u"/edit"_qs, width);
             } },
         { "shared_location_picker",
             [&](int width) {

@@ -111,7 +111,8 @@ CustomerDetailScreen::CustomerDetailScreen(
     header->addLayout(headerTexts, 1);
     if (backOffice_) {
         add_ = styledButton(QString(), AppIcon::add, ButtonStyle::text, "customerLocationAdd", [this] {
-            router().go(RouteNames::customerLocationCreate, { { QStringLiteral("customerId"), customerId_ } });
+            router().go(
+                RouteNames::customerLocationCreate, { { QStringLiteral("customerId"), customerId_ } });
         });
         add_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         header->addWidget(add_, 0, Qt::AlignBottom);
@@ -140,12 +141,13 @@ CustomerDetailScreen::CustomerDetailScreen(
         customer_ = customer;
         redraw();
     });
-    bind(customerLocationsProvider(customerId_), [this](const AsyncValue<QList<CustomerLocation>>& locations) {
-        if (const QList<CustomerLocation>* value = locations.valueOrNull()) {
-            locations_ = *value;
-        }
-        redraw();
-    });
+    bind(
+        customerLocationsProvider(customerId_), [this](const AsyncValue<QList<CustomerLocation>>& locations) {
+            if (const QList<CustomerLocation>* value = locations.valueOrNull()) {
+                locations_ = *value;
+            }
+            redraw();
+        });
     retranslate();
 }
 
@@ -163,7 +165,8 @@ QToolButton* CustomerDetailScreen::locationMenu(const QString& locationId) const
 void CustomerDetailScreen::retranslate()
 {
     notFound_->setText(t("customers.not_found", "Customer not found."));
-    locationsSubtitle_->setText(t("customers.locations.saved_points", "Saved delivery points for this customer"));
+    locationsSubtitle_->setText(
+        t("customers.locations.saved_points", "Saved delivery points for this customer"));
     noLocations_->setText(t("customers.locations.empty", "No saved locations."));
     if (add_) {
         add_->setText(t("common.add", "Add"));
@@ -201,8 +204,8 @@ void CustomerDetailScreen::redraw()
     notes_->setText(shown.notes.value_or(QString()));
     notes_->setVisible(!shown.notes.value_or(QString()).isEmpty());
     const QList<CustomerLocation> locations = locations_.value_or(shown.locations);
-    locationsTitle_->setText(
-        t("customers.locations.count", "{count} locations").replace(QStringLiteral("{count}"), QString::number(locations.size())));
+    locationsTitle_->setText(t("customers.locations.count", "{count} locations")
+                                 .replace(QStringLiteral("{count}"), QString::number(locations.size())));
     noLocationsCard_->setVisible(locations.isEmpty());
     if (locations == shownLocations_ && rows_->count() == locations.size()) {
         return;
@@ -241,7 +244,8 @@ QWidget* CustomerDetailScreen::locationCard(const CustomerLocation& location)
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     const bool isDefault = location.id == customer_views::effectiveDefaultLocationId(shownLocations_);
-    row->addWidget(new ThemedIcon(isDefault ? AppIcon::checkCircle : AppIcon::location, 24, &ThemeColors::primary), 0,
+    row->addWidget(
+        new ThemedIcon(isDefault ? AppIcon::checkCircle : AppIcon::location, 24, &ThemeColors::primary), 0,
         Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
@@ -281,7 +285,8 @@ QWidget* CustomerDetailScreen::locationCard(const CustomerLocation& location)
         menuButton->setMenu(menu);
         row->addWidget(menuButton, 0, Qt::AlignVCenter);
     } else {
-        row->addWidget(new ThemedIcon(AppIcon::chevronRight, 22, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
+        row->addWidget(
+            new ThemedIcon(AppIcon::chevronRight, 22, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
     }
     content->addLayout(row);
     return card;
@@ -292,7 +297,8 @@ void CustomerDetailScreen::makeDefault(const QString& locationId)
     if (!mayManage()) {
         return;
     }
-    run(container().read(customersRepositoryProvider)->setDefaultLocation(locationId), [] {},
+    run(
+        container().read(customersRepositoryProvider)->setDefaultLocation(locationId), [] {},
         logFailure("Making the location the default", QtDebugMsg));
 }
 
@@ -301,12 +307,14 @@ void CustomerDetailScreen::deleteLocation(const CustomerLocation& location)
     if (!mayManage()) {
         return;
     }
-    const ConfirmationTexts question { t("customers.location.delete.title", "Delete location?"), location.label,
-        t("common.cancel", "Cancel"), t("common.delete", "Delete") };
-    run(dialogs().confirm(this, question),
+    const ConfirmationTexts question { t("customers.location.delete.title", "Delete location?"),
+        location.label, t("common.cancel", "Cancel"), t("common.delete", "Delete") };
+    run(
+        dialogs().confirm(this, question),
         [this, id = location.id](bool yes) {
             if (yes) {
-                run(container().read(customersRepositoryProvider)->deleteLocation(id), [] {},
+                run(
+                    container().read(customersRepositoryProvider)->deleteLocation(id), [] {},
                     logFailure("Deleting the location", QtDebugMsg));
             }
         },

@@ -35,7 +35,8 @@ protected:
     void retranslate() override;
 
 private:
-    CustomerDetailScreen(ShellServices& shell, const RouteEntry& entry, QToolButton* editAction, QWidget* parent);
+    CustomerDetailScreen(
+        ShellServices& shell, const RouteEntry& entry, QToolButton* editAction, QWidget* parent);
 
     void redraw();
     QWidget* locationCard(const CustomerLocation& location);

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace dovrenta {
 
 namespace {
@@ -120,21 +122,23 @@ CustomerFormScreen::CustomerFormScreen(
         body()->addWidget(locationCard);
         setTabOrder(save_, firstLocation_->labelField());
         connect(firstLocation_, &LocationFields::mapRequested, this, [this] {
-            run(firstLocation_->pickOnMap(&router()), [] {}, logFailure("Picking the location", QtDebugMsg));
+            run(
+                firstLocation_->pickOnMap(&router()), [] {}, logFailure("Picking the location", QtDebugMsg));
         });
     } else {
         locationRows_ = new QVBoxLayout;
         locationRows_->setSpacing(10);
         body()->addLayout(locationRows_);
-        addLocation_ = styledButton(QString(), AppIcon::add, ButtonStyle::outlined, "customerFormAddLocationButton",
-            [this] { goToLocationForm(std::nullopt); });
+        addLocation_ = styledButton(QString(), AppIcon::add, ButtonStyle::outlined,
+            "customerFormAddLocationButton", [this] { goToLocationForm(std::nullopt); });
         body()->addWidget(addLocation_);
         connect(addLocationAction_, &QToolButton::clicked, this, [this] { goToLocationForm(std::nullopt); });
-        bind(customerDetailProvider(*customerId_), [this](const AsyncValue<std::optional<Customer>>& customer) {
-            if (const std::optional<Customer>* stored = customer.valueOrNull()) {
-                fill(*stored);
-            }
-        });
+        bind(customerDetailProvider(*customerId_),
+            [this](const AsyncValue<std::optional<Customer>>& customer) {
+                if (const std::optional<Customer>* stored = customer.valueOrNull()) {
+                    fill(*stored);
+                }
+            });
         bind(customerLocationsProvider(*customerId_),
             [this](const AsyncValue<QList<CustomerLocation>>& locations) {
                 showLocations(locations.valueOrNull() ? *locations.valueOrNull() : QList<CustomerLocation>());
@@ -164,13 +168,13 @@ void CustomerFormScreen::retranslate()
         firstLocation_->retranslate(texts);
     } else {
         sectionTitle_->setText(texts.t("customers.locations", "Locations"));
-        sectionSubtitle_->setText(texts.t("customers.locations.subtitle", "Delivery addresses for this customer"));
+        sectionSubtitle_->setText(
+            texts.t("customers.locations.subtitle", "Delivery addresses for this customer"));
         addLocation_->setText(texts.t("customers.location.add", "Add Location"));
         addLocationAction_->setToolTip(texts.t("customers.location.add", "Add location"));
-        shownLocations_.clear();
-        if (locationRows_->count() > 0) {
-            showLocations(QList<CustomerLocation>()); // drawn again with the next list
-        }
+        // The rows are drawn again in the new language.
+        const QList<CustomerLocation> locations = std::exchange(shownLocations_, {});
+        showLocations(locations);
     }
     redraw();
 }
@@ -179,9 +183,9 @@ void CustomerFormScreen::redraw()
 {
     // Edit mode saves only once the stored customer filled the form.
     save_->setEnabled(!isBusy() && (filled_ || firstLocation_));
-    save_->setText(isBusy()      ? t("common.saving_ellipsis", "Saving...")
-            : customerId_ ? t("customers.save", "Save Customer")
-                          : t("customers.add", "Add Customer"));
+    save_->setText(isBusy() ? t("common.saving_ellipsis", "Saving...")
+            : customerId_   ? t("customers.save", "Save Customer")
+                            : t("customers.add", "Add Customer"));
 }
 
 void CustomerFormScreen::fill(const std::optional<Customer>& customer)
@@ -199,7 +203,7 @@ void CustomerFormScreen::fill(const std::optional<Customer>& customer)
 
 void CustomerFormScreen::showLocations(const QList<CustomerLocation>& locations)
 {
-    if (locations == shownLocations_ && locationRows_->count() == locations.size()) {
+    if (locations == shownLocations_ && locationRows_->count() == locations.size() && !locations.isEmpty()) {
         return;
     }
     shownLocations_ = locations;
@@ -240,12 +244,14 @@ void CustomerFormScreen::goToLocationForm(const std::optional<QString>& location
     if (locationId) {
         parameters.insert(QStringLiteral("locationId"), *locationId);
     }
-    router().go(locationId ? RouteNames::customerLocationEdit : RouteNames::customerLocationCreate, parameters);
+    router().go(
+        locationId ? RouteNames::customerLocationEdit : RouteNames::customerLocationCreate, parameters);
 }
 
 std::optional<QString> CustomerFormScreen::validationMessage() const
 {
-    if (auto problem = FormValidators::personName(name_->text(), t("customers.field.name", "Customer name"))) {
+    if (auto problem
+        = FormValidators::personName(name_->text(), t("customers.field.name", "Customer name"))) {
         return problem;
     }
     if (auto problem = FormValidators::mobileNumber(mobile_->text())) {
@@ -258,7 +264,8 @@ std::optional<QString> CustomerFormScreen::validationMessage() const
         }
         if (!firstLocation_->mapLinkField()->text().trimmed().isEmpty()
             && (!firstLocation_->latitude() || !firstLocation_->longitude())) {
-            return t("customers.location.error.valid_map", "Enter a valid map link or pick the location on the map.");
+            return t("customers.location.error.valid_map",
+                "Enter a valid map link or pick the location on the map.");
         }
     }
     return std::nullopt;

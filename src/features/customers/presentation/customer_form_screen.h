@@ -45,7 +45,8 @@ protected:
     void retranslate() override;
 
 private:
-    CustomerFormScreen(ShellServices& shell, const RouteEntry& entry, QToolButton* addLocation, QWidget* parent);
+    CustomerFormScreen(
+        ShellServices& shell, const RouteEntry& entry, QToolButton* addLocation, QWidget* parent);
 
     QCoro::Task<> saveAll();
     void fill(const std::optional<Customer>& customer);

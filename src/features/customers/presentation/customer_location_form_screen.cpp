@@ -27,7 +27,8 @@ std::optional<QString> locationIdOf(const RouteEntry& entry)
 
 } // namespace
 
-CustomerLocationFormScreen::CustomerLocationFormScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
+CustomerLocationFormScreen::CustomerLocationFormScreen(
+    ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : AppScreen(shell, entry,
         { .title = locationIdOf(entry) ? QStringLiteral("Edit Location") : QStringLiteral("Add Location"),
             .showBack = true },
@@ -56,16 +57,18 @@ CustomerLocationFormScreen::CustomerLocationFormScreen(ShellServices& shell, con
     setTabOrder(default_, save_);
 
     connect(fields_, &LocationFields::mapRequested, this, [this] {
-        run(fields_->pickOnMap(&router()), [] {}, logFailure("Picking the location", QtDebugMsg));
+        run(
+            fields_->pickOnMap(&router()), [] {}, logFailure("Picking the location", QtDebugMsg));
     });
     connect(save_, &QPushButton::clicked, this, &CustomerLocationFormScreen::save);
     connect(this, &AppScreen::busyChanged, this, &CustomerLocationFormScreen::redraw);
     if (locationId_) {
-        bind(customerLocationsProvider(customerId_), [this](const AsyncValue<QList<CustomerLocation>>& locations) {
-            if (const QList<CustomerLocation>* stored = locations.valueOrNull()) {
-                fill(*stored);
-            }
-        });
+        bind(customerLocationsProvider(customerId_),
+            [this](const AsyncValue<QList<CustomerLocation>>& locations) {
+                if (const QList<CustomerLocation>* stored = locations.valueOrNull()) {
+                    fill(*stored);
+                }
+            });
     }
     retranslate();
     fields_->labelField()->setFocus();
@@ -82,7 +85,8 @@ void CustomerLocationFormScreen::retranslate()
 void CustomerLocationFormScreen::redraw()
 {
     save_->setEnabled(!isBusy() && (filled_ || !locationId_));
-    save_->setText(isBusy() ? t("common.saving_ellipsis", "Saving...") : t("customers.location.save", "Save Location"));
+    save_->setText(
+        isBusy() ? t("common.saving_ellipsis", "Saving...") : t("customers.location.save", "Save Location"));
 }
 
 void CustomerLocationFormScreen::fill(const QList<CustomerLocation>& locations)
@@ -106,7 +110,8 @@ void CustomerLocationFormScreen::save()
 {
     const QString label = fields_->labelField()->text().trimmed();
     if (label.isEmpty()) {
-        AppFeedback().showWarning(t("customers.location.error.label_required", "Location label is required."));
+        AppFeedback().showWarning(
+            t("customers.location.error.label_required", "Location label is required."));
         return;
     }
     const QString link = fields_->mapLinkField()->text().trimmed();

@@ -110,6 +110,7 @@ CustomersScreen::CustomersScreen(
     error->contentLayout()->addLayout(errorRow);
 
     rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setAlignment(Qt::AlignTop);
     rows_->setSpacing(10);
     empty_ = new SyncEmptyState(texts(), QStringLiteral("No customers found"),
         backOffice_ ? QStringLiteral("Create a customer or change the search term.")
@@ -129,11 +130,12 @@ CustomersScreen::CustomersScreen(
     body()->addWidget(states_);
     body()->addStretch(1);
 
-    connect(search_, &QLineEdit::textChanged, this,
-        [this](const QString& text) { watchSearch(text.trimmed()); });
+    connect(
+        search_, &QLineEdit::textChanged, this, [this](const QString& text) { watchSearch(text.trimmed()); });
     connect(retry_, &QPushButton::clicked, this, [this] {
         AppSyncController& sync = container().read(appSyncControllerProvider.notifier());
-        run(sync.syncResource(SyncResource::customers), [] {}, logFailure("Pulling the customers"));
+        run(
+            sync.syncResource(SyncResource::customers), [] {}, logFailure("Pulling the customers"));
     });
     if (addAction_) {
         connect(addAction_, &QToolButton::clicked, this, [this] { router().go(RouteNames::customerCreate); });
@@ -159,7 +161,8 @@ CustomersScreen::CustomersScreen(
     watchSearch(QString());
     retranslate();
     QTimer::singleShot(0, this, [this] {
-        run(pullCustomers(container(), false), [] {}, logFailure("Pulling the customers"));
+        run(
+            pullCustomers(container(), false), [] {}, logFailure("Pulling the customers"));
     });
 }
 
@@ -189,6 +192,7 @@ void CustomersScreen::retranslate()
         addAction_->setToolTip(t("customers.add", "Add customer"));
     }
     empty_->retranslate(texts());
+    shown_.clear(); // the rows are drawn again in the new language
     redraw();
 }
 
@@ -196,9 +200,11 @@ void CustomersScreen::redraw()
 {
     QList<Customer> shown = found_.value_or(QList<Customer>());
     if (!backOffice_) {
-        shown.removeIf([this](const Customer& customer) { return !activePhones_.contains(customer.mobileNumber); });
+        shown.removeIf(
+            [this](const Customer& customer) { return !activePhones_.contains(customer.mobileNumber); });
     }
-    title_->setText(t("customers.count", "{count} customers").replace(QStringLiteral("{count}"), QString::number(shown.size())));
+    title_->setText(t("customers.count", "{count} customers")
+                        .replace(QStringLiteral("{count}"), QString::number(shown.size())));
     subtitle_->setText(backOffice_
             ? t("customers.subtitle.backoffice", "Saved customer profiles and delivery locations")
             : t("customers.subtitle.delivery", "Customers from today's active deliveries"));
@@ -214,7 +220,7 @@ void CustomersScreen::redraw()
     } else {
         states_->setCurrentIndex(listPage);
     }
-    if (shown == shown_ && rows_->count() == shown.size()) {
+    if (shown == shown_ && rows_->count() == shown.size() && !shown.isEmpty()) {
         return;
     }
     shown_ = shown;
@@ -234,7 +240,8 @@ QWidget* CustomersScreen::customerCard(const Customer& customer)
     card->setObjectName(QStringLiteral("customer_") + customer.id);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    const QString initial = customer.name.trimmed().isEmpty() ? QStringLiteral("?") : customer.name.trimmed().left(1).toUpper();
+    const QString initial
+        = customer.name.trimmed().isEmpty() ? QStringLiteral("?") : customer.name.trimmed().left(1).toUpper();
     row->addWidget(new CircleLabel(initial, 40, 16, QFont::Bold), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
@@ -253,8 +260,9 @@ QWidget* CustomersScreen::customerCard(const Customer& customer)
     if (backOffice_) {
         QToolButton* edit = AppPage::iconAction(AppIcon::edit, t("customers.edit", "Edit customer"));
         edit->setObjectName(QStringLiteral("customerEdit"));
-        connect(edit, &QToolButton::clicked, this,
-            [this, id] { router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), id } }); });
+        connect(edit, &QToolButton::clicked, this, [this, id] {
+            router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), id } });
+        });
         row->addWidget(edit, 0, Qt::AlignVCenter);
     } else {
         row->addWidget(

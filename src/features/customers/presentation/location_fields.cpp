@@ -36,7 +36,8 @@ LocationFields::LocationFields(Options options, QWidget* parent)
     address_->setMaximumHeight(options_.addressMaxLines * line + 16);
     mapLink_->setObjectName(QStringLiteral("locationMapLink"));
     mapLink_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    mapLink_->addAction(AppIcons::icon(AppIcon::openInNew, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    mapLink_->addAction(
+        AppIcons::icon(AppIcon::openInNew, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     mapButton_ = styledButton(QString(), AppIcon::location, ButtonStyle::outlined, "locationMapButton",
         [this] { Q_EMIT mapRequested(); });
     coordinates_->setObjectName(QStringLiteral("locationCoordinates"));
@@ -65,7 +66,8 @@ void LocationFields::retranslate(const AppTranslations& texts)
 {
     labelCaption_->setText(texts.t(options_.labelKey, options_.labelEnglish));
     addressCaption_->setText(texts.t("customers.location.field.address_optional", "Address (optional)"));
-    mapLinkCaption_->setText(texts.t("customers.location.field.map_link", "Paste map link to parse coordinates"));
+    mapLinkCaption_->setText(
+        texts.t("customers.location.field.map_link", "Paste map link to parse coordinates"));
     pickOnMapText_ = texts.t("location.pick_on_map", "Pick on Map");
     updatePinText_ = texts.t("location.update_map_pin", "Update Map Pin");
     redraw();

@@ -42,8 +42,8 @@ public:
     void retranslate(const AppTranslations& texts);
 
     // Fills the fields from a stored location; its coordinates are kept as given.
-    void fill(const QString& label, const QString& address, const QString& link, std::optional<double> latitude,
-        std::optional<double> longitude);
+    void fill(const QString& label, const QString& address, const QString& link,
+        std::optional<double> latitude, std::optional<double> longitude);
 
     QLineEdit* labelField() const { return label_; }
     QPlainTextEdit* addressField() const { return address_; }

@@ -50,11 +50,11 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(16, 16, 16, 20);
         column->setSpacing(12);
-        column->addWidget(
-            new SheetHeader(texts, texts.t("shared_location.update_delivery_location", "Update Delivery Location")));
+        column->addWidget(new SheetHeader(
+            texts, texts.t("shared_location.update_delivery_location", "Update Delivery Location")));
         column->addWidget(wrappedLabel(order.orderNumber, TextStyle::titleMedium));
-        column->addWidget(wrappedLabel(
-            texts.t("common.current", "Current") + u": " + order.deliveryAddress, TextStyle::bodyMedium, TextTone::variant));
+        column->addWidget(wrappedLabel(texts.t("common.current", "Current") + u": " + order.deliveryAddress,
+            TextStyle::bodyMedium, TextTone::variant));
         auto* field = new QPlainTextEdit(note);
         field->setObjectName(QStringLiteral("sharedLocationNote"));
         field->setTabChangesFocus(true);
@@ -164,7 +164,8 @@ void SharedLocationOrderPickerScreen::redraw()
             texts->addWidget(label);
         }
         line->addLayout(texts, 1);
-        line->addWidget(new ThemedIcon(AppIcon::chevronRight, 22, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
+        line->addWidget(
+            new ThemedIcon(AppIcon::chevronRight, 22, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
         row->contentLayout()->addLayout(line);
         connect(row, &CardButton::clicked, this, [this, order] { choose(order); });
         card->contentLayout()->addWidget(row);
@@ -207,8 +208,9 @@ QCoro::Task<bool> SharedLocationOrderPickerScreen::update(DeliveryOrder order)
     }
     const QString trimmed = answer->trimmed();
     const std::shared_ptr<OrdersRepository> orders = container().read(ordersRepositoryProvider);
-    auto updating = orders->updateDeliveryLocation(order, trimmed.isEmpty() ? std::nullopt : std::optional(trimmed),
-        location.mapLink, location.latitude, location.longitude);
+    auto updating
+        = orders->updateDeliveryLocation(order, trimmed.isEmpty() ? std::nullopt : std::optional(trimmed),
+            location.mapLink, location.latitude, location.longitude);
     co_await std::move(updating);
     co_return true;
 }
