@@ -109,7 +109,8 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 11 }, { "field", 3 },
         { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 }, { "orders", 14 },
-        { "map", 3 } };
+        { "map", 3 }, { "customers", 29 }, { "location", 2 }, { "shared_location", 8 }, { "common", 2 },
+        { "orders", 1 }, { "page", 4 }, { "empty", 3 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -162,7 +163,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 795));
+    EXPECT_EQ(checked, 4 * (10 + 844));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -263,7 +263,7 @@ QWidget* CustomerDetailScreen::locationCard(const CustomerLocation& location)
     }
     row->addLayout(lines, 1);
     if (backOffice_) {
-        auto* menuButton = AppPage::iconAction(AppIcon::moreHorizontal, t("common.more", "More"));
+        auto* menuButton = AppPage::iconAction(AppIcon::moreHorizontal, t("nav.more", "More"));
         menuButton->setObjectName(QStringLiteral("locationMenu_") + location.id);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(menuButton);
