@@ -333,6 +333,7 @@ TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheL
         orderJson("b1", otherAgentId, "assigned", now) });
     signInAs(agent);
     runTask(f.session.container.read(ordersRepositoryProvider)->syncOrders());
+    AppTheme(ThemeBrightness::light).apply(*qApp);
 
     struct Case {
         const char* name;
@@ -365,6 +366,10 @@ TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheL
         }
         offered.sort();
         EXPECT_EQ(offered, (QStringList { u"a1"_qs, u"a2"_qs }));
+        EXPECT_FALSE(test::saveWidgetPng(picker.get(),
+            u"shared_location_picker_orders_"_qs + QString::fromLatin1(c.name).replace(u' ', u'_'))
+                         .isEmpty());
+        EXPECT_EQ(test::layoutFaults(picker.get()), QStringList());
 
         f.session.sandbox.service().requestLog().clear();
         picker->choose(picker->candidates().constFirst());
@@ -372,6 +377,10 @@ TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheL
         auto* note = dialogs_->openSheet()->findChild<QPlainTextEdit*>(QStringLiteral("sharedLocationNote"));
         ASSERT_TRUE(note);
         EXPECT_EQ(note->toPlainText(), c.note);
+        dialogs_->openSheet()->resize(640, dialogs_->openSheet()->sizeHint().height());
+        EXPECT_FALSE(test::saveWidgetPng(dialogs_->openSheet(),
+            u"shared_location_sheet_"_qs + QString::fromLatin1(c.name).replace(u' ', u'_'))
+                         .isEmpty());
         const QString orderId = picker->candidates().constFirst().id;
         if (c.dismiss) {
             dialogs_->dismissSheet();
