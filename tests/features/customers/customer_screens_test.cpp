@@ -90,6 +90,7 @@ protected:
     }
 
     QString currentRoute() const { return router_.current().routeName().value_or(QString()); }
+    void seedAgentOrders();
 
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
     test::SyncFixture f { { dialogsProvider.overrideWithValue(std::static_pointer_cast<Dialogs>(dialogs_)),
@@ -311,28 +312,58 @@ TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAs
 
 // An order of the sandbox for the agent picker.
 Json orderJson(const char* id, const QString& agent, const char* status, const QDateTime& assignedAt,
-    std::optional<QDateTime> outAt = std::nullopt)
+    std::optional<QDateTime> outAt = std::nullopt, const char* phone = "9847000011")
 {
     const auto iso
         = [](const QDateTime& moment) { return moment.toUTC().toString(Qt::ISODateWithMs).toStdString(); };
     return Json { { "id", id }, { "order_number", std::string("ORD-") + id }, { "customer_name", "Anu" },
-        { "customer_phone", "9847000011" }, { "delivery_address", "Old address" }, { "order_amount", 250 },
+        { "customer_phone", phone }, { "delivery_address", "Old address" }, { "order_amount", 250 },
         { "order_type", "delivery" }, { "order_source", "phone_call" }, { "status", status },
         { "items", Json::array() }, { "assigned_agent_id", agent.toStdString() },
         { "assigned_at", iso(assignedAt) }, { "out_for_delivery_at", outAt ? Json(iso(*outAt)) : Json() },
         { "created_at", iso(assignedAt) }, { "updated_at", iso(assignedAt) } };
 }
 
-TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheLocationOntoTheChosenOrder)
+// The agent's orders: a1 assigned today and a2 out for delivery since today
+// (assigned yesterday) are today's deliveries, for the phone 9847000011; a3
+// is delivered, a4 was assigned yesterday and b1 is another agent's. Signs
+// the agent in and pulls them.
+void CustomerScreensTest::seedAgentOrders()
 {
     const QDateTime now = f.clock.now();
     const QDateTime yesterday = now.addDays(-1);
     records().orders = Json::array({ orderJson("a1", agentId, "assigned", now),
         orderJson("a2", agentId, "out_for_delivery", yesterday, now),
-        orderJson("a3", agentId, "delivered", now), orderJson("a4", agentId, "assigned", yesterday),
-        orderJson("b1", otherAgentId, "assigned", now) });
+        orderJson("a3", agentId, "delivered", now, std::nullopt, "9847000033"),
+        orderJson("a4", agentId, "assigned", yesterday, std::nullopt, "9847000044"),
+        orderJson("b1", otherAgentId, "assigned", now, std::nullopt, "9847000055") });
     signInAs(agent);
     runTask(f.session.container.read(ordersRepositoryProvider)->syncOrders());
+}
+
+TEST_F(CustomerScreensTest, AnAgentSeesOnlyTheCustomersOfTodaysDeliveriesReadOnly)
+{
+    int next = 0;
+    for (const auto& [name, mobile] : { std::pair { "Anu", "9847000011" }, std::pair { "Bea", "9847000033" },
+             std::pair { "Cyril", "9847000044" }, std::pair { "Dan", "9847000055" },
+             std::pair { "Dev", "+91 9847000011" } }) {
+        records().customers.push_back(
+            { { "id", "5b1f0c52-32f5-4e7e-9a3b-0a9d2f6c8e1" + std::to_string(next++) }, { "name", name },
+                { "mobile_number", mobile }, { "locations", Json::array() } });
+    }
+    seedAgentOrders();
+    auto list = open<CustomersScreen>(QStringLiteral("/agent/customers"));
+    ASSERT_TRUE(waitUntil([&] { return !list->shownCustomers().isEmpty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(namesOf(list->shownCustomers()), QStringList { u"Anu"_qs });
+    EXPECT_EQ(list->shownCount(), u"1 customers"_qs);
+    EXPECT_FALSE(list->findChild<QToolButton*>(QStringLiteral("customersAdd")));
+    EXPECT_FALSE(list->findChild<QToolButton*>(QStringLiteral("customerEdit")));
+}
+
+TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheLocationOntoTheChosenOrder)
+{
+    seedAgentOrders();
     AppTheme(ThemeBrightness::light).apply(*qApp);
 
     struct Case {
