@@ -108,9 +108,9 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 5 }, { "sync", 8 }, { "profile", 5 }, { "tenant", 2 },
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 11 }, { "field", 3 },
-        { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 }, { "orders", 14 },
-        { "map", 3 }, { "customers", 29 }, { "location", 2 }, { "shared_location", 8 }, { "common", 2 },
-        { "orders", 1 }, { "page", 4 }, { "empty", 3 } };
+        { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 }, { "orders", 14 }, { "map", 3 },
+        { "customers", 29 }, { "location", 2 }, { "shared_location", 8 }, { "common", 2 }, { "orders", 1 },
+        { "page", 4 }, { "empty", 3 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
