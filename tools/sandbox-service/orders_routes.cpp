@@ -46,14 +46,11 @@ using OrderHandler = std::function<SandboxReply(OrderCall&)>;
 // A write on one listed order.
 using OrderChange = std::function<SandboxReply(OrderCall&, Json& order)>;
 
-SandboxReply refused(const QString& message)
-{
-    return failureReply(403, forbidden, message);
-}
-
+// Refused as a request (the service's code 200), not as an ended session
+// (211): the member stays signed in.
 SandboxReply notAllowed()
 {
-    return refused(QStringLiteral("You do not have permission to perform this action."));
+    return failureReply(403, 200, QStringLiteral("You do not have permission to perform this action."));
 }
 
 QString textOf(const Json& object, const char* key)

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace dovrenta {
@@ -244,7 +245,7 @@ QCoro::Task<> OrdersRepository::writeOrder(
         .restore =
             [previous](sql::Session& session) {
                 if (previous) {
-                    session.upsert(sql::toCompanion(*previous));
+                    session.upsert(sql::toFullCompanion(*previous));
                 }
             } };
     auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
@@ -474,7 +475,7 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
         .restore =
             [ready](sql::Session& session) {
                 for (const LocalOrder& row : ready) {
-                    session.upsert(sql::toCompanion(row));
+                    session.upsert(sql::toFullCompanion(row));
                 }
             } };
     std::optional<Json> answer;
@@ -498,9 +499,11 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
         std::rethrow_exception(refusal);
     }
     const Json data = answer->is_object() ? *answer : Json::object();
+    // A number of the answer cut to a whole one; one beyond any count of orders is not read.
     const auto count = [&data](const char* key, qint64 fallback) {
         const Json* value = json::find(data, key);
-        return value != nullptr && value->is_number() ? qint64(value->get<double>()) : fallback;
+        const double number = value != nullptr && value->is_number() ? value->get<double>() : NAN;
+        return std::isfinite(number) && std::abs(number) < 1e15 ? qint64(number) : fallback;
     };
     const StartRunResult result { count("skipped", offline.skipped), count("updated", offline.updated) };
     try {

@@ -1,0 +1,482 @@
+// The orders repository against the sandbox: the pull, the local-first writes
+// (queued without the service, put back on a refusal), the start of a run,
+// orders created under a temporary id, and the view mode.
+#include "core/api/app_api_exception.h"
+#include "core/api/http_client_provider.h"
+#include "core/database/local_database.h"
+#include "core/realtime/app_realtime_service.h"
+#include "core/state/consumer_scope.h"
+#include "features/agents/data/delivery_agent.h"
+#include "features/orders/data/order_local_row.h"
+#include "features/orders/data/orders_repository.h"
+#include "features/orders/data/orders_view_preference.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const QString orderA = QStringLiteral("5b0c6c1e-2f4e-4d1a-9a55-0d8e1f3c2b7a");
+const QString orderB = QStringLiteral("6c1d7d2f-3a5f-4e2b-8b66-1e9f2a4d3c8b");
+const QString anilNumber = QStringLiteral("9847000008");
+const QString anilId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+const QString vishnuId = QStringLiteral("9f598136-fd6c-4e6b-8d1e-9c21c0f98e77");
+const QString adminNumber = QStringLiteral("9847000002");
+
+class OrdersRepositoryTest : public ::testing::Test {
+protected:
+    void signInAs(const QString& mobileNumber)
+    {
+        f.signIn(mobileNumber);
+        service().requestLog().clear();
+    }
+
+    std::shared_ptr<OrdersRepository> orders() { return f.session.container.read(ordersRepositoryProvider); }
+    sandbox::SandboxService& service() { return f.session.sandbox.service(); }
+    sandbox::TenantRecords& records() { return service().records().of(service().store().tenants().front()); }
+
+    // A packed delivery order of the service, `fields` over the defaults;
+    // listed by the sandbox and stored locally.
+    DeliveryOrder serviceOrder(const QString& id, const Json& fields = Json::object())
+    {
+        Json order { { "id", id.toStdString() }, { "order_number", "ORD-7" }, { "customer_name", "Asha" },
+            { "customer_phone", "9847000100" }, { "delivery_address", "MG Road" }, { "order_amount", 500 },
+            { "items", Json::array({ { { "name", "Tea" }, { "price", 20 }, { "quantity", 2 } } }) },
+            { "order_type", "delivery" }, { "status", "packed" }, { "created_at", "2026-01-15T10:00:00Z" },
+            { "updated_at", "2026-01-15T10:00:00Z" } };
+        order.update(fields);
+        records().orders.push_back(order);
+        const DeliveryOrder parsed = DeliveryOrder::fromJson(order);
+        test::runTask(f.database()->localOrders().upsert(orderToLocal(parsed)));
+        return parsed;
+    }
+
+    std::optional<LocalOrder> row(const QString& id)
+    {
+        return test::runTask(
+            f.database()->localOrders().select().where(LocalOrders::id.equals(id)).getSingle());
+    }
+
+    std::vector<LocalOrder> rows() { return test::runTask(f.database()->localOrders().select().get()); }
+
+    // The body of the last request that reached the sandbox.
+    Json lastBody() { return service().requestLog().entries().constLast().json().value_or(Json()); }
+
+    // "METHOD path body" of every queued write.
+    QStringList queued()
+    {
+        QStringList writes;
+        for (const QueuedApiAction& write : f.queuedWrites()) {
+            writes.append(write.method + u' ' + write.path + u' ' + write.bodyJson);
+        }
+        return writes;
+    }
+
+    // A photo file on this device.
+    QString photoFile()
+    {
+        const QString path = photos_.filePath(QStringLiteral("parcel.jpg"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000ffd9"));
+        return path;
+    }
+
+    test::SyncFixture f;
+
+private:
+    QTemporaryDir photos_;
+};
+
+TEST_F(OrdersRepositoryTest, APullKeepsThePaymentFactsTheServiceLeftOutAndOnlyItsOwnRows)
+{
+    signInAs(adminNumber);
+    DeliveryOrder local = serviceOrder(orderA, { { "paid_amount", 0 }, { "items", Json::array() } });
+    local.paidAmount = 250;
+    local.paymentType = PaymentType::online;
+    local.items = { OrderLineItem { .name = QStringLiteral("Tea"), .unitPrice = 20, .quantity = 2 },
+        OrderLineItem { .name = QStringLiteral("Dosa"), .unitPrice = 105 } };
+    test::runTask(f.database()->localOrders().upsert(orderToLocal(local)));
+    for (const QString& id : { orderB, QStringLiteral("order_1768473000000000") }) {
+        DeliveryOrder other = local;
+        other.id = id;
+        test::runTask(f.database()->localOrders().upsert(orderToLocal(other)));
+    }
+    records().orders = Json::array({ records().orders.back() });
+
+    test::runTask(orders()->syncOrders());
+    QStringList ids;
+    for (const LocalOrder& stored : rows()) {
+        ids.append(stored.id);
+    }
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList { orderA, QStringLiteral("order_1768473000000000") }));
+    const DeliveryOrder a = orderFromLocal(*row(orderA));
+    EXPECT_EQ(a.paidAmount, 250);
+    EXPECT_EQ(a.paymentType, PaymentType::online);
+    EXPECT_EQ(a.items, local.items);
+}
+
+TEST_F(OrdersRepositoryTest, AnOfflineStatusStepMovesTheRowAtOnceAndARefusalPutsItBackExactly)
+{
+    signInAs(adminNumber);
+    const DeliveryOrder order = serviceOrder(orderA);
+    const LocalOrder before = *row(orderA);
+    ASSERT_FALSE(before.outForDeliveryAt.has_value());
+    ASSERT_FALSE(before.parcelImageUrl.has_value());
+
+    // Refused as invalid (HTTP 422), and with the validation code in a failed envelope.
+    const struct {
+        int httpStatus;
+        int code;
+    } refusals[] = { { 422, 201 }, { 200, 201 } };
+    for (const auto& refusal : refusals) {
+        service().setOverride(u"/api/v1/orders/"_qs + orderA + u"/status",
+            sandbox::ResponseOverride::answer(
+                sandbox::failureReply(refusal.httpStatus, refusal.code, QStringLiteral("Not now."))));
+        EXPECT_THROW(
+            test::runTask(orders()->updateStatus(order, OrderStatus::outForDelivery)), AppApiException)
+            << refusal.httpStatus;
+        EXPECT_FALSE(row(orderA)->outForDeliveryAt.has_value()) << "the empty column is emptied again";
+        EXPECT_EQ(row(orderA), before) << refusal.httpStatus;
+        EXPECT_TRUE(queued().isEmpty()) << refusal.httpStatus;
+    }
+    service().clearOverrides();
+
+    f.takeServiceDown();
+    test::runTask(orders()->updateStatus(order, OrderStatus::outForDelivery));
+    EXPECT_EQ(row(orderA)->status, u"outForDelivery");
+    EXPECT_EQ(row(orderA)->outForDeliveryAt, f.clock.now());
+    EXPECT_EQ(queued(),
+        QStringList { u"POST /orders/"_qs + orderA + u"/status {\"status\":\"out_for_delivery\"}" });
+}
+
+TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrdersWithPhotos)
+{
+    signInAs(anilNumber);
+    const Json anil { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() } };
+    Json withPhoto = anil;
+    withPhoto["parcel_image_url"] = "https://cdn.example/p.jpg";
+    const QString ready1 = QStringLiteral("10000000-0000-4000-8000-000000000001");
+    const QString ready2 = QStringLiteral("10000000-0000-4000-8000-000000000002");
+    const QString noPhoto = QStringLiteral("10000000-0000-4000-8000-000000000003");
+    const QString others = QStringLiteral("10000000-0000-4000-8000-000000000004");
+    serviceOrder(ready1, withPhoto);
+    serviceOrder(ready2, withPhoto);
+    serviceOrder(noPhoto, anil);
+    Json vishnu = withPhoto;
+    vishnu["assigned_agent_id"] = vishnuId.toStdString();
+    serviceOrder(others, vishnu);
+
+    f.takeServiceDown();
+    EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 1, .updated = 2 }));
+    EXPECT_EQ(queued(), QStringList { u"POST /orders/start-run {}"_qs });
+    for (const auto& [id, status] : { std::pair { ready1, u"outForDelivery"_qs },
+             { ready2, u"outForDelivery"_qs }, { noPhoto, u"assigned"_qs }, { others, u"assigned"_qs } }) {
+        EXPECT_EQ(row(id)->status, status) << id.toStdString();
+    }
+
+    // Online the service counts, and the pull brings its state.
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(queued().isEmpty());
+    for (Json& order : records().orders) {
+        if (json::readText(order, "id") == ready1) {
+            order["status"] = "assigned";
+        }
+    }
+    EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 1, .updated = 1 }));
+    EXPECT_EQ(row(ready1)->status, u"outForDelivery");
+    EXPECT_FALSE(row(others).has_value()) << "another agent's order is not listed to this one";
+}
+
+TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
+{
+    signInAs(anilNumber);
+    const DeliveryOrder mine = serviceOrder(orderA,
+        { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+            { "parcel_image_url", "https://cdn.example/p.jpg" } });
+    test::runTask(orders()->markDelivered(
+        mine, PaymentCollectionMode::cash, 300.1, 200.2, std::nullopt, QStringLiteral("   ")));
+    EXPECT_EQ(lastBody(),
+        (Json { { "cash_collected", 500.3 }, { "payment_collection_mode", "cash" },
+            { "store_amount_collected", 300.1 }, { "personal_amount_collected", 200.2 } }));
+    EXPECT_EQ(row(orderA)->status, u"delivered");
+    EXPECT_EQ(row(orderA)->cashCollected, 500.3);
+
+    test::runTask(orders()->markDelivered(mine, PaymentCollectionMode::upi, 500, 20, ExcessResolution::tip,
+        QStringLiteral(" kept the change ")));
+    EXPECT_EQ(lastBody(),
+        (Json { { "cash_collected", 520 }, { "payment_collection_mode", "upi" },
+            { "store_amount_collected", 500 }, { "personal_amount_collected", 20 },
+            { "excess_resolution", "tip" }, { "collection_note", "kept the change" },
+            { "notes", "kept the change" } }));
+
+    // Only the coordinates go when the address is blank, and the address stays.
+    test::runTask(orders()->updateDeliveryLocation(mine, QStringLiteral("  "), std::nullopt, 9.97, 76.28));
+    EXPECT_EQ(lastBody(), (Json { { "latitude", 9.97 }, { "longitude", 76.28 } }));
+    EXPECT_EQ(row(orderA)->deliveryAddress, u"MG Road");
+    EXPECT_EQ(row(orderA)->latitude, 9.97);
+
+    // The office assigns without a photo: only the agent goes, and the row keeps its photo.
+    signInAs(adminNumber);
+    const DeliveryOrder packed
+        = serviceOrder(orderB, { { "parcel_image_url", "https://cdn.example/b.jpg" } });
+    records().orders.back().erase("parcel_image_url"); // the service does not list it
+    test::runTask(orders()->assignAgent(
+        DeliveryAgent { .id = vishnuId, .name = QStringLiteral("Vishnu Das") }, packed, std::nullopt));
+    EXPECT_EQ(lastBody(), (Json { { "agent_id", vishnuId.toStdString() } }));
+    EXPECT_EQ(row(orderB)->status, u"assigned");
+    EXPECT_EQ(row(orderB)->assignedAgentName, u"Vishnu Das");
+    EXPECT_EQ(row(orderB)->parcelImageUrl, u"https://cdn.example/b.jpg");
+}
+
+TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
+{
+    signInAs(anilNumber);
+    const QString upload = u"/orders/"_qs + orderA + u"/parcel-image";
+    const struct {
+        const char* name;
+        bool file;
+        QString given;
+        std::optional<sandbox::SandboxReply> uploadAnswer;
+        Json sent;
+        QStringList requests;
+    } cases[] = {
+        { "uploaded", true, {}, std::nullopt, Json(),
+            { u"POST "_qs + upload, u"POST /orders/"_qs + orderA + u"/self-assign" } },
+        { "answer without an address", true, {}, sandbox::successReply(Json { { "id", "p1" } }), Json(),
+            { u"POST "_qs + upload, u"POST /orders/"_qs + orderA + u"/self-assign" } },
+        { "https address", false, QStringLiteral("HTTPS://cdn.example/p.jpg"), std::nullopt,
+            Json("HTTPS://cdn.example/p.jpg"), { u"POST /orders/"_qs + orderA + u"/self-assign" } },
+    };
+    for (const auto& c : cases) {
+        records().orders = Json::array();
+        const DeliveryOrder order = serviceOrder(orderA);
+        service().clearOverrides();
+        if (c.uploadAnswer) {
+            service().setOverride(u"/api/v1"_qs + upload, sandbox::ResponseOverride::answer(*c.uploadAnswer));
+        }
+        service().requestLog().clear();
+        test::runTask(orders()->selfAssignOrder(
+            anilId, QStringLiteral("Anil Kumar"), order, c.file ? photoFile() : c.given));
+        EXPECT_EQ(f.requests(), c.requests) << c.name;
+        const Json sent
+            = json::find(lastBody(), "parcel_image_url") ? lastBody()["parcel_image_url"] : Json("absent");
+        const std::optional<QString> stored = row(orderA)->parcelImageUrl;
+        if (c.file && !c.uploadAnswer) {
+            ASSERT_TRUE(sent.is_string()) << c.name;
+            EXPECT_TRUE(QString::fromStdString(sent.get<std::string>()).contains(u"/storage/parcels/"))
+                << c.name;
+            EXPECT_EQ(stored, QString::fromStdString(sent.get<std::string>())) << c.name;
+            // The service keeps the photo's bytes under that address.
+            const sandbox::SandboxReply served
+                = service().router().dispatch({ .method = "GET", .path = QUrl(*stored).path() });
+            QFile photo(photoFile());
+            ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+            EXPECT_EQ(served.body, photo.readAll());
+            EXPECT_EQ(served.contentType, "image/jpeg");
+        } else {
+            EXPECT_EQ(sent, c.sent) << c.name;
+            EXPECT_EQ(stored,
+                c.sent.is_string() ? std::optional(QString::fromStdString(c.sent.get<std::string>()))
+                                   : std::nullopt)
+                << c.name;
+        }
+        EXPECT_EQ(row(orderA)->assignedAgentId, anilId) << c.name;
+    }
+}
+
+OrderDraft draftOf(double amount)
+{
+    return OrderDraft { .customerName = QStringLiteral("Asha"),
+        .customerPhone = QStringLiteral("9847000100"),
+        .deliveryAddress = QStringLiteral("MG Road"),
+        .orderAmount = amount,
+        .items = { OrderLineItem { .name = QStringLiteral("Tea"), .unitPrice = 20, .quantity = 2 } } };
+}
+
+TEST_F(OrdersRepositoryTest, AnOrderCreatedOfflineIsOneOrderAfterTheReplay)
+{
+    signInAs(adminNumber);
+    f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0, 123), Qt::LocalTime));
+    records().orders = Json::array();
+    f.takeServiceDown();
+    test::runTask(orders()->createOrder(draftOf(40)));
+    ASSERT_EQ(rows().size(), 1u);
+    const LocalOrder temporary = rows().front();
+    EXPECT_TRUE(temporary.id.startsWith(u"order_"));
+    const QString milliseconds = QString::number(f.clock.now().toMSecsSinceEpoch());
+    EXPECT_EQ(temporary.orderNumber, u"TD-20260115-"_qs + milliseconds.mid(8));
+    ASSERT_EQ(f.queuedWrites().size(), 1u);
+    EXPECT_EQ(f.queuedWrites()[0].path, u"/orders"_qs);
+
+    // The first answer is lost on its way back: the replay must not make a second order.
+    f.bringServiceBack();
+    service().setOverride(u"/api/v1/orders"_qs, sandbox::ResponseOverride::loseAnswer(), "POST");
+    EXPECT_ANY_THROW(test::runTask(f.queue()->replay(f.owner(), true)));
+    service().clearOverrides();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(f.queuedWrites().empty());
+    ASSERT_EQ(records().orders.size(), 1u);
+    const QString serviceId = json::readText(records().orders[0], "id");
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows().front().id, serviceId);
+
+    test::runTask(orders()->syncOrders());
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows().front().orderNumber, json::readText(records().orders[0], "order_number"));
+}
+
+TEST_F(OrdersRepositoryTest, ACreatedOrderTakesTheServicesIdAndARefusedOneLeavesNothing)
+{
+    signInAs(adminNumber);
+    records().orders = Json::array();
+    test::runTask(orders()->createOrder(draftOf(40)));
+    EXPECT_EQ(lastBody(),
+        (Json { { "customer_name", "Asha" }, { "customer_phone", "9847000100" },
+            { "delivery_address", "MG Road" }, { "order_amount", 40 }, { "paid_amount", 0 },
+            { "items", Json::array({ draftOf(40).items[0].toJson() }) }, { "order_source", "phone_call" },
+            { "order_type", "delivery" }, { "status", "new_order" } }));
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows().front().id, json::readText(records().orders[0], "id"));
+
+    // The sandbox refuses an amount below zero.
+    EXPECT_THROW(test::runTask(orders()->createOrder(draftOf(-5))), AppApiException);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(f.queuedWrites().empty());
+}
+
+TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChange)
+{
+    signInAs(adminNumber);
+    const QString tenantId = service().store().tenants().front().id;
+    AppRealtimeService live(AppRealtimeService::channelNamesFor(tenantId),
+        f.session.container.read(httpClientProvider), f.realtimeOptions());
+    QStringList events;
+    QObject::connect(&live, &AppRealtimeService::eventReceived, [&](const AppRealtimeEvent& event) {
+        if (!event.event.startsWith(u"pusher_internal:")) {
+            events.append(event.event + u' ' + event.domains().values().join(u','));
+        }
+    });
+    live.start();
+    sandbox::PusherServer& pusher = service().pusher();
+    f.settle([&] {
+        return !pusher.receivedFrames().isEmpty()
+            && pusher.subscribedChannels(pusher.receivedFrames().front().socketId).size() == 2;
+    });
+
+    test::runTask(orders()->createOrder(draftOf(40)));
+    f.settle([&] { return !events.isEmpty(); });
+    EXPECT_EQ(events, QStringList { u"operations.changed orders"_qs });
+}
+
+TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
+{
+    signInAs(anilNumber);
+    records().orders = Json::array();
+    const struct {
+        const char* id;
+        Json fields;
+        bool listed;
+    } cases[] = {
+        { "20000000-0000-4000-8000-000000000001",
+            { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() } }, true },
+        { "20000000-0000-4000-8000-000000000002",
+            { { "status", "assigned" }, { "assigned_agent_id", vishnuId.toStdString() } }, false },
+        { "20000000-0000-4000-8000-000000000003", Json::object(), true },
+        { "20000000-0000-4000-8000-000000000004", { { "order_type", "eat_in" } }, false },
+        { "20000000-0000-4000-8000-000000000005", { { "status", "preparing" } }, false },
+    };
+    for (const auto& c : cases) {
+        serviceOrder(QString::fromLatin1(c.id), c.fields);
+    }
+    test::runTask(orders()->syncOrders());
+    for (const auto& c : cases) {
+        EXPECT_EQ(row(QString::fromLatin1(c.id)).has_value(), c.listed) << c.id;
+    }
+
+    // Assigning is the office's: refused as a request, and the row stays as it was.
+    const QString open = QString::fromLatin1(cases[2].id);
+    const LocalOrder before = *row(open);
+    try {
+        test::runTask(orders()->assignAgent(
+            DeliveryAgent { .id = vishnuId, .name = QStringLiteral("Vishnu Das") }, orderFromLocal(before)));
+        ADD_FAILURE() << "an agent assigned an order";
+    } catch (const AppApiException& error) {
+        EXPECT_FALSE(app_error_code::isSessionEnded(error.code())) << error.code();
+    }
+    EXPECT_EQ(row(open), before);
+}
+
+TEST_F(OrdersRepositoryTest, TheWatchedOrdersComeNewestFirstAndFollowEachWrite)
+{
+    signInAs(adminNumber);
+    serviceOrder(orderA, { { "created_at", "2026-01-15T10:00:00Z" } });
+    serviceOrder(orderB, { { "created_at", "2026-01-15T11:00:00Z" } });
+    ConsumerScope scope(f.session.container);
+    std::optional<RowSnapshot<DeliveryOrder>> shown;
+    scope.bind(offlineOrdersProvider, [&](const AsyncValue<RowSnapshot<DeliveryOrder>>& value) {
+        if (const auto* snapshot = value.valueOrNull()) {
+            shown = *snapshot;
+        }
+    });
+    const auto idsShown = [&] {
+        QStringList ids;
+        for (const DeliveryOrder& order : *shown) {
+            ids.append(order.id + u':' + orderStatusName(order.status));
+        }
+        return ids;
+    };
+    f.settle([&] { return shown.has_value(); });
+    EXPECT_EQ(idsShown(), (QStringList { orderB + u":packed", orderA + u":packed" }));
+
+    f.takeServiceDown();
+    const quint64 before = shown->version();
+    test::runTask(orders()->updateStatus(orderFromLocal(*row(orderA)), OrderStatus::outForDelivery));
+    f.settle([&] { return idsShown().contains(orderA + u":outForDelivery"); });
+    EXPECT_EQ(idsShown(), (QStringList { orderB + u":packed", orderA + u":outForDelivery" }));
+    EXPECT_NE(shown->base(), 0u) << "patched from the list shown, not read again";
+    EXPECT_NE(shown->version(), before);
+}
+
+TEST_F(OrdersRepositoryTest, TheViewModeIsTheListOnlyForAStoredList)
+{
+    signInAs(adminNumber);
+    ConsumerScope scope(f.session.container);
+    std::optional<OrdersViewMode> mode;
+    scope.bind(ordersViewModeProvider, [&](const AsyncValue<OrdersViewMode>& value) {
+        if (const auto* shown = value.valueOrNull()) {
+            mode = *shown;
+        }
+    });
+    f.settle([&] { return mode.has_value(); });
+    EXPECT_EQ(mode, OrdersViewMode::kanban) << "no stored mode";
+    // Each stored text after a "list", so that every case is a change to wait for.
+    for (const QString& stored : { u"kanban"_qs, u"LIST"_qs, QString(), u"board"_qs }) {
+        for (const auto& [text, expected] : { std::pair { u"list"_qs, OrdersViewMode::list },
+                 std::pair { stored, OrdersViewMode::kanban } }) {
+            test::runTask(f.database()->localSettings().upsert(
+                LocalSettingsCompanion::insert(QStringLiteral("orders_view_mode"), text)));
+            f.settle([&, expected = expected] { return mode == expected; });
+        }
+    }
+    test::runTask(
+        f.session.container.read(ordersViewPreferenceRepositoryProvider)->setMode(OrdersViewMode::list));
+    f.settle([&] { return mode == OrdersViewMode::list; });
+    const auto stored
+        = test::runTask(f.database()
+                            ->localSettings()
+                            .select()
+                            .where(LocalSettings::key.equals(QStringLiteral("orders_view_mode")))
+                            .getSingle());
+    EXPECT_EQ(stored->value, u"list");
+}
+
+} // namespace
+} // namespace dovrenta
