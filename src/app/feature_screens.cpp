@@ -12,6 +12,7 @@
 #include "features/customers/presentation/customer_form_screen.h"
 #include "features/customers/presentation/customer_location_form_screen.h"
 #include "features/customers/presentation/customers_screen.h"
+#include "features/delivery/presentation/delivery_route_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/map/presentation/map_picker_screen.h"
 #include "features/orders/presentation/shared_location_order_picker_screen.h"
@@ -98,6 +99,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::customerLocationEdit, withEntry<CustomerLocationFormScreen>() },
         { RouteNames::sharedLocationOrderPicker, withEntry<SharedLocationOrderPickerScreen>() },
         { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
+        { RouteNames::deliveryRoute, withEntry<DeliveryRouteScreen>() },
     });
     return table;
 }

@@ -16,8 +16,16 @@ constexpr int maxSearchResults = 50;
 
 // 3x5 glyphs of the digits and "/", one row of three bits a line.
 constexpr std::array<std::array<int, 5>, 11> glyphs { {
-    { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 }, { 5, 5, 7, 1, 1 },
-    { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 },
+    { 7, 5, 5, 5, 7 },
+    { 2, 6, 2, 2, 7 },
+    { 7, 1, 7, 4, 7 },
+    { 7, 1, 7, 1, 7 },
+    { 5, 5, 7, 1, 1 },
+    { 7, 4, 7, 1, 7 },
+    { 7, 4, 7, 5, 7 },
+    { 7, 1, 1, 1, 1 },
+    { 7, 5, 7, 5, 7 },
+    { 7, 5, 7, 1, 7 },
     { 1, 1, 2, 4, 4 },
 } };
 
@@ -113,12 +121,10 @@ SandboxReply search(const SandboxRequest& request)
             break;
         }
         if (QString::fromUtf8(place.name).toLower().contains(wanted)) {
-            found.push_back(Json { { "place_id", id },
-                { "lat", QString::number(place.latitude, 'f', 7).toStdString() },
-                { "lon", QString::number(place.longitude, 'f', 7).toStdString() },
-                { "name", place.name },
-                { "display_name", place.displayName },
-                { "type", "suburb" } });
+            found.push_back(
+                Json { { "place_id", id }, { "lat", QString::number(place.latitude, 'f', 7).toStdString() },
+                    { "lon", QString::number(place.longitude, 'f', 7).toStdString() }, { "name", place.name },
+                    { "display_name", place.displayName }, { "type", "suburb" } });
         }
         ++id;
     }

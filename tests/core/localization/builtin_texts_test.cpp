@@ -110,7 +110,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 11 }, { "field", 3 },
         { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 }, { "orders", 14 }, { "map", 3 },
         { "customers", 29 }, { "location", 2 }, { "shared_location", 8 }, { "common", 2 }, { "orders", 1 },
-        { "page", 4 }, { "empty", 3 } };
+        { "page", 4 }, { "empty", 3 }, { "map", 13 }, { "delivery_route", 6 }, { "common", 1 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -163,7 +163,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 844));
+    EXPECT_EQ(checked, 4 * (10 + 864));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
@@ -179,7 +179,8 @@ TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
     // Abbreviations and product names that users know in Latin letters.
     const QSet<QString> latinWords { QStringLiteral("KOT"), QStringLiteral("OTP"), QStringLiteral("UPI"),
         QStringLiteral("POS"), QStringLiteral("OS"), QStringLiteral("URL"), QStringLiteral("QR"),
-        QStringLiteral("WhatsApp"), QStringLiteral("Windows"), QStringLiteral("Android") };
+        QStringLiteral("WhatsApp"), QStringLiteral("Windows"), QStringLiteral("Android"),
+        QStringLiteral("OpenStreetMap"), QStringLiteral("Ctrl") };
     const QRegularExpression latinWord(QStringLiteral("[A-Za-z]+"));
     const auto isDanda = [](QChar c) { return c.unicode() == u'\u0964' || c.unicode() == u'\u0965'; };
 

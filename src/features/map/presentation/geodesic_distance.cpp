@@ -57,7 +57,8 @@ long long geodesicDistanceMetres(const MapCoordinates& from, const MapCoordinate
         * (cos2SigmaM
             + B / 4
                 * (cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)
-                    - B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) * (-3 + 4 * cos2SigmaM * cos2SigmaM)));
+                    - B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma)
+                        * (-3 + 4 * cos2SigmaM * cos2SigmaM)));
     return std::llround(b * A * (sigma - deltaSigma));
 }
 

@@ -67,7 +67,8 @@ MapPickerScreen::MapPickerScreen(ShellServices& shell, const RouteEntry& entry)
     connect(debounce_, &QTimer::timeout, this, &MapPickerScreen::searchPlaces);
 
     search_->setObjectName(QStringLiteral("mapSearch"));
-    search_->addAction(AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    search_->addAction(
+        AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     clear_ = search_->addAction(
         AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant), QLineEdit::TrailingPosition);
     clear_->setVisible(false);
@@ -114,6 +115,7 @@ MapPickerScreen::MapPickerScreen(ShellServices& shell, const RouteEntry& entry)
 
     useCurrent_->setObjectName(QStringLiteral("useCurrent"));
     setButtonStyle(useCurrent_, ButtonStyle::outlined);
+    useCurrent_->setIconRole(&ThemeColors::primary);
     usePin_->setObjectName(QStringLiteral("usePin"));
     usePin_->setIcon(AppIcons::icon(AppIcon::check, &ThemeColors::onPrimary));
     setButtonStyle(usePin_, ButtonStyle::filled);
@@ -132,7 +134,8 @@ MapPickerScreen::MapPickerScreen(ShellServices& shell, const RouteEntry& entry)
                     return;
                 }
                 selectedLabel_.reset();
-                map_->moveTo({ position.coordinate().latitude(), position.coordinate().longitude() }, placeZoom);
+                map_->moveTo(
+                    { position.coordinate().latitude(), position.coordinate().longitude() }, placeZoom);
                 setLocating(false);
             });
         connect(positionSource_, &QGeoPositionInfoSource::errorOccurred, this,
@@ -168,6 +171,11 @@ QString MapPickerScreen::searchMessage() const
     return searchMessage_ ? t(searchMessage_->key, searchMessage_->english) : QString();
 }
 
+QString MapPickerScreen::locationMessage() const
+{
+    return locationMessage_ ? t(locationMessage_->key, locationMessage_->english) : QString();
+}
+
 void MapPickerScreen::retranslate()
 {
     const QString searchLabel = t("map.search_place", "Search place");
@@ -178,7 +186,8 @@ void MapPickerScreen::retranslate()
     instruction_->setText(t("map.move_pin_instruction", "Move the map to place the pin"));
     useCurrent_->setLabels(t("map.use_current", "Use Current"), t("map.use_current", "Use Current"));
     usePin_->setText(t("map.use_pin", "Use Pin"));
-    notice_->setText(t("map.osm_notice", "Map data from OpenStreetMap. The app only loads tiles for the visible picker area."));
+    notice_->setText(t("map.osm_notice",
+        "Map data from OpenStreetMap. The app only loads tiles for the visible picker area."));
     map_->setZoomTooltips(t("map.zoom_in", "Zoom in"), t("map.zoom_out", "Zoom out"));
     showState();
 }
@@ -194,11 +203,12 @@ void MapPickerScreen::showState()
     resultList_->setVisible(!results_.isEmpty());
     message_->setText(searchMessage());
     message_->setVisible(results_.isEmpty() && searchMessage_.has_value());
-    coordinates_->setText(
-        QStringLiteral("Lat: %1, Lng: %2").arg(fixed7(selectedCenter_.latitude), fixed7(selectedCenter_.longitude)));
+    coordinates_->setText(QStringLiteral("Lat: %1, Lng: %2")
+                              .arg(fixed7(selectedCenter_.latitude), fixed7(selectedCenter_.longitude)));
     label_->setText(selectedLabel_.value_or(QString()));
     label_->setVisible(selectedLabel_.has_value());
-    locationMessageLabel_->setText(locationMessage_ ? t(locationMessage_->key, locationMessage_->english) : QString());
+    locationMessageLabel_->setText(
+        locationMessage_ ? t(locationMessage_->key, locationMessage_->english) : QString());
     locationMessageLabel_->setVisible(locationMessage_.has_value());
     useCurrent_->setSaving(locating_);
     useCurrent_->setEnabled(positionSource_ != nullptr && !locating_);
@@ -322,8 +332,9 @@ void MapPickerScreen::setLocating(bool locating)
 
 void MapPickerScreen::confirmLocation()
 {
-    router().popWith(MapPickedLocation {
-        .latitude = selectedCenter_.latitude, .longitude = selectedCenter_.longitude, .label = selectedLabel_ });
+    router().popWith(MapPickedLocation { .latitude = selectedCenter_.latitude,
+        .longitude = selectedCenter_.longitude,
+        .label = selectedLabel_ });
 }
 
 } // namespace dovrenta

@@ -46,6 +46,8 @@ public:
     // The search message shown (empty: none) and whether a search runs.
     QString searchMessage() const;
     bool isSearching() const { return searching_; }
+    // The message of the last "Use Current" (empty: none).
+    QString locationMessage() const;
     TileMapView* map() const { return map_; }
     QLineEdit* searchField() const { return search_; }
     QPushButton* useCurrentButton() const;

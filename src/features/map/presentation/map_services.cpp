@@ -22,19 +22,20 @@ QString tileFolder(const QString& urlTemplate)
 
 } // namespace
 
-const Provider<MapServices> mapServicesProvider { "mapServicesProvider", [](Ref& ref) {
-                                                     const QString urlTemplate = AppConfig::mapTileUrlTemplate();
-                                                     const QString userAgent = AppConfig::mapUserAgent();
-                                                     return MapServices {
-                                                         .tiles = { .urlTemplate = urlTemplate,
-                                                             .userAgent = userAgent.toUtf8(),
-                                                             .http = ref.watch(httpClientSettingsProvider),
-                                                             .diskFolder = tileFolder(urlTemplate) },
-                                                         .attributionUrl = AppConfig::mapAttributionUrl(),
-                                                         .placeSearchBaseUrl = AppConfig::placeSearchBaseUrl(),
-                                                         .userAgent = userAgent,
-                                                     };
-                                                 } };
+const Provider<MapServices> mapServicesProvider { "mapServicesProvider",
+    [](Ref& ref) {
+        const QString urlTemplate = AppConfig::mapTileUrlTemplate();
+        const QString userAgent = AppConfig::mapUserAgent();
+        return MapServices {
+            .tiles = { .urlTemplate = urlTemplate,
+                .userAgent = userAgent.toUtf8(),
+                .http = ref.watch(httpClientSettingsProvider),
+                .diskFolder = tileFolder(urlTemplate) },
+            .attributionUrl = AppConfig::mapAttributionUrl(),
+            .placeSearchBaseUrl = AppConfig::placeSearchBaseUrl(),
+            .userAgent = userAgent,
+        };
+    } };
 
 const Provider<PositionSourceFactory> positionSourceFactoryProvider { "positionSourceFactoryProvider",
     [](Ref&) {

@@ -37,8 +37,9 @@ std::optional<double> coordinate(const Json& item, const char* key)
 QString trimmedText(const Json& item, const char* key)
 {
     const auto found = item.find(key);
-    return found != item.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()).trimmed()
-                                                     : QString();
+    return found != item.end() && found->is_string()
+        ? QString::fromStdString(found->get<std::string>()).trimmed()
+        : QString();
 }
 
 QString placeKey(const PlaceSearchResult& place)
@@ -89,9 +90,9 @@ QList<PlaceSearchResult> parsePlaceSearchAnswer(const QByteArray& body)
         if (!latitude || !longitude || displayName == item.end() || !displayName->is_string()) {
             continue;
         }
-        PlaceSearchResult place { .displayName = trimmedText(item, "display_name"),
-            .latitude = *latitude,
-            .longitude = *longitude };
+        PlaceSearchResult place {
+            .displayName = trimmedText(item, "display_name"), .latitude = *latitude, .longitude = *longitude
+        };
         const QString name = trimmedText(item, "name");
         place.title = name.isEmpty() ? place.displayName : name;
         places.append(std::move(place));
@@ -101,9 +102,10 @@ QList<PlaceSearchResult> parsePlaceSearchAnswer(const QByteArray& body)
 
 QList<PlaceSearchResult> sortedByDistance(QList<PlaceSearchResult> results, const MapCoordinates& pin)
 {
-    std::stable_sort(results.begin(), results.end(), [&pin](const PlaceSearchResult& a, const PlaceSearchResult& b) {
-        return geodesicDistanceMetres(pin, a.position()) < geodesicDistanceMetres(pin, b.position());
-    });
+    std::stable_sort(
+        results.begin(), results.end(), [&pin](const PlaceSearchResult& a, const PlaceSearchResult& b) {
+            return geodesicDistanceMetres(pin, a.position()) < geodesicDistanceMetres(pin, b.position());
+        });
     return results;
 }
 

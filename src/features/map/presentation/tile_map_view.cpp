@@ -2,13 +2,14 @@
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QPushButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -21,12 +22,13 @@ namespace {
 constexpr int overlayMargin = 10;
 constexpr int wheelStep = 120;
 
-QToolButton* zoomButton(AppIcon icon, QWidget* parent)
+QPushButton* zoomButton(AppIcon icon, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setIcon(AppIcons::icon(icon, &ThemeColors::onSurface));
+    auto* button = new QPushButton(parent);
+    button->setIcon(AppIcons::icon(icon, &ThemeColors::onSecondaryContainer));
     button->setIconSize({ 20, 20 });
-    button->setFixedSize(36, 36);
+    setButtonStyle(button, ButtonStyle::tonal);
+    button->setFixedSize(44, 44);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -45,15 +47,15 @@ TileMapView::TileMapView(TileSource* tiles, QString attributionUrl, QWidget* par
     setCursor(Qt::OpenHandCursor);
     setMinimumSize(200, 200);
     tiles_->setParent(this);
-    attribution_->setText(QStringLiteral("<a href=\"%1\">OpenStreetMap contributors</a>")
-                              .arg(attributionUrl.toHtmlEscaped()));
+    attribution_->setText(
+        QStringLiteral("<a href=\"%1\">OpenStreetMap contributors</a>").arg(attributionUrl.toHtmlEscaped()));
     attribution_->setTextFormat(Qt::RichText);
     attribution_->setOpenExternalLinks(true);
     attribution_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     attribution_->setAutoFillBackground(true);
     attribution_->setContentsMargins(6, 2, 6, 2);
-    connect(zoomIn_, &QToolButton::clicked, this, [this] { zoomBy(1, true); });
-    connect(zoomOut_, &QToolButton::clicked, this, [this] { zoomBy(-1, true); });
+    connect(zoomIn_, &QPushButton::clicked, this, [this] { zoomBy(1, true); });
+    connect(zoomOut_, &QPushButton::clicked, this, [this] { zoomBy(-1, true); });
     connect(tiles_, &TileSource::tileReady, this, [this](const TileKey& key) {
         if (key.zoom == zoom_) {
             update();
@@ -123,7 +125,8 @@ QSet<TileKey> TileMapView::visibleTiles() const
     const int firstColumn = int(std::floor(topLeft.x() / WebMercator::tileSize));
     const int lastColumn = int(std::floor((topLeft.x() + width() - 1) / WebMercator::tileSize));
     const int firstRow = std::max(0, int(std::floor(topLeft.y() / WebMercator::tileSize)));
-    const int lastRow = std::min(count - 1, int(std::floor((topLeft.y() + height() - 1) / WebMercator::tileSize)));
+    const int lastRow
+        = std::min(count - 1, int(std::floor((topLeft.y() + height() - 1) / WebMercator::tileSize)));
     for (int column = firstColumn; column <= lastColumn && column - firstColumn < count; ++column) {
         for (int row = firstRow; row <= lastRow; ++row) {
             keys.insert({ zoom_, ((column % count) + count) % count, row });
@@ -154,8 +157,8 @@ void TileMapView::paintEvent(QPaintEvent*)
     const int firstColumn = int(std::floor(topLeft.x() / WebMercator::tileSize));
     const int firstRow = int(std::floor(topLeft.y() / WebMercator::tileSize));
     for (int column = firstColumn; (column * WebMercator::tileSize) - topLeft.x() < width(); ++column) {
-        for (int row = std::max(0, firstRow); row < count && (row * WebMercator::tileSize) - topLeft.y() < height();
-             ++row) {
+        for (int row = std::max(0, firstRow);
+             row < count && (row * WebMercator::tileSize) - topLeft.y() < height(); ++row) {
             const TileKey key { zoom_, ((column % count) + count) % count, row };
             if (const QPixmap* tile = tiles_->cached(key)) {
                 const QPointF at(column * double(WebMercator::tileSize) - topLeft.x(),

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
+class QPushButton;
 
 namespace dovrenta {
 
@@ -68,8 +68,8 @@ private:
     int zoom_ = 15;
     std::optional<QPointF> dragFrom_;
     int wheelRemainder_ = 0;
-    QToolButton* zoomIn_;
-    QToolButton* zoomOut_;
+    QPushButton* zoomIn_;
+    QPushButton* zoomOut_;
     QLabel* attribution_;
 };
 

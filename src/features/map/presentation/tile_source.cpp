@@ -115,8 +115,14 @@ void TileSource::download(const TileKey& key, int id)
     QNetworkReply* reply = network_->get(message);
     ++downloads_;
     pending_[key].reply = reply;
+    // An answer that announces or brings more than a tile's bytes is cut off at once.
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxTileBytes) {
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > maxTileBytes) {
             reply->abort();
         }
     });

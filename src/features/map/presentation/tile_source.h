@@ -28,8 +28,8 @@ struct TileSourceSettings {
     // The on-disk cache: its folder (empty: none) and bound.
     QString diskFolder;
     qint64 diskByteLimit = 64LL * 1024 * 1024;
-    // How many decoded tiles stay in memory.
-    int memoryTileLimit = 384;
+    // How many decoded tiles stay in memory (a tile of 256 x 256 px takes 256 KiB).
+    int memoryTileLimit = 256;
 };
 
 // Where the map's tiles come from: memory, then the disk cache, then the

@@ -16,7 +16,8 @@ QPointF project(const MapCoordinates& position, int zoom)
     const double size = worldSize(zoom);
     const double latitude = std::clamp(position.latitude, -maxLatitude, maxLatitude) * std::numbers::pi / 180;
     const double x = (position.longitude + 180) / 360 * size;
-    const double y = (1 - std::log(std::tan(latitude) + 1 / std::cos(latitude)) / std::numbers::pi) / 2 * size;
+    const double y
+        = (1 - std::log(std::tan(latitude) + 1 / std::cos(latitude)) / std::numbers::pi) / 2 * size;
     return { x, y };
 }
 
@@ -24,7 +25,8 @@ MapCoordinates unproject(const QPointF& pixel, int zoom)
 {
     const double size = worldSize(zoom);
     const double longitude = pixel.x() / size * 360 - 180;
-    const double latitude = std::atan(std::sinh(std::numbers::pi * (1 - 2 * pixel.y() / size))) * 180 / std::numbers::pi;
+    const double latitude
+        = std::atan(std::sinh(std::numbers::pi * (1 - 2 * pixel.y() / size))) * 180 / std::numbers::pi;
     return { latitude, longitude };
 }
 

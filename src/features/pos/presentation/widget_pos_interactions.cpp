@@ -120,9 +120,8 @@ QCoro::Task<std::optional<PosLocationChoice>> WidgetPosInteractions::pickDeliver
             .latitude = request.start.latitude,
             .longitude = request.start.longitude,
             .sharedLocation = std::move(request.sharedLocation),
-            .pickOnMap = [router = QPointer<AppRouter>(&router_)](MapPickerInitial initial) {
-                return pickOnMap(router, initial);
-            } });
+            .pickOnMap = [router = QPointer<AppRouter>(&router_)](
+                             MapPickerInitial initial) { return pickOnMap(router, initial); } });
     const std::optional<PosLocationDraft> draft = co_await std::move(picking);
     if (!draft) {
         co_return std::nullopt;
