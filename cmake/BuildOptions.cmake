@@ -34,6 +34,8 @@ set(PLACE_SEARCH_BASE_URL "https://nominatim.openstreetmap.org" CACHE STRING
     "Base address of the place search (the map picker asks its path /search)")
 set(DIRECTIONS_BASE_URL "https://www.google.com" CACHE STRING
     "Base address of the web map service whose /maps/dir/ link gives driving directions")
+set(WEB_MAP_BASE_URL "https://www.openstreetmap.org" CACHE STRING
+    "Base address of the web map whose links (?mlat=&mlon=#map=) the customer location form writes")
 set(APP_IDENTIFIER "app.dovrenta.desktop" CACHE STRING
     "Application identifier sent as the User-Agent to the map tile and place search services")
 
@@ -58,7 +60,7 @@ set(_dovrenta_build_option_names
     FIREBASE_API_KEY FIREBASE_APP_ID FIREBASE_MESSAGING_SENDER_ID FIREBASE_PROJECT_ID
     FIREBASE_STORAGE_BUCKET FIREBASE_DEFAULT_API_KEY FIREBASE_DEFAULT_APP_ID FIREBASE_DEFAULT_MESSAGING_SENDER_ID
     DOVRENTA_SERVICE_DOMAIN DOVRENTA_SUPPORT_ADDRESS DOVRENTA_DEV_OTP_CODE
-    MAP_TILE_URL_TEMPLATE MAP_ATTRIBUTION_URL PLACE_SEARCH_BASE_URL DIRECTIONS_BASE_URL APP_IDENTIFIER)
+    MAP_TILE_URL_TEMPLATE MAP_ATTRIBUTION_URL PLACE_SEARCH_BASE_URL DIRECTIONS_BASE_URL WEB_MAP_BASE_URL APP_IDENTIFIER)
 foreach(name IN LISTS _dovrenta_build_option_names)
     _dovrenta_literal(LITERAL_${name} "${${name}}")
 endforeach()

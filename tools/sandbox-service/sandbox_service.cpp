@@ -2,6 +2,7 @@
 
 #include "branding_routes.h"
 #include "catalogue_routes.h"
+#include "customer_routes.h"
 #include "help_routes.h"
 #include "map_routes.h"
 #include "orders_routes.h"
@@ -61,6 +62,7 @@ void SandboxService::addRoutes()
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     addStaffRoutes(router_, sessions_, store_, permissions);
     addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
+    addCustomerRoutes(router_, sessions_, records_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

@@ -160,6 +160,11 @@ QString AppConfig::directionsBaseUrl(const AppConfigOptions& options)
     return withoutTrailingSlashes(options.directionsBaseUrl.trimmed());
 }
 
+QString AppConfig::webMapBaseUrl(const AppConfigOptions& options)
+{
+    return withoutTrailingSlashes(options.webMapBaseUrl.trimmed());
+}
+
 QString AppConfig::mapUserAgent(const AppConfigOptions& options)
 {
     return options.appIdentifier.trimmed();

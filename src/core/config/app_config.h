@@ -47,6 +47,8 @@ public:
     static QString mapAttributionUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
     static QString placeSearchBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
     static QString directionsBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
+    // The web map whose place links the customer location form writes (no trailing "/").
+    static QString webMapBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
     static QString mapUserAgent(const AppConfigOptions& options = AppConfigOptions::compiled());
 
     // The host name on which (and under which) tenant addresses are trusted.

@@ -32,6 +32,7 @@ AppConfigOptions readCompiledOptions()
         .mapAttributionUrl = option(build::mapAttributionUrl),
         .placeSearchBaseUrl = option(build::placeSearchBaseUrl),
         .directionsBaseUrl = option(build::directionsBaseUrl),
+        .webMapBaseUrl = option(build::webMapBaseUrl),
         .appIdentifier = option(build::appIdentifier),
     };
     for (const std::string_view host : build::knownServiceHosts) {

@@ -30,6 +30,8 @@ struct AppConfigOptions {
     QString mapAttributionUrl;
     QString placeSearchBaseUrl;
     QString directionsBaseUrl;
+    // The web map whose place links the customer location form writes.
+    QString webMapBaseUrl;
     QString appIdentifier;
 
     // The options of this build, trimmed.
