@@ -123,10 +123,14 @@ QStringList layoutFaults(QWidget* root)
         return faults;
     }
     const QPointer<QWidget> focusedBefore = QApplication::focusWidget();
-    QList<QWidget*> controls = root->findChildren<QWidget*>();
-    controls.prepend(root);
-    for (QWidget* control : std::as_const(controls)) {
-        if (!isTabControl(control)) {
+    // Waiting for a focus look runs the event loop, where a screen may replace
+    // some of its widgets: each is looked at only while it still lives.
+    QList<QPointer<QWidget>> controls { root };
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        controls.append(child);
+    }
+    for (const QPointer<QWidget>& control : std::as_const(controls)) {
+        if (control.isNull() || !isTabControl(control)) {
             continue;
         }
         if (QWidget* focused = QApplication::focusWidget()) {
@@ -141,8 +145,8 @@ QStringList layoutFaults(QWidget* root)
         }
         // Animated focus looks take a while to show, longer on a loaded machine.
         const bool seen
-            = QTest::qWaitFor([&] { return paintedArea(window, area) != without; }, focusAnimationMs * 5);
-        if (!seen) {
+            = QTest::qWaitFor([&] { return paintedArea(window, area) != without; }, focusAnimationMs * 10);
+        if (!seen && control) {
             faults << u"no visible focus: " + describe(control);
         }
     }
