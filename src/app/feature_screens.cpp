@@ -9,6 +9,7 @@
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -82,6 +83,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::tables, withEntry<TablesScreen>() },
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },
         { RouteNames::tableHistory, withEntry<TableHistoryScreen>() },
+        { RouteNames::kitchen, withEntry<KitchenScreen>() },
     });
     return table;
 }

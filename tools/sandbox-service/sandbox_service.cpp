@@ -3,6 +3,7 @@
 #include "branding_routes.h"
 #include "catalogue_routes.h"
 #include "help_routes.h"
+#include "kitchen_routes.h"
 #include "pos_routes.h"
 #include "profile_routes.h"
 #include "realtime_routes.h"
@@ -55,6 +56,7 @@ void SandboxService::addRoutes()
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
+    addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 
