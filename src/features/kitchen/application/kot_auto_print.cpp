@@ -67,7 +67,9 @@ QCoro::Task<int> printNewKots(
 {
     const std::shared_ptr<KotAutoPrintLedger> ledger = container.read(kotAutoPrintLedgerProvider);
     const std::shared_ptr<KitchenRepository> repository = container.read(kitchenRepositoryProvider);
-    int reported = 0;
+    // Every ticket of the run is claimed before the first is printed, so that
+    // a run started meanwhile finds nothing left to print.
+    QList<std::pair<KotTicket, PrintPreference>> claimed;
     for (const KotTicket& ticket : tickets) {
         if (!isAutoPrintCandidate(ticket)) {
             continue;
@@ -78,11 +80,14 @@ QCoro::Task<int> printNewKots(
             continue; // nobody is there to choose a printer
         }
         auto claiming = ledger->claim(ticket.id);
-        if (!co_await std::move(claiming)) {
-            continue;
+        if (co_await std::move(claiming)) {
+            claimed.append({ ticket, *preference });
         }
+    }
+    int reported = 0;
+    for (const auto& [ticket, preference] : claimed) {
         try {
-            auto run = printKotAndReport(repository, printing, *preference, ticket);
+            auto run = printKotAndReport(repository, printing, preference, ticket);
             co_await std::move(run);
             ++reported;
         } catch (const std::exception& error) {

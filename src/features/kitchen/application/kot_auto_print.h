@@ -43,9 +43,9 @@ bool isAutoPrintCandidate(const KotTicket& ticket);
 
 // Prints, one after another, each candidate of `tickets` that this device has
 // not printed on its own before and has a print preference for, and reports
-// each outcome to the service. A ticket is claimed in the ledger before its
-// print starts, so a second run (the board reloaded meanwhile, or opened
-// again) leaves it alone. Answers how many tickets were reported; a refused
+// each outcome to the service. The tickets are claimed in the ledger before
+// the first print starts, so a second run (the board reloaded meanwhile, or
+// opened again) leaves them alone. Answers how many tickets were reported; a refused
 // report has been shown by the API client and is not counted.
 QCoro::Task<int> printNewKots(
     ProviderContainer& container, std::shared_ptr<ReceiptPrintService> printing, QList<KotTicket> tickets);

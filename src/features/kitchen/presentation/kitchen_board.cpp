@@ -32,10 +32,10 @@ KitchenBoard::KitchenBoard(QWidget* parent)
     row->setSpacing(columnGap);
     for (int i = 0; i < 3; ++i) {
         columns_.append(makeColumn(true));
-        row->addWidget(columns_.back().box, 1, Qt::AlignTop);
+        row->addWidget(columns_.back().box, 1);
     }
     columns_.append(makeColumn(false));
-    row->addWidget(columns_.back().box, 1, Qt::AlignTop);
+    row->addWidget(columns_.back().box, 1);
     setWide(true);
 }
 
@@ -47,8 +47,12 @@ KitchenBoard::Column KitchenBoard::makeColumn(bool withHeader)
     column.cards->setContentsMargins(0, 0, 0, 0);
     column.cards->setSpacing(cardGap);
     if (!withHeader) {
-        column.box = list;
+        column.box = new QWidget;
         column.box->setObjectName(QStringLiteral("kitchenList"));
+        auto* box = new QVBoxLayout(column.box);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(list);
+        box->addStretch(1);
         return column;
     }
     auto* card = new SurfaceCard;
@@ -63,6 +67,7 @@ KitchenBoard::Column KitchenBoard::makeColumn(bool withHeader)
     card->contentLayout()->addWidget(column.count);
     card->contentLayout()->addWidget(column.empty);
     card->contentLayout()->addWidget(list);
+    card->contentLayout()->addStretch(1);
     column.box = card;
     return column;
 }

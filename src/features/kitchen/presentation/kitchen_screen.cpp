@@ -62,7 +62,8 @@ KitchenScreen::KitchenScreen(
                 container.reload(kotTicketsProvider);
                 auto loading = container.future(kotTicketsProvider);
                 co_await std::move(loading);
-            } },
+            },
+            .fullWidth = true },
         parent)
     , refresh_(refresh)
     , filters_(new SurfaceCard)
@@ -93,6 +94,7 @@ KitchenScreen::KitchenScreen(
     static_cast<SurfaceCard*>(filters_)->contentLayout()->addWidget(statusRow);
     static_cast<SurfaceCard*>(filters_)->contentLayout()->addWidget(stationChips_);
     body()->addWidget(filters_);
+    body()->addSpacing(12);
 
     auto* emptyCard = new SurfaceCard(empty_);
     emptyCard->setObjectName(QStringLiteral("kitchenEmpty"));

@@ -38,8 +38,9 @@ QWidget* pill(AppIcon icon, const QString& text, const QString& tooltip)
     row->addWidget(glyph);
     auto* label = new ElidedLabel(text);
     setTextStyle(label, TextStyle::bodyMedium);
+    // As wide as its text up to the limit, where it is cut.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     label->setMaximumWidth(pillTextMaxWidth);
-    label->setMinimumWidth(std::min(pillTextMaxWidth, label->fontMetrics().horizontalAdvance(text) + 2));
     row->addWidget(label);
     return box;
 }
