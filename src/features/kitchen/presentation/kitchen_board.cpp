@@ -3,6 +3,7 @@
 #include "app/theme/theme_style.h"
 #include "shared/widgets/surface_card.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -43,6 +44,8 @@ KitchenBoard::Column KitchenBoard::makeColumn(bool withHeader)
 {
     Column column;
     auto* list = new QWidget;
+    list->installEventFilter(this);
+    column.list = list;
     column.cards = new QVBoxLayout(list);
     column.cards->setContentsMargins(0, 0, 0, 0);
     column.cards->setSpacing(cardGap);
@@ -157,9 +160,24 @@ void KitchenBoard::place(Column& column, const QList<KotTicketCard*>& cards)
     }
     for (qsizetype i = same; i < cards.size(); ++i) {
         column.cards->addWidget(cards[i]);
+        cards[i]->fitTo(column.list->width());
         cards[i]->show();
     }
     column.shown = cards;
+}
+
+bool KitchenBoard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (const Column& column : std::as_const(columns_)) {
+            if (column.list == watched) {
+                for (KotTicketCard* card : column.shown) {
+                    card->fitTo(column.list->width());
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void KitchenBoard::updateHeaders(const AppTranslations& texts)

@@ -38,12 +38,16 @@ public:
 Q_SIGNALS:
     void actionRequested(KotAction action, const KotTicket& ticket);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Column {
         QWidget* box = nullptr;
         QLabel* title = nullptr;
         QLabel* count = nullptr;
         QLabel* empty = nullptr;
+        QWidget* list = nullptr; // holds the cards
         QVBoxLayout* cards = nullptr;
         QList<KotTicketCard*> shown;
     };

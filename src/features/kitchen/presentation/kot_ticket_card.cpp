@@ -10,6 +10,7 @@
 #include "shared/widgets/tinted_chip.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace dovrenta {
 
@@ -202,8 +204,30 @@ QWidget* KotTicketCard::buttonRow(const AppTranslations& texts)
     return buttonBox_;
 }
 
+void KotTicketCard::fitTo(int width)
+{
+    if (width <= 0 || width == fittedWidth_) {
+        return;
+    }
+    fittedWidth_ = width;
+    setFixedHeight(SurfaceCard::heightForWidth(width));
+}
+
+void KotTicketCard::changeEvent(QEvent* event)
+{
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && fittedWidth_ > 0) {
+        const int width = std::exchange(fittedWidth_, 0);
+        fitTo(width);
+    }
+    SurfaceCard::changeEvent(event);
+}
+
 void KotTicketCard::setBusy(bool busy)
 {
+    if (busy_ == busy) {
+        return; // a change of the enabled state restyles the buttons
+    }
+    busy_ = busy;
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
         it.value()->setEnabled(
             it.key() == KotAction::viewItems || (!busy && enabledWhenIdle_.value(it.key())));

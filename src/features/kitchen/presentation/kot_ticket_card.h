@@ -35,8 +35,17 @@ public:
     QPushButton* button(KotAction action) const { return buttons_.value(action); }
     void setBusy(bool busy);
 
+    // Takes the height its content needs at `width` as its fixed height: a
+    // card never changes its content (a changed ticket gets a new card), so a
+    // board of many cards lays out again without measuring their texts anew.
+    void fitTo(int width);
+    bool hasHeightForWidth() const override { return false; }
+
 Q_SIGNALS:
     void actionRequested(KotAction action, const KotTicket& ticket);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buttonRow(const AppTranslations& texts);
@@ -46,6 +55,8 @@ private:
     QWidget* buttonBox_ = nullptr;
     QHash<KotAction, QPushButton*> buttons_;
     QHash<KotAction, bool> enabledWhenIdle_;
+    std::optional<bool> busy_;
+    int fittedWidth_ = 0;
 };
 
 } // namespace dovrenta
