@@ -76,16 +76,22 @@ TEST(KitchenPermissionsTest, EachMemberGetsTheTicketActionsOfItsPermissions)
     }
 }
 
+// Shows `widget` as the active window, where the keyboard's focus can be seen.
+void showActive(QWidget* widget, int width, int height)
+{
+    widget->resize(width, height);
+    widget->show();
+    QApplication::setActiveWindow(widget);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+}
+
 class KitchenScreenTest : public test::ThemedTest {
 protected:
     std::unique_ptr<KitchenScreen> open(int width)
     {
         f.router.goToLocation(QStringLiteral("/admin/kitchen"));
         auto screen = std::make_unique<KitchenScreen>(f.shell, f.router.current());
-        screen->resize(width, 1000);
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        showActive(screen.get(), width, 1000);
         EXPECT_TRUE(waitUntil([&] { return screen->view()->state() != AsyncView::State::loading; }));
         QTest::qWait(20);
         return screen;
@@ -141,7 +147,7 @@ TEST_F(KitchenScreenTest, AnItemCheckSendsItsPositionAndShowsTheAnsweredTicket)
 }
 
 // The board wide at 1920 px, narrow at 900 px and dark, and the items sheet:
-// pictures for review, and nothing cut.
+// pictures for review; nothing cut, also at 900 and 1280 px in the other languages.
 TEST_F(KitchenScreenTest, TheBoardAndTheItemsSheetFit)
 {
     f.kitchen("Main Kitchen")["auto_print_kot"] = false;
@@ -175,11 +181,22 @@ TEST_F(KitchenScreenTest, TheBoardAndTheItemsSheetFit)
     }
 
     AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* code : { "ml", "hi", "ta", "bn" }) {
+        f.shell.setTexts(AppTranslations(QString::fromLatin1(code)));
+        for (const int width : { 900, 1280 }) {
+            SCOPED_TRACE(std::string(code) + ' ' + std::to_string(width));
+            auto screen = open(width);
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            KotItemsSheet sheet(
+                f.session.container, AppTranslations(QString::fromLatin1(code)), f.tickets()[2]);
+            showActive(&sheet, width / 2, 520);
+            EXPECT_EQ(test::layoutFaults(&sheet), QStringList());
+        }
+    }
+    f.shell.setTexts(AppTranslations(QStringLiteral("en")));
+
     KotItemsSheet sheet(f.session.container, AppTranslations(QStringLiteral("en")), f.tickets()[2]);
-    sheet.resize(640, 520);
-    sheet.show();
-    QApplication::setActiveWindow(&sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    showActive(&sheet, 640, 520);
     EXPECT_TRUE(sheet.checks().at(0)->isChecked());
     EXPECT_FALSE(test::saveWidgetPng(&sheet, QStringLiteral("kitchen_items_sheet")).isEmpty());
     EXPECT_EQ(test::layoutFaults(&sheet), QStringList());
