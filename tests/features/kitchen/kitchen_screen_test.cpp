@@ -123,6 +123,23 @@ TEST_F(KitchenScreenTest, ASecondCopyThatDoesNotPrintIsReportedAndTheBoardReload
             QStringLiteral("GET /kitchen/kots?include_history=true") }));
 }
 
+// One action at a time: a second press while the first is under way sends nothing.
+TEST_F(KitchenScreenTest, PressingAcceptTwiceQuicklySendsOneRequest)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = false;
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    auto screen = open(1280);
+    ASSERT_EQ(screen->board()->cardsIn(QStringLiteral("new")).size(), 1);
+    QPushButton* accept = screen->board()->cardsIn(QStringLiteral("new")).front()->button(KotAction::accept);
+    f.session.sandbox.service().requestLog().clear();
+
+    accept->click();
+    accept->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->board()->cardsIn(QStringLiteral("preparing")).size() == 1; }));
+
+    EXPECT_EQ(f.kitchenRequests().filter(QStringLiteral("/accept")).size(), 1);
+}
+
 // A check sends the item's position; the service's ticket replaces the sheet's.
 TEST_F(KitchenScreenTest, AnItemCheckSendsItsPositionAndShowsTheAnsweredTicket)
 {
