@@ -91,8 +91,8 @@ KitchenScreen::KitchenScreen(
         });
     }
     stationFlow_->setContentsMargins(0, 0, 0, 0);
-    static_cast<SurfaceCard*>(filters_)->contentLayout()->addWidget(statusRow);
-    static_cast<SurfaceCard*>(filters_)->contentLayout()->addWidget(stationChips_);
+    filters_->contentLayout()->addWidget(statusRow);
+    filters_->contentLayout()->addWidget(stationChips_);
     body()->addWidget(filters_);
     body()->addSpacing(12);
 

@@ -17,6 +17,7 @@ namespace dovrenta {
 class AsyncView;
 class FlowLayout;
 class ReceiptPrintService;
+class SurfaceCard;
 
 // The kitchen's board of tickets ("kitchen"): the filters by status, kitchen
 // and history, then the tickets in their status columns (one list when
@@ -53,7 +54,7 @@ private:
     void printNewTickets();
 
     QToolButton* refresh_;
-    QWidget* filters_;
+    SurfaceCard* filters_;
     QList<std::pair<QString, QPushButton*>> statusChips_;
     QWidget* stationChips_;
     FlowLayout* stationFlow_;
