@@ -2,9 +2,9 @@
 // board shows 200 open tickets at 1920 by 1080 pixels; each repetition moves
 // one ticket to another status, invalidates kotTicketsProvider as the
 // realtime coordinator does, lets the screen take the new list (filters, the
-// cards of the changed ticket, the columns' layout) and paints the window
-// (offscreen). The median and the 95th percentile are reported (the goal is
-// one frame, 16 ms).
+// cards of the changed ticket, the columns' layout) and repaints the whole
+// window into its backing store (offscreen). The median and the 95th
+// percentile are reported (the goal is one frame, 16 ms).
 #include "app/router/app_router.h"
 #include "app/theme/app_theme.h"
 #include "features/kitchen/data/kitchen_repository.h"
@@ -96,7 +96,8 @@ struct KitchenBoardWindow {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        benchmark::DoNotOptimize(screen->grab(QRect(0, 0, 1920, 1080)).cacheKey());
+        // The whole window painted into its backing store, as on the screen.
+        screen->repaint();
     }
 
     void settle()
