@@ -19,6 +19,7 @@
 #include "features/customers/presentation/customers_screen.h"
 #include "features/delivery/presentation/delivery_route_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/map/presentation/map_picker_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
 #include "features/orders/presentation/orders_screen.h"
@@ -138,6 +139,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::sharedLocationOrderPicker, withEntry<SharedLocationOrderPickerScreen>() },
         { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
         { RouteNames::deliveryRoute, withEntry<DeliveryRouteScreen>() },
+        { RouteNames::kitchen, withEntry<KitchenScreen>() },
     });
     return table;
 }

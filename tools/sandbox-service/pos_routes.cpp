@@ -353,7 +353,7 @@ void PosRoutes::publish(const PosCall& call, const char* event, const QString& t
 void PosRoutes::publishChange(const PosCall& call)
 {
     pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
-        Json { { "domains", Json::array({ "pos", "tables" }) } });
+        Json { { "domains", Json::array({ "pos", "tables", "kitchen" }) } });
 }
 
 void PosRoutes::onChange(const char* method, const char* path, PosHandler handler)

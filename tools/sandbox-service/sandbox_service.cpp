@@ -4,6 +4,7 @@
 #include "catalogue_routes.h"
 #include "customer_routes.h"
 #include "help_routes.h"
+#include "kitchen_routes.h"
 #include "map_routes.h"
 #include "orders_routes.h"
 #include "pos_routes.h"
@@ -63,6 +64,7 @@ void SandboxService::addRoutes()
     addStaffRoutes(router_, sessions_, store_, permissions);
     addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
     addCustomerRoutes(router_, sessions_, records_, permissions);
+    addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

@@ -204,7 +204,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
     for (QWidget* child : std::as_const(options_.children)) {
         children->addWidget(child);
     }
-    column_->setMaximumWidth(maxColumnWidth);
+    column_->setMaximumWidth(options_.fullWidth ? QWIDGETSIZE_MAX : maxColumnWidth);
     bodyColumn_->addWidget(column_);
     bodyColumn_->addStretch(1);
     body_->setWidget(content);
@@ -289,7 +289,7 @@ void AppPage::relayout()
     bodyColumn_->setContentsMargins(side, wide_ ? 24 : 12, side, 24);
     // The narrow layout's banner and gap come before the column.
     bodyColumn_->itemAt(1)->spacerItem()->changeSize(0, wide_ ? 0 : 18);
-    column_->setMaximumWidth(wide_ ? maxColumnWidth : QWIDGETSIZE_MAX);
+    column_->setMaximumWidth(wide_ && !options_.fullWidth ? maxColumnWidth : QWIDGETSIZE_MAX);
     bodyColumn_->invalidate();
     rebuildNavigation();
 }

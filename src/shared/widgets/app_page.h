@@ -47,6 +47,9 @@ struct AppPageOptions {
     // Asked before the user leaves the page through the navigation, Back or
     // the sign-out (work on it would be lost): true lets the page go.
     std::function<QCoro::Task<bool>()> mayLeave;
+    // The body takes the whole width of a wide window, as a board on a large
+    // screen does; otherwise it stops at maxColumnWidth.
+    bool fullWidth = false;
 };
 
 // The frame of every screen: from 900 px wide with a user signed in, the role

@@ -4,7 +4,7 @@
 
 namespace dovrenta {
 
-// The records of a kitchen order ticket, as far as printing reads them. Each
+// The records of a kitchen order ticket as the service sends them. Each
 // fromJson takes any JSON value and never fails.
 
 // One line of a ticket.
@@ -15,15 +15,21 @@ struct KotItem {
     qint64 divisionCount = 1;
     QList<qint64> seatNumbers;
     std::optional<QString> notes; // trimmed; none when blank
+    std::optional<QDateTime> preparedAt;
+    std::optional<QString> preparedBy;
+    std::optional<QString> preparedByName;
 
     static KotItem fromJson(const Json& value);
     QString displayName() const { return itemDisplayName(name, portionName); }
+    // Ticked off by the kitchen.
+    bool isPrepared() const { return preparedAt || preparedBy; }
 
     bool operator==(const KotItem&) const = default;
 };
 
 // The order a ticket belongs to.
 struct KotOrder {
+    QString id;
     QString orderNumber;
     QString orderType;
     std::optional<DiningTable> table;
@@ -35,14 +41,25 @@ struct KotOrder {
 };
 
 struct KotTicket {
+    QString id;
     QString kotNumber;
     QString station = QStringLiteral("main_kitchen");
+    QString status = QStringLiteral("new"); // "new", "preparing", "ready", "served" or the service's own
     QList<KotItem> items;
     std::optional<KotOrder> order;
     std::optional<QString> assignedChefName;
     std::optional<QString> acceptedByName;
+    std::optional<QString> readyByName;
+    std::optional<QString> servedByName;
+    std::optional<QDateTime> printedAt;
+    std::optional<QString> kitchenId;
+    std::optional<QString> kitchenLabel; // the kitchen's label, else its name
+    qint64 printCopies = 1; // as the kitchen says; the printing makes at least one
+    bool autoPrint = true; // false when the kitchen says "auto_print_kot": false
 
     static KotTicket fromJson(const Json& value);
+    bool isComplete() const { return status == u"served"; }
+    qsizetype preparedItemCount() const;
 
     bool operator==(const KotTicket&) const = default;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/kitchen/data/kitchen_repository.h"
+#include "features/pos/data/print_preferences.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace dovrenta {
+
+class ReceiptPrintService;
+
+// What a copy that the printer did not complete is reported with.
+inline constexpr char kotJobIncompleteError[] = "Printer did not complete the KOT job.";
+
+// The ticket's print preference on this device: the kitchen's own (else the
+// kitchen ticket one) for a ticket of a kitchen, the kitchen ticket one as
+// the store holds it now otherwise; none when nothing is set up.
+QCoro::Task<std::optional<PrintPreference>> kotPrintPreference(
+    ProviderContainer& container, KotTicket ticket);
+
+// Prints the ticket's copies (at least one) one after another and reports the
+// outcome to the service: printed when every copy printed, print-failed with
+// the reason at the first copy that did not. Answers the reported ticket; a
+// failed report passes on.
+QCoro::Task<KotTicket> printKotAndReport(std::shared_ptr<KitchenRepository> repository,
+    std::shared_ptr<ReceiptPrintService> printing, PrintPreference preference, KotTicket ticket);
+
+} // namespace dovrenta

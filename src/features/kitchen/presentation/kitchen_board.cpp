@@ -1,0 +1,216 @@
+#include "features/kitchen/presentation/kitchen_board.h"
+
+#include "app/theme/theme_style.h"
+#include "shared/widgets/surface_card.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr int columnGap = 12;
+constexpr int cardGap = 10;
+constexpr qsizetype listColumn = 3;
+
+// The ticket's key on the board: its id, or its place when the id is empty or taken.
+QString ticketKey(const KotTicket& ticket, qsizetype index, const QHash<QString, KotTicketCard*>& taken)
+{
+    return ticket.id.isEmpty() || taken.contains(ticket.id) ? u'#' + QString::number(index) : ticket.id;
+}
+
+} // namespace
+
+KitchenBoard::KitchenBoard(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kitchenBoard"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(columnGap);
+    for (int i = 0; i < 3; ++i) {
+        columns_.append(makeColumn(true));
+        row->addWidget(columns_.back().box, 1);
+    }
+    columns_.append(makeColumn(false));
+    row->addWidget(columns_.back().box, 1);
+    setWide(true);
+}
+
+KitchenBoard::Column KitchenBoard::makeColumn(bool withHeader)
+{
+    Column column;
+    auto* list = new QWidget;
+    list->installEventFilter(this);
+    column.list = list;
+    column.cards = new QVBoxLayout(list);
+    column.cards->setContentsMargins(0, 0, 0, 0);
+    column.cards->setSpacing(cardGap);
+    if (!withHeader) {
+        column.box = new QWidget;
+        column.box->setObjectName(QStringLiteral("kitchenList"));
+        auto* box = new QVBoxLayout(column.box);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(list);
+        box->addStretch(1);
+        return column;
+    }
+    auto* card = new SurfaceCard;
+    card->setObjectName(QStringLiteral("kitchenColumn"));
+    column.title = wrappedLabel(QString(), TextStyle::titleLarge);
+    column.title->setObjectName(QStringLiteral("kitchenColumnTitle"));
+    column.count = wrappedLabel(QString(), TextStyle::bodyMedium, TextTone::variant);
+    column.count->setObjectName(QStringLiteral("kitchenColumnCount"));
+    column.empty = wrappedLabel(QString(), TextStyle::bodyLarge, TextTone::variant);
+    column.empty->setObjectName(QStringLiteral("kitchenColumnEmpty"));
+    card->contentLayout()->addWidget(column.title);
+    card->contentLayout()->addWidget(column.count);
+    card->contentLayout()->addWidget(column.empty);
+    card->contentLayout()->addWidget(list);
+    card->contentLayout()->addStretch(1);
+    column.box = card;
+    return column;
+}
+
+void KitchenBoard::setWide(bool wide)
+{
+    wide_ = wide;
+    for (qsizetype i = 0; i < columns_.size(); ++i) {
+        columns_[i].box->setVisible((i == listColumn) != wide);
+    }
+}
+
+KotTicketCard* KitchenBoard::cardFor(const AppTranslations& texts, const QString& key,
+    const KotTicket& ticket, KitchenPermissions permissions, bool busy, QHash<QString, KotTicketCard*>& kept)
+{
+    KotTicketCard* card = cards_.take(key);
+    if (card != nullptr && (!(card->ticket() == ticket) || !(card->permissions() == permissions))) {
+        card->hide();
+        card->deleteLater(); // it may be running the click that led here
+        card = nullptr;
+    }
+    if (card == nullptr) {
+        card = new KotTicketCard(texts, ticket, permissions, busy);
+        connect(card, &KotTicketCard::actionRequested, this, &KitchenBoard::actionRequested);
+    } else {
+        card->setBusy(busy);
+    }
+    kept.insert(key, card);
+    return card;
+}
+
+void KitchenBoard::showTickets(
+    const AppTranslations& texts, const QList<KotTicket>& tickets, KitchenPermissions permissions, bool busy)
+{
+    tickets_ = tickets;
+    QHash<QString, KotTicketCard*> kept;
+    QList<QList<KotTicketCard*>> placed(columns_.size());
+    for (qsizetype i = 0; i < tickets.size(); ++i) {
+        const KotTicket& ticket = tickets[i];
+        const qsizetype status = kitchenColumnStatuses.indexOf(ticket.status);
+        // Only what a shown column holds has a card.
+        if (wide_ && status < 0) {
+            continue;
+        }
+        KotTicketCard* card = cardFor(texts, ticketKey(ticket, i, kept), ticket, permissions, busy, kept);
+        placed[wide_ ? status : listColumn].append(card);
+    }
+    for (KotTicketCard* gone : std::as_const(cards_)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    cards_ = std::move(kept);
+    for (qsizetype i = 0; i < columns_.size(); ++i) {
+        place(columns_[i], placed[i]);
+    }
+    updateHeaders(texts);
+}
+
+void KitchenBoard::redrawAll(const AppTranslations& texts, KitchenPermissions permissions, bool busy)
+{
+    for (KotTicketCard* card : std::as_const(cards_)) {
+        card->hide();
+        card->deleteLater();
+    }
+    cards_.clear();
+    for (Column& column : columns_) {
+        column.shown.clear();
+        while (QLayoutItem* item = column.cards->takeAt(0)) {
+            delete item;
+        }
+    }
+    showTickets(texts, QList<KotTicket>(tickets_), permissions, busy);
+}
+
+void KitchenBoard::place(Column& column, const QList<KotTicketCard*>& cards)
+{
+    if (column.shown == cards) {
+        return;
+    }
+    // Only from the first card that differs on; the cards above stay where they are.
+    qsizetype same = 0;
+    while (same < cards.size() && same < column.shown.size() && cards[same] == column.shown[same]) {
+        ++same;
+    }
+    while (column.cards->count() > same) {
+        delete column.cards->takeAt(int(same));
+    }
+    for (qsizetype i = same; i < cards.size(); ++i) {
+        column.cards->addWidget(cards[i]);
+        cards[i]->fitTo(column.list->width());
+        cards[i]->show();
+    }
+    column.shown = cards;
+}
+
+bool KitchenBoard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (const Column& column : std::as_const(columns_)) {
+            if (column.list == watched) {
+                for (KotTicketCard* card : column.shown) {
+                    card->fitTo(column.list->width());
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KitchenBoard::updateHeaders(const AppTranslations& texts)
+{
+    for (qsizetype i = 0; i < listColumn; ++i) {
+        Column& column = columns_[i];
+        column.title->setText(kitchenStatusLabel(texts, kitchenColumnStatuses[i]));
+        column.count->setText(texts.t(QStringLiteral("kitchen.kot_count"), QStringLiteral("{count} KOTs"))
+                                  .replace(QStringLiteral("{count}"), QString::number(column.shown.size())));
+        column.empty->setText(texts.t(QStringLiteral("kitchen.no_tickets"), QStringLiteral("No tickets")));
+        column.empty->setVisible(column.shown.isEmpty());
+    }
+}
+
+void KitchenBoard::setBusy(bool busy)
+{
+    for (KotTicketCard* card : std::as_const(cards_)) {
+        card->setBusy(busy);
+    }
+}
+
+QList<KotTicketCard*> KitchenBoard::cards() const
+{
+    QList<KotTicketCard*> all;
+    for (const Column& column : columns_) {
+        all.append(column.shown);
+    }
+    return all;
+}
+
+QList<KotTicketCard*> KitchenBoard::cardsIn(const QString& status) const
+{
+    return wide_ ? columns_.value(kitchenColumnStatuses.indexOf(status)).shown : columns_[listColumn].shown;
+}
+
+} // namespace dovrenta

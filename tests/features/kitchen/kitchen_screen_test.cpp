@@ -1,0 +1,223 @@
+#include "app/theme/app_theme.h"
+#include "features/kitchen/presentation/kitchen_screen.h"
+#include "features/kitchen/presentation/kot_items_sheet.h"
+#include "kitchen_fixture.h"
+#include "layout_check.h"
+#include "shared/widgets/async_view.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+// "items accept- ready print": the buttons a card shows, "-" after each that is disabled.
+QString buttonsOf(const KotTicketCard& card)
+{
+    const std::pair<KotAction, const char*> names[]
+        = { { KotAction::viewItems, "items" }, { KotAction::accept, "accept" }, { KotAction::ready, "ready" },
+              { KotAction::chef, "chef" }, { KotAction::print, "print" }, { KotAction::handoff, "handoff" } };
+    QStringList shown;
+    for (const auto& [action, name] : names) {
+        if (const QPushButton* button = card.button(action)) {
+            shown.append(QString::fromLatin1(name) + (button->isEnabled() ? u"" : u"-"));
+        }
+    }
+    return shown.join(u' ');
+}
+
+TEST(KitchenPermissionsTest, EachMemberGetsTheTicketActionsOfItsPermissions)
+{
+    const QStringList runner { QStringLiteral("kitchen.view_ready"), QStringLiteral("kitchen.handoff") };
+    const QStringList chef { QStringLiteral("kitchen.view"), QStringLiteral("kitchen.accept_kot"),
+        QStringLiteral("kitchen.self_assign"), QStringLiteral("kitchen.mark_ready"),
+        QStringLiteral("kitchen.print_kot") };
+    const QStringList selfAssigner { QStringLiteral("kitchen.view"), QStringLiteral("kitchen.self_assign") };
+    const QStringList manager { QStringLiteral("kitchen.view"), QStringLiteral("kitchen.assign_chef"),
+        QStringLiteral("kitchen.print_kot"), QStringLiteral("kitchen.handoff") };
+    const struct {
+        const char* member;
+        std::optional<QStringList> permissions; // none: nobody signed in
+        const char* status;
+        bool busy;
+        const char* buttons;
+    } cases[] = {
+        { "runner", runner, "new", false, "items accept- ready-" },
+        { "runner", runner, "preparing", false, "items ready-" },
+        { "runner", runner, "ready", false, "items handoff" },
+        { "runner", runner, "served", false, "items" },
+        { "chef", chef, "new", false, "items accept ready print" },
+        { "chef", chef, "preparing", false, "items ready print" },
+        { "chef", chef, "ready", false, "items print" },
+        { "chef", chef, "new", true, "items accept- ready- print-" },
+        { "self-assigner", selfAssigner, "new", false, "items accept ready-" },
+        { "manager", manager, "new", false, "items accept- ready- chef print" },
+        { "manager", manager, "ready", false, "items print handoff" },
+        { "manager", manager, "on_hold", false, "items print" },
+        { "nobody", std::nullopt, "new", false, "items accept- ready-" },
+    };
+    for (const auto& c : cases) {
+        const std::optional<AppUser> user
+            = c.permissions ? std::optional(test::shellUser(AppRole::manager, *c.permissions)) : std::nullopt;
+        KotTicket ticket;
+        ticket.status = QString::fromLatin1(c.status);
+        const KotTicketCard card(
+            AppTranslations(QStringLiteral("en")), ticket, KitchenPermissions::of(user), c.busy);
+        EXPECT_EQ(buttonsOf(card), QString::fromLatin1(c.buttons)) << c.member << ' ' << c.status;
+    }
+}
+
+// Shows `widget` as the active window, where the keyboard's focus can be seen.
+void showActive(QWidget* widget, int width, int height)
+{
+    widget->resize(width, height);
+    widget->show();
+    QApplication::setActiveWindow(widget);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+}
+
+class KitchenScreenTest : public test::ThemedTest {
+protected:
+    std::unique_ptr<KitchenScreen> open(int width)
+    {
+        f.router.goToLocation(QStringLiteral("/admin/kitchen"));
+        auto screen = std::make_unique<KitchenScreen>(f.shell, f.router.current());
+        showActive(screen.get(), width, 1000);
+        EXPECT_TRUE(waitUntil([&] { return screen->view()->state() != AsyncView::State::loading; }));
+        QTest::qWait(20);
+        return screen;
+    }
+
+    test::KitchenFixture f;
+};
+
+// A print run of two copies whose second copy the printer does not complete
+// reports the failure and reloads the board.
+TEST_F(KitchenScreenTest, ASecondCopyThatDoesNotPrintIsReportedAndTheBoardReloads)
+{
+    f.kitchen("Main Kitchen")["print_copies"] = 2;
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    const KotTicket ticket = f.tickets().front();
+    runTask(f.session.container.read(kitchenRepositoryProvider)->accept(ticket));
+    f.printer->answers = { true, false };
+    auto screen = open(1280);
+    ASSERT_EQ(screen->board()->cardsIn(QStringLiteral("preparing")).size(), 1);
+    f.session.sandbox.service().requestLog().clear();
+
+    screen->board()->cardsIn(QStringLiteral("preparing")).front()->button(KotAction::print)->click();
+    ASSERT_TRUE(waitUntil([&] { return f.kitchenRequests().size() >= 2; }));
+
+    EXPECT_EQ(f.printer->jobs, QStringList({ ticket.kotNumber, ticket.kotNumber }));
+    EXPECT_EQ(f.kitchenRequests(),
+        QStringList({ u"POST /kitchen/kots/" + ticket.id
+                + u"/print-failed {\"error\":\"Printer did not complete the KOT job.\"}",
+            QStringLiteral("GET /kitchen/kots?include_history=true") }));
+}
+
+// One action at a time: a second press while the first is under way sends nothing.
+TEST_F(KitchenScreenTest, PressingAcceptTwiceQuicklySendsOneRequest)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = false;
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    auto screen = open(1280);
+    ASSERT_EQ(screen->board()->cardsIn(QStringLiteral("new")).size(), 1);
+    QPushButton* accept = screen->board()->cardsIn(QStringLiteral("new")).front()->button(KotAction::accept);
+    f.session.sandbox.service().requestLog().clear();
+
+    accept->click();
+    accept->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->board()->cardsIn(QStringLiteral("preparing")).size() == 1; }));
+
+    EXPECT_EQ(f.kitchenRequests().filter(QStringLiteral("/accept")).size(), 1);
+}
+
+// A check sends the item's position; the service's ticket replaces the sheet's.
+TEST_F(KitchenScreenTest, AnItemCheckSendsItsPositionAndShowsTheAnsweredTicket)
+{
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka, test::KitchenFixture::paneerTikka });
+    const KotTicket ticket = f.tickets().front();
+    ASSERT_EQ(ticket.items.size(), 2);
+    KotItemsSheet sheet(f.session.container, AppTranslations(QStringLiteral("en")), ticket);
+    sheet.show();
+    f.session.sandbox.service().requestLog().clear();
+
+    sheet.checks().at(1)->click();
+    EXPECT_TRUE(std::all_of(
+        sheet.checks().cbegin(), sheet.checks().cend(), [](QCheckBox* box) { return !box->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sheet.savingIndex(); }));
+
+    EXPECT_EQ(f.kitchenRequests(),
+        QStringList({ u"POST /kitchen/kots/" + ticket.id + u"/items/1/prepared {\"prepared\":true}" }));
+    EXPECT_FALSE(sheet.ticket().items[0].isPrepared());
+    EXPECT_TRUE(sheet.ticket().items[1].isPrepared());
+    EXPECT_EQ(sheet.ticket().items[1].preparedByName, QStringLiteral("Meera Nair"));
+    EXPECT_TRUE(sheet.checks().at(1)->isChecked());
+}
+
+// The board wide at 1920 px, narrow at 900 px and dark, and the items sheet:
+// pictures for review; nothing cut, also at 900 and 1280 px in the other languages.
+TEST_F(KitchenScreenTest, TheBoardAndTheItemsSheetFit)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = false;
+    f.kitchen("Beverage Counter")["auto_print_kot"] = false;
+    for (int table = 0; table < 4; ++table) {
+        f.sendOrder(table, { test::KitchenFixture::paneerTikka, test::KitchenFixture::masalaChai });
+    }
+    const std::shared_ptr<KitchenRepository> repository = f.session.container.read(kitchenRepositoryProvider);
+    const QList<KotTicket> tickets = f.tickets();
+    runTask(repository->accept(tickets[2]));
+    runTask(repository->setItemPrepared(0, true, tickets[2]));
+    runTask(repository->markReady(tickets[4]));
+    runTask(repository->markPrinted(tickets[5]));
+
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        int width;
+        bool wide;
+    } boards[] = { { "kitchen_board_1920", ThemeBrightness::light, 1920, true },
+        { "kitchen_board_900", ThemeBrightness::light, 900, false },
+        { "kitchen_board_dark_1920", ThemeBrightness::dark, 1920, true } };
+    for (const auto& board : boards) {
+        SCOPED_TRACE(board.name);
+        AppTheme(board.brightness).apply(*qApp);
+        auto screen = open(board.width);
+        EXPECT_EQ(screen->board()->isWide(), board.wide);
+        EXPECT_EQ(screen->board()->cards().size(), 8);
+        EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(board.name)).isEmpty());
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+    }
+
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* code : { "ml", "hi", "ta", "bn" }) {
+        f.shell.setTexts(AppTranslations(QString::fromLatin1(code)));
+        for (const int width : { 900, 1280 }) {
+            SCOPED_TRACE(std::string(code) + ' ' + std::to_string(width));
+            auto screen = open(width);
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            KotItemsSheet sheet(
+                f.session.container, AppTranslations(QString::fromLatin1(code)), f.tickets()[2]);
+            showActive(&sheet, width / 2, 520);
+            EXPECT_EQ(test::layoutFaults(&sheet), QStringList());
+        }
+    }
+    f.shell.setTexts(AppTranslations(QStringLiteral("en")));
+
+    KotItemsSheet sheet(f.session.container, AppTranslations(QStringLiteral("en")), f.tickets()[2]);
+    showActive(&sheet, 640, 520);
+    EXPECT_TRUE(sheet.checks().at(0)->isChecked());
+    EXPECT_FALSE(test::saveWidgetPng(&sheet, QStringLiteral("kitchen_items_sheet")).isEmpty());
+    EXPECT_EQ(test::layoutFaults(&sheet), QStringList());
+}
+
+} // namespace
+} // namespace dovrenta
