@@ -13,6 +13,8 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/expenses/presentation/expense_form_screen.h"
+#include "features/expenses/presentation/expense_history_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
 #include "features/orders/presentation/orders_screen.h"
@@ -120,6 +122,10 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::receptionistEdit, withEntry<AgentFormScreen>() },
         { RouteNames::employees, withEntry<EmployeesScreen>() },
         { RouteNames::assignAgent, withEntry<AssignAgentScreen>() },
+        { RouteNames::adminExpenses, withEntry<ExpenseHistoryScreen>() },
+        { RouteNames::expenses, withEntry<ExpenseHistoryScreen>() },
+        { RouteNames::adminExpenseCreate, withEntry<ExpenseFormScreen>() },
+        { RouteNames::expenseCreate, withEntry<ExpenseFormScreen>() },
     });
     return table;
 }

@@ -283,25 +283,6 @@ SandboxReply updateCustomer(const SandboxRequest& request, const QString& id, Te
     return successReply(*customer, QStringLiteral("Customer saved."));
 }
 
-SandboxReply createExpense(
-    const SandboxRequest& request, const SandboxStaffMember& caller, TenantRecords& records)
-{
-    std::optional<Json> expense = objectBody(request);
-    static const QStringList types { QStringLiteral("petrol"), QStringLiteral("parking"),
-        QStringLiteral("toll"), QStringLiteral("other") };
-    if (!expense || !types.contains(json::readText(*expense, "expense_type"))) {
-        return invalidField("expense_type", QStringLiteral("Choose the kind of expense."));
-    }
-    if (json::readDouble(*expense, "amount") <= 0) {
-        return invalidField("amount", QStringLiteral("Enter an amount above zero."));
-    }
-    (*expense)["id"] = newRecordId();
-    (*expense)["created_by"]
-        = Json { { "id", caller.id.toStdString() }, { "name", caller.name.toStdString() } };
-    records.expenses.push_back(*expense);
-    return successReply(*expense, QStringLiteral("Expense saved."));
-}
-
 } // namespace
 
 void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records)
@@ -334,14 +315,6 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     add("GET", "/customer-locations",
         [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
             return successReply(records.of(*caller.tenant).customerLocations);
-        });
-    add("GET", "/expenses",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            return successReply(records.of(*caller.tenant).expenses);
-        });
-    add("POST", "/expenses",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-            return createExpense(request, *caller.staff, records.of(*caller.tenant));
         });
     const auto directory = [&](const char* path, QStringList roles) {
         add("GET", path,

@@ -7,9 +7,9 @@
 namespace dovrenta::sandbox {
 
 // The restaurant's data for signed-in staff: customers page by page,
-// customer locations, expenses, the three staff directories and the two
-// dashboards; and the creation of customers and expenses and the update of a
-// customer, a customer's locations and their creation.
+// customer locations, the three staff directories and the two dashboards;
+// and the creation of customers and the update of a customer, a customer's
+// locations and their creation.
 void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records);
 
 // The current time as the service writes it (UTC, ISO 8601 with milliseconds).

@@ -2,6 +2,7 @@
 
 #include "branding_routes.h"
 #include "catalogue_routes.h"
+#include "expenses_routes.h"
 #include "help_routes.h"
 #include "orders_routes.h"
 #include "pos_routes.h"
@@ -59,6 +60,7 @@ void SandboxService::addRoutes()
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     addStaffRoutes(router_, sessions_, store_, permissions);
     addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
+    addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 
