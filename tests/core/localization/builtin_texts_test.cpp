@@ -166,7 +166,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 973));
+    EXPECT_EQ(checked, 4 * (10 + 998));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
