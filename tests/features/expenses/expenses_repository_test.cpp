@@ -74,27 +74,43 @@ TEST_F(ExpensesRepositoryTest, AnExpenseIsSentOnceUnderItsKeyAndKeptUnderTheServ
     EXPECT_EQ(rows()[0].amount, 120.5);
 }
 
+// Without the service, or when its answer is lost after it took the expense,
+// the expense waits in the queue under its key: the replay and the next pull
+// leave one expense on the service and one row here.
 TEST_F(ExpensesRepositoryTest, AnExpenseMadeOfflineIsQueuedAndCountedOnceAfterTheReplay)
 {
     signInAs(expenseAgentNumber);
-    f.takeServiceDown();
-    const DeliveryExpense queued = test::runTask(expenses()->addExpense(draftFor(expenseAgentId, 5000)));
-    EXPECT_TRUE(queued.id.startsWith(u"expense_"_qs));
-    ASSERT_EQ(rows().size(), 1u);
-    EXPECT_EQ(rows()[0].id, queued.id);
-    const std::vector<QueuedApiAction> writes = f.queuedWrites();
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].method, u"POST"_qs);
-    EXPECT_EQ(writes[0].path, u"/expenses"_qs);
-    EXPECT_EQ(json::readDouble(Json::parse(writes[0].bodyJson.toStdString()), "amount"), 50.0);
+    for (const bool answerLost : { false, true }) {
+        SCOPED_TRACE(answerLost ? "answer lost" : "service down");
+        const std::size_t storedBefore = rows().size();
+        const std::size_t sentBefore = records().expenses.size();
+        if (answerLost) {
+            service().setOverride(u"/api/v1/expenses"_qs, sandbox::ResponseOverride::loseAnswer(), "POST");
+        } else {
+            f.takeServiceDown();
+        }
+        const DeliveryExpense queued = test::runTask(expenses()->addExpense(draftFor(expenseAgentId, 5000)));
+        EXPECT_TRUE(queued.id.startsWith(u"expense_"_qs));
+        ASSERT_EQ(rows().size(), storedBefore + 1);
+        const std::vector<QueuedApiAction> writes = f.queuedWrites();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].method, u"POST"_qs);
+        EXPECT_EQ(writes[0].path, u"/expenses"_qs);
+        EXPECT_EQ(Json::parse(writes[0].bodyJson.toStdString()), ExpensesRepository::expenseBody(queued));
 
-    f.bringServiceBack();
-    test::runTask(f.queue()->replay(f.owner(), true));
-    test::runTask(expenses()->syncExpenses());
-    EXPECT_EQ(records().expenses.size(), 1u);
-    ASSERT_EQ(rows().size(), 1u) << "the queued expense is stored once";
-    EXPECT_EQ(rows()[0].id, json::readText(records().expenses[0], "id"));
-    EXPECT_TRUE(f.queuedWrites().empty());
+        service().clearOverrides();
+        f.bringServiceBack();
+        test::runTask(f.queue()->replay(f.owner(), true));
+        test::runTask(expenses()->syncExpenses());
+        EXPECT_TRUE(f.queuedWrites().empty());
+        ASSERT_EQ(records().expenses.size(), sentBefore + 1) << "the service took it once";
+        const std::vector<LocalExpense> stored = rows();
+        EXPECT_EQ(stored.size(), storedBefore + 1) << "the queued expense is stored once";
+        const QString serviceId = json::readText(records().expenses.back(), "id");
+        EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const LocalExpense& row) {
+            return row.id == serviceId;
+        })) << "under the service's id";
+    }
 }
 
 TEST_F(ExpensesRepositoryTest, ARefusedExpenseLeavesTheStoredOnesAsTheyWere)
