@@ -94,19 +94,38 @@ SandboxReply createExpense(const SandboxCaller& caller, const SandboxRequest& re
     return successReply(expense, QStringLiteral("Expense saved."));
 }
 
+// All expenses for members who may book for others; for the rest the ones
+// booked for them or recorded by them.
+SandboxReply listExpenses(
+    const SandboxCaller& caller, const QSet<QString>& permissions, const TenantRecords& records)
+{
+    if (permissions.contains(forOthersPermission)) {
+        return successReply(records.expenses);
+    }
+    Json own = Json::array();
+    for (const Json& expense : records.expenses) {
+        if (json::readText(expense, "agent_id") == caller.staff->id
+            || json::readText(expense, "created_by_user_id") == caller.staff->id) {
+            own.push_back(expense);
+        }
+    }
+    return successReply(own);
+}
+
 } // namespace
 
 void addExpenseRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records,
     PusherServer& pusher, MemberPermissions permissions)
 {
     router.add("GET", apiRoute("/expenses"),
-        forStaff(
-            sessions, [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-                return successReply(records.of(*caller.tenant).expenses);
+        forStaff(sessions,
+            [&records, permissions](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+                return listExpenses(
+                    caller, permissions(*caller.tenant, *caller.staff), records.of(*caller.tenant));
             }));
     router.add("POST", apiRoute("/expenses"),
         forStaff(sessions,
-            [&records, &pusher, permissions = std::move(permissions)](
+            [&records, &pusher, permissions](
                 const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
                 SandboxReply reply = createExpense(
                     caller, request, permissions(*caller.tenant, *caller.staff), records.of(*caller.tenant));

@@ -9,7 +9,8 @@
 namespace dovrenta::sandbox {
 
 // The staff expenses of `records` for signed-in staff: GET "/expenses" lists
-// them all; POST "/expenses" records one for the caller, or for another
+// them all to members who may update staff records, and to the others the
+// ones booked for or recorded by them; POST "/expenses" records one for the caller, or for another
 // member of the restaurant when the caller may update staff records. A new
 // expense needs "expenses.create_own", a known kind, an amount above zero,
 // a readable date when one is given and, when it names one, a known order;

@@ -170,6 +170,29 @@ TEST_F(ExpensesRepositoryTest, OnlyUsersWhoMayUpdateStaffBookExpensesForOthers)
     }
 }
 
+// Members who may not book for others see only their own expenses.
+TEST_F(ExpensesRepositoryTest, AnAgentPullsOnlyTheirOwnExpenses)
+{
+    signInAs(expenseAdminNumber);
+    test::runTask(expenses()->addExpense(draftFor(expenseAdminId, 100)));
+    test::runTask(expenses()->addExpense(draftFor(expenseAgentId, 200)));
+    const struct {
+        QString member;
+        QList<double> amounts;
+    } cases[] = { { expenseAdminNumber, { 1.0, 2.0 } }, { expenseAgentNumber, { 2.0 } } };
+    for (const auto& c : cases) {
+        signInAs(c.member);
+        QList<double> amounts;
+        for (const DeliveryExpense& expense : test::runTask(
+                 f.session.container.read(apiClientProvider)
+                     ->pull<QList<DeliveryExpense>>(u"/expenses"_qs, &ExpensesRepository::expensesFromData))
+                                                  .data.value_or(QList<DeliveryExpense>())) {
+            amounts.append(expense.amount);
+        }
+        EXPECT_EQ(amounts, c.amounts) << c.member.toStdString();
+    }
+}
+
 TEST_F(ExpensesRepositoryTest, TheServiceTellsTheDashboardsWhenExpensesChange)
 {
     signInAs(expenseAgentNumber);
