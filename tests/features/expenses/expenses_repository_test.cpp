@@ -1,6 +1,7 @@
 // Recording expenses against the sandbox, local first.
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
+#include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
 #include "core/api/http_client_provider.h"
 #include "core/database/local_database.h"
@@ -152,6 +153,8 @@ TEST_F(ExpensesRepositoryTest, OnlyUsersWhoMayUpdateStaffBookExpensesForOthers)
         } catch (const AppApiException& error) {
             EXPECT_EQ(error.code(), app_error_code::forbidden);
         }
+        ASSERT_FALSE(f.session.feedback.shown.empty()) << "the refusal is shown";
+        EXPECT_EQ(f.session.feedback.shown.back().second, api_messages::noPermission());
         EXPECT_EQ(rows().size(), stored);
         EXPECT_TRUE(f.requests().isEmpty()) << "nothing was sent";
 

@@ -7,6 +7,7 @@
 #include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/feedback/app_feedback.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/temporary_id.h"
@@ -81,11 +82,16 @@ Json ExpensesRepository::expenseBody(const DeliveryExpense& expense)
 QCoro::Task<DeliveryExpense> ExpensesRepository::addExpense(ExpenseDraft draft)
 {
     const auto self = shared_from_this();
+    // Refused here as the service would refuse it, and shown as the HTTP layer shows a refusal.
+    const auto refuse = [](const QString& message, int code) {
+        AppFeedback().showError(message);
+        return AppApiException(message, code);
+    };
     if (!user_) {
-        throw AppApiException(api_messages::loginExpired(), app_error_code::notSignedIn);
+        throw refuse(api_messages::loginExpired(), app_error_code::notSignedIn);
     }
     if (draft.agentId != user_->id && !user_->hasPermission(expensesForOthersPermission)) {
-        throw AppApiException(api_messages::noPermission(), app_error_code::forbidden);
+        throw refuse(api_messages::noPermission(), app_error_code::forbidden);
     }
     const DeliveryExpense expense { .id = makeTemporaryId(u"expense"),
         .agentId = draft.agentId,

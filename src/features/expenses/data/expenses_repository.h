@@ -45,9 +45,9 @@ public:
     // with an idempotency key; the service's copy then takes the row's place.
     // Without a usable answer the write is queued for the signed-in user (the
     // row stays, and the replay gives it the service's id); a refusal removes
-    // the row and passes the error on. Refused locally, with nothing stored,
-    // without a signed-in user or, for another user, without
-    // expensesForOthersPermission.
+    // the row and passes the error on. Refused locally (the refusal shown),
+    // with nothing stored or sent, without a signed-in user or, for another
+    // user, without expensesForOthersPermission.
     QCoro::Task<DeliveryExpense> addExpense(ExpenseDraft draft);
 
     // All local expenses, newest expense date first, now and after every change.
