@@ -18,6 +18,8 @@
 #include "features/customers/presentation/customer_location_form_screen.h"
 #include "features/customers/presentation/customers_screen.h"
 #include "features/delivery/presentation/delivery_route_screen.h"
+#include "features/expenses/presentation/expense_form_screen.h"
+#include "features/expenses/presentation/expense_history_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/map/presentation/map_picker_screen.h"
@@ -140,6 +142,10 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
         { RouteNames::deliveryRoute, withEntry<DeliveryRouteScreen>() },
         { RouteNames::kitchen, withEntry<KitchenScreen>() },
+        { RouteNames::adminExpenses, withEntry<ExpenseHistoryScreen>() },
+        { RouteNames::expenses, withEntry<ExpenseHistoryScreen>() },
+        { RouteNames::adminExpenseCreate, withEntry<ExpenseFormScreen>() },
+        { RouteNames::expenseCreate, withEntry<ExpenseFormScreen>() },
     });
     return table;
 }

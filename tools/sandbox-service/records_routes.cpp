@@ -159,23 +159,6 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         { "expenses_added_today", expenses } });
 }
 
-SandboxReply createExpense(
-    const SandboxRequest& request, const SandboxStaffMember& caller, TenantRecords& records)
-{
-    std::optional<Json> expense = objectBody(request);
-    static const QStringList types { QStringLiteral("petrol"), QStringLiteral("parking"),
-        QStringLiteral("toll"), QStringLiteral("other") };
-    if (!expense || !types.contains(json::readText(*expense, "expense_type"))) {
-        return invalidField("expense_type", QStringLiteral("Choose the kind of expense."));
-    }
-    if (json::readDouble(*expense, "amount") <= 0) {
-        return invalidField("amount", QStringLiteral("Enter an amount above zero."));
-    }
-    (*expense)["id"] = newRecordId();
-    (*expense)["created_by"]
-        = Json { { "id", caller.id.toStdString() }, { "name", caller.name.toStdString() } };
-    records.expenses.push_back(*expense);
-    return successReply(*expense, QStringLiteral("Expense saved."));
 }
 
 } // namespace
@@ -185,35 +168,28 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
         router.add(method, apiRoute(path), forStaff(sessions, std::move(handler)));
     };
-    add("GET", "/expenses",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            return successReply(records.of(*caller.tenant).expenses);
+});
+const auto directory = [&](const char* path, QStringList roles) {
+    add("GET", path,
+        [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
         });
-    add("POST", "/expenses",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-            return createExpense(request, *caller.staff, records.of(*caller.tenant));
-        });
-    const auto directory = [&](const char* path, QStringList roles) {
-        add("GET", path,
-            [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-                return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
-            });
-    };
-    directory("/agents", { QStringLiteral("delivery_agent") });
-    directory("/admins", { QStringLiteral("super_admin"), QStringLiteral("admin") });
-    directory("/receptionists", { QStringLiteral("receptionist") });
-    add("GET", "/dashboard/admin",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            if (!isAdmin(*caller.staff)) {
-                return failureReply(
-                    403, forbidden, QStringLiteral("You do not have permission to perform this action."));
-            }
-            return adminDashboard(records.of(*caller.tenant));
-        });
-    add("GET", "/dashboard/agent",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            return agentDashboard(*caller.staff, records.of(*caller.tenant));
-        });
+};
+directory("/agents", { QStringLiteral("delivery_agent") });
+directory("/admins", { QStringLiteral("super_admin"), QStringLiteral("admin") });
+directory("/receptionists", { QStringLiteral("receptionist") });
+add("GET", "/dashboard/admin",
+    [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+        if (!isAdmin(*caller.staff)) {
+            return failureReply(
+                403, forbidden, QStringLiteral("You do not have permission to perform this action."));
+        }
+        return adminDashboard(records.of(*caller.tenant));
+    });
+add("GET", "/dashboard/agent",
+    [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+        return agentDashboard(*caller.staff, records.of(*caller.tenant));
+    });
 }
 
 } // namespace dovrenta::sandbox

@@ -6,8 +6,8 @@
 
 namespace dovrenta::sandbox {
 
-// The restaurant's data for signed-in staff: expenses, the three staff
-// directories and the two dashboards; and the creation of expenses.
+// The restaurant's data for signed-in staff: the three staff directories and
+// the two dashboards.
 void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records);
 
 // The current time as the service writes it (UTC, ISO 8601 with milliseconds).

@@ -3,6 +3,7 @@
 #include "branding_routes.h"
 #include "catalogue_routes.h"
 #include "customer_routes.h"
+#include "expenses_routes.h"
 #include "help_routes.h"
 #include "kitchen_routes.h"
 #include "map_routes.h"
@@ -65,6 +66,7 @@ void SandboxService::addRoutes()
     addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
     addCustomerRoutes(router_, sessions_, records_, permissions);
     addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
+    addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

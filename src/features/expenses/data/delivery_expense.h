@@ -6,13 +6,23 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace dovrenta {
 
+// Booking an expense for a user other than oneself changes that member's
+// figures, so it needs the right to update staff records.
+inline const QString expensesForOthersPermission = QStringLiteral("employees.update");
+
 // The kinds of expense, in the order of the type menu.
 enum class ExpenseType { petrol, parking, toll, other };
 
+inline constexpr std::array<ExpenseType, 4> allExpenseTypes { ExpenseType::petrol, ExpenseType::parking,
+    ExpenseType::toll, ExpenseType::other };
+
+// "Petrol", "Parking", "Toll" or "Other": the English label of the screens.
+QString expenseTypeLabel(ExpenseType type);
 // "petrol", "parking", "toll" or "other": the form of the service and of local_expenses.
 QString expenseTypeName(ExpenseType type);
 // The type of that exact name (case matters); any other text is other.
