@@ -41,6 +41,8 @@ protected:
     ReportsScreenTest()
         : session_(0, std::nullopt,
             { dialogsProvider.overrideWithValue(dialogs_),
+                activeTranslationsProvider.overrideWith(
+                    [](Ref& ref) { return ref.watch(test::testTextsProvider); }),
                 availableAppLanguagesProvider.overrideWith(
                     [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) })
     {

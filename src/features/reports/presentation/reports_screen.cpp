@@ -420,7 +420,7 @@ void ReportsScreen::showAgents()
     banner_->setVisible(!manager);
     if (user_) {
         bannerTitle_->setText(t("reports.my_reports", "My reports"));
-        bannerLine_->setText(user_->name + u" - " + t("role.delivery.agent", "Delivery Agent"));
+        bannerLine_->setText(user_->name + u" - " + t("role.delivery_agent", "Delivery Agent"));
     } else {
         bannerTitle_->setText(t("nav.reports", "Reports"));
         bannerLine_->setText(t("reports.signed_in_user_hint", "Showing report data for the signed-in user."));
@@ -521,7 +521,7 @@ void ReportsScreen::render()
     QList<std::pair<QString, QString>> statusRows;
     for (const auto& [status, label] : statuses) {
         const auto found = report->ordersByStatus.find(status);
-        statusRows.append({ texts.t(u"order.status." + orderStatusWireValue(status).replace(u'_', u'.'),
+        statusRows.append({ texts.t(u"order.status." + orderStatusWireValue(status),
                                 QString::fromLatin1(label)),
             count(found != report->ordersByStatus.end() ? found->second : 0) });
     }
