@@ -112,7 +112,8 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "orders", 15 }, { "map", 3 }, { "staff", 34 }, { "role", 9 }, { "roles", 8 }, { "employees", 7 },
         { "agents", 4 }, { "orders", 5 }, { "common", 1 }, { "field", 2 }, { "reports", 1 },
         { "settings", 1 }, { "orders", 51 }, { "order", 9 }, { "orders", 6 }, { "invoice", 11 },
-        { "payment", 7 }, { "bill", 2 }, { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "reports", 40 } };
+        { "payment", 7 }, { "bill", 2 }, { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 },
+        { "reports", 40 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {

@@ -521,9 +521,9 @@ void ReportsScreen::render()
     QList<std::pair<QString, QString>> statusRows;
     for (const auto& [status, label] : statuses) {
         const auto found = report->ordersByStatus.find(status);
-        statusRows.append({ texts.t(u"order.status." + orderStatusWireValue(status),
-                                QString::fromLatin1(label)),
-            count(found != report->ordersByStatus.end() ? found->second : 0) });
+        statusRows.append(
+            { texts.t(u"order.status." + orderStatusWireValue(status), QString::fromLatin1(label)),
+                count(found != report->ordersByStatus.end() ? found->second : 0) });
     }
     const std::pair<ExpenseType, const char*> types[] = { { ExpenseType::petrol, "Petrol" },
         { ExpenseType::parking, "Parking" }, { ExpenseType::toll, "Toll" }, { ExpenseType::other, "Other" } };
