@@ -17,11 +17,16 @@ QDate BusinessClock::businessDate(const QDateTime& moment)
     if (!moment.isValid()) {
         return {};
     }
-    constexpr qint64 msecsPerDay = 86'400'000;
+    return businessDateOfEpochSeconds(moment.toSecsSinceEpoch());
+}
+
+QDate BusinessClock::businessDateOfEpochSeconds(qint64 seconds)
+{
+    constexpr qint64 secondsPerDay = 86'400;
     constexpr qint64 julianDayOfEpoch = 2'440'588;
-    const qint64 indiaMsecs = moment.toMSecsSinceEpoch() + indiaOffsetSeconds * 1000;
+    const qint64 indiaSeconds = seconds + indiaOffsetSeconds;
     // Floor division: moments before 1970 fall on the day before, not after.
-    const qint64 days = indiaMsecs / msecsPerDay - (indiaMsecs % msecsPerDay < 0 ? 1 : 0);
+    const qint64 days = indiaSeconds / secondsPerDay - (indiaSeconds % secondsPerDay < 0 ? 1 : 0);
     return QDate::fromJulianDay(julianDayOfEpoch + days);
 }
 

@@ -95,7 +95,11 @@ DailyReport DailyReport::fromJson(const Json& data)
 
 bool DailyReportFilter::contains(const QDateTime& moment) const
 {
-    const QDate day = BusinessClock::businessDate(moment);
+    return contains(BusinessClock::businessDate(moment));
+}
+
+bool DailyReportFilter::contains(const QDate& day) const
+{
     return day.isValid() && day >= start && day <= end;
 }
 

@@ -71,6 +71,8 @@ struct DailyReportFilter {
     // Whether the India calendar date of `moment` lies in the range; false for
     // an invalid moment.
     bool contains(const QDateTime& moment) const;
+    // Whether the business day lies in the range; false for an invalid day.
+    bool contains(const QDate& day) const;
     // The agent whose orders and expenses count, none for every agent.
     std::optional<QString> effectiveAgentId() const;
     // "start_date", "end_date" ("yyyy-MM-dd") and "agent_id" when an agent is chosen.

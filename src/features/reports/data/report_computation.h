@@ -1,8 +1,5 @@
 #pragma once
 
-#include "core/database/tables/local_expenses.h"
-#include "core/database/tables/local_orders.h"
-#include "core/database/tables/local_users.h"
 #include "features/dashboard/data/dashboard_summary.h"
 #include "features/reports/data/daily_report.h"
 
@@ -13,16 +10,55 @@
 
 namespace dovrenta {
 
-// The local rows a report or a dashboard is computed from.
-struct ReportTables {
-    std::vector<LocalOrder> orders;
-    std::vector<LocalExpense> expenses;
-    std::vector<LocalUser> users;
+namespace sql {
+class Session;
+}
+
+// What a report reads of a local order: its business days (India dates,
+// invalid when the moment is empty) and its amounts in whole paise.
+struct ReportOrder {
+    OrderStatus status = OrderStatus::newOrder;
+    bool paidOnline = false;
+    std::optional<QString> agentId;
+    qint64 amountPaise = 0;
+    qint64 cashPaise = 0;
+    QDate assignedDay;
+    QDate deliveredDay;
+    QDate createdDay;
+    QDate updatedDay;
+
+    // Delivered, else assigned, else last updated.
+    QDate reportDay() const;
 };
 
-// The report of the filter's business days. An order counts on the day it was
-// delivered, else assigned, else last updated; an expense on its date. Amounts
-// are summed in whole paise, so the totals are exact to the paisa.
+struct ReportExpense {
+    QString agentId;
+    ExpenseType type = ExpenseType::other;
+    qint64 amountPaise = 0;
+    QDate day;
+};
+
+struct ReportUser {
+    QString id;
+    QString name;
+    bool isActive = false;
+    bool isDeliveryAgent = false;
+};
+
+// The local rows a report or a dashboard is computed from.
+struct ReportTables {
+    std::vector<ReportOrder> orders;
+    std::vector<ReportExpense> expenses;
+    std::vector<ReportUser> users;
+};
+
+// Reads the columns the reports need from local_orders, local_expenses and
+// local_users, in table order; moments become India dates without a detour
+// through the machine's zone.
+ReportTables readReportTables(sql::Session& session);
+
+// The report of the filter's business days. Amounts are summed in whole
+// paise, so the totals are exact to the paisa.
 DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilter& filter);
 
 // The restaurant's figures of the business day `today`.

@@ -13,24 +13,13 @@ namespace dovrenta {
 
 namespace {
 
-// Reads the three tables in one session of the database's worker; the
-// computations below run there too, never on the UI thread.
-ReportTables readReportTables(sql::Session& session)
-{
-    return ReportTables {
-        .orders
-        = session.get(sql::Query<LocalOrder>().orderBy(LocalOrders::updatedAt, sql::SortOrder::Descending)),
-        .expenses = session.get(sql::Query<LocalExpense>()),
-        .users = session.get(sql::Query<LocalUser>()),
-    };
-}
-
 template <class Result>
 Stream<Result> watchComputed(
     const LocalDatabase& database, std::function<Result(const ReportTables&)> compute)
 {
     return sql::watchedStream<Result>(database.connection().shared_from_this(),
         { LocalOrders::tableName, LocalExpenses::tableName, LocalUsers::tableName },
+        // Read and computed on the database's worker, never on the UI thread.
         [compute = std::move(compute)](sql::Session& session) { return compute(readReportTables(session)); });
 }
 
