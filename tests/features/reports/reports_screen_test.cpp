@@ -234,6 +234,10 @@ TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)
         ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()); }));
         QTest::qWait(200);
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(shot.name)).isEmpty());
+        // The sections below the fold as well.
+        EXPECT_FALSE(test::saveWidgetPng(
+            screen->findChild<QWidget*>(u"reportsSections"_qs), QString::fromLatin1(shot.name) + u"_sections")
+                         .isEmpty());
         EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
     }
     AppTheme(ThemeBrightness::light).apply(*qApp);
