@@ -32,6 +32,7 @@
 #include "features/pos/presentation/pos_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/settings_tabs.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -146,6 +147,8 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::expenses, withEntry<ExpenseHistoryScreen>() },
         { RouteNames::adminExpenseCreate, withEntry<ExpenseFormScreen>() },
         { RouteNames::expenseCreate, withEntry<ExpenseFormScreen>() },
+        { RouteNames::reports, withEntry<ReportsScreen>() },
+        { RouteNames::deliveryReports, withEntry<ReportsScreen>() },
     });
     return table;
 }

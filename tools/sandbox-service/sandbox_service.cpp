@@ -12,6 +12,7 @@
 #include "profile_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
+#include "reports_routes.h"
 #include "session_routes.h"
 #include "settings_routes.h"
 #include "staff_routes.h"
@@ -67,6 +68,7 @@ void SandboxService::addRoutes()
     addCustomerRoutes(router_, sessions_, records_, permissions);
     addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
     addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);
+    addReportRoutes(router_, sessions_, records_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

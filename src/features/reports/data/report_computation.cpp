@@ -1,0 +1,247 @@
+#include "features/reports/data/report_computation.h"
+
+#include "core/database/sql/session.h"
+#include "core/database/tables/local_expenses.h"
+#include "core/database/tables/local_orders.h"
+#include "core/database/tables/local_users.h"
+#include "core/utils/business_clock.h"
+#include "core/utils/money_format.h"
+#include "features/agents/data/delivery_agent.h"
+#include "features/orders/data/order_enums.h"
+
+#include <QHash>
+
+#include <array>
+
+namespace dovrenta {
+
+namespace {
+
+constexpr std::array allStatuses { OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::prepared,
+    OrderStatus::packed, OrderStatus::assigned, OrderStatus::outForDelivery, OrderStatus::delivered,
+    OrderStatus::cancelled };
+constexpr std::array allExpenseTypes { ExpenseType::petrol, ExpenseType::parking, ExpenseType::toll,
+    ExpenseType::other };
+
+double rupees(qint64 paise)
+{
+    return static_cast<double>(paise) / 100.0;
+}
+
+bool isOpen(OrderStatus status)
+{
+    return status != OrderStatus::delivered && status != OrderStatus::cancelled;
+}
+
+// The India date of a stored moment (seconds since the epoch); invalid for NULL.
+QDate dayAt(const sql::Cursor& cursor, int index)
+{
+    return cursor.isNull(index) ? QDate() : BusinessClock::businessDateOfEpochSeconds(cursor.integer(index));
+}
+
+struct AgentTotals {
+    qint64 assigned = 0;
+    qint64 delivered = 0;
+    qint64 cashPaise = 0;
+    qint64 expensesPaise = 0;
+};
+
+} // namespace
+
+QDate ReportOrder::reportDay() const
+{
+    return deliveredDay.isValid() ? deliveredDay : assignedDay.isValid() ? assignedDay : updatedDay;
+}
+
+ReportTables readReportTables(sql::Session& session)
+{
+    ReportTables tables;
+    session.query(
+        { "SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, assigned_at, "
+          "delivered_at, created_at, updated_at FROM local_orders",
+            {}, LocalOrders::tableName },
+        [&](sql::Cursor& cursor) {
+            while (cursor.next()) {
+                tables.orders.push_back(ReportOrder {
+                    .status = orderStatusFromStorage(cursor.text(0)),
+                    .paidOnline = paymentTypeFromStorage(cursor.text(1)) == PaymentType::online,
+                    .agentId = cursor.isNull(2) ? std::nullopt : std::optional(cursor.text(2)),
+                    .amountPaise = toPaise(cursor.real(3)),
+                    .cashPaise = toPaise(cursor.real(4)),
+                    .assignedDay = dayAt(cursor, 5),
+                    .deliveredDay = dayAt(cursor, 6),
+                    .createdDay = dayAt(cursor, 7),
+                    .updatedDay = dayAt(cursor, 8),
+                });
+            }
+        });
+    session.query({ "SELECT agent_id, expense_type, amount, expense_date FROM local_expenses", {},
+                      LocalExpenses::tableName },
+        [&](sql::Cursor& cursor) {
+            while (cursor.next()) {
+                tables.expenses.push_back(ReportExpense {
+                    .agentId = cursor.text(0),
+                    .type = expenseTypeFromStorage(cursor.text(1)),
+                    .amountPaise = toPaise(cursor.real(2)),
+                    .day = dayAt(cursor, 3),
+                });
+            }
+        });
+    session.query({ "SELECT id, name, role, is_active FROM local_users", {}, LocalUsers::tableName },
+        [&](sql::Cursor& cursor) {
+            while (cursor.next()) {
+                tables.users.push_back(ReportUser {
+                    .id = cursor.text(0),
+                    .name = cursor.text(1),
+                    .isActive = cursor.integer(3) != 0,
+                    .isDeliveryAgent
+                    = localUserHasRole(cursor.text(2), deliveryAgentDirectoryRole.toString()),
+                });
+            }
+        });
+    return tables;
+}
+
+DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilter& filter)
+{
+    const std::optional<QString> agentId = filter.effectiveAgentId();
+    std::array<qint64, allStatuses.size()> statusCounts {};
+    std::array<qint64, allExpenseTypes.size()> typePaise {};
+    QHash<QString, AgentTotals> agents;
+    qint64 gross = 0, cash = 0, online = 0, expenses = 0;
+
+    for (const ReportOrder& order : tables.orders) {
+        if ((agentId && order.agentId != agentId) || !filter.contains(order.reportDay())) {
+            continue;
+        }
+        ++statusCounts[static_cast<size_t>(order.status)];
+        const bool delivered = order.status == OrderStatus::delivered;
+        if (delivered) {
+            gross = addPaise(gross, order.amountPaise);
+            cash = addPaise(cash, order.cashPaise);
+            online = order.paidOnline ? addPaise(online, order.amountPaise) : online;
+        }
+        if (order.agentId) {
+            AgentTotals& agent = agents[*order.agentId];
+            ++agent.assigned;
+            if (delivered) {
+                ++agent.delivered;
+                agent.cashPaise = addPaise(agent.cashPaise, order.cashPaise);
+            }
+        }
+    }
+    for (const ReportExpense& expense : tables.expenses) {
+        if ((agentId && expense.agentId != *agentId) || !filter.contains(expense.day)) {
+            continue;
+        }
+        qint64& ofType = typePaise[static_cast<size_t>(expense.type)];
+        ofType = addPaise(ofType, expense.amountPaise);
+        expenses = addPaise(expenses, expense.amountPaise);
+        AgentTotals& agent = agents[expense.agentId];
+        agent.expensesPaise = addPaise(agent.expensesPaise, expense.amountPaise);
+    }
+
+    DailyReport report;
+    qint64 created = 0;
+    for (const OrderStatus status : allStatuses) {
+        const qint64 count = statusCounts[static_cast<size_t>(status)];
+        report.ordersByStatus[status] = count;
+        created += count;
+    }
+    for (const ExpenseType type : allExpenseTypes) {
+        report.expensesByType[type] = rupees(typePaise[static_cast<size_t>(type)]);
+    }
+    const qint64 delivered = statusCounts[static_cast<size_t>(OrderStatus::delivered)];
+    const qint64 cancelled = statusCounts[static_cast<size_t>(OrderStatus::cancelled)];
+    report.summary = ReportSummary {
+        .ordersCreated = created,
+        .ordersDelivered = delivered,
+        .pendingOrders = created - delivered - cancelled,
+        .grossIncome = rupees(gross),
+        .cashCollected = rupees(cash),
+        .onlineIncome = rupees(online),
+        .expenses = rupees(expenses),
+        .netIncome = rupees(addPaise(gross, -expenses)),
+    };
+    for (const ReportUser& user : tables.users) {
+        if (!user.isDeliveryAgent) {
+            continue;
+        }
+        const AgentTotals totals = agents.value(user.id);
+        report.agentPerformance.append(AgentPerformance {
+            .id = user.id,
+            .name = user.name,
+            .assignedOrders = totals.assigned,
+            .deliveredOrders = totals.delivered,
+            .pendingOrders = totals.assigned - totals.delivered,
+            .cashCollected = rupees(totals.cashPaise),
+            .expenses = rupees(totals.expensesPaise),
+        });
+    }
+    return report;
+}
+
+DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& today)
+{
+    DashboardSummary summary;
+    qint64 cash = 0, gross = 0, expenses = 0;
+    for (const ReportOrder& order : tables.orders) {
+        const OrderStatus status = order.status;
+        const QDate created = order.createdDay.isValid() ? order.createdDay : order.updatedDay;
+        summary.orders += created == today ? 1 : 0;
+        summary.ready += status == OrderStatus::prepared || status == OrderStatus::packed ? 1 : 0;
+        summary.assigned += status == OrderStatus::assigned ? 1 : 0;
+        summary.outForDelivery += status == OrderStatus::outForDelivery ? 1 : 0;
+        summary.delivered += status == OrderStatus::delivered ? 1 : 0;
+        summary.pending += isOpen(status) ? 1 : 0;
+        if (order.deliveredDay == today) {
+            cash = addPaise(cash, order.cashPaise);
+            gross = addPaise(gross, order.amountPaise);
+        }
+    }
+    for (const ReportExpense& expense : tables.expenses) {
+        expenses = expense.day == today ? addPaise(expenses, expense.amountPaise) : expenses;
+    }
+    for (const ReportUser& user : tables.users) {
+        summary.activeAgents += user.isActive && user.isDeliveryAgent ? 1 : 0;
+    }
+    summary.cashCollected = rupees(cash);
+    summary.grossIncome = rupees(gross);
+    summary.expenses = rupees(expenses);
+    return summary;
+}
+
+DashboardSummary computeAgentDashboard(
+    const ReportTables& tables, const std::optional<QString>& agentId, const QDate& today)
+{
+    DashboardSummary summary;
+    if (!agentId) {
+        return summary;
+    }
+    qint64 cash = 0, gross = 0, expenses = 0;
+    for (const ReportOrder& order : tables.orders) {
+        if (order.agentId != agentId) {
+            continue;
+        }
+        ++summary.orders;
+        summary.assigned += order.status == OrderStatus::assigned ? 1 : 0;
+        summary.outForDelivery += order.status == OrderStatus::outForDelivery ? 1 : 0;
+        summary.pending += isOpen(order.status) ? 1 : 0;
+        if (order.deliveredDay == today) {
+            ++summary.delivered;
+            cash = addPaise(cash, order.cashPaise);
+            gross = addPaise(gross, order.amountPaise);
+        }
+    }
+    for (const ReportExpense& expense : tables.expenses) {
+        if (expense.agentId == *agentId && expense.day == today) {
+            expenses = addPaise(expenses, expense.amountPaise);
+        }
+    }
+    summary.cashCollected = rupees(cash);
+    summary.grossIncome = rupees(gross);
+    summary.expenses = rupees(expenses);
+    return summary;
+}
+
+} // namespace dovrenta

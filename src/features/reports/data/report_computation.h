@@ -1,0 +1,70 @@
+#pragma once
+
+#include "features/dashboard/data/dashboard_summary.h"
+#include "features/reports/data/daily_report.h"
+
+#include <QDate>
+
+#include <optional>
+#include <vector>
+
+namespace dovrenta {
+
+namespace sql {
+class Session;
+}
+
+// What a report reads of a local order: its business days (India dates,
+// invalid when the moment is empty) and its amounts in whole paise.
+struct ReportOrder {
+    OrderStatus status = OrderStatus::newOrder;
+    bool paidOnline = false;
+    std::optional<QString> agentId;
+    qint64 amountPaise = 0;
+    qint64 cashPaise = 0;
+    QDate assignedDay;
+    QDate deliveredDay;
+    QDate createdDay;
+    QDate updatedDay;
+
+    // Delivered, else assigned, else last updated.
+    QDate reportDay() const;
+};
+
+struct ReportExpense {
+    QString agentId;
+    ExpenseType type = ExpenseType::other;
+    qint64 amountPaise = 0;
+    QDate day;
+};
+
+struct ReportUser {
+    QString id;
+    QString name;
+    bool isActive = false;
+    bool isDeliveryAgent = false;
+};
+
+// The local rows a report or a dashboard is computed from.
+struct ReportTables {
+    std::vector<ReportOrder> orders;
+    std::vector<ReportExpense> expenses;
+    std::vector<ReportUser> users;
+};
+
+// Reads the columns the reports need from local_orders, local_expenses and
+// local_users, in table order; moments become India dates without a detour
+// through the machine's zone.
+ReportTables readReportTables(sql::Session& session);
+
+// The report of the filter's business days. Amounts are summed in whole
+// paise, so the totals are exact to the paisa.
+DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilter& filter);
+
+// The restaurant's figures of the business day `today`.
+DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& today);
+// One agent's figures of `today`; all zeros without an agent.
+DashboardSummary computeAgentDashboard(
+    const ReportTables& tables, const std::optional<QString>& agentId, const QDate& today);
+
+} // namespace dovrenta

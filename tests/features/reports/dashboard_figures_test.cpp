@@ -1,0 +1,102 @@
+// Today's figures of the restaurant and of one agent, computed from the local
+// tables: "today" is India's business day whatever the machine's zone.
+#include "core/database/local_database.h"
+#include "fake_clock.h"
+#include "features/reports/data/reports_repository.h"
+#include "machine_zone.h"
+#include "run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+QDateTime utcAt(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::UTC);
+}
+
+LocalOrdersCompanion dashboardOrder(const char* id, const char* status, const char* agent, double amount,
+    std::optional<QDateTime> deliveredAt, std::optional<QDateTime> createdAt, QDateTime updatedAt)
+{
+    auto row = LocalOrdersCompanion::insert(QString::fromLatin1(id), QString::fromLatin1(id), u"Asha"_qs,
+        u"9847000100"_qs, u"MG Road"_qs, amount, u"phoneCall"_qs, QString::fromLatin1(status), updatedAt);
+    row.assignedAgentId = agent != nullptr ? std::optional(QString::fromLatin1(agent)) : std::nullopt;
+    row.cashCollected = amount;
+    row.deliveredAt = deliveredAt;
+    row.createdAt = createdAt;
+    return row;
+}
+
+DashboardSummary firstSummary(Stream<DashboardSummary> stream)
+{
+    std::optional<DashboardSummary> first;
+    const StreamSubscription subscription
+        = stream.listen([&first](const DashboardSummary& summary) { first = summary; }, {});
+    EXPECT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+    return first.value_or(DashboardSummary {});
+}
+
+class DashboardFiguresTest : public testing::TestWithParam<const char*> { };
+
+TEST_P(DashboardFiguresTest, TodayIsIndiasBusinessDay)
+{
+    const test::MachineZone zone(GetParam());
+    // 00:30 on 16 March in India; still the 15th in UTC and New York.
+    test::FakeClock clock(utcAt(15, 19, 0));
+    const auto database = std::make_shared<LocalDatabase>();
+    sql::Batch batch;
+    // Delivered at 23:30 on the 15th in India: yesterday's.
+    batch.upsert(dashboardOrder(
+        "yesterday", "delivered", "a1", 500, utcAt(15, 18, 0), utcAt(15, 10, 0), utcAt(15, 18, 0)));
+    // Delivered at 00:15 on the 16th in India: today's, 0.1 + 0.2 to the paisa.
+    batch.upsert(dashboardOrder(
+        "today-1", "delivered", "a1", 0.1, utcAt(15, 18, 45), std::nullopt, utcAt(15, 18, 50)));
+    batch.upsert(dashboardOrder(
+        "today-2", "delivered", "a2", 0.2, utcAt(15, 18, 50), utcAt(15, 18, 40), utcAt(15, 18, 50)));
+    batch.upsert(
+        dashboardOrder("open", "outForDelivery", "a1", 90, std::nullopt, utcAt(14, 9, 0), utcAt(14, 9, 0)));
+    batch.upsert(
+        dashboardOrder("packed", "packed", nullptr, 40, std::nullopt, utcAt(15, 18, 31), utcAt(15, 18, 31)));
+    batch.upsert(LocalExpensesCompanion::insert(u"e1"_qs, u"a1"_qs, u"petrol"_qs, 0.7, utcAt(15, 18, 30)));
+    batch.upsert(LocalExpensesCompanion::insert(u"e2"_qs, u"a1"_qs, u"toll"_qs, 9, utcAt(15, 18, 29)));
+    auto agent
+        = LocalUsersCompanion::insert(u"a1"_qs, u"Anil"_qs, u"9847000008"_qs, u"admin,delivery_agent"_qs);
+    auto inactive
+        = LocalUsersCompanion::insert(u"a2"_qs, u"Vishnu"_qs, u"9847000009"_qs, u"deliveryAgent"_qs);
+    inactive.isActive = false;
+    batch.upsert(agent);
+    batch.upsert(inactive);
+    test::runTask(database->connection().batch(std::move(batch)));
+    ReportsRepository repository(database, nullptr);
+
+    // Created today: today-1 by its update, today-2 and packed; delivered: every delivered order held.
+    EXPECT_EQ(firstSummary(repository.watchAdminDashboard()),
+        (DashboardSummary { .orders = 3,
+            .ready = 1,
+            .assigned = 0,
+            .outForDelivery = 1,
+            .delivered = 3,
+            .pending = 2,
+            .cashCollected = 0.3,
+            .expenses = 0.7,
+            .grossIncome = 0.3,
+            .activeAgents = 1 }));
+    EXPECT_EQ(firstSummary(repository.watchAgentDashboard(u"a1"_qs)),
+        (DashboardSummary { .orders = 3,
+            .ready = 0,
+            .assigned = 0,
+            .outForDelivery = 1,
+            .delivered = 1,
+            .pending = 1,
+            .cashCollected = 0.1,
+            .expenses = 0.7,
+            .grossIncome = 0.1,
+            .activeAgents = 0 }));
+    EXPECT_EQ(firstSummary(repository.watchAgentDashboard(std::nullopt)), DashboardSummary {});
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineZones, DashboardFiguresTest, testing::Values("UTC", "America/New_York"));
+
+} // namespace
+} // namespace dovrenta
