@@ -17,6 +17,10 @@ public:
     // same India date. An invalid moment gives an invalid result.
     static QDateTime dateOnly(const QDateTime& moment);
 
+    // The India calendar date of `moment`; an invalid moment gives an invalid
+    // date. Reads no time zone database, so it is cheap on long lists.
+    static QDate businessDate(const QDateTime& moment);
+
     // The current moment shifted by the India offset and held as UTC, so that
     // its date and time fields read as the wall clock in India. For display
     // only: never pass it to dateOnly.

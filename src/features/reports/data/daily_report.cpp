@@ -1,0 +1,128 @@
+#include "features/reports/data/daily_report.h"
+
+#include "core/utils/business_clock.h"
+
+#include <QHashFunctions>
+
+namespace dovrenta {
+
+namespace {
+
+qint64 wholeNumber(const Json& value)
+{
+    return json::toInteger(value).value_or(0);
+}
+
+double amount(const Json& value)
+{
+    return json::toDouble(value).value_or(0);
+}
+
+qint64 wholeNumberOf(const Json& object, std::string_view key)
+{
+    const Json* value = json::find(object, key);
+    return value != nullptr ? wholeNumber(*value) : 0;
+}
+
+double amountOf(const Json& object, std::string_view key)
+{
+    const Json* value = json::find(object, key);
+    return value != nullptr ? amount(*value) : 0;
+}
+
+// A list as it is, an object as the list of its values in key order.
+Json listOf(const Json& value)
+{
+    if (value.is_array()) {
+        return value;
+    }
+    Json list = Json::array();
+    if (value.is_object()) {
+        for (const auto& item : value.items()) {
+            list.push_back(item.value());
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+ReportSummary ReportSummary::fromJson(const Json& value)
+{
+    return ReportSummary {
+        .ordersCreated = wholeNumberOf(value, "orders_created"),
+        .ordersDelivered = wholeNumberOf(value, "orders_delivered"),
+        .pendingOrders = wholeNumberOf(value, "pending_orders"),
+        .grossIncome = amountOf(value, "gross_income"),
+        .cashCollected = amountOf(value, "cash_collected"),
+        .onlineIncome = amountOf(value, "online_income"),
+        .expenses = amountOf(value, "expenses"),
+        .netIncome = amountOf(value, "net_income"),
+    };
+}
+
+AgentPerformance AgentPerformance::fromJson(const Json& value)
+{
+    return AgentPerformance {
+        .id = json::readText(value, "id"),
+        .name = json::readText(value, "name"),
+        .assignedOrders = wholeNumberOf(value, "assigned_orders"),
+        .deliveredOrders = wholeNumberOf(value, "delivered_orders"),
+        .pendingOrders = wholeNumberOf(value, "pending_orders"),
+        .cashCollected = amountOf(value, "cash_collected"),
+        .expenses = amountOf(value, "expenses"),
+    };
+}
+
+DailyReport DailyReport::fromJson(const Json& data)
+{
+    DailyReport report;
+    report.summary = ReportSummary::fromJson(json::readObject(data, "summary"));
+    for (const auto& item : json::readObject(data, "orders_by_status").items()) {
+        report.ordersByStatus[orderStatusFromApi(QString::fromStdString(item.key()))]
+            = wholeNumber(item.value());
+    }
+    for (const auto& item : json::readObject(data, "expenses_by_type").items()) {
+        report.expensesByType[expenseTypeFromStorage(QString::fromStdString(item.key()))]
+            = amount(item.value());
+    }
+    const Json* lines = json::find(data, "agent_performance");
+    for (const Json& line : listOf(lines != nullptr ? *lines : Json())) {
+        report.agentPerformance.append(AgentPerformance::fromJson(line));
+    }
+    return report;
+}
+
+bool DailyReportFilter::contains(const QDateTime& moment) const
+{
+    const QDate day = BusinessClock::businessDate(moment);
+    return day.isValid() && day >= start && day <= end;
+}
+
+std::optional<QString> DailyReportFilter::effectiveAgentId() const
+{
+    if (!agentId || *agentId == u"all") {
+        return std::nullopt;
+    }
+    return agentId;
+}
+
+QList<std::pair<QString, QString>> DailyReportFilter::toQuery() const
+{
+    QList<std::pair<QString, QString>> query {
+        { QStringLiteral("start_date"), start.toString(Qt::ISODate) },
+        { QStringLiteral("end_date"), end.toString(Qt::ISODate) },
+    };
+    if (const auto agent = effectiveAgentId()) {
+        query.append({ QStringLiteral("agent_id"), *agent });
+    }
+    return query;
+}
+
+size_t qHash(const DailyReportFilter& filter, size_t seed) noexcept
+{
+    return qHashMulti(
+        seed, filter.start, filter.end, filter.agentId.value_or(QString()), filter.agentId.has_value());
+}
+
+} // namespace dovrenta
