@@ -13,6 +13,7 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
 #include "features/orders/presentation/orders_screen.h"
@@ -81,6 +82,8 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::login, withoutEntry<LoginScreen>() },
         { RouteNames::otp, withEntry<OtpScreen>() },
         { RouteNames::help, withEntry<HelpDocsScreen>() },
+        { RouteNames::adminDashboard, withEntry<AdminDashboardScreen>() },
+        { RouteNames::deliveryDashboard, withEntry<DeliveryDashboardScreen>() },
         { RouteNames::adminProfile, withEntry<ProfileScreen>() },
         { RouteNames::deliveryProfile, withEntry<ProfileScreen>() },
         { RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>() },
