@@ -2,6 +2,7 @@
 
 #include "staff_routes.h"
 
+#include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ bool isAdmin(const SandboxStaffMember& member)
 
 bool isToday(const QString& moment)
 {
-    const QDateTime parsed = QDateTime::fromString(moment, Qt::ISODateWithMs);
-    return parsed.isValid() && parsed.toUTC().date() == Clock::current().now().toUTC().date();
+    return BusinessClock::isToday(QDateTime::fromString(moment, Qt::ISODateWithMs));
 }
 
 Json staffJson(const SandboxStaffMember& member, const TenantRecords& records)

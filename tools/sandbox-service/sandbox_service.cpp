@@ -8,6 +8,7 @@
 #include "profile_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
+#include "reports_routes.h"
 #include "session_routes.h"
 #include "settings_routes.h"
 #include "staff_routes.h"
@@ -59,6 +60,7 @@ void SandboxService::addRoutes()
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     addStaffRoutes(router_, sessions_, store_, permissions);
     addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
+    addReportRoutes(router_, sessions_, records_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

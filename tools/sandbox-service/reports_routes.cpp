@@ -1,0 +1,202 @@
+#include "reports_routes.h"
+
+#include "staff_routes.h"
+
+#include "core/utils/business_clock.h"
+#include "core/utils/money_format.h"
+
+#include <array>
+
+namespace dovrenta::sandbox {
+
+namespace {
+
+constexpr std::array<const char*, 8> statuses { "new_order", "preparing", "prepared", "packed", "assigned",
+    "out_for_delivery", "delivered", "cancelled" };
+constexpr std::array<const char*, 4> expenseTypes { "petrol", "parking", "toll", "other" };
+
+QString textOf(const Json& object, const char* key)
+{
+    return json::readText(object, key);
+}
+
+// The status an order is counted under; older and unknown texts as the app reads them.
+std::string statusOf(const Json& order)
+{
+    const std::string status = textOf(order, "status").toStdString();
+    if (status == "ready_for_delivery") {
+        return "prepared";
+    }
+    if (status == "packing") {
+        return "packed";
+    }
+    for (const char* known : statuses) {
+        if (status == known) {
+            return status;
+        }
+    }
+    return "new_order";
+}
+
+std::string expenseTypeOf(const Json& expense)
+{
+    const std::string type = textOf(expense, "expense_type").toStdString();
+    for (const char* known : expenseTypes) {
+        if (type == known) {
+            return type;
+        }
+    }
+    return "other";
+}
+
+// The India calendar date of an ISO 8601 moment; invalid when it is unreadable.
+QDate businessDateOf(const Json& object, const char* key)
+{
+    const QString text = textOf(object, key);
+    return text.isEmpty() ? QDate()
+                          : BusinessClock::businessDate(QDateTime::fromString(text, Qt::ISODateWithMs));
+}
+
+// The day an order counts on: delivered, else assigned, else last updated.
+QDate reportDayOf(const Json& order)
+{
+    for (const char* key : { "delivered_at", "assigned_at" }) {
+        if (const QDate day = businessDateOf(order, key); day.isValid()) {
+            return day;
+        }
+    }
+    return businessDateOf(order, "updated_at");
+}
+
+double rupees(qint64 paise)
+{
+    return static_cast<double>(paise) / 100.0;
+}
+
+struct AgentLine {
+    qint64 assigned = 0;
+    qint64 delivered = 0;
+    qint64 cash = 0;
+    qint64 expenses = 0;
+};
+
+struct ReportRange {
+    QDate start;
+    QDate end;
+    QString agentId; // empty for every agent
+};
+
+Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, const ReportRange& range)
+{
+    const auto inRange
+        = [&](const QDate& day) { return day.isValid() && day >= range.start && day <= range.end; };
+    const auto forAgent = [&](const Json& object, const char* key) {
+        return range.agentId.isEmpty() || textOf(object, key) == range.agentId;
+    };
+    std::map<std::string, qint64> byStatus;
+    std::map<std::string, qint64> byType;
+    QHash<QString, AgentLine> agents;
+    qint64 created = 0, gross = 0, cash = 0, online = 0, expenses = 0;
+    for (const Json& order : records.orders) {
+        if (!forAgent(order, "assigned_agent_id") || !inRange(reportDayOf(order))) {
+            continue;
+        }
+        const std::string status = statusOf(order);
+        ++byStatus[status];
+        ++created;
+        const bool delivered = status == "delivered";
+        const qint64 amount = toPaise(json::readDouble(order, "order_amount"));
+        const qint64 collected = toPaise(json::readDouble(order, "cash_collected"));
+        if (delivered) {
+            gross = addPaise(gross, amount);
+            cash = addPaise(cash, collected);
+            online = textOf(order, "payment_type") == u"online" ? addPaise(online, amount) : online;
+        }
+        if (const QString agentId = textOf(order, "assigned_agent_id"); !agentId.isEmpty()) {
+            AgentLine& line = agents[agentId];
+            ++line.assigned;
+            line.delivered += delivered ? 1 : 0;
+            line.cash = delivered ? addPaise(line.cash, collected) : line.cash;
+        }
+    }
+    for (const Json& expense : records.expenses) {
+        if (!forAgent(expense, "agent_id") || !inRange(businessDateOf(expense, "expense_date"))) {
+            continue;
+        }
+        const qint64 amount = toPaise(json::readDouble(expense, "amount"));
+        byType[expenseTypeOf(expense)] = addPaise(byType[expenseTypeOf(expense)], amount);
+        expenses = addPaise(expenses, amount);
+        AgentLine& line = agents[textOf(expense, "agent_id")];
+        line.expenses = addPaise(line.expenses, amount);
+    }
+    Json ordersByStatus = Json::object();
+    for (const char* status : statuses) {
+        ordersByStatus[status] = byStatus[status];
+    }
+    Json expensesByType = Json::object();
+    for (const char* type : expenseTypes) {
+        expensesByType[type] = rupees(byType[type]);
+    }
+    const qint64 delivered = byStatus["delivered"];
+    Json agentPerformance = Json::array();
+    for (const SandboxStaffMember& member : tenant.staff) {
+        if (member.role != u"delivery_agent"
+            && !member.roleSlugs.contains(QStringLiteral("delivery_agent"))) {
+            continue;
+        }
+        const AgentLine line = agents.value(member.id);
+        agentPerformance.push_back(Json { { "id", member.id.toStdString() },
+            { "name", member.name.toStdString() }, { "mobile_number", member.mobileNumber.toStdString() },
+            { "is_active", member.isActive }, { "assigned_orders", line.assigned },
+            { "delivered_orders", line.delivered }, { "pending_orders", line.assigned - line.delivered },
+            { "cash_collected", rupees(line.cash) }, { "expenses", rupees(line.expenses) } });
+    }
+    const Json summary { { "orders_created", created }, { "orders_delivered", delivered },
+        { "pending_orders", created - delivered - byStatus["cancelled"] }, { "gross_income", rupees(gross) },
+        { "cash_collected", rupees(cash) }, { "online_income", rupees(online) },
+        { "expenses", rupees(expenses) }, { "net_income", rupees(addPaise(gross, -expenses)) } };
+    return Json { { "date", range.start.toString(Qt::ISODate).toStdString() }, { "summary", summary },
+        { "orders_by_status", ordersByStatus }, { "expenses_by_type", expensesByType },
+        { "agent_performance", agentPerformance } };
+}
+
+} // namespace
+
+void addReportRoutes(
+    SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, MemberPermissions permissions)
+{
+    router.add("GET", apiRoute("/reports/daily"),
+        forStaff(sessions,
+            [&records, permissions = std::move(permissions)](
+                const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
+                const QSet<QString> held = permissions(*caller.tenant, *caller.staff);
+                const bool viewsAll = held.contains(QStringLiteral("reports.view"));
+                if (!viewsAll && !held.contains(QStringLiteral("reports.view_shift"))) {
+                    return failureReply(
+                        403, 200, QStringLiteral("You do not have permission to perform this action."));
+                }
+                const auto dayOf = [&](const char* key) {
+                    return QDate::fromString(request.query.queryItemValue(QLatin1String(key)), Qt::ISODate);
+                };
+                ReportRange range { dayOf("start_date"), dayOf("end_date"),
+                    request.query.queryItemValue(QStringLiteral("agent_id")).trimmed() };
+                if (!range.start.isValid()) {
+                    return invalidField(
+                        "start_date", QStringLiteral("The start date must be a date (yyyy-MM-dd)."));
+                }
+                if (!range.end.isValid() || range.end < range.start) {
+                    return invalidField("end_date",
+                        QStringLiteral("The end date must be a date on or after the start date."));
+                }
+                if (!viewsAll) {
+                    if (!range.agentId.isEmpty() && range.agentId != caller.staff->id) {
+                        return failureReply(
+                            403, 200, QStringLiteral("You do not have permission to perform this action."));
+                    }
+                    range.agentId = caller.staff->id;
+                }
+                return successReply(dailyReport(*caller.tenant, records.of(*caller.tenant), range));
+            }));
+}
+
+} // namespace dovrenta::sandbox
