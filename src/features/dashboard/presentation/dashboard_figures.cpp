@@ -22,7 +22,8 @@ DashboardShown dashboardShown(const DashboardSources& sources)
         shown.figures = *sources.snapshot;
     } else if (sources.local) {
         // Zeros are figures once the tables behind them have been pulled.
-        shown.hasFigures = holdsAnyFigure(*sources.local, sources.countsActiveAgents) || sources.localDataReady;
+        shown.hasFigures
+            = holdsAnyFigure(*sources.local, sources.countsActiveAgents) || sources.localDataReady;
         shown.figures = *sources.local;
     }
     if (!shown.hasFigures) {

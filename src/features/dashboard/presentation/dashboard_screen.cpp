@@ -84,7 +84,8 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
     body()->addStretch(1);
 
     connect(errorCard_, &DashboardErrorCard::retryRequested, this, [this] {
-        run(dovrenta::pullDashboard(container()), [] {}, logFailure("Pulling the dashboard"));
+        run(
+            dovrenta::pullDashboard(container()), [] {}, logFailure("Pulling the dashboard"));
     });
     bind(*layout_.snapshot, [this](const AsyncValue<std::optional<DashboardSummary>>& snapshot) {
         const auto* stored = snapshot.valueOrNull();
@@ -98,16 +99,19 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
     });
     bind(appSyncControllerProvider, [this](const AppSyncState& state) {
         sources_.pull = state.resource(SyncResource::dashboard);
-        sources_.localDataReady = std::any_of(layout_.supportingResources.cbegin(),
-            layout_.supportingResources.cend(),
-            [&state](SyncResource resource) { return state.resource(resource).hasSyncedOnce; });
+        sources_.localDataReady
+            = std::any_of(layout_.supportingResources.cbegin(), layout_.supportingResources.cend(),
+                [&state](SyncResource resource) { return state.resource(resource).hasSyncedOnce; });
         redraw();
     });
     // After the state above is in place, as a task of its own.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            run(container().read(appSyncControllerProvider.notifier()).syncResourceIfStale(SyncResource::dashboard),
+            run(
+                container()
+                    .read(appSyncControllerProvider.notifier())
+                    .syncResourceIfStale(SyncResource::dashboard),
                 [] {}, logFailure("Pulling the dashboard"));
         },
         Qt::QueuedConnection);

@@ -68,8 +68,8 @@ int StatGridLayout::arrange(const QRect& rect, bool apply) const
         int rowHeight = ratioHeight;
         for (qsizetype index = first; index < end; ++index) {
             const QLayoutItem* item = items_[index];
-            const int needed = item->hasHeightForWidth() ? item->heightForWidth(cellWidth)
-                                                         : item->minimumSize().height();
+            const int needed
+                = item->hasHeightForWidth() ? item->heightForWidth(cellWidth) : item->minimumSize().height();
             rowHeight = std::max(rowHeight, needed);
         }
         if (apply) {
