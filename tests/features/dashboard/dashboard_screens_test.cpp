@@ -157,6 +157,15 @@ protected:
         session_.sandbox.service().setOverride(u"/api/v1"_qs + path, std::move(override));
     }
 
+    // Answers every pull of the local tables with `override`.
+    void answerLocalPulls(const sandbox::ResponseOverride& override)
+    {
+        for (const char* path :
+            { "/orders", "/expenses", "/agents", "/admins", "/customers", "/customer-locations" }) {
+            answer(QString::fromLatin1(path), override);
+        }
+    }
+
     QString dashboardPath() const { return QString::fromLatin1(GetParam().dashboardPath); }
     bool isAdmin() const { return GetParam().location.startsWith(u"/admin"); }
 
@@ -311,10 +320,7 @@ TEST_P(DashboardScreensTest, TheErrorShowsOnlyWhileThereAreNoFiguresAtAll)
     // Nothing reaches the local tables either.
     const sandbox::ResponseOverride resting = sandbox::ResponseOverride::answer(
         sandbox::failureReply(500, 500, QStringLiteral("The dashboard is resting.")));
-    for (const char* path :
-        { "/orders", "/expenses", "/agents", "/admins", "/customers", "/customer-locations" }) {
-        answer(QString::fromLatin1(path), resting);
-    }
+    answerLocalPulls(resting);
     answer(dashboardPath(), resting);
     auto screen = open();
     ASSERT_TRUE(test::waitUntil([&] { return screen->errorCard()->isVisibleTo(screen.get()); }));
@@ -341,6 +347,53 @@ TEST_P(DashboardScreensTest, TheErrorShowsOnlyWhileThereAreNoFiguresAtAll)
     EXPECT_EQ(shownFigures(*screen), dashboard.figures);
     EXPECT_FALSE(screen->errorCard()->isVisibleTo(screen.get()));
     waitForPulls();
+}
+
+// Wide, narrow, dark and in Malayalam, with figures and with placeholders under the error.
+TEST_P(DashboardScreensTest, ScreenshotsShowEveryTextWhole)
+{
+    const DashboardCase& dashboard = GetParam();
+    signInAs(dashboard.mobileNumber);
+    answerLocalPulls(
+        sandbox::ResponseOverride::answer(sandbox::failureReply(500, 500, QStringLiteral("No."))));
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        const char* language;
+        int width;
+    } shots[] = {
+        { "wide", ThemeBrightness::light, "en", 1280 },
+        { "narrow", ThemeBrightness::light, "en", 900 },
+        { "dark", ThemeBrightness::dark, "en", 1280 },
+        { "ml_narrow", ThemeBrightness::light, "ml", 900 },
+        { "ta_wide", ThemeBrightness::dark, "ta", 1280 },
+    };
+    for (const bool failing : { true, false }) {
+        answer(dashboardPath(),
+            failing ? sandbox::ResponseOverride::answer(sandbox::failureReply(
+                500, 500, QStringLiteral("The service could not work out today's figures.")))
+                    : sandbox::ResponseOverride {});
+        for (const auto& shot : shots) {
+            const QString name = QStringLiteral("dashboard_%1_%2%3")
+                                     .arg(QString::fromLatin1(dashboard.name), QString::fromLatin1(shot.name),
+                                         failing ? u"_error" : u"");
+            SCOPED_TRACE(name.toStdString());
+            AppTheme(shot.brightness).apply(*qApp);
+            shell_.setTexts(AppTranslations(QString::fromLatin1(shot.language)));
+            auto screen = open(shot.width);
+            if (failing) {
+                ASSERT_TRUE(test::waitUntil([&] { return screen->errorCard()->isVisibleTo(screen.get()); }));
+            } else {
+                ASSERT_TRUE(test::waitUntil([&] { return storedSnapshot(dashboard.name).has_value(); }));
+                ASSERT_TRUE(test::waitUntil([&] { return shownFigures(*screen) == dashboard.figures; }));
+            }
+            waitForPulls();
+            QTest::qWait(100);
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+        }
+    }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dashboards, DashboardScreensTest, testing::Values(adminCase, agentCase),
