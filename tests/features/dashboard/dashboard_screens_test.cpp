@@ -277,7 +277,14 @@ TEST_P(DashboardScreensTest, OpeningPullsTheSnapshotAndRefreshPullsAgain)
     auto screen = open();
     ASSERT_TRUE(test::waitUntil([&] { return shownFigures(*screen) == dashboard.figures; }))
         << shownFigures(*screen).join(u' ').toStdString();
-    EXPECT_TRUE(storedSnapshot(dashboard.name).has_value());
+    const std::optional<DashboardSummary> stored = storedSnapshot(dashboard.name);
+    ASSERT_TRUE(stored.has_value());
+    // Anil and Vishnu are the restaurant's active agents; an agent's answer counts none.
+    EXPECT_EQ(stored->activeAgents, isAdmin() ? 2 : 0);
+    if (isAdmin()) {
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return screen->actionTiles()[2]->shownSubtitle() == u"2 agents available"; }));
+    }
     EXPECT_FALSE(screen->errorCard()->isVisibleTo(screen.get()));
     EXPECT_FALSE(screen->placeholderGrid()->isVisibleTo(screen.get()));
 
