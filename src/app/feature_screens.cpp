@@ -23,6 +23,7 @@
 #include "features/pos/presentation/pos_screen.h"
 #include "features/profile/presentation/profile_edit_screen.h"
 #include "features/profile/presentation/profile_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/settings_tabs.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -123,6 +124,8 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::receptionistEdit, withEntry<AgentFormScreen>() },
         { RouteNames::employees, withEntry<EmployeesScreen>() },
         { RouteNames::assignAgent, withEntry<AssignAgentScreen>() },
+        { RouteNames::reports, withEntry<ReportsScreen>() },
+        { RouteNames::deliveryReports, withEntry<ReportsScreen>() },
     });
     return table;
 }

@@ -113,7 +113,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "agents", 4 }, { "orders", 5 }, { "common", 1 }, { "field", 2 }, { "reports", 1 },
         { "settings", 1 }, { "orders", 51 }, { "order", 9 }, { "orders", 6 }, { "invoice", 11 },
         { "payment", 7 }, { "bill", 2 }, { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 },
-        { "section", 3 }, { "stat", 1 }, { "action", 16 }, { "dashboard", 2 } };
+        { "section", 3 }, { "stat", 1 }, { "action", 16 }, { "dashboard", 2 }, { "reports", 40 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -166,7 +166,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 995));
+    EXPECT_EQ(checked, 4 * (10 + 1035));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -2,6 +2,7 @@
 #include "core/utils/money_format.h"
 #include "core/utils/operational_reference.h"
 #include "fake_clock.h"
+#include "machine_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -73,32 +74,7 @@ QDateTime utc(int day, int hour, int minute, int second)
     return QDateTime(QDate(2025, 12, day), QTime(hour, minute, second), Qt::UTC);
 }
 
-// Runs the test body with the machine's zone set to `zone`, then restores it.
-class MachineZone {
-public:
-    explicit MachineZone(const char* zone)
-        : previous_(qgetenv("TZ"))
-        , hadZone_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~MachineZone()
-    {
-        if (hadZone_) {
-            qputenv("TZ", previous_);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-    MachineZone(const MachineZone&) = delete;
-    MachineZone& operator=(const MachineZone&) = delete;
-
-private:
-    QByteArray previous_;
-    bool hadZone_;
-};
+using test::MachineZone;
 
 class BusinessDayTest : public testing::TestWithParam<const char*> { };
 

@@ -1,0 +1,184 @@
+// The daily report: the service's answer read leniently, and the report
+// computed from the local tables equal to the sandbox's over the same data.
+#include "core/database/local_database.h"
+#include "features/agents/data/agents_repository.h"
+#include "features/expenses/data/expenses_repository.h"
+#include "features/orders/data/orders_repository.h"
+#include "features/reports/data/reports_repository.h"
+#include "machine_zone.h"
+#include "run_task.h"
+#include "sync_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const std::string anil = "3af15aa4-5f66-45a9-88c7-f8624e3b73a0";
+const std::string vishnu = "9f598136-fd6c-4e6b-8d1e-9c21c0f98e77";
+
+Json order(const char* id, const char* status, Json fields)
+{
+    Json order { { "id", id }, { "order_number", id }, { "order_type", "delivery" }, { "status", status },
+        { "customer_name", "Asha" }, { "customer_phone", "9847000100" }, { "delivery_address", "MG Road" },
+        { "order_source", "phone_call" }, { "created_at", "2026-02-01T10:00:00.000Z" },
+        { "updated_at", "2026-03-20T10:00:00.000Z" } };
+    order.update(fields);
+    return order;
+}
+
+Json expense(const char* id, const std::string& agent, const char* type, double amount, const char* date)
+{
+    return Json { { "id", id }, { "agent_id", agent }, { "expense_type", type }, { "amount", amount },
+        { "expense_date", date } };
+}
+
+// The week of Monday 9 March 2026 in India. Moments are UTC: India is 5:30 ahead.
+const DailyReportFilter week { QDate(2026, 3, 9), QDate(2026, 3, 15), std::nullopt };
+
+class ReportsRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.signIn(QStringLiteral("9847000002")); // an admin
+        sandbox::SandboxService& service = f.session.sandbox.service();
+        sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+        records.orders = Json::array({
+            // Sunday 23:59 in India: in the week.
+            order("o-sun", "delivered",
+                { { "assigned_agent_id", anil }, { "delivered_at", "2026-03-15T18:29:00.000Z" },
+                    { "order_amount", 0.1 }, { "cash_collected", 0.1 } }),
+            // Monday 00:00 in India, still Sunday in UTC and New York: the next week.
+            order("o-next", "delivered",
+                { { "assigned_agent_id", anil }, { "delivered_at", "2026-03-15T18:30:00.000Z" },
+                    { "order_amount", 500 }, { "cash_collected", 500 } }),
+            // Monday 00:00 in India, Sunday before in UTC and New York: in the week.
+            order("o-mon", "delivered",
+                { { "assigned_agent_id", vishnu }, { "delivered_at", "2026-03-08T18:30:00.000Z" },
+                    { "payment_type", "online" }, { "order_amount", 0.2 } }),
+            order("o-cancelled", "cancelled",
+                { { "assigned_agent_id", vishnu }, { "assigned_at", "2026-03-10T05:00:00.000Z" },
+                    { "order_amount", 90 } }),
+            // Counted by its last update, whatever its creation.
+            order("o-new", "new_order", { { "updated_at", "2026-03-12T10:00:00.000Z" } }),
+            order("o-out", "out_for_delivery",
+                { { "assigned_agent_id", anil }, { "assigned_at", "2026-03-11T04:00:00.000Z" } }),
+            order("o-late", "delivered",
+                { { "assigned_agent_id", anil }, { "delivered_at", "2026-03-13T06:00:00.000Z" },
+                    { "order_amount", 0.7 }, { "cash_collected", 0.7 } }),
+        });
+        records.expenses = Json::array({
+            expense("e-1", anil, "petrol", 0.1, "2026-03-08T18:30:00.000Z"),
+            expense("e-2", vishnu, "toll", 0.2, "2026-03-15T18:29:00.000Z"),
+            expense("e-3", anil, "Petrol", 0.7, "2026-03-12T08:00:00.000Z"),
+            expense("e-4", anil, "parking", 50, "2026-03-15T18:30:00.000Z"),
+        });
+    }
+
+    // Fills the local tables by the application's own pulls.
+    void pullEverything()
+    {
+        test::runTask(f.session.container.read(ordersRepositoryProvider)->syncOrders());
+        test::runTask(f.session.container.read(expensesRepositoryProvider)->syncExpenses());
+        test::runTask(f.session.container.read(agentsRepositoryProvider)->syncAgents());
+    }
+
+    DailyReport localReport(const DailyReportFilter& filter)
+    {
+        std::optional<DailyReport> first;
+        const StreamSubscription subscription = repository()->watchDailyReport(filter).listen(
+            [&first](const DailyReport& report) { first = report; }, {});
+        EXPECT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+        return first.value_or(DailyReport {});
+    }
+
+    std::shared_ptr<ReportsRepository> repository()
+    {
+        return f.session.container.read(reportsRepositoryProvider);
+    }
+
+    test::SyncFixture f;
+};
+
+class ReportsRepositoryZoneTest : public ReportsRepositoryTest,
+                                  public testing::WithParamInterface<const char*> { };
+
+TEST_P(ReportsRepositoryZoneTest, TheLocalWeekEqualsTheServicesByIndiaBusinessDayToThePaisa)
+{
+    const test::MachineZone zone(GetParam());
+    pullEverything();
+    for (const DailyReportFilter& filter :
+        { week, DailyReportFilter { week.start, week.end, QString::fromStdString(anil) } }) {
+        SCOPED_TRACE(filter.agentId.value_or(u"every agent"_qs).toStdString());
+        const DailyReport service = test::runTask(repository()->fetchDailyReport(filter));
+        const DailyReport local = localReport(filter);
+        EXPECT_EQ(local.summary, service.summary);
+        EXPECT_EQ(local.ordersByStatus, service.ordersByStatus);
+        EXPECT_EQ(local.expensesByType, service.expensesByType);
+        EXPECT_EQ(local.agentPerformance, service.agentPerformance);
+    }
+    const DailyReport local = localReport(week);
+    // 0.1 + 0.2 + 0.7 added as binary fractions is 0.9999999999999999.
+    EXPECT_EQ(local.summary,
+        (ReportSummary { .ordersCreated = 6,
+            .ordersDelivered = 3,
+            .pendingOrders = 2,
+            .grossIncome = 1.0,
+            .cashCollected = 0.8,
+            .onlineIncome = 0.2,
+            .expenses = 1.0,
+            .netIncome = 0 }));
+    EXPECT_EQ(local.expensesByType,
+        (std::map<ExpenseType, double> { { ExpenseType::petrol, 0.1 }, { ExpenseType::parking, 0 },
+            { ExpenseType::toll, 0.2 }, { ExpenseType::other, 0.7 } }));
+    const auto vishnuLine = std::find_if(local.agentPerformance.begin(), local.agentPerformance.end(),
+        [](const AgentPerformance& line) { return line.id.toStdString() == vishnu; });
+    ASSERT_NE(vishnuLine, local.agentPerformance.end());
+    EXPECT_EQ(vishnuLine->pendingOrders, 1) << "the cancelled order counts as the agent's pending";
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineZones, ReportsRepositoryZoneTest, testing::Values("UTC", "America/New_York"));
+
+TEST_F(ReportsRepositoryTest, AnAnswerWithoutDataIsComputedLocallyAndOddJsonReadsAsZeros)
+{
+    pullEverything();
+    const auto answerWith = [&](const Json& data) {
+        f.session.sandbox.service().setOverride(u"/api/v1/reports/daily"_qs,
+            sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
+                200, Json { { "status", true }, { "code", 100 }, { "message", "" }, { "data", data } })));
+        return test::runTask(repository()->fetchDailyReport(week));
+    };
+    EXPECT_EQ(answerWith(nullptr), localReport(week));
+    EXPECT_EQ(answerWith(Json::array({ 1, 2 })), DailyReport {});
+
+    const DailyReport read = answerWith(Json::parse(R"({
+        "summary": {"orders_created": "7", "orders_delivered": "7.5", "gross_income": "7.5"},
+        "orders_by_status": {"ready_for_delivery": 2, "prepared": 5, "delivered": "3"},
+        "expenses_by_type": {"Petrol": 4, "toll": "2.5"},
+        "agent_performance": {"b": {"id": "b", "name": "Vishnu"}, "a": {"id": "a", "name": null}}})"));
+    EXPECT_EQ(read.summary, (ReportSummary { .ordersCreated = 7, .grossIncome = 7.5 }));
+    EXPECT_EQ(read.ordersByStatus,
+        (std::map<OrderStatus, qint64> { { OrderStatus::prepared, 5 }, { OrderStatus::delivered, 3 } }));
+    EXPECT_EQ(read.expensesByType,
+        (std::map<ExpenseType, double> { { ExpenseType::toll, 2.5 }, { ExpenseType::other, 4 } }));
+    ASSERT_EQ(read.agentPerformance.size(), 2);
+    EXPECT_EQ(read.agentPerformance[0].name, u"Vishnu");
+    EXPECT_EQ(read.agentPerformance[1].name, u"");
+}
+
+TEST(DailyReportFilterTest, TheQueryNamesTheDaysAndAChosenAgentOnly)
+{
+    const auto query = [](std::optional<QString> agent) {
+        return DailyReportFilter { QDate(2026, 3, 9), QDate(2026, 3, 15), std::move(agent) }.toQuery();
+    };
+    const QList<std::pair<QString, QString>> days { { u"start_date"_qs, u"2026-03-09"_qs },
+        { u"end_date"_qs, u"2026-03-15"_qs } };
+    EXPECT_EQ(query(std::nullopt), days);
+    EXPECT_EQ(query(u"all"_qs), days);
+    QList<std::pair<QString, QString>> withAgent = days;
+    withAgent.append({ u"agent_id"_qs, u"a1"_qs });
+    EXPECT_EQ(query(u"a1"_qs), withAgent);
+}
+
+} // namespace
+} // namespace dovrenta

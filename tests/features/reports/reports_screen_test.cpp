@@ -1,0 +1,243 @@
+// The reports screen against the sandbox: the service's report and the live
+// local one, filters in the route, a stale answer dropped, the agent's view.
+#include "app/router/app_router.h"
+#include "app/router/route_guard.h"
+#include "app/theme/app_theme.h"
+#include "core/database/local_database.h"
+#include "core/database/local_database_provider.h"
+#include "core/localization/app_localization_providers.h"
+#include "core/sync/app_sync_controller.h"
+#include "core/utils/clock.h"
+#include "features/agents/data/agents_repository.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/orders/data/orders_repository.h"
+#include "features/reports/presentation/reports_screen.h"
+#include "http_session_fixture.h"
+#include "layout_check.h"
+#include "run_task.h"
+#include "shared/widgets/stat_card.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_shell_services.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+const QString anilId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+
+class ReportsScreenTest : public test::ThemedTest {
+protected:
+    ReportsScreenTest()
+        : session_(0, std::nullopt,
+            { dialogsProvider.overrideWithValue(dialogs_),
+                activeTranslationsProvider.overrideWith(
+                    [](Ref& ref) { return ref.watch(test::testTextsProvider); }),
+                availableAppLanguagesProvider.overrideWith(
+                    [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) })
+    {
+        session_.selectTenant(QStringLiteral("DOVR2026"));
+        signInAs(QStringLiteral("9847000002")); // an admin
+        // One delivery of today for Anil.
+        const std::string now = Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+        sandbox::SandboxService& service = session_.sandbox.service();
+        service.records().of(service.store().tenants().front()).orders
+            = Json::array({ Json { { "id", "o-1" }, { "order_number", "TD-1" }, { "order_type", "delivery" },
+                { "status", "delivered" }, { "customer_name", "Asha" }, { "customer_phone", "9847000100" },
+                { "delivery_address", "MG Road" }, { "order_source", "phone_call" },
+                { "assigned_agent_id", anilId.toStdString() }, { "order_amount", 1234.5 },
+                { "cash_collected", 1234.5 }, { "delivered_at", now }, { "created_at", now },
+                { "updated_at", now } } });
+    }
+
+    void signInAs(const QString& mobileNumber)
+    {
+        session_.signIn(mobileNumber);
+        for (const sandbox::SandboxStaffMember& member :
+            session_.sandbox.service().store().tenants().front().staff) {
+            if (member.mobileNumber == mobileNumber) {
+                AppUser user = test::shellUser(appRoleFromApi(member.role));
+                user.id = member.id;
+                user.name = member.name;
+                user.mobileNumber = member.mobileNumber;
+                session_.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
+            }
+        }
+    }
+
+    // Pulls the order in (1,234.50 locally), then makes it 4,321 on the service only.
+    void storeOrderThenChangeItOnTheService()
+    {
+        // The pulls that the sign-in started end first.
+        EXPECT_TRUE(test::waitUntil([&] {
+            const AppSyncState state = session_.container.read(appSyncControllerProvider);
+            return std::ranges::all_of(
+                std::array { SyncResource::orders, SyncResource::agents }, [&](SyncResource r) {
+                    return state.resource(r).hasSyncedOnce && !state.resource(r).isSyncing;
+                });
+        }));
+        test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
+        test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+        sandbox::SandboxService& service = session_.sandbox.service();
+        Json& order = service.records().of(service.store().tenants().front()).orders[0];
+        order["order_amount"] = 4321;
+        order["cash_collected"] = 4321;
+        service.requestLog().clear();
+    }
+
+    std::unique_ptr<ReportsScreen> open(const QString& location, int width = 1280)
+    {
+        router_.goToLocation(location);
+        auto screen = std::make_unique<ReportsScreen>(shell_, router_.current());
+        screen->resize(width, 900);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        return screen;
+    }
+
+    // "label=value" of the shown stat cards.
+    static QStringList figures(QWidget* screen)
+    {
+        QStringList shown;
+        for (const StatCard* card : screen->findChildren<StatCard*>()) {
+            shown.append(card->shownLabel() + u'=' + card->shownValue());
+        }
+        return shown;
+    }
+
+    static bool settled(QWidget* screen)
+    {
+        const auto* progress = screen->findChild<QWidget*>(QStringLiteral("reportsProgress"));
+        return progress != nullptr && progress->isHidden() && !figures(screen).isEmpty();
+    }
+
+    QStringList reportQueries()
+    {
+        QStringList queries;
+        for (const sandbox::SandboxRequest& request : session_.sandbox.service().requestLog().entries()) {
+            if (request.path.endsWith(u"/reports/daily")) {
+                queries.append(request.query.toString());
+            }
+        }
+        return queries;
+    }
+
+    std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
+    test::SessionFixture session_;
+    test::FakeShellServices shell_ { session_.container, router_ };
+    AppRouter router_ { test::guardOver(session_.container) };
+};
+
+TEST_F(ReportsScreenTest, TheFiltersStandInTheRouteAndAChangeShowsTheLocalReportUntilARefresh)
+{
+    storeOrderThenChangeItOnTheService();
+    {
+        const auto screen = open(u"/admin/reports?timeframe=weekly&date=2026-03-15"_qs);
+        EXPECT_EQ(screen->findChild<QPushButton*>(u"reportsDate"_qs)->text(), u"09 Mar 2026 - 15 Mar 2026");
+        ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
+        EXPECT_EQ(reportQueries(), QStringList { u"start_date=2026-03-09&end_date=2026-03-15"_qs });
+    }
+    const auto screen = open(u"/admin/reports?timeframe=weekly"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Gross Income=₹4,321"_qs); }))
+        << figures(screen.get()).join(u", ").toStdString();
+    auto* timeframe = screen->findChild<QComboBox*>(u"reportsTimeframe"_qs);
+    timeframe->setCurrentIndex(int(ReportTimeframe::daily));
+    Q_EMIT timeframe->activated(int(ReportTimeframe::daily));
+    EXPECT_EQ(router_.current().location.query.value(u"timeframe"_qs), u"daily");
+    EXPECT_EQ(screen->findChild<QLineEdit*>(u"reportsAgent"_qs)->text(), u"All agents");
+    // The service's report goes with the old filters: the local one shows until the refresh.
+    EXPECT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Gross Income=₹1,234.50"_qs); }))
+        << figures(screen.get()).join(u", ").toStdString();
+    screen->page()->refreshButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Gross Income=₹4,321"_qs); }))
+        << figures(screen.get()).join(u", ").toStdString();
+    bool agentCard = false;
+    for (const QLabel* label :
+        screen->findChild<QWidget*>(u"reportsAgentLines"_qs)->findChildren<QLabel*>()) {
+        agentCard = agentCard || label->text() == u"Anil Kumar";
+    }
+    EXPECT_TRUE(agentCard) << "one card per delivery agent";
+}
+
+TEST_F(ReportsScreenTest, AnAnswerForFiltersChangedMeanwhileIsDropped)
+{
+    storeOrderThenChangeItOnTheService();
+    session_.sandbox.service().setOverride(
+        u"/api/v1/reports/daily"_qs, sandbox::ResponseOverride::delayed(std::chrono::milliseconds(400)));
+    for (const bool changeWhileFetching : { false, true }) {
+        SCOPED_TRACE(changeWhileFetching ? "changed" : "unchanged");
+        session_.sandbox.service().requestLog().clear();
+        const auto screen = open(u"/admin/reports"_qs);
+        if (changeWhileFetching) {
+            // Yearly holds today too: only the filters differ from the fetch's.
+            auto* timeframe = screen->findChild<QComboBox*>(u"reportsTimeframe"_qs);
+            timeframe->setCurrentIndex(int(ReportTimeframe::yearly));
+            Q_EMIT timeframe->activated(int(ReportTimeframe::yearly));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && reportQueries().size() == 1; }));
+        QTest::qWait(100);
+        EXPECT_EQ(figures(screen.get()).contains(u"Gross Income=₹4,321"_qs), !changeWhileFetching)
+            << figures(screen.get()).join(u", ").toStdString();
+        EXPECT_EQ(figures(screen.get()).contains(u"Gross Income=₹1,234.50"_qs), changeWhileFetching);
+    }
+}
+
+TEST_F(ReportsScreenTest, ADeliveryAgentSeesTheirOwnSummary)
+{
+    signInAs(QStringLiteral("9847000008")); // Anil, a delivery agent
+    const auto screen = open(u"/agent/reports?agent=someone-else"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
+    EXPECT_TRUE(reportQueries().constLast().endsWith(u"&agent_id="_qs + anilId));
+    EXPECT_FALSE(screen->findChild<QLineEdit*>(u"reportsAgent"_qs)->isVisible());
+    EXPECT_TRUE(screen->findChild<QWidget*>(u"reportsBanner"_qs)->isVisible());
+    EXPECT_EQ(screen->findChild<QWidget*>(u"reportsAgentLines"_qs), nullptr);
+    QStringList texts;
+    for (const QLabel* label : screen->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    EXPECT_TRUE(texts.contains(u"My reports"_qs));
+    EXPECT_TRUE(texts.contains(u"Anil Kumar - Delivery Agent"_qs));
+    EXPECT_TRUE(texts.contains(u"Delivery Summary"_qs));
+}
+
+TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)
+{
+    test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
+    const struct {
+        const char* name;
+        ThemeBrightness brightness;
+        int width;
+        const char* language;
+    } shots[] = {
+        { "reports_wide_light_en", ThemeBrightness::light, 1280, "en" },
+        { "reports_narrow_light_en", ThemeBrightness::light, 900, "en" },
+        { "reports_wide_dark_en", ThemeBrightness::dark, 1280, "en" },
+        { "reports_narrow_dark_ml", ThemeBrightness::dark, 900, "ml" },
+        { "reports_wide_light_hi", ThemeBrightness::light, 1280, "hi" },
+    };
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        AppTheme(shot.brightness).apply(*qApp);
+        shell_.setTexts(AppTranslations(QString::fromLatin1(shot.language)));
+        const auto screen = open(u"/admin/reports?timeframe=monthly"_qs, shot.width);
+        ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()); }));
+        QTest::qWait(200);
+        EXPECT_FALSE(test::saveWidgetPng(screen.get(), QString::fromLatin1(shot.name)).isEmpty());
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+    }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+}
+
+} // namespace
+} // namespace dovrenta
