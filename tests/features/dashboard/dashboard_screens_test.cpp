@@ -252,21 +252,41 @@ TEST(DashboardShownTest, SnapshotFirstThenLocalFiguresAndTheErrorOnlyWithoutFigu
     }
 }
 
+// The admin grid laid out at widths around its steps: columns, and card heights by the ratio.
 TEST(DashboardShownTest, TheAdminGridHasFourColumnsFrom1000AndThreeFrom700)
 {
     const struct {
         int width;
         StatGridShape shape;
+        int cardHeight;
     } cases[] = {
-        { 1280, { 4, 1.32 } },
-        { 1000, { 4, 1.32 } },
-        { 999, { 3, 1.32 } },
-        { 700, { 3, 1.32 } },
-        { 699, { 2, 1.08 } },
-        { 320, { 2, 1.08 } },
+        { 1280, { 4, 1.32 }, 236 }, // (1280 - 3 * 12) / 4 = 311 wide
+        { 1000, { 4, 1.32 }, 183 },
+        { 999, { 3, 1.32 }, 246 },
+        { 700, { 3, 1.32 }, 170 },
+        { 699, { 2, 1.08 }, 318 },
+        { 320, { 2, 1.08 }, 143 },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AdminDashboardScreen::gridShapeFor(c.width), c.shape) << c.width;
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(AdminDashboardScreen::gridShapeFor(c.width), c.shape);
+        QWidget grid;
+        auto* layout = new StatGridLayout(&AdminDashboardScreen::gridShapeFor, 12, &grid);
+        QList<QWidget*> cards;
+        for (int index = 0; index < 6; ++index) {
+            cards.append(new QWidget);
+            cards.back()->setMinimumHeight(100);
+            layout->addWidget(cards.back());
+        }
+        layout->setGeometry(QRect(0, 0, c.width, layout->heightForWidth(c.width)));
+        QSet<int> columns;
+        for (const QWidget* card : cards) {
+            columns.insert(card->x());
+            EXPECT_EQ(card->height(), c.cardHeight);
+        }
+        EXPECT_EQ(columns.size(), c.shape.columns);
+        const int rows = (6 + c.shape.columns - 1) / c.shape.columns;
+        EXPECT_EQ(layout->heightForWidth(c.width), rows * c.cardHeight + (rows - 1) * 12);
     }
 }
 

@@ -118,11 +118,6 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
     retranslate();
 }
 
-StatGridShape DashboardScreen::gridShape() const
-{
-    return static_cast<StatGridLayout*>(figureGrid_->layout())->currentShape();
-}
-
 QWidget* DashboardScreen::buildGrid(const QList<QWidget*>& cards)
 {
     auto* grid = new QWidget;

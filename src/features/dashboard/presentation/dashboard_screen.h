@@ -64,7 +64,6 @@ public:
     DashboardErrorCard* errorCard() const { return errorCard_; }
     QWidget* figureGrid() const { return figureGrid_; }
     QWidget* placeholderGrid() const { return placeholderGrid_; }
-    StatGridShape gridShape() const;
 
 protected:
     DashboardScreen(ShellServices& shell, const RouteEntry& entry, DashboardLayout layout);

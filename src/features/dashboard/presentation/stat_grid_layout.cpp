@@ -47,11 +47,6 @@ void StatGridLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
-StatGridShape StatGridLayout::currentShape() const
-{
-    return shape_(geometry().width());
-}
-
 int StatGridLayout::arrange(const QRect& rect, bool apply) const
 {
     if (items_.isEmpty()) {

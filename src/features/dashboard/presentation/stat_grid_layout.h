@@ -38,9 +38,6 @@ public:
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
 
-    // The shape for the width the grid has now.
-    StatGridShape currentShape() const;
-
 private:
     // Places the items in `rect` (when `apply`) and returns the height they take.
     int arrange(const QRect& rect, bool apply) const;
