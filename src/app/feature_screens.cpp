@@ -17,6 +17,7 @@
 #include "features/customers/presentation/customer_form_screen.h"
 #include "features/customers/presentation/customer_location_form_screen.h"
 #include "features/customers/presentation/customers_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/delivery/presentation/delivery_route_screen.h"
 #include "features/expenses/presentation/expense_form_screen.h"
 #include "features/expenses/presentation/expense_history_screen.h"
@@ -92,6 +93,8 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::login, withoutEntry<LoginScreen>() },
         { RouteNames::otp, withEntry<OtpScreen>() },
         { RouteNames::help, withEntry<HelpDocsScreen>() },
+        { RouteNames::adminDashboard, withEntry<AdminDashboardScreen>() },
+        { RouteNames::deliveryDashboard, withEntry<DeliveryDashboardScreen>() },
         { RouteNames::adminProfile, withEntry<ProfileScreen>() },
         { RouteNames::deliveryProfile, withEntry<ProfileScreen>() },
         { RouteNames::adminProfileEdit, withEntry<ProfileEditScreen>() },

@@ -228,7 +228,7 @@ void OrderRoutes::onOrder(const char* method, const char* path, OrderChange chan
 void OrderRoutes::publishChange(const OrderCall& call)
 {
     pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
-        Json { { "domains", Json::array({ "orders" }) } });
+        Json { { "domains", Json::array({ "orders", "dashboard" }) } });
 }
 
 SandboxReply OrderRoutes::listOrders(OrderCall& call) const

@@ -103,7 +103,7 @@ SandboxReply staffDirectory(
     return successReply(list);
 }
 
-SandboxReply adminDashboard(const TenantRecords& records)
+SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& records)
 {
     qint64 ordersToday = 0, ready = 0, assigned = 0, outForDelivery = 0, delivered = 0, pending = 0;
     double cash = 0, income = 0, expenses = 0;
@@ -128,7 +128,11 @@ SandboxReply adminDashboard(const TenantRecords& records)
         { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
         { "delivered_orders", delivered }, { "pending_deliveries", pending },
         { "total_cash_collected_today", cash }, { "total_expenses_today", expenses },
-        { "gross_income_today", income }, { "active_agents", 0 } });
+        { "gross_income_today", income },
+        { "active_agents",
+            std::count_if(tenant.staff.begin(), tenant.staff.end(), [](const SandboxStaffMember& member) {
+                return member.isActive && holdsRole(member, QStringLiteral("delivery_agent"));
+            }) } });
 }
 
 SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords& records)
@@ -143,7 +147,8 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         const QString status = json::readText(order, "status");
         assigned += status == u"assigned" ? 1 : 0;
         outForDelivery += status == u"out_for_delivery" ? 1 : 0;
-        if (status == u"delivered" && isToday(json::readText(order, "delivered_at"))) {
+        // Today's deliveries by their moment, whatever became of the order since.
+        if (isToday(json::readText(order, "delivered_at"))) {
             ++deliveredToday;
             cash += json::readDouble(order, "cash_collected");
         }
@@ -159,8 +164,6 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         { "expenses_added_today", expenses } });
 }
 
-}
-
 } // namespace
 
 void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records)
@@ -168,28 +171,27 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
         router.add(method, apiRoute(path), forStaff(sessions, std::move(handler)));
     };
-});
-const auto directory = [&](const char* path, QStringList roles) {
-    add("GET", path,
-        [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
+    const auto directory = [&](const char* path, QStringList roles) {
+        add("GET", path,
+            [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+                return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
+            });
+    };
+    directory("/agents", { QStringLiteral("delivery_agent") });
+    directory("/admins", { QStringLiteral("super_admin"), QStringLiteral("admin") });
+    directory("/receptionists", { QStringLiteral("receptionist") });
+    add("GET", "/dashboard/admin",
+        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            if (!isAdmin(*caller.staff)) {
+                return failureReply(
+                    403, forbidden, QStringLiteral("You do not have permission to perform this action."));
+            }
+            return adminDashboard(*caller.tenant, records.of(*caller.tenant));
         });
-};
-directory("/agents", { QStringLiteral("delivery_agent") });
-directory("/admins", { QStringLiteral("super_admin"), QStringLiteral("admin") });
-directory("/receptionists", { QStringLiteral("receptionist") });
-add("GET", "/dashboard/admin",
-    [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-        if (!isAdmin(*caller.staff)) {
-            return failureReply(
-                403, forbidden, QStringLiteral("You do not have permission to perform this action."));
-        }
-        return adminDashboard(records.of(*caller.tenant));
-    });
-add("GET", "/dashboard/agent",
-    [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-        return agentDashboard(*caller.staff, records.of(*caller.tenant));
-    });
+    add("GET", "/dashboard/agent",
+        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return agentDashboard(*caller.staff, records.of(*caller.tenant));
+        });
 }
 
 } // namespace dovrenta::sandbox

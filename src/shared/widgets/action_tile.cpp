@@ -76,6 +76,12 @@ void ActionTile::retranslate(const AppTranslations& texts)
     setAccessibleDescription(subtitleLabel_->text());
 }
 
+void ActionTile::setSubtitle(const AppTranslations& texts, QString subtitle)
+{
+    subtitle_ = std::move(subtitle);
+    retranslate(texts);
+}
+
 QString ActionTile::shownTitle() const
 {
     return titleLabel_->text();

@@ -24,6 +24,8 @@ public:
         std::function<void()> action, QWidget* parent = nullptr);
 
     void retranslate(const AppTranslations& texts);
+    // Shows another subtitle (an English label, as the constructor takes it).
+    void setSubtitle(const AppTranslations& texts, QString subtitle);
 
     QString shownTitle() const;
     QString shownSubtitle() const;

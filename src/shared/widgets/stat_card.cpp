@@ -25,6 +25,8 @@ StatCard::StatCard(const AppTranslations& texts, QString label, QString value, A
     column->setSpacing(4);
     column->addWidget(new IconBox(icon), 0, Qt::AlignLeft);
     column->addSpacing(ThemeMetrics::spacing);
+    // A card taller than its content keeps the icon at the top and the figure at the bottom.
+    column->addStretch(1);
     column->addWidget(labelView_);
     column->addWidget(valueView_);
     retranslate(texts);

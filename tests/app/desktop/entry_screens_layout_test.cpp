@@ -8,6 +8,7 @@
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/clock.h"
 #include "features/auth/application/auth_flow_controller.h"
 #include "features/settings/presentation/settings_tabs.h"
 #include "features/tenant/application/tenant_controller.h"
@@ -39,10 +40,18 @@ const QString sampleRestaurant = QStringLiteral("DOVR2026");
 const QString demoRestaurant = QStringLiteral("HALVRI01");
 const QString receptionist = QStringLiteral("9847000008");
 
-// A sync state in the test's hands: no timer, no pulls.
+// A sync state in the test's hands: no timer, no pulls. Every resource counts
+// as pulled just now, so that no screen asks for a pull.
 class QuietSyncController : public AppSyncController {
 public:
-    AppSyncState build() override { return {}; }
+    AppSyncState build() override
+    {
+        AppSyncState state;
+        for (const SyncResource resource : allSyncResources) {
+            state.resources[resource] = { .lastSyncedAt = Clock::current().now(), .hasSyncedOnce = true };
+        }
+        return state;
+    }
 };
 
 // One screen in one of its steps: how to reach the step, and the screen.

@@ -1,4 +1,5 @@
 #include "core/database/local_database.h"
+#include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/data/dashboard_summary.h"
 #include "run_task.h"
 
@@ -7,31 +8,98 @@
 namespace dovrenta {
 namespace {
 
-TEST(DashboardSummaryTest, AdminAndAgentAnswers)
+// A figure as the service may send it, read as a count and as an amount.
+TEST(DashboardSummaryTest, FiguresOfAnyShapeReadAsCountsAndAmounts)
 {
-    const DashboardSummary admin = DashboardSummary::adminFromJson(Json::parse(R"({"total_orders_today": "12",
-        "ready_for_delivery_orders": 12.9, "assigned_orders": "x", "out_for_delivery_orders": 1,
-        "delivered_orders": 4, "pending_deliveries": 6, "total_cash_collected_today": "1500.5",
-        "total_expenses_today": 80, "gross_income_today": 2000, "active_agents": 3})"));
-    EXPECT_EQ(admin, (DashboardSummary { 12, 12, 0, 1, 4, 6, 1500.5, 80, 2000, 3 }));
-
-    const DashboardSummary agent = DashboardSummary::agentFromJson(Json::parse(R"({"assigned_orders": 3,
-        "out_for_delivery_orders": 2, "delivered_orders_today": 7, "cash_collected_today": 900,
-        "expenses_added_today": 50})"));
-    EXPECT_EQ(agent, (DashboardSummary { 3, 0, 3, 2, 7, 5, 900, 50, 900, 0 }));
-    EXPECT_EQ(DashboardSummary::adminFromJson(Json("not an object")), DashboardSummary {});
+    const struct {
+        const char* sent; // the JSON value; null: the key is absent
+        qint64 count;
+        double amount;
+    } cases[] = {
+        { R"(12)", 12, 12 },
+        { R"("12")", 12, 12 },
+        { R"(12.9)", 12, 12.9 },
+        { R"(-3.7)", -3, -3.7 },
+        { R"("1500.5")", 0, 1500.5 },
+        { R"("x")", 0, 0 },
+        { R"("")", 0, 0 },
+        { R"(null)", 0, 0 },
+        { R"(true)", 0, 0 },
+        { R"([4])", 0, 0 },
+        { R"({"value": 4})", 0, 0 },
+        { nullptr, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent ? c.sent : "absent");
+        Json admin = Json::object();
+        Json agent = Json::object();
+        if (c.sent) {
+            const Json value = Json::parse(c.sent);
+            admin = { { "total_orders_today", value }, { "total_cash_collected_today", value } };
+            agent = { { "assigned_orders", value }, { "cash_collected_today", value } };
+        }
+        const DashboardSummary fromAdmin = DashboardSummary::adminFromJson(admin);
+        EXPECT_EQ(fromAdmin.orders, c.count);
+        EXPECT_EQ(fromAdmin.cashCollected, c.amount);
+        const DashboardSummary fromAgent = DashboardSummary::agentFromJson(agent);
+        EXPECT_EQ(fromAgent.assigned, c.count);
+        EXPECT_EQ(fromAgent.cashCollected, c.amount);
+    }
 }
 
-TEST(DashboardSummaryTest, SnapshotRowRoundTrip)
+TEST(DashboardSummaryTest, EveryKeyFillsItsFigure)
 {
-    const DashboardSummary summary { 3, 1, 2, 1, 7, 5, 900.5, 50, 900, 4 };
-    LocalDatabase database;
-    test::runTask(database.localDashboardSnapshots().upsert(
-        dashboardSnapshotToLocal(QStringLiteral("admin"), summary)));
-    const auto rows = test::runTask(database.localDashboardSnapshots().select().get());
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows.front().role, u"admin");
-    EXPECT_EQ(dashboardSummaryFromLocal(rows.front()), summary);
+    const struct {
+        const char* name;
+        DashboardSummary (*read)(const Json&);
+        const char* answer;
+        DashboardSummary summary;
+    } cases[] = {
+        { "admin", &DashboardSummary::adminFromJson,
+            R"({"total_orders_today": 12, "ready_for_delivery_orders": 2, "assigned_orders": 3,
+                "out_for_delivery_orders": 1, "delivered_orders": 4, "pending_deliveries": 6,
+                "total_cash_collected_today": 1500.5, "total_expenses_today": 80,
+                "gross_income_today": 2000, "active_agents": 3})",
+            { 12, 2, 3, 1, 4, 6, 1500.5, 80, 2000, 3 } },
+        // Orders and pending come from the assigned and out-for-delivery counts; income is the cash.
+        { "agent", &DashboardSummary::agentFromJson,
+            R"({"assigned_orders": 3, "out_for_delivery_orders": 2, "delivered_orders_today": 7,
+                "cash_collected_today": 900, "expenses_added_today": 50, "ready_for_delivery_orders": 9,
+                "active_agents": 4})",
+            { 3, 0, 3, 2, 7, 5, 900, 50, 900, 0 } },
+        { "admin data that is no object", &DashboardSummary::adminFromJson, R"("12")", {} },
+        { "agent data that is no object", &DashboardSummary::agentFromJson, R"([3, 2])", {} },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.read(Json::parse(c.answer)), c.summary) << c.name;
+    }
+}
+
+// The stored snapshot of each role, row for figure, as the dashboards watch it.
+TEST(DashboardSummaryTest, EachRoleWatchesItsOwnStoredSnapshot)
+{
+    const auto database = std::make_shared<LocalDatabase>();
+    const DashboardRepository repository(database, nullptr);
+    std::vector<std::optional<DashboardSummary>> seen;
+    const StreamSubscription watching
+        = repository.watchSnapshot(QStringLiteral("agent"))
+              .listen([&](const std::optional<DashboardSummary>& snapshot) { seen.push_back(snapshot); });
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(seen.back(), std::nullopt) << "no agent snapshot before the first sync";
+
+    const DashboardSummary admin { 3, 1, 2, 1, 7, 5, 900.5, 50, 900, 4 };
+    const DashboardSummary agent { 2, 0, 2, 1, 1, 3, 420.25, 80, 420.25, 0 };
+    test::runTask(database->localDashboardSnapshots().upsert(dashboardSnapshotToLocal(u"admin"_qs, admin)));
+    test::runTask(database->localDashboardSnapshots().upsert(dashboardSnapshotToLocal(u"agent"_qs, agent)));
+    ASSERT_TRUE(test::waitUntil([&] { return seen.back() == agent; }));
+    const auto rows = test::runTask(database->localDashboardSnapshots().select().get());
+    ASSERT_EQ(rows.size(), 2u);
+    for (const LocalDashboardSnapshot& row : rows) {
+        EXPECT_EQ(dashboardSummaryFromLocal(row), row.role == u"admin" ? admin : agent);
+    }
+
+    test::runTask(database->localDashboardSnapshots().deleteAll());
+    ASSERT_TRUE(test::waitUntil([&] { return seen.back() == std::nullopt; }));
 }
 
 } // namespace

@@ -361,7 +361,9 @@ TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChang
     QStringList events;
     QObject::connect(&live, &AppRealtimeService::eventReceived, [&](const AppRealtimeEvent& event) {
         if (!event.event.startsWith(u"pusher_internal:")) {
-            events.append(event.event + u' ' + event.domains().values().join(u','));
+            QStringList domains = event.domains().values();
+            domains.sort();
+            events.append(event.event + u' ' + domains.join(u','));
         }
     });
     live.start();
@@ -373,7 +375,8 @@ TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChang
 
     test::runTask(orders()->createOrder(draftOf(40)));
     f.settle([&] { return !events.isEmpty(); });
-    EXPECT_EQ(events, QStringList { u"operations.changed orders"_qs });
+    // The dashboards count orders too.
+    EXPECT_EQ(events, QStringList { u"operations.changed dashboard,orders"_qs });
 }
 
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)

@@ -44,12 +44,33 @@ QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, Data
     co_await std::move(storing);
 }
 
+Stream<std::optional<DashboardSummary>> DashboardRepository::watchSnapshot(const QString& role) const
+{
+    return database_->localDashboardSnapshots()
+        .select()
+        .where(LocalDashboardSnapshots::role.equals(role))
+        .streamSingle()
+        .map([](const std::optional<LocalDashboardSnapshot>& row) {
+            return row ? std::optional(dashboardSummaryFromLocal(*row)) : std::nullopt;
+        });
+}
+
 const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider {
     "dashboardRepositoryProvider",
     [](Ref& ref) {
         return std::make_shared<DashboardRepository>(
             ref.watch(localDatabaseProvider), ref.watch(apiClientProvider));
     }
+};
+
+const StreamProvider<std::optional<DashboardSummary>> adminDashboardSnapshotProvider {
+    "adminDashboardSnapshotProvider",
+    [](Ref& ref) { return ref.watch(dashboardRepositoryProvider)->watchSnapshot(QStringLiteral("admin")); }
+};
+
+const StreamProvider<std::optional<DashboardSummary>> agentDashboardSnapshotProvider {
+    "agentDashboardSnapshotProvider",
+    [](Ref& ref) { return ref.watch(dashboardRepositoryProvider)->watchSnapshot(QStringLiteral("agent")); }
 };
 
 } // namespace dovrenta

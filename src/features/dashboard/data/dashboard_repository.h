@@ -7,6 +7,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace dovrenta {
 
@@ -26,6 +27,10 @@ public:
     QCoro::Task<> syncAdminDashboard();
     QCoro::Task<> syncAgentDashboard();
 
+    // The stored snapshot of `role` ("admin" or "agent"), none while there is
+    // no row; again after every write or deletion of it.
+    Stream<std::optional<DashboardSummary>> watchSnapshot(const QString& role) const;
+
 private:
     QCoro::Task<> syncSnapshot(QString path, QString role, DataParser<DashboardSummary> read);
 
@@ -35,5 +40,9 @@ private:
 
 // Rebuilt with the tenant's database and API client.
 extern const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider;
+
+// The stored snapshots of the two dashboards (watchSnapshot).
+extern const StreamProvider<std::optional<DashboardSummary>> adminDashboardSnapshotProvider;
+extern const StreamProvider<std::optional<DashboardSummary>> agentDashboardSnapshotProvider;
 
 } // namespace dovrenta
