@@ -24,6 +24,21 @@ set(FIREBASE_DEFAULT_APP_ID "1:482915730164:android:7aedf2a57d711f9224cb43" CACH
 set(FIREBASE_DEFAULT_MESSAGING_SENDER_ID "482915730164" CACHE STRING
     "Default cloud options: messaging sender id")
 
+# Outside map services: raster tiles, their attribution page, place search and
+# driving directions, and the identifier sent to them as the User-Agent.
+set(MAP_TILE_URL_TEMPLATE "https://tile.openstreetmap.org/{z}/{x}/{y}.png" CACHE STRING
+    "Address of the map's raster tiles, with {z}, {x} and {y} in place of the tile's zoom, column and row")
+set(MAP_ATTRIBUTION_URL "https://www.openstreetmap.org/copyright" CACHE STRING
+    "Page that the map's attribution line opens")
+set(PLACE_SEARCH_BASE_URL "https://nominatim.openstreetmap.org" CACHE STRING
+    "Base address of the place search (the map picker asks its path /search)")
+set(DIRECTIONS_BASE_URL "https://www.google.com" CACHE STRING
+    "Base address of the web map service whose /maps/dir/ link gives driving directions")
+set(WEB_MAP_BASE_URL "https://www.openstreetmap.org" CACHE STRING
+    "Base address of the web map whose links (?mlat=&mlon=#map=) the customer location form writes")
+set(APP_IDENTIFIER "app.dovrenta.desktop" CACHE STRING
+    "Application identifier sent as the User-Agent to the map tile and place search services")
+
 # Deployment configuration of the service itself.
 set(DOVRENTA_SERVICE_DOMAIN "dovrenta.app" CACHE STRING
     "Domain whose https addresses (and subdomains) a tenant's API address may use")
@@ -44,7 +59,8 @@ set(_dovrenta_build_option_names
     API_BASE_URL REVERB_HOST REVERB_PORT REVERB_SCHEME REVERB_APP_KEY TABLE_LAUNCHER_BASE_URL
     FIREBASE_API_KEY FIREBASE_APP_ID FIREBASE_MESSAGING_SENDER_ID FIREBASE_PROJECT_ID
     FIREBASE_STORAGE_BUCKET FIREBASE_DEFAULT_API_KEY FIREBASE_DEFAULT_APP_ID FIREBASE_DEFAULT_MESSAGING_SENDER_ID
-    DOVRENTA_SERVICE_DOMAIN DOVRENTA_SUPPORT_ADDRESS DOVRENTA_DEV_OTP_CODE)
+    DOVRENTA_SERVICE_DOMAIN DOVRENTA_SUPPORT_ADDRESS DOVRENTA_DEV_OTP_CODE
+    MAP_TILE_URL_TEMPLATE MAP_ATTRIBUTION_URL PLACE_SEARCH_BASE_URL DIRECTIONS_BASE_URL WEB_MAP_BASE_URL APP_IDENTIFIER)
 foreach(name IN LISTS _dovrenta_build_option_names)
     _dovrenta_literal(LITERAL_${name} "${${name}}")
 endforeach()

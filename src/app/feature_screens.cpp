@@ -13,10 +13,17 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_screen.h"
+#include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/customer_form_screen.h"
+#include "features/customers/presentation/customer_location_form_screen.h"
+#include "features/customers/presentation/customers_screen.h"
+#include "features/delivery/presentation/delivery_route_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
 #include "features/orders/presentation/orders_screen.h"
 #include "features/orders/presentation/parcel_photo_screens.h"
+#include "features/map/presentation/map_picker_screen.h"
+#include "features/orders/presentation/shared_location_order_picker_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/presentation/pos_screen.h"
@@ -120,6 +127,17 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::receptionistEdit, withEntry<AgentFormScreen>() },
         { RouteNames::employees, withEntry<EmployeesScreen>() },
         { RouteNames::assignAgent, withEntry<AssignAgentScreen>() },
+        { RouteNames::customers, withEntry<CustomersScreen>() },
+        { RouteNames::deliveryCustomers, withEntry<CustomersScreen>() },
+        { RouteNames::customerDetails, withEntry<CustomerDetailScreen>() },
+        { RouteNames::deliveryCustomerDetails, withEntry<CustomerDetailScreen>() },
+        { RouteNames::customerCreate, withEntry<CustomerFormScreen>() },
+        { RouteNames::customerEdit, withEntry<CustomerFormScreen>() },
+        { RouteNames::customerLocationCreate, withEntry<CustomerLocationFormScreen>() },
+        { RouteNames::customerLocationEdit, withEntry<CustomerLocationFormScreen>() },
+        { RouteNames::sharedLocationOrderPicker, withEntry<SharedLocationOrderPickerScreen>() },
+        { RouteNames::adminMapPicker, withEntry<MapPickerScreen>() },
+        { RouteNames::deliveryRoute, withEntry<DeliveryRouteScreen>() },
     });
     return table;
 }

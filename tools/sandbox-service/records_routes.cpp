@@ -29,6 +29,12 @@ SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSi
     return successReply(data, {}, 100, Json { { "pagination", pagination } });
 }
 
+std::optional<Json> objectBody(const SandboxRequest& request)
+{
+    std::optional<Json> body = request.json();
+    return body && body->is_object() ? body : std::nullopt;
+}
+
 namespace {
 
 bool holdsRole(const SandboxStaffMember& member, const QString& role)
@@ -153,136 +159,6 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         { "expenses_added_today", expenses } });
 }
 
-// The request's JSON object body, or nothing.
-std::optional<Json> objectBody(const SandboxRequest& request)
-{
-    std::optional<Json> body = request.json();
-    return body && body->is_object() ? body : std::nullopt;
-}
-
-// Checks and fills the fields of a customer from the request; nothing when they are fine.
-std::optional<SandboxReply> readCustomer(const SandboxRequest& request, Json& customer)
-{
-    const std::optional<Json> body = objectBody(request);
-    const QString name = body ? json::readText(*body, "name").trimmed() : QString();
-    if (name.isEmpty()) {
-        return invalidField("name", QStringLiteral("The customer's name is required."));
-    }
-    customer["name"] = name.toStdString();
-    customer["mobile_number"] = json::readText(*body, "mobile_number").toStdString();
-    customer["is_active"] = json::readBool(*body, "is_active", true);
-    customer["notes"] = json::optionalText(
-        json::find(*body, "notes") ? std::optional(json::readText(*body, "notes")) : std::nullopt);
-    customer["updated_at"] = nowText();
-    return std::nullopt;
-}
-
-SandboxReply createCustomer(const SandboxRequest& request, TenantRecords& records)
-{
-    Json customer { { "id", newRecordId() } };
-    if (auto refusal = readCustomer(request, customer)) {
-        return *refusal;
-    }
-    customer["locations"] = Json::array();
-    records.customers.push_back(customer);
-    return successReply(customer, QStringLiteral("Customer saved."));
-}
-
-// The customers whose name or mobile number holds the request's "search", ignoring case; all without one.
-Json customersFound(const Json& customers, const SandboxRequest& request)
-{
-    const QString search
-        = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
-    if (search.isEmpty()) {
-        return customers;
-    }
-    Json found = Json::array();
-    for (const Json& customer : customers) {
-        if (json::readText(customer, "name").contains(search, Qt::CaseInsensitive)
-            || json::readText(customer, "mobile_number").contains(search, Qt::CaseInsensitive)) {
-            found.push_back(customer);
-        }
-    }
-    return found;
-}
-
-Json* customerWithId(TenantRecords& records, const QString& id)
-{
-    for (Json& customer : records.customers) {
-        if (json::readText(customer, "id") == id) {
-            return &customer;
-        }
-    }
-    return nullptr;
-}
-
-SandboxReply customerMissing()
-{
-    return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
-}
-
-SandboxReply customerLocations(const QString& customerId, TenantRecords& records)
-{
-    if (customerWithId(records, customerId) == nullptr) {
-        return customerMissing();
-    }
-    Json locations = Json::array();
-    for (const Json& location : records.customerLocations) {
-        if (json::readText(location, "customer_id") == customerId) {
-            locations.push_back(location);
-        }
-    }
-    return successReply(locations);
-}
-
-// A new location of the customer; a default one takes the flag from the others.
-SandboxReply createCustomerLocation(
-    const SandboxRequest& request, const QString& customerId, TenantRecords& records)
-{
-    Json* customer = customerWithId(records, customerId);
-    if (customer == nullptr) {
-        return customerMissing();
-    }
-    const std::optional<Json> body = objectBody(request);
-    const QString address = body ? json::readText(*body, "address").trimmed() : QString();
-    if (address.isEmpty()) {
-        return invalidField("address", QStringLiteral("The address is required."));
-    }
-    const bool isDefault = json::readBool(*body, "is_default", false);
-    const QString label = json::readText(*body, "label").trimmed();
-    Json location { { "id", newRecordId() }, { "customer_id", customerId.toStdString() },
-        { "label", label.isEmpty() ? "Default" : label.toStdString() }, { "address", address.toStdString() },
-        { "is_default", isDefault },
-        { "google_maps_link", json::optionalText(json::readOptionalText(*body, "google_maps_link")) },
-        { "latitude", json::find(*body, "latitude") ? *json::find(*body, "latitude") : Json() },
-        { "longitude", json::find(*body, "longitude") ? *json::find(*body, "longitude") : Json() },
-        { "updated_at", nowText() } };
-    for (Json* list : { &records.customerLocations, &(*customer)["locations"] }) {
-        if (!list->is_array()) {
-            *list = Json::array();
-        }
-        for (Json& other : *list) {
-            if (isDefault && json::readText(other, "customer_id") == customerId) {
-                other["is_default"] = false;
-            }
-        }
-        list->push_back(location);
-    }
-    return successReply(location, QStringLiteral("Location saved."));
-}
-
-SandboxReply updateCustomer(const SandboxRequest& request, const QString& id, TenantRecords& records)
-{
-    Json* customer = customerWithId(records, id);
-    if (customer == nullptr) {
-        return customerMissing();
-    }
-    if (auto refusal = readCustomer(request, *customer)) {
-        return *refusal;
-    }
-    return successReply(*customer, QStringLiteral("Customer saved."));
-}
-
 SandboxReply createExpense(
     const SandboxRequest& request, const SandboxStaffMember& caller, TenantRecords& records)
 {
@@ -309,32 +185,6 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
         router.add(method, apiRoute(path), forStaff(sessions, std::move(handler)));
     };
-    add("GET", "/customers",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-            return pageOf(
-                customersFound(records.of(*caller.tenant).customers, request), request, records.pageSize());
-        });
-    add("POST", "/customers",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-            return createCustomer(request, records.of(*caller.tenant));
-        });
-    add("PUT", "/customers/{id}",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-            return updateCustomer(request, params.value(QStringLiteral("id")), records.of(*caller.tenant));
-        });
-    add("GET", "/customers/{id}/locations",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams& params) {
-            return customerLocations(params.value(QStringLiteral("id")), records.of(*caller.tenant));
-        });
-    add("POST", "/customers/{id}/locations",
-        [&records](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-            return createCustomerLocation(
-                request, params.value(QStringLiteral("id")), records.of(*caller.tenant));
-        });
-    add("GET", "/customer-locations",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            return successReply(records.of(*caller.tenant).customerLocations);
-        });
     add("GET", "/expenses",
         [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
             return successReply(records.of(*caller.tenant).expenses);

@@ -6,10 +6,8 @@
 
 namespace dovrenta::sandbox {
 
-// The restaurant's data for signed-in staff: customers page by page,
-// customer locations, expenses, the three staff directories and the two
-// dashboards; and the creation of customers and expenses and the update of a
-// customer, a customer's locations and their creation.
+// The restaurant's data for signed-in staff: expenses, the three staff
+// directories and the two dashboards; and the creation of expenses.
 void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records);
 
 // The current time as the service writes it (UTC, ISO 8601 with milliseconds).
@@ -18,5 +16,8 @@ std::string nowText();
 // One page of `items`, by the request's "page" (1 when absent or unreadable),
 // with the envelope's pagination.
 SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSize);
+
+// The request's JSON object body, or nothing.
+std::optional<Json> objectBody(const SandboxRequest& request);
 
 } // namespace dovrenta::sandbox

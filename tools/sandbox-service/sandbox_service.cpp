@@ -2,7 +2,9 @@
 
 #include "branding_routes.h"
 #include "catalogue_routes.h"
+#include "customer_routes.h"
 #include "help_routes.h"
+#include "map_routes.h"
 #include "orders_routes.h"
 #include "pos_routes.h"
 #include "profile_routes.h"
@@ -56,9 +58,11 @@ void SandboxService::addRoutes()
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
     addHelpRoutes(router_, sessions_);
+    addMapRoutes(router_);
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     addStaffRoutes(router_, sessions_, store_, permissions);
     addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
+    addCustomerRoutes(router_, sessions_, records_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

@@ -1,6 +1,9 @@
 #include "app/router/app_router.h"
 
 #include <QDebug>
+#include <QPointer>
+
+#include <QCoroSignal>
 
 namespace dovrenta {
 
@@ -14,6 +17,13 @@ AppRouter::AppRouter(Guard guard, const QString& startLocation, QObject* parent)
     , guard_(std::move(guard))
 {
     stack_.push_back(resolve(startLocation, {}));
+}
+
+AppRouter::~AppRouter()
+{
+    std::vector<RouteEntry> closed;
+    closed.swap(stack_);
+    closeEntries(closed);
 }
 
 void AppRouter::go(
@@ -46,17 +56,47 @@ void AppRouter::goKeepingPage(
         entry.id = shown.id;
         entry.extra = shown.extra;
     }
-    stack_.clear();
-    stack_.push_back(std::move(entry));
-    Q_EMIT changed();
+    replaceStack(std::move(entry));
 }
 
 void AppRouter::goToLocation(const QString& location, std::any extra)
 {
-    RouteEntry entry = resolve(location, std::move(extra));
-    stack_.clear();
+    replaceStack(resolve(location, std::move(extra)));
+}
+
+void AppRouter::replaceStack(RouteEntry entry)
+{
+    std::vector<RouteEntry> closed;
+    closed.swap(stack_);
     stack_.push_back(std::move(entry));
+    // A page kept by goKeepingPage() stays open.
+    std::erase_if(closed, [this](const RouteEntry& old) { return old.id == stack_.back().id; });
     Q_EMIT changed();
+    closeEntries(closed);
+}
+
+void AppRouter::closeEntries(const std::vector<RouteEntry>& removed)
+{
+    for (const RouteEntry& entry : removed) {
+        Q_EMIT entryClosed(entry.id, std::any());
+    }
+}
+
+QCoro::Task<std::any> AppRouter::pushForResult(const QString& name, std::any extra)
+{
+    const int firstNewId = nextId_;
+    push(name, {}, {}, std::move(extra));
+    if (stack_.back().id < firstNewId) {
+        co_return std::any(); // nothing was pushed
+    }
+    const int id = stack_.back().id;
+    for (;;) {
+        auto closing = qCoro(this, &AppRouter::entryClosed);
+        auto [closedId, result] = co_await std::move(closing);
+        if (closedId == id) {
+            co_return result;
+        }
+    }
 }
 
 void AppRouter::pushLocation(const QString& location, std::any extra)
@@ -67,11 +107,18 @@ void AppRouter::pushLocation(const QString& location, std::any extra)
 
 void AppRouter::pop()
 {
+    popWith({});
+}
+
+void AppRouter::popWith(std::any result)
+{
     if (!canPop()) {
         return;
     }
+    const int id = stack_.back().id;
     stack_.pop_back();
     Q_EMIT changed();
+    Q_EMIT entryClosed(id, result);
 }
 
 void AppRouter::refresh()

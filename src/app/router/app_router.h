@@ -2,6 +2,7 @@
 
 #include "app/router/route_location.h"
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <any>
@@ -53,6 +54,8 @@ public:
 
     explicit AppRouter(Guard guard, const QString& startLocation = QString::fromLatin1(initialLocation),
         QObject* parent = nullptr);
+    // Closes the pages still on the stack (pushForResult() waits end without a value).
+    ~AppRouter() override;
 
     // Navigation by route name. An unknown name or a missing path parameter
     // changes nothing (and is logged).
@@ -70,9 +73,16 @@ public:
     void goToLocation(const QString& location, std::any extra = {});
     void pushLocation(const QString& location, std::any extra = {});
 
+    // push() that waits until the pushed page leaves the stack: the value the
+    // page popped itself with (popWith()), or an empty value when it left
+    // otherwise (Back, a navigation that replaced the stack).
+    QCoro::Task<std::any> pushForResult(const QString& name, std::any extra = {});
+
     bool canPop() const { return stack_.size() > 1; }
     // Removes the top page; nothing when it is the only one.
     void pop();
+    // pop() with the value that the page's pushForResult() gives.
+    void popWith(std::any result);
 
     // Runs the guard again for the current location (the signed-in user
     // changed); a redirect replaces the stack.
@@ -84,8 +94,13 @@ public:
 Q_SIGNALS:
     // The stack changed.
     void changed();
+    // The page of entry `id` left the stack, with the value it popped with.
+    void entryClosed(int id, const std::any& result);
 
 private:
+    // Replaces the stack by `entry`; the pages it held are closed.
+    void replaceStack(RouteEntry entry);
+    void closeEntries(const std::vector<RouteEntry>& removed);
     RouteEntry resolve(const QString& location, std::any extra);
     std::optional<QString> locationOf(
         const QString& name, const RouteParameters& pathParameters, const RouteParameters& query) const;

@@ -140,4 +140,34 @@ QString AppConfig::serviceDomain(const AppConfigOptions& options)
     return options.serviceDomain.trimmed().toLower();
 }
 
+QString AppConfig::mapTileUrlTemplate(const AppConfigOptions& options)
+{
+    return options.mapTileUrlTemplate.trimmed();
+}
+
+QString AppConfig::mapAttributionUrl(const AppConfigOptions& options)
+{
+    return options.mapAttributionUrl.trimmed();
+}
+
+QString AppConfig::placeSearchBaseUrl(const AppConfigOptions& options)
+{
+    return withoutTrailingSlashes(options.placeSearchBaseUrl.trimmed());
+}
+
+QString AppConfig::directionsBaseUrl(const AppConfigOptions& options)
+{
+    return withoutTrailingSlashes(options.directionsBaseUrl.trimmed());
+}
+
+QString AppConfig::webMapBaseUrl(const AppConfigOptions& options)
+{
+    return withoutTrailingSlashes(options.webMapBaseUrl.trimmed());
+}
+
+QString AppConfig::mapUserAgent(const AppConfigOptions& options)
+{
+    return options.appIdentifier.trimmed();
+}
+
 } // namespace dovrenta

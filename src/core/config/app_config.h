@@ -40,6 +40,17 @@ public:
     static QString reverbAppKey(const AppConfigOptions& options = AppConfigOptions::compiled());
     static bool hasRealtimeConfig(const AppConfigOptions& options = AppConfigOptions::compiled());
 
+    // The map tiles' address template ({z}, {x}, {y}), their attribution page,
+    // the place search's and the driving directions' base addresses (without
+    // a trailing "/"), and the User-Agent that names the application to them.
+    static QString mapTileUrlTemplate(const AppConfigOptions& options = AppConfigOptions::compiled());
+    static QString mapAttributionUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
+    static QString placeSearchBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
+    static QString directionsBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
+    // The web map whose place links the customer location form writes (no trailing "/").
+    static QString webMapBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
+    static QString mapUserAgent(const AppConfigOptions& options = AppConfigOptions::compiled());
+
     // The host name on which (and under which) tenant addresses are trusted.
     static QString serviceDomain(const AppConfigOptions& options = AppConfigOptions::compiled());
 };

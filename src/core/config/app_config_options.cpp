@@ -28,6 +28,12 @@ AppConfigOptions readCompiledOptions()
         .firebaseStorageBucket = option(build::firebaseStorageBucket),
         .serviceDomain = option(build::serviceDomain).toLower(),
         .knownServiceHosts = {},
+        .mapTileUrlTemplate = option(build::mapTileUrlTemplate),
+        .mapAttributionUrl = option(build::mapAttributionUrl),
+        .placeSearchBaseUrl = option(build::placeSearchBaseUrl),
+        .directionsBaseUrl = option(build::directionsBaseUrl),
+        .webMapBaseUrl = option(build::webMapBaseUrl),
+        .appIdentifier = option(build::appIdentifier),
     };
     for (const std::string_view host : build::knownServiceHosts) {
         options.knownServiceHosts.append(option(host).toLower());

@@ -23,6 +23,16 @@ struct AppConfigOptions {
     QString serviceDomain;
     // The service's own hosts, whose http addresses are upgraded to https.
     QStringList knownServiceHosts;
+    // The outside map services: the tile address with {z}, {x} and {y}, the
+    // tiles' attribution page, the place search's and the driving directions'
+    // base addresses, and the identifier they are sent as the User-Agent.
+    QString mapTileUrlTemplate;
+    QString mapAttributionUrl;
+    QString placeSearchBaseUrl;
+    QString directionsBaseUrl;
+    // The web map whose place links the customer location form writes.
+    QString webMapBaseUrl;
+    QString appIdentifier;
 
     // The options of this build, trimmed.
     static const AppConfigOptions& compiled();

@@ -35,7 +35,8 @@ const QHash<QString, QStringList>& routePermissions()
                 { "orders.view_own_delivery" } },
             { { RouteNames::deliveryOrderSelfAssign }, { "orders.self_assign_delivery" } },
             { { RouteNames::deliveryOrderStartPhoto }, { "orders.mark_delivered" } },
-            { { RouteNames::sharedLocationOrderPicker }, { "orders.create" } },
+            // Delivery agents put shared locations onto their own deliveries.
+            { { RouteNames::sharedLocationOrderPicker }, { "orders.update_delivery_location" } },
             { { RouteNames::employees, RouteNames::agents, RouteNames::admins, RouteNames::receptionists,
                   RouteNames::agentDetails, RouteNames::adminDetails, RouteNames::receptionistDetails },
                 { "employees.view" } },

@@ -28,6 +28,12 @@ void BusyButton::setLabels(const QString& label, const QString& savingLabel)
     showState();
 }
 
+void BusyButton::setIconRole(QColor ThemeColors::*role)
+{
+    iconRole_ = role;
+    showState();
+}
+
 void BusyButton::setSaving(bool saving)
 {
     saving_ = saving;
@@ -43,7 +49,7 @@ void BusyButton::showState()
         blank.fill(Qt::transparent);
         setIcon(QIcon(blank));
     } else {
-        setIcon(AppIcons::icon(icon_, &ThemeColors::onPrimary));
+        setIcon(AppIcons::icon(icon_, iconRole_));
     }
     spinner_->setColor(ThemeColors::of(this).onSurfaceVariant);
     spinner_->setVisible(saving_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
 
 #include <QPushButton>
 
@@ -20,6 +21,9 @@ public:
     explicit BusyButton(AppIcon icon, QWidget* parent = nullptr);
 
     void setLabels(const QString& label, const QString& savingLabel);
+    // The theme colour of the icon (on-primary by default, as on the filled
+    // look); a button given another look names the colour its label has.
+    void setIconRole(QColor ThemeColors::*role);
     void setSaving(bool saving);
     bool isSaving() const { return saving_; }
 
@@ -31,6 +35,7 @@ private:
     void placeSpinner();
 
     AppIcon icon_;
+    QColor ThemeColors::*iconRole_ = &ThemeColors::onPrimary;
     QString label_;
     QString savingLabel_;
     bool saving_ = false;

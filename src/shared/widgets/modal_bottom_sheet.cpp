@@ -302,7 +302,8 @@ bool ModalBottomSheet::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         placePanel();
     }
-    if (event->type() == QEvent::Shortcut && blocksShortcut(watched)) {
+    // A sheet that stepped aside for a page over it (isHidden) leaves that page's shortcuts alone.
+    if (event->type() == QEvent::Shortcut && !isHidden() && blocksShortcut(watched)) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -325,13 +326,21 @@ void ModalBottomSheet::mousePressEvent(QMouseEvent* event)
 
 bool ModalBottomSheet::dismissHolder(QWidget* content)
 {
+    ModalBottomSheet* sheet = holderOf(content);
+    if (sheet) {
+        sheet->dismiss();
+    }
+    return sheet != nullptr;
+}
+
+ModalBottomSheet* ModalBottomSheet::holderOf(QWidget* content)
+{
     for (QWidget* widget = content; widget != nullptr; widget = widget->parentWidget()) {
         if (auto* sheet = qobject_cast<ModalBottomSheet*>(widget)) {
-            sheet->dismiss();
-            return true;
+            return sheet;
         }
     }
-    return false;
+    return nullptr;
 }
 
 void ModalBottomSheet::setDiscardQuestion(QuestionDialog question)

@@ -44,6 +44,8 @@ public:
     // Closes the sheet that holds `content` without an answer, as Escape
     // does; false when `content` is in no sheet.
     static bool dismissHolder(QWidget* content);
+    // The sheet that holds `content`; none when it is in no sheet.
+    static ModalBottomSheet* holderOf(QWidget* content);
 
     // Asked before a dismissal throws away what was typed into a field; none
     // (the default) dismisses at once.

@@ -75,6 +75,8 @@ QCoro::Task<std::any> ThemedDialogs::showSheet(
     });
     *shown = ModalBottomSheet::open(
         context, content, options.heightFraction, options.fixedHeight, options.maxWidth);
+    // A sheet whose opener is gone (its page left the router's stack) closes with it.
+    QObject::connect(context, &QObject::destroyed, *shown, &QWidget::close);
     const AppTranslations texts = texts_();
     (*shown)->setDiscardQuestion(
         { discardName, texts.t("common.discard_typed.title", "Discard what you typed?"),

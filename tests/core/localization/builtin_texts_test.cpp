@@ -112,7 +112,9 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "orders", 15 }, { "map", 3 }, { "staff", 34 }, { "role", 9 }, { "roles", 8 }, { "employees", 7 },
         { "agents", 4 }, { "orders", 5 }, { "common", 1 }, { "field", 2 }, { "reports", 1 },
         { "settings", 1 }, { "orders", 51 }, { "order", 9 }, { "orders", 6 }, { "invoice", 11 },
-        { "payment", 7 }, { "bill", 2 }, { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 } };
+        { "payment", 7 }, { "bill", 2 }, { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 },
+        { "customers", 29 }, { "location", 2 }, { "shared_location", 8 }, { "common", 1 }, { "orders", 1 },
+        { "page", 4 }, { "empty", 3 }, { "map", 13 }, { "delivery_route", 6 }, { "common", 1 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -165,7 +167,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 973));
+    EXPECT_EQ(checked, 4 * (10 + 1041));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
@@ -181,7 +183,8 @@ TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
     // Abbreviations and product names that users know in Latin letters.
     const QSet<QString> latinWords { QStringLiteral("KOT"), QStringLiteral("OTP"), QStringLiteral("UPI"),
         QStringLiteral("POS"), QStringLiteral("OS"), QStringLiteral("URL"), QStringLiteral("QR"),
-        QStringLiteral("WhatsApp"), QStringLiteral("Windows"), QStringLiteral("Android") };
+        QStringLiteral("WhatsApp"), QStringLiteral("Windows"), QStringLiteral("Android"),
+        QStringLiteral("OpenStreetMap"), QStringLiteral("Ctrl") };
     const QRegularExpression latinWord(QStringLiteral("[A-Za-z]+"));
     const auto isDanda = [](QChar c) { return c.unicode() == u'\u0964' || c.unicode() == u'\u0965'; };
 

@@ -14,11 +14,22 @@
 
 namespace dovrenta::test {
 
-SyncFixture::SyncFixture()
+namespace {
+
+std::vector<Override> joined(std::vector<Override> first, std::vector<Override> second)
+{
+    first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    return first;
+}
+
+} // namespace
+
+SyncFixture::SyncFixture(std::vector<Override> overrides)
     : session(0, std::nullopt,
-        { connectivityProvider.overrideWithValue(std::static_pointer_cast<Connectivity>(connectivity)),
-            appLifecycleProvider.overrideWithValue(std::static_pointer_cast<AppLifecycle>(lifecycle)),
-            realtimeOptionsProvider.overrideWith([this](Ref&) { return realtimeOptions(); }) })
+        joined({ connectivityProvider.overrideWithValue(std::static_pointer_cast<Connectivity>(connectivity)),
+                   appLifecycleProvider.overrideWithValue(std::static_pointer_cast<AppLifecycle>(lifecycle)),
+                   realtimeOptionsProvider.overrideWith([this](Ref&) { return realtimeOptions(); }) },
+            std::move(overrides)))
 {
     port_ = session.sandbox.service().port();
     // The fake clock moves by hours in some tests; sessions outlive that here.

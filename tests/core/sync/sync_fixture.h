@@ -41,7 +41,8 @@ public:
 // SessionFixture), a fake clock, and fake connectivity and lifecycle.
 class SyncFixture {
 public:
-    SyncFixture();
+    // `overrides`: more providers in the test's hands (the dialogs, the texts).
+    explicit SyncFixture(std::vector<Override> overrides = {});
 
     // Selects the sample restaurant (or another by code) and signs the member
     // with that mobile number in: tokens stored, user published.

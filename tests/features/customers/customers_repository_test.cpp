@@ -155,5 +155,113 @@ TEST_F(CustomersRepositoryTest, ACustomersLocationsAreWatchedDefaultFirst)
     })) << shown.join(u", ").toStdString();
 }
 
+TEST_F(CustomersRepositoryTest, ACustomerAndItsFirstLocationMadeOfflineBecomeOneCustomerWithItsLocation)
+{
+    f.takeServiceDown();
+    const Customer queued
+        = test::runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    const CustomerLocation location = test::runTask(customers->saveLocation(
+        { .customerId = queued.id, .address = u"1 Beach Rd"_qs, .label = u"Home"_qs, .isDefault = true }));
+    EXPECT_EQ(location.customerId, queued.id);
+    ASSERT_EQ(f.queuedWrites().size(), 2u);
+    EXPECT_EQ(f.queuedWrites()[1].path, u"/customers/"_qs + queued.id + u"/locations"_qs);
+
+    f.bringServiceBack();
+    f.session.sandbox.service().requestLog().clear();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(f.queuedWrites().empty());
+    EXPECT_EQ(f.requests(),
+        (QStringList { u"POST /customers"_qs,
+            u"POST /customers/"_qs + json::readText(records().customers[0], "id") + u"/locations"_qs }))
+        << "the location waited for its customer and went out under the service's id";
+    ASSERT_EQ(records().customers.size(), 1u);
+    ASSERT_EQ(records().customerLocations.size(), 1u);
+    const QString serverId = json::readText(records().customers[0], "id");
+    EXPECT_EQ(json::readText(records().customerLocations[0], "customer_id"), serverId);
+    const QList<Customer> local = test::runTask(customers->localCustomers());
+    ASSERT_EQ(local.size(), 1);
+    EXPECT_EQ(local[0].id, serverId);
+    ASSERT_EQ(local[0].locations.size(), 1);
+    EXPECT_EQ(local[0].locations[0].id, json::readText(records().customerLocations[0], "id"));
+    EXPECT_EQ(local[0].locations[0].customerId, serverId);
+}
+
+TEST_F(CustomersRepositoryTest, AnEditedDefaultLocationTakesTheFlagAndARefusalPutsTheFlagsBack)
+{
+    const Customer anu
+        = test::runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    const CustomerLocation home = test::runTask(customers->saveLocation(
+        { .customerId = anu.id, .address = u"1 Beach Rd"_qs, .label = u"Home"_qs, .isDefault = true }));
+    const CustomerLocation office = test::runTask(
+        customers->saveLocation({ .customerId = anu.id, .address = u"3 Hill Rd"_qs, .label = u"Office"_qs }));
+    const auto defaults = [&] {
+        QStringList labels;
+        const QList<Customer> local = test::runTask(customers->localCustomers());
+        for (const CustomerLocation& location : local[0].locations) {
+            labels.append(location.label + (location.isDefault ? u"*"_qs : QString()));
+        }
+        labels.sort();
+        return labels;
+    };
+
+    test::runTask(customers->saveLocation({ .customerId = anu.id,
+        .address = u"4 Hill Rd"_qs,
+        .label = u"Office"_qs,
+        .isDefault = true,
+        .id = office.id }));
+    EXPECT_EQ(f.requests().constLast(), u"PUT /customer-locations/"_qs + office.id);
+    EXPECT_EQ(defaults(), (QStringList { u"Home"_qs, u"Office*"_qs }));
+
+    // The service refuses a latitude out of range: every flag is as it was.
+    EXPECT_THROW(test::runTask(customers->saveLocation({ .customerId = anu.id,
+                     .address = u"1 Beach Rd"_qs,
+                     .label = u"Home"_qs,
+                     .isDefault = true,
+                     .latitude = 95.0,
+                     .longitude = 76.0,
+                     .id = home.id })),
+        AppApiException);
+    EXPECT_EQ(defaults(), (QStringList { u"Home"_qs, u"Office*"_qs }));
+}
+
+TEST_F(CustomersRepositoryTest, MakingALocationDefaultOrDeletingItNeedsTheManagePermission)
+{
+    const Customer anu
+        = test::runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    const CustomerLocation home = test::runTask(customers->saveLocation(
+        { .customerId = anu.id, .address = u"1 Beach Rd"_qs, .label = u"Home"_qs, .isDefault = true }));
+    const CustomerLocation office = test::runTask(
+        customers->saveLocation({ .customerId = anu.id, .address = u"3 Hill Rd"_qs, .label = u"Office"_qs }));
+    const auto shown = [&] {
+        QStringList labels;
+        for (const CustomerLocation& location : test::runTask(customers->listLocations(anu.id))) {
+            labels.append(location.label + (location.isDefault ? u"*"_qs : QString()));
+        }
+        return labels;
+    };
+    struct Case {
+        QString mobileNumber;
+        bool allowed;
+    };
+    // The manager holds pos.access but not customers.manage; the admin holds it.
+    for (const Case& member : { Case { u"9847000003"_qs, false }, Case { u"9847000002"_qs, true } }) {
+        f.signIn(member.mobileNumber);
+        customers = f.session.container.read(customersRepositoryProvider);
+        for (const auto& [what, action] :
+            { std::pair<const char*, std::function<QCoro::Task<>()>> {
+                  "make default", [&] { return customers->setDefaultLocation(office.id); } },
+                std::pair<const char*, std::function<QCoro::Task<>()>> {
+                    "delete", [&] { return customers->deleteLocation(home.id); } } }) {
+            if (member.allowed) {
+                EXPECT_NO_THROW(test::runTask(action())) << what;
+            } else {
+                EXPECT_THROW(test::runTask(action()), AppApiException) << what;
+                EXPECT_EQ(shown(), (QStringList { u"Home*"_qs, u"Office"_qs })) << what << ": put back";
+            }
+        }
+    }
+    EXPECT_EQ(shown(), QStringList { u"Office*"_qs });
+}
+
 } // namespace
 } // namespace dovrenta

@@ -1,5 +1,7 @@
 // The POS pickers as a cashier uses them: over the theme's sheets, with the
 // keyboard (Enter picks the focused row, Escape cancels) and the mouse.
+#include "app/router/app_router.h"
+#include "app/router/route_names.h"
 #include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/presentation/catalogue_pickers.h"
@@ -7,6 +9,7 @@
 #include "features/pos/presentation/delivery_location_sheet.h"
 #include "features/pos/presentation/seat_numbers_validator.h"
 #include "features/pos/presentation/table_picker_sheets.h"
+#include "features/pos/presentation/widget_pos_interactions.h"
 #include "layout_check.h"
 #include "run_task.h"
 #include "shared/widgets/modal_bottom_sheet.h"
@@ -336,6 +339,40 @@ TEST_F(DeliveryLocationSheetTest, ASavedLocationIsChosenFromTheListAndAOneTimeOn
     EXPECT_EQ(child<QLineEdit>("deliveryLocationLatitude")->text(), u"10.5000000"_qs);
     press(0, Qt::Key_Escape);
     EXPECT_EQ(test::runTask(std::move(withMap)), std::nullopt);
+}
+
+TEST_F(DeliveryLocationSheetTest, PickOnMapOpensTheMapPickerPageAndWritesItsPlaceWithSevenDecimals)
+{
+    AppRouter router { [](const RouteLocation&) { return std::optional<QString>(); }, u"/admin/pos"_qs };
+    WidgetPosInteractions interactions(container, router, &window, nullptr);
+    auto picking = interactions.pickDeliveryLocation(
+        { .usesOneTimeLocation = true, .start = { .address = u"Old address"_qs, .latitude = 10.5 } });
+    child<QPushButton>("deliveryLocationPickOnMap")->click();
+
+    // The picker's page is pushed with the sheet's coordinates; the sheet steps aside meanwhile.
+    EXPECT_EQ(router.current().routeName(), RouteNames::adminMapPicker);
+    const std::optional<MapPickerInitial> initial = router.current().extraAs<MapPickerInitial>();
+    ASSERT_TRUE(initial.has_value());
+    EXPECT_EQ(initial->latitude, 10.5);
+    EXPECT_EQ(initial->longitude, std::nullopt);
+    EXPECT_FALSE(sheet()->isVisible());
+
+    router.popWith(MapPickedLocation { 9.96583214, 76.2421, u" Fort Kochi "_qs });
+    ASSERT_TRUE(test::waitUntil([&] { return sheet()->isVisible(); }));
+    EXPECT_EQ(child<QLineEdit>("deliveryLocationLatitude")->text(), u"9.9658321"_qs);
+    EXPECT_EQ(child<QLineEdit>("deliveryLocationLongitude")->text(), u"76.2421000"_qs);
+    EXPECT_EQ(child<QPlainTextEdit>("deliveryLocationAddress")->toPlainText(), u"Fort Kochi"_qs);
+
+    // Back from the picker changes nothing.
+    child<QPushButton>("deliveryLocationPickOnMap")->click();
+    router.pop();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet()->isVisible(); }));
+    EXPECT_EQ(child<QLineEdit>("deliveryLocationLatitude")->text(), u"9.9658321"_qs);
+    child<QPushButton>("deliveryLocationUse")->click();
+    const std::optional<PosLocationChoice> chosen = test::runTask(std::move(picking));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->point.latitude, 9.9658321);
+    EXPECT_EQ(chosen->point.address, u"Fort Kochi"_qs);
 }
 
 TEST(SeatNumbersValidatorTest, KeepsDigitsCommasAndSpacesAndPutsTheCaretAtTheEndWhenItDropsAny)

@@ -64,6 +64,36 @@ QList<CustomerLocation> readLocationsOf(sql::Session& session, const QString& cu
     return locations;
 }
 
+// The customer's location rows as stored, for putting them back.
+std::vector<LocalCustomerLocation> locationRowsOf(sql::Session& session, const QString& customerId)
+{
+    return session.get(
+        sql::Query<LocalCustomerLocation>().where(LocalCustomerLocations::customerId.equals(customerId)));
+}
+
+void restoreLocations(sql::Session& session, const std::vector<LocalCustomerLocation>& rows)
+{
+    for (const LocalCustomerLocation& row : rows) {
+        session.upsert(sql::toCompanion(row));
+    }
+}
+
+// The location becomes the only default of its customer; nothing when it is not stored.
+void makeOnlyDefault(sql::Session& session, const QString& locationId)
+{
+    const std::optional<LocalCustomerLocation> location = session.getSingle(
+        sql::Query<LocalCustomerLocation>().where(LocalCustomerLocations::id.equals(locationId)));
+    if (!location) {
+        return;
+    }
+    LocalCustomerLocationsCompanion notDefault;
+    notDefault.isDefault = false;
+    session.update(LocalCustomerLocations::customerId.equals(location->customerId), notDefault);
+    LocalCustomerLocationsCompanion isDefault;
+    isDefault.isDefault = true;
+    session.update(LocalCustomerLocations::id.equals(locationId), isDefault);
+}
+
 Json customerBody(const Customer& customer)
 {
     Json body { { "name", customer.name.toStdString() },
@@ -220,6 +250,20 @@ Stream<QList<Customer>> CustomersRepository::watchCustomers(const QString& searc
         });
 }
 
+Stream<std::optional<Customer>> CustomersRepository::watchCustomer(const QString& customerId) const
+{
+    return sql::watchedStream<std::optional<Customer>>(database_->connection().shared_from_this(),
+        { LocalCustomers::tableName, LocalCustomerLocations::tableName },
+        [customerId](sql::Session& session) -> std::optional<Customer> {
+            const std::optional<LocalCustomer> row
+                = session.getSingle(sql::Query<LocalCustomer>().where(LocalCustomers::id.equals(customerId)));
+            if (!row) {
+                return std::nullopt;
+            }
+            return customerFromLocal(*row, readLocationsOf(session, customerId));
+        });
+}
+
 QCoro::Task<QList<CustomerLocation>> CustomersRepository::listLocations(QString customerId)
 {
     const auto self = shared_from_this();
@@ -291,7 +335,8 @@ QCoro::Task<Customer> CustomersRepository::saveCustomer(CustomerDraft draft)
 QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocationDraft draft)
 {
     const auto self = shared_from_this();
-    const CustomerLocation location { .id = makeTemporaryId(u"location"),
+    const bool created = !draft.id.has_value();
+    const CustomerLocation location { .id = created ? makeTemporaryId(u"location") : *draft.id,
         .customerId = draft.customerId,
         .label = draft.label,
         .address = draft.address,
@@ -299,21 +344,81 @@ QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocation
         .googleMapsLink = draft.googleMapsLink ? trimmedOrNone(*draft.googleMapsLink) : std::nullopt,
         .latitude = draft.latitude,
         .longitude = draft.longitude };
+    auto reading = database_->connection().run([customerId = location.customerId](sql::Session& session) {
+        return locationRowsOf(session, customerId);
+    });
+    const std::vector<LocalCustomerLocation> before = co_await std::move(reading);
     const LocalCustomerLocationsCompanion row = customerLocationToLocal(location);
-    LocalFirstWrite write { .method = QStringLiteral("POST"),
-        .path = u"/customers/" + apiPathSegment(location.customerId) + u"/locations",
+    LocalFirstWrite write { .method = created ? QStringLiteral("POST") : QStringLiteral("PUT"),
+        .path = created ? QString(u"/customers/" + apiPathSegment(location.customerId) + u"/locations")
+                        : QString(u"/customer-locations/" + apiPathSegment(location.id)),
         .body = locationBody(location),
-        .apply = [row](sql::Session& session) { session.upsert(row); },
-        .restore = [id = location.id](
-                       sql::Session& session) { session.deleteWhere(LocalCustomerLocations::id.equals(id)); },
-        .createsTemporaryId = location.id };
+        .apply =
+            [row, id = location.id, isDefault = location.isDefault](sql::Session& session) {
+                session.upsert(row);
+                if (isDefault) {
+                    makeOnlyDefault(session, id);
+                }
+            },
+        .restore =
+            [id = location.id, before](sql::Session& session) {
+                session.deleteWhere(LocalCustomerLocations::id.equals(id));
+                restoreLocations(session, before);
+            },
+        .createsTemporaryId = created ? location.id : QString() };
     auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
     const LocalFirstOutcome outcome = co_await std::move(writing);
-    auto keeping = keepServiceCopy<CustomerLocation>(database_, location, outcome, true,
+    auto keeping = keepServiceCopy<CustomerLocation>(database_, location, outcome, created,
         &CustomerLocation::fromJson, [](sql::Session& session, const CustomerLocation& stored) {
             session.upsert(customerLocationToLocal(stored));
+            if (stored.isDefault) {
+                makeOnlyDefault(session, stored.id);
+            }
         });
     co_return co_await std::move(keeping);
+}
+
+QCoro::Task<> CustomersRepository::setDefaultLocation(QString locationId)
+{
+    const auto self = shared_from_this();
+    auto reading = database_->connection().run([locationId](sql::Session& session) {
+        const std::optional<LocalCustomerLocation> location = session.getSingle(
+            sql::Query<LocalCustomerLocation>().where(LocalCustomerLocations::id.equals(locationId)));
+        return location ? locationRowsOf(session, location->customerId)
+                        : std::vector<LocalCustomerLocation>();
+    });
+    const std::vector<LocalCustomerLocation> before = co_await std::move(reading);
+    LocalFirstWrite write { .method = QStringLiteral("POST"),
+        .path = u"/customer-locations/" + apiPathSegment(locationId) + u"/default",
+        .body = Json::object(),
+        .apply = [locationId](sql::Session& session) { makeOnlyDefault(session, locationId); },
+        .restore = [before](sql::Session& session) { restoreLocations(session, before); } };
+    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    co_await std::move(writing);
+}
+
+QCoro::Task<> CustomersRepository::deleteLocation(QString locationId)
+{
+    const auto self = shared_from_this();
+    auto reading = database_->connection().run([locationId](sql::Session& session) {
+        return session.getSingle(
+            sql::Query<LocalCustomerLocation>().where(LocalCustomerLocations::id.equals(locationId)));
+    });
+    const std::optional<LocalCustomerLocation> previous = co_await std::move(reading);
+    LocalFirstWrite write { .method = QStringLiteral("DELETE"),
+        .path = u"/customer-locations/" + apiPathSegment(locationId),
+        .body = Json::object(),
+        .apply
+        = [locationId](
+              sql::Session& session) { session.deleteWhere(LocalCustomerLocations::id.equals(locationId)); },
+        .restore =
+            [previous](sql::Session& session) {
+                if (previous) {
+                    session.upsert(sql::toCompanion(*previous));
+                }
+            } };
+    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    co_await std::move(writing);
 }
 
 const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider {
@@ -327,6 +432,11 @@ const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryProvider
 const StreamFamily<QString, QList<Customer>> customersSearchProvider { "customersSearchProvider",
     [](Ref& ref, const QString& search) {
         return ref.watch(customersRepositoryProvider)->watchCustomers(search);
+    } };
+
+const StreamFamily<QString, std::optional<Customer>> customerDetailProvider { "customerDetailProvider",
+    [](Ref& ref, const QString& customerId) {
+        return ref.watch(customersRepositoryProvider)->watchCustomer(customerId);
     } };
 
 const StreamFamily<QString, QList<CustomerLocation>> customerLocationsProvider { "customerLocationsProvider",

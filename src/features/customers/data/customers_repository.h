@@ -25,7 +25,7 @@ struct CustomerDraft {
     bool isActive = true;
 };
 
-// A delivery location to add to a customer.
+// A delivery location to add to a customer (without an id) or to change.
 struct CustomerLocationDraft {
     QString customerId;
     QString address;
@@ -34,6 +34,7 @@ struct CustomerLocationDraft {
     std::optional<double> latitude;
     std::optional<double> longitude;
     std::optional<QString> googleMapsLink;
+    std::optional<QString> id;
 };
 
 // The customer directory: customers with their saved locations, kept in
@@ -67,6 +68,9 @@ public:
     // locations, narrowed to those whose name or mobile number holds the
     // trimmed text, ignoring case.
     Stream<QList<Customer>> watchCustomers(const QString& search) const;
+    // The local customer with its locations (none while it is not stored),
+    // now and after every change of the local customers or their locations.
+    Stream<std::optional<Customer>> watchCustomer(const QString& customerId) const;
     // The customer's local locations, the default first, now and after every
     // change of the local locations.
     Stream<QList<CustomerLocation>> watchLocations(const QString& customerId) const;
@@ -81,9 +85,21 @@ public:
     // local customer returned; a refusal restores the local table and passes on.
     QCoro::Task<Customer> saveCustomer(CustomerDraft draft);
 
-    // The same for a new location of a customer: "location_<time>" locally,
-    // then POST "/customers/{customerId}/locations".
+    // The same for a location of a customer: a new one as "location_<time>"
+    // locally, then POST "/customers/{customerId}/locations"; one with an id
+    // PUT "/customer-locations/{id}". A default location takes the flag from
+    // the customer's others. A refusal puts the customer's locations back as
+    // they were.
     QCoro::Task<CustomerLocation> saveLocation(CustomerLocationDraft draft);
+
+    // Makes the location its customer's only default locally, then POST
+    // "/customer-locations/{id}/default"; a refusal puts the customer's
+    // locations back as they were.
+    QCoro::Task<> setDefaultLocation(QString locationId);
+
+    // Deletes the location locally, then DELETE "/customer-locations/{id}";
+    // a refusal puts it back. No other location becomes the default here.
+    QCoro::Task<> deleteLocation(QString locationId);
 
     // A list of customer objects (null reads as none); throws FormatError otherwise.
     static QList<Customer> customersFromData(const Json& data);
@@ -102,6 +118,9 @@ extern const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryP
 
 // The local customers for a search text (see watchCustomers).
 extern const StreamFamily<QString, QList<Customer>> customersSearchProvider;
+
+// The local customer with its locations, by customer id (see watchCustomer).
+extern const StreamFamily<QString, std::optional<Customer>> customerDetailProvider;
 
 // The local saved locations of a customer, by customer id (see watchLocations).
 extern const StreamFamily<QString, QList<CustomerLocation>> customerLocationsProvider;

@@ -7,6 +7,7 @@
 #include "core/utils/form_validators.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/dialogs.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
 #include "shared/widgets/sheet_parts.h"
 
@@ -245,9 +246,22 @@ QCoro::Task<> DeliveryLocationSheet::pickOnMap()
         FormValidators::longitude(longitude_->text().trimmed()).has_value()
             ? std::optional(longitude_->text().trimmed().toDouble())
             : std::nullopt };
+    // The picker's page opens under the window's sheets: this one steps aside meanwhile.
+    const QPointer<ModalBottomSheet> holder = ModalBottomSheet::holderOf(this);
+    if (holder) {
+        holder->hide();
+    }
     auto picking = input_.pickOnMap(initial);
     const std::optional<MapPickedLocation> picked = co_await std::move(picking);
-    if (!self || !picked) {
+    if (holder) {
+        holder->show();
+        holder->raise();
+    }
+    if (!self) {
+        co_return;
+    }
+    latitude_->setFocus();
+    if (!picked) {
         co_return;
     }
     latitude_->setText(fixedCoordinate(picked->latitude));

@@ -1,0 +1,91 @@
+#include "features/customers/presentation/customer_views.h"
+
+#include "app/router/app_router.h"
+#include "app/router/route_names.h"
+#include "app/theme/theme_style.h"
+#include "core/config/app_config.h"
+#include "shared/widgets/elided_label.h"
+
+#include <QRegularExpression>
+
+#include <any>
+
+namespace dovrenta::customer_views {
+
+bool isBackOfficeMode(const std::optional<AppUser>& user)
+{
+    return user && user->role != AppRole::deliveryAgent;
+}
+
+QString mapSearchLink(double latitude, double longitude)
+{
+    return AppConfig::directionsBaseUrl() + u"/maps/search/?api=1&query=" + coordinateText(latitude) + u','
+        + coordinateText(longitude);
+}
+
+QString webMapLink(double latitude, double longitude)
+{
+    const QString lat = coordinateText(latitude);
+    const QString lng = coordinateText(longitude);
+    return AppConfig::webMapBaseUrl() + u"/?mlat=" + lat + u"&mlon=" + lng + u"#map=18/" + lat + u'/' + lng;
+}
+
+std::optional<MapCoordinates> coordinatesFromMapLink(const QString& text)
+{
+    static const QString number = QStringLiteral("(-?\\d+(?:\\.\\d+)?)");
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(u'@' + number + u',' + number),
+        QRegularExpression(u"[?&](?:q|query|ll)=" + number + u',' + number),
+        QRegularExpression(u"[?&]mlat=" + number + u".*?[?&]mlon=" + number),
+    };
+    for (const QRegularExpression& pattern : patterns) {
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const double latitude = match.captured(1).toDouble();
+        const double longitude = match.captured(2).toDouble();
+        if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) {
+            return std::nullopt;
+        }
+        return MapCoordinates { latitude, longitude };
+    }
+    return std::nullopt;
+}
+
+QString fixedCoordinates(double latitude, double longitude)
+{
+    return QString::number(latitude, 'f', 7) + u", " + QString::number(longitude, 'f', 7);
+}
+
+QCoro::Task<std::optional<MapPickedLocation>> pickOnMap(QPointer<AppRouter> router, MapPickerInitial initial)
+{
+    if (!router) {
+        co_return std::nullopt;
+    }
+    auto picking = router->pushForResult(RouteNames::adminMapPicker, initial);
+    const std::any picked = co_await std::move(picking);
+    const auto* location = std::any_cast<MapPickedLocation>(&picked);
+    co_return location ? std::optional(*location) : std::nullopt;
+}
+
+QString effectiveDefaultLocationId(const QList<CustomerLocation>& locations)
+{
+    for (const CustomerLocation& location : locations) {
+        if (location.isDefault) {
+            return location.id;
+        }
+    }
+    return locations.isEmpty() ? QString() : locations.first().id;
+}
+
+QLabel* rowLine(const QString& objectName, bool title)
+{
+    auto* label = new ElidedLabel;
+    label->setObjectName(objectName);
+    setTextStyle(label, title ? TextStyle::titleSmall : TextStyle::bodyMedium,
+        title ? TextTone::normal : TextTone::variant);
+    return label;
+}
+
+} // namespace dovrenta::customer_views

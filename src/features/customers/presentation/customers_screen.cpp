@@ -1,0 +1,279 @@
+#include "features/customers/presentation/customers_screen.h"
+
+#include "app/router/app_router.h"
+#include "app/router/route_names.h"
+#include "app/theme/app_icons.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/theme_style.h"
+#include "core/state/consumer_scope.h"
+#include "core/sync/app_sync_controller.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/customers/data/customers_repository.h"
+#include "features/customers/presentation/customer_views.h"
+#include "features/orders/data/orders_repository.h"
+#include "features/orders/data/todays_deliveries.h"
+#include "shared/widgets/card_button.h"
+#include "shared/widgets/circle_label.h"
+#include "shared/widgets/progress_spinner.h"
+#include "shared/widgets/surface_card.h"
+#include "shared/widgets/sync_empty_state.h"
+#include "shared/widgets/themed_icon.h"
+#include "shared/widgets/widget_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dovrenta {
+
+namespace {
+
+enum StatePage { loadingPage, errorPage, listPage, emptyPage };
+
+QCoro::Task<> pullCustomers(ProviderContainer& container, bool force)
+{
+    AppSyncController& sync = container.read(appSyncControllerProvider.notifier());
+    for (const SyncResource resource : { SyncResource::customers, SyncResource::customerLocations }) {
+        auto pulling = force ? sync.syncResource(resource) : sync.syncResourceIfStale(resource);
+        co_await std::move(pulling);
+    }
+}
+
+QToolButton* addCustomerAction(bool backOffice)
+{
+    if (!backOffice) {
+        return nullptr;
+    }
+    QToolButton* button = AppPage::iconAction(AppIcon::add, QString());
+    button->setObjectName(QStringLiteral("customersAdd"));
+    return button;
+}
+
+} // namespace
+
+CustomersScreen::CustomersScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
+    : CustomersScreen(shell, entry,
+        addCustomerAction(customer_views::isBackOfficeMode(shell.container().read(authControllerProvider))),
+        parent)
+{ }
+
+CustomersScreen::CustomersScreen(
+    ShellServices& shell, const RouteEntry& entry, QToolButton* addAction, QWidget* parent)
+    : AppScreen(shell, entry,
+        { .title = QStringLiteral("Customers"),
+            .actions = addAction ? QList<QWidget*> { addAction } : QList<QWidget*> {},
+            .onRefresh = [&container = shell.container()] { return pullCustomers(container, true); } },
+        parent)
+    , backOffice_(addAction != nullptr)
+    , addAction_(addAction)
+    , search_(new QLineEdit)
+    , title_(new QLabel)
+    , subtitle_(wrappedLabel(QString(), TextStyle::bodySmall, TextTone::variant))
+    , states_(new QStackedWidget)
+    , errorTitle_(wrappedLabel(QString(), TextStyle::titleSmall))
+    , errorMessage_(wrappedLabel(QString(), TextStyle::bodyMedium, TextTone::variant))
+    , retry_(new QPushButton)
+    , list_(new QWidget)
+    , rows_(new QVBoxLayout(list_))
+{
+    search_->setObjectName(QStringLiteral("customersSearch"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(
+        AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
+    title_->setObjectName(QStringLiteral("customersCount"));
+    setTextStyle(title_, TextStyle::titleMedium);
+
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QHBoxLayout(loading);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(new ProgressSpinner(32));
+    loadingLayout->addStretch(1);
+
+    auto* error = new SurfaceCard;
+    error->setObjectName(QStringLiteral("customersError"));
+    auto* errorRow = new QHBoxLayout;
+    auto* errorIcon = new ThemedIcon(AppIcon::syncProblem, 28, &ThemeColors::error);
+    auto* errorTexts = new QVBoxLayout;
+    errorTexts->addWidget(errorTitle_);
+    errorTexts->addWidget(errorMessage_);
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorRow->addLayout(errorTexts, 1);
+    retry_->setObjectName(QStringLiteral("customersRetry"));
+    setButtonStyle(retry_, ButtonStyle::tonal);
+    retry_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    errorRow->addWidget(retry_, 0, Qt::AlignVCenter);
+    error->contentLayout()->addLayout(errorRow);
+
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setAlignment(Qt::AlignTop);
+    rows_->setSpacing(10);
+    empty_ = new SyncEmptyState(texts(), QStringLiteral("No customers found"),
+        backOffice_ ? QStringLiteral("Create a customer or change the search term.")
+                    : QStringLiteral("Customers from assigned deliveries will appear here today."),
+        {}, false, AppIcon::people);
+    empty_->setObjectName(QStringLiteral("customersEmpty"));
+    for (QWidget* page : { loading, static_cast<QWidget*>(error), list_, static_cast<QWidget*>(empty_) }) {
+        states_->addWidget(page);
+    }
+
+    body()->setSpacing(8);
+    body()->addWidget(search_);
+    body()->addSpacing(8);
+    body()->addWidget(title_);
+    body()->addWidget(subtitle_);
+    body()->addSpacing(8);
+    body()->addWidget(states_);
+    body()->addStretch(1);
+
+    connect(
+        search_, &QLineEdit::textChanged, this, [this](const QString& text) { watchSearch(text.trimmed()); });
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        AppSyncController& sync = container().read(appSyncControllerProvider.notifier());
+        run(
+            sync.syncResource(SyncResource::customers), [] {}, logFailure("Pulling the customers"));
+    });
+    if (addAction_) {
+        connect(addAction_, &QToolButton::clicked, this, [this] { router().go(RouteNames::customerCreate); });
+    }
+    bind(appSyncControllerProvider, [this](const AppSyncState& state) {
+        sync_ = state;
+        redraw();
+    });
+    if (!backOffice_) {
+        bind(offlineOrdersProvider, [this](const AsyncValue<RowSnapshot<DeliveryOrder>>& orders) {
+            const std::optional<AppUser> user = container().read(authControllerProvider);
+            activePhones_.clear();
+            if (const RowSnapshot<DeliveryOrder>* rows = orders.valueOrNull(); rows && user) {
+                for (const auto& order : rows->pointers()) {
+                    if (isAgentsDeliveryToday(*order, user->id)) {
+                        activePhones_.insert(order->customerPhone);
+                    }
+                }
+            }
+            redraw();
+        });
+    }
+    watchSearch(QString());
+    retranslate();
+    QTimer::singleShot(0, this, [this] {
+        run(
+            pullCustomers(container(), false), [] {}, logFailure("Pulling the customers"));
+    });
+}
+
+void CustomersScreen::watchSearch(const QString& search)
+{
+    delete searchScope_;
+    searchScope_ = new ConsumerScope(container(), this);
+    searchScope_->bind(customersSearchProvider(search), [this](const AsyncValue<QList<Customer>>& customers) {
+        if (const QList<Customer>* found = customers.valueOrNull()) {
+            found_ = *found;
+        }
+        redraw();
+    });
+}
+
+QString CustomersScreen::shownCount() const
+{
+    return title_->text();
+}
+
+void CustomersScreen::retranslate()
+{
+    search_->setPlaceholderText(t("customers.search", "Search customers"));
+    retry_->setText(t("common.retry", "Retry"));
+    errorTitle_->setText(t("customers.error.load", "Could not load customers"));
+    if (addAction_) {
+        addAction_->setToolTip(t("customers.add", "Add customer"));
+    }
+    empty_->retranslate(texts());
+    shown_.clear(); // the rows are drawn again in the new language
+    redraw();
+}
+
+void CustomersScreen::redraw()
+{
+    QList<Customer> shown = found_.value_or(QList<Customer>());
+    if (!backOffice_) {
+        shown.removeIf(
+            [this](const Customer& customer) { return !activePhones_.contains(customer.mobileNumber); });
+    }
+    title_->setText(t("customers.count", "{count} customers")
+                        .replace(QStringLiteral("{count}"), QString::number(shown.size())));
+    subtitle_->setText(backOffice_
+            ? t("customers.subtitle.backoffice", "Saved customer profiles and delivery locations")
+            : t("customers.subtitle.delivery", "Customers from today's active deliveries"));
+    const ResourceSyncState state = sync_.resource(SyncResource::customers);
+    if (shown.isEmpty() && state.isSyncing) {
+        states_->setCurrentIndex(loadingPage);
+    } else if (shown.isEmpty() && state.errorMessage) {
+        errorMessage_->setText(*state.errorMessage);
+        states_->setCurrentIndex(errorPage);
+    } else if (shown.isEmpty()) {
+        empty_->setSyncState(state, sync_.isOffline);
+        states_->setCurrentIndex(emptyPage);
+    } else {
+        states_->setCurrentIndex(listPage);
+    }
+    if (shown == shown_ && rows_->count() == shown.size() && !shown.isEmpty()) {
+        return;
+    }
+    shown_ = shown;
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        QWidget* row = item->widget();
+        delete item;
+        retireLater(row);
+    }
+    for (const Customer& customer : shown_) {
+        rows_->addWidget(customerCard(customer));
+    }
+}
+
+QWidget* CustomersScreen::customerCard(const Customer& customer)
+{
+    auto* card = new CardButton;
+    card->setObjectName(QStringLiteral("customer_") + customer.id);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    const QString initial
+        = customer.name.trimmed().isEmpty() ? QStringLiteral("?") : customer.name.trimmed().left(1).toUpper();
+    row->addWidget(new CircleLabel(initial, 40, 16, QFont::Bold), 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    QLabel* name = customer_views::rowLine(QStringLiteral("customerName"), true);
+    name->setText(customer.name);
+    QLabel* mobile = customer_views::rowLine(QStringLiteral("customerMobile"), false);
+    mobile->setText(customer.mobileNumber);
+    QLabel* address = customer_views::rowLine(QStringLiteral("customerAddress"), false);
+    const std::optional<CustomerLocation> location = customer.defaultLocation();
+    address->setText(location ? location->address : t("customers.no_saved_location", "No saved location"));
+    for (QLabel* line : { name, mobile, address }) {
+        lines->addWidget(line);
+    }
+    row->addLayout(lines, 1);
+    const QString id = customer.id;
+    if (backOffice_) {
+        QToolButton* edit = AppPage::iconAction(AppIcon::edit, t("customers.edit", "Edit customer"));
+        edit->setObjectName(QStringLiteral("customerEdit"));
+        connect(edit, &QToolButton::clicked, this, [this, id] {
+            router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), id } });
+        });
+        row->addWidget(edit, 0, Qt::AlignVCenter);
+    } else {
+        row->addWidget(
+            new ThemedIcon(AppIcon::chevronRight, 22, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
+    }
+    card->contentLayout()->addLayout(row);
+    connect(card, &CardButton::clicked, this, [this, id] {
+        router().go(backOffice_ ? RouteNames::customerDetails : RouteNames::deliveryCustomerDetails,
+            { { QStringLiteral("customerId"), id } });
+    });
+    return card;
+}
+
+} // namespace dovrenta

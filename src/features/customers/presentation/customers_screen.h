@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/sync/app_sync_state.h"
+#include "features/customers/data/customer.h"
+#include "shared/widgets/app_screen.h"
+
+#include <QSet>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace dovrenta {
+
+class ConsumerScope;
+class SyncEmptyState;
+
+// The customer list ("customers", "deliveryCustomers"). In back-office mode
+// it lists the local customers matching the search with their edit and add
+// actions; in delivery mode, read-only, only the customers of the agent's
+// active deliveries of today. Pulls customers and their locations when they
+// are stale, and on refresh.
+class CustomersScreen : public AppScreen {
+    Q_OBJECT
+
+public:
+    CustomersScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return search_; }
+    // The customers shown, in order.
+    const QList<Customer>& shownCustomers() const { return shown_; }
+    QString shownCount() const;
+
+protected:
+    void retranslate() override;
+
+private:
+    CustomersScreen(ShellServices& shell, const RouteEntry& entry, QToolButton* addAction, QWidget* parent);
+
+    void watchSearch(const QString& search);
+    void redraw();
+    QWidget* customerCard(const Customer& customer);
+
+    const bool backOffice_;
+    QToolButton* addAction_;
+    ConsumerScope* searchScope_ = nullptr;
+    std::optional<QList<Customer>> found_;
+    QSet<QString> activePhones_;
+    AppSyncState sync_;
+    QList<Customer> shown_;
+    QLineEdit* search_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    QStackedWidget* states_;
+    QLabel* errorTitle_;
+    QLabel* errorMessage_;
+    QPushButton* retry_;
+    SyncEmptyState* empty_;
+    QWidget* list_;
+    QVBoxLayout* rows_;
+};
+
+} // namespace dovrenta
