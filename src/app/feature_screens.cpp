@@ -19,10 +19,11 @@
 #include "features/customers/presentation/customers_screen.h"
 #include "features/delivery/presentation/delivery_route_screen.h"
 #include "features/help/presentation/help_docs_screen.h"
+#include "features/map/presentation/map_picker_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
+#include "features/orders/presentation/order_form_screen.h"
 #include "features/orders/presentation/orders_screen.h"
 #include "features/orders/presentation/parcel_photo_screens.h"
-#include "features/map/presentation/map_picker_screen.h"
 #include "features/orders/presentation/shared_location_order_picker_screen.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
@@ -110,6 +111,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },
         { RouteNames::tableHistory, withEntry<TableHistoryScreen>() },
         { RouteNames::adminOrderDetails, withEntry<OrderDetailScreen>() },
+        { RouteNames::adminOrderEdit, withEntry<OrderFormScreen>() },
         { RouteNames::deliveryOrderDetails, withEntry<OrderDetailScreen>() },
         { RouteNames::deliveryOrderSelfAssign, withEntry<SelfAssignOrderScreen>() },
         { RouteNames::deliveryOrderStartPhoto, withEntry<StartDeliveryPhotoScreen>() },
