@@ -114,7 +114,8 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "settings", 1 }, { "orders", 51 }, { "order", 9 }, { "orders", 6 }, { "invoice", 11 },
         { "payment", 7 }, { "bill", 2 }, { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 },
         { "customers", 29 }, { "location", 2 }, { "shared_location", 8 }, { "common", 1 }, { "orders", 1 },
-        { "page", 4 }, { "empty", 3 }, { "map", 13 }, { "delivery_route", 6 }, { "common", 1 } };
+        { "page", 4 }, { "empty", 3 }, { "map", 13 }, { "delivery_route", 6 }, { "common", 1 },
+        { "orders", 23 }, { "payment", 1 }, { "catalogue", 5 }, { "common", 2 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -167,7 +168,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 1041));
+    EXPECT_EQ(checked, 4 * (10 + 1072));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
