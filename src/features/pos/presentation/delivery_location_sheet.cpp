@@ -196,8 +196,8 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
         AppIcon::save, t.t("orders.location.save_for_later", "Save location for later"), QString());
     saveForLater_->setChecked(input_.savingAllowed && input_.saveForLaterAtStart);
     saveForLater_->setObjectName(QStringLiteral("deliveryLocationSaveForLater"));
-    saveForLater_->setVisible(input_.savingAllowed);
     column->addWidget(saveForLater_);
+    saveForLater_->setVisible(input_.savingAllowed);
     if (!input_.savingAllowed) {
         auto* note = new QLabel(
             t.t("orders.location.one_order_only", "This location will be used only for this order."));
@@ -209,8 +209,8 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
     label_ = new QLineEdit(t.t("orders.location.new_location", "New location"));
     label_->setObjectName(QStringLiteral("deliveryLocationLabel"));
     labelField_ = captionedField(t.t("orders.location.label", "Location Label"), label_);
-    labelField_->setVisible(saveForLater_->isChecked());
     column->addWidget(labelField_);
+    labelField_->setVisible(saveForLater_->isChecked());
     connect(saveForLater_, &QAbstractButton::toggled, labelField_, &QWidget::setVisible);
     column->addStretch(1);
     return form;
