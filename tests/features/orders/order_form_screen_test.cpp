@@ -210,6 +210,8 @@ TEST_F(OrderFormScreenTest, AnEditSendsOnePutWithTheBodyKeysInOrder)
 {
     auto screen = open(seededOrder);
     ASSERT_TRUE(waitUntil([&] { return screen->isLoaded(); }));
+    // The keyboard starts on the first control, also when the order filled the form after it was shown.
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"orderFormChangeCustomer"_qs);
     EXPECT_EQ(screen->customer()->name, u"Suresh Babu"_qs);
     EXPECT_EQ(screen->lines().size(), 2);
     screen->billNumberField()->setText(u" B-17 "_qs);

@@ -23,6 +23,7 @@
 #include "shared/widgets/themed_icon.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -507,11 +508,23 @@ QWidget* OrderFormScreen::freshBody(Section& part)
 
 void OrderFormScreen::redraw()
 {
+    // A control drawn anew hands the keyboard to its card's first control.
+    QWidget* focused = QApplication::focusWidget();
+    const Section* focusedPart = nullptr;
+    for (const Section* part : { &customerPart_, &locationPart_, &itemsPart_ }) {
+        if (focused && part->body && part->body->isAncestorOf(focused)) {
+            focusedPart = part;
+        }
+    }
     drawCustomer();
     drawLocation();
     drawItems();
     drawAdvanced();
     chainTabOrder();
+    if (focusedPart) {
+        QWidget* first = focusedPart->body->findChild<QAbstractButton*>();
+        (first ? first : focusedPart->action)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void OrderFormScreen::drawCustomer()
