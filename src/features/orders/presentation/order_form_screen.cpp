@@ -118,6 +118,7 @@ OrderFormScreen::OrderFormScreen(ShellServices& shell, const RouteEntry& entry, 
     connect(locationPart_.action, &QPushButton::clicked, this, &OrderFormScreen::openLocationSheet);
     body()->addWidget(locationPart_.card);
     itemsPart_ = section("orderFormItemsCard", AppIcon::add);
+    itemsPart_.summary->hide();
     connect(itemsPart_.action, &QPushButton::clicked, this, &OrderFormScreen::openCatalogueCart);
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(new ThemedIcon(AppIcon::payments, 20, &ThemeColors::primary));
@@ -639,7 +640,6 @@ void OrderFormScreen::drawItems()
             : lines_.isEmpty()                            ? AppIcon::add
                                                           : AppIcon::edit,
         &ThemeColors::primary));
-    part.summary->hide();
     QWidget* body = freshBody(part);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
