@@ -216,11 +216,8 @@ void CustomerDetailScreen::redraw()
         delete item;
         retireLater(row);
     }
-    const QString defaultId = customer_views::effectiveDefaultLocationId(locations);
     for (const CustomerLocation& location : locations) {
-        QWidget* card = locationCard(location);
-        card->setProperty("isDefault", location.id == defaultId);
-        rows_->addWidget(card);
+        rows_->addWidget(locationCard(location));
     }
 }
 
