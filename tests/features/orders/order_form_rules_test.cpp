@@ -265,17 +265,31 @@ TEST(CatalogueCartTest, QuantitiesBecomeLinesInTheOrderTheyWereFirstChosen)
 
 TEST(CatalogueCartTest, ALineCarriesTheCatalogueValuesWithItsKeysInOrder)
 {
-    OrderLineItem initial = lineOf("dosa", "half", 55, 3);
-    initial.divisionCount = 4;
-    initial.name = u"Old name"_qs;
-    const QList<OrderLineItem> lines = CartQuantities({ initial }).lines(cartCatalogue());
-    ASSERT_EQ(lines.size(), 1);
-    // The catalogue's name, price, portion, food type and picture; the division count back to 1.
-    EXPECT_EQ(QString::fromStdString(lines[0].toJson().dump()),
-        QStringLiteral(
+    OrderLineItem divided = lineOf("dosa", "half", 55, 3);
+    divided.divisionCount = 4;
+    divided.name = u"Old name"_qs;
+    const struct {
+        const char* name;
+        OrderLineItem initial;
+        const char* json;
+    } cases[] = {
+        // The catalogue's name, price, portion, food type and picture; the division count back to 1.
+        { "a divided line of a renamed item", divided,
             R"({"catalog_item_id":"dosa","category_id":"mains","name":"Masala Dosa",)"
             R"("portion_id":"half","portion_name":"Half","unit_price":70.0,"quantity":3,)"
-            R"("food_type":"veg","image_url":"https://cdn.example/dosa.jpg","line_total":210.0})"));
+            R"("food_type":"veg","image_url":"https://cdn.example/dosa.jpg","line_total":210.0})" },
+        // An item without portions sells its "Full" portion; no picture is null.
+        { "an item without portions", lineOf("tea", nullptr, 10, 2),
+            R"({"catalog_item_id":"tea","category_id":"drinks","name":"Tea",)"
+            R"("portion_id":"tea_portion_full","portion_name":"Full","unit_price":15.0,"quantity":2,)"
+            R"("food_type":"other","image_url":null,"line_total":30.0})" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<OrderLineItem> lines = CartQuantities({ c.initial }).lines(cartCatalogue());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(QString::fromStdString(lines[0].toJson().dump()), QString::fromUtf8(c.json));
+    }
 }
 
 } // namespace
