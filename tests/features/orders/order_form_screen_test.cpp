@@ -375,6 +375,10 @@ TEST_F(OrderFormScreenTest, TheFormAndItsSheetsFitWideNarrowDarkAndInMalayalam)
         shell_.setTexts(AppTranslations(QString::fromLatin1(look.language)));
         auto screen = open(seededOrder, look.width);
         ASSERT_TRUE(waitUntil([&] { return screen->isLoaded(); }));
+        // The advanced details open, with the payment type of a paid amount.
+        screen->findChild<QPushButton*>(u"orderFormAdvancedToggle"_qs)->click();
+        screen->paidAmountField()->setText(u"100"_qs);
+        EXPECT_TRUE(screen->paymentTypeBox()->isVisible());
         QTest::qWait(30);
         const QString name = u"order_form_"_qs + QString::fromLatin1(look.name);
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());

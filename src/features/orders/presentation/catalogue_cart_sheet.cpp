@@ -5,6 +5,7 @@
 #include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/money_format.h"
+#include "features/catalogue/presentation/catalogue_texts.h"
 #include "features/orders/application/order_form_rules.h"
 #include "features/pos/presentation/pos_cart_lines.h"
 #include "shared/widgets/dialogs.h"
@@ -19,15 +20,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace dovrenta {
 
 namespace {
-
-QString foodTypeText(const AppTranslations& texts, FoodType type)
-{
-    return texts.t(u"catalogue.food_type." + foodTypeValue(type), foodTypeLabel(type));
-}
 
 // A horizontally scrolling row of filter chips under its label.
 QWidget* filterRow(const QString& label, QBoxLayout*& chips)
@@ -51,6 +48,14 @@ QWidget* filterRow(const QString& label, QBoxLayout*& chips)
     scroll->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll);
     return holder;
+}
+
+// The row's scroll area as high as its chips and its scroll bar.
+void fitToChips(QBoxLayout* chips)
+{
+    QWidget* strip = chips->parentWidget();
+    auto* scroll = qobject_cast<QScrollArea*>(strip->parentWidget()->parentWidget());
+    scroll->setFixedHeight(strip->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
 }
 
 } // namespace
@@ -98,6 +103,7 @@ CatalogueCartSheet::CatalogueCartSheet(const AppTranslations& texts, QList<Catal
         categoryChips_.append(button);
     }
     categories->addStretch(1);
+    fitToChips(categories);
 
     QBoxLayout* foodTypes = nullptr;
     column->addWidget(filterRow(t.t("catalogue.food_type", "Food type"), foodTypes));
@@ -108,7 +114,7 @@ CatalogueCartSheet::CatalogueCartSheet(const AppTranslations& texts, QList<Catal
     });
     foodTypeChips_.append(allTypes);
     for (const FoodType type : allFoodTypes) {
-        QAbstractButton* button = chip(foodTypes, foodTypeText(t, type), "cartFoodType");
+        QAbstractButton* button = chip(foodTypes, catalogue_texts::foodType(t, type), "cartFoodType");
         connect(button, &QAbstractButton::clicked, this, [this, type] {
             filter_.foodType = type;
             redraw();
@@ -116,6 +122,7 @@ CatalogueCartSheet::CatalogueCartSheet(const AppTranslations& texts, QList<Catal
         foodTypeChips_.append(button);
     }
     foodTypes->addStretch(1);
+    fitToChips(foodTypes);
 
     rowsHolder_ = new QWidget;
     rows_ = new QVBoxLayout(rowsHolder_);
@@ -187,7 +194,7 @@ QWidget* CatalogueCartSheet::rowCard(const CartRow& row)
         parts.append(row.portion.name);
     }
     parts.append(formatMoney(row.portion.price));
-    parts.append(foodTypeText(t, row.item.foodType));
+    parts.append(catalogue_texts::foodType(t, row.item.foodType));
     auto* subtitle = new QLabel(parts.join(QStringLiteral(" - ")));
     subtitle->setObjectName(QStringLiteral("cartRowSubtitle"));
     subtitle->setWordWrap(true);
