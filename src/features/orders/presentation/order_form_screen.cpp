@@ -109,10 +109,10 @@ OrderFormScreen::OrderFormScreen(ShellServices& shell, const RouteEntry& entry, 
     customerTitle_->setObjectName(QStringLiteral("orderFormCustomerTitle"));
     body()->addWidget(customerTitle_);
     body()->addWidget(customerSubtitle_);
-    customerPart_ = section("orderFormCustomerCard", AppIcon::personSearch);
-    customerPart_.title->hide();
-    customerPart_.summary->hide();
-    customerPart_.action->hide();
+    // The customer card is its body alone: the buttons that choose are in it.
+    customerPart_.card = new SurfaceCard;
+    customerPart_.card->setObjectName(QStringLiteral("orderFormCustomerCard"));
+    customerPart_.holder = customerPart_.card->contentLayout();
     body()->addWidget(customerPart_.card);
     locationPart_ = section("orderFormLocationCard", AppIcon::location);
     connect(locationPart_.action, &QPushButton::clicked, this, &OrderFormScreen::openLocationSheet);
@@ -524,7 +524,9 @@ void OrderFormScreen::redraw()
     chainTabOrder();
     if (focusedPart) {
         QWidget* first = focusedPart->body->findChild<QAbstractButton*>();
-        (first ? first : focusedPart->action)->setFocus(Qt::OtherFocusReason);
+        if (QWidget* target = first ? first : focusedPart->action) {
+            target->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -717,7 +719,7 @@ void OrderFormScreen::chainTabOrder()
 {
     QList<QWidget*> chain;
     for (const Section* part : { &customerPart_, &locationPart_, &itemsPart_ }) {
-        if (part != &customerPart_) {
+        if (part->action) {
             chain.append(part->action);
         }
         if (part->body) {
