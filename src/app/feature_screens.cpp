@@ -25,6 +25,7 @@
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/map/presentation/map_picker_screen.h"
 #include "features/orders/presentation/order_detail_screen.h"
+#include "features/orders/presentation/order_form_screen.h"
 #include "features/orders/presentation/orders_screen.h"
 #include "features/orders/presentation/parcel_photo_screens.h"
 #include "features/orders/presentation/shared_location_order_picker_screen.h"
@@ -117,6 +118,7 @@ const QHash<QString, ScreenBuilder>& builders()
         { RouteNames::tableDetails, withEntry<TableDetailScreen>() },
         { RouteNames::tableHistory, withEntry<TableHistoryScreen>() },
         { RouteNames::adminOrderDetails, withEntry<OrderDetailScreen>() },
+        { RouteNames::adminOrderEdit, withEntry<OrderFormScreen>() },
         { RouteNames::deliveryOrderDetails, withEntry<OrderDetailScreen>() },
         { RouteNames::deliveryOrderSelfAssign, withEntry<SelfAssignOrderScreen>() },
         { RouteNames::deliveryOrderStartPhoto, withEntry<StartDeliveryPhotoScreen>() },

@@ -110,13 +110,14 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 3 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
         { "orders", 15 }, { "map", 3 }, { "customers", 29 }, { "location", 2 }, { "shared_location", 8 },
-        { "map", 13 }, { "delivery_route", 6 }, { "common", 1 }, { "staff", 34 }, { "role", 9 },
-        { "roles", 8 }, { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 2 },
-        { "orders", 1 }, { "page", 4 }, { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 },
-        { "orders", 51 }, { "order", 9 }, { "orders", 6 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 },
-        { "common", 4 }, { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "section", 3 }, { "stat", 1 },
-        { "action", 16 }, { "dashboard", 2 }, { "reports", 40 }, { "expenses", 18 }, { "expense", 4 },
-        { "common", 2 }, { "auth", 1 } };
+        { "map", 13 }, { "delivery_route", 6 }, { "common", 1 }, { "orders", 23 }, { "payment", 1 },
+        { "catalogue", 5 }, { "common", 2 }, { "staff", 34 }, { "role", 9 }, { "roles", 8 },
+        { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 2 }, { "orders", 1 }, { "page", 4 },
+        { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 }, { "orders", 51 }, { "order", 9 },
+        { "orders", 6 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 4 },
+        { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
+        { "dashboard", 2 }, { "reports", 40 }, { "expenses", 18 }, { "expense", 4 }, { "common", 2 },
+        { "auth", 1 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -169,7 +170,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 1128));
+    EXPECT_EQ(checked, 4 * (10 + 1159));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -1,5 +1,7 @@
 #include "features/pos/presentation/delivery_location_sheet.h"
 
+#include "app/router/app_router.h"
+#include "app/router/route_names.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
@@ -43,7 +45,28 @@ QString sharedHint(const SharedMapLocation& shared)
     return shared.mapLink.value_or(shared.rawText);
 }
 
+// Opens the map picker page and answers the place it was left with.
+QCoro::Task<std::optional<MapPickedLocation>> pickOnMapPage(
+    QPointer<AppRouter> router, MapPickerInitial initial)
+{
+    if (!router) {
+        co_return std::nullopt;
+    }
+    auto picking = router->pushForResult(RouteNames::adminMapPicker, initial);
+    const std::any picked = co_await std::move(picking);
+    if (const auto* location = std::any_cast<MapPickedLocation>(&picked)) {
+        co_return *location;
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
+
+MapPickAction mapPickerPage(AppRouter& router)
+{
+    return [router = QPointer<AppRouter>(&router)](
+               MapPickerInitial initial) { return pickOnMapPage(router, initial); };
+}
 
 DeliveryLocationSheet::DeliveryLocationSheet(const AppTranslations& texts, PosDeliveryLocationInput input,
     std::function<void(PosLocationDraft)> answer, QWidget* parent)
@@ -78,6 +101,8 @@ DeliveryLocationSheet::DeliveryLocationSheet(const AppTranslations& texts, PosDe
         = choice(t.t("orders.location.one_time", "One-time"), AppIcon::location, "deliveryLocationOneTime");
     choices->addStretch(1);
     savedChoice_->setEnabled(!input_.locations.isEmpty());
+    savedChoice_->setVisible(input_.offersSaved);
+    oneTimeChoice_->setVisible(input_.offersSaved);
     connect(savedChoice_, &QAbstractButton::clicked, this, [this] { useOneTime(false); });
     connect(oneTimeChoice_, &QAbstractButton::clicked, this, [this] { useOneTime(true); });
     column->addLayout(choices);
@@ -169,14 +194,23 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
     }
     saveForLater_ = new ChoiceTile(
         AppIcon::save, t.t("orders.location.save_for_later", "Save location for later"), QString());
-    saveForLater_->setChecked(false);
+    saveForLater_->setChecked(input_.savingAllowed && input_.saveForLaterAtStart);
     saveForLater_->setObjectName(QStringLiteral("deliveryLocationSaveForLater"));
     column->addWidget(saveForLater_);
+    saveForLater_->setVisible(input_.savingAllowed);
+    if (!input_.savingAllowed) {
+        auto* note = new QLabel(
+            t.t("orders.location.one_order_only", "This location will be used only for this order."));
+        note->setObjectName(QStringLiteral("deliveryLocationOneOrderOnly"));
+        note->setWordWrap(true);
+        setTextStyle(note, TextStyle::bodyMedium, TextTone::variant);
+        column->addWidget(note);
+    }
     label_ = new QLineEdit(t.t("orders.location.new_location", "New location"));
     label_->setObjectName(QStringLiteral("deliveryLocationLabel"));
     labelField_ = captionedField(t.t("orders.location.label", "Location Label"), label_);
-    labelField_->hide();
     column->addWidget(labelField_);
+    labelField_->setVisible(saveForLater_->isChecked());
     connect(saveForLater_, &QAbstractButton::toggled, labelField_, &QWidget::setVisible);
     column->addStretch(1);
     return form;
@@ -218,7 +252,7 @@ void DeliveryLocationSheet::submit()
     const QString address = address_->toPlainText().trimmed();
     const std::optional<double> latitude = FormValidators::latitude(latitude_->text());
     const std::optional<double> longitude = FormValidators::longitude(longitude_->text());
-    const bool saveForLater = saveForLater_->isChecked();
+    const bool saveForLater = input_.savingAllowed && saveForLater_->isChecked();
     if (address.isEmpty()) {
         refuse(*FormValidators::requiredText(address, t.t("orders.delivery_address", "Delivery address")));
     } else if ((!latitude_->text().trimmed().isEmpty() && !latitude)

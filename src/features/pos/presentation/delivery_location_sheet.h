@@ -20,15 +20,23 @@ class QStackedWidget;
 
 namespace dovrenta {
 
+class AppRouter;
 class PickerList;
 
 // Opens the map picker at a position and gives the place picked, or none.
 using MapPickAction = std::function<QCoro::Task<std::optional<MapPickedLocation>>(MapPickerInitial)>;
 
+// The map picker page of `router` ("adminMapPicker") as a pick action; it
+// gives none once the router is gone.
+MapPickAction mapPickerPage(AppRouter& router);
+
 // What the delivery location sheet starts from: the customer's saved
 // locations, the one chosen on the POS, whether the POS uses a one-time
 // location and its texts and coordinates, a location shared into the
 // application, and the map picker ("Pick on Map" shows only with one).
+// Without `offersSaved` the sheet is the one-time form alone; without
+// `savingAllowed` it says that the location serves this order only, instead
+// of offering to save it, whose switch starts as `saveForLaterAtStart`.
 struct PosDeliveryLocationInput {
     QList<CustomerLocation> locations;
     std::optional<QString> selectedLocationId;
@@ -39,6 +47,9 @@ struct PosDeliveryLocationInput {
     std::optional<double> longitude;
     std::optional<SharedMapLocation> sharedLocation;
     MapPickAction pickOnMap;
+    bool offersSaved = true;
+    bool savingAllowed = true;
+    bool saveForLaterAtStart = false;
 };
 
 // Where to deliver: a saved location, or a one-time address (with its link,

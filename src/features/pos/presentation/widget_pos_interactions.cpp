@@ -25,24 +25,6 @@ QString shownText(const AppTranslations& texts, const PosText& text)
     return text.fill(text.key.isEmpty() ? text.english : texts.t(text.key, text.english));
 }
 
-namespace {
-
-// Opens the map picker page over the POS and answers the place it was left with.
-QCoro::Task<std::optional<MapPickedLocation>> pickOnMap(QPointer<AppRouter> router, MapPickerInitial initial)
-{
-    if (!router) {
-        co_return std::nullopt;
-    }
-    auto picking = router->pushForResult(RouteNames::adminMapPicker, initial);
-    const std::any picked = co_await std::move(picking);
-    if (const auto* location = std::any_cast<MapPickedLocation>(&picked)) {
-        co_return *location;
-    }
-    co_return std::nullopt;
-}
-
-} // namespace
-
 WidgetPosInteractions::WidgetPosInteractions(ProviderContainer& container, AppRouter& router,
     QPointer<QWidget> context, std::shared_ptr<PaymentSheets> payments)
     : container_(container)
@@ -120,8 +102,7 @@ QCoro::Task<std::optional<PosLocationChoice>> WidgetPosInteractions::pickDeliver
             .latitude = request.start.latitude,
             .longitude = request.start.longitude,
             .sharedLocation = std::move(request.sharedLocation),
-            .pickOnMap = [router = QPointer<AppRouter>(&router_)](
-                             MapPickerInitial initial) { return pickOnMap(router, initial); } });
+            .pickOnMap = mapPickerPage(router_) });
     const std::optional<PosLocationDraft> draft = co_await std::move(picking);
     if (!draft) {
         co_return std::nullopt;

@@ -1,0 +1,113 @@
+#include "features/orders/application/order_form_rules.h"
+
+#include "app/router/route_names.h"
+#include "core/utils/form_validators.h"
+#include "core/utils/money_format.h"
+#include "features/orders/application/order_detail_rules.h"
+
+#include <QUuid>
+
+#include <cmath>
+
+namespace dovrenta {
+
+QString orderFormOrigin(const std::optional<QString>& from)
+{
+    return orderListRoute(from).value_or(RouteNames::adminAllOrders);
+}
+
+qint64 orderTotalPaise(const QList<OrderLineItem>& lines)
+{
+    qint64 total = 0;
+    for (const OrderLineItem& line : lines) {
+        total = addPaise(total, multiplyPaise(toPaise(line.unitPrice), line.quantity));
+    }
+    return total;
+}
+
+std::optional<qint64> paidAmountPaise(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return 0;
+    }
+    bool ok = false;
+    const double rupees = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(rupees) || rupees < 0) {
+        return std::nullopt;
+    }
+    return toPaise(rupees);
+}
+
+QString paidAmountText(double rupees)
+{
+    const qint64 paise = toPaise(rupees);
+    return paise == 0 ? QString() : QString::number(std::llround(double(paise) / 100.0));
+}
+
+std::optional<PaymentType> paymentTypeToSave(qint64 paidPaise, std::optional<PaymentType> chosen)
+{
+    return paidPaise > 0 ? std::optional(chosen.value_or(PaymentType::cash)) : std::nullopt;
+}
+
+QList<OrderStatus> orderFormStatuses(OrderFulfillmentType type)
+{
+    using enum OrderStatus;
+    switch (type) {
+    case OrderFulfillmentType::delivery:
+        return { newOrder, preparing, prepared, packed, assigned, outForDelivery, delivered, cancelled };
+    case OrderFulfillmentType::takeaway:
+        return { newOrder, preparing, prepared, packed, delivered, cancelled };
+    case OrderFulfillmentType::dineIn:
+        break;
+    }
+    return { newOrder, preparing, prepared, delivered, cancelled };
+}
+
+std::optional<QString> customerLocationIdToSend(
+    bool oneTimeLocation, const std::optional<CustomerLocation>& savedLocation)
+{
+    if (oneTimeLocation || !savedLocation || QUuid::fromString(savedLocation->id).isNull()) {
+        return std::nullopt;
+    }
+    return savedLocation->id;
+}
+
+std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTranslations& texts)
+{
+    if (!form.hasCustomer) {
+        return texts.t("orders.validation.select_customer", "Select a customer.");
+    }
+    if (auto problem = FormValidators::mobileNumber(form.customerPhone)) {
+        return problem;
+    }
+    if (!form.oneTimeLocation && !form.hasSavedLocation) {
+        return texts.t("orders.validation.select_delivery_location", "Select a delivery location.");
+    }
+    if (auto problem = FormValidators::requiredText(
+            form.address.trimmed(), texts.t("orders.delivery_address", "Delivery address"))) {
+        return problem;
+    }
+    if (form.lines.isEmpty()) {
+        return texts.t("orders.validation.add_catalogue_item", "Add at least one catalogue item.");
+    }
+    const std::optional<qint64> paid = paidAmountPaise(form.paidAmount);
+    if (!paid) {
+        return texts.t("orders.validation.valid_paid_amount", "Enter a valid paid amount.");
+    }
+    if (*paid > orderTotalPaise(form.lines)) {
+        return texts.t(
+            "orders.validation.paid_amount_too_high", "Paid amount cannot be greater than order total.");
+    }
+    const auto bad = [](const QString& text, std::optional<double> value) {
+        return !text.trimmed().isEmpty() && !value;
+    };
+    if (form.oneTimeLocation
+        && (bad(form.latitude, FormValidators::latitude(form.latitude))
+            || bad(form.longitude, FormValidators::longitude(form.longitude)))) {
+        return texts.t("orders.validation.valid_coordinates", "Enter valid latitude and longitude values.");
+    }
+    return std::nullopt;
+}
+
+} // namespace dovrenta

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "features/customers/data/customer_location.h"
+#include "features/orders/data/order_enums.h"
+#include "features/orders/data/order_line_item.h"
+#include "features/orders/data/order_status.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace dovrenta {
+
+// The list the order form goes back to: "adminAllOrders", "adminOrders" or
+// "deliveryOrders" as `from` names it, "adminAllOrders" for anything else.
+QString orderFormOrigin(const std::optional<QString>& from);
+
+// The order's total in paise: unit price times quantity over the lines (the
+// division count plays no part).
+qint64 orderTotalPaise(const QList<OrderLineItem>& lines);
+
+// The paid amount typed: 0 when blank, none when it is no finite number or below 0.
+std::optional<qint64> paidAmountPaise(const QString& text);
+// A stored paid amount as the form shows it: whole rupees, blank for 0.
+QString paidAmountText(double rupees);
+// The payment type an order is saved with: the chosen one (cash when none)
+// when something was paid, none otherwise.
+std::optional<PaymentType> paymentTypeToSave(qint64 paidPaise, std::optional<PaymentType> chosen);
+
+// The statuses the form offers for a fulfilment type, in order.
+QList<OrderStatus> orderFormStatuses(OrderFulfillmentType type);
+
+// The saved location's id to send with an order: only an id the service gave
+// (a UUID); a location kept on this device alone, or a one-time location, sends none.
+std::optional<QString> customerLocationIdToSend(
+    bool oneTimeLocation, const std::optional<CustomerLocation>& savedLocation);
+
+// What the order form's checks look at.
+struct OrderFormCheck {
+    bool hasCustomer = false;
+    QString customerPhone;
+    bool oneTimeLocation = false;
+    bool hasSavedLocation = false;
+    QString address;
+    QList<OrderLineItem> lines;
+    QString paidAmount;
+    QString latitude;
+    QString longitude;
+};
+
+// The first failing check's message, in the order customer (customer, phone,
+// location, address), lines, paid amount, coordinates (a one-time location's
+// typed latitude or longitude that is no coordinate); none when it may be saved.
+std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTranslations& texts);
+
+} // namespace dovrenta
