@@ -20,8 +20,6 @@ namespace {
 constexpr std::array allStatuses { OrderStatus::newOrder, OrderStatus::preparing, OrderStatus::prepared,
     OrderStatus::packed, OrderStatus::assigned, OrderStatus::outForDelivery, OrderStatus::delivered,
     OrderStatus::cancelled };
-constexpr std::array allExpenseTypes { ExpenseType::petrol, ExpenseType::parking, ExpenseType::toll,
-    ExpenseType::other };
 
 double rupees(qint64 paise)
 {
