@@ -119,8 +119,8 @@ TEST_F(DovrentaAppTest, ASharedLocationWaitsForSignInAndOpensThePickerForAnAgent
     EXPECT_TRUE(container.read(sharedLocationIntentControllerProvider).location)
         << "kept until someone signs in";
 
-    shell.setUser(test::shellUser(
-        AppRole::deliveryAgent, QStringList { u"orders.create"_qs, u"orders.view_own_delivery"_qs }));
+    shell.setUser(test::shellUser(AppRole::deliveryAgent,
+        QStringList { u"orders.update_delivery_location"_qs, u"orders.view_own_delivery"_qs }));
     EXPECT_EQ(shownRoute(), u"sharedLocationOrderPicker");
     EXPECT_EQ(router.current().extraAs<SharedMapLocation>(), sharedMapLocationFromText(text));
     EXPECT_EQ(container.read(sharedLocationIntentControllerProvider),

@@ -113,6 +113,9 @@ void TileSource::download(const TileKey& key, int id)
     message.setSslConfiguration(settings_.http.tls);
     message.setTransferTimeout(int(settings_.http.receiveTimeout.count()));
     QNetworkReply* reply = network_->get(message);
+    // The network thread reads no further than one tile ahead of this one, so
+    // a flooding answer is held back by the connection rather than buffered.
+    reply->setReadBufferSize(maxTileBytes + 1);
     ++downloads_;
     pending_[key].reply = reply;
     // An answer that announces or brings more than a tile's bytes is cut off at once.
