@@ -20,6 +20,7 @@
 #include "run_task.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
+#include "support/sandbox_member_sign_in.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -50,20 +51,7 @@ protected:
     }
 
     // Signs that member of the sample restaurant in, with the role's own permissions.
-    void signInAs(const QString& mobileNumber)
-    {
-        session_.signIn(mobileNumber);
-        for (const sandbox::SandboxStaffMember& member :
-            session_.sandbox.service().store().tenants().front().staff) {
-            if (member.mobileNumber == mobileNumber) {
-                AppUser user = test::shellUser(appRoleFromApi(member.role));
-                user.id = member.id;
-                user.name = member.name;
-                user.mobileNumber = member.mobileNumber;
-                session_.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
-            }
-        }
-    }
+    void signInAs(const QString& mobileNumber) { test::signInSandboxMember(session_, mobileNumber); }
 
     template <class Screen> std::unique_ptr<Screen> open(const QString& location, int width = 1280)
     {

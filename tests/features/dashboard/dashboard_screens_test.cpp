@@ -23,6 +23,7 @@
 #include "shared/widgets/stat_card.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
+#include "support/sandbox_member_sign_in.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -106,20 +107,7 @@ protected:
         return session_.sandbox.service().records().of(session_.sandbox.service().store().tenants().front());
     }
 
-    void signInAs(const QString& mobileNumber)
-    {
-        session_.signIn(mobileNumber);
-        for (const sandbox::SandboxStaffMember& member :
-            session_.sandbox.service().store().tenants().front().staff) {
-            if (member.mobileNumber == mobileNumber) {
-                AppUser user = test::shellUser(appRoleFromApi(member.role));
-                user.id = member.id;
-                user.name = member.name;
-                user.mobileNumber = member.mobileNumber;
-                session_.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
-            }
-        }
-    }
+    void signInAs(const QString& mobileNumber) { test::signInSandboxMember(session_, mobileNumber); }
 
     std::unique_ptr<DashboardScreen> open(int width = 1280)
     {

@@ -18,6 +18,7 @@
 #include "shared/widgets/stat_card.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
+#include "support/sandbox_member_sign_in.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -60,20 +61,7 @@ protected:
                 { "updated_at", now } } });
     }
 
-    void signInAs(const QString& mobileNumber)
-    {
-        session_.signIn(mobileNumber);
-        for (const sandbox::SandboxStaffMember& member :
-            session_.sandbox.service().store().tenants().front().staff) {
-            if (member.mobileNumber == mobileNumber) {
-                AppUser user = test::shellUser(appRoleFromApi(member.role));
-                user.id = member.id;
-                user.name = member.name;
-                user.mobileNumber = member.mobileNumber;
-                session_.container.read(authControllerProvider.notifier()).publishSignedInUser(user);
-            }
-        }
-    }
+    void signInAs(const QString& mobileNumber) { test::signInSandboxMember(session_, mobileNumber); }
 
     // Pulls the order in (1,234.50 locally), then makes it 4,321 on the service only.
     void storeOrderThenChangeItOnTheService()
