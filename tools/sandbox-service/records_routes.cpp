@@ -97,7 +97,7 @@ SandboxReply staffDirectory(
     return successReply(list);
 }
 
-SandboxReply adminDashboard(const TenantRecords& records)
+SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& records)
 {
     qint64 ordersToday = 0, ready = 0, assigned = 0, outForDelivery = 0, delivered = 0, pending = 0;
     double cash = 0, income = 0, expenses = 0;
@@ -122,7 +122,11 @@ SandboxReply adminDashboard(const TenantRecords& records)
         { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
         { "delivered_orders", delivered }, { "pending_deliveries", pending },
         { "total_cash_collected_today", cash }, { "total_expenses_today", expenses },
-        { "gross_income_today", income }, { "active_agents", 0 } });
+        { "gross_income_today", income },
+        { "active_agents",
+            std::count_if(tenant.staff.begin(), tenant.staff.end(), [](const SandboxStaffMember& member) {
+                return member.isActive && holdsRole(member, QStringLiteral("delivery_agent"));
+            }) } });
 }
 
 SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords& records)
@@ -358,7 +362,7 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
                 return failureReply(
                     403, forbidden, QStringLiteral("You do not have permission to perform this action."));
             }
-            return adminDashboard(records.of(*caller.tenant));
+            return adminDashboard(*caller.tenant, records.of(*caller.tenant));
         });
     add("GET", "/dashboard/agent",
         [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
