@@ -84,6 +84,16 @@ void LiveLocalReport(benchmark::State& state)
 }
 BENCHMARK(LiveLocalReport)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The share of reading the columns on the worker.
+void ReadingTheColumns(benchmark::State& state)
+{
+    const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runTask(database->connection().run(&readReportTables)).orders.size());
+    }
+}
+BENCHMARK(ReadingTheColumns)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void ComputationOverRowsInMemory(benchmark::State& state)
 {
     const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));

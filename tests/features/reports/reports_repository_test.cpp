@@ -2,6 +2,7 @@
 // computed from the local tables equal to the sandbox's over the same data.
 #include "core/database/local_database.h"
 #include "features/agents/data/agents_repository.h"
+#include "features/dashboard/data/dashboard_repository.h"
 #include "features/expenses/data/expenses_repository.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/reports/data/reports_repository.h"
@@ -164,6 +165,26 @@ TEST_F(ReportsRepositoryTest, AnAnswerWithoutDataIsComputedLocallyAndOddJsonRead
     ASSERT_EQ(read.agentPerformance.size(), 2);
     EXPECT_EQ(read.agentPerformance[0].name, u"Vishnu");
     EXPECT_EQ(read.agentPerformance[1].name, u"");
+}
+
+TEST_F(ReportsRepositoryTest, TheServicesDashboardCountsIndiasTodayAndTheActiveAgents)
+{
+    // The fixture's clock: 12:00 on 15 January 2026 in India. 00:30 in India is still the 14th in UTC.
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    service.records()
+        .of(service.store().tenants().front())
+        .orders.push_back(order("o-today", "delivered",
+            { { "assigned_agent_id", anil }, { "delivered_at", "2026-01-14T19:00:00.000Z" },
+                { "created_at", "2026-01-14T19:00:00.000Z" }, { "order_amount", 75.5 },
+                { "cash_collected", 75.5 } }));
+    test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard());
+    const auto rows = test::runTask(f.database()->localDashboardSnapshots().select().get());
+    ASSERT_EQ(rows.size(), 1u);
+    const DashboardSummary admin = dashboardSummaryFromLocal(rows.front());
+    EXPECT_EQ(admin.orders, 1);
+    EXPECT_EQ(admin.grossIncome, 75.5);
+    EXPECT_EQ(admin.cashCollected, 75.5);
+    EXPECT_EQ(admin.activeAgents, 2) << "Anil and Vishnu";
 }
 
 TEST(DailyReportFilterTest, TheQueryNamesTheDaysAndAChosenAgentOnly)

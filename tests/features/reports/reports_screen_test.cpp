@@ -213,6 +213,8 @@ TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)
         { "reports_wide_dark_en", ThemeBrightness::dark, 1280, "en" },
         { "reports_narrow_dark_ml", ThemeBrightness::dark, 900, "ml" },
         { "reports_wide_light_hi", ThemeBrightness::light, 1280, "hi" },
+        { "reports_narrow_light_ta", ThemeBrightness::light, 900, "ta" },
+        { "reports_narrow_light_bn", ThemeBrightness::light, 900, "bn" },
     };
     for (const auto& shot : shots) {
         SCOPED_TRACE(shot.name);

@@ -129,7 +129,9 @@ ReportsScreen::ReportsScreen(ShellServices& shell, const RouteEntry& entry, QWid
 
     scope().listen(authControllerProvider, [this](const auto&, const std::optional<AppUser>& user) {
         user_ = user;
-        filtersChanged();
+        dropServiceReport();
+        showAgents();
+        render();
     });
     bind(offlineAgentsProvider, [this](const AsyncValue<QList<DeliveryAgent>>& agents) {
         agents_ = agents.valueOrNull() ? *agents.valueOrNull() : QList<DeliveryAgent>();
@@ -269,10 +271,16 @@ DailyReportFilter ReportsScreen::filter() const
     return { days.start, days.end, agent == allAgents ? std::nullopt : std::optional(agent) };
 }
 
-void ReportsScreen::filtersChanged()
+void ReportsScreen::dropServiceReport()
 {
     ++generation_;
     serviceReport_.reset();
+    followLocalReport();
+}
+
+void ReportsScreen::filtersChanged()
+{
+    dropServiceReport();
     RouteParameters query { { QStringLiteral("timeframe"), timeframeQueryValue(timeframe_) },
         { QStringLiteral("date"), reference_.toString(Qt::ISODate) } };
     if (timeframe_ == ReportTimeframe::custom) {
@@ -282,7 +290,6 @@ void ReportsScreen::filtersChanged()
         query.insert(QStringLiteral("agent"), agentId_);
     }
     router().goKeepingPage(routeName_, {}, query);
-    followLocalReport();
     render();
 }
 

@@ -51,6 +51,9 @@ private:
     // The filters changed: the service's report goes, the route's query and the
     // live local report follow.
     void filtersChanged();
+    // The service's report goes (and a fetch under way will be dropped); the
+    // live local report of the current filters shows.
+    void dropServiceReport();
     void followLocalReport();
     void pickDates();
     void chooseAgent(const QString& id, const QString& label);
