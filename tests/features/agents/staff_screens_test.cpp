@@ -15,20 +15,25 @@
 #include "features/agents/presentation/employees_screen.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/orders/data/orders_repository.h"
+#include "features/orders/presentation/photo_capture_card.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/media/image_picker.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_image_picker.h"
 #include "support/fake_shell_services.h"
 #include "support/sandbox_member_sign_in.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +48,8 @@ protected:
     StaffScreensTest()
         : session_(0, std::nullopt,
             { dialogsProvider.overrideWithValue(dialogs_),
+                devicePhotoFolderProvider.overrideWithValue(photos_),
+                imagePickerProvider.overrideWithValue(std::static_pointer_cast<ImagePicker>(camera_)),
                 availableAppLanguagesProvider.overrideWith(
                     [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) })
     {
@@ -71,7 +78,7 @@ protected:
         test::runTask(staff->syncAdmins());
     }
 
-    // The sandbox's first order, assigned to that agent (none: unassigned), pulled
+    // The sandbox's first order as a delivery order, assigned to that agent (none: unassigned), pulled
     // into the local orders; its id.
     QString storeOrder(const std::optional<QString>& agentId, const QString& agentName = {})
     {
@@ -81,6 +88,7 @@ protected:
                           .orders[0];
         order["order_number"] = "TD-20260115-0042";
         order["customer_name"] = "Anu Joseph";
+        order["order_type"] = "delivery";
         order["assigned_agent_id"] = agentId ? Json(agentId->toStdString()) : Json();
         order["assigned_agent"] = agentId
             ? Json { { "id", agentId->toStdString() }, { "name", agentName.toStdString() } }
@@ -98,6 +106,27 @@ protected:
         return messages;
     }
 
+    // "METHOD body" of every request to `path`.
+    QStringList requestsTo(const QString& path)
+    {
+        QStringList sent;
+        for (const auto& request : session_.sandbox.requestsTo(path)) {
+            sent.append(request.method + u' ' + QString::fromUtf8(request.body));
+        }
+        return sent;
+    }
+
+    // The assign-agent screen of the order, once its assign button is on.
+    std::unique_ptr<AssignAgentScreen> openAssign(const QString& orderId)
+    {
+        auto screen = open<AssignAgentScreen>(u"/admin/orders/assign?orderId="_qs + orderId);
+        EXPECT_TRUE(test::waitUntil([&] { return screen->assignButton()->isEnabled(); }));
+        return screen;
+    }
+
+    QTemporaryDir photoDir_;
+    std::shared_ptr<PhotoFolder> photos_ = std::make_shared<PhotoFolder>(photoDir_.path());
+    std::shared_ptr<test::FakeImagePicker> camera_ = std::make_shared<test::FakeImagePicker>(photos_);
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
     test::SessionFixture session_;
     test::FakeShellServices shell_ { session_.container, router_ };
@@ -243,6 +272,80 @@ TEST_F(StaffScreensTest, AnAssignedOrderPreselectsItsAgentAndOffersReassigning)
     }
 }
 
+TEST_F(StaffScreensTest, AssigningUploadsTheParcelPhotoTakenAndSendsNoneOnceItIsRemoved)
+{
+    pullAgents();
+    for (const bool removed : { false, true }) {
+        SCOPED_TRACE(removed ? "removed" : "kept");
+        const QString orderId = storeOrder(std::nullopt);
+        const QString upload = u"/orders/"_qs + orderId + u"/parcel-image"_qs;
+        const QString assign = u"/orders/"_qs + orderId + u"/assign"_qs;
+        const QStringList uploadsBefore = requestsTo(upload);
+        const QStringList assignsBefore = requestsTo(assign);
+        auto screen = openAssign(orderId);
+        PhotoCaptureCard* card = screen->photoCard();
+        ASSERT_TRUE(card->isVisibleTo(screen.get()));
+        EXPECT_EQ(card->findChild<QLabel*>(u"photoNeed"_qs)->text(), u"Optional");
+        card->captureButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return card->photoPath().has_value(); }));
+        EXPECT_TRUE(photos_->isOwnPhoto(*card->photoPath()));
+        // A photo is uploaded only with the assignment.
+        EXPECT_EQ(requestsTo(upload), uploadsBefore);
+
+        // The keyboard goes from the card's buttons on to the search.
+        auto* remove = card->findChild<QAbstractButton*>(u"removePhoto"_qs);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->toolTip(), u"Remove image");
+        card->captureButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), remove);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
+
+        if (removed) {
+            remove->click();
+            ASSERT_TRUE(test::waitUntil([&] { return !card->photoPath().has_value(); }));
+        }
+        screen->assignButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return router_.current().routeName() == RouteNames::readyOrders; }))
+            << snackBars().join(u'|').toStdString() << router_.current().location.path.toStdString();
+
+        const QStringList uploads = requestsTo(upload).mid(uploadsBefore.size());
+        EXPECT_EQ(uploads.size(), removed ? 0 : 1);
+        const QString uploaded = json::readText(session_.sandbox.service()
+                                                    .records()
+                                                    .of(session_.sandbox.service().store().tenants().front())
+                                                    .orders[0],
+            "parcel_image_url");
+        const QString photoField = removed ? QString() : uR"(,"parcel_image_url":")"_qs + uploaded + u'"';
+        const QString body = uR"(POST {"agent_id":")"_qs + anilId + u'"' + photoField + u'}';
+        EXPECT_EQ(requestsTo(assign).mid(assignsBefore.size()), QStringList { body });
+        if (!removed) {
+            EXPECT_TRUE(uploaded.startsWith(u"https://")) << uploaded.toStdString();
+        }
+        EXPECT_TRUE(snackBars().contains(u"Agent assigned."_qs));
+    }
+}
+
+TEST_F(StaffScreensTest, ACameraThatCannotOpenIsSaidAndKeepsTheChosenAgent)
+{
+    pullAgents();
+    auto screen = openAssign(storeOrder(std::nullopt));
+    QList<QRadioButton*> radios = screen->findChildren<QRadioButton*>(u"assignAgentRadio"_qs);
+    ASSERT_EQ(radios.size(), 2);
+    radios.back()->click();
+    const std::optional<QString> chosen = screen->selectedAgentId();
+    ASSERT_TRUE(chosen && *chosen != anilId);
+
+    camera_->failure = PictureProblem::cameraFailed;
+    screen->photoCard()->captureButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return snackBars().contains(u"We could not open the camera."_qs); }));
+    EXPECT_EQ(camera_->captures, 1);
+    EXPECT_EQ(screen->selectedAgentId(), chosen);
+    EXPECT_FALSE(screen->photoCard()->photoPath().has_value());
+    EXPECT_TRUE(screen->assignButton()->isEnabled());
+}
+
 TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)
 {
     pullAgents();
@@ -270,7 +373,15 @@ TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)
                 [&] { return open<EmployeesScreen>(u"/admin/employees"_qs, shot.width); } },
             { u"assign_agent_"_qs,
                 [&] {
-                    return open<AssignAgentScreen>(u"/admin/orders/assign?orderId="_qs + orderId, shot.width);
+                    auto screen
+                        = open<AssignAgentScreen>(u"/admin/orders/assign?orderId="_qs + orderId, shot.width);
+                    // The narrow shot shows the parcel photo taken.
+                    if (shot.width == 900) {
+                        screen->photoCard()->captureButton()->click();
+                        EXPECT_TRUE(
+                            test::waitUntil([&] { return screen->photoCard()->photoPath().has_value(); }));
+                    }
+                    return screen;
                 } },
         };
         for (const auto& [prefix, make] : screens) {

@@ -10,7 +10,7 @@
 #include "features/orders/presentation/order_detail_screen.h"
 #include "features/orders/presentation/parcel_photo_screens.h"
 #include "features/orders/presentation/parcel_photo_view.h"
-#include "features/orders/presentation/required_photo_card.h"
+#include "features/orders/presentation/photo_capture_card.h"
 #include "features/pos/data/pos_repository.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"

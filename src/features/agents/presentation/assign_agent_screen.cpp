@@ -10,6 +10,7 @@
 #include "core/feedback/app_feedback.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/orders/data/orders_repository.h"
+#include "features/orders/presentation/photo_capture_card.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/widget_parts.h"
 
@@ -50,6 +51,7 @@ AssignAgentScreen::AssignAgentScreen(ShellServices& shell, const RouteEntry& ent
     , customerLabel_(infoLabel(TextStyle::bodyMedium, TextTone::variant, "assignCustomer"))
     , currentAgent_(infoLabel(TextStyle::bodyMedium, TextTone::primary, "assignCurrentAgent"))
     , unsavedNotice_(infoLabel(TextStyle::bodyMedium, TextTone::variant, "assignUnsavedNotice"))
+    , photo_(new PhotoCaptureCard(container(), PhotoCaptureCard::Need::optional))
     , searchLabel_(new QLabel)
     , search_(new QLineEdit)
     , agents_(new QWidget)
@@ -74,6 +76,7 @@ AssignAgentScreen::AssignAgentScreen(ShellServices& shell, const RouteEntry& ent
     setButtonStyle(assign_, ButtonStyle::filled);
     connect(assign_, &QPushButton::clicked, this, &AssignAgentScreen::assign);
     connect(this, &AppScreen::busyChanged, this, &AssignAgentScreen::redraw);
+    connect(photo_, &PhotoCaptureCard::photoChanged, this, &AssignAgentScreen::redraw);
 
     auto* orderCard = new SurfaceCard;
     orderCard->setObjectName(QStringLiteral("assignOrderCard"));
@@ -89,6 +92,7 @@ AssignAgentScreen::AssignAgentScreen(ShellServices& shell, const RouteEntry& ent
     column->setSpacing(12);
     column->addWidget(orderCard);
     column->addWidget(noticeCard);
+    column->addWidget(photo_);
     column->addWidget(searchLabel_);
     column->addWidget(search_);
     column->addWidget(agents_);
@@ -129,6 +133,10 @@ void AssignAgentScreen::retranslate()
     clear_->setToolTip(t("common.clear_search", "Clear search"));
     unsavedNotice_->setText(t("orders.assign.unsaved_notice",
         "This order is still being saved. Assign an agent after it is saved."));
+    photo_->setTexts(texts(),
+        { .title = t("orders.parcel_image", "Parcel image"),
+            .captureLabel = t("orders.capture_parcel_image", "Capture parcel image"),
+            .removeTooltip = t("common.remove_image", "Remove image") });
     redraw();
 }
 
@@ -202,6 +210,8 @@ void AssignAgentScreen::redraw()
     applyDefaultSelection();
     orderLabel_->parentWidget()->setVisible(order_.has_value());
     unsavedNotice_->parentWidget()->setVisible(order_ && !orderSaved());
+    photo_->setVisible(order_.has_value());
+    photo_->setEnabled(!isBusy());
     if (order_) {
         orderLabel_->setText(order_->orderNumber);
         customerLabel_->setText(order_->customerName);
@@ -251,6 +261,23 @@ void AssignAgentScreen::redraw()
             ? texts.t("orders.reassign_delivery_agent", "Reassign Delivery Agent")
             : texts.t("orders.assign_delivery_agent", "Assign Delivery Agent"));
     assign_->setEnabled(orderSaved() && selectedAgent() != nullptr && !isBusy());
+    orderTabs();
+}
+
+void AssignAgentScreen::orderTabs()
+{
+    // The photo card and the agent rows are drawn anew; the keyboard still
+    // goes through the screen from top to bottom.
+    QList<QWidget*> chain = photo_->findChildren<QWidget*>();
+    chain.removeIf([](const QWidget* widget) { return !(widget->focusPolicy() & Qt::TabFocus); });
+    chain.append(search_);
+    for (QRadioButton* radio : agents_->findChildren<QRadioButton*>()) {
+        chain.append(radio);
+    }
+    chain.append(assign_);
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
+    }
 }
 
 void AssignAgentScreen::assign()
@@ -260,12 +287,12 @@ void AssignAgentScreen::assign()
         return;
     }
     runBusy(
-        container().read(ordersRepositoryProvider)->assignAgent(*agent, *order_),
+        container().read(ordersRepositoryProvider)->assignAgent(*agent, *order_, photo_->photoPath()),
         [this] {
             AppFeedback().showSnackBar(FeedbackKind::info, t("orders.agent_assigned", "Agent assigned."));
             router().go(RouteNames::readyOrders);
         },
-        // The HTTP layer has shown the refusal; the selection stays for another try.
+        // The HTTP layer has shown the refusal; the selection and the photo stay for another try.
         logFailure("Assigning an agent", QtDebugMsg));
 }
 

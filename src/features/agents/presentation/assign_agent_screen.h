@@ -11,6 +11,8 @@ class QRadioButton;
 
 namespace dovrenta {
 
+class PhotoCaptureCard;
+
 // Assigns a delivery agent to the order named by the query's "orderId", or
 // moves it to another ("assignAgent"). Works from the local orders and
 // agents: active agents under a service id are offered, the order's current
@@ -28,6 +30,8 @@ public:
     std::optional<QString> selectedAgentId() const { return selectedId_; }
     QLabel* orderLabel() const { return orderLabel_; }
     QLabel* currentAgentLabel() const { return currentAgent_; }
+    // The optional parcel photo, shown once the order is found.
+    PhotoCaptureCard* photoCard() const { return photo_; }
 
 protected:
     void retranslate() override;
@@ -39,6 +43,7 @@ private:
     void applyDefaultSelection();
     void searchChanged(const QString& text);
     void redraw();
+    void orderTabs();
     void assign();
 
     std::optional<QString> orderId_;
@@ -53,6 +58,7 @@ private:
     QLabel* customerLabel_;
     QLabel* currentAgent_;
     QLabel* unsavedNotice_;
+    PhotoCaptureCard* photo_;
     QLabel* searchLabel_;
     QLineEdit* search_;
     QAction* clear_;

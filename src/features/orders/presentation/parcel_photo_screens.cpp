@@ -6,8 +6,7 @@
 #include "core/feedback/app_feedback.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/orders/data/orders_repository.h"
-#include "features/orders/presentation/required_photo_card.h"
-#include "shared/media/image_picker.h"
+#include "features/orders/presentation/photo_capture_card.h"
 #include "shared/widgets/busy_button.h"
 
 #include <QLabel>
@@ -31,7 +30,7 @@ ParcelPhotoScreen::ParcelPhotoScreen(
     , content_(new QWidget)
     , number_(wrappedLabel(QString(), TextStyle::titleLarge))
     , customer_(wrappedLabel(QString(), TextStyle::bodyLarge, TextTone::variant))
-    , photo_(new RequiredPhotoCard(container()))
+    , photo_(new PhotoCaptureCard(container(), PhotoCaptureCard::Need::required))
     , submit_(new BusyButton(AppIcon::deliveryTruck))
 {
     missing_->setObjectName(QStringLiteral("orderNotFound"));
@@ -54,12 +53,7 @@ ParcelPhotoScreen::ParcelPhotoScreen(
     missing_->hide();
     content_->hide();
 
-    connect(photo_, &RequiredPhotoCard::captureRequested, this, [this] { capture(); });
-    connect(photo_, &RequiredPhotoCard::removeRequested, this, [this] {
-        photoPath_.reset();
-        photo_->setPhotoPath(photoPath_);
-        refresh();
-    });
+    connect(photo_, &PhotoCaptureCard::photoChanged, this, [this] { refresh(); });
     connect(submit_, &QPushButton::clicked, this, [this] { send(); });
     connect(this, &AppScreen::busyChanged, this, [this] { refresh(); });
     bind(offlineOrdersProvider,
@@ -69,8 +63,10 @@ ParcelPhotoScreen::ParcelPhotoScreen(
 void ParcelPhotoScreen::retranslate()
 {
     missing_->setText(t("orders.not_found", "Order not found."));
-    photo_->setTexts(
-        texts(), t(texts_.titleKey, texts_.titleEnglish), t(texts_.captureKey, texts_.captureEnglish));
+    photo_->setTexts(texts(),
+        { .title = t(texts_.titleKey, texts_.titleEnglish),
+            .captureLabel = t(texts_.captureKey, texts_.captureEnglish),
+            .removeTooltip = t("common.remove_photo", "Remove photo") });
     const QString label = t(texts_.submitKey, texts_.submitEnglish);
     submit_->setLabels(label, label);
 }
@@ -106,35 +102,17 @@ void ParcelPhotoScreen::refresh()
 {
     submit_->setSaving(isBusy());
     photo_->setEnabled(!isBusy());
-    submit_->setEnabled(order_ && photoPath_ && !isBusy() && canSubmit());
-}
-
-void ParcelPhotoScreen::capture()
-{
-    const std::shared_ptr<ImagePicker> picker = container().read(imagePickerProvider);
-    run(
-        picker->capture(this, PictureRequest {}),
-        [this](const std::optional<QString>& path) {
-            if (!path) {
-                return;
-            }
-            photoPath_ = path;
-            photo_->setPhotoPath(photoPath_);
-            refresh();
-        },
-        [this](std::exception_ptr error) {
-            AppFeedback().showSnackBar(FeedbackKind::error, pictureProblemText(texts(), error));
-        });
+    submit_->setEnabled(order_ && photo_->photoPath() && !isBusy() && canSubmit());
 }
 
 void ParcelPhotoScreen::send()
 {
     // A press that reached the screen while the step is on its way sends nothing.
-    if (!order_ || !photoPath_ || isBusy() || !canSubmit()) {
+    if (!order_ || !photo_->photoPath() || isBusy() || !canSubmit()) {
         return;
     }
     runBusy(
-        submit(*order_, *photoPath_),
+        submit(*order_, *photo_->photoPath()),
         [this] {
             AppFeedback().showSnackBar(FeedbackKind::info, t(texts_.doneKey, texts_.doneEnglish));
             router().go(RouteNames::deliveryOrders);

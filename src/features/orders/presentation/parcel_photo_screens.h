@@ -12,7 +12,7 @@ class QLabel;
 namespace dovrenta {
 
 class BusyButton;
-class RequiredPhotoCard;
+class PhotoCaptureCard;
 
 // A delivery agent's step that needs a parcel photo first: the order's
 // number and customer, the photo card (taken through the image picker, kept
@@ -23,7 +23,7 @@ class ParcelPhotoScreen : public AppScreen {
     Q_OBJECT
 
 public:
-    RequiredPhotoCard* photoCard() const { return photo_; }
+    PhotoCaptureCard* photoCard() const { return photo_; }
     BusyButton* submitButton() const { return submit_; }
     const std::optional<DeliveryOrder>& order() const { return order_; }
 
@@ -54,18 +54,16 @@ protected:
 
 private:
     void showOrders(const AsyncValue<RowSnapshot<DeliveryOrder>>& orders);
-    void capture();
     void send();
 
     QString orderId_;
     Texts texts_;
     std::optional<DeliveryOrder> order_;
-    std::optional<QString> photoPath_;
     QLabel* missing_;
     QWidget* content_;
     QLabel* number_;
     QLabel* customer_;
-    RequiredPhotoCard* photo_;
+    PhotoCaptureCard* photo_;
     BusyButton* submit_;
 };
 

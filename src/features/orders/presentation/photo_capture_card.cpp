@@ -1,9 +1,12 @@
-#include "features/orders/presentation/required_photo_card.h"
+#include "features/orders/presentation/photo_capture_card.h"
 
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "core/feedback/app_feedback.h"
+#include "core/state/run_action.h"
 #include "features/orders/presentation/parcel_photo_view.h"
+#include "shared/media/image_picker.h"
 #include "shared/widgets/widget_parts.h"
 
 #include <QApplication>
@@ -15,38 +18,54 @@
 
 namespace dovrenta {
 
-RequiredPhotoCard::RequiredPhotoCard(ProviderContainer& container, QWidget* parent)
+PhotoCaptureCard::PhotoCaptureCard(ProviderContainer& container, Need need, QWidget* parent)
     : QFrame(parent)
     , container_(container)
+    , need_(need)
     , texts_(QStringLiteral("en"))
 {
-    setObjectName(QStringLiteral("requiredPhotoCard"));
+    setObjectName(QStringLiteral("photoCaptureCard"));
     setCardStyle(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
 }
 
-void RequiredPhotoCard::setTexts(
-    const AppTranslations& texts, const QString& title, const QString& captureLabel)
+void PhotoCaptureCard::setTexts(const AppTranslations& texts, const Texts& cardTexts)
 {
     texts_ = texts;
-    title_ = title;
-    captureLabel_ = captureLabel;
+    cardTexts_ = cardTexts;
     rebuild();
 }
 
-void RequiredPhotoCard::setPhotoPath(const std::optional<QString>& path)
+void PhotoCaptureCard::setPhotoPath(const std::optional<QString>& path)
 {
     photoPath_ = path;
     rebuild();
+    Q_EMIT photoChanged();
 }
 
-QPushButton* RequiredPhotoCard::captureButton() const
+void PhotoCaptureCard::capture()
+{
+    const std::shared_ptr<ImagePicker> picker = container_.read(imagePickerProvider);
+    runAction(
+        this, picker->capture(this, PictureRequest {}),
+        [this](const std::optional<QString>& path) {
+            // A cancel keeps the photo there is.
+            if (path) {
+                setPhotoPath(path);
+            }
+        },
+        [this](std::exception_ptr error) {
+            AppFeedback().showSnackBar(FeedbackKind::error, pictureProblemText(texts_, error));
+        });
+}
+
+QPushButton* PhotoCaptureCard::captureButton() const
 {
     return capture_;
 }
 
-void RequiredPhotoCard::rebuild()
+void PhotoCaptureCard::rebuild()
 {
     // The keyboard stays on the card's button when its content is drawn anew.
     const bool hadFocus = content_ && content_->isAncestorOf(QApplication::focusWidget());
@@ -62,11 +81,13 @@ void RequiredPhotoCard::rebuild()
     auto* icon = new QLabel;
     icon->setPixmap(AppIcons::icon(AppIcon::image, &ThemeColors::primary).pixmap(22, 22));
     titleRow->addWidget(icon, 0, Qt::AlignVCenter);
-    titleRow->addWidget(wrappedLabel(title_, TextStyle::titleMedium), 1);
-    QLabel* required
-        = wrappedLabel(texts_.t("common.required", "Required"), TextStyle::labelLarge, TextTone::error);
-    required->setWordWrap(false);
-    titleRow->addWidget(required, 0, Qt::AlignVCenter);
+    titleRow->addWidget(wrappedLabel(cardTexts_.title, TextStyle::titleMedium), 1);
+    QLabel* mark = need_ == Need::required
+        ? wrappedLabel(texts_.t("common.required", "Required"), TextStyle::labelLarge, TextTone::error)
+        : wrappedLabel(texts_.t("common.optional", "Optional"), TextStyle::labelLarge, TextTone::variant);
+    mark->setObjectName(QStringLiteral("photoNeed"));
+    mark->setWordWrap(false);
+    titleRow->addWidget(mark, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
 
     const bool hasPhoto = photoPath_ && !photoPath_->trimmed().isEmpty();
@@ -75,20 +96,20 @@ void RequiredPhotoCard::rebuild()
         auto* actions = new QHBoxLayout;
         actions->setSpacing(10);
         capture_ = styledButton(texts_.t("common.retake", "Retake"), AppIcon::refresh, ButtonStyle::tonal,
-            "retakePhoto", [this] { Q_EMIT captureRequested(); });
+            "retakePhoto", [this] { capture(); });
         actions->addWidget(capture_, 1);
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removePhoto"));
         remove->setIcon(AppIcons::icon(AppIcon::trash, &ThemeColors::error));
-        remove->setToolTip(texts_.t("common.remove_photo", "Remove photo"));
+        remove->setToolTip(cardTexts_.removeTooltip);
         remove->setAccessibleName(remove->toolTip());
         setButtonStyle(remove, ButtonStyle::outlined);
-        connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT removeRequested(); });
+        connect(remove, &QToolButton::clicked, this, [this] { setPhotoPath(std::nullopt); });
         actions->addWidget(remove);
         column->addLayout(actions);
     } else {
-        capture_ = styledButton(captureLabel_, AppIcon::image, ButtonStyle::outlined, "capturePhoto",
-            [this] { Q_EMIT captureRequested(); });
+        capture_ = styledButton(cardTexts_.captureLabel, AppIcon::image, ButtonStyle::outlined,
+            "capturePhoto", [this] { capture(); });
         column->addWidget(capture_);
     }
     layout()->addWidget(content_);
