@@ -9,6 +9,8 @@
 #include "core/storage/secure_token_storage.h"
 #include "core/utils/clock.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace dovrenta {
@@ -147,11 +149,18 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, bool prioritizeF
         if (!entry.awaits.isEmpty() && !createdInPass.contains(entry.awaits)) {
             continue; // its record's create has not gone through yet
         }
+        if (withdrawn_.contains(ownRecord)) {
+            continue; // the record was deleted before it reached the service
+        }
         QString path = row.path;
         Json body = bodyFromJson(row.bodyJson);
         for (const auto& [temporaryId, serverId] : resolvedInPass) {
             queued_write_references::replace(path, body, temporaryId, serverId);
         }
+        if (!ownRecord.isEmpty()) {
+            sendingCreates_.insert(ownRecord);
+        }
+        const auto released = qScopeGuard([this, ownRecord] { sendingCreates_.remove(ownRecord); });
         auto sending = self->send(row, path, body);
         const SendOutcome outcome = co_await std::move(sending);
         if (outcome.endOfPass) {
@@ -240,6 +249,33 @@ QCoro::Task<> OfflineQueueRepository::discard(QSet<QString> rowIds)
     auto discarding = onWorker(
         *database_, [rowIds](sql::Session& session) { offline_queue_store::discard(session, rowIds); });
     co_await std::move(discarding);
+}
+
+QCoro::Task<bool> OfflineQueueRepository::withdrawTemporaryRecord(QString temporaryId, LocalWrite localWrite)
+{
+    const auto self = shared_from_this();
+    // Both sets change on this thread only, before any work is handed on: a
+    // pass either has the create on its way already, or skips it from here on.
+    if (temporaryId.isEmpty() || sendingCreates_.contains(temporaryId) || withdrawn_.contains(temporaryId)) {
+        co_return false;
+    }
+    withdrawn_.insert(temporaryId);
+    auto unlessWithdrawn = qScopeGuard([this, temporaryId] { withdrawn_.remove(temporaryId); });
+    auto withdrawing = database_->connection().transaction(
+        [temporaryId, localWrite = std::move(localWrite)](sql::Session& session) {
+            if (!offline_queue_store::withdrawRecord(session, temporaryId)) {
+                return false;
+            }
+            if (localWrite) {
+                localWrite(session);
+            }
+            return true;
+        });
+    const bool withdrawn = co_await std::move(withdrawing);
+    if (withdrawn) {
+        unlessWithdrawn.dismiss();
+    }
+    co_return withdrawn;
 }
 
 Stream<QList<QueuedWrite>> OfflineQueueRepository::watchQueuedWrites() const

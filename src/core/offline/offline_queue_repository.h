@@ -104,6 +104,13 @@ public:
     // Drops the writes for good, with the writes that wait for a record one
     // of them creates and the local rows of such records.
     QCoro::Task<> discard(QSet<QString> rowIds);
+    // Withdraws the queued create of the record made on this device under
+    // `temporaryId`, with the queued writes whose path names the record, and
+    // runs `localWrite`, in one transaction: the service never makes the
+    // record. False, changing nothing, when no create of the record waits in
+    // the queue, or when a pass is sending it now: a write of the record
+    // queued then goes out after it, under the service's id.
+    QCoro::Task<bool> withdrawTemporaryRecord(QString temporaryId, LocalWrite localWrite);
     // The number of rows, now and after every change of the table.
     Stream<int> watchPendingCount() const;
     // The rows an automatic pass would skip (waiting out their back-off, or
@@ -131,6 +138,11 @@ private:
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<SecureTokenStorage> tokens_;
     std::shared_ptr<ReplayScheduler> scheduler_;
+    // By temporary id: the records whose queued create a pass is sending now,
+    // and those whose queued writes were withdrawn (or are being), which a
+    // pass that read its rows before still holds and must not send.
+    QSet<QString> sendingCreates_;
+    QSet<QString> withdrawn_;
 };
 
 } // namespace dovrenta

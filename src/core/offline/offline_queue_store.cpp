@@ -337,6 +337,32 @@ void discard(sql::Session& session, const QSet<QString>& rowIds)
     });
 }
 
+bool withdrawRecord(sql::Session& session, const QString& temporaryId)
+{
+    return session.transaction([&](sql::Session& session) {
+        adoptLegacyNotes(session);
+        const QString createKey = offline_queue_keys::create(temporaryId);
+        const std::optional<QString> createId = setting(session, createKey);
+        if (!createId
+            || session.count(sql::Query<QueuedApiAction>().where(QueuedApiActions::id.equals(*createId)))
+                == 0) {
+            return false;
+        }
+        QStringList rowIds { *createId };
+        QStringList keys { createKey, offline_queue_keys::rowNote(*createId) };
+        for (const QueuedApiAction& row : rowsNaming(session, temporaryId, *createId)) {
+            if (!queued_write_references::namesIn(row.path, Json()).contains(temporaryId)) {
+                continue;
+            }
+            rowIds.append(row.id);
+            keys.append(offline_queue_keys::rowNote(row.id));
+        }
+        session.deleteWhere(QueuedApiActions::id.isIn(rowIds));
+        forget(session, keys);
+        return true;
+    });
+}
+
 void markSent(sql::Session& session, const QString& rowId, const std::optional<QString>& serverId)
 {
     session.transaction([&](sql::Session& session) {

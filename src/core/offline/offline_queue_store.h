@@ -71,6 +71,13 @@ void markTried(sql::Session& session, const QString& rowId, qint64 retryCount, c
 // the local rows of those records, which the service never made.
 void discard(sql::Session& session, const QSet<QString>& rowIds);
 
+// Withdraws the queued create of the record held locally under `temporaryId`
+// and the queued rows whose path names that record (its edits and deletes),
+// with their notes, so that none of them is sent. Rows that merely mention
+// the record in their body stay. False, changing nothing, when no create of
+// that record waits in the queue.
+bool withdrawRecord(sql::Session& session, const QString& temporaryId);
+
 // A row that went through: it and its notes go. When it created a record and
 // the service named it `serverId`, the local tables and every queued row
 // that names the record follow the new id.

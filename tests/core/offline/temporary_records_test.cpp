@@ -36,6 +36,31 @@ protected:
 
     QString customerPath() const { return u"/customers/" + customerId; }
 
+    qint64 customerCount() { return test::runTask(f.database()->localCustomers().select().count()); }
+
+    OfflineQueueRepository::LocalWrite removeCustomer() const
+    {
+        return
+            [id = customerId](sql::Session& session) { session.deleteWhere(LocalCustomers::id.equals(id)); };
+    }
+
+    // With the service back, a pass that sends a write queued before the
+    // customer's create, then the create; the answer to `delayedPath` comes late.
+    QCoro::Task<> passWithAnEarlierWrite(const QString& delayedPath)
+    {
+        f.bringServiceBack();
+        const QDateTime now = f.clock.now();
+        f.clock.setNow(now.addSecs(-60));
+        f.storeQueuedWrite(
+            QStringLiteral("POST"), QStringLiteral("/expenses"), Json { { "amount", 120 } }, 1);
+        f.clock.setNow(now);
+        f.session.sandbox.service().setOverride(u"/api/v1" + delayedPath,
+            sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)), "POST");
+        auto pass = f.queue()->replay(f.owner(), true);
+        f.settle([&] { return f.requestCount(u"POST " + delayedPath) == 1; });
+        return pass;
+    }
+
     test::SyncFixture f;
     QString customerId;
 };
@@ -123,6 +148,56 @@ TEST_F(TemporaryRecordsTest, ARefusedCreateTakesTheWritesOfItsRecordAlongAndADis
     EXPECT_TRUE(f.queuedWrites().empty());
     EXPECT_EQ(test::runTask(f.database()->localCustomers().select().count()), 0);
     EXPECT_EQ(test::runTask(f.database()->localCustomerLocations().select().count()), 0);
+}
+
+TEST_F(TemporaryRecordsTest, AWithdrawnRecordTakesItsCreateAndTheWritesUnderItsPathAlong)
+{
+    test::runTask(f.queue()->enqueue(
+        f.owner(), {}, QStringLiteral("PUT"), customerPath(), Json { { "name", "Anu Menon" } }));
+    const QString order = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/orders"),
+        Json { { "customer_id", customerId.toStdString() } });
+
+    EXPECT_TRUE(test::runTask(f.queue()->withdrawTemporaryRecord(customerId, removeCustomer())));
+    EXPECT_EQ(customerCount(), 0);
+    // The order only names the customer in its body: it stays, to be seen refused.
+    const std::vector<QueuedApiAction> left = f.queuedWrites();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, order);
+    EXPECT_FALSE(test::runTask(f.queue()->prepareWrite(customerPath(), Json::object())).awaitsQueuedCreate);
+
+    // Nothing of it is left to withdraw: the local write does not run.
+    const auto storeAgain = [id = customerId, now = f.clock.now()](sql::Session& session) {
+        session.insert(
+            LocalCustomersCompanion::insert(id, QStringLiteral("Anu"), QStringLiteral("9847001234"), now));
+    };
+    EXPECT_FALSE(test::runTask(f.queue()->withdrawTemporaryRecord(customerId, storeAgain)));
+    EXPECT_EQ(customerCount(), 0);
+
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_EQ(f.requests(), QStringList { QStringLiteral("POST /orders") });
+}
+
+TEST_F(TemporaryRecordsTest, ACreateOnItsWayIsNotWithdrawn)
+{
+    auto pass = passWithAnEarlierWrite(QStringLiteral("/customers"));
+    EXPECT_FALSE(test::runTask(f.queue()->withdrawTemporaryRecord(customerId, removeCustomer())));
+    EXPECT_EQ(customerCount(), 1);
+    test::runTask(std::move(pass));
+    EXPECT_EQ(
+        f.requests(), (QStringList { QStringLiteral("POST /expenses"), QStringLiteral("POST /customers") }));
+    const auto customers = test::runTask(f.database()->localCustomers().select().get());
+    ASSERT_EQ(customers.size(), 1u);
+    EXPECT_NE(customers[0].id, customerId) << "known by the service's id";
+}
+
+TEST_F(TemporaryRecordsTest, ACreateWithdrawnWhileAPassHoldsItIsNotSent)
+{
+    auto pass = passWithAnEarlierWrite(QStringLiteral("/expenses"));
+    EXPECT_TRUE(test::runTask(f.queue()->withdrawTemporaryRecord(customerId, removeCustomer())));
+    test::runTask(std::move(pass));
+    EXPECT_EQ(f.requests(), QStringList { QStringLiteral("POST /expenses") });
+    EXPECT_EQ(customerCount(), 0);
 }
 
 TEST_F(TemporaryRecordsTest, NotesKeptInOneObjectByEarlierVersionsAreTakenOverWithNothingLost)

@@ -1,10 +1,13 @@
 // The staff directories against the sandbox: pulls, local-first saves and deletes.
 #include "core/api/app_api_exception.h"
 #include "core/database/local_database.h"
+#include "core/offline/offline_queue_providers.h"
 #include "core/state/consumer_scope.h"
 #include "features/agents/data/agents_repository.h"
 #include "run_task.h"
 #include "sync_fixture.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,63 @@ TEST_F(AgentsRepositoryTest, DeletesSendOnlyForServiceRowsQueueOfflineAndUndoARe
     EXPECT_EQ(queued[0].path, u"/agents/" + anilId);
     EXPECT_EQ(queued[0].bodyJson, u"{}");
     EXPECT_FALSE(rows().join(u' ').contains(u"Anil"));
+}
+
+TEST_F(AgentsRepositoryTest, AMemberCreatedOfflineAndDeletedNeverStaysOnTheService)
+{
+    enum class CreateWas { queued, sending, replayed };
+    struct Case {
+        const char* name;
+        CreateWas createWas;
+        QStringList requests;
+    };
+    const QStringList createdThenDeleted { u"POST /agents"_qs, u"DELETE /agents/<service id>"_qs };
+    const Case cases[] = {
+        { "withdrawn while queued", CreateWas::queued, {} },
+        { "followed while being sent", CreateWas::sending, createdThenDeleted },
+        { "followed once replayed", CreateWas::replayed, createdThenDeleted },
+    };
+    signInAs(QStringLiteral("9847000002"));
+    const QRegularExpression serviceId(u"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"_qs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.takeServiceDown();
+        test::runTask(staff->saveMember(
+            StaffDirectoryKind::agent, { .mobileNumber = u"9847000031"_qs, .name = u"Ravi"_qs }));
+        // Queued once the pass that tried it without the service has ended.
+        const auto scheduler = f.session.container.read(offlineQueueSchedulerProvider);
+        f.settle([&] { return f.queuedWrites().size() == 1 && !scheduler->isRunning(); });
+        // The member as the directory lists it: under the temporary id.
+        const DeliveryAgent member
+            = agentFromLocal(test::runTask(f.database()->localUsers().select().get()).at(0));
+        f.bringServiceBack();
+        f.session.sandbox.service().requestLog().clear();
+
+        std::optional<QCoro::Task<>> pass;
+        if (c.createWas == CreateWas::sending) {
+            f.session.sandbox.service().setOverride(u"/api/v1/agents"_qs,
+                sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)), "POST");
+            pass = f.queue()->replay(f.owner(), true);
+            f.settle([&] { return f.requestCount(u"POST /agents"_qs) == 1; });
+        } else if (c.createWas == CreateWas::replayed) {
+            test::runTask(f.queue()->replay(f.owner(), true));
+        }
+        EXPECT_TRUE(test::runTask(staff->deleteMember(StaffDirectoryKind::agent, member)));
+        if (pass) {
+            test::runTask(std::move(*pass));
+        }
+        f.session.sandbox.service().clearOverrides();
+        test::runTask(f.queue()->replay(f.owner(), true));
+
+        QStringList requests = f.requests();
+        requests.replaceInStrings(serviceId, u"<service id>"_qs);
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_TRUE(f.queuedWrites().empty());
+        EXPECT_TRUE(rows().isEmpty());
+        for (const sandbox::SandboxStaffMember& onService : sandboxStaff()) {
+            EXPECT_NE(onService.name, u"Ravi") << "the service still has the member";
+        }
+    }
 }
 
 } // namespace

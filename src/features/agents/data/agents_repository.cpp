@@ -39,6 +39,11 @@ std::optional<LocalUser> readUser(sql::Session& session, const QString& id)
     return session.getSingle(sql::Query<LocalUser>().where(LocalUsers::id.equals(id)));
 }
 
+OfflineQueueRepository::LocalWrite removeUser(const QString& id)
+{
+    return [id](sql::Session& session) { session.deleteWhere(LocalUsers::id.equals(id)); };
+}
+
 // Puts the row back as it was before a write, or removes it when there was none.
 OfflineQueueRepository::LocalWrite restoreUser(const QString& id, const std::optional<LocalUser>& previous)
 {
@@ -209,22 +214,38 @@ QCoro::Task<> AgentsRepository::sendSave(
 QCoro::Task<bool> AgentsRepository::deleteMember(StaffDirectoryKind kind, DeliveryAgent member)
 {
     const auto self = shared_from_this();
-    const QString id = member.id;
+    const QString directoryPath = staffDirectory(kind).path + u'/';
+    QString id = member.id;
+    if (!full_pull::isServerId(id)) {
+        // Made on this device. While its create still waits in the queue, the
+        // create and its queued edits go with the row: the service never
+        // makes the member.
+        auto withdrawing = queue_->withdrawTemporaryRecord(id, removeUser(id));
+        if (co_await std::move(withdrawing)) {
+            co_return true;
+        }
+        // Otherwise the create went out already, or is going now and the
+        // delete is queued to follow it, under the service's id either way.
+        auto resolving = queue_->prepareWrite(directoryPath + apiPathSegment(id), Json::object());
+        const PreparedWrite prepared = co_await std::move(resolving);
+        const QString serviceId = prepared.path.mid(directoryPath.size());
+        if (!prepared.awaitsQueuedCreate && !full_pull::isServerId(serviceId)) {
+            // No create of it is queued, nor has one gone through: nothing to send.
+            auto removing = database_->connection().transaction(removeUser(id));
+            co_await std::move(removing);
+            co_return true;
+        }
+        if (!prepared.awaitsQueuedCreate) {
+            id = serviceId;
+        }
+    }
     auto reading = database_->connection().run([id](sql::Session& session) { return readUser(session, id); });
     const std::optional<LocalUser> previous = co_await std::move(reading);
-    const OfflineQueueRepository::LocalWrite remove
-        = [id](sql::Session& session) { session.deleteWhere(LocalUsers::id.equals(id)); };
-    if (!full_pull::isServerId(id)) {
-        // Never on the service: nothing to send.
-        auto removing = database_->connection().transaction(remove);
-        co_await std::move(removing);
-        co_return true;
-    }
     try {
         LocalFirstWrite write { .method = QStringLiteral("DELETE"),
-            .path = staffDirectory(kind).path + u'/' + apiPathSegment(id),
+            .path = directoryPath + apiPathSegment(id),
             .body = Json::object(),
-            .apply = remove,
+            .apply = removeUser(id),
             .restore = restoreUser(id, previous) };
         auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
         co_await std::move(writing);

@@ -55,8 +55,11 @@ public:
     QCoro::Task<> saveMember(StaffDirectoryKind kind, StaffMemberDraft draft);
 
     // Removes the member's row; for a service id also DELETE "<path>/<id>",
-    // queued without a usable answer. Ends once the service has answered:
-    // false when it refused, the row then being back and the message shown.
+    // queued without a usable answer. A member made on this device whose
+    // create still waits in the queue goes with that create and its queued
+    // edits; once the create is on its way or through, the delete follows it
+    // under the service's id. Ends once the service has answered: false when
+    // it refused, the row then being back and the message shown.
     QCoro::Task<bool> deleteMember(StaffDirectoryKind kind, DeliveryAgent member);
 
     // A list of staff objects (null reads as none); throws FormatError otherwise.
