@@ -217,23 +217,21 @@ TEST_F(PosScreenTest, FromNineHundredEightyPixelsOfContentThePanelsStandInARow)
     QTest::keyClicks(notes, QStringLiteral("Less spicy"));
 
     // Measured below the frame's widest column, where the content follows the window.
+    // Each width is measured just before it is set: late answers can grow the page and show
+    // its scroll bar, which takes from the content's width.
     screen->resize(1000, 900);
     QTest::qWait(50);
-    const int wide = screenWidthFor(*screen, PosScreen::wideWidth);
-    const struct {
-        int width;
-        bool wide;
-    } cases[] = { { wide, true }, { wide - 1, false }, { wide, true } };
-    for (const auto& c : cases) {
-        screen->resize(c.width, 900);
-        ASSERT_TRUE(waitUntil([&] { return screen->isWide() == c.wide; }))
-            << c.width << " " << child<QWidget>(*screen, "posContent")->width();
+    for (const bool wide : { true, false, true }) {
+        const int width = screenWidthFor(*screen, PosScreen::wideWidth) - (wide ? 0 : 1);
+        screen->resize(width, 900);
+        ASSERT_TRUE(waitUntil([&] { return screen->isWide() == wide; }))
+            << width << " " << child<QWidget>(*screen, "posContent")->width();
         QWidget* bill = child<QWidget>(*screen, "posBillActionsCard");
         QWidget* details = screen->detailsCard();
         const auto top = [&](QWidget* panel) { return panel->mapTo(screen.get(), QPoint()).y(); };
         // The wide side column holds the details under the bill actions; the narrow column above them.
-        EXPECT_TRUE(waitUntil([&] { return (top(bill) < top(details)) == c.wide; })) << c.width;
-        if (c.wide) {
+        EXPECT_TRUE(waitUntil([&] { return (top(bill) < top(details)) == wide; })) << width;
+        if (wide) {
             EXPECT_EQ(screen->orderPanel()->width(), PosScreen::sideColumnWidth);
         }
         EXPECT_EQ(notes->toPlainText(), QStringLiteral("Less spicy"));
