@@ -297,10 +297,11 @@ TEST_F(StaffScreensTest, AssigningUploadsTheParcelPhotoTakenAndSendsNoneOnceItIs
         ASSERT_NE(remove, nullptr);
         EXPECT_EQ(remove->toolTip(), u"Remove image");
         card->captureButton()->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return card->captureButton()->hasFocus(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), remove);
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == remove; }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchField(); }));
 
         if (removed) {
             remove->click();
