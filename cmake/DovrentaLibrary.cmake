@@ -92,6 +92,7 @@ function(dovrenta_add_library name)
     set_property(GLOBAL PROPERTY "dovrenta_library:${folder}" ${name})
 
     add_library(${name} STATIC ${ARG_SOURCES})
+    dovrenta_unity_build(${name})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${DOVRENTA_GENERATED_DIR}")
     target_link_libraries(${name} PUBLIC dovrenta_warnings Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json ${ARG_LINKS})
     if(ARG_WIDGETS)

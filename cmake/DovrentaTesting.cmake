@@ -11,12 +11,7 @@ function(dovrenta_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE dovrenta_test_support ${ARG_LINKS})
     target_precompile_headers(${name} REUSE_FROM dovrenta_test_pch)
-    # One translation unit per program: its files share the templates they
-    # instantiate (the JSON type, coroutines, providers) instead of compiling
-    # each copy again. Types of a test file's unnamed namespace inside templates
-    # of the headers are what every test does; in one unit they are no hazard.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    dovrenta_unity_build(${name})
     # A test program needs no address layout of its own: linked as a fixed
     # executable it has no relocations to apply at start (the sanitizer build's
     # ran to over a hundred megabytes a program).

@@ -33,6 +33,21 @@ else()
     endif()
 endif()
 
+# Unity builds: each library and each test program compiles as one translation
+# unit, so the templates its files share (the JSON type, coroutines, providers,
+# streams) are instantiated and compiled once instead of once per file. Names in
+# a file's unnamed namespace must then differ from those of the other files of
+# its folder. Off, every file compiles on its own (quicker for a single edit).
+option(DOVRENTA_UNITY_BUILD "Compile each library and test program as one translation unit" ON)
+function(dovrenta_unity_build target)
+    if(DOVRENTA_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+        # Types of a file's unnamed namespace inside templates of the headers are
+        # what such code does; in one unit they are no hazard.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 option(DOVRENTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(DOVRENTA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -163,13 +163,6 @@ SandboxReply save(const SandboxCaller& caller, SandboxTenant& tenant, const Sand
     return successReply(record, savedMessage);
 }
 
-// The request's object body; none for anything else.
-std::optional<Json> objectBody(const SandboxRequest& request)
-{
-    std::optional<Json> body = request.json();
-    return body && body->is_object() ? body : std::nullopt;
-}
-
 // Writes the body's `keys` that it carries into `record`, a name only when it is not blank.
 std::optional<SandboxReply> mergeFields(
     const Json& body, std::initializer_list<const char*> keys, Json& record)

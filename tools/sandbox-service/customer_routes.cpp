@@ -9,9 +9,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-// A refusal of the request that leaves the member signed in.
-constexpr int refusedRequest = 200;
-
 struct CustomerCall {
     TenantRecords& records;
     const SandboxRequest& request;
@@ -26,7 +23,7 @@ using CustomerHandler = std::function<SandboxReply(CustomerCall&)>;
 SandboxReply notAllowed()
 {
     return failureReply(
-        403, refusedRequest, QStringLiteral("You do not have permission to perform this action."));
+        403, badRequest, QStringLiteral("You do not have permission to perform this action."));
 }
 
 SandboxReply itemMissing()

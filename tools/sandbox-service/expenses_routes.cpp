@@ -15,7 +15,7 @@ namespace {
 // The permission that lets a member book an expense for someone else.
 const QString forOthersPermission = QStringLiteral("employees.update");
 
-SandboxReply notAllowed()
+SandboxReply expenseActionNotAllowed()
 {
     return failureReply(403, forbidden, QStringLiteral("You do not have permission to perform this action."));
 }
@@ -49,7 +49,7 @@ SandboxReply createExpense(const SandboxCaller& caller, const SandboxRequest& re
     const QSet<QString>& permissions, TenantRecords& records)
 {
     if (!permissions.contains(QStringLiteral("expenses.create_own"))) {
-        return notAllowed();
+        return expenseActionNotAllowed();
     }
     const std::optional<Json> body = request.json();
     if (!body || !body->is_object()) {
@@ -61,7 +61,7 @@ SandboxReply createExpense(const SandboxCaller& caller, const SandboxRequest& re
         return invalidField("agent_id", QStringLiteral("Choose who the expense is for."));
     }
     if (owner->id != caller.staff->id && !permissions.contains(forOthersPermission)) {
-        return notAllowed();
+        return expenseActionNotAllowed();
     }
     static const QStringList types { QStringLiteral("petrol"), QStringLiteral("parking"),
         QStringLiteral("toll"), QStringLiteral("other") };

@@ -6,8 +6,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int notSignedIn = 210;
-
 // The catalogues by language code, each with its "version".
 Json helpSeed()
 {

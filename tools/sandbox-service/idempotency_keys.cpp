@@ -8,8 +8,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int validationFailed = 201;
-
 QByteArray requestHash(const SandboxRequest& request)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -8,8 +8,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int badRequest = 200;
-
 const QString viewKitchen = QStringLiteral("kitchen.view");
 const QString viewReady = QStringLiteral("kitchen.view_ready");
 
@@ -32,12 +30,12 @@ struct KitchenCall {
 
 using KitchenHandler = std::function<SandboxReply(KitchenCall&)>;
 
-std::string nowText()
+std::string stampNow()
 {
     return Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-SandboxReply refused(const QString& message)
+SandboxReply refusedKitchenAction(const QString& message)
 {
     // Refused as a request, not as an ended session: the member stays signed in.
     return failureReply(403, badRequest, message);
@@ -135,7 +133,8 @@ void KitchenRoutes::on(const char* method, const char* path, KitchenHandler hand
                     permissions_(*caller.tenant, *caller.staff),
                     body && body->is_object() ? *body : Json::object() };
                 if (!call.mayAny({ viewKitchen, viewReady })) {
-                    return refused(QStringLiteral("You do not have permission to use the kitchen board."));
+                    return refusedKitchenAction(
+                        QStringLiteral("You do not have permission to use the kitchen board."));
                 }
                 return handler(call);
             }));
@@ -149,7 +148,8 @@ void KitchenRoutes::onTicket(const char* path, std::initializer_list<QString> al
             KitchenCall& call) {
             if (std::none_of(allowed.cbegin(), allowed.cend(),
                     [&call](const QString& key) { return call.held.contains(key); })) {
-                return refused(QStringLiteral("You do not have permission for this KOT action."));
+                return refusedKitchenAction(
+                    QStringLiteral("You do not have permission for this KOT action."));
             }
             auto [order, ticket] = findTicket(call.pos, call.params.value(QStringLiteral("id")));
             if (ticket == nullptr) {
@@ -164,7 +164,7 @@ void KitchenRoutes::onTicket(const char* path, std::initializer_list<QString> al
             if (std::optional<SandboxReply> refusal = apply(call, *ticket)) {
                 return *refusal;
             }
-            (*ticket)["updated_at"] = nowText();
+            (*ticket)["updated_at"] = stampNow();
             pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
                 Json { { "domains", Json::array({ "kitchen" }) } });
             return successReply(ticketAnswer(call, *order, *ticket));
@@ -206,7 +206,7 @@ void KitchenRoutes::add()
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             ticket["status"] = "preparing";
             ticket["accepted_by_user"] = staffRef(call.staff);
-            ticket["accepted_at"] = nowText();
+            ticket["accepted_at"] = stampNow();
             return std::nullopt;
         });
     onTicket("/kitchen/kots/{id}/ready", { markReady },
@@ -214,21 +214,21 @@ void KitchenRoutes::add()
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             ticket["status"] = "ready";
             ticket["ready_by_user"] = staffRef(call.staff);
-            ticket["ready_at"] = nowText();
+            ticket["ready_at"] = stampNow();
             return std::nullopt;
         });
     onTicket("/kitchen/kots/{id}/serve", { handoff }, { QStringLiteral("ready") },
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             ticket["status"] = "served";
             ticket["served_by_user"] = staffRef(call.staff);
-            ticket["served_at"] = nowText();
+            ticket["served_at"] = stampNow();
             return std::nullopt;
         });
     const QStringList printable { QStringLiteral("new"), QStringLiteral("preparing"),
         QStringLiteral("ready") };
     onTicket("/kitchen/kots/{id}/printed", { print }, printable,
         [](KitchenCall&, Json& ticket) -> std::optional<SandboxReply> {
-            ticket["printed_at"] = nowText();
+            ticket["printed_at"] = stampNow();
             ticket["print_error"] = nullptr;
             return std::nullopt;
         });
@@ -240,7 +240,7 @@ void KitchenRoutes::add()
                     "error", QStringLiteral("Say why the KOT was not printed, in at most 500 characters."));
             }
             ticket["print_error"] = error.toStdString();
-            ticket["print_failed_at"] = nowText();
+            ticket["print_failed_at"] = stampNow();
             return std::nullopt;
         });
     onTicket("/kitchen/kots/{id}/assign", { assign }, { QStringLiteral("new") },
@@ -271,7 +271,7 @@ void KitchenRoutes::add()
             }
             Json& item = (*items)[size_t(index)];
             const bool done = prepared->get<bool>();
-            item["prepared_at"] = done ? Json(nowText()) : Json(nullptr);
+            item["prepared_at"] = done ? Json(stampNow()) : Json(nullptr);
             item["prepared_by"] = done ? Json(call.staff.id.toStdString()) : Json(nullptr);
             item["prepared_by_name"] = done ? Json(call.staff.name.toStdString()) : Json(nullptr);
             return std::nullopt;

@@ -48,31 +48,31 @@ using OrderChange = std::function<SandboxReply(OrderCall&, Json& order)>;
 
 // Refused as a request (the service's code 200), not as an ended session
 // (211): the member stays signed in.
-SandboxReply notAllowed()
+SandboxReply orderActionNotAllowed()
 {
     return failureReply(403, 200, QStringLiteral("You do not have permission to perform this action."));
 }
 
-QString textOf(const Json& object, const char* key)
+QString orderText(const Json& object, const char* key)
 {
     return json::readText(object, key);
 }
 
 bool isDelivery(const Json& order)
 {
-    const QString type = textOf(order, "order_type");
+    const QString type = orderText(order, "order_type");
     return type.isEmpty() || type == u"delivery";
 }
 
 bool isAssignedTo(const Json& order, const SandboxStaffMember& member)
 {
-    return textOf(order, "assigned_agent_id") == member.id;
+    return orderText(order, "assigned_agent_id") == member.id;
 }
 
 bool isOpenForAgents(const Json& order)
 {
-    return isDelivery(order) && textOf(order, "status") == u"packed"
-        && textOf(order, "assigned_agent_id").isEmpty();
+    return isDelivery(order) && orderText(order, "status") == u"packed"
+        && orderText(order, "assigned_agent_id").isEmpty();
 }
 
 bool mayView(const OrderCall& call, const Json& order)
@@ -81,7 +81,7 @@ bool mayView(const OrderCall& call, const Json& order)
         return true;
     }
     if ((call.holds("orders.view_dine_in") || call.holds("orders.view_ready_dine_in"))
-        && textOf(order, "order_type") == u"eat_in") {
+        && orderText(order, "order_type") == u"eat_in") {
         return true;
     }
     return call.holds("orders.view_own_delivery")
@@ -93,7 +93,7 @@ Json* visibleOrder(OrderCall& call)
 {
     const QString id = call.params.value(QStringLiteral("id"));
     for (Json& order : call.records.orders) {
-        if (textOf(order, "id") == id) {
+        if (orderText(order, "id") == id) {
             return mayView(call, order) ? &order : nullptr;
         }
     }
@@ -142,7 +142,8 @@ std::optional<SandboxReply> takeEditableValues(const Json& body, Json& order, bo
     } choices[]
         = { { "status", orderStatuses }, { "order_type", orderTypes }, { "order_source", orderSources } };
     for (const auto& choice : choices) {
-        if (json::find(body, choice.key) != nullptr && !choice.allowed.contains(textOf(body, choice.key))) {
+        if (json::find(body, choice.key) != nullptr
+            && !choice.allowed.contains(orderText(body, choice.key))) {
             return invalidField(
                 choice.key, QStringLiteral("The value is not one of ") + choice.allowed.join(u", "));
         }
@@ -244,9 +245,9 @@ SandboxReply OrderRoutes::listOrders(OrderCall& call) const
 
 SandboxReply OrderRoutes::createOrder(OrderCall& call)
 {
-    const bool eatIn = textOf(call.body, "order_type") == u"eat_in";
+    const bool eatIn = orderText(call.body, "order_type") == u"eat_in";
     if (!call.holds("orders.create") && !(eatIn && call.holds("orders.create_dine_in"))) {
-        return notAllowed();
+        return orderActionNotAllowed();
     }
     Json order = Json::object();
     if (auto refusal = takeEditableValues(call.body, order, true)) {
@@ -254,7 +255,7 @@ SandboxReply OrderRoutes::createOrder(OrderCall& call)
     }
     order["id"] = newRecordId();
     order["order_number"] = "ORD-" + std::to_string(100001 + call.records.orders.size());
-    if (textOf(order, "status").isEmpty()) {
+    if (orderText(order, "status").isEmpty()) {
         order["status"] = "new_order";
     }
     order["created_at"] = nowText();
@@ -267,15 +268,15 @@ SandboxReply OrderRoutes::createOrder(OrderCall& call)
 SandboxReply OrderRoutes::startRun(OrderCall& call)
 {
     if (!call.holds("orders.mark_delivered")) {
-        return notAllowed();
+        return orderActionNotAllowed();
     }
     qint64 updated = 0;
     qint64 skipped = 0;
     for (Json& order : call.records.orders) {
-        if (!isAssignedTo(order, call.staff) || textOf(order, "status") != u"assigned") {
+        if (!isAssignedTo(order, call.staff) || orderText(order, "status") != u"assigned") {
             continue;
         }
-        if (textOf(order, "parcel_image_url").trimmed().isEmpty()) {
+        if (orderText(order, "parcel_image_url").trimmed().isEmpty()) {
             ++skipped;
             continue;
         }
@@ -314,9 +315,9 @@ void OrderRoutes::add()
     on("POST", "/orders", [this](OrderCall& call) { return createOrder(call); });
     on("POST", "/orders/start-run", [this](OrderCall& call) { return startRun(call); });
     onOrder("PUT", "/orders/{id}", [](OrderCall& call, Json& order) {
-        const bool eatIn = textOf(order, "order_type") == u"eat_in";
+        const bool eatIn = orderText(order, "order_type") == u"eat_in";
         if (!call.holds("orders.update") && !(eatIn && call.holds("orders.update_dine_in"))) {
-            return notAllowed();
+            return orderActionNotAllowed();
         }
         Json edited = order;
         if (auto refusal = takeEditableValues(call.body, edited, false)) {
@@ -327,7 +328,7 @@ void OrderRoutes::add()
         return successReply(order, QStringLiteral("Order saved."));
     });
     onOrder("POST", "/orders/{id}/status", [](OrderCall& call, Json& order) {
-        const QString status = textOf(call.body, "status");
+        const QString status = orderText(call.body, "status");
         if (!orderStatuses.contains(status)) {
             return invalidField(
                 "status", QStringLiteral("The status is not one of ") + orderStatuses.join(u", "));
@@ -336,7 +337,7 @@ void OrderRoutes::add()
         const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered")
             && (status == u"out_for_delivery" || status == u"delivered");
         if (!call.holds("orders.change_status") && !agentStep) {
-            return notAllowed();
+            return orderActionNotAllowed();
         }
         order["status"] = status.toStdString();
         if (status == u"out_for_delivery") {
@@ -352,9 +353,9 @@ void OrderRoutes::add()
     });
     onOrder("POST", "/orders/{id}/assign", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.assign_delivery")) {
-            return notAllowed();
+            return orderActionNotAllowed();
         }
-        const QString agentId = textOf(call.body, "agent_id");
+        const QString agentId = orderText(call.body, "agent_id");
         const auto& staff = call.tenant.staff;
         const auto agent
             = std::find_if(staff.begin(), staff.end(), [&agentId](const SandboxStaffMember& member) {
@@ -376,7 +377,7 @@ void OrderRoutes::add()
     });
     onOrder("POST", "/orders/{id}/self-assign", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.self_assign_delivery")) {
-            return notAllowed();
+            return orderActionNotAllowed();
         }
         if (!isOpenForAgents(order) && !isAssignedTo(order, call.staff)) {
             return failureReply(
@@ -391,9 +392,9 @@ void OrderRoutes::add()
     onOrder("POST", "/orders/{id}/delivered", [](OrderCall& call, Json& order) {
         const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered");
         if (!agentStep && !call.holds("orders.change_status")) {
-            return notAllowed();
+            return orderActionNotAllowed();
         }
-        const QString mode = textOf(call.body, "payment_collection_mode");
+        const QString mode = orderText(call.body, "payment_collection_mode");
         if (mode != u"upi" && mode != u"cash") {
             return invalidField("payment_collection_mode", QStringLiteral("Choose UPI or cash."));
         }
@@ -402,7 +403,7 @@ void OrderRoutes::add()
         if (!store || !personal) {
             return invalidField("store_amount_collected", QStringLiteral("Enter the amounts collected."));
         }
-        const QString excess = textOf(call.body, "excess_resolution");
+        const QString excess = orderText(call.body, "excess_resolution");
         if (json::find(call.body, "excess_resolution") != nullptr && excess != u"tip"
             && excess != u"change_returned") {
             return invalidField(
@@ -424,7 +425,7 @@ void OrderRoutes::add()
     });
     onOrder("PATCH", "/orders/{id}/delivery-location", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.update_delivery_location") && !call.holds("orders.update")) {
-            return notAllowed();
+            return orderActionNotAllowed();
         }
         for (const char* key : { "latitude", "longitude" }) {
             const Json* value = json::find(call.body, key);
@@ -446,7 +447,7 @@ void OrderRoutes::add()
         }
         if (!call.holds("orders.mark_delivered") && !call.holds("orders.self_assign_delivery")
             && !call.holds("orders.assign_delivery") && !call.holds("orders.change_status")) {
-            return notAllowed();
+            return orderActionNotAllowed();
         }
         return uploadParcelImage(call);
     });

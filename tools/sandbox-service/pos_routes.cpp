@@ -10,8 +10,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int badRequest = 200;
-
 // What a POS endpoint works on: the caller, the restaurant's POS and the request.
 struct PosCall {
     const SandboxTenant& tenant;

@@ -1,6 +1,7 @@
 #include "profile_routes.h"
 
 #include "session_routes.h"
+#include "staff_routes.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -12,27 +13,12 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int validationFailed = 201;
-constexpr int notSignedIn = 210;
-constexpr int forbidden = 211;
-
 // A UPI account; the store accounts are kept by tenant id.
 struct UpiAccount {
     std::optional<QString> upiId;
     std::optional<QString> payeeName;
 };
 using UpiAccounts = QHash<QString, UpiAccount>;
-
-QString route(const char* path)
-{
-    return QStringLiteral("/api/v1") + QLatin1String(path);
-}
-
-SandboxReply invalidField(const char* field, const QString& message)
-{
-    return failureReply(
-        422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
-}
 
 // The trimmed text under `key`: none for null, an absent key or blanks;
 // nothing at all (a refusal) for a value that is not a text.
@@ -56,7 +42,7 @@ bool isUpiId(const std::optional<QString>& upiId)
     return !upiId || pattern.match(*upiId).hasMatch();
 }
 
-bool isAdmin(const SandboxStaffMember& member)
+bool managesRestaurant(const SandboxStaffMember& member)
 {
     for (const QString& role : { QStringLiteral("super_admin"), QStringLiteral("admin") }) {
         if (member.role == role || member.roleSlugs.contains(role)) {
@@ -151,14 +137,14 @@ void addProfileRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
 {
     auto accounts = std::make_shared<UpiAccounts>();
 
-    router.add("PATCH", route("/profile"), forMember(sessions, store, updateProfile));
+    router.add("PATCH", apiRoute("/profile"), forMember(sessions, store, updateProfile));
 
-    router.add("GET", route("/payment-settings"),
+    router.add("GET", apiRoute("/payment-settings"),
         forMember(sessions, store, [accounts](const Member& member, const Json&) {
             return successReply(paymentSettingsJson(accounts->value(member.tenant->id), *member.staff));
         }));
 
-    router.add("PATCH", route("/payment-settings/me"),
+    router.add("PATCH", apiRoute("/payment-settings/me"),
         forMember(sessions, store, [accounts](const Member& member, const Json& body) {
             const auto account = accountFrom(body, "upi_id", "upi_payee_name");
             if (const auto* refusal = std::get_if<SandboxReply>(&account)) {
@@ -170,9 +156,9 @@ void addProfileRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
                 QStringLiteral("Personal UPI updated."));
         }));
 
-    router.add("PATCH", route("/payment-settings/store"),
+    router.add("PATCH", apiRoute("/payment-settings/store"),
         forMember(sessions, store, [accounts](const Member& member, const Json& body) {
-            if (!isAdmin(*member.staff)) {
+            if (!managesRestaurant(*member.staff)) {
                 return failureReply(
                     403, forbidden, QStringLiteral("You do not have permission to perform this action."));
             }

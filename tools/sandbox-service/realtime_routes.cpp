@@ -6,9 +6,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int notSignedIn = 210;
-constexpr int forbidden = 211;
-
 SandboxReply authorise(
     const SandboxSessions& sessions, const PusherServer& pusher, const SandboxRequest& request)
 {

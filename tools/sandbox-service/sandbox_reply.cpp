@@ -82,4 +82,10 @@ SandboxReply failureReply(int httpStatus, int code, const QString& message, cons
     return SandboxReply::json(httpStatus, envelope(false, code, message, nullptr, Json::object(), errors));
 }
 
+SandboxReply invalidField(const char* field, const QString& message)
+{
+    return failureReply(
+        422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
+}
+
 } // namespace dovrenta::sandbox

@@ -31,5 +31,15 @@ SandboxReply successReply(
 // `errors` maps fields to their messages, or lists them.
 SandboxReply failureReply(
     int httpStatus, int code, const QString& message, const Json& errors = Json::array());
+// A 422 answer naming one field.
+SandboxReply invalidField(const char* field, const QString& message);
+
+// The service's application codes of failures.
+inline constexpr int badRequest = 200;
+inline constexpr int validationFailed = 201;
+inline constexpr int notSignedIn = 210;
+inline constexpr int forbidden = 211;
+inline constexpr int demoReadOnly = 212;
+inline constexpr int notFound = 310;
 
 } // namespace dovrenta::sandbox

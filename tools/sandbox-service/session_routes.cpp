@@ -10,10 +10,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int validationFailed = 201;
-constexpr int notSignedIn = 210;
-constexpr int notFound = 310;
-
 QString route(const char* path)
 {
     return QStringLiteral("/api/v1") + QLatin1String(path);
@@ -26,12 +22,6 @@ QString bodyText(const SandboxRequest& request, std::string_view key)
     const Json* value = body ? json::find(*body, key) : nullptr;
     return value != nullptr && value->is_string() ? QString::fromStdString(value->get<std::string>())
                                                   : QString();
-}
-
-SandboxReply invalidField(const char* field, const QString& message)
-{
-    return failureReply(
-        422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
 }
 
 SandboxReply restaurantUnavailable()

@@ -237,12 +237,6 @@ std::string newRecordId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
-SandboxReply invalidField(const char* field, const QString& message)
-{
-    return failureReply(
-        422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
-}
-
 RouteHandler forStaff(SandboxSessions& sessions, StaffHandler handler)
 {
     return

@@ -6,8 +6,6 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-constexpr int notFound = 310;
-
 Json translationSeed()
 {
     QFile file(QStringLiteral(":/sandbox/seed/translations.json"));

@@ -9,12 +9,12 @@ namespace dovrenta {
 
 namespace {
 
-constexpr int padding = 12;
+constexpr int tilePadding = 12;
 constexpr int iconPixels = 22;
 constexpr int markSize = 20;
-constexpr int titlePixels = 15;
-constexpr int subtitlePixels = 12;
-constexpr int lineGap = 2;
+constexpr int tileTitlePixels = 15;
+constexpr int tileSubtitlePixels = 12;
+constexpr int tileLineGap = 2;
 
 } // namespace
 
@@ -38,18 +38,18 @@ void ChoiceTile::setTexts(QString title, QString subtitle)
 
 QRect ChoiceTile::textRect(int width) const
 {
-    const int left = padding + iconPixels + padding;
-    return QRect(left, padding, std::max(40, width - left - padding - markSize - padding), 0);
+    const int left = tilePadding + iconPixels + tilePadding;
+    return QRect(left, tilePadding, std::max(40, width - left - tilePadding - markSize - tilePadding), 0);
 }
 
 int ChoiceTile::textHeight(int width) const
 {
     const int textWidth = textRect(width).width();
-    const QFontMetrics title(paintedFont(this, titlePixels, QFont::Bold));
-    const QFontMetrics subtitle(paintedFont(this, subtitlePixels, QFont::Normal));
+    const QFontMetrics title(paintedFont(this, tileTitlePixels, QFont::Bold));
+    const QFontMetrics subtitle(paintedFont(this, tileSubtitlePixels, QFont::Normal));
     int height = title.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, title_).height();
     if (!subtitle_.isEmpty()) {
-        height += lineGap
+        height += tileLineGap
             + subtitle.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, subtitle_).height();
     }
     return height;
@@ -57,7 +57,7 @@ int ChoiceTile::textHeight(int width) const
 
 int ChoiceTile::heightForWidth(int width) const
 {
-    return std::max(56, textHeight(width) + 2 * padding);
+    return std::max(56, textHeight(width) + 2 * tilePadding);
 }
 
 void ChoiceTile::paintEvent(QPaintEvent*)
@@ -85,12 +85,12 @@ void ChoiceTile::paintEvent(QPaintEvent*)
         : isChecked()               ? colors.onPrimaryContainer
                                     : colors.onSurface;
     const QColor muted = !isEnabled() ? colors.outline : colors.onSurfaceVariant;
-    painter.drawPixmap(QPointF(padding, (height() - iconPixels) / 2.0),
+    painter.drawPixmap(QPointF(tilePadding, (height() - iconPixels) / 2.0),
         AppIcons::pixmap(icon_, isChecked() ? colors.primary : muted, iconPixels, devicePixelRatioF()));
 
     QRect text = textRect(width());
-    const QFont titleFont = paintedFont(this, titlePixels, QFont::Bold);
-    const QFont subtitleFont = paintedFont(this, subtitlePixels, QFont::Normal);
+    const QFont titleFont = paintedFont(this, tileTitlePixels, QFont::Bold);
+    const QFont subtitleFont = paintedFont(this, tileSubtitlePixels, QFont::Normal);
     text.moveTop((height() - textHeight(width())) / 2);
     painter.setFont(titleFont);
     painter.setPen(ink);
@@ -100,11 +100,11 @@ void ChoiceTile::paintEvent(QPaintEvent*)
     if (!subtitle_.isEmpty()) {
         painter.setFont(subtitleFont);
         painter.setPen(muted);
-        painter.drawText(QRect(text.left(), titleBox.bottom() + 1 + lineGap, text.width(), 10000),
+        painter.drawText(QRect(text.left(), titleBox.bottom() + 1 + tileLineGap, text.width(), 10000),
             Qt::TextWordWrap, subtitle_);
     }
     if (isChecked()) {
-        painter.drawPixmap(QPointF(width() - padding - markSize, (height() - markSize) / 2.0),
+        painter.drawPixmap(QPointF(width() - tilePadding - markSize, (height() - markSize) / 2.0),
             AppIcons::pixmap(AppIcon::check, colors.primary, markSize, devicePixelRatioF()));
     }
 }

@@ -10,7 +10,7 @@
 namespace dovrenta {
 
 namespace {
-const QString prefix = QStringLiteral("empty");
+const QString emptyStatePrefix = QStringLiteral("empty");
 constexpr int iconSize = 42;
 constexpr int verticalSpace = 40;
 } // namespace
@@ -44,8 +44,8 @@ EmptyState::EmptyState(
 
 void EmptyState::retranslate(const AppTranslations& texts)
 {
-    titleLabel_->setText(translatedLabel(texts, prefix, title_));
-    messageLabel_->setText(translatedLabel(texts, prefix, message_));
+    titleLabel_->setText(translatedLabel(texts, emptyStatePrefix, title_));
+    messageLabel_->setText(translatedLabel(texts, emptyStatePrefix, message_));
 }
 
 void EmptyState::setTexts(const AppTranslations& texts, QString title, QString message)

@@ -7,7 +7,7 @@
 namespace dovrenta {
 
 namespace {
-constexpr int iconSize = 22;
+constexpr int iconBoxIconSize = 22;
 }
 
 IconBox::IconBox(AppIcon icon, QWidget* parent)
@@ -31,9 +31,9 @@ void IconBox::paintEvent(QPaintEvent*)
     painter.setBrush(colors.primaryContainer);
     painter.drawRoundedRect(rect(), ThemeMetrics::iconBoxRadius, ThemeMetrics::iconBoxRadius);
 
-    const QRect iconRect(QPoint(0, 0), QSize(iconSize, iconSize));
+    const QRect iconRect(QPoint(0, 0), QSize(iconBoxIconSize, iconBoxIconSize));
     painter.drawPixmap(iconRect.translated(rect().center() - iconRect.center()),
-        AppIcons::pixmap(icon_, colors.onPrimaryContainer, iconSize, devicePixelRatioF()));
+        AppIcons::pixmap(icon_, colors.onPrimaryContainer, iconBoxIconSize, devicePixelRatioF()));
 }
 
 } // namespace dovrenta

@@ -34,7 +34,7 @@ bool isTabStop(const QWidget* widget)
 }
 
 // A field takes typing or a choice; buttons are no fields.
-bool isField(const QWidget* widget)
+bool takesInput(const QWidget* widget)
 {
     return !qobject_cast<const QAbstractButton*>(widget);
 }
@@ -271,7 +271,7 @@ void ModalBottomSheet::focusFirstField()
     // buttons only gives it to its first control, and one without controls to
     // the sheet itself.
     const QList<QWidget*> stops = tabStops();
-    const auto field = std::find_if(stops.begin(), stops.end(), isField);
+    const auto field = std::find_if(stops.begin(), stops.end(), takesInput);
     if (field != stops.end()) {
         (*field)->setFocus(Qt::TabFocusReason);
         selectText(*field);

@@ -26,7 +26,7 @@ constexpr int noticeWidth = 360;
 constexpr int desktopInset = 16;
 constexpr int narrowSideInset = 12;
 constexpr int narrowBottomInset = 96;
-constexpr int iconSize = 18;
+constexpr int bannerIconSize = 18;
 
 struct NoticeColors {
     QColor background;
@@ -215,12 +215,12 @@ OfflineStatusBanner::OfflineStatusBanner(
     column->addLayout(buttonRow_);
     messageRow_->setSpacing(10);
     buttonRow_->addStretch(1);
-    icon_->setFixedSize(iconSize, iconSize);
+    icon_->setFixedSize(bannerIconSize, bannerIconSize);
     message_->setObjectName(QStringLiteral("offlineNoticeMessage"));
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     action_->setObjectName(QStringLiteral("offlineNoticeAction"));
-    action_->setIconSize(QSize(iconSize, iconSize));
+    action_->setIconSize(QSize(bannerIconSize, bannerIconSize));
     action_->setCursor(Qt::PointingHandCursor);
     setButtonStyle(action_, ButtonStyle::text);
     discard_->setObjectName(QStringLiteral("offlineNoticeDiscard"));
@@ -272,7 +272,7 @@ void OfflineStatusBanner::refresh()
     }
     const NoticeColors colors = colorsFor(notice.action, ThemeColors::of(this));
     const QString textColor = colors.text.name();
-    icon_->setPixmap(AppIcons::pixmap(notice.icon, colors.text, iconSize, devicePixelRatioF()));
+    icon_->setPixmap(AppIcons::pixmap(notice.icon, colors.text, bannerIconSize, devicePixelRatioF()));
     message_->setText(notice.message);
     message_->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px; font-weight: 700; line-height: 125%;").arg(textColor));

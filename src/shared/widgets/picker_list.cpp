@@ -17,8 +17,8 @@ namespace dovrenta {
 namespace {
 
 constexpr int gap = 8; // between the cards
-constexpr int padding = 12;
-constexpr int iconSize = 22;
+constexpr int pickerListPadding = 12;
+constexpr int pickerListIconSize = 22;
 constexpr int rowRole = Qt::UserRole + 1;
 
 QFont titleFont(QFont font)
@@ -47,7 +47,7 @@ public:
         const int lines = row == nullptr || row->subtitle.isEmpty() ? 0 : int(row->subtitle.count(u'\n')) + 1;
         const int height = QFontMetrics(titleFont(option.font)).height()
             + lines * QFontMetrics(smallFont(option.font)).lineSpacing();
-        return { list_->cellWidth(), std::max(height, iconSize) + 2 * padding + gap };
+        return { list_->cellWidth(), std::max(height, pickerListIconSize) + 2 * pickerListPadding + gap };
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -87,18 +87,19 @@ public:
         const QColor iconColor = !row->enabled && !row->marked
             ? muted
             : (row->iconColor.isValid() ? row->iconColor : colors.primary);
-        const QRect iconRect(card.left() + padding, card.top() + padding, iconSize, iconSize);
+        const QRect iconRect(card.left() + pickerListPadding, card.top() + pickerListPadding,
+            pickerListIconSize, pickerListIconSize);
         painter->drawPixmap(iconRect,
-            AppIcons::pixmap(row->marked ? AppIcon::check : row->icon, iconColor, iconSize,
+            AppIcons::pixmap(row->marked ? AppIcon::check : row->icon, iconColor, pickerListIconSize,
                 painter->device()->devicePixelRatioF()));
 
-        int right = card.right() - padding;
+        int right = card.right() - pickerListPadding;
         const QFont small = smallFont(option.font);
         if (!row->badge.isEmpty()) {
             const QFont badgeFont = titleFont(small);
             const QFontMetrics metrics(badgeFont);
             const int width = metrics.horizontalAdvance(row->badge) + 16;
-            const QRect pill(right - width, card.top() + padding, width, metrics.height() + 4);
+            const QRect pill(right - width, card.top() + pickerListPadding, width, metrics.height() + 4);
             QColor badgeFill = row->badgeColor;
             badgeFill.setAlphaF(0.12f);
             QColor border = row->badgeColor;
@@ -117,7 +118,7 @@ public:
         painter->setFont(title);
         painter->setPen(row->enabled || row->marked ? colors.onSurface : muted);
         const QFontMetrics titleMetrics(title);
-        const QRect titleRect(left, card.top() + padding, right - left, titleMetrics.height());
+        const QRect titleRect(left, card.top() + pickerListPadding, right - left, titleMetrics.height());
         painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
             titleMetrics.elidedText(row->title, Qt::ElideRight, titleRect.width()));
         if (!row->subtitle.isEmpty()) {
@@ -125,7 +126,7 @@ public:
             painter->setPen(colors.onSurfaceVariant);
             const QFontMetrics metrics(small);
             int top = titleRect.bottom() + 1;
-            const int width = card.right() - padding - left;
+            const int width = card.right() - pickerListPadding - left;
             for (const QString& line : row->subtitle.split(u'\n')) {
                 painter->drawText(QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     metrics.elidedText(line, Qt::ElideRight, width));

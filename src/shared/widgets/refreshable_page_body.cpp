@@ -9,13 +9,13 @@
 namespace dovrenta {
 
 namespace {
-constexpr int spinnerSize = 28;
+constexpr int refreshSpinnerSize = 28;
 } // namespace
 
 RefreshablePageBody::RefreshablePageBody(Refresh onRefresh, QWidget* parent)
     : QScrollArea(parent)
     , onRefresh_(std::move(onRefresh))
-    , spinner_(new ProgressSpinner(spinnerSize, this))
+    , spinner_(new ProgressSpinner(refreshSpinnerSize, this))
     , refreshing_(new BusyState(this))
 {
     setObjectName(QStringLiteral("pageBody"));
@@ -81,7 +81,7 @@ void RefreshablePageBody::resizeEvent(QResizeEvent* event)
 
 void RefreshablePageBody::placeIndicator()
 {
-    spinner_->move((width() - spinnerSize) / 2, 12);
+    spinner_->move((width() - refreshSpinnerSize) / 2, 12);
 }
 
 } // namespace dovrenta

@@ -13,7 +13,7 @@ namespace dovrenta {
 
 namespace {
 
-constexpr int glyphSize = 21;
+constexpr int barGlyphSize = 21;
 constexpr QSize indicatorSize { 56, 32 };
 constexpr QSize emphasisPillSize { 46, 32 };
 
@@ -23,7 +23,7 @@ QPushButton* moreTile(const NavDestination& destination, const QString& label)
     auto* tile = new QPushButton(label);
     tile->setObjectName(QStringLiteral("moreTile_") + destination.routeName);
     tile->setIcon(AppIcons::icon(destination.icon, &ThemeColors::onSurface));
-    tile->setIconSize(QSize(glyphSize, glyphSize));
+    tile->setIconSize(QSize(barGlyphSize, barGlyphSize));
     tile->setStyleSheet(QStringLiteral("text-align: left; padding-left: 16px; min-height: 52px;"));
     setButtonStyle(tile, ButtonStyle::outlined);
     return tile;
@@ -65,8 +65,9 @@ void BottomNavigationEntry::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(pillRect).adjusted(-3, -3, 3, 3), 19, 19);
     }
     const QColor iconColor = pill ? colors.onPrimaryContainer : colors.onSurfaceVariant;
-    const QPixmap icon = AppIcons::pixmap(destination().icon, iconColor, glyphSize, devicePixelRatioF());
-    painter.drawPixmap(QPoint((width() - glyphSize) / 2, pillRect.center().y() - glyphSize / 2 + 1), icon);
+    const QPixmap icon = AppIcons::pixmap(destination().icon, iconColor, barGlyphSize, devicePixelRatioF());
+    painter.drawPixmap(
+        QPoint((width() - barGlyphSize) / 2, pillRect.center().y() - barGlyphSize / 2 + 1), icon);
 
     painter.setFont(paintedFont(this, 12, isSelectedDestination() ? QFont::Bold : QFont::DemiBold));
     painter.setPen(isSelectedDestination() ? colors.onSurface : colors.onSurfaceVariant);

@@ -20,7 +20,7 @@ namespace dovrenta {
 
 namespace {
 
-constexpr int glyphSize = 21;
+constexpr int railGlyphSize = 21;
 constexpr int buttonHeight = 42;
 constexpr int avatarRadius = 18;
 constexpr int menuRowHeight = 42;
@@ -41,7 +41,8 @@ public:
         setFixedHeight(menuRowHeight);
         // Wide enough for the whole label in every language.
         const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(label_);
-        setMinimumWidth(std::max(menuMinWidth, 12 + glyphSize + 12 + labelWidth + (trailing_ ? 28 : 0) + 12));
+        setMinimumWidth(
+            std::max(menuMinWidth, 12 + railGlyphSize + 12 + labelWidth + (trailing_ ? 28 : 0) + 12));
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(label_);
@@ -64,8 +65,8 @@ protected:
         }
         const QColor color = colors.*color_;
         const int middle = height() / 2;
-        painter.drawPixmap(
-            12, middle - glyphSize / 2, AppIcons::pixmap(icon_, color, glyphSize, devicePixelRatioF()));
+        painter.drawPixmap(12, middle - railGlyphSize / 2,
+            AppIcons::pixmap(icon_, color, railGlyphSize, devicePixelRatioF()));
         int right = width() - 12;
         if (trailing_) {
             right -= 20;
@@ -75,7 +76,7 @@ protected:
         }
         painter.setFont(labelFont());
         painter.setPen(color);
-        const QRect textRect(12 + glyphSize + 12, 0, right - (12 + glyphSize + 12), height());
+        const QRect textRect(12 + railGlyphSize + 12, 0, right - (12 + railGlyphSize + 12), height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
             painter.fontMetrics().elidedText(label_, Qt::ElideRight, textRect.width()));
     }
@@ -163,14 +164,15 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
     }
     const QColor color = isSelectedDestination() ? colors.onPrimaryContainer : colors.onSurfaceVariant;
-    const int iconLeft = collapsed_ ? (width() - glyphSize) / 2 : 12;
-    painter.drawPixmap(iconLeft, (height() - glyphSize) / 2,
-        AppIcons::pixmap(destination().icon, color, glyphSize, devicePixelRatioF()));
+    const int iconLeft = collapsed_ ? (width() - railGlyphSize) / 2 : 12;
+    painter.drawPixmap(iconLeft, (height() - railGlyphSize) / 2,
+        AppIcons::pixmap(destination().icon, color, railGlyphSize, devicePixelRatioF()));
     if (collapsed_) {
         return;
     }
     painter.setPen(isSelectedDestination() ? colors.onPrimaryContainer : colors.onSurface);
-    const QRect textRect(iconLeft + glyphSize + 10, 0, width() - (iconLeft + glyphSize + 10) - 8, height());
+    const QRect textRect(
+        iconLeft + railGlyphSize + 10, 0, width() - (iconLeft + railGlyphSize + 10) - 8, height());
     // Long labels of some languages step down to 12 px before they are cut.
     for (int pixelSize = 14; pixelSize >= 12; --pixelSize) {
         painter.setFont(

@@ -10,7 +10,7 @@
 namespace dovrenta {
 
 namespace {
-const QString prefix = QStringLiteral("section");
+const QString sectionHeaderPrefix = QStringLiteral("section");
 }
 
 SectionHeader::SectionHeader(
@@ -46,8 +46,8 @@ SectionHeader::SectionHeader(
 
 void SectionHeader::retranslate(const AppTranslations& texts)
 {
-    titleLabel_->setText(translatedLabel(texts, prefix, title_));
-    subtitleLabel_->setText(translatedLabel(texts, prefix, subtitle_));
+    titleLabel_->setText(translatedLabel(texts, sectionHeaderPrefix, title_));
+    subtitleLabel_->setText(translatedLabel(texts, sectionHeaderPrefix, subtitle_));
     subtitleLabel_->setVisible(!subtitle_.isEmpty());
 }
 

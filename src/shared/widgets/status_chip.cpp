@@ -8,7 +8,7 @@ namespace dovrenta {
 namespace {
 
 constexpr int chipHeight = 28;
-constexpr int horizontalPadding = 12;
+constexpr int statusChipHorizontalPadding = 12;
 constexpr int labelPixelSize = 12;
 
 enum class ChipTone { done, onTheWay, cancelled, neutral };
@@ -108,7 +108,7 @@ QFont StatusChip::labelFont() const
 QSize StatusChip::sizeHint() const
 {
     const int textWidth = qCeil(QFontMetricsF(labelFont()).horizontalAdvance(label_));
-    return { textWidth + 2 * horizontalPadding, chipHeight };
+    return { textWidth + 2 * statusChipHorizontalPadding, chipHeight };
 }
 
 void StatusChip::paintEvent(QPaintEvent*)

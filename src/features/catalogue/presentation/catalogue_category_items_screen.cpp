@@ -27,7 +27,7 @@ namespace {
 
 // The delivery variant only shows the menu, and so does every variant to a
 // member without the right to change it.
-bool showsMenuOnly(ShellServices& shell, const RouteEntry& entry)
+bool listsMenuOnly(ShellServices& shell, const RouteEntry& entry)
 {
     return entry.routeName() == RouteNames::deliveryCatalogueCategoryItems
         || !shell.container().read(catalogueManageAllowedProvider);
@@ -39,7 +39,7 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
     ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : CatalogueCategoryItemsScreen(shell, entry,
         catalogue_widgets::addItemAction(
-            showsMenuOnly(shell, entry), QStringLiteral("categoryAddItemAction")),
+            listsMenuOnly(shell, entry), QStringLiteral("categoryAddItemAction")),
         parent)
 { }
 
@@ -56,7 +56,7 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
         parent)
     , routeName_(entry.routeName().value_or(RouteNames::catalogueCategoryItems))
     , categoryId_(entry.pathParameters.value(QStringLiteral("categoryId")))
-    , readOnly_(showsMenuOnly(shell, entry))
+    , readOnly_(listsMenuOnly(shell, entry))
     , entryId_(entry.id)
     , query_(entry.location.query.value(QStringLiteral("q")))
     , addAction_(addAction)

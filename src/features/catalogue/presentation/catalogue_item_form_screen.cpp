@@ -51,7 +51,7 @@ std::optional<QString> presetCategoryOf(const RouteEntry& entry)
     return id.isEmpty() ? std::nullopt : std::optional(id);
 }
 
-void showText(QLineEdit* field, const QString& text)
+void showTextQuietly(QLineEdit* field, const QString& text)
 {
     if (field->text() != text) {
         const QSignalBlocker quiet(field);
@@ -220,7 +220,7 @@ CatalogueItemFormScreen::CatalogueItemFormScreen(
     });
     connect(foodTypes_, &QButtonGroup::idClicked, this, [this](int id) { state_.foodType = FoodType(id); });
     connect(ingredient_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        showText(ingredient_, state_.ingredientTextChanged(text));
+        showTextQuietly(ingredient_, state_.ingredientTextChanged(text));
         redrawIngredients();
     });
     connect(ingredient_, &QLineEdit::returnPressed, this, [this] {
@@ -320,7 +320,7 @@ void CatalogueItemFormScreen::showItem(const AsyncValue<std::optional<CatalogIte
     }
     state_.fill(*stored.value());
     // Copy the stored texts into the fields once; later they belong to the user.
-    showText(name_, state_.name);
+    showTextQuietly(name_, state_.name);
     if (description_->toPlainText() != state_.description) {
         description_->setPlainText(state_.description);
     }
@@ -357,7 +357,7 @@ void CatalogueItemFormScreen::redraw()
     // An edit saves only what the stored item filled in: never blanks over it.
     save_->setEnabled(!isBusy() && (!state_.isEditing() || state_.isFilled()));
     redrawCategories();
-    showText(basePrice_, state_.basePrice());
+    showTextQuietly(basePrice_, state_.basePrice());
     image_->showImage(state_.imageAddress(), state_.pickedImage());
     if (QAbstractButton* type = foodTypes_->button(int(state_.foodType))) {
         type->setChecked(true);
@@ -420,7 +420,7 @@ void CatalogueItemFormScreen::redrawPortions()
     for (qsizetype index = 0; index < drafts.size(); ++index) {
         tiles_[index]->showDraft(drafts[index], drafts.size() > 1);
     }
-    showText(basePrice_, state_.basePrice());
+    showTextQuietly(basePrice_, state_.basePrice());
 }
 
 void CatalogueItemFormScreen::buildPortionTiles()

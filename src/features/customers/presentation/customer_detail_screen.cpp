@@ -28,7 +28,7 @@ namespace dovrenta {
 
 namespace {
 
-enum StatePage { loadingPage, notFoundPage, customerPage };
+enum DetailPage { detailLoadingPage, detailNotFoundPage, detailCustomerPage };
 
 QToolButton* editCustomerAction(bool backOffice)
 {
@@ -182,19 +182,19 @@ void CustomerDetailScreen::redraw()
 {
     const std::optional<Customer>* customer = customer_ ? customer_->valueOrNull() : nullptr;
     if (!customer || customer_->isLoading()) {
-        states_->setCurrentIndex(customer ? customerPage : loadingPage);
+        states_->setCurrentIndex(customer ? detailCustomerPage : detailLoadingPage);
         if (!customer) {
             return;
         }
     }
     if (!customer->has_value()) {
-        states_->setCurrentIndex(notFoundPage);
+        states_->setCurrentIndex(detailNotFoundPage);
         if (editAction_) {
             editAction_->setEnabled(false);
         }
         return;
     }
-    states_->setCurrentIndex(customerPage);
+    states_->setCurrentIndex(detailCustomerPage);
     if (editAction_) {
         editAction_->setEnabled(true);
     }

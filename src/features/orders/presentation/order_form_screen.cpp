@@ -54,7 +54,7 @@ QString coordinateOrBlank(std::optional<double> value)
     return value ? coordinateText(*value) : QString();
 }
 
-std::optional<QString> fromOf(const RouteEntry& entry)
+std::optional<QString> originOf(const RouteEntry& entry)
 {
     const auto found = entry.location.query.find(QStringLiteral("from"));
     return found == entry.location.query.end() ? std::nullopt : std::optional<QString>(*found);
@@ -78,11 +78,11 @@ OrderFormScreen::OrderFormScreen(ShellServices& shell, const RouteEntry& entry, 
     : AppScreen(shell, entry,
         { .title = QStringLiteral("Edit Order"),
             .showBack = true,
-            .routeName = orderFormOrigin(fromOf(entry)),
-            .backRouteName = orderFormOrigin(fromOf(entry)) },
+            .routeName = orderFormOrigin(originOf(entry)),
+            .backRouteName = orderFormOrigin(originOf(entry)) },
         parent)
     , orderId_(entry.pathParameters.value(QStringLiteral("orderId")))
-    , origin_(orderFormOrigin(fromOf(entry)))
+    , origin_(orderFormOrigin(originOf(entry)))
     , customerTitle_(textLabel(TextStyle::titleMedium))
     , customerSubtitle_(mutedLine("orderFormCustomerSubtitle"))
     , totalCaption_(textLabel(TextStyle::titleSmall))

@@ -19,7 +19,7 @@ namespace dovrenta {
 
 namespace {
 
-constexpr int codeSide = 240;
+constexpr int qrCodeSide = 240;
 
 QPlainTextEdit* commentsField(const char* objectName)
 {
@@ -53,7 +53,7 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     , personal_(payment_sheet::amountField(QStringLiteral("personalAmount"), true))
     , comment_(commentsField("paymentComments"))
     , showQr_(new QPushButton(texts.t("payment.show_qr_code", "Show QR code")))
-    , code_(new QrCodeView(QString(), codeSide))
+    , code_(new QrCodeView(QString(), qrCodeSide))
     , codeCard_(new QWidget)
     , error_(payment_sheet::errorLine())
     , submit_(filledButton(texts.t("bill.payment.record", "Record payment"), "recordPayment"))
@@ -103,7 +103,7 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     auto* card = new QVBoxLayout(codeCard_);
     card->setContentsMargins(10, 10, 10, 10);
     card->addWidget(code_);
-    codeCard_->setFixedSize(codeSide + 20, codeSide + 20);
+    codeCard_->setFixedSize(qrCodeSide + 20, qrCodeSide + 20);
     codeCard_->hide();
     column->addWidget(codeCard_, 0, Qt::AlignHCenter);
 

@@ -46,7 +46,7 @@ constexpr std::array<SourceChoice, 3> sourceChoices {
         { OrderSource::otherPlatform, "other_platform", AppIcon::pointOfSale } }
 };
 
-QLabel* textLabel(TextStyle style, TextTone tone = TextTone::normal)
+QLabel* lineLabel(TextStyle style, TextTone tone = TextTone::normal)
 {
     auto* label = new QLabel;
     setTextStyle(label, style, tone);
@@ -132,10 +132,10 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
     : SurfaceCard(nullptr, parent)
     , controller_(controller)
     , texts_(QStringLiteral("en"))
-    , customerTitle_(textLabel(TextStyle::titleMedium))
-    , customerSubtitle_(textLabel(TextStyle::bodySmall, TextTone::variant))
-    , modeTitle_(textLabel(TextStyle::titleMedium))
-    , modeSubtitle_(textLabel(TextStyle::bodySmall, TextTone::variant))
+    , customerTitle_(lineLabel(TextStyle::titleMedium))
+    , customerSubtitle_(lineLabel(TextStyle::bodySmall, TextTone::variant))
+    , modeTitle_(lineLabel(TextStyle::titleMedium))
+    , modeSubtitle_(lineLabel(TextStyle::bodySmall, TextTone::variant))
     , modes_(new SegmentedChoice)
 {
     setObjectName(QStringLiteral("posOrderPanel"));
@@ -251,7 +251,7 @@ QWidget* PosOrderPanel::tableFields()
         box->addWidget(roleIcon(icon, &ThemeColors::onSurfaceVariant));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        QLabel* label = textLabel(TextStyle::bodySmall, TextTone::variant);
+        QLabel* label = lineLabel(TextStyle::bodySmall, TextTone::variant);
         label->setText(caption);
         lines->addWidget(label);
         lines->addWidget(value);
@@ -264,7 +264,7 @@ QWidget* PosOrderPanel::tableFields()
     };
     areaValue_ = elidedLabel(TextStyle::titleSmall);
     areaValue_->setObjectName(QStringLiteral("posAreaValue"));
-    areaFloor_ = textLabel(TextStyle::bodySmall, TextTone::variant);
+    areaFloor_ = lineLabel(TextStyle::bodySmall, TextTone::variant);
     areaFloor_->setObjectName(QStringLiteral("posAreaFloor"));
     areaField_ = field(
         QStringLiteral("posAreaField"), AppIcon::dashboard, QStringLiteral("Area"), areaValue_, areaFloor_);
@@ -303,7 +303,7 @@ QWidget* PosOrderPanel::deliveryTile()
     texts->setSpacing(4);
     deliveryTitle_ = elidedLabel(TextStyle::titleSmall);
     deliveryTitle_->setObjectName(QStringLiteral("posDeliveryTitle"));
-    deliveryAddress_ = textLabel(TextStyle::bodySmall, TextTone::variant);
+    deliveryAddress_ = lineLabel(TextStyle::bodySmall, TextTone::variant);
     deliveryAddress_->setObjectName(QStringLiteral("posDeliveryAddress"));
     deliveryAddress_->setWordWrap(true);
     deliveryChips_ = new QWidget;
@@ -312,7 +312,7 @@ QWidget* PosOrderPanel::deliveryTile()
     texts->addWidget(deliveryAddress_);
     texts->addWidget(deliveryChips_);
     delivery_->addLayout(texts, 1);
-    deliveryAction_ = textLabel(TextStyle::labelLarge);
+    deliveryAction_ = lineLabel(TextStyle::labelLarge);
     deliveryAction_->setObjectName(QStringLiteral("posDeliveryAction"));
     delivery_->addWidget(deliveryAction_);
     connect(delivery_, &BoxButton::clicked, this, [this] {
@@ -478,7 +478,7 @@ void PosOrderPanel::renderDelivery(const PosState& state, const PosScreenView& v
         auto* glyph = new QLabel;
         glyph->setPixmap(AppIcons::pixmap(icon, colors.onPrimaryContainer, 14, devicePixelRatioF()));
         row->addWidget(glyph);
-        QLabel* label = textLabel(TextStyle::labelLarge);
+        QLabel* label = lineLabel(TextStyle::labelLarge);
         label->setStyleSheet(
             QStringLiteral("font-size: 11px; color: %1;").arg(colors.onPrimaryContainer.name()));
         label->setText(text);
@@ -506,7 +506,7 @@ PosOrderDetailsCard::PosOrderDetailsCard(PosController& controller, QWidget* par
     , toggle_(new QToolButton)
     , body_(new QWidget)
     , sources_(new SegmentedChoice)
-    , notesCaption_(textLabel(TextStyle::labelLarge))
+    , notesCaption_(lineLabel(TextStyle::labelLarge))
     , notes_(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("posOrderDetails"));
