@@ -14,7 +14,7 @@
 namespace dovrenta {
 namespace {
 
-const QString anilId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+const QString anilAgentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
 
 class AgentsRepositoryTest : public ::testing::Test {
 protected:
@@ -77,7 +77,7 @@ TEST_F(AgentsRepositoryTest, APulledAgentIsStoredWithBothRoleTextsAndAnUnreadabl
     })) << listed.join(u", ").toStdString();
 
     // One count given as text makes the whole answer unreadable: nothing changes.
-    const Json answer = Json::array({ { { "id", anilId.toStdString() }, { "name", "Renamed" } },
+    const Json answer = Json::array({ { { "id", anilAgentId.toStdString() }, { "name", "Renamed" } },
         { { "id", "9f598136-fd6c-4e6b-8d1e-9c21c0f98e77" }, { "name", "Vishnu" },
             { "assigned_orders", "3" } } });
     f.session.sandbox.service().setOverride(u"/api/v1/agents"_qs,
@@ -183,7 +183,7 @@ TEST_F(AgentsRepositoryTest, DeletesSendOnlyForServiceRowsQueueOfflineAndUndoARe
     const std::vector<QueuedApiAction> queued = f.queuedWrites();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].method, u"DELETE");
-    EXPECT_EQ(queued[0].path, u"/agents/" + anilId);
+    EXPECT_EQ(queued[0].path, u"/agents/" + anilAgentId);
     EXPECT_EQ(queued[0].bodyJson, u"{}");
     EXPECT_FALSE(rows().join(u' ').contains(u"Anil"));
 }

@@ -24,7 +24,7 @@ namespace {
 
 using test::waitUntil;
 
-const QString mainKitchenId = QStringLiteral("8c2e9991-de52-46b2-b1a8-e75248572edd");
+const QString tabsMainKitchenId = QStringLiteral("8c2e9991-de52-46b2-b1a8-e75248572edd");
 const QString counterId = QStringLiteral("cc5e724a-2a68-43d3-aa2c-62359e3a1c06");
 
 // The category routing and kitchens tabs over the sandbox's sample
@@ -228,7 +228,7 @@ TEST_F(CatalogueSettingsTabsTest, TheKitchensPrinterIsStoredOnTheDeviceAtOnce)
     ASSERT_TRUE(
         waitUntil([&] { return editor.printerTile()->title() == u"Selected Printer: System print dialog"; }));
     const std::optional<PrintPreference> stored
-        = test::runTask(preferences->getKitchenOverride(mainKitchenId));
+        = test::runTask(preferences->getKitchenOverride(tabsMainKitchenId));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size, ReceiptPrintSize::mm58);
     EXPECT_FALSE(editor.state().useDefaultPrinter);
@@ -237,7 +237,7 @@ TEST_F(CatalogueSettingsTabsTest, TheKitchensPrinterIsStoredOnTheDeviceAtOnce)
     editor.printerTile()->click();
     openSheetAs<KitchenPrinterChoiceSheet>()->useDefaultTile()->click();
     ASSERT_TRUE(waitUntil([&] { return editor.printerTile()->title() == u"Selected Printer: Default"; }));
-    EXPECT_EQ(test::runTask(preferences->getKitchenOverride(mainKitchenId)), std::nullopt);
+    EXPECT_EQ(test::runTask(preferences->getKitchenOverride(tabsMainKitchenId)), std::nullopt);
     EXPECT_EQ(answered, std::nullopt); // nothing was saved to the service
 }
 

@@ -36,7 +36,7 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-const QString adminNumber = QStringLiteral("9847000002");
+const QString formAdminNumber = QStringLiteral("9847000002");
 const QString seededOrder = QStringLiteral("e83c0d7b-f087-4ca2-a33e-071a5b1997f9");
 
 class OrderFormScreenTest : public test::ThemedTest {
@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         AppTheme(ThemeBrightness::light).apply(*qApp);
-        f.signIn(adminNumber);
+        f.signIn(formAdminNumber);
         runTask(f.session.container.read(catalogueRepositoryProvider)->syncCatalogue());
         runTask(f.session.container.read(ordersRepositoryProvider)->syncOrders());
     }

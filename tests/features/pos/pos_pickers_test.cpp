@@ -33,7 +33,7 @@
 namespace dovrenta {
 namespace {
 
-DiningTable table(const char* id, const char* area, const char* name, qint64 seats, const char* state)
+DiningTable pickerTable(const char* id, const char* area, const char* name, qint64 seats, const char* state)
 {
     return { .id = QString::fromLatin1(id),
         .diningAreaId = QString::fromLatin1(area),
@@ -45,10 +45,11 @@ DiningTable table(const char* id, const char* area, const char* name, qint64 sea
 PosTablePickerInput tables()
 {
     DiningArea garden { .id = u"g"_qs, .name = u"Garden"_qs, .floor = u"1"_qs };
-    garden.tables = { table("t1", "g", "T1", 4, "occupied"), table("t2", "g", "T2", 2, "available"),
-        table("t3", "g", "T3", 6, "billing_pending") };
+    garden.tables = { pickerTable("t1", "g", "T1", 4, "occupied"),
+        pickerTable("t2", "g", "T2", 2, "available"), pickerTable("t3", "g", "T3", 6, "billing_pending") };
     DiningArea hall { .id = u"h"_qs, .name = u"Hall"_qs, .isActive = false };
-    hall.tables = { table("h1", "h", "H1", 4, "available"), table("h2", "h", "H2", 8, "available") };
+    hall.tables
+        = { pickerTable("h1", "h", "H1", 4, "available"), pickerTable("h2", "h", "H2", 8, "available") };
     PosTablePickerInput input { .areas = { garden, hall }, .currentTableId = u"t2"_qs };
     input.locks.sessionId = u"pos-mine"_qs;
     input.locks.locks.insert(

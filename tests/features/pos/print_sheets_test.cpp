@@ -21,7 +21,7 @@
 namespace dovrenta {
 namespace {
 
-const PrinterInfo bar {
+const PrinterInfo barPrinter {
     .url = QStringLiteral("ipp://bar"), .name = QStringLiteral("Bar"), .isDefault = true
 };
 const PrinterInfo kitchen { .url = QStringLiteral("ipp://kitchen"),
@@ -32,7 +32,7 @@ class PrintSheetsTest : public test::ThemedTest {
 protected:
     std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
     ProviderContainer container { { dialogsProvider.overrideWithValue(dialogs),
-        availablePrintersProvider.overrideWithValue(QList<PrinterInfo> { bar, kitchen }) } };
+        availablePrintersProvider.overrideWithValue(QList<PrinterInfo> { barPrinter, kitchen }) } };
 
     // The choice tile whose title is `title` in the open sheet.
     QAbstractButton* tile(const QString& title)
@@ -101,7 +101,7 @@ TEST_F(PrintSheetsTest, ADismissedSheetGivesNothing)
 TEST_F(PrintSheetsTest, ThePrinterListIsReadAgainWhenTheSheetOpens)
 {
     const auto backend = std::make_shared<test::FakePrintBackend>();
-    backend->printers = { bar };
+    backend->printers = { barPrinter };
     ProviderContainer printing { { dialogsProvider.overrideWithValue(dialogs),
         printBackendProvider.overrideWithValue(std::shared_ptr<PrintBackend>(backend)) } };
     const auto openAndClose = [&]() -> QCoro::Task<> {
@@ -111,7 +111,7 @@ TEST_F(PrintSheetsTest, ThePrinterListIsReadAgainWhenTheSheetOpens)
     for (const bool kitchenAdded : { false, true }) {
         SCOPED_TRACE(kitchenAdded);
         auto showing = openAndClose();
-        ASSERT_TRUE(test::waitUntil([&] { return dialogs->openSheet() && tile(bar.name); }));
+        ASSERT_TRUE(test::waitUntil([&] { return dialogs->openSheet() && tile(barPrinter.name); }));
         bool kitchenShown = false;
         for (auto* button : dialogs->openSheet()->findChildren<QAbstractButton*>()) {
             kitchenShown = kitchenShown || button->accessibleName() == kitchen.name;
@@ -164,7 +164,7 @@ TEST_F(PrintSheetsTest, TheSheetsFitInEveryLanguage)
     AppTheme(ThemeBrightness::light).apply(*qApp);
     for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
         ProviderContainer texts { { dialogsProvider.overrideWithValue(dialogs),
-            availablePrintersProvider.overrideWithValue(QList<PrinterInfo> { bar, kitchen }),
+            availablePrintersProvider.overrideWithValue(QList<PrinterInfo> { barPrinter, kitchen }),
             activeTranslationsProvider.overrideWithValue(AppTranslations(QString::fromLatin1(code))) } };
         for (const int width : { 900, 1280 }) {
             const QString name
@@ -173,8 +173,9 @@ TEST_F(PrintSheetsTest, TheSheetsFitInEveryLanguage)
             QWidget window;
             auto* column = new QHBoxLayout(&window);
             column->addWidget(new PrintPreferenceSheet(texts, PrintArea::kitchenKot, true,
-                PrintPreference {
-                    .area = PrintArea::kitchenKot, .size = ReceiptPrintSize::a4, .printerUrl = bar.url },
+                PrintPreference { .area = PrintArea::kitchenKot,
+                    .size = ReceiptPrintSize::a4,
+                    .printerUrl = barPrinter.url },
                 [](PrintPreference) {}));
             auto* table = new TableQrSheet(texts, DiningArea { .name = QStringLiteral("Terrace") },
                 DiningTable { .id = QStringLiteral("t-4"), .name = QStringLiteral("T4") },

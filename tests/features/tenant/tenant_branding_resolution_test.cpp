@@ -22,7 +22,7 @@ namespace {
 using sandbox::ResponseOverride;
 using test::runTask;
 
-QByteArray readFile(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -71,10 +71,10 @@ TEST_F(TenantBrandingResolutionTest, ResolvingTheDemoRestaurantStoresItOpensItsD
         documents + QStringLiteral("/dovrenta_tenant_") + demo.id() + QStringLiteral(".sqlite")));
 
     // The logo as served, its icon (128 x 128: 22 + 40 + 65,536 + 16 x 128 bytes), and the window shows it.
-    const QByteArray logo = readFile(TenantBranding::logoFile(demo.id()));
+    const QByteArray logo = fileBytes(TenantBranding::logoFile(demo.id()));
     EXPECT_EQ(QImage::fromData(logo).size(), QSize(128, 128));
     const QString icon = TenantBranding::iconFile(demo.id());
-    EXPECT_EQ(readFile(icon).size(), 22 + 40 + 128 * 128 * 4 + 16 * 128);
+    EXPECT_EQ(fileBytes(icon).size(), 22 + 40 + 128 * 128 * 4 + 16 * 128);
     EXPECT_EQ(icons_, QVariantList { icon });
 
     // The next start restores the tenant without downloading the logo again.
