@@ -84,12 +84,17 @@ void LiveLocalReport(benchmark::State& state)
 }
 BENCHMARK(LiveLocalReport)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The share of reading the columns on the worker.
+ReportTables readAll(sql::Session& session)
+{
+    return readReportTables(session);
+}
+
+// The share of reading the columns on the worker (every row of the quarter).
 void ReadingTheColumns(benchmark::State& state)
 {
     const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runTask(database->connection().run(&readReportTables)).orders.size());
+        benchmark::DoNotOptimize(runTask(database->connection().run(&readAll)).orders.size());
     }
 }
 BENCHMARK(ReadingTheColumns)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -97,7 +102,7 @@ BENCHMARK(ReadingTheColumns)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisec
 void ComputationOverRowsInMemory(benchmark::State& state)
 {
     const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));
-    const ReportTables tables = runTask(database->connection().run(&readReportTables));
+    const ReportTables tables = runTask(database->connection().run(&readAll));
     for (auto _ : state) {
         benchmark::DoNotOptimize(computeDailyReport(tables, quarter));
     }

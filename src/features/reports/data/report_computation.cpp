@@ -12,6 +12,9 @@
 #include <QHash>
 
 #include <array>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace dovrenta {
 
@@ -37,6 +40,45 @@ QDate dayAt(const sql::Cursor& cursor, int index)
     return cursor.isNull(index) ? QDate() : BusinessClock::businessDateOfEpochSeconds(cursor.integer(index));
 }
 
+// A column's stored texts decoded once each: tens of thousands of rows hold a
+// handful of statuses, payment types and agent ids, so a row costs a lookup
+// of its bytes rather than a QString and a decoding (and equal agent ids
+// share one string).
+template <class Decode> class DecodedTexts {
+public:
+    using Value = std::invoke_result_t<Decode&, const QString&>;
+
+    explicit DecodedTexts(Decode decode)
+        : decode_(std::move(decode))
+    { }
+
+    Value operator()(std::string_view bytes)
+    {
+        const auto size = qsizetype(bytes.size());
+        auto found = values_.constFind(QByteArray::fromRawData(bytes.data(), size));
+        if (found == values_.cend()) {
+            const QByteArray text(bytes.data(), size);
+            found = values_.insert(text, decode_(QString::fromUtf8(text)));
+        }
+        return found.value();
+    }
+
+private:
+    Decode decode_;
+    QHash<QByteArray, Value> values_;
+};
+
+// The first and the last second since the epoch of the India days of `filter`;
+// none when a day is invalid.
+std::optional<std::pair<qint64, qint64>> secondsOfDays(const DailyReportFilter& filter)
+{
+    if (!filter.start.isValid() || !filter.end.isValid()) {
+        return std::nullopt;
+    }
+    return std::pair { BusinessClock::epochSecondsOfBusinessDay(filter.start),
+        BusinessClock::epochSecondsOfBusinessDay(filter.end) + BusinessClock::secondsPerDay - 1 };
+}
+
 struct AgentTotals {
     qint64 assigned = 0;
     qint64 delivered = 0;
@@ -51,19 +93,40 @@ QDate ReportOrder::reportDay() const
     return deliveredDay.isValid() ? deliveredDay : assignedDay.isValid() ? assignedDay : updatedDay;
 }
 
-ReportTables readReportTables(sql::Session& session)
+namespace {
+
+// An order is read when one of the moments its report day may come from falls
+// on the days (its report day is then decided in memory); the same values as
+// the cursor reads, whatever their stored type.
+constexpr char ordersOfDays[] = " WHERE CAST(delivered_at AS INTEGER) BETWEEN ?1 AND ?2"
+                                " OR CAST(assigned_at AS INTEGER) BETWEEN ?1 AND ?2"
+                                " OR CAST(updated_at AS INTEGER) BETWEEN ?1 AND ?2";
+constexpr char expensesOfDays[] = " WHERE CAST(expense_date AS INTEGER) BETWEEN ?1 AND ?2";
+
+ReportTables readTables(sql::Session& session, const std::optional<std::pair<qint64, qint64>>& seconds)
 {
+    const auto statement = [&seconds](QByteArray sql, const char* where, std::string_view table) {
+        std::vector<sql::Param> params;
+        if (seconds) {
+            sql += where;
+            params = { seconds->first, seconds->second };
+        }
+        return sql::Statement { std::move(sql), std::move(params), table };
+    };
+    DecodedTexts status(&orderStatusFromStorage);
+    DecodedTexts paidOnline(
+        [](const QString& text) { return paymentTypeFromStorage(text) == PaymentType::online; });
+    DecodedTexts agentId([](const QString& text) { return text; });
     ReportTables tables;
-    session.query(
-        { "SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, assigned_at, "
-          "delivered_at, created_at, updated_at FROM local_orders",
-            {}, LocalOrders::tableName },
+    session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
+                            "assigned_at, delivered_at, created_at, updated_at FROM local_orders",
+                      ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
                 tables.orders.push_back(ReportOrder {
-                    .status = orderStatusFromStorage(cursor.text(0)),
-                    .paidOnline = paymentTypeFromStorage(cursor.text(1)) == PaymentType::online,
-                    .agentId = cursor.isNull(2) ? std::nullopt : std::optional(cursor.text(2)),
+                    .status = status(cursor.utf8(0)),
+                    .paidOnline = paidOnline(cursor.utf8(1)),
+                    .agentId = cursor.isNull(2) ? std::nullopt : std::optional(agentId(cursor.utf8(2))),
                     .amountPaise = toPaise(cursor.real(3)),
                     .cashPaise = toPaise(cursor.real(4)),
                     .assignedDay = dayAt(cursor, 5),
@@ -73,13 +136,14 @@ ReportTables readReportTables(sql::Session& session)
                 });
             }
         });
-    session.query({ "SELECT agent_id, expense_type, amount, expense_date FROM local_expenses", {},
-                      LocalExpenses::tableName },
+    DecodedTexts expenseType(&expenseTypeFromStorage);
+    session.query(statement("SELECT agent_id, expense_type, amount, expense_date FROM local_expenses",
+                      expensesOfDays, LocalExpenses::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
                 tables.expenses.push_back(ReportExpense {
-                    .agentId = cursor.text(0),
-                    .type = expenseTypeFromStorage(cursor.text(1)),
+                    .agentId = agentId(cursor.utf8(0)),
+                    .type = expenseType(cursor.utf8(1)),
                     .amountPaise = toPaise(cursor.real(2)),
                     .day = dayAt(cursor, 3),
                 });
@@ -98,6 +162,18 @@ ReportTables readReportTables(sql::Session& session)
             }
         });
     return tables;
+}
+
+} // namespace
+
+ReportTables readReportTables(sql::Session& session)
+{
+    return readTables(session, std::nullopt);
+}
+
+ReportTables readReportTables(sql::Session& session, const DailyReportFilter& filter)
+{
+    return readTables(session, secondsOfDays(filter));
 }
 
 DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilter& filter)

@@ -56,6 +56,9 @@ struct ReportTables {
 // local_users, in table order; moments become India dates without a detour
 // through the machine's zone.
 ReportTables readReportTables(sql::Session& session);
+// The same, less the orders and expenses that cannot fall on the filter's
+// days: what computeDailyReport of the filter needs.
+ReportTables readReportTables(sql::Session& session, const DailyReportFilter& filter);
 
 // The report of the filter's business days. Amounts are summed in whole
 // paise, so the totals are exact to the paisa.
