@@ -37,15 +37,9 @@ double Cursor::real(int index) const
 
 QString Cursor::text(int index) const
 {
-    const std::string_view bytes = utf8(index);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
-
-std::string_view Cursor::utf8(int index) const
-{
     const auto column = statement_.getColumn(index);
-    const char* text = column.getText(); // the text first: converting a value changes its length
-    return { text, std::size_t(column.getBytes()) };
+    const char* text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
 }
 
 } // namespace dovrenta::sql

@@ -28,9 +28,6 @@ public:
     qint64 integer(int index) const;
     double real(int index) const;
     QString text(int index) const;
-    // The column's text as SQLite's UTF-8 bytes (empty for NULL), valid until
-    // the cursor steps on: for comparing stored names without a QString.
-    std::string_view utf8(int index) const;
 
 private:
     SQLite::Statement& statement_;

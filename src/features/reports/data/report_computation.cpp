@@ -13,7 +13,6 @@
 
 #include <array>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 namespace dovrenta {
@@ -39,34 +38,6 @@ QDate dayAt(const sql::Cursor& cursor, int index)
 {
     return cursor.isNull(index) ? QDate() : BusinessClock::businessDateOfEpochSeconds(cursor.integer(index));
 }
-
-// A column's stored texts decoded once each: tens of thousands of rows hold a
-// handful of statuses, payment types and agent ids, so a row costs a lookup
-// of its bytes rather than a QString and a decoding (and equal agent ids
-// share one string).
-template <class Decode> class DecodedTexts {
-public:
-    using Value = std::invoke_result_t<Decode&, const QString&>;
-
-    explicit DecodedTexts(Decode decode)
-        : decode_(std::move(decode))
-    { }
-
-    Value operator()(std::string_view bytes)
-    {
-        const auto size = qsizetype(bytes.size());
-        auto found = values_.constFind(QByteArray::fromRawData(bytes.data(), size));
-        if (found == values_.cend()) {
-            const QByteArray text(bytes.data(), size);
-            found = values_.insert(text, decode_(QString::fromUtf8(text)));
-        }
-        return found.value();
-    }
-
-private:
-    Decode decode_;
-    QHash<QByteArray, Value> values_;
-};
 
 // The first and the last second since the epoch of the India days of `filter`;
 // none when a day is invalid.
@@ -113,10 +84,6 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
         }
         return sql::Statement { std::move(sql), std::move(params), table };
     };
-    DecodedTexts status(&orderStatusFromStorage);
-    DecodedTexts paidOnline(
-        [](const QString& text) { return paymentTypeFromStorage(text) == PaymentType::online; });
-    DecodedTexts agentId([](const QString& text) { return text; });
     ReportTables tables;
     session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
                             "assigned_at, delivered_at, created_at, updated_at FROM local_orders",
@@ -124,9 +91,9 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
                 tables.orders.push_back(ReportOrder {
-                    .status = status(cursor.utf8(0)),
-                    .paidOnline = paidOnline(cursor.utf8(1)),
-                    .agentId = cursor.isNull(2) ? std::nullopt : std::optional(agentId(cursor.utf8(2))),
+                    .status = orderStatusFromStorage(cursor.text(0)),
+                    .paidOnline = paymentTypeFromStorage(cursor.text(1)) == PaymentType::online,
+                    .agentId = cursor.isNull(2) ? std::nullopt : std::optional(cursor.text(2)),
                     .amountPaise = toPaise(cursor.real(3)),
                     .cashPaise = toPaise(cursor.real(4)),
                     .assignedDay = dayAt(cursor, 5),
@@ -136,14 +103,13 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
                 });
             }
         });
-    DecodedTexts expenseType(&expenseTypeFromStorage);
     session.query(statement("SELECT agent_id, expense_type, amount, expense_date FROM local_expenses",
                       expensesOfDays, LocalExpenses::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
                 tables.expenses.push_back(ReportExpense {
-                    .agentId = agentId(cursor.utf8(0)),
-                    .type = expenseType(cursor.utf8(1)),
+                    .agentId = cursor.text(0),
+                    .type = expenseTypeFromStorage(cursor.text(1)),
                     .amountPaise = toPaise(cursor.real(2)),
                     .day = dayAt(cursor, 3),
                 });
