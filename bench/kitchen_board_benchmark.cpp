@@ -9,9 +9,9 @@
 #include "app/theme/app_theme.h"
 #include "features/kitchen/data/kitchen_repository.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
+#include "offscreen_benchmarks_main.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
-#include "temp_xdg_folders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -136,36 +136,18 @@ void liveChangeToRepaintedBoard(benchmark::State& state)
     }
 }
 
-double percentile95(const std::vector<double>& values)
-{
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0
-                          : sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.95))];
-}
-
 BENCHMARK(liveChangeToRepaintedBoard)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(100)
-    ->ComputeStatistics("p95", percentile95)
+    ->ComputeStatistics("p95", bench::percentile95)
     ->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
-    const test::TempXdgFolders folders;
-    board = std::make_unique<KitchenBoardWindow>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    board.reset();
-    return 0;
+    return bench::runOffscreenBenchmarks(
+        argc, argv, [] { board = std::make_unique<KitchenBoardWindow>(); }, [] { board.reset(); });
 }

@@ -11,8 +11,8 @@
 #include "app/theme/app_theme.h"
 #include "features/map/presentation/tile_map_view.h"
 #include "http_sandbox_fixture.h"
+#include "offscreen_benchmarks_main.h"
 #include "run_task.h"
-#include "temp_xdg_folders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -138,20 +138,12 @@ void panOverSilentService(benchmark::State& state)
     }
 }
 
-double percentile95(const std::vector<double>& values)
-{
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0
-                          : sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.95))];
-}
-
 BENCHMARK(panFrameFromWarmCache)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(2 * framesAcross)
-    ->ComputeStatistics("p95", percentile95)
+    ->ComputeStatistics("p95", bench::percentile95)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK(panOverSilentService)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -160,16 +152,6 @@ BENCHMARK(panOverSilentService)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
-    const test::TempXdgFolders folders;
-    warm = std::make_unique<WarmMap>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    warm.reset();
-    return 0;
+    return bench::runOffscreenBenchmarks(
+        argc, argv, [] { warm = std::make_unique<WarmMap>(); }, [] { warm.reset(); });
 }

@@ -13,7 +13,7 @@ namespace dovrenta::bench {
 // QApplication on the offscreen platform (unless the environment names
 // another) and fresh temporary folders, as the tests have them; `run` is
 // given the number of rounds (bench_support.h).
-inline int runOffscreen(int argc, char** argv, const std::function<int(int rounds)>& run)
+inline int runOffscreen(int& argc, char** argv, const std::function<int(int rounds)>& run)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

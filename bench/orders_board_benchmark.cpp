@@ -3,10 +3,9 @@
 // repository's patched snapshots do) and the column models follow, alone and
 // until the columns are laid out and painted again.
 //   build/dev/bin/bench_orders_board
-#include "bench_support.h"
 #include "features/orders/presentation/order_card_list.h"
 #include "features/orders/presentation/orders_board.h"
-#include "temp_xdg_folders.h"
+#include "offscreen_benchmarks_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -130,16 +129,7 @@ BENCHMARK_CAPTURE(statusChange, repaintedBoard, true)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
-    const dovrenta::test::TempXdgFolders folders;
-    dovrenta::shown = std::make_unique<dovrenta::ShownBoard>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    dovrenta::shown.reset();
-    return 0;
+    return dovrenta::bench::runOffscreenBenchmarks(
+        argc, argv, [] { dovrenta::shown = std::make_unique<dovrenta::ShownBoard>(); },
+        [] { dovrenta::shown.reset(); });
 }

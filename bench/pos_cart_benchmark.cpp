@@ -4,12 +4,11 @@
 // as the screen shows it (offscreen). Each repetition times one add; the
 // median and the 95th percentile are reported (the goal is one frame, 16 ms).
 #include "app/theme/app_theme.h"
-#include "bench_support.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/presentation/pos_cart_panel.h"
+#include "offscreen_benchmarks_main.h"
 #include "scripted_pos_interactions.h"
 #include "sync_fixture.h"
-#include "temp_xdg_folders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -138,16 +137,6 @@ BENCHMARK(addItemToRepaintedCart)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dovrenta"));
-    const test::TempXdgFolders folders;
-    cart = std::make_unique<PosCart>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    cart.reset();
-    return 0;
+    return bench::runOffscreenBenchmarks(
+        argc, argv, [] { cart = std::make_unique<PosCart>(); }, [] { cart.reset(); });
 }

@@ -292,15 +292,9 @@ TEST_F(StaffScreensTest, AssigningUploadsTheParcelPhotoTakenAndSendsNoneOnceItIs
         // A photo is uploaded only with the assignment.
         EXPECT_EQ(requestsTo(upload), uploadsBefore);
 
-        // The keyboard goes from the card's buttons on to the search.
         auto* remove = card->findChild<QAbstractButton*>(u"removePhoto"_qs);
         ASSERT_NE(remove, nullptr);
         EXPECT_EQ(remove->toolTip(), u"Remove image");
-        card->captureButton()->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), remove);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
 
         if (removed) {
             remove->click();

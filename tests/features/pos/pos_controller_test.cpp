@@ -249,11 +249,13 @@ protected:
     }
 
     // The requests that lock, unlock, send or bill, in order.
+    // The writes of the point of sale, without the live channel's sign-ins that a change may bring.
     QStringList orderRequests()
     {
         QStringList kept;
         for (const QString& request : devices.f.requests()) {
-            if (request.startsWith(u"POST ") || request.startsWith(u"PATCH ")) {
+            if ((request.startsWith(u"POST ") || request.startsWith(u"PATCH "))
+                && !request.startsWith(u"POST /broadcasting/")) {
                 kept.append(request);
             }
         }

@@ -32,6 +32,11 @@ PhotoCaptureCard::PhotoCaptureCard(ProviderContainer& container, Need need, QWid
 
 void PhotoCaptureCard::setTexts(const AppTranslations& texts, const Texts& cardTexts)
 {
+    // Screens hand the texts on every redraw: the card is drawn anew only when they change, so
+    // the keyboard stays where it is.
+    if (content_ && texts == texts_ && cardTexts == cardTexts_) {
+        return;
+    }
     texts_ = texts;
     cardTexts_ = cardTexts;
     rebuild();

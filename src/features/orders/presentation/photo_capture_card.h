@@ -27,6 +27,8 @@ public:
         QString title;
         QString captureLabel;
         QString removeTooltip;
+
+        bool operator==(const Texts&) const = default;
     };
 
     PhotoCaptureCard(ProviderContainer& container, Need need, QWidget* parent = nullptr);
