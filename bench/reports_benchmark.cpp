@@ -67,13 +67,16 @@ std::shared_ptr<LocalDatabase> filledDatabase(int orders, int expenses)
 // The quarter's report, as the reports screen asks for it.
 const DailyReportFilter quarter { QDate(2026, 1, 1), QDate(2026, 3, 31), std::nullopt };
 
-void LiveLocalReport(benchmark::State& state)
+// One day of the quarter: the rows of the other days are left in the file.
+const DailyReportFilter oneDay { QDate(2026, 2, 10), QDate(2026, 2, 10), std::nullopt };
+
+void measureLiveReport(benchmark::State& state, const DailyReportFilter& filter)
 {
     const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));
     ReportsRepository repository(database, nullptr);
     for (auto _ : state) {
         std::optional<DailyReport> report;
-        const StreamSubscription subscription = repository.watchDailyReport(quarter).listen(
+        const StreamSubscription subscription = repository.watchDailyReport(filter).listen(
             [&report](const DailyReport& value) { report = value; }, {});
         if (!test::waitUntil([&] { return report.has_value(); }, std::chrono::seconds(30))) {
             state.SkipWithError("No report arrived.");
@@ -82,14 +85,30 @@ void LiveLocalReport(benchmark::State& state)
         benchmark::DoNotOptimize(report->summary.grossIncome);
     }
 }
+
+void LiveLocalReport(benchmark::State& state)
+{
+    measureLiveReport(state, quarter);
+}
 BENCHMARK(LiveLocalReport)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The share of reading the columns on the worker.
+void LiveLocalReportOfOneDay(benchmark::State& state)
+{
+    measureLiveReport(state, oneDay);
+}
+BENCHMARK(LiveLocalReportOfOneDay)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
+
+ReportTables readAll(sql::Session& session)
+{
+    return readReportTables(session);
+}
+
+// The share of reading the columns on the worker (every row of the quarter).
 void ReadingTheColumns(benchmark::State& state)
 {
     const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runTask(database->connection().run(&readReportTables)).orders.size());
+        benchmark::DoNotOptimize(runTask(database->connection().run(&readAll)).orders.size());
     }
 }
 BENCHMARK(ReadingTheColumns)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -97,7 +116,7 @@ BENCHMARK(ReadingTheColumns)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisec
 void ComputationOverRowsInMemory(benchmark::State& state)
 {
     const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));
-    const ReportTables tables = runTask(database->connection().run(&readReportTables));
+    const ReportTables tables = runTask(database->connection().run(&readAll));
     for (auto _ : state) {
         benchmark::DoNotOptimize(computeDailyReport(tables, quarter));
     }

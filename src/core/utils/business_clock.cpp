@@ -4,6 +4,12 @@
 
 namespace dovrenta {
 
+namespace {
+
+constexpr qint64 julianDayOfEpoch = 2'440'588;
+
+} // namespace
+
 QDateTime BusinessClock::dateOnly(const QDateTime& moment)
 {
     if (!moment.isValid()) {
@@ -22,12 +28,16 @@ QDate BusinessClock::businessDate(const QDateTime& moment)
 
 QDate BusinessClock::businessDateOfEpochSeconds(qint64 seconds)
 {
-    constexpr qint64 secondsPerDay = 86'400;
-    constexpr qint64 julianDayOfEpoch = 2'440'588;
     const qint64 indiaSeconds = seconds + indiaOffsetSeconds;
     // Floor division: moments before 1970 fall on the day before, not after.
     const qint64 days = indiaSeconds / secondsPerDay - (indiaSeconds % secondsPerDay < 0 ? 1 : 0);
     return QDate::fromJulianDay(julianDayOfEpoch + days);
+}
+
+qint64 BusinessClock::epochSecondsOfBusinessDay(const QDate& day)
+{
+    Q_ASSERT(day.isValid());
+    return (day.toJulianDay() - julianDayOfEpoch) * secondsPerDay - indiaOffsetSeconds;
 }
 
 QDateTime BusinessClock::now()

@@ -11,6 +11,7 @@ namespace dovrenta {
 class BusinessClock {
 public:
     static constexpr qint64 indiaOffsetSeconds = 19800;
+    static constexpr qint64 secondsPerDay = 86'400;
 
     // The India calendar date of `moment`, as midnight of that date in the
     // machine's local zone. Two results are equal exactly when they name the
@@ -22,6 +23,9 @@ public:
     static QDate businessDate(const QDateTime& moment);
     // The same for a moment in seconds since the epoch (as the local tables store it).
     static QDate businessDateOfEpochSeconds(qint64 seconds);
+    // The first moment (seconds since the epoch) of a valid India date: the
+    // moments of `day` are those from it until the next day's.
+    static qint64 epochSecondsOfBusinessDay(const QDate& day);
 
     // The current moment shifted by the India offset and held as UTC, so that
     // its date and time fields read as the wall clock in India. For display

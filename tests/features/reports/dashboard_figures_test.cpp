@@ -28,13 +28,18 @@ LocalOrdersCompanion dashboardOrder(const char* id, const char* status, const ch
     return row;
 }
 
+template <class Value> Value firstValue(Stream<Value> stream)
+{
+    std::optional<Value> first;
+    const StreamSubscription subscription
+        = stream.listen([&first](const Value& value) { first = value; }, {});
+    EXPECT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+    return first.value_or(Value {});
+}
+
 DashboardSummary firstSummary(Stream<DashboardSummary> stream)
 {
-    std::optional<DashboardSummary> first;
-    const StreamSubscription subscription
-        = stream.listen([&first](const DashboardSummary& summary) { first = summary; }, {});
-    EXPECT_TRUE(test::waitUntil([&] { return first.has_value(); }));
-    return first.value_or(DashboardSummary {});
+    return firstValue(std::move(stream));
 }
 
 class DashboardFiguresTest : public testing::TestWithParam<const char*> { };
@@ -94,6 +99,16 @@ TEST_P(DashboardFiguresTest, TodayIsIndiasBusinessDay)
             .grossIncome = 0.1,
             .activeAgents = 0 }));
     EXPECT_EQ(firstSummary(repository.watchAgentDashboard(std::nullopt)), DashboardSummary {});
+    EXPECT_EQ(firstSummary(repository.watchAgentDashboard(u"nobody"_qs)), DashboardSummary {});
+
+    // A report of an agent that no order or expense names counts nothing and
+    // still lists every delivery agent.
+    const DailyReport nobodys = firstValue(repository.watchDailyReport(
+        DailyReportFilter { QDate(2026, 3, 1), QDate(2026, 3, 31), u"nobody"_qs }));
+    EXPECT_EQ(nobodys.summary, ReportSummary {});
+    ASSERT_EQ(nobodys.agentPerformance.size(), 2);
+    EXPECT_EQ(nobodys.agentPerformance[0].assignedOrders, 0);
+    EXPECT_EQ(nobodys.agentPerformance[1].expenses, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(MachineZones, DashboardFiguresTest, testing::Values("UTC", "America/New_York"));

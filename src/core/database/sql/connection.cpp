@@ -101,8 +101,10 @@ private:
             useTemporaryFolder();
             const QString path = locateFile_();
             createOwnerOnlyIfMissing(path);
-            database_ = std::make_unique<SQLite::Database>(
-                path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs);
+            // Only this worker's thread ever uses the connection, one statement
+            // at a time, so SQLite need not lock it around every call.
+            database_ = std::make_unique<SQLite::Database>(path.toStdString(),
+                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, busyTimeoutMs);
             session_ = std::make_unique<Session>(*database_);
             migrate(*session_, schema_);
         } catch (...) {

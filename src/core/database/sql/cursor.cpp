@@ -42,4 +42,11 @@ QString Cursor::text(int index) const
     return QString::fromUtf8(text, column.getBytes());
 }
 
+std::string_view Cursor::utf8(int index) const
+{
+    const auto column = statement_.getColumn(index);
+    const char* text = column.getText();
+    return { text, static_cast<size_t>(column.getBytes()) };
+}
+
 } // namespace dovrenta::sql

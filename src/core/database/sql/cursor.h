@@ -28,6 +28,8 @@ public:
     qint64 integer(int index) const;
     double real(int index) const;
     QString text(int index) const;
+    // The text's UTF-8 bytes, without a copy: valid until the next step.
+    std::string_view utf8(int index) const;
 
 private:
     SQLite::Statement& statement_;

@@ -12,6 +12,10 @@
 #include <QHash>
 
 #include <array>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace dovrenta {
 
@@ -26,6 +30,9 @@ double rupees(qint64 paise)
     return static_cast<double>(paise) / 100.0;
 }
 
+// Matches no order or expense: the agent a report asks for when no row names it.
+constexpr int unknownAgent = -2;
+
 bool isOpen(OrderStatus status)
 {
     return status != OrderStatus::delivered && status != OrderStatus::cancelled;
@@ -36,6 +43,79 @@ QDate dayAt(const sql::Cursor& cursor, int index)
 {
     return cursor.isNull(index) ? QDate() : BusinessClock::businessDateOfEpochSeconds(cursor.integer(index));
 }
+
+// The first and the last second since the epoch of the India days of `filter`;
+// none when a day is invalid.
+std::optional<std::pair<qint64, qint64>> secondsOfDays(const DailyReportFilter& filter)
+{
+    if (!filter.start.isValid() || !filter.end.isValid()) {
+        return std::nullopt;
+    }
+    return std::pair { BusinessClock::epochSecondsOfBusinessDay(filter.start),
+        BusinessClock::epochSecondsOfBusinessDay(filter.end) + BusinessClock::secondsPerDay - 1 };
+}
+
+// The enum values of the few distinct texts of a stored column, each text
+// decoded once; past a handful of texts every further one is decoded anew.
+template <class Value> class StoredNames {
+public:
+    explicit StoredNames(Value (*decode)(const QString&))
+        : decode_(decode)
+    { }
+
+    Value operator()(std::string_view text)
+    {
+        for (const auto& [name, value] : seen_) {
+            if (name == text) {
+                return value;
+            }
+        }
+        const Value value = decode_(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        if (seen_.size() < maxRemembered) {
+            seen_.emplace_back(std::string(text), value);
+        }
+        return value;
+    }
+
+private:
+    static constexpr size_t maxRemembered = 16;
+
+    Value (*decode_)(const QString&);
+    std::vector<std::pair<std::string, Value>> seen_;
+};
+
+bool isOnline(const QString& paymentType)
+{
+    return paymentTypeFromStorage(paymentType) == PaymentType::online;
+}
+
+// The index in `tables` of each stored agent id, looked up by its bytes.
+class AgentsOfRows {
+public:
+    explicit AgentsOfRows(ReportTables& tables)
+        : tables_(tables)
+    { }
+
+    int operator()(std::string_view id)
+    {
+        const auto found = indexes_.find(id);
+        if (found != indexes_.end()) {
+            return found->second;
+        }
+        const int index = tables_.addAgent(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+        indexes_.emplace(std::string(id), index);
+        return index;
+    }
+
+private:
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+    };
+
+    ReportTables& tables_;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> indexes_;
+};
 
 struct AgentTotals {
     qint64 assigned = 0;
@@ -51,19 +131,58 @@ QDate ReportOrder::reportDay() const
     return deliveredDay.isValid() ? deliveredDay : assignedDay.isValid() ? assignedDay : updatedDay;
 }
 
-ReportTables readReportTables(sql::Session& session)
+std::optional<int> ReportTables::agentIndex(const QString& id) const
 {
+    const auto found = agentIndexes_.constFind(id);
+    return found == agentIndexes_.cend() ? std::nullopt : std::optional(*found);
+}
+
+int ReportTables::addAgent(const QString& id)
+{
+    const auto found = agentIndexes_.constFind(id);
+    if (found != agentIndexes_.cend()) {
+        return *found;
+    }
+    const int index = static_cast<int>(agentIds.size());
+    agentIds.push_back(id);
+    agentIndexes_.insert(id, index);
+    return index;
+}
+
+namespace {
+
+// An order is read when one of the moments its report day may come from falls
+// on the days (its report day is then decided in memory); the same values as
+// the cursor reads, whatever their stored type.
+constexpr char ordersOfDays[] = " WHERE CAST(delivered_at AS INTEGER) BETWEEN ?1 AND ?2"
+                                " OR CAST(assigned_at AS INTEGER) BETWEEN ?1 AND ?2"
+                                " OR CAST(updated_at AS INTEGER) BETWEEN ?1 AND ?2";
+constexpr char expensesOfDays[] = " WHERE CAST(expense_date AS INTEGER) BETWEEN ?1 AND ?2";
+
+ReportTables readTables(sql::Session& session, const std::optional<std::pair<qint64, qint64>>& seconds)
+{
+    const auto statement = [&seconds](QByteArray sql, const char* where, std::string_view table) {
+        std::vector<sql::Param> params;
+        if (seconds) {
+            sql += where;
+            params = { seconds->first, seconds->second };
+        }
+        return sql::Statement { std::move(sql), std::move(params), table };
+    };
     ReportTables tables;
-    session.query(
-        { "SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, assigned_at, "
-          "delivered_at, created_at, updated_at FROM local_orders",
-            {}, LocalOrders::tableName },
+    AgentsOfRows agentOf(tables);
+    StoredNames<OrderStatus> statusOf(&orderStatusFromStorage);
+    StoredNames<bool> onlineOf(&isOnline);
+    StoredNames<ExpenseType> typeOf(&expenseTypeFromStorage);
+    session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
+                            "assigned_at, delivered_at, created_at, updated_at FROM local_orders",
+                      ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
                 tables.orders.push_back(ReportOrder {
-                    .status = orderStatusFromStorage(cursor.text(0)),
-                    .paidOnline = paymentTypeFromStorage(cursor.text(1)) == PaymentType::online,
-                    .agentId = cursor.isNull(2) ? std::nullopt : std::optional(cursor.text(2)),
+                    .status = statusOf(cursor.utf8(0)),
+                    .paidOnline = onlineOf(cursor.utf8(1)),
+                    .agent = cursor.isNull(2) ? ReportTables::noAgent : agentOf(cursor.utf8(2)),
                     .amountPaise = toPaise(cursor.real(3)),
                     .cashPaise = toPaise(cursor.real(4)),
                     .assignedDay = dayAt(cursor, 5),
@@ -73,13 +192,13 @@ ReportTables readReportTables(sql::Session& session)
                 });
             }
         });
-    session.query({ "SELECT agent_id, expense_type, amount, expense_date FROM local_expenses", {},
-                      LocalExpenses::tableName },
+    session.query(statement("SELECT agent_id, expense_type, amount, expense_date FROM local_expenses",
+                      expensesOfDays, LocalExpenses::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
                 tables.expenses.push_back(ReportExpense {
-                    .agentId = cursor.text(0),
-                    .type = expenseTypeFromStorage(cursor.text(1)),
+                    .agent = agentOf(cursor.utf8(0)),
+                    .type = typeOf(cursor.utf8(1)),
                     .amountPaise = toPaise(cursor.real(2)),
                     .day = dayAt(cursor, 3),
                 });
@@ -100,16 +219,32 @@ ReportTables readReportTables(sql::Session& session)
     return tables;
 }
 
+} // namespace
+
+ReportTables readReportTables(sql::Session& session)
+{
+    return readTables(session, std::nullopt);
+}
+
+ReportTables readReportTables(sql::Session& session, const DailyReportFilter& filter)
+{
+    return readTables(session, secondsOfDays(filter));
+}
+
 DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilter& filter)
 {
-    const std::optional<QString> agentId = filter.effectiveAgentId();
+    // The agent the report is limited to; an id that no row names matches no row.
+    std::optional<int> wanted;
+    if (const std::optional<QString> agentId = filter.effectiveAgentId()) {
+        wanted = tables.agentIndex(*agentId).value_or(unknownAgent);
+    }
     std::array<qint64, allStatuses.size()> statusCounts {};
     std::array<qint64, allExpenseTypes.size()> typePaise {};
-    QHash<QString, AgentTotals> agents;
+    std::vector<AgentTotals> agents(tables.agentIds.size());
     qint64 gross = 0, cash = 0, online = 0, expenses = 0;
 
     for (const ReportOrder& order : tables.orders) {
-        if ((agentId && order.agentId != agentId) || !filter.contains(order.reportDay())) {
+        if ((wanted && order.agent != *wanted) || !filter.contains(order.reportDay())) {
             continue;
         }
         ++statusCounts[static_cast<size_t>(order.status)];
@@ -119,8 +254,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             cash = addPaise(cash, order.cashPaise);
             online = order.paidOnline ? addPaise(online, order.amountPaise) : online;
         }
-        if (order.agentId) {
-            AgentTotals& agent = agents[*order.agentId];
+        if (order.agent != ReportTables::noAgent) {
+            AgentTotals& agent = agents[static_cast<size_t>(order.agent)];
             ++agent.assigned;
             if (delivered) {
                 ++agent.delivered;
@@ -129,13 +264,13 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         }
     }
     for (const ReportExpense& expense : tables.expenses) {
-        if ((agentId && expense.agentId != *agentId) || !filter.contains(expense.day)) {
+        if ((wanted && expense.agent != *wanted) || !filter.contains(expense.day)) {
             continue;
         }
         qint64& ofType = typePaise[static_cast<size_t>(expense.type)];
         ofType = addPaise(ofType, expense.amountPaise);
         expenses = addPaise(expenses, expense.amountPaise);
-        AgentTotals& agent = agents[expense.agentId];
+        AgentTotals& agent = agents[static_cast<size_t>(expense.agent)];
         agent.expensesPaise = addPaise(agent.expensesPaise, expense.amountPaise);
     }
 
@@ -165,7 +300,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         if (!user.isDeliveryAgent) {
             continue;
         }
-        const AgentTotals totals = agents.value(user.id);
+        const std::optional<int> index = tables.agentIndex(user.id);
+        const AgentTotals totals = index ? agents[static_cast<size_t>(*index)] : AgentTotals {};
         report.agentPerformance.append(AgentPerformance {
             .id = user.id,
             .name = user.name,
@@ -213,12 +349,13 @@ DashboardSummary computeAgentDashboard(
     const ReportTables& tables, const std::optional<QString>& agentId, const QDate& today)
 {
     DashboardSummary summary;
-    if (!agentId) {
+    const std::optional<int> agent = agentId ? tables.agentIndex(*agentId) : std::nullopt;
+    if (!agent) {
         return summary;
     }
     qint64 cash = 0, gross = 0, expenses = 0;
     for (const ReportOrder& order : tables.orders) {
-        if (order.agentId != agentId) {
+        if (order.agent != *agent) {
             continue;
         }
         ++summary.orders;
@@ -232,7 +369,7 @@ DashboardSummary computeAgentDashboard(
         }
     }
     for (const ReportExpense& expense : tables.expenses) {
-        if (expense.agentId == *agentId && expense.day == today) {
+        if (expense.agent == *agent && expense.day == today) {
             expenses = addPaise(expenses, expense.amountPaise);
         }
     }

@@ -4,6 +4,8 @@
 #include "features/reports/data/daily_report.h"
 
 #include <QDate>
+#include <QHash>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -19,7 +21,8 @@ class Session;
 struct ReportOrder {
     OrderStatus status = OrderStatus::newOrder;
     bool paidOnline = false;
-    std::optional<QString> agentId;
+    // Index of the assigned agent in ReportTables::agentIds; noAgent for none.
+    int agent = -1;
     qint64 amountPaise = 0;
     qint64 cashPaise = 0;
     QDate assignedDay;
@@ -32,7 +35,8 @@ struct ReportOrder {
 };
 
 struct ReportExpense {
-    QString agentId;
+    // Index of the agent in ReportTables::agentIds.
+    int agent = 0;
     ExpenseType type = ExpenseType::other;
     qint64 amountPaise = 0;
     QDate day;
@@ -45,17 +49,33 @@ struct ReportUser {
     bool isDeliveryAgent = false;
 };
 
-// The local rows a report or a dashboard is computed from.
+// The local rows a report or a dashboard is computed from. Orders and expenses
+// name their agents by index, so that tens of thousands of rows share a few
+// ids instead of carrying a copy each.
 struct ReportTables {
+    static constexpr int noAgent = -1;
+
+    std::vector<QString> agentIds;
     std::vector<ReportOrder> orders;
     std::vector<ReportExpense> expenses;
     std::vector<ReportUser> users;
+
+    // The index of `id` in agentIds; none when no order or expense names it.
+    std::optional<int> agentIndex(const QString& id) const;
+    // Adds `id` to agentIds unless it is there; its index.
+    int addAgent(const QString& id);
+
+private:
+    QHash<QString, int> agentIndexes_;
 };
 
 // Reads the columns the reports need from local_orders, local_expenses and
 // local_users, in table order; moments become India dates without a detour
 // through the machine's zone.
 ReportTables readReportTables(sql::Session& session);
+// The same, less the orders and expenses that cannot fall on the filter's
+// days: what computeDailyReport of the filter needs.
+ReportTables readReportTables(sql::Session& session, const DailyReportFilter& filter);
 
 // The report of the filter's business days. Amounts are summed in whole
 // paise, so the totals are exact to the paisa.

@@ -13,14 +13,17 @@ namespace dovrenta {
 
 namespace {
 
+// Read and computed on the database's worker, never on the UI thread.
 template <class Result>
-Stream<Result> watchComputed(
-    const LocalDatabase& database, std::function<Result(const ReportTables&)> compute)
+Stream<Result> watchComputed(const LocalDatabase& database, std::function<Result(sql::Session&)> compute)
 {
     return sql::watchedStream<Result>(database.connection().shared_from_this(),
-        { LocalOrders::tableName, LocalExpenses::tableName, LocalUsers::tableName },
-        // Read and computed on the database's worker, never on the UI thread.
-        [compute = std::move(compute)](sql::Session& session) { return compute(readReportTables(session)); });
+        { LocalOrders::tableName, LocalExpenses::tableName, LocalUsers::tableName }, std::move(compute));
+}
+
+DailyReport localDailyReport(sql::Session& session, const DailyReportFilter& filter)
+{
+    return computeDailyReport(readReportTables(session, filter), filter);
 }
 
 QDate businessToday()
@@ -45,26 +48,27 @@ QCoro::Task<DailyReport> ReportsRepository::fetchDailyReport(DailyReportFilter f
         co_return std::move(*answer.data);
     }
     auto computing = database_->connection().run(
-        [filter](sql::Session& session) { return computeDailyReport(readReportTables(session), filter); });
+        [filter](sql::Session& session) { return localDailyReport(session, filter); });
     co_return co_await std::move(computing);
 }
 
 Stream<DailyReport> ReportsRepository::watchDailyReport(const DailyReportFilter& filter) const
 {
     return watchComputed<DailyReport>(
-        *database_, [filter](const ReportTables& tables) { return computeDailyReport(tables, filter); });
+        *database_, [filter](sql::Session& session) { return localDailyReport(session, filter); });
 }
 
 Stream<DashboardSummary> ReportsRepository::watchAdminDashboard() const
 {
-    return watchComputed<DashboardSummary>(*database_,
-        [](const ReportTables& tables) { return computeAdminDashboard(tables, businessToday()); });
+    return watchComputed<DashboardSummary>(*database_, [](sql::Session& session) {
+        return computeAdminDashboard(readReportTables(session), businessToday());
+    });
 }
 
 Stream<DashboardSummary> ReportsRepository::watchAgentDashboard(const std::optional<QString>& agentId) const
 {
-    return watchComputed<DashboardSummary>(*database_, [agentId](const ReportTables& tables) {
-        return computeAgentDashboard(tables, agentId, businessToday());
+    return watchComputed<DashboardSummary>(*database_, [agentId](sql::Session& session) {
+        return computeAgentDashboard(readReportTables(session), agentId, businessToday());
     });
 }
 
