@@ -126,14 +126,16 @@ QByteArray addColumn(std::string_view table, const ColumnSpec& column)
 QByteArray insert(const TableSpec& table, quint64 present, bool withRowid, InsertMode mode)
 {
     // A batch writes thousands of rows of the same shape: build each text once.
+    // The texts are never destroyed: a database worker still writing while the
+    // program exits must not find them gone.
     using Key = std::tuple<const char*, quint64, bool, InsertMode>;
-    static QMutex mutex;
-    static std::map<Key, QByteArray> texts;
+    static QBasicMutex mutex;
+    static auto* const texts = new std::map<Key, QByteArray>;
     const Key key { table.name.data(), present, withRowid, mode };
     QMutexLocker locker(&mutex);
-    auto found = texts.find(key);
-    if (found == texts.end()) {
-        found = texts.emplace(key, buildInsert(table, present, withRowid, mode)).first;
+    auto found = texts->find(key);
+    if (found == texts->end()) {
+        found = texts->emplace(key, buildInsert(table, present, withRowid, mode)).first;
     }
     return found->second;
 }
