@@ -421,7 +421,10 @@ TEST_F(PosScreenTest, TheDraftActionsSaveTheCartUnderATypedLabelAndBringItBack)
 
     mode(*screen, "eat_in")->click();
     auto* item = child<QLineEdit>(*screen, "posItemField");
-    ASSERT_TRUE(waitUntil([&] { return item->isEnabled(); }));
+    // The field takes a click once the catalogue has reached it: its search action shows.
+    auto* search = item->findChild<QAction*>(QStringLiteral("posItemSearch"));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return item->isEnabled() && search->isVisible(); }));
     QTest::mouseClick(item, Qt::LeftButton);
     pickRow(*screen, QStringLiteral("Egg Bonda"));
     auto* quantity = child<QLineEdit>(*screen, "posQuantityField");
