@@ -37,11 +37,6 @@ template <class Value> Value firstValue(Stream<Value> stream)
     return first.value_or(Value {});
 }
 
-DashboardSummary firstSummary(Stream<DashboardSummary> stream)
-{
-    return firstValue(std::move(stream));
-}
-
 class DashboardFiguresTest : public testing::TestWithParam<const char*> { };
 
 TEST_P(DashboardFiguresTest, TodayIsIndiasBusinessDay)
@@ -76,7 +71,7 @@ TEST_P(DashboardFiguresTest, TodayIsIndiasBusinessDay)
     ReportsRepository repository(database, nullptr);
 
     // Created today: today-1 by its update, today-2 and packed; delivered: every delivered order held.
-    EXPECT_EQ(firstSummary(repository.watchAdminDashboard()),
+    EXPECT_EQ(firstValue(repository.watchAdminDashboard()),
         (DashboardSummary { .orders = 3,
             .ready = 1,
             .assigned = 0,
@@ -87,7 +82,7 @@ TEST_P(DashboardFiguresTest, TodayIsIndiasBusinessDay)
             .expenses = 0.7,
             .grossIncome = 0.3,
             .activeAgents = 1 }));
-    EXPECT_EQ(firstSummary(repository.watchAgentDashboard(u"a1"_qs)),
+    EXPECT_EQ(firstValue(repository.watchAgentDashboard(u"a1"_qs)),
         (DashboardSummary { .orders = 3,
             .ready = 0,
             .assigned = 0,
@@ -98,8 +93,8 @@ TEST_P(DashboardFiguresTest, TodayIsIndiasBusinessDay)
             .expenses = 0.7,
             .grossIncome = 0.1,
             .activeAgents = 0 }));
-    EXPECT_EQ(firstSummary(repository.watchAgentDashboard(std::nullopt)), DashboardSummary {});
-    EXPECT_EQ(firstSummary(repository.watchAgentDashboard(u"nobody"_qs)), DashboardSummary {});
+    EXPECT_EQ(firstValue(repository.watchAgentDashboard(std::nullopt)), DashboardSummary {});
+    EXPECT_EQ(firstValue(repository.watchAgentDashboard(u"nobody"_qs)), DashboardSummary {});
 
     // A report of an agent that no order or expense names counts nothing and
     // still lists every delivery agent.
