@@ -33,10 +33,15 @@ QString agentOf(int number)
     return QStringLiteral("agent-%1").arg(number % agentCount);
 }
 
+// The run's one database file, holding only these rows: whatever an earlier
+// fill wrote (another benchmark, a repetition) is deleted first.
 std::shared_ptr<LocalDatabase> filledDatabase(int orders, int expenses)
 {
     auto database = std::make_shared<LocalDatabase>();
     sql::Batch batch;
+    batch.deleteAll<LocalOrders>();
+    batch.deleteAll<LocalExpenses>();
+    batch.deleteAll<LocalUsers>();
     for (int number = 0; number < orders; ++number) {
         LocalOrdersCompanion row
             = bench::orderRow(QUuid::createUuid().toString(QUuid::WithoutBraces), number);
@@ -107,8 +112,13 @@ ReportTables readAll(sql::Session& session)
 void ReadingTheColumns(benchmark::State& state)
 {
     const auto database = filledDatabase(int(state.range(0)), int(state.range(1)));
+    std::size_t read = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runTask(database->connection().run(&readAll)).orders.size());
+        read = runTask(database->connection().run(&readAll)).orders.size();
+        benchmark::DoNotOptimize(read);
+    }
+    if (read != std::size_t(state.range(0))) {
+        state.SkipWithError("The file holds other orders than the benchmark's.");
     }
 }
 BENCHMARK(ReadingTheColumns)->Args({ 50'000, 5'000 })->Unit(benchmark::kMillisecond)->UseRealTime();
