@@ -172,3 +172,5 @@ void launchApplication(Engine& engine, FirebaseCore& cloud)
 }
 
 } // namespace dovrenta
+
+#include "moc_app_startup.cpp"

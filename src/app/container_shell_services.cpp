@@ -143,3 +143,5 @@ void ContainerShellServices::requestStartupPermissions(QWidget* context)
 }
 
 } // namespace dovrenta
+
+#include "moc_container_shell_services.cpp"

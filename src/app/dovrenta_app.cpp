@@ -192,3 +192,5 @@ void DovrentaApp::showEvent(QShowEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_dovrenta_app.cpp"

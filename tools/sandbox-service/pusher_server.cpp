@@ -219,3 +219,5 @@ void PusherServer::drop(QWebSocket* socket)
 }
 
 } // namespace dovrenta::sandbox
+
+#include "moc_pusher_server.cpp"

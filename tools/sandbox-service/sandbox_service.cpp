@@ -233,3 +233,5 @@ SandboxReply SandboxService::dispatch(const SandboxRequest& request) const
 }
 
 } // namespace dovrenta::sandbox
+
+#include "moc_sandbox_service.cpp"

@@ -56,3 +56,5 @@ void TerminationSignals::readPending()
 }
 
 } // namespace dovrenta::sandbox
+
+#include "moc_termination_signals.cpp"

@@ -203,3 +203,5 @@ std::optional<QString> AppRouter::locationOf(
 }
 
 } // namespace dovrenta
+
+#include "moc_app_router.cpp"

@@ -53,3 +53,5 @@ void RouterView::follow()
 }
 
 } // namespace dovrenta
+
+#include "moc_router_view.cpp"

@@ -217,3 +217,5 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
 }
 
 } // namespace dovrenta
+
+#include "moc_app_style.cpp"

@@ -39,3 +39,5 @@ bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_enter_presses_button.cpp"

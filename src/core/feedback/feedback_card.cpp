@@ -205,3 +205,5 @@ void FeedbackCard::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_feedback_card.cpp"

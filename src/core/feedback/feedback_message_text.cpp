@@ -84,3 +84,5 @@ void FeedbackMessageText::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_feedback_message_text.cpp"

@@ -205,3 +205,5 @@ bool FeedbackMessenger::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_feedback_messenger.cpp"

@@ -274,3 +274,5 @@ bool AppRealtimeService::rememberEvent(const QString& eventId)
 }
 
 } // namespace dovrenta
+
+#include "moc_app_realtime_service.cpp"

@@ -21,3 +21,5 @@ BusyState::Ending::~Ending()
 }
 
 } // namespace dovrenta
+
+#include "moc_busy_state.cpp"

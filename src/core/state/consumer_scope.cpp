@@ -25,3 +25,5 @@ int ConsumerScope::subscriptionCount() const
 }
 
 } // namespace dovrenta
+
+#include "moc_consumer_scope.cpp"

@@ -31,3 +31,5 @@ void NotifierBase::attach(std::shared_ptr<Ref> ref)
 }
 
 } // namespace dovrenta
+
+#include "moc_notifier.cpp"

@@ -39,3 +39,5 @@ bool GuiAppLifecycle::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_app_lifecycle.cpp"

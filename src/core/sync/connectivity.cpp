@@ -11,3 +11,5 @@ bool isOfflineResults(const QList<ConnectivityKind>& results)
 }
 
 } // namespace dovrenta
+
+#include "moc_connectivity.cpp"

@@ -48,3 +48,5 @@ QList<ConnectivityKind> NetworkInformationConnectivity::current() const
 }
 
 } // namespace dovrenta
+
+#include "moc_network_information_connectivity.cpp"

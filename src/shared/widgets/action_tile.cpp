@@ -134,3 +134,5 @@ void ActionTile::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_action_tile.cpp"

@@ -452,3 +452,5 @@ void AppPage::mousePressEvent(QMouseEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_app_page.cpp"

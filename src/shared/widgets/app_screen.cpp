@@ -89,3 +89,5 @@ AppTranslations AppScreen::texts() const
 }
 
 } // namespace dovrenta
+
+#include "moc_app_screen.cpp"

@@ -117,3 +117,5 @@ void AsyncView::retranslate(const AppTranslations& texts)
 }
 
 } // namespace dovrenta
+
+#include "moc_async_view.cpp"

@@ -70,3 +70,5 @@ void BoxButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_box_button.cpp"

@@ -71,3 +71,5 @@ void BusyButton::placeSpinner()
 }
 
 } // namespace dovrenta
+
+#include "moc_busy_button.cpp"

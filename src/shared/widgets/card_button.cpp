@@ -75,3 +75,5 @@ void CardButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_card_button.cpp"

@@ -110,3 +110,5 @@ void ChoiceTile::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_choice_tile.cpp"

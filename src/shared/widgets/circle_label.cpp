@@ -30,3 +30,5 @@ void CircleLabel::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_circle_label.cpp"

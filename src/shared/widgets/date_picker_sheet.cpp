@@ -86,3 +86,5 @@ QCoro::Task<std::optional<QDate>> pickDate(
 }
 
 } // namespace dovrenta
+
+#include "moc_date_picker_sheet.cpp"

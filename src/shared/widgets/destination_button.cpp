@@ -17,3 +17,5 @@ DestinationButton::DestinationButton(NavDestination destination, QString label, 
 }
 
 } // namespace dovrenta
+
+#include "moc_destination_button.cpp"

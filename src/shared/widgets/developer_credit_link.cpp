@@ -28,3 +28,5 @@ QUrl DeveloperCreditLink::makerPage()
 }
 
 } // namespace dovrenta
+
+#include "moc_developer_credit_link.cpp"

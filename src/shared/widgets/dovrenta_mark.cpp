@@ -73,3 +73,5 @@ void DovrentaMark::render()
 }
 
 } // namespace dovrenta
+
+#include "moc_dovrenta_mark.cpp"

@@ -38,3 +38,5 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_elided_label.cpp"

@@ -66,3 +66,5 @@ QString EmptyState::shownMessage() const
 }
 
 } // namespace dovrenta
+
+#include "moc_empty_state.cpp"

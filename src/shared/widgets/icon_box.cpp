@@ -37,3 +37,5 @@ void IconBox::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_icon_box.cpp"

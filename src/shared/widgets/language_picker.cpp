@@ -274,3 +274,5 @@ void AppLanguageSelector::rebuild()
 }
 
 } // namespace dovrenta
+
+#include "moc_language_picker.cpp"

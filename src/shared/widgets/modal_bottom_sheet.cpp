@@ -434,3 +434,5 @@ void ModalBottomSheet::closeEvent(QCloseEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_modal_bottom_sheet.cpp"

@@ -332,3 +332,5 @@ void OfflineStatusBanner::changeEvent(QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_offline_status_banner.cpp"

@@ -330,3 +330,5 @@ int PickerList::rowsHeight()
 }
 
 } // namespace dovrenta
+
+#include "moc_picker_list.cpp"

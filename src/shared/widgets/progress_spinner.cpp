@@ -65,3 +65,5 @@ void ProgressSpinner::timerEvent(QTimerEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_progress_spinner.cpp"

@@ -85,3 +85,5 @@ void RefreshablePageBody::placeIndicator()
 }
 
 } // namespace dovrenta
+
+#include "moc_refreshable_page_body.cpp"

@@ -151,3 +151,5 @@ void RoleBottomNavigation::showMoreDestinations()
 }
 
 } // namespace dovrenta
+
+#include "moc_role_bottom_navigation.cpp"

@@ -370,3 +370,5 @@ void RoleNavigationRail::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_role_navigation_rail.cpp"

@@ -12,3 +12,5 @@ void RowListModelBase::setStatus(Status status, const QString& errorMessage)
 }
 
 } // namespace dovrenta
+
+#include "moc_row_list_model.cpp"

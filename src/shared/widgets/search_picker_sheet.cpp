@@ -102,3 +102,5 @@ void SearchPickerSheet::clearSearch()
 }
 
 } // namespace dovrenta
+
+#include "moc_search_picker_sheet.cpp"

@@ -62,3 +62,5 @@ QString SectionHeader::shownSubtitle() const
 }
 
 } // namespace dovrenta
+
+#include "moc_section_header.cpp"

@@ -65,3 +65,5 @@ void SegmentedChoice::setValue(const QString& value)
 }
 
 } // namespace dovrenta
+
+#include "moc_segmented_choice.cpp"

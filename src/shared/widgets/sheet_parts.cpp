@@ -73,3 +73,5 @@ QWidget* captionedField(const QString& caption, QWidget* input)
 }
 
 } // namespace dovrenta
+
+#include "moc_sheet_parts.cpp"

@@ -44,3 +44,5 @@ void ShrinkToFitLabel::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_shrink_to_fit_label.cpp"

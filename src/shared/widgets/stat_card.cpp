@@ -53,3 +53,5 @@ QString StatCard::shownValue() const
 }
 
 } // namespace dovrenta
+
+#include "moc_stat_card.cpp"

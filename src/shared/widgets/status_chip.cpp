@@ -127,3 +127,5 @@ void StatusChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_status_chip.cpp"

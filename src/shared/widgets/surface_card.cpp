@@ -20,3 +20,5 @@ SurfaceCard::SurfaceCard(QWidget* child, QWidget* parent)
 }
 
 } // namespace dovrenta
+
+#include "moc_surface_card.cpp"

@@ -115,3 +115,5 @@ void SwitchListTile::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_switch_list_tile.cpp"

@@ -65,3 +65,5 @@ void SyncEmptyState::updateLastSynced()
 }
 
 } // namespace dovrenta
+
+#include "moc_sync_empty_state.cpp"

@@ -27,3 +27,5 @@ void ThemedIcon::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_themed_icon.cpp"

@@ -49,3 +49,5 @@ void TileButton::leaveEvent(QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_tile_button.cpp"

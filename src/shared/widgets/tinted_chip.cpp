@@ -56,3 +56,5 @@ void TintedChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_tinted_chip.cpp"

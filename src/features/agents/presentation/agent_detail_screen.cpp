@@ -142,3 +142,5 @@ void AgentDetailScreen::confirmDelete(const DeliveryAgent& member)
 }
 
 } // namespace dovrenta
+
+#include "moc_agent_detail_screen.cpp"

@@ -216,3 +216,5 @@ void AgentFormScreen::save()
 }
 
 } // namespace dovrenta
+
+#include "moc_agent_form_screen.cpp"

@@ -280,3 +280,5 @@ void AgentsScreen::deleteEntry(const DeliveryAgent& member)
 }
 
 } // namespace dovrenta
+
+#include "moc_agents_screen.cpp"

@@ -297,3 +297,5 @@ void AssignAgentScreen::assign()
 }
 
 } // namespace dovrenta
+
+#include "moc_assign_agent_screen.cpp"

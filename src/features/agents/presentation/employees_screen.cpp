@@ -319,3 +319,5 @@ void EmployeesScreen::openEmployee(const LocalUser& employee)
 }
 
 } // namespace dovrenta
+
+#include "moc_employees_screen.cpp"

@@ -617,3 +617,5 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_login_screen.cpp"

@@ -234,3 +234,5 @@ void RestaurantIdInput::applyStyle()
 }
 
 } // namespace dovrenta
+
+#include "moc_restaurant_id_input.cpp"

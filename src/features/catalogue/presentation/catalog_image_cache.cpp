@@ -151,3 +151,5 @@ const Provider<std::shared_ptr<CatalogImageCache>> catalogImageCacheProvider { "
     } };
 
 } // namespace dovrenta
+
+#include "moc_catalog_image_cache.cpp"

@@ -154,3 +154,5 @@ void CatalogueCategoryFormScreen::save()
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_category_form_screen.cpp"

@@ -215,3 +215,5 @@ void CatalogueCategoryItemsScreen::openCreate()
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_category_items_screen.cpp"

@@ -132,3 +132,5 @@ QVariant CatalogueEntriesModel::headerData(int section, Qt::Orientation orientat
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_entries_model.cpp"

@@ -269,3 +269,5 @@ void CatalogueEntryDelegate::paintTile(
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_entry_delegate.cpp"

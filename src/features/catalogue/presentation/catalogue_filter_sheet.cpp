@@ -216,3 +216,5 @@ void CatalogueFilterSheet::layOutCells()
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_filter_sheet.cpp"

@@ -621,3 +621,5 @@ void CatalogueItemFormScreen::save()
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_item_form_screen.cpp"

@@ -446,3 +446,5 @@ bool CatalogueScreen::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_screen.cpp"

@@ -254,3 +254,5 @@ void CatalogueSettingsTab::openEditor(RoutingEditorState editor)
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_settings_tab.cpp"

@@ -232,3 +232,5 @@ ItemImageAddressSheet::ItemImageAddressSheet(const AppTranslations& texts, const
 }
 
 } // namespace dovrenta
+
+#include "moc_item_image_section.cpp"

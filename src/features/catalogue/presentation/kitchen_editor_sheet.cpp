@@ -261,3 +261,5 @@ void KitchenEditorSheet::save()
 }
 
 } // namespace dovrenta
+
+#include "moc_kitchen_editor_sheet.cpp"

@@ -121,3 +121,5 @@ void KitchenSettingsTab::openEditor(const std::optional<ManagedKitchen>& kitchen
 }
 
 } // namespace dovrenta
+
+#include "moc_kitchen_settings_tab.cpp"

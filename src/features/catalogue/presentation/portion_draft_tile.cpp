@@ -116,3 +116,5 @@ void PortionDraftTile::showDraft(const PortionDraft& draft, bool canRemove)
 }
 
 } // namespace dovrenta
+
+#include "moc_portion_draft_tile.cpp"

@@ -88,3 +88,5 @@ void RoutingFormSheet::save()
 }
 
 } // namespace dovrenta
+
+#include "moc_routing_form_sheet.cpp"

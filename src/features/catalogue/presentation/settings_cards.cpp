@@ -101,3 +101,5 @@ const CatalogueSettingsData* SettingsDataStack::follow(const AsyncValue<Catalogu
 }
 
 } // namespace dovrenta
+
+#include "moc_settings_cards.cpp"

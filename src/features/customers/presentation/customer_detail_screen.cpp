@@ -319,3 +319,5 @@ void CustomerDetailScreen::deleteLocation(const CustomerLocation& location)
 }
 
 } // namespace dovrenta
+
+#include "moc_customer_detail_screen.cpp"

@@ -326,3 +326,5 @@ QCoro::Task<> CustomerFormScreen::saveAll()
 }
 
 } // namespace dovrenta
+
+#include "moc_customer_form_screen.cpp"

@@ -134,3 +134,5 @@ void CustomerLocationFormScreen::save()
 }
 
 } // namespace dovrenta
+
+#include "moc_customer_location_form_screen.cpp"

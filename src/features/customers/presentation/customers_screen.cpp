@@ -277,3 +277,5 @@ QWidget* CustomersScreen::customerCard(const Customer& customer)
 }
 
 } // namespace dovrenta
+
+#include "moc_customers_screen.cpp"

@@ -125,3 +125,5 @@ void LocationFields::redraw()
 }
 
 } // namespace dovrenta
+
+#include "moc_location_fields.cpp"

@@ -109,3 +109,5 @@ PlaceholderStatCard::PlaceholderStatCard(QWidget* parent)
 }
 
 } // namespace dovrenta
+
+#include "moc_dashboard_cards.cpp"

@@ -257,3 +257,5 @@ DeliveryDashboardScreen::DeliveryDashboardScreen(ShellServices& shell, const Rou
 }
 
 } // namespace dovrenta
+
+#include "moc_dashboard_screen.cpp"

@@ -192,3 +192,5 @@ void DeliveryRouteScreen::openCombinedNavigation()
 }
 
 } // namespace dovrenta
+
+#include "moc_delivery_route_screen.cpp"

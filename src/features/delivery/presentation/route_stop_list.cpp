@@ -193,3 +193,5 @@ void RouteStopList::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_route_stop_list.cpp"

@@ -228,3 +228,5 @@ void ExpenseFormScreen::save()
 }
 
 } // namespace dovrenta
+
+#include "moc_expense_form_screen.cpp"

@@ -218,3 +218,5 @@ QWidget* ExpenseHistoryScreen::card(const DeliveryExpense& expense) const
 }
 
 } // namespace dovrenta
+
+#include "moc_expense_history_screen.cpp"

@@ -331,3 +331,5 @@ void HelpArticleView::addRelatedHelp(
 }
 
 } // namespace dovrenta
+
+#include "moc_help_article_view.cpp"

@@ -425,3 +425,5 @@ void HelpDocsBrowser::openKnowledgebase()
 }
 
 } // namespace dovrenta
+
+#include "moc_help_docs_browser.cpp"

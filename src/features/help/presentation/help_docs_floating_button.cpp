@@ -55,3 +55,5 @@ bool HelpDocsFloatingButton::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_help_docs_floating_button.cpp"

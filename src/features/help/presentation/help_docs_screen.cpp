@@ -57,3 +57,5 @@ void HelpDocsScreen::fitHeight()
 }
 
 } // namespace dovrenta
+
+#include "moc_help_docs_screen.cpp"

@@ -160,3 +160,5 @@ void HelpResultList::showResults(const QList<HelpSearchResult>& results, const H
 }
 
 } // namespace dovrenta
+
+#include "moc_help_result_list.cpp"

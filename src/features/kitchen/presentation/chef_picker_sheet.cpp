@@ -76,3 +76,5 @@ QCoro::Task<std::optional<KitchenStaff>> ChefPickerSheet::choose(ProviderContain
 }
 
 } // namespace dovrenta
+
+#include "moc_chef_picker_sheet.cpp"

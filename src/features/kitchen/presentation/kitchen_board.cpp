@@ -214,3 +214,5 @@ QList<KotTicketCard*> KitchenBoard::cardsIn(const QString& status) const
 }
 
 } // namespace dovrenta
+
+#include "moc_kitchen_board.cpp"

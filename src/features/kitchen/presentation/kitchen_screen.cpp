@@ -317,3 +317,5 @@ void KitchenScreen::printNewTickets()
 }
 
 } // namespace dovrenta
+
+#include "moc_kitchen_screen.cpp"

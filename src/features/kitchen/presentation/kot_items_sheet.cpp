@@ -146,3 +146,5 @@ QCoro::Task<> KotItemsSheet::open(ProviderContainer& container, std::shared_ptr<
 }
 
 } // namespace dovrenta
+
+#include "moc_kot_items_sheet.cpp"

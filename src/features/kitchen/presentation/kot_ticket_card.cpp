@@ -235,3 +235,5 @@ void KotTicketCard::setBusy(bool busy)
 }
 
 } // namespace dovrenta
+
+#include "moc_kot_ticket_card.cpp"

@@ -343,3 +343,5 @@ void MapPickerScreen::confirmLocation()
 }
 
 } // namespace dovrenta
+
+#include "moc_map_picker_screen.cpp"

@@ -295,3 +295,5 @@ void TileMapView::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_tile_map_view.cpp"

@@ -174,3 +174,5 @@ void TileSource::finish(const TileKey& key, const QImage& image)
 }
 
 } // namespace dovrenta
+
+#include "moc_tile_source.cpp"

@@ -287,3 +287,5 @@ QCoro::Task<std::optional<QList<OrderLineItem>>> CatalogueCartSheet::pick(Provid
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_cart_sheet.cpp"

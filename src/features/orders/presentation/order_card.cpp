@@ -332,3 +332,5 @@ void OrderCard::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_order_card.cpp"

@@ -308,3 +308,5 @@ void OrderCardList::keyReleaseEvent(QKeyEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_order_card_list.cpp"

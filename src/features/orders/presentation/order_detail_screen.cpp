@@ -414,3 +414,5 @@ void OrderDetailScreen::showInvoiceFailure(std::exception_ptr error)
 }
 
 } // namespace dovrenta
+
+#include "moc_order_detail_screen.cpp"

@@ -736,3 +736,5 @@ void OrderFormScreen::chainTabOrder()
 }
 
 } // namespace dovrenta
+
+#include "moc_order_form_screen.cpp"

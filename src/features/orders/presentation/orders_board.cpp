@@ -156,3 +156,5 @@ void OrdersBoard::follow(Shown& shown, int index, const OrderRow& was, const Ord
 }
 
 } // namespace dovrenta
+
+#include "moc_orders_board.cpp"

@@ -623,3 +623,5 @@ void OrdersScreen::pullOrders()
 }
 
 } // namespace dovrenta
+
+#include "moc_orders_screen.cpp"

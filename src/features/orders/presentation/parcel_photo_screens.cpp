@@ -165,3 +165,5 @@ QCoro::Task<> StartDeliveryPhotoScreen::submit(DeliveryOrder order, QString phot
 }
 
 } // namespace dovrenta
+
+#include "moc_parcel_photo_screens.cpp"

@@ -101,3 +101,5 @@ void ParcelPhotoView::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_parcel_photo_view.cpp"

@@ -125,3 +125,5 @@ void PhotoCaptureCard::rebuild()
 }
 
 } // namespace dovrenta
+
+#include "moc_photo_capture_card.cpp"

@@ -216,3 +216,5 @@ QCoro::Task<bool> SharedLocationOrderPickerScreen::update(DeliveryOrder order)
 }
 
 } // namespace dovrenta
+
+#include "moc_shared_location_order_picker_screen.cpp"

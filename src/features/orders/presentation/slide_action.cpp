@@ -237,3 +237,5 @@ void SlideAction::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_slide_action.cpp"

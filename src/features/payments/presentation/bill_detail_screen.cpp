@@ -217,3 +217,5 @@ void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, cons
 }
 
 } // namespace dovrenta
+
+#include "moc_bill_detail_screen.cpp"

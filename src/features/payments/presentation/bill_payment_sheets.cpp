@@ -161,3 +161,5 @@ PaymentEditSheet::PaymentEditSheet(const AppTranslations& texts, const PosBillPa
 }
 
 } // namespace dovrenta
+
+#include "moc_bill_payment_sheets.cpp"

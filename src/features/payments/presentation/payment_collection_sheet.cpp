@@ -208,3 +208,5 @@ void PaymentCollectionSheet::refresh()
 }
 
 } // namespace dovrenta
+
+#include "moc_payment_collection_sheet.cpp"

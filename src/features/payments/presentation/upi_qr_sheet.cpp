@@ -104,3 +104,5 @@ void UpiQrSheet::refresh()
 }
 
 } // namespace dovrenta
+
+#include "moc_upi_qr_sheet.cpp"

@@ -1508,3 +1508,5 @@ QCoro::Task<> PosController::updateTableStatus(QString status)
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_controller.cpp"

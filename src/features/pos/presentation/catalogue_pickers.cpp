@@ -113,3 +113,5 @@ QCoro::Task<std::optional<QString>> CataloguePortionPickerSheet::pick(ProviderCo
 }
 
 } // namespace dovrenta
+
+#include "moc_catalogue_pickers.cpp"

@@ -281,3 +281,5 @@ QCoro::Task<std::optional<Customer>> NewCustomerSheet::create(
 }
 
 } // namespace dovrenta
+
+#include "moc_customer_picker_sheets.cpp"

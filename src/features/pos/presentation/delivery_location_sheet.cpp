@@ -324,3 +324,5 @@ QCoro::Task<std::optional<PosLocationDraft>> DeliveryLocationSheet::pick(
 }
 
 } // namespace dovrenta
+
+#include "moc_delivery_location_sheet.cpp"

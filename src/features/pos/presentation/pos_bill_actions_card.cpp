@@ -559,3 +559,5 @@ void PosBillActionsCard::clickIfEnabled(QPushButton* button)
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_bill_actions_card.cpp"

@@ -322,3 +322,5 @@ void PosCartEntryForm::focusQuantity()
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_cart_entry_form.cpp"

@@ -384,3 +384,5 @@ void PosCartGroupCard::render(const CartItemGroup& group, const QList<PosCartLin
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_cart_lines.cpp"

@@ -155,3 +155,5 @@ void PosCartPanel::placeGroups(const QList<PosCartGroupCard*>& order)
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_cart_panel.cpp"

@@ -583,3 +583,5 @@ QCoro::Task<std::optional<PosDraft>> PosDraftsSheet::pick(
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_drafts_sheet.cpp"

@@ -586,3 +586,5 @@ void PosOrderDetailsCard::render(const PosState& state, const PosScreenView& vie
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_order_panel.cpp"

@@ -163,3 +163,5 @@ void PosReportStats::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_report_stats.cpp"

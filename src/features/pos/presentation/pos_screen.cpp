@@ -342,3 +342,5 @@ void PosScreen::redraw()
 }
 
 } // namespace dovrenta
+
+#include "moc_pos_screen.cpp"

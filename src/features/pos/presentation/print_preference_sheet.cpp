@@ -206,3 +206,5 @@ QCoro::Task<std::optional<PrintPreference>> showPrintPreferenceSheet(ProviderCon
 }
 
 } // namespace dovrenta
+
+#include "moc_print_preference_sheet.cpp"

@@ -21,3 +21,5 @@ QValidator::State SeatNumbersValidator::validate(QString& input, int& position) 
 }
 
 } // namespace dovrenta
+
+#include "moc_seat_numbers_validator.cpp"

@@ -208,3 +208,5 @@ QCoro::Task<std::optional<PosTableChoice>> TablePickerSheet::pick(
 }
 
 } // namespace dovrenta
+
+#include "moc_table_picker_sheets.cpp"

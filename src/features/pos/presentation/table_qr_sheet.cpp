@@ -145,3 +145,5 @@ QCoro::Task<> showTableQrSheet(ProviderContainer& container, std::optional<Dinin
 }
 
 } // namespace dovrenta
+
+#include "moc_table_qr_sheet.cpp"

@@ -126,3 +126,5 @@ QString ProfileAccountCard::shownStatus() const
 }
 
 } // namespace dovrenta
+
+#include "moc_profile_account_card.cpp"

@@ -261,3 +261,5 @@ void ProfileEditScreen::saveUpi()
 }
 
 } // namespace dovrenta
+
+#include "moc_profile_edit_screen.cpp"

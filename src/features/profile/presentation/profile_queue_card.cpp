@@ -79,3 +79,5 @@ QStringList ProfileQueueCard::shownLines() const
 }
 
 } // namespace dovrenta
+
+#include "moc_profile_queue_card.cpp"

@@ -191,3 +191,5 @@ void ProfileScreen::discard(const QList<QueuedWrite>& writes)
 }
 
 } // namespace dovrenta
+
+#include "moc_profile_screen.cpp"

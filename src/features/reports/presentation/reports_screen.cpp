@@ -659,3 +659,5 @@ QWidget* ReportsScreen::agentCard(const AgentPerformance& line) const
 }
 
 } // namespace dovrenta
+
+#include "moc_reports_screen.cpp"

@@ -383,3 +383,5 @@ void LayoutsTab::saveFrom(QDialog* dialog, QPushButton* saveButton, QCoro::Task<
 }
 
 } // namespace dovrenta
+
+#include "moc_layouts_tab.cpp"

@@ -231,3 +231,5 @@ void PrintingSettingsTab::clear(PrintArea area)
 }
 
 } // namespace dovrenta
+
+#include "moc_preferences_tabs.cpp"

@@ -458,3 +458,5 @@ QDialog* RolesPermissionsTab::openCreateDialog()
 }
 
 } // namespace dovrenta
+
+#include "moc_roles_tab.cpp"

@@ -233,3 +233,5 @@ bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_settings_screen.cpp"

@@ -123,3 +123,5 @@ QWidget* pairedFields(QWidget* first, QWidget* second, int wideWidth)
 }
 
 } // namespace dovrenta
+
+#include "moc_settings_widgets.cpp"

@@ -438,3 +438,5 @@ void UpiSettingsTab::redraw()
 }
 
 } // namespace dovrenta
+
+#include "moc_store_config_tabs.cpp"

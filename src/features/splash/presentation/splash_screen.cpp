@@ -213,3 +213,5 @@ void SplashScreen::retranslate()
 }
 
 } // namespace dovrenta
+
+#include "moc_splash_screen.cpp"

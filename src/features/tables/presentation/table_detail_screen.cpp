@@ -170,3 +170,5 @@ void TableDetailScreen::copyLink()
 }
 
 } // namespace dovrenta
+
+#include "moc_table_detail_screen.cpp"

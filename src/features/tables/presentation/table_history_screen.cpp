@@ -275,3 +275,5 @@ void TableHistoryScreen::openSession(const TableSessionSummary& session)
 }
 
 } // namespace dovrenta
+
+#include "moc_table_history_screen.cpp"

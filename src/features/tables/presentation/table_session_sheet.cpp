@@ -135,3 +135,5 @@ QCoro::Task<> TableSessionSheet::open(ProviderContainer& container, std::shared_
 }
 
 } // namespace dovrenta
+
+#include "moc_table_session_sheet.cpp"

@@ -108,3 +108,5 @@ QString TableStatusCard::comment() const
 }
 
 } // namespace dovrenta
+
+#include "moc_table_status_card.cpp"

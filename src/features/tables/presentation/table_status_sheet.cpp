@@ -64,3 +64,5 @@ QCoro::Task<std::optional<TableStatusAction>> TableStatusSheet::choose(Dialogs& 
 }
 
 } // namespace dovrenta
+
+#include "moc_table_status_sheet.cpp"

@@ -329,3 +329,5 @@ void TablesScreen::editStatus(const DiningTable& table, const QList<TableStatusA
 }
 
 } // namespace dovrenta
+
+#include "moc_tables_screen.cpp"

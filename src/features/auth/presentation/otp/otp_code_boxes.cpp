@@ -186,3 +186,5 @@ void OtpCodeBoxes::mousePressEvent(QMouseEvent* event)
 }
 
 } // namespace dovrenta
+
+#include "moc_otp_code_boxes.cpp"

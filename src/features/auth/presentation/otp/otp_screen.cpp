@@ -306,3 +306,5 @@ void OtpScreen::changeNumber()
 }
 
 } // namespace dovrenta
+
+#include "moc_otp_screen.cpp"

@@ -149,3 +149,5 @@ void OtpSummaryCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace dovrenta
+
+#include "moc_otp_summary_card.cpp"
