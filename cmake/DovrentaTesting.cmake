@@ -1,8 +1,15 @@
-# dovrenta_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABELS <labels...>] [RESOURCE_LOCK <res>])
+# dovrenta_add_test(<name> [SOURCES <files...>] [LINKS <targets...>] [LABELS <labels...>] [RESOURCE_LOCK <res>])
 #
 # One GoogleTest executable of an area. It links the test support library (which
 # brings a main() that creates the QApplication on the offscreen platform) and
 # registers each test case with ctest.
+#
+# dovrenta_add_test_sources(<name> SOURCES <files...> [LINKS <targets...>])
+#
+# Adds the tests of a subfolder to the executable <name> of its area, which the
+# area's folder defines before adding its subfolders. An area's tests share one
+# executable, and in a unity build one translation unit, so the templates they
+# all use are compiled once; the labels and the resource lock are the area's.
 # Builds every test labelled "sanitize", the set that the sanitizer preset runs.
 add_custom_target(dovrenta_sanitize_tests)
 
@@ -29,4 +36,10 @@ function(dovrenta_add_test name)
         list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+function(dovrenta_add_test_sources name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dovrenta::test {
@@ -44,5 +45,24 @@ inline Gate::Awaiter wait(const std::shared_ptr<Gate>& gate)
 {
     return Gate::Awaiter { gate };
 }
+
+// Holds the one coroutine that awaits it until the test releases it; awaited
+// again, it holds the next one.
+class Hold {
+public:
+    struct Awaiter {
+        Hold* hold;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const noexcept { hold->waiting_ = handle; }
+        void await_resume() const noexcept { }
+    };
+
+    Awaiter wait() { return Awaiter { this }; }
+    bool isHolding() const { return bool(waiting_); }
+    void release() { std::exchange(waiting_, {}).resume(); }
+
+private:
+    std::coroutine_handle<> waiting_;
+};
 
 } // namespace dovrenta::test

@@ -1,4 +1,5 @@
 #include "core/engine/method_channel.h"
+#include "gate.h"
 #include "run_task.h"
 
 #include <QByteArray>
@@ -132,34 +133,19 @@ TEST_F(MethodChannelTest, EachSideHasOneHandlerThatAnyHandleReplacesOrRemoves)
     EXPECT_FALSE(registry->handler(linkChannel, ChannelSide::Host));
 }
 
-// Holds the coroutine that waits on it until the test opens it.
-struct Gate {
-    struct Waiter {
-        Gate* gate;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> awaiting) const noexcept { gate->waiting = awaiting; }
-        void await_resume() const noexcept { }
-    };
-
-    Waiter wait() { return Waiter { this }; }
-    void open() { std::exchange(waiting, {}).resume(); }
-
-    std::coroutine_handle<> waiting;
-};
-
 TEST_F(MethodChannelTest, AHandlerReplacedWhileAnsweringFinishesWithItsOwnState)
 {
-    Gate gate;
+    test::Hold hold;
     auto capture = std::make_shared<QString>(QStringLiteral("first handler"));
-    host.setMethodCallHandler([capture, &gate](MethodCall) -> QCoro::Task<MethodResult> {
-        co_await gate.wait();
+    host.setMethodCallHandler([capture, &hold](MethodCall) -> QCoro::Task<MethodResult> {
+        co_await hold.wait();
         co_return MethodResult::success(*capture);
     });
     auto pending = application.invokeMethod(QStringLiteral("m"));
-    ASSERT_TRUE(test::waitUntil([&] { return bool(gate.waiting); }));
+    ASSERT_TRUE(test::waitUntil([&] { return hold.isHolding(); }));
     host.setMethodCallHandler(answerWith(MethodResult::success(QStringLiteral("second handler"))));
     capture.reset();
-    gate.open();
+    hold.release();
     EXPECT_EQ(test::runTask(std::move(pending)).value(), QVariant(QStringLiteral("first handler")));
 }
 

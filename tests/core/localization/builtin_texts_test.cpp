@@ -3,6 +3,7 @@
 // in the same order, nothing blank, the same {placeholders}, each language in
 // its own script.
 #include "core/utils/json.h"
+#include "json_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@
 
 namespace dovrenta {
 namespace {
+
+using test::keysOf;
 
 const QStringList kLanguages { QStringLiteral("ml"), QStringLiteral("hi"), QStringLiteral("ta"),
     QStringLiteral("bn") };
@@ -51,17 +54,6 @@ const Json& english()
 Json builtInTexts(const QString& language)
 {
     return readJson(QStringLiteral(DOVRENTA_BUILTIN_TEXTS_DIR "/builtin_%1.json").arg(language));
-}
-
-std::vector<std::string> keysOf(const Json& object)
-{
-    std::vector<std::string> keys;
-    if (object.is_object()) {
-        for (const auto& item : object.items()) {
-            keys.push_back(item.key());
-        }
-    }
-    return keys;
 }
 
 // A string value as text; anything else reads as "", so that it counts as missing.

@@ -5,6 +5,7 @@
 #include "core/offline/temporary_id.h"
 #include "fake_clock.h"
 #include "features/tenant/application/tenant_controller.h"
+#include "gate.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
 
@@ -61,31 +62,17 @@ TEST(OfflineRetryPolicyTest, TemporaryIdsGrowWithinOneMillisecond)
     EXPECT_EQ(second.mid(second.indexOf(u'_') + 1).toLongLong(), first.mid(6).toLongLong() + 1);
 }
 
-// Holds a pass open until the test lets it end.
-struct Gate {
-    struct Wait {
-        Gate* gate;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) const { gate->waiting = handle; }
-        void await_resume() const noexcept { }
-    };
-    Wait wait() { return Wait { this }; }
-    void open() { std::exchange(waiting, nullptr).resume(); }
-
-    std::coroutine_handle<> waiting;
-};
-
 TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
 {
     auto scheduler = std::make_shared<ReplayScheduler>();
     std::vector<std::pair<QString, bool>> passes; // whose, and the kind of each pass that ran
-    Gate gate;
+    test::Hold hold;
     int finished = 0;
     const auto request
         = [&](bool prioritized, bool afterRunning, QString owner = u"anil"_qs) -> QCoro::Task<> {
-        const ReplayScheduler::Pass pass = [&passes, &gate, owner](bool prioritized) -> QCoro::Task<> {
+        const ReplayScheduler::Pass pass = [&passes, &hold, owner](bool prioritized) -> QCoro::Task<> {
             passes.emplace_back(owner, prioritized);
-            co_await gate.wait();
+            co_await hold.wait();
         };
         auto served = scheduler->request(owner, prioritized, afterRunning, pass);
         co_await std::move(served);
@@ -97,16 +84,16 @@ TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
     auto prioritized = request(true, false); // needs a stronger pass: the next one
     auto afterQueueing = request(false, true); // must see newer rows: the next one too
     EXPECT_EQ(passes.size(), 1u);
-    gate.open();
+    hold.release();
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(
         passes, (std::vector<std::pair<QString, bool>> { { u"anil"_qs, false }, { u"anil"_qs, true } }));
     auto joiningPrioritized = request(false, false); // joins the prioritized pass now running
     auto anotherMember = request(false, false, u"meera"_qs); // never joins a pass of someone else
-    gate.open();
+    hold.release();
     EXPECT_EQ(finished, 5);
     EXPECT_EQ(passes.back(), (std::pair<QString, bool> { u"meera"_qs, false }));
-    gate.open();
+    hold.release();
     EXPECT_EQ(finished, 6);
     EXPECT_EQ(passes.size(), 3u);
     EXPECT_FALSE(scheduler->isRunning());
@@ -115,9 +102,9 @@ TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
 TEST(ReplaySchedulerTest, EveryRequestOfAPassGetsItsFailure)
 {
     auto scheduler = std::make_shared<ReplayScheduler>();
-    Gate gate;
+    test::Hold hold;
     const ReplayScheduler::Pass failing = [&](bool) -> QCoro::Task<> {
-        co_await gate.wait();
+        co_await hold.wait();
         throw std::runtime_error("offline");
     };
     int failures = 0;
@@ -131,7 +118,7 @@ TEST(ReplaySchedulerTest, EveryRequestOfAPassGetsItsFailure)
     };
     auto first = request();
     auto second = request();
-    gate.open();
+    hold.release();
     EXPECT_EQ(failures, 2);
 }
 

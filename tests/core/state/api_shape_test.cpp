@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-namespace dovrenta {
+// The example's names are those of the application's tenant controller, so
+// they live in a namespace of their own.
+namespace dovrenta::apiShape {
 namespace {
 
 struct TenantState {
@@ -98,4 +100,4 @@ TEST(ProviderApiShape, EveryKindCompilesAndReads)
 }
 
 } // namespace
-} // namespace dovrenta
+} // namespace dovrenta::apiShape

@@ -17,8 +17,8 @@ using R = SyncResource;
 using sandbox::ResponseOverride;
 using namespace std::chrono_literals;
 
-const Json expense { { "agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" }, { "expense_type", "petrol" },
-    { "amount", 120 } };
+const Json queuedExpense { { "agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" },
+    { "expense_type", "petrol" }, { "amount", 120 } };
 
 class AppSyncControllerTest : public ::testing::Test {
 protected:
@@ -93,7 +93,7 @@ TEST_F(AppSyncControllerTest, AStoredSessionAlonePullsAndReplaysNothingUntilTheU
     // A restaurant and tokens as a previous run left them, the user not yet restored.
     f.session.selectTenant(QStringLiteral("DOVR2026"));
     f.session.signIn(QStringLiteral("9847000002"));
-    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), expense, 0,
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/expenses"), queuedExpense, 0,
         QueueOwner { QStringLiteral("b11c21ce-332a-4718-a0d2-f6d52b20b4e9"), QStringLiteral("Arjun Menon") });
     f.controller();
     const ProviderSubscription replay
@@ -166,7 +166,8 @@ TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
     start("9847000002", 8);
     const QDateTime lastPull = f.syncState().resource(R::orders).lastSyncedAt.value();
     f.takeServiceDown();
-    run(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    run(f.queue()->enqueue(
+        f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), queuedExpense));
     f.bringServiceBack();
     f.session.sandbox.service().requestLog().clear();
 
@@ -192,7 +193,8 @@ TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEveryth
     f.connectivity->change({ ConnectivityKind::none });
     EXPECT_TRUE(f.syncState().isOffline);
     f.takeServiceDown();
-    run(f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+    run(f.queue()->enqueue(
+        f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), queuedExpense));
     run(f.controller().syncResource(R::orders)); // no network at all: nothing happens
     f.bringServiceBack();
     f.session.sandbox.service().requestLog().clear();

@@ -41,7 +41,7 @@
 namespace dovrenta {
 namespace {
 
-const QString anilId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+const QString anilMemberId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
 
 class StaffScreensTest : public test::ThemedTest {
 protected:
@@ -256,8 +256,8 @@ TEST_F(StaffScreensTest, AnAssignedOrderPreselectsItsAgentAndOffersReassigning)
         QString selected;
         QString button;
     } cases[] = {
-        { anilId, anilId, u"Reassign Delivery Agent"_qs },
-        { std::nullopt, anilId, u"Assign Delivery Agent"_qs },
+        { anilMemberId, anilMemberId, u"Reassign Delivery Agent"_qs },
+        { std::nullopt, anilMemberId, u"Assign Delivery Agent"_qs },
         { vishnuId, vishnuId, u"Reassign Delivery Agent"_qs },
     };
     for (const auto& c : cases) {
@@ -312,7 +312,7 @@ TEST_F(StaffScreensTest, AssigningUploadsTheParcelPhotoTakenAndSendsNoneOnceItIs
                                                     .orders[0],
             "parcel_image_url");
         const QString photoField = removed ? QString() : uR"(,"parcel_image_url":")"_qs + uploaded + u'"';
-        const QString body = uR"(POST {"agent_id":")"_qs + anilId + u'"' + photoField + u'}';
+        const QString body = uR"(POST {"agent_id":")"_qs + anilMemberId + u'"' + photoField + u'}';
         EXPECT_EQ(requestsTo(assign).mid(assignsBefore.size()), QStringList { body });
         if (!removed) {
             EXPECT_TRUE(uploaded.startsWith(u"https://")) << uploaded.toStdString();
@@ -329,7 +329,7 @@ TEST_F(StaffScreensTest, ACameraThatCannotOpenIsSaidAndKeepsTheChosenAgent)
     ASSERT_EQ(radios.size(), 2);
     radios.back()->click();
     const std::optional<QString> chosen = screen->selectedAgentId();
-    ASSERT_TRUE(chosen && *chosen != anilId);
+    ASSERT_TRUE(chosen && *chosen != anilMemberId);
 
     camera_->failure = PictureProblem::cameraFailed;
     screen->photoCard()->captureButton()->click();
@@ -343,7 +343,7 @@ TEST_F(StaffScreensTest, ACameraThatCannotOpenIsSaidAndKeepsTheChosenAgent)
 TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)
 {
     pullAgents();
-    const QString orderId = storeOrder(anilId, u"Anil Kumar"_qs);
+    const QString orderId = storeOrder(anilMemberId, u"Anil Kumar"_qs);
     const struct {
         const char* name;
         ThemeBrightness brightness;
@@ -359,10 +359,11 @@ TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)
             { u"staff_directory_"_qs, [&] { return open<AgentsScreen>(u"/admin/agents"_qs, shot.width); } },
             { u"staff_form_"_qs,
                 [&] {
-                    return open<AgentFormScreen>(u"/admin/agents/"_qs + anilId + u"/edit"_qs, shot.width);
+                    return open<AgentFormScreen>(
+                        u"/admin/agents/"_qs + anilMemberId + u"/edit"_qs, shot.width);
                 } },
             { u"staff_details_"_qs,
-                [&] { return open<AgentDetailScreen>(u"/admin/agents/"_qs + anilId, shot.width); } },
+                [&] { return open<AgentDetailScreen>(u"/admin/agents/"_qs + anilMemberId, shot.width); } },
             { u"staff_employees_"_qs,
                 [&] { return open<EmployeesScreen>(u"/admin/employees"_qs, shot.width); } },
             { u"assign_agent_"_qs,

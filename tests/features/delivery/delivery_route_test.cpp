@@ -24,8 +24,8 @@ namespace dovrenta {
 namespace {
 
 const QString agentNumber = QStringLiteral("9847000008");
-const QString agentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
-const QString otherAgentId = QStringLiteral("9f598136-fd6c-4e6b-8d1e-9c21c0f98e77");
+const QString routeAgentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+const QString otherRouteAgentId = QStringLiteral("9f598136-fd6c-4e6b-8d1e-9c21c0f98e77");
 
 QDateTime utc(const char* text)
 {
@@ -40,7 +40,7 @@ DeliveryOrder stop(const char* id, const char* updated, QString address = QStrin
     order.customerName = u"Customer "_qs + order.id;
     order.deliveryAddress = std::move(address);
     order.status = OrderStatus::outForDelivery;
-    order.assignedAgentId = agentId;
+    order.assignedAgentId = routeAgentId;
     order.updatedAt = utc(updated);
     order.outForDeliveryAt = utc(updated);
     return order;
@@ -131,7 +131,7 @@ TEST_F(DeliveryRouteRulesTest, ShowsTheAgentsStopsOfTheIndiaDaySavedOnesFirst)
 {
     test::FakeClock clock(utc("2026-03-05T18:15:00Z")); // 23:45 in India
     DeliveryOrder other = stop("other-agent", "2026-03-05T18:00:00Z");
-    other.assignedAgentId = otherAgentId;
+    other.assignedAgentId = otherRouteAgentId;
     DeliveryOrder packed = stop("packed", "2026-03-05T18:00:00Z");
     packed.status = OrderStatus::packed;
     DeliveryOrder timeless = stop("timeless", "2026-03-05T18:00:00Z");
@@ -145,7 +145,7 @@ TEST_F(DeliveryRouteRulesTest, ShowsTheAgentsStopsOfTheIndiaDaySavedOnesFirst)
         stop("early", "2026-03-04T18:31:00Z"), // 00:01 in India: today's
         other, packed, timeless, sentYesterday, updateOnly };
 
-    const QList<DeliveryOrder> today = DeliveryRoute::todaysStops(orders, agentId);
+    const QList<DeliveryOrder> today = DeliveryRoute::todaysStops(orders, routeAgentId);
     EXPECT_EQ(idsOf(today), (QStringList { u"late"_qs, u"early"_qs, u"update-only"_qs }));
     EXPECT_EQ(idsOf(DeliveryRoute::sortStops(today, {})),
         (QStringList { u"early"_qs, u"update-only"_qs, u"late"_qs }));
@@ -153,7 +153,7 @@ TEST_F(DeliveryRouteRulesTest, ShowsTheAgentsStopsOfTheIndiaDaySavedOnesFirst)
         (QStringList { u"late"_qs, u"early"_qs, u"update-only"_qs }));
 
     clock.setNow(utc("2026-03-05T18:35:00Z")); // 00:05 in India, the next day
-    EXPECT_EQ(idsOf(DeliveryRoute::todaysStops(orders, agentId)), QStringList());
+    EXPECT_EQ(idsOf(DeliveryRoute::todaysStops(orders, routeAgentId)), QStringList());
 }
 
 TEST_F(DeliveryRouteRulesTest, BuildsTheDrivingLinkWithEncodedStops)

@@ -40,10 +40,10 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-const QString anilNumber = QStringLiteral("9847000008");
-const QString adminNumber = QStringLiteral("9847000001");
-const QString orderA = QStringLiteral("5b0c6c1e-2f4e-4d1a-9a55-0d8e1f3c2b7a");
-const QString orderB = QStringLiteral("6c1d7d2f-3a5f-4e2b-8b66-1e9f2a4d3c8b");
+const QString detailAnilNumber = QStringLiteral("9847000008");
+const QString detailAdminNumber = QStringLiteral("9847000001");
+const QString detailOrderA = QStringLiteral("5b0c6c1e-2f4e-4d1a-9a55-0d8e1f3c2b7a");
+const QString detailOrderB = QStringLiteral("6c1d7d2f-3a5f-4e2b-8b66-1e9f2a4d3c8b");
 
 // Takes every address that a screen hands to the desktop, by scheme.
 class OpenedLinks : public QObject {
@@ -240,10 +240,10 @@ protected:
 
 TEST_F(OrderDetailScreensTest, StartDeliveryTakesThePhotoThenSendsTheStatusWithItsUploadOnce)
 {
-    signInAs(anilNumber);
-    addOrder(orderA, { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() } });
+    signInAs(detailAnilNumber);
+    addOrder(detailOrderA, { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() } });
     pull();
-    auto screen = open<StartDeliveryPhotoScreen>(u"/agent/orders/" + orderA + u"/start-photo");
+    auto screen = open<StartDeliveryPhotoScreen>(u"/agent/orders/" + detailOrderA + u"/start-photo");
     ASSERT_TRUE(waitUntil([&] { return screen->order().has_value(); }));
     EXPECT_FALSE(screen->submitButton()->isEnabled());
 
@@ -255,14 +255,14 @@ TEST_F(OrderDetailScreensTest, StartDeliveryTakesThePhotoThenSendsTheStatusWithI
     screen->submitButton()->click();
     ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::deliveryOrders; }));
 
-    EXPECT_EQ(session_.sandbox.requestsTo(u"/orders/" + orderA + u"/parcel-image").size(), 1);
-    const QString uploaded = json::readText(serviceOrder(orderA), "parcel_image_url");
+    EXPECT_EQ(session_.sandbox.requestsTo(u"/orders/" + detailOrderA + u"/parcel-image").size(), 1);
+    const QString uploaded = json::readText(serviceOrder(detailOrderA), "parcel_image_url");
     EXPECT_TRUE(uploaded.startsWith(u"https://") && uploaded.contains(u"/storage/parcels/"))
         << uploaded.toStdString();
-    EXPECT_EQ(requestsTo(u"/orders/" + orderA + u"/status"),
+    EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/status"),
         QStringList { uR"(POST {"status":"out_for_delivery","parcel_image_url":")" + uploaded + u"\"}" });
-    EXPECT_EQ(json::readText(serviceOrder(orderA), "status"), QStringLiteral("out_for_delivery"));
-    const DeliveryOrder local = localOrder(orderA);
+    EXPECT_EQ(json::readText(serviceOrder(detailOrderA), "status"), QStringLiteral("out_for_delivery"));
+    const DeliveryOrder local = localOrder(detailOrderA);
     EXPECT_EQ(local.status, OrderStatus::outForDelivery);
     EXPECT_EQ(local.parcelImageUrl, uploaded);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("Order marked out for delivery.")));
@@ -270,12 +270,12 @@ TEST_F(OrderDetailScreensTest, StartDeliveryTakesThePhotoThenSendsTheStatusWithI
 
 TEST_F(OrderDetailScreensTest, SelfAssignRefusesWithoutAPhotoAndSendsWithOne)
 {
-    signInAs(anilNumber);
-    addOrder(orderA);
+    signInAs(detailAnilNumber);
+    addOrder(detailOrderA);
     pull();
-    auto screen = open<SelfAssignOrderScreen>(u"/agent/orders/" + orderA + u"/self-assign");
+    auto screen = open<SelfAssignOrderScreen>(u"/agent/orders/" + detailOrderA + u"/self-assign");
     ASSERT_TRUE(waitUntil([&] { return screen->order().has_value(); }));
-    const QString path = u"/orders/" + orderA + u"/self-assign";
+    const QString path = u"/orders/" + detailOrderA + u"/self-assign";
     EXPECT_FALSE(screen->submitButton()->isEnabled());
     screen->submitButton()->click();
 
@@ -291,19 +291,19 @@ TEST_F(OrderDetailScreensTest, SelfAssignRefusesWithoutAPhotoAndSendsWithOne)
     capturePhoto(screen.get());
     screen->submitButton()->click();
     ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::deliveryOrders; }));
-    const QString uploaded = json::readText(serviceOrder(orderA), "parcel_image_url");
+    const QString uploaded = json::readText(serviceOrder(detailOrderA), "parcel_image_url");
     EXPECT_EQ(requestsTo(path), QStringList { uR"(POST {"parcel_image_url":")" + uploaded + u"\"}" });
-    EXPECT_EQ(json::readText(serviceOrder(orderA), "assigned_agent_id"), userId());
-    EXPECT_EQ(localOrder(orderA).status, OrderStatus::assigned);
+    EXPECT_EQ(json::readText(serviceOrder(detailOrderA), "assigned_agent_id"), userId());
+    EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::assigned);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("Order assigned.")));
 }
 
 TEST_F(OrderDetailScreensTest, ACameraFailureIsSaidAndKeepsTheStepOff)
 {
-    signInAs(anilNumber);
-    addOrder(orderA);
+    signInAs(detailAnilNumber);
+    addOrder(detailOrderA);
     pull();
-    auto screen = open<SelfAssignOrderScreen>(u"/agent/orders/" + orderA + u"/self-assign");
+    auto screen = open<SelfAssignOrderScreen>(u"/agent/orders/" + detailOrderA + u"/self-assign");
     ASSERT_TRUE(waitUntil([&] { return screen->order().has_value(); }));
     camera_->failure = PictureProblem::cameraFailed;
     screen->photoCard()->captureButton()->click();
@@ -314,16 +314,16 @@ TEST_F(OrderDetailScreensTest, ACameraFailureIsSaidAndKeepsTheStepOff)
 
 TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
 {
-    signInAs(anilNumber);
-    addOrder(orderA,
+    signInAs(detailAnilNumber);
+    addOrder(detailOrderA,
         { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() },
             { "parcel_image_url", "https://cdn.example/parcel.jpg" } });
     pull();
     auto sheets = std::make_shared<CollectingSheets>();
     OrderSteps steps(session_.container, sheets);
     // A closed sheet delivers nothing.
-    EXPECT_FALSE(runTask(steps.deliverWithCollection(localOrder(orderA))));
-    const QString path = u"/orders/" + orderA + u"/delivered";
+    EXPECT_FALSE(runTask(steps.deliverWithCollection(localOrder(detailOrderA))));
+    const QString path = u"/orders/" + detailOrderA + u"/delivered";
     EXPECT_EQ(requestsTo(path), QStringList());
 
     sheets->collected = PaymentCollectionResult { .mode = PaymentCollectionMode::cash,
@@ -331,22 +331,23 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
         .personalPaise = 22050,
         .excessResolution = ExcessResolution::tip,
         .comment = QStringLiteral("Split at the door") };
-    EXPECT_TRUE(runTask(steps.deliverWithCollection(localOrder(orderA))));
+    EXPECT_TRUE(runTask(steps.deliverWithCollection(localOrder(detailOrderA))));
     EXPECT_EQ(requestsTo(path),
         QStringList { QStringLiteral(R"(POST {"cash_collected":520.5,"payment_collection_mode":"cash",)"
                                      R"("store_amount_collected":300.0,"personal_amount_collected":220.5,)"
                                      R"("excess_resolution":"tip","collection_note":"Split at the door",)"
                                      R"("notes":"Split at the door"})") });
-    EXPECT_EQ(localOrder(orderA).status, OrderStatus::delivered);
-    EXPECT_EQ(localOrder(orderA).cashCollected, 520.5);
+    EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::delivered);
+    EXPECT_EQ(localOrder(detailOrderA).cashCollected, 520.5);
 }
 
 TEST_F(OrderDetailScreensTest, DeliveredOnTheScreenAsksOnceForTheCollection)
 {
-    signInAs(anilNumber);
-    addOrder(orderA, { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() } });
+    signInAs(detailAnilNumber);
+    addOrder(
+        detailOrderA, { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() } });
     pull();
-    auto screen = openDetail(orderA, false);
+    auto screen = openDetail(detailOrderA, false);
     QPushButton* delivered = child(screen.get(), "delivered");
     ASSERT_TRUE(delivered && delivered->isEnabled());
     delivered->click();
@@ -358,12 +359,12 @@ TEST_F(OrderDetailScreensTest, DeliveredOnTheScreenAsksOnceForTheCollection)
     EXPECT_EQ(dialogs_->sheetsShown, 1);
     dialogs_->dismissSheet();
     ASSERT_TRUE(waitUntil([&] { return child(screen.get(), "delivered")->isEnabled(); }));
-    EXPECT_EQ(requestsTo(u"/orders/" + orderA + u"/delivered"), QStringList());
+    EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/delivered"), QStringList());
 }
 
 TEST_F(OrderDetailScreensTest, NavigateAndViewOpenOnlyWebAndGeoLinks)
 {
-    signInAs(anilNumber);
+    signInAs(detailAnilNumber);
     const struct {
         const char* mapLink;
         std::optional<double> latitude;
@@ -386,10 +387,10 @@ TEST_F(OrderDetailScreensTest, NavigateAndViewOpenOnlyWebAndGeoLinks)
             fields["latitude"] = *example.latitude;
             fields["longitude"] = 76.25;
         }
-        addOrder(orderA, fields);
+        addOrder(detailOrderA, fields);
         pull();
         OpenedLinks links;
-        auto screen = openDetail(orderA, false);
+        auto screen = openDetail(detailOrderA, false);
         child(screen.get(), "navigate")->click();
         EXPECT_EQ(links.opened, example.opened);
     }
@@ -397,14 +398,15 @@ TEST_F(OrderDetailScreensTest, NavigateAndViewOpenOnlyWebAndGeoLinks)
 
 TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
 {
-    signInAs(adminNumber);
-    addOrder(orderA, { { "status", "preparing" } });
-    addOrder(orderB, { { "order_number", "ORD-2042" } });
+    signInAs(detailAdminNumber);
+    addOrder(detailOrderA, { { "status", "preparing" } });
+    addOrder(detailOrderB, { { "order_number", "ORD-2042" } });
     pull();
-    const PosBill bill = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(orderA));
+    const PosBill bill
+        = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(detailOrderA));
     AppTheme(ThemeBrightness::light).apply(*qApp);
 
-    auto screen = openDetail(orderA, true);
+    auto screen = openDetail(detailOrderA, true);
     ASSERT_TRUE(waitUntil([&] {
         const QWidget* card = child<QWidget>(screen.get(), "orderBillCard");
         return card && card->isVisible();
@@ -440,26 +442,26 @@ TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
     }));
 
     // An order without bills offers to create one, which opens the new bill.
-    auto other = openDetail(orderB, true);
+    auto other = openDetail(detailOrderB, true);
     ASSERT_TRUE(waitUntil([&] { return child(other.get(), "createInvoice") != nullptr; }));
     child(other.get(), "createInvoice")->click();
     ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::posBillDetails; }));
-    EXPECT_EQ(requestsTo(u"/orders/" + orderB + u"/bill").size(), 1);
+    EXPECT_EQ(requestsTo(u"/orders/" + detailOrderB + u"/bill").size(), 1);
 }
 
 TEST_F(OrderDetailScreensTest, AStatusStepIsSentOnceAndConfirmed)
 {
-    signInAs(adminNumber);
-    addOrder(orderA, { { "status", "prepared" }, { "order_type", "eat_in" } });
+    signInAs(detailAdminNumber);
+    addOrder(detailOrderA, { { "status", "prepared" }, { "order_type", "eat_in" } });
     pull();
-    auto screen = openDetail(orderA, true);
+    auto screen = openDetail(detailOrderA, true);
     QPushButton* served = child(screen.get(), "markServed");
     ASSERT_TRUE(served);
     served->click();
     served->click();
     ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(QStringLiteral("Order marked Served.")); }));
-    EXPECT_EQ(
-        requestsTo(u"/orders/" + orderA + u"/status"), QStringList { R"(POST {"status":"delivered"})" });
+    EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/status"),
+        QStringList { R"(POST {"status":"delivered"})" });
     // The screen follows the order: a served dine-in order has no status step left.
     ASSERT_TRUE(waitUntil([&] { return child(screen.get(), "markServed") == nullptr; }));
     EXPECT_EQ(child(screen.get(), "startPreparing"), nullptr);
@@ -467,24 +469,24 @@ TEST_F(OrderDetailScreensTest, AStatusStepIsSentOnceAndConfirmed)
 
 TEST_F(OrderDetailScreensTest, StartingADeliveryTakesThePhotoFirstWhenTheOrderHasNone)
 {
-    signInAs(anilNumber);
+    signInAs(detailAnilNumber);
     const Json assigned { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() } };
-    addOrder(orderA, assigned);
+    addOrder(detailOrderA, assigned);
     Json withPhoto = assigned;
     withPhoto["parcel_image_url"] = "https://cdn.example/parcel.jpg";
-    addOrder(orderB, withPhoto);
+    addOrder(detailOrderB, withPhoto);
     pull();
 
-    auto without = openDetail(orderA, false);
+    auto without = openDetail(detailOrderA, false);
     child(without.get(), "markOutForDelivery")->click();
-    EXPECT_EQ(router_.current().location.path, u"/agent/orders/" + orderA + u"/start-photo");
-    EXPECT_EQ(requestsTo(u"/orders/" + orderA + u"/status"), QStringList());
+    EXPECT_EQ(router_.current().location.path, u"/agent/orders/" + detailOrderA + u"/start-photo");
+    EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/status"), QStringList());
 
-    auto with = openDetail(orderB, false);
+    auto with = openDetail(detailOrderB, false);
     child(with.get(), "markOutForDelivery")->click();
     ASSERT_TRUE(
         waitUntil([&] { return snackTexts().contains(QStringLiteral("Order marked out for delivery.")); }));
-    EXPECT_EQ(requestsTo(u"/orders/" + orderB + u"/status"),
+    EXPECT_EQ(requestsTo(u"/orders/" + detailOrderB + u"/status"),
         QStringList { R"(POST {"status":"out_for_delivery"})" });
 }
 
@@ -492,7 +494,7 @@ TEST_F(OrderDetailScreensTest, StartingADeliveryTakesThePhotoFirstWhenTheOrderHa
 // photos; any other path of the service is an address on the service.
 TEST_F(OrderDetailScreensTest, AParcelPhotoOpensNoFileOutsideThisDevicesPhotoFolder)
 {
-    signInAs(anilNumber);
+    signInAs(detailAnilNumber);
     const std::optional<QString> own = runTask(camera_->capture(nullptr, PictureRequest {}));
     ASSERT_TRUE(own && photos_->isOwnPhoto(*own));
     QTemporaryDir elsewhere;
@@ -523,13 +525,13 @@ TEST_F(OrderDetailScreensTest, AParcelPhotoOpensNoFileOutsideThisDevicesPhotoFol
 
 TEST_F(OrderDetailScreensTest, TheBackOfficeReassignsAnOrderOnItsWayAndMarksTheListItCameFrom)
 {
-    signInAs(adminNumber);
-    addOrder(orderA,
+    signInAs(detailAdminNumber);
+    addOrder(detailOrderA,
         { { "status", "out_for_delivery" }, { "assigned_agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" },
             { "assigned_agent", { { "name", "Anil Kumar" } } } });
     pull();
     AppTheme(ThemeBrightness::light).apply(*qApp);
-    auto screen = open<OrderDetailScreen>(u"/admin/orders/" + orderA + u"?from=adminOrders", 900);
+    auto screen = open<OrderDetailScreen>(u"/admin/orders/" + detailOrderA + u"?from=adminOrders", 900);
     settle(screen.get());
     ASSERT_TRUE(child(screen.get(), "reassignAgent"));
     EXPECT_EQ(screen->page()->effectiveRouteName(), QStringLiteral("adminOrders"));
@@ -541,18 +543,18 @@ TEST_F(OrderDetailScreensTest, TheBackOfficeReassignsAnOrderOnItsWayAndMarksTheL
         test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_admin_reassign_900_end")).isEmpty());
     child(screen.get(), "reassignAgent")->click();
     EXPECT_EQ(router_.current().routeName(), RouteNames::assignAgent);
-    EXPECT_EQ(router_.current().location.query.value(QStringLiteral("orderId")), orderA);
+    EXPECT_EQ(router_.current().location.query.value(QStringLiteral("orderId")), detailOrderA);
 
     // A list that is none of the order lists counts as no list.
-    auto other = open<OrderDetailScreen>(u"/admin/orders/" + orderA + u"?from=kitchen");
+    auto other = open<OrderDetailScreen>(u"/admin/orders/" + detailOrderA + u"?from=kitchen");
     EXPECT_EQ(other->page()->effectiveRouteName(), RouteNames::adminOrderDetails);
 }
 
 TEST_F(OrderDetailScreensTest, AnUnknownOrderIsNotFound)
 {
-    signInAs(anilNumber);
+    signInAs(detailAnilNumber);
     pull();
-    auto screen = openDetail(orderA, false);
+    auto screen = openDetail(detailOrderA, false);
     EXPECT_EQ(child<QLabel>(screen.get(), "orderNotFound")->text(), QStringLiteral("Order not found."));
     EXPECT_EQ(child(screen.get(), "navigate"), nullptr);
 }
@@ -561,19 +563,19 @@ TEST_F(OrderDetailScreensTest, AnUnknownOrderIsNotFound)
 // before the layout check, which tabs through them and so scrolls).
 TEST_F(OrderDetailScreensTest, TheScreensFit)
 {
-    signInAs(anilNumber);
-    addOrder(orderA,
+    signInAs(detailAnilNumber);
+    addOrder(detailOrderA,
         { { "status", "assigned" }, { "assigned_agent_id", userId().toStdString() },
             { "assigned_agent", { { "name", "Anil Kumar" } } }, { "bill_number", "BILL-000123" },
             { "latitude", 9.981234 }, { "longitude", 76.299911 },
             { "google_maps_link", "https://maps.example/place/7" }, { "order_notes", "Ring twice" },
             { "assigned_at", "2026-01-15T10:20:00Z" } });
-    addOrder(orderB);
+    addOrder(detailOrderB);
     pull();
     // The parcel photo on the service, as a start of the delivery leaves it.
     const std::optional<QString> photo = runTask(camera_->capture(nullptr, PictureRequest {}));
     runTask(session_.container.read(ordersRepositoryProvider)
-                ->updateStatus(localOrder(orderA), OrderStatus::outForDelivery, *photo));
+                ->updateStatus(localOrder(detailOrderA), OrderStatus::outForDelivery, *photo));
 
     for (const auto brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
         AppTheme(brightness).apply(*qApp);
@@ -585,7 +587,7 @@ TEST_F(OrderDetailScreensTest, TheScreensFit)
                                            .arg(QString::fromLatin1(code))
                                            .arg(width);
                 SCOPED_TRACE(suffix.toStdString());
-                auto detail = openDetail(orderA, false, width);
+                auto detail = openDetail(detailOrderA, false, width);
                 EXPECT_TRUE(waitUntil([&] {
                     return child<ParcelPhotoView>(detail.get(), "parcelPhoto")
                         && child<ParcelPhotoView>(detail.get(), "parcelPhoto")->showsPicture();
@@ -595,7 +597,7 @@ TEST_F(OrderDetailScreensTest, TheScreensFit)
                 detail.reset();
 
                 auto assign
-                    = open<SelfAssignOrderScreen>(u"/agent/orders/" + orderB + u"/self-assign", width);
+                    = open<SelfAssignOrderScreen>(u"/agent/orders/" + detailOrderB + u"/self-assign", width);
                 ASSERT_TRUE(waitUntil([&] { return assign->order().has_value(); }));
                 capturePhoto(assign.get());
                 EXPECT_TRUE(waitUntil(
@@ -604,8 +606,8 @@ TEST_F(OrderDetailScreensTest, TheScreensFit)
                 EXPECT_EQ(test::layoutFaults(assign.get()), QStringList());
                 assign.reset();
 
-                auto start
-                    = open<StartDeliveryPhotoScreen>(u"/agent/orders/" + orderB + u"/start-photo", width);
+                auto start = open<StartDeliveryPhotoScreen>(
+                    u"/agent/orders/" + detailOrderB + u"/start-photo", width);
                 ASSERT_TRUE(waitUntil([&] { return start->order().has_value(); }));
                 EXPECT_FALSE(test::saveWidgetPng(start.get(), u"order_start_photo_" + suffix).isEmpty());
                 EXPECT_EQ(test::layoutFaults(start.get()), QStringList());

@@ -30,7 +30,7 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-const QString agentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+const QString boardAgentId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
 const QString agentMobile = QStringLiteral("9847000008");
 
 // The payment sheets of these tests: the collection sheet answers `collected` at once.
@@ -95,7 +95,7 @@ protected:
     {
         session_.signIn(agentMobile);
         AppUser agent = test::shellUser(AppRole::deliveryAgent, std::nullopt, QStringLiteral("Anil Kumar"));
-        agent.id = agentId;
+        agent.id = boardAgentId;
         shell_.setUser(agent);
     }
 
@@ -122,8 +122,9 @@ protected:
                 { "created_at",
                     QStringLiteral("2026-12-15T09:%1:00Z").arg(index, 2, 10, QChar(u'0')).toStdString() } };
             if (seeded.mine) {
-                order["assigned_agent_id"] = agentId.toStdString();
-                order["assigned_agent"] = Json { { "id", agentId.toStdString() }, { "name", "Anil Kumar" } };
+                order["assigned_agent_id"] = boardAgentId.toStdString();
+                order["assigned_agent"]
+                    = Json { { "id", boardAgentId.toStdString() }, { "name", "Anil Kumar" } };
             }
             if (seeded.photo) {
                 order["parcel_image_url"] = seeded.photo;

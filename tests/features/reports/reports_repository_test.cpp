@@ -15,7 +15,7 @@
 namespace dovrenta {
 namespace {
 
-const std::string anil = "3af15aa4-5f66-45a9-88c7-f8624e3b73a0";
+const std::string anilAgentId = "3af15aa4-5f66-45a9-88c7-f8624e3b73a0";
 const std::string vishnu = "9f598136-fd6c-4e6b-8d1e-9c21c0f98e77";
 
 Json order(const char* id, const char* status, Json fields)
@@ -47,11 +47,11 @@ protected:
         records.orders = Json::array({
             // Sunday 23:59 in India: in the week.
             order("o-sun", "delivered",
-                { { "assigned_agent_id", anil }, { "delivered_at", "2026-03-15T18:29:00.000Z" },
+                { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-03-15T18:29:00.000Z" },
                     { "order_amount", 0.1 }, { "cash_collected", 0.1 } }),
             // Monday 00:00 in India, still Sunday in UTC and New York: the next week.
             order("o-next", "delivered",
-                { { "assigned_agent_id", anil }, { "delivered_at", "2026-03-15T18:30:00.000Z" },
+                { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-03-15T18:30:00.000Z" },
                     { "order_amount", 500 }, { "cash_collected", 500 } }),
             // Monday 00:00 in India, Sunday before in UTC and New York: in the week.
             order("o-mon", "delivered",
@@ -63,16 +63,16 @@ protected:
             // Counted by its last update, whatever its creation.
             order("o-new", "new_order", { { "updated_at", "2026-03-12T10:00:00.000Z" } }),
             order("o-out", "out_for_delivery",
-                { { "assigned_agent_id", anil }, { "assigned_at", "2026-03-11T04:00:00.000Z" } }),
+                { { "assigned_agent_id", anilAgentId }, { "assigned_at", "2026-03-11T04:00:00.000Z" } }),
             order("o-late", "delivered",
-                { { "assigned_agent_id", anil }, { "delivered_at", "2026-03-13T06:00:00.000Z" },
+                { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-03-13T06:00:00.000Z" },
                     { "order_amount", 0.7 }, { "cash_collected", 0.7 } }),
         });
         records.expenses = Json::array({
-            expense("e-1", anil, "petrol", 0.1, "2026-03-08T18:30:00.000Z"),
+            expense("e-1", anilAgentId, "petrol", 0.1, "2026-03-08T18:30:00.000Z"),
             expense("e-2", vishnu, "toll", 0.2, "2026-03-15T18:29:00.000Z"),
-            expense("e-3", anil, "Petrol", 0.7, "2026-03-12T08:00:00.000Z"),
-            expense("e-4", anil, "parking", 50, "2026-03-15T18:30:00.000Z"),
+            expense("e-3", anilAgentId, "Petrol", 0.7, "2026-03-12T08:00:00.000Z"),
+            expense("e-4", anilAgentId, "parking", 50, "2026-03-15T18:30:00.000Z"),
         });
     }
 
@@ -109,7 +109,7 @@ TEST_P(ReportsRepositoryZoneTest, TheLocalWeekEqualsTheServicesByIndiaBusinessDa
     const test::MachineZone zone(GetParam());
     pullEverything();
     for (const DailyReportFilter& filter :
-        { week, DailyReportFilter { week.start, week.end, QString::fromStdString(anil) } }) {
+        { week, DailyReportFilter { week.start, week.end, QString::fromStdString(anilAgentId) } }) {
         SCOPED_TRACE(filter.agentId.value_or(u"every agent"_qs).toStdString());
         const DailyReport service = test::runTask(repository()->fetchDailyReport(filter));
         const DailyReport local = localReport(filter);
@@ -174,7 +174,7 @@ TEST_F(ReportsRepositoryTest, TheServicesDashboardCountsIndiasTodayAndTheActiveA
     service.records()
         .of(service.store().tenants().front())
         .orders.push_back(order("o-today", "delivered",
-            { { "assigned_agent_id", anil }, { "delivered_at", "2026-01-14T19:00:00.000Z" },
+            { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-01-14T19:00:00.000Z" },
                 { "created_at", "2026-01-14T19:00:00.000Z" }, { "order_amount", 75.5 },
                 { "cash_collected", 75.5 } }));
     test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard());

@@ -35,7 +35,7 @@
 namespace dovrenta {
 namespace {
 
-const QString anilId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
+const QString anilUserId = QStringLiteral("3af15aa4-5f66-45a9-88c7-f8624e3b73a0");
 
 class ReportsScreenTest : public test::ThemedTest {
 protected:
@@ -56,7 +56,7 @@ protected:
             = Json::array({ Json { { "id", "o-1" }, { "order_number", "TD-1" }, { "order_type", "delivery" },
                 { "status", "delivered" }, { "customer_name", "Asha" }, { "customer_phone", "9847000100" },
                 { "delivery_address", "MG Road" }, { "order_source", "phone_call" },
-                { "assigned_agent_id", anilId.toStdString() }, { "order_amount", 1234.5 },
+                { "assigned_agent_id", anilUserId.toStdString() }, { "order_amount", 1234.5 },
                 { "cash_collected", 1234.5 }, { "delivered_at", now }, { "created_at", now },
                 { "updated_at", now } } });
     }
@@ -186,7 +186,7 @@ TEST_F(ReportsScreenTest, ADeliveryAgentSeesTheirOwnSummary)
     signInAs(QStringLiteral("9847000008")); // Anil, a delivery agent
     const auto screen = open(u"/agent/reports?agent=someone-else"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
-    EXPECT_TRUE(reportQueries().constLast().endsWith(u"&agent_id="_qs + anilId));
+    EXPECT_TRUE(reportQueries().constLast().endsWith(u"&agent_id="_qs + anilUserId));
     EXPECT_FALSE(screen->findChild<QLineEdit*>(u"reportsAgent"_qs)->isVisible());
     EXPECT_TRUE(screen->findChild<QWidget*>(u"reportsBanner"_qs)->isVisible());
     EXPECT_EQ(screen->findChild<QWidget*>(u"reportsAgentLines"_qs), nullptr);

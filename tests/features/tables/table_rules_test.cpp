@@ -18,7 +18,7 @@ QStringList targets(const QList<TableStatusAction>& actions)
     return shown;
 }
 
-AppUser userWith(QStringList permissions)
+AppUser memberWith(QStringList permissions)
 {
     AppUser user;
     user.role = AppRole::cleaner;
@@ -75,12 +75,12 @@ TEST(TableStatusRulesTest, TheMovesOfEachStatusByPermissionAndCleaningRule)
 TEST(TableStatusRulesTest, PermissionsFollowTheUserAndNobodyMayDoAnything)
 {
     EXPECT_EQ(TablePermissions::of(std::nullopt), TablePermissions {});
-    EXPECT_EQ(TablePermissions::of(userWith({ QStringLiteral("tables.change_status") })),
+    EXPECT_EQ(TablePermissions::of(memberWith({ QStringLiteral("tables.change_status") })),
         (TablePermissions { true, true, true }));
     EXPECT_EQ(TablePermissions::of(
-                  userWith({ QStringLiteral("tables.mark_free"), QStringLiteral("tables.view_cleaning") })),
+                  memberWith({ QStringLiteral("tables.mark_free"), QStringLiteral("tables.view_cleaning") })),
         (TablePermissions { false, false, true }));
-    EXPECT_EQ(TablePermissions::of(userWith({ QStringLiteral("tables.mark_cleaning") })),
+    EXPECT_EQ(TablePermissions::of(memberWith({ QStringLiteral("tables.mark_cleaning") })),
         (TablePermissions { false, true, false }));
 }
 

@@ -230,7 +230,7 @@ TEST(ActionTileTest, RunsItsActionOnAClickOrEnterButNotInTheSpaceBelowTheCard)
     EXPECT_EQ(runs, 4);
 }
 
-QString writeFile(const QString& name, const QByteArray& bytes)
+QString writeTemporaryFile(const QString& name, const QByteArray& bytes)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     QDir().mkpath(folder);
@@ -250,7 +250,7 @@ TEST(DovrentaMarkTest, ShowsTheLogoFileScaledToFitElseTheApplicationIcon)
     QDir().mkpath(QFileInfo(logoPath).path());
     ASSERT_TRUE(wide.save(logoPath, "PNG"));
     const QString brokenPath
-        = writeFile(QStringLiteral("broken_logo"), QByteArrayLiteral("\x89PNG not really an image"));
+        = writeTemporaryFile(QStringLiteral("broken_logo"), QByteArrayLiteral("\x89PNG not really an image"));
     ASSERT_FALSE(brokenPath.isEmpty());
 
     // The application icon as the mark shows it, checked against the bundled image.

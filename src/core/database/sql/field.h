@@ -168,6 +168,9 @@ template <class T> struct FieldTraits<std::optional<T>> {
 
 template <class T> size_t hashField(const T& value, size_t seed)
 {
+    // Qt's overloads for built-in types are global; a qHash that a file
+    // declares in this project's namespace must not hide them.
+    using ::qHash;
     return qHash(value, seed);
 }
 
