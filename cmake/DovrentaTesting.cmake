@@ -17,6 +17,8 @@ function(dovrenta_add_test name)
     cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LINKS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE dovrenta_test_support ${ARG_LINKS})
+    # The helpers that screen tests share (tests/shared/support).
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/shared")
     target_precompile_headers(${name} REUSE_FROM dovrenta_test_pch)
     dovrenta_unity_build(${name})
     # A test program needs no address layout of its own: linked as a fixed
