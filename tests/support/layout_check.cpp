@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -93,6 +94,49 @@ QImage paintedArea(QWidget* window, const QRect& area)
     return window->grab(area).toImage();
 }
 
+// Whether the area comes to look other than `before`; animated focus looks
+// take a while to show, longer on a loaded machine.
+bool changesFrom(QWidget* window, const QRect& area, const QImage& before)
+{
+    return QTest::qWaitFor([&] { return paintedArea(window, area) != before; }, focusAnimationMs * 10);
+}
+
+// The area once it has stopped changing (or as last painted, should it
+// keep changing for five seconds).
+QImage settledArea(QWidget* window, const QRect& area)
+{
+    QImage painted = paintedArea(window, area);
+    for (const QDeadlineTimer deadline(focusAnimationMs * 25); !deadline.hasExpired();) {
+        QTest::qWait(focusAnimationMs);
+        QImage later = paintedArea(window, area);
+        if (later == painted) {
+            break;
+        }
+        painted = std::move(later);
+    }
+    return painted;
+}
+
+// Whether `control`, which has just taken the keyboard, looks different with
+// it than `without` it. A control that just lost the keyboard may still have
+// been animating its focused look away when `without` was taken (on a loaded
+// machine, not a single step yet), so a control that seems to show nothing is
+// looked at once more from its settled unfocused look. A control that goes
+// away meanwhile has nothing left to show.
+bool showsFocus(const QPointer<QWidget>& control, QWidget* window, const QRect& area, const QImage& without)
+{
+    if (changesFrom(window, area, without) || control.isNull()) {
+        return true;
+    }
+    control->clearFocus();
+    const QImage settled = settledArea(window, area);
+    if (control.isNull()) {
+        return true;
+    }
+    control->setFocus(Qt::TabFocusReason);
+    return changesFrom(window, area, settled) || control.isNull();
+}
+
 } // namespace
 
 QStringList clippedTextsOf(QWidget* root)
@@ -143,10 +187,7 @@ QStringList layoutFaults(QWidget* root)
         if (!control->hasFocus()) {
             continue;
         }
-        // Animated focus looks take a while to show, longer on a loaded machine.
-        const bool seen
-            = QTest::qWaitFor([&] { return paintedArea(window, area) != without; }, focusAnimationMs * 10);
-        if (!seen && control) {
+        if (!showsFocus(control, window, area, without)) {
             faults << u"no visible focus: " + describe(control);
         }
     }

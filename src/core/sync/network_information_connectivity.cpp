@@ -1,8 +1,18 @@
 #include "core/sync/network_information_connectivity.h"
 
+#include "core/config/app_config.h"
+
+#include <QHostAddress>
 #include <QNetworkInformation>
+#include <QUrl>
 
 namespace dovrenta {
+
+bool isServiceOnThisMachine(const QUrl& apiBaseUrl)
+{
+    const QString host = apiBaseUrl.host();
+    return host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
 
 NetworkInformationConnectivity::NetworkInformationConnectivity(QObject* parent)
     : Connectivity(parent)
@@ -25,7 +35,7 @@ QCoro::Task<QList<ConnectivityKind>> NetworkInformationConnectivity::checkConnec
 
 QList<ConnectivityKind> NetworkInformationConnectivity::current() const
 {
-    if (information_ == nullptr) {
+    if (information_ == nullptr || isServiceOnThisMachine(QUrl(AppConfig::apiBaseUrl()))) {
         return { ConnectivityKind::other };
     }
     using Reachability = QNetworkInformation::Reachability;

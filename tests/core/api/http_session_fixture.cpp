@@ -5,6 +5,8 @@
 #include "core/config/app_config.h"
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
+#include "core/sync/app_sync_controller.h"
+#include "fake_connectivity.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
 
@@ -14,10 +16,14 @@ namespace dovrenta::test {
 
 namespace {
 
+// The sandbox runs in this process, so the container is online whatever
+// network the machine has; a test that wants it offline overrides this.
 std::vector<Override> sandboxOverrides(const SandboxFixture& sandbox,
     const std::shared_ptr<MemorySecureStore>& secrets, std::vector<Override> extra = {})
 {
     std::vector<Override> overrides = sandboxClientOverrides(sandbox.settings(), secrets);
+    overrides.push_back(connectivityProvider.overrideWithValue(
+        std::static_pointer_cast<Connectivity>(std::make_shared<FakeConnectivity>())));
     std::move(extra.begin(), extra.end(), std::back_inserter(overrides));
     return overrides;
 }

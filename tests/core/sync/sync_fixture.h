@@ -4,8 +4,8 @@
 #include "core/offline/offline_queue_repository.h"
 #include "core/sync/app_lifecycle.h"
 #include "core/sync/app_sync_controller.h"
-#include "core/sync/connectivity.h"
 #include "fake_clock.h"
+#include "fake_connectivity.h"
 #include "features/auth/data/app_user.h"
 #include "http_session_fixture.h"
 
@@ -14,23 +14,6 @@
 #include <memory>
 
 namespace dovrenta::test {
-
-// Connectivity as the test sets it; changes reach listeners at once.
-class FakeConnectivity final : public Connectivity {
-public:
-    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override
-    {
-        QList<ConnectivityKind> current = results; // co_return moves what it is given
-        co_return current;
-    }
-    void change(QList<ConnectivityKind> next)
-    {
-        results = std::move(next);
-        Q_EMIT connectivityChanged(results);
-    }
-
-    QList<ConnectivityKind> results { ConnectivityKind::wifi };
-};
 
 class FakeLifecycle final : public AppLifecycle {
 public:
