@@ -24,6 +24,7 @@
 #include "shared/widgets/switch_list_tile.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
+#include "support/loaded_screen.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -524,8 +525,7 @@ TEST_F(SettingsScreenTest, ScreenshotsOfEveryTab)
         for (const SettingsTabRow& row : settingsTabRows()) {
             router_.go(row.routeName);
             auto screen = show(look.width, 900);
-            // What the tab loads has arrived.
-            QTest::qWait(800);
+            EXPECT_TRUE(test::waitUntilLoaded(screen.get())) << row.label << " " << look.name;
             EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << row.label << " " << look.name;
             EXPECT_FALSE(test::saveWidgetPng(
                 screen.get(), QStringLiteral("settings_%1_%2").arg(row.routeName, QLatin1String(look.name)))
