@@ -47,20 +47,12 @@ public:
     struct Done { };
     using Event = std::variant<T, std::exception_ptr, Done>;
 
-    void emit(Event event)
-    {
-        if (cancelled_ || closed_) {
-            return;
-        }
-        if (std::holds_alternative<Done>(event)) {
-            closed_ = true;
-        }
-        if (!listening_) {
-            buffer_.push_back(std::move(event));
-            return;
-        }
-        deliver(event);
-    }
+    // Each kind of event has its own entry, so that an event is built only
+    // where it is kept: a variant made at the call and moved into the buffer
+    // leaves GCC's optimiser unsure which alternative it holds.
+    void emitValue(T value) { emit(std::in_place_index<valueIndex>, std::move(value)); }
+    void emitError(std::exception_ptr error) { emit(std::in_place_index<errorIndex>, std::move(error)); }
+    void emitDone() { emit(std::in_place_index<doneIndex>); }
 
     void listen(std::function<void(const T&)> onData, std::function<void(std::exception_ptr)> onError,
         std::function<void()> onDone)
@@ -125,25 +117,66 @@ public:
     }
 
 private:
+    static constexpr std::size_t valueIndex = 0;
+    static constexpr std::size_t errorIndex = 1;
+    static constexpr std::size_t doneIndex = 2;
+
+    template <std::size_t Index, typename... Args>
+    void emit(std::in_place_index_t<Index> kind, Args&&... args)
+    {
+        if (cancelled_ || closed_) {
+            return;
+        }
+        if constexpr (Index == doneIndex) {
+            closed_ = true;
+        }
+        if (!listening_) {
+            buffer_.emplace_back(kind, std::forward<Args>(args)...);
+            return;
+        }
+        deliver(kind, std::forward<Args>(args)...);
+    }
+
     void deliver(const Event& event)
     {
+        std::visit(
+            [this]<typename E>(const E& held) {
+                if constexpr (std::is_same_v<E, Done>) {
+                    deliver(std::in_place_index<doneIndex>);
+                } else if constexpr (std::is_same_v<E, std::exception_ptr>) {
+                    deliver(std::in_place_index<errorIndex>, held);
+                } else {
+                    deliver(std::in_place_index<valueIndex>, held);
+                }
+            },
+            event);
+    }
+
+    void deliver(std::in_place_index_t<valueIndex>, const T& value)
+    {
         auto self = this->shared_from_this(); // a callback may cancel and drop the last handle
-        if (const T* value = std::get_if<T>(&event)) {
-            if (auto callback = onData_) {
-                callback(*value);
-            }
-        } else if (const std::exception_ptr* error = std::get_if<std::exception_ptr>(&event)) {
-            if (auto callback = onError_) {
-                callback(*error);
-            }
-        } else {
-            auto callback = std::exchange(onDone_, nullptr);
-            onData_ = nullptr;
-            onError_ = nullptr;
-            onCancel_ = nullptr;
-            if (callback) {
-                callback();
-            }
+        if (auto callback = onData_) {
+            callback(value);
+        }
+    }
+
+    void deliver(std::in_place_index_t<errorIndex>, const std::exception_ptr& error)
+    {
+        auto self = this->shared_from_this();
+        if (auto callback = onError_) {
+            callback(error);
+        }
+    }
+
+    void deliver(std::in_place_index_t<doneIndex>)
+    {
+        auto self = this->shared_from_this();
+        auto callback = std::exchange(onDone_, nullptr);
+        onData_ = nullptr;
+        onError_ = nullptr;
+        onCancel_ = nullptr;
+        if (callback) {
+            callback();
         }
     }
 
@@ -247,18 +280,15 @@ public:
 
     Stream<T> stream() const { return Stream<T>(state_); }
 
-    void add(T value) const { state_->emit(typename state_detail::StreamState<T>::Event(std::move(value))); }
-    void addError(std::exception_ptr error) const
-    {
-        state_->emit(typename state_detail::StreamState<T>::Event(std::move(error)));
-    }
+    void add(T value) const { state_->emitValue(std::move(value)); }
+    void addError(std::exception_ptr error) const { state_->emitError(std::move(error)); }
     template <typename E>
     requires(!std::is_same_v<std::decay_t<E>, std::exception_ptr>) void addError(E&& exception) const
     {
         addError(std::make_exception_ptr(std::forward<E>(exception)));
     }
     // Ends the stream: the subscriber's onDone runs, later events are dropped.
-    void close() const { state_->emit(typename state_detail::StreamState<T>::Done {}); }
+    void close() const { state_->emitDone(); }
 
     bool hasListener() const { return state_->hasListener(); }
     bool isClosed() const { return state_->isClosed(); }
@@ -279,7 +309,6 @@ private:
 template <typename T> template <typename F, typename R> Stream<R> Stream<T>::map(F f) const
 {
     using TargetState = state_detail::StreamState<R>;
-    using Event = typename TargetState::Event;
     auto target = std::make_shared<TargetState>();
     std::weak_ptr<TargetState> weakTarget = target;
     auto source = state_;
@@ -297,19 +326,19 @@ template <typename T> template <typename F, typename R> Stream<R> Stream<T>::map
                 try {
                     mapped.emplace(f(value));
                 } catch (...) {
-                    out->emit(Event(std::current_exception()));
+                    out->emitError(std::current_exception());
                     return;
                 }
-                out->emit(Event(std::move(*mapped)));
+                out->emitValue(std::move(*mapped));
             },
             [weakTarget](std::exception_ptr error) {
                 if (auto out = weakTarget.lock()) {
-                    out->emit(Event(std::move(error)));
+                    out->emitError(std::move(error));
                 }
             },
             [weakTarget] {
                 if (auto out = weakTarget.lock()) {
-                    out->emit(Event(typename TargetState::Done {}));
+                    out->emitDone();
                 }
             });
     });
