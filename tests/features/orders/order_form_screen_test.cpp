@@ -216,7 +216,9 @@ TEST_F(OrderFormScreenTest, AnEditSendsOnePutWithTheBodyKeysInOrder)
     EXPECT_EQ(screen->customer()->name, u"Suresh Babu"_qs);
     EXPECT_EQ(screen->lines().size(), 2);
     // ₹700 of lines and the ₹35 of tax the order carries.
-    EXPECT_EQ(screen->findChild<QLabel*>(u"orderFormCharges"_qs)->text(), u"₹35"_qs);
+    const QLabel* charges = screen->findChild<QLabel*>(u"orderFormCharges"_qs);
+    ASSERT_NE(charges, nullptr);
+    EXPECT_EQ(charges->text(), u"₹35"_qs);
     EXPECT_EQ(screen->findChild<QLabel*>(u"orderFormTotal"_qs)->text(), u"₹735"_qs);
     screen->billNumberField()->setText(u" B-17 "_qs);
     // Paid in full, tax included.
