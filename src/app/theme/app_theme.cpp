@@ -3,6 +3,7 @@
 #include "app/theme/app_style.h"
 #include "app/theme/enter_presses_button.h"
 #include "app/theme/theme_style_sheet.h"
+#include "app/theme/wheel_needs_focus.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -90,6 +91,9 @@ void AppTheme::apply(QApplication& application) const
     }
     if (!application.findChild<EnterPressesButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         application.installEventFilter(new EnterPressesButton(&application));
+    }
+    if (!application.findChild<WheelNeedsFocus*>(QString(), Qt::FindDirectChildrenOnly)) {
+        application.installEventFilter(new WheelNeedsFocus(&application));
     }
     application.setFont(font_);
     application.setPalette(palette_);

@@ -25,7 +25,8 @@ public:
     const QFont& font() const { return font_; }
 
     // Makes this the application's theme: style, palette, font and stylesheet,
-    // and Enter pressing the focused button (EnterPressesButton).
+    // Enter pressing the focused button (EnterPressesButton), and the wheel
+    // stepping only a focused drop-down or number field (WheelNeedsFocus).
     // Safe to call again at any time to switch between light and dark.
     void apply(QApplication& application) const;
 

@@ -61,14 +61,16 @@ std::optional<MapCoordinates> coordinatesFromMapText(const QString& text)
     // ASCII digits only: Qt's \d also takes other scripts' digits, which no
     // number reading here understands.
     static const QString number = QStringLiteral("(-?[0-9]+(?:\\.[0-9]+)?)");
+    // A link's scheme is read in any letter case. A bare pair must be the
+    // whole text: numbers inside an address ("Plot 123, 45th Cross") are no place.
     static const QRegularExpression forms[] {
         QRegularExpression(u"@" + number + u"," + number),
         QRegularExpression(u"[?&](?:q|query|ll)=" + number + u"," + number),
-        QRegularExpression(u"geo:" + number + u"," + number),
+        QRegularExpression(u"geo:" + number + u"," + number, QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(u"[?&]mlat=" + number + u".*?[?&]mlon=" + number),
-        QRegularExpression(QStringLiteral("(-?[0-9]{1,2}(?:\\.[0-9]+)?),\\s*(-?[0-9]{1,3}(?:\\.[0-9]+)?)")),
+        QRegularExpression(QRegularExpression::anchoredPattern(number + u"\\s*,\\s*" + number)),
     };
-    const QString decoded = decodedUriComponent(text).value_or(text);
+    const QString decoded = decodedUriComponent(text).value_or(text).trimmed();
     for (const QRegularExpression& form : forms) {
         const QRegularExpressionMatch match = form.match(decoded);
         if (!match.hasMatch()) {

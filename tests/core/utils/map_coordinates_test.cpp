@@ -19,8 +19,6 @@ TEST(MapCoordinatesTest, TheFirstFormFoundGivesTheCoordinatesWhenInRange)
         { "geo:9.9312,76.2673?z=12", MapCoordinates { 9.9312, 76.2673 } },
         { "https://osm.example/?mlat=8.5241&zoom=3&mlon=76.9366", MapCoordinates { 8.5241, 76.9366 } },
         { "https://osm.example/?mlat=9.98#map=17/x&mlon=76.29", MapCoordinates { 9.98, 76.29 } },
-        { "Meet at 11.25, 75.78 near the gate", MapCoordinates { 11.25, 75.78 } },
-        { "9.9816, 76.2999", MapCoordinates { 9.9816, 76.2999 } },
         { "https://maps.example/?q=12.9%2C77.5", MapCoordinates { 12.9, 77.5 } },
         // The first form wins, whatever follows.
         { "https://maps.example/@9.9816,76.2999,17z?q=12.1,77.1", MapCoordinates { 9.9816, 76.2999 } },
@@ -30,12 +28,28 @@ TEST(MapCoordinatesTest, TheFirstFormFoundGivesTheCoordinatesWhenInRange)
         { "https://maps.example/?q=12.5,181", std::nullopt },
         { "geo:90,180", MapCoordinates { 90, 180 } },
         { "geo:-90,-180", MapCoordinates { -90, -180 } },
-        // A space after the comma: only the bare form reads it.
-        { "https://maps.example/?q=12.9, 77.5", MapCoordinates { 12.9, 77.5 } },
-        // The bare form takes the last digits of a longer number.
-        { "Plot 123, 45th Cross", MapCoordinates { 23, 45 } },
-        { "123.5,45", MapCoordinates { 23.5, 45 } },
-        { "q=12.9,77.5", MapCoordinates { 12.9, 77.5 } },
+        // A bare pair is read only when it is the whole text.
+        { "  9.9816 , 76.2999\n", MapCoordinates { 9.9816, 76.2999 } },
+        { "-33.8688,151.2093", MapCoordinates { -33.8688, 151.2093 } },
+        { "90, -180", MapCoordinates { 90, -180 } },
+        { "9.98%2C%2076.29", MapCoordinates { 9.98, 76.29 } },
+        // Numbers inside an address are no place.
+        { "Plot 123, 45th Cross", std::nullopt },
+        { "Flat 4B, 12, 3rd Main", std::nullopt },
+        { "No. 12, 3rd Cross, 5th Block, Jayanagar", std::nullopt },
+        { "Meet at 11.25, 75.78 near the gate", std::nullopt },
+        { "12, 3rd Main", std::nullopt },
+        { "9.98, 76.29, 17z", std::nullopt },
+        { "q=12.9,77.5", std::nullopt },
+        // A whole pair out of range.
+        { "123.5,45", std::nullopt },
+        { "45, 181", std::nullopt },
+        // A space after the comma is no link's form.
+        { "https://maps.example/?q=12.9, 77.5", std::nullopt },
+        // An address beside a proper link still gives the link's place.
+        { "Plot 123, 45th Cross https://maps.example/?q=12.9716,77.5946",
+            MapCoordinates { 12.9716, 77.5946 } },
+        { "Flat 4B, 12, 3rd Main geo:12.93,77.62", MapCoordinates { 12.93, 77.62 } },
         { "no place here", std::nullopt },
         { "", std::nullopt },
     };
@@ -91,7 +105,7 @@ TEST(MapCoordinatesTest, ASharedTextKeepsItsFirstWebLinkElseItsGeoLink)
         { geo, SharedMapLocation { 9.9816, 76.2999, geo, geo } },
         { u"  Here: "_qs + geo + u" or "_qs + web + u"\n"_qs,
             SharedMapLocation { 9.9816, 76.2999, web, u"Here: "_qs + geo + u" or "_qs + web } },
-        // The "geo:" form of the coordinates is written in small letters; the bare pair reads it.
+        // A link's scheme in capitals is still a geo: link.
         { u"HTTP://maps.example/x then GEO:1,2"_qs,
             SharedMapLocation {
                 1, 2, u"HTTP://maps.example/x"_qs, u"HTTP://maps.example/x then GEO:1,2"_qs } },

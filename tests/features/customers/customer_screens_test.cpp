@@ -310,6 +310,33 @@ TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAs
     EXPECT_EQ(again->fields()->mapButton()->text(), u"Update Map Pin"_qs);
 }
 
+TEST(LocationFieldsTest, APastedTextGivesCoordinatesOnlyFromALinkOrAWholePair)
+{
+    const struct {
+        const char* text;
+        std::optional<double> latitude;
+        std::optional<double> longitude;
+    } cases[] {
+        { "geo:9.9312,76.2673", 9.9312, 76.2673 },
+        { "geo:9.9312,76.2673?z=12", 9.9312, 76.2673 },
+        { "https://maps.example/?q=12.9716,77.5946", 12.9716, 77.5946 },
+        { "9.9816, 76.2999", 9.9816, 76.2999 },
+        { "Plot 123, 45th Cross", std::nullopt, std::nullopt },
+        { "Flat 4B, 12, 3rd Main", std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LocationFields fields({ .labelKey = "customers.location.field.label",
+            .labelEnglish = "Location label",
+            .addressMinLines = 2,
+            .addressMaxLines = 3,
+            .writesLinkOnPick = true });
+        fields.mapLinkField()->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(fields.latitude(), c.latitude);
+        EXPECT_EQ(fields.longitude(), c.longitude);
+    }
+}
+
 // An order of the sandbox for the agent picker.
 Json orderJson(const char* id, const QString& agent, const char* status, const QDateTime& assignedAt,
     std::optional<QDateTime> outAt = std::nullopt, const char* phone = "9847000011")

@@ -84,6 +84,26 @@ TEST(OrderFormRulesTest, TheFirstFailingCheckIsTheOneSaid)
         { "longitude that is no number", [](OrderFormCheck& f) { f.longitude = u"east"_qs; },
             u"Enter valid latitude and longitude values."_qs },
         { "a latitude alone passes", [](OrderFormCheck& f) { f.latitude = u"-90"_qs; }, std::nullopt },
+        { "a takeaway asks for no phone and no address",
+            [](OrderFormCheck& f) {
+                f.fulfillmentType = OrderFulfillmentType::takeaway;
+                f.customerPhone.clear();
+                f.address.clear();
+            },
+            std::nullopt },
+        { "a dine-in order asks for no location",
+            [](OrderFormCheck& f) {
+                f.fulfillmentType = OrderFulfillmentType::dineIn;
+                f.customerPhone = u"12345"_qs;
+                f.oneTimeLocation = false;
+            },
+            std::nullopt },
+        { "a takeaway still needs its customer and lines",
+            [](OrderFormCheck& f) {
+                f.fulfillmentType = OrderFulfillmentType::takeaway;
+                f.lines.clear();
+            },
+            u"Add at least one catalogue item."_qs },
         { "a saved location's coordinates are not typed ones",
             [](OrderFormCheck& f) {
                 f.oneTimeLocation = false;
@@ -142,6 +162,35 @@ TEST(OrderFormRulesTest, ThePaidAmountIsAWholeNumberOfPaiseUpToTheTotal)
     }
     // The total adds paise, so ₹0.10 three times is ₹0.30 exactly.
     EXPECT_EQ(orderTotalPaise({ lineOf("tea", "cup", 0.1, 3), lineOf("dosa", "full", 120, 2) }), 24030);
+}
+
+TEST(OrderFormRulesTest, TheChargesAnOrderCarriesStayInItsTotal)
+{
+    // ₹700 of lines and ₹35 of tax.
+    DeliveryOrder taxed { .orderAmount = 735,
+        .items = { lineOf("biryani", "full", 280, 2), lineOf("soda", "full", 70, 2) } };
+    EXPECT_EQ(orderChargesPaise(taxed), 3500);
+    EXPECT_EQ(orderFormTotalPaise(taxed.items, orderChargesPaise(taxed)), 73500);
+    // Other lines keep the charges.
+    EXPECT_EQ(orderFormTotalPaise({ lineOf("dosa", "full", 120, 1) }, 3500), 15500);
+    // A discount the order carries is kept as well.
+    taxed.orderAmount = 650;
+    EXPECT_EQ(orderChargesPaise(taxed), -5000);
+
+    const struct {
+        const char* paid;
+        std::optional<QString> problem;
+    } cases[] = {
+        { "275", std::nullopt },
+        { "275.01", u"Paid amount cannot be greater than order total."_qs },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paid);
+        OrderFormCheck form = passingForm(); // ₹240 of lines
+        form.chargesPaise = 3500;
+        form.paidAmount = QString::fromLatin1(c.paid);
+        EXPECT_EQ(orderFormProblem(form, english), c.problem);
+    }
 }
 
 TEST(OrderFormRulesTest, OnlyAServiceLocationIdIsSent)

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -214,8 +215,14 @@ TEST_F(OrderFormScreenTest, AnEditSendsOnePutWithTheBodyKeysInOrder)
     EXPECT_EQ(QApplication::focusWidget()->objectName(), u"orderFormChangeCustomer"_qs);
     EXPECT_EQ(screen->customer()->name, u"Suresh Babu"_qs);
     EXPECT_EQ(screen->lines().size(), 2);
+    // ₹700 of lines and the ₹35 of tax the order carries.
+    const QLabel* charges = screen->findChild<QLabel*>(u"orderFormCharges"_qs);
+    ASSERT_NE(charges, nullptr);
+    EXPECT_EQ(charges->text(), u"₹35"_qs);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"orderFormTotal"_qs)->text(), u"₹735"_qs);
     screen->billNumberField()->setText(u" B-17 "_qs);
-    screen->paidAmountField()->setText(u"700"_qs);
+    // Paid in full, tax included.
+    screen->paidAmountField()->setText(u"735"_qs);
     screen->paymentTypeBox()->setCurrentIndex(1);
     Q_EMIT screen->paymentTypeBox()->activated(1);
     // A double press saves once.
@@ -235,8 +242,26 @@ TEST_F(OrderFormScreenTest, AnEditSendsOnePutWithTheBodyKeysInOrder)
     const Json body = Json::parse(sent[0].body.toStdString());
     EXPECT_EQ(json::readText(body, "bill_number"), u"B-17"_qs);
     EXPECT_EQ(json::readText(body, "payment_type"), u"online"_qs);
-    EXPECT_EQ(body["order_amount"], 700.0);
-    EXPECT_EQ(body["paid_amount"], 700.0);
+    EXPECT_EQ(body["order_amount"], 735.0);
+    EXPECT_EQ(body["paid_amount"], 735.0);
+    EXPECT_TRUE(snackTexts().contains(u"Order saved."_qs));
+}
+
+TEST_F(OrderFormScreenTest, ATakeawayWithoutAnAddressIsSaved)
+{
+    const QString takeaway = u"d784d29a-5ddf-4864-ad13-93faf33a39c5"_qs;
+    auto screen = open(takeaway);
+    ASSERT_TRUE(waitUntil([&] { return screen->isLoaded(); }));
+    screen->billNumberField()->setText(u"T-9"_qs);
+    screen->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::adminOrders; }))
+        << snackTexts().join(u" | "_qs).toStdString();
+
+    const QList<sandbox::SandboxRequest> sent = f.session.sandbox.requestsTo(u"/orders/"_qs + takeaway);
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = Json::parse(sent[0].body.toStdString());
+    EXPECT_EQ(json::readText(body, "bill_number"), u"T-9"_qs);
+    EXPECT_EQ(json::readText(body, "order_type"), u"takeaway"_qs);
     EXPECT_TRUE(snackTexts().contains(u"Order saved."_qs));
 }
 
@@ -357,7 +382,7 @@ TEST_F(OrderFormScreenTest, TheKeyboardAloneTakesCustomerLocationTwoPortionsAndP
     EXPECT_EQ(lines, (QStringList { u"Full x2"_qs, u"Half x1"_qs }));
 }
 
-TEST_F(OrderFormScreenTest, TheFormAndItsSheetsFitWideNarrowDarkAndInMalayalam)
+TEST_F(OrderFormScreenTest, TheFormAndItsSheetsFitWideNarrowDarkAndInMalayalamAndTamil)
 {
     seedCustomer(u"Asha Menon"_qs);
     struct Look {
@@ -369,7 +394,8 @@ TEST_F(OrderFormScreenTest, TheFormAndItsSheetsFitWideNarrowDarkAndInMalayalam)
     for (const Look look : { Look { "wide", ThemeBrightness::light, "en", 1280 },
              Look { "narrow", ThemeBrightness::light, "en", 900 },
              Look { "dark", ThemeBrightness::dark, "en", 1280 },
-             Look { "ml", ThemeBrightness::light, "ml", 900 } }) {
+             Look { "ml", ThemeBrightness::light, "ml", 900 },
+             Look { "ta", ThemeBrightness::light, "ta", 900 } }) {
         SCOPED_TRACE(look.name);
         AppTheme(look.brightness).apply(*qApp);
         shell_.setTexts(AppTranslations(QString::fromLatin1(look.language)));

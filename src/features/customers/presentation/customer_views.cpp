@@ -6,8 +6,6 @@
 #include "core/config/app_config.h"
 #include "shared/widgets/elided_label.h"
 
-#include <QRegularExpression>
-
 #include <any>
 
 namespace dovrenta::customer_views {
@@ -28,29 +26,6 @@ QString webMapLink(double latitude, double longitude)
     const QString lat = coordinateText(latitude);
     const QString lng = coordinateText(longitude);
     return AppConfig::webMapBaseUrl() + u"/?mlat=" + lat + u"&mlon=" + lng + u"#map=18/" + lat + u'/' + lng;
-}
-
-std::optional<MapCoordinates> coordinatesFromMapLink(const QString& text)
-{
-    static const QString number = QStringLiteral("(-?\\d+(?:\\.\\d+)?)");
-    static const QRegularExpression patterns[] = {
-        QRegularExpression(u'@' + number + u',' + number),
-        QRegularExpression(u"[?&](?:q|query|ll)=" + number + u',' + number),
-        QRegularExpression(u"[?&]mlat=" + number + u".*?[?&]mlon=" + number),
-    };
-    for (const QRegularExpression& pattern : patterns) {
-        const QRegularExpressionMatch match = pattern.match(text);
-        if (!match.hasMatch()) {
-            continue;
-        }
-        const double latitude = match.captured(1).toDouble();
-        const double longitude = match.captured(2).toDouble();
-        if (latitude < -90 || latitude > 90 || longitude < -180 || longitude > 180) {
-            return std::nullopt;
-        }
-        return MapCoordinates { latitude, longitude };
-    }
-    return std::nullopt;
 }
 
 QString fixedCoordinates(double latitude, double longitude)

@@ -30,13 +30,8 @@ bool isBackOfficeMode(const std::optional<AppUser>& user);
 QString mapSearchLink(double latitude, double longitude);
 
 // A link to the place on the public web map, written so that
-// coordinatesFromMapLink reads it back: "?mlat=..&mlon=..#map=18/<lat>/<lng>".
+// coordinatesFromMapText reads it back: "?mlat=..&mlon=..#map=18/<lat>/<lng>".
 QString webMapLink(double latitude, double longitude);
-
-// The coordinates of a pasted map link, by the first of three patterns found
-// in it: "@lat,lng"; a "q", "query" or "ll" parameter "lat,lng"; "mlat" with a
-// later "mlon". None when none matches or the pair it found is out of range.
-std::optional<MapCoordinates> coordinatesFromMapLink(const QString& text);
 
 // "<lat>, <lng>" with seven decimals each.
 QString fixedCoordinates(double latitude, double longitude);

@@ -55,7 +55,7 @@ LocationFields::LocationFields(Options options, QWidget* parent)
     setTabOrder(mapLink_, mapButton_);
 
     connect(mapLink_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (const std::optional<MapCoordinates> found = customer_views::coordinatesFromMapLink(text)) {
+        if (const std::optional<MapCoordinates> found = coordinatesFromMapText(text)) {
             setCoordinates(found->latitude, found->longitude);
         }
     });

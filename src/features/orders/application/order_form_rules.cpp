@@ -25,6 +25,16 @@ qint64 orderTotalPaise(const QList<OrderLineItem>& lines)
     return total;
 }
 
+qint64 orderChargesPaise(const DeliveryOrder& order)
+{
+    return addPaise(toPaise(order.orderAmount), -orderTotalPaise(order.items));
+}
+
+qint64 orderFormTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPaise)
+{
+    return addPaise(orderTotalPaise(lines), chargesPaise);
+}
+
 std::optional<qint64> paidAmountPaise(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -78,15 +88,17 @@ std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTra
     if (!form.hasCustomer) {
         return texts.t("orders.validation.select_customer", "Select a customer.");
     }
-    if (auto problem = FormValidators::mobileNumber(form.customerPhone)) {
-        return problem;
-    }
-    if (!form.oneTimeLocation && !form.hasSavedLocation) {
-        return texts.t("orders.validation.select_delivery_location", "Select a delivery location.");
-    }
-    if (auto problem = FormValidators::requiredText(
-            form.address.trimmed(), texts.t("orders.delivery_address", "Delivery address"))) {
-        return problem;
+    if (form.fulfillmentType == OrderFulfillmentType::delivery) {
+        if (auto problem = FormValidators::mobileNumber(form.customerPhone)) {
+            return problem;
+        }
+        if (!form.oneTimeLocation && !form.hasSavedLocation) {
+            return texts.t("orders.validation.select_delivery_location", "Select a delivery location.");
+        }
+        if (auto problem = FormValidators::requiredText(
+                form.address.trimmed(), texts.t("orders.delivery_address", "Delivery address"))) {
+            return problem;
+        }
     }
     if (form.lines.isEmpty()) {
         return texts.t("orders.validation.add_catalogue_item", "Add at least one catalogue item.");
@@ -95,7 +107,7 @@ std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTra
     if (!paid) {
         return texts.t("orders.validation.valid_paid_amount", "Enter a valid paid amount.");
     }
-    if (*paid > orderTotalPaise(form.lines)) {
+    if (*paid > orderFormTotalPaise(form.lines, form.chargesPaise)) {
         return texts.t(
             "orders.validation.paid_amount_too_high", "Paid amount cannot be greater than order total.");
     }

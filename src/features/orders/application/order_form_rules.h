@@ -2,6 +2,7 @@
 
 #include "core/localization/app_translations.h"
 #include "features/customers/data/customer_location.h"
+#include "features/orders/data/delivery_order.h"
 #include "features/orders/data/order_enums.h"
 #include "features/orders/data/order_line_item.h"
 #include "features/orders/data/order_status.h"
@@ -20,6 +21,12 @@ QString orderFormOrigin(const std::optional<QString>& from);
 // The order's total in paise: unit price times quantity over the lines (the
 // division count plays no part).
 qint64 orderTotalPaise(const QList<OrderLineItem>& lines);
+
+// What a stored order carries beyond its lines (tax and other charges): its
+// amount less its lines' total, in paise.
+qint64 orderChargesPaise(const DeliveryOrder& order);
+// The amount the order form saves: its lines and the charges the order carries.
+qint64 orderFormTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPaise);
 
 // The paid amount typed: 0 when blank, none when it is no finite number or below 0.
 std::optional<qint64> paidAmountPaise(const QString& text);
@@ -41,18 +48,21 @@ std::optional<QString> customerLocationIdToSend(
 struct OrderFormCheck {
     bool hasCustomer = false;
     QString customerPhone;
+    OrderFulfillmentType fulfillmentType = OrderFulfillmentType::delivery;
     bool oneTimeLocation = false;
     bool hasSavedLocation = false;
     QString address;
     QList<OrderLineItem> lines;
+    qint64 chargesPaise = 0;
     QString paidAmount;
     QString latitude;
     QString longitude;
 };
 
-// The first failing check's message, in the order customer (customer, phone,
-// location, address), lines, paid amount, coordinates (a one-time location's
-// typed latitude or longitude that is no coordinate); none when it may be saved.
+// The first failing check's message, in the order customer (customer; for a
+// delivery also phone, location and address), lines, paid amount (up to the
+// lines and charges), coordinates (a one-time location's typed latitude or
+// longitude that is no coordinate); none when it may be saved.
 std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTranslations& texts);
 
 } // namespace dovrenta

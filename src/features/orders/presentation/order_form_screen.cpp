@@ -85,6 +85,9 @@ OrderFormScreen::OrderFormScreen(ShellServices& shell, const RouteEntry& entry, 
     , origin_(orderFormOrigin(originOf(entry)))
     , customerTitle_(textLabel(TextStyle::titleMedium))
     , customerSubtitle_(mutedLine("orderFormCustomerSubtitle"))
+    , chargesCaption_(textLabel(TextStyle::bodyMedium, TextTone::variant))
+    , charges_(textLabel(TextStyle::bodyMedium, TextTone::variant))
+    , chargesRow_(new QWidget)
     , totalCaption_(textLabel(TextStyle::titleSmall))
     , total_(textLabel(TextStyle::titleMedium))
     , billCaption_(fieldLabel())
@@ -120,12 +123,20 @@ OrderFormScreen::OrderFormScreen(ShellServices& shell, const RouteEntry& entry, 
     itemsPart_ = section("orderFormItemsCard", AppIcon::add);
     itemsPart_.summary->hide();
     connect(itemsPart_.action, &QPushButton::clicked, this, &OrderFormScreen::openCatalogueCart);
+    // What the order carries beyond its lines stays in its total.
+    auto* chargesRow = new QHBoxLayout(chargesRow_);
+    chargesRow->setContentsMargins(0, 0, 0, 0);
+    chargesCaption_->setWordWrap(true);
+    chargesRow->addWidget(chargesCaption_, 1);
+    charges_->setObjectName(QStringLiteral("orderFormCharges"));
+    chargesRow->addWidget(charges_, 0, Qt::AlignTop);
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(new ThemedIcon(AppIcon::payments, 20, &ThemeColors::primary));
     totalRow->addWidget(totalCaption_, 1);
     total_->setObjectName(QStringLiteral("orderFormTotal"));
     totalRow->addWidget(total_);
     itemsPart_.card->contentLayout()->addWidget(horizontalDivider());
+    itemsPart_.card->contentLayout()->addWidget(chargesRow_);
     itemsPart_.card->contentLayout()->addLayout(totalRow);
     body()->addWidget(itemsPart_.card);
 
@@ -240,6 +251,7 @@ void OrderFormScreen::retranslate()
         t("orders.customer_section.subtitle", "Select an existing customer before adding location"));
     locationPart_.title->setText(t("orders.delivery_location", "Delivery Location"));
     itemsPart_.title->setText(t("orders.catalogue_items", "Catalogue Items"));
+    chargesCaption_->setText(t("orders.tax_and_charges", "Tax and other charges"));
     totalCaption_->setText(t("orders.order_total", "Order Total"));
     billCaption_->setText(t("orders.bill_number", "Bill #"));
     advancedToggle_->setText(t("orders.advanced_details", "Advanced details"));
@@ -284,6 +296,7 @@ void OrderFormScreen::load(const DeliveryOrder& order)
     fulfillment_ = order.fulfillmentType;
     statusValue_ = order.status;
     lines_ = order.items;
+    chargesPaise_ = orderChargesPaise(order);
     customer_ = Customer { .name = order.customerName, .mobileNumber = order.customerPhone };
     savedLocation_.reset();
     oneTimeLocation_ = true;
@@ -414,7 +427,7 @@ OrderDraft OrderFormScreen::draft() const
     const qint64 paid = paidAmountPaise(paidAmount_->text()).value_or(0);
     OrderDraft values { .customerName = customerName_.trimmed(),
         .customerPhone = customerPhone_.trimmed(),
-        .orderAmount = double(orderTotalPaise(lines_)) / 100.0,
+        .orderAmount = double(orderFormTotalPaise(lines_, chargesPaise_)) / 100.0,
         .paidAmount = double(paid) / 100.0,
         .items = lines_,
         .orderSource = sourceValue_,
@@ -447,12 +460,14 @@ void OrderFormScreen::save()
     }
     const OrderFormCheck check { .hasCustomer = customer_.has_value(),
         .customerPhone = customerPhone_,
+        .fulfillmentType = fulfillment_,
         .oneTimeLocation = oneTimeLocation_,
         .hasSavedLocation = savedLocation_.has_value(),
         .address = oneTimeLocation_ ? address_
             : savedLocation_        ? savedLocation_->address
                                     : QString(),
         .lines = lines_,
+        .chargesPaise = chargesPaise_,
         .paidAmount = paidAmount_->text(),
         .latitude = latitude_,
         .longitude = longitude_ };
@@ -646,7 +661,9 @@ void OrderFormScreen::drawItems()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    total_->setText(formatPaise(orderTotalPaise(lines_)));
+    charges_->setText(formatPaise(chargesPaise_));
+    chargesRow_->setVisible(chargesPaise_ != 0);
+    total_->setText(formatPaise(orderFormTotalPaise(lines_, chargesPaise_)));
     if (catalogueLoading_) {
         auto* row = new QHBoxLayout;
         row->addWidget(new ProgressSpinner(18));

@@ -23,10 +23,11 @@ class SurfaceCard;
 // Edits one order ("adminOrderEdit"): its customer and delivery location,
 // its lines from the catalogue cart, bill number, paid amount and payment
 // type, source, status and notes. The stored order fills the form once, when
-// it is first found; later changes of it do not reach the open form. "Save
-// Changes" checks the form (the first failing rule is said) and saves the
-// order local-first; an id that never matched a stored order makes a new
-// order, while an order that was loaded and has gone since saves nothing.
+// it is first found; later changes of it do not reach the open form. The
+// amount saved is the lines' total with the charges (tax and the like) the
+// stored order carries beyond its lines. "Save Changes" checks the form (the
+// first failing rule is said) and saves the order local-first; an id that never matched a stored order makes
+// a new order, while an order that was loaded and has gone since saves nothing.
 class OrderFormScreen : public AppScreen {
     Q_OBJECT
 
@@ -97,6 +98,7 @@ private:
     OrderFulfillmentType fulfillment_ = OrderFulfillmentType::dineIn;
     OrderStatus statusValue_ = OrderStatus::newOrder;
     QList<OrderLineItem> lines_;
+    qint64 chargesPaise_ = 0;
     bool advancedOpen_ = false;
     std::optional<Customer> customer_;
     std::optional<CustomerLocation> savedLocation_;
@@ -108,6 +110,9 @@ private:
     Section customerPart_;
     Section locationPart_;
     Section itemsPart_;
+    QLabel* chargesCaption_;
+    QLabel* charges_;
+    QWidget* chargesRow_;
     QLabel* totalCaption_;
     QLabel* total_;
     QLabel* billCaption_;
