@@ -189,6 +189,22 @@ Json makeBill(TenantPos& pos, const Json& order)
         { "created_at", nowText() } };
 }
 
+// The store's part of what was collected at the order's delivery, as a payment
+// of its bill (up to the bill's total); false when nothing was collected for the store.
+bool addCollectionPayment(Json& bill, const Json& order)
+{
+    const QString mode = json::readText(order, "payment_collection_mode");
+    const double amount = money(
+        std::min(json::readDouble(order, "store_amount_collected"), json::readDouble(bill, "grand_total")));
+    if ((mode != u"upi" && mode != u"cash") || amount <= 0) {
+        return false;
+    }
+    bill["payments"].push_back(
+        Json { { "id", newRecordId() }, { "payment_type", mode.toStdString() }, { "amount", amount },
+            { "notes", "Store account" }, { "reference", nullptr }, { "created_at", nowText() } });
+    return true;
+}
+
 // The bill as answered: its order embedded.
 Json billAnswer(TenantPos& pos, const Json& bill)
 {
@@ -674,6 +690,9 @@ SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
         }
     }
     call.pos.bills.push_back(makeBill(call.pos, order));
+    if (addCollectionPayment(call.pos.bills.back(), order)) {
+        settleTotals(call.pos, call.pos.bills.back());
+    }
     if (Json* table = call.pos.table(json::readText(order, "dining_table_id"))) {
         setTableState(*table, "billed", "billing_pending");
     }
