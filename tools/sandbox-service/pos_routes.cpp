@@ -4,6 +4,7 @@
 #include "realtime_routes.h"
 #include "staff_routes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dovrenta::sandbox {
@@ -190,12 +191,13 @@ Json makeBill(TenantPos& pos, const Json& order)
 }
 
 // The store's part of what was collected at the order's delivery, as a payment
-// of its bill (up to the bill's total); false when nothing was collected for the store.
+// of its bill: as much as it paid of the order, and no more than the bill's
+// total; false when nothing was collected for the store.
 bool addCollectionPayment(Json& bill, const Json& order)
 {
     const QString mode = json::readText(order, "payment_collection_mode");
-    const double amount = money(
-        std::min(json::readDouble(order, "store_amount_collected"), json::readDouble(bill, "grand_total")));
+    const double amount = money(std::min({ json::readDouble(order, "store_amount_collected"),
+        json::readDouble(order, "order_amount"), json::readDouble(bill, "grand_total") }));
     if ((mode != u"upi" && mode != u"cash") || amount <= 0) {
         return false;
     }
