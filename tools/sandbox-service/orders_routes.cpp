@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dovrenta::sandbox {
@@ -116,6 +117,22 @@ void setAgent(Json& order, const SandboxStaffMember& agent)
     order["assigned_agent_id"] = agent.id.toStdString();
     order["assigned_agent"] = Json { { "id", agent.id.toStdString() }, { "name", agent.name.toStdString() } };
     order["assigned_at"] = nowText();
+}
+
+// What the store received at a delivery pays what is left of the order, never
+// more; an order without a payment type takes the collection's.
+void payWithCollection(Json& order, const QString& mode, double storeAmount)
+{
+    const double paid = json::readDouble(order, "paid_amount");
+    const double left = std::max(0.0, json::readDouble(order, "order_amount") - paid);
+    const double paying = std::min(storeAmount, left);
+    if (paying <= 0) {
+        return;
+    }
+    order["paid_amount"] = std::round((paid + paying) * 100) / 100;
+    if (orderText(order, "payment_type").trimmed().isEmpty()) {
+        order["payment_type"] = mode == u"upi" ? "online" : "cash";
+    }
 }
 
 // A real number of the body that is present and not below 0.
@@ -415,6 +432,7 @@ void OrderRoutes::add()
         order["store_amount_collected"] = *store;
         order["personal_amount_collected"] = *personal;
         order["cash_collected"] = std::round((*store + *personal) * 100) / 100;
+        payWithCollection(order, mode, *store);
         for (const char* key : { "excess_resolution", "collection_note", "delivery_proof_image_url" }) {
             if (const Json* value = json::find(call.body, key)) {
                 order[key] = *value;

@@ -4,6 +4,7 @@
 #include "realtime_routes.h"
 #include "staff_routes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dovrenta::sandbox {
@@ -187,6 +188,23 @@ Json makeBill(TenantPos& pos, const Json& order)
         { "paid_total", 0.0 }, { "balance_due", total },
         { "public_url", "https://invoices.dovrenta.test/bills/" + id }, { "payments", Json::array() },
         { "created_at", nowText() } };
+}
+
+// The store's part of what was collected at the order's delivery, as a payment
+// of its bill: as much as it paid of the order, and no more than the bill's
+// total; false when nothing was collected for the store.
+bool addCollectionPayment(Json& bill, const Json& order)
+{
+    const QString mode = json::readText(order, "payment_collection_mode");
+    const double amount = money(std::min({ json::readDouble(order, "store_amount_collected"),
+        json::readDouble(order, "order_amount"), json::readDouble(bill, "grand_total") }));
+    if ((mode != u"upi" && mode != u"cash") || amount <= 0) {
+        return false;
+    }
+    bill["payments"].push_back(
+        Json { { "id", newRecordId() }, { "payment_type", mode.toStdString() }, { "amount", amount },
+            { "notes", "Store account" }, { "reference", nullptr }, { "created_at", nowText() } });
+    return true;
 }
 
 // The bill as answered: its order embedded.
@@ -674,6 +692,9 @@ SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
         }
     }
     call.pos.bills.push_back(makeBill(call.pos, order));
+    if (addCollectionPayment(call.pos.bills.back(), order)) {
+        settleTotals(call.pos, call.pos.bills.back());
+    }
     if (Json* table = call.pos.table(json::readText(order, "dining_table_id"))) {
         setTableState(*table, "billed", "billing_pending");
     }

@@ -36,6 +36,13 @@ std::optional<Json> objectBody(const SandboxRequest& request)
     return body && body->is_object() ? body : std::nullopt;
 }
 
+double cashCollectedOf(const Json& order)
+{
+    return json::readText(order, "payment_collection_mode") == u"upi"
+        ? 0
+        : json::readDouble(order, "cash_collected");
+}
+
 namespace {
 
 bool holdsRole(const SandboxStaffMember& member, const QString& role)
@@ -66,7 +73,7 @@ Json staffJson(const SandboxStaffMember& member, const TenantRecords& records)
         const QString status = json::readText(order, "status");
         assigned += status == u"assigned" || status == u"out_for_delivery" ? 1 : 0;
         delivered += status == u"delivered" ? 1 : 0;
-        cash += json::readDouble(order, "cash_collected");
+        cash += cashCollectedOf(order);
     }
     double expenses = 0;
     for (const Json& expense : records.expenses) {
@@ -116,7 +123,7 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
         delivered += status == u"delivered" ? 1 : 0;
         pending += status != u"delivered" && status != u"cancelled" ? 1 : 0;
         if (isToday(json::readText(order, "delivered_at"))) {
-            cash += json::readDouble(order, "cash_collected");
+            cash += cashCollectedOf(order);
             income += json::readDouble(order, "order_amount");
         }
     }
@@ -150,7 +157,7 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         // Today's deliveries by their moment, whatever became of the order since.
         if (isToday(json::readText(order, "delivered_at"))) {
             ++deliveredToday;
-            cash += json::readDouble(order, "cash_collected");
+            cash += cashCollectedOf(order);
         }
     }
     for (const Json& expense : records.expenses) {

@@ -17,6 +17,10 @@ std::string nowText();
 // with the envelope's pagination.
 SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSize);
 
+// What an order's delivery collected in cash, in rupees: none of a collection
+// that went by UPI. A collection without its mode counts as cash.
+double cashCollectedOf(const Json& order);
+
 // The request's JSON object body, or nothing.
 std::optional<Json> objectBody(const SandboxRequest& request);
 

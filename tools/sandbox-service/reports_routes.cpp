@@ -1,5 +1,6 @@
 #include "reports_routes.h"
 
+#include "records_routes.h"
 #include "staff_routes.h"
 
 #include "core/utils/business_clock.h"
@@ -96,7 +97,7 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
     std::map<std::string, qint64> byStatus;
     std::map<std::string, qint64> byType;
     QHash<QString, AgentLine> agents;
-    qint64 created = 0, gross = 0, cash = 0, online = 0, expenses = 0;
+    qint64 created = 0, gross = 0, cash = 0, storeUpi = 0, personalUpi = 0, online = 0, expenses = 0;
     for (const Json& order : records.orders) {
         if (!forAgent(order, "assigned_agent_id") || !inRange(reportDayOf(order))) {
             continue;
@@ -106,10 +107,15 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
         ++created;
         const bool delivered = status == "delivered";
         const qint64 amount = toPaise(json::readDouble(order, "order_amount"));
-        const qint64 collected = toPaise(json::readDouble(order, "cash_collected"));
+        const qint64 collected = toPaise(cashCollectedOf(order));
         if (delivered) {
             gross = addPaise(gross, amount);
             cash = addPaise(cash, collected);
+            if (textOf(order, "payment_collection_mode") == u"upi") {
+                storeUpi = addPaise(storeUpi, toPaise(json::readDouble(order, "store_amount_collected")));
+                personalUpi
+                    = addPaise(personalUpi, toPaise(json::readDouble(order, "personal_amount_collected")));
+            }
             online = textOf(order, "payment_type") == u"online" ? addPaise(online, amount) : online;
         }
         if (const QString agentId = textOf(order, "assigned_agent_id"); !agentId.isEmpty()) {
@@ -153,7 +159,8 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
     }
     const Json summary { { "orders_created", created }, { "orders_delivered", delivered },
         { "pending_orders", created - delivered - byStatus["cancelled"] }, { "gross_income", rupees(gross) },
-        { "cash_collected", rupees(cash) }, { "online_income", rupees(online) },
+        { "cash_collected", rupees(cash) }, { "store_upi_collected", rupees(storeUpi) },
+        { "personal_upi_collected", rupees(personalUpi) }, { "online_income", rupees(online) },
         { "expenses", rupees(expenses) }, { "net_income", rupees(addPaise(gross, -expenses)) } };
     return Json { { "date", range.start.toString(Qt::ISODate).toStdString() }, { "summary", summary },
         { "orders_by_status", ordersByStatus }, { "expenses_by_type", expensesByType },

@@ -145,6 +145,13 @@ void addItemLocalPictures(Migrator& migrator)
     migrator.addColumn(LocalCatalogItems::localImagePath);
 }
 
+void addOrderCollections(Migrator& migrator)
+{
+    migrator.addColumn(LocalOrders::paymentCollectionMode);
+    migrator.addColumn(LocalOrders::storeAmountCollected);
+    migrator.addColumn(LocalOrders::personalAmountCollected);
+}
+
 struct UpgradeStep {
     bool (*runsFrom)(int storedVersion);
     void (*apply)(Migrator&);
@@ -171,6 +178,7 @@ constexpr UpgradeStep upgradeSteps[] = {
     { [](int from) { return from == 14; }, addPosDraftEditors },
     { [](int from) { return from == 14 || from == 15; }, addPosDraftSyncState },
     { [](int from) { return from >= 7 && from <= 17; }, addItemLocalPictures },
+    { [](int from) { return from < 19; }, addOrderCollections },
 };
 
 // A stored version above the schema's runs no step: there is no downgrade.

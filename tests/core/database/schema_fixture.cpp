@@ -51,6 +51,9 @@ const std::vector<TableDefinition>& definitions()
                 { "assigned_agent_name", "TEXT", false, "", 2 }, { "assigned_at", "INTEGER", false, "", 2 },
                 { "out_for_delivery_at", "INTEGER", false, "", 2 },
                 { "delivered_at", "INTEGER", false, "", 2 }, { "cash_collected", "REAL", true, "0.0", 1 },
+                { "payment_collection_mode", "TEXT", false, "", 19 },
+                { "store_amount_collected", "REAL", true, "0.0", 19 },
+                { "personal_amount_collected", "REAL", true, "0.0", 19 },
                 { "created_at", "INTEGER", false, "", 6 }, { "updated_at", "INTEGER", true, "", 1 } } },
         { { "local_expenses", "id", 1 },
             { { "id", "TEXT", true, "", 1 }, { "agent_id", "TEXT", true, "", 1 },
@@ -217,7 +220,7 @@ void writeFileAtVersion(const QString& path, int version)
         std::string definitions;
         std::string names;
         std::string values;
-        for (const ExpectedColumn& column : expectedColumns(table.name, std::min(version, 18))) {
+        for (const ExpectedColumn& column : expectedColumns(table.name, std::min(version, 19))) {
             definitions += columnDefinition(column) + ", ";
             if (column.notNull && column.defaultValue.empty()) {
                 names += (names.empty() ? "\"" : ", \"") + column.name + "\"";

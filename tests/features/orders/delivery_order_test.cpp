@@ -109,7 +109,7 @@ TEST(DeliveryOrderTest, LineJsonAndDisplayName)
         OrderStatusLabel::labelFor(OrderStatus::delivered, OrderFulfillmentType::takeaway), u"Delivered");
 }
 
-TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionFields)
+TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheExcessAndTheCollectionNote)
 {
     test::FakeClock clock;
     const DeliveryOrder order = DeliveryOrder::fromJson(Json::parse(R"({
@@ -128,6 +128,7 @@ TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionFields)
     EXPECT_EQ(companion.orderType.value(), u"dineIn");
     EXPECT_EQ(companion.orderSource.value(), u"whatsapp");
     EXPECT_EQ(companion.paymentType.value(), u"online");
+    EXPECT_EQ(companion.paymentCollectionMode.value(), u"upi");
 
     LocalDatabase database;
     test::runTask(database.localOrders().upsert(companion));
@@ -135,9 +136,6 @@ TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionFields)
     ASSERT_EQ(rows.size(), 1u);
     DeliveryOrder expected = order;
     expected.publicUrl.reset();
-    expected.paymentCollectionMode.reset();
-    expected.storeAmountCollected = 0;
-    expected.personalAmountCollected = 0;
     expected.excessResolution.reset();
     expected.collectionNote.reset();
     expected.updatedAt = QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC); // whole seconds

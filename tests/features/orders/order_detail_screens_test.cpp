@@ -5,6 +5,7 @@
 #include "app/theme/app_theme.h"
 #include "core/api/api_client.h"
 #include "core/localization/app_localization_providers.h"
+#include "features/orders/application/order_detail_rules.h"
 #include "features/orders/application/order_steps.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/order_detail_screen.h"
@@ -339,6 +340,15 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
                                      R"("notes":"Split at the door"})") });
     EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::delivered);
     EXPECT_EQ(localOrder(detailOrderA).cashCollected, 520.5);
+    // The store's ₹300 is paid: the order shows what is left, and its bill carries the payment.
+    EXPECT_EQ(localOrder(detailOrderA).paidAmount, 300);
+    EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 200);
+    signInAs(detailAdminNumber);
+    const PosBill bill
+        = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(detailOrderA));
+    EXPECT_EQ(bill.paidTotal, 300);
+    ASSERT_EQ(bill.payments.size(), 1);
+    EXPECT_EQ(bill.payments[0].paymentType, u"cash");
 }
 
 TEST_F(OrderDetailScreensTest, DeliveredOnTheScreenAsksOnceForTheCollection)

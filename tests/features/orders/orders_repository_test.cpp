@@ -236,6 +236,61 @@ TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
     EXPECT_EQ(row(orderB)->parcelImageUrl, u"https://cdn.example/b.jpg");
 }
 
+TEST_F(OrdersRepositoryTest, ARecordedCollectionIsKeptAndPaysTheOrderAtOnceAndOnTheService)
+{
+    signInAs(anilNumber);
+    const struct {
+        const char* id;
+        Json paidBefore;
+        PaymentCollectionMode mode;
+        double store;
+        double personal;
+        double paid;
+        const char* paymentType;
+    } cases[] = {
+        // ₹300 to the store and a ₹50 tip, in cash.
+        { "20000000-0000-4000-8000-000000000001", Json::object(), PaymentCollectionMode::cash, 300, 50, 300,
+            "cash" },
+        { "20000000-0000-4000-8000-000000000002", Json::object(), PaymentCollectionMode::upi, 300, 0, 300,
+            "online" },
+        // ₹100 paid before: the store's ₹300 pays only what was left, and the order keeps its type.
+        { "20000000-0000-4000-8000-000000000003", Json { { "paid_amount", 100 }, { "payment_type", "cash" } },
+            PaymentCollectionMode::upi, 300, 0, 300, "cash" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        Json fields { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+            { "order_amount", 300 } };
+        fields.update(c.paidBefore);
+        const DeliveryOrder order = serviceOrder(id, fields);
+
+        // Without the service the row shows the collection at once.
+        f.takeServiceDown();
+        test::runTask(orders()->markDelivered(order, c.mode, c.store, c.personal));
+        const auto expectStored = [&] {
+            const DeliveryOrder stored = orderFromLocal(*row(id));
+            EXPECT_EQ(stored.paymentCollectionMode, c.mode);
+            EXPECT_EQ(stored.storeAmountCollected, c.store);
+            EXPECT_EQ(stored.personalAmountCollected, c.personal);
+            EXPECT_EQ(stored.cashCollected, c.store + c.personal);
+            EXPECT_EQ(stored.paidAmount, c.paid);
+            EXPECT_EQ(stored.paymentType, paymentTypeFromApi(QString::fromLatin1(c.paymentType)));
+        };
+        expectStored();
+
+        // The service records the same, and a pull keeps it.
+        f.bringServiceBack();
+        test::runTask(f.queue()->replay(f.owner(), true));
+        EXPECT_TRUE(queued().isEmpty());
+        const Json& onService = records().orders.back();
+        EXPECT_EQ(json::readDouble(onService, "paid_amount"), c.paid);
+        EXPECT_EQ(json::readText(onService, "payment_type"), QString::fromLatin1(c.paymentType));
+        test::runTask(orders()->syncOrders());
+        expectStored();
+    }
+}
+
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
 {
     signInAs(anilNumber);

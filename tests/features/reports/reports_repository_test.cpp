@@ -187,6 +187,67 @@ TEST_F(ReportsRepositoryTest, TheServicesDashboardCountsIndiasTodayAndTheActiveA
     EXPECT_EQ(admin.activeAgents, 2) << "Anil and Vishnu";
 }
 
+TEST_F(ReportsRepositoryTest, CashUpiToTheStoreAndPersonalUpiAreCountedApartHereAndOnTheService)
+{
+    // The fixture's day, 15 January 2026 in India: Anil's three deliveries and ₹120 of petrol.
+    const auto delivered
+        = [](const char* id, double amount, const char* mode, double store, double personal) {
+              return order(id, "delivered",
+                  { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-01-15T05:00:00.000Z" },
+                      { "order_amount", amount }, { "payment_collection_mode", mode },
+                      { "store_amount_collected", store }, { "personal_amount_collected", personal },
+                      { "cash_collected", store + personal } });
+          };
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    records.orders = Json::array({ delivered("o-cash", 300, "cash", 300, 50),
+        delivered("o-upi", 300, "upi", 300, 0), delivered("o-personal", 150, "upi", 0, 150) });
+    records.expenses
+        = Json::array({ expense("e-1", anilAgentId, "petrol", 120, "2026-01-15T04:00:00.000Z") });
+    pullEverything();
+
+    const DailyReportFilter today { QDate(2026, 1, 15), QDate(2026, 1, 15), std::nullopt };
+    const DailyReport local = localReport(today);
+    EXPECT_EQ(local.summary.cashCollected, 350);
+    EXPECT_EQ(local.summary.storeUpiCollected, 300);
+    EXPECT_EQ(local.summary.personalUpiCollected, 150);
+    EXPECT_EQ(local.summary.grossIncome, 750);
+    const auto anil = std::find_if(local.agentPerformance.begin(), local.agentPerformance.end(),
+        [](const AgentPerformance& line) { return line.id.toStdString() == anilAgentId; });
+    ASSERT_NE(anil, local.agentPerformance.end());
+    EXPECT_EQ(anil->cashCollected, 350);
+    const DailyReport onService = test::runTask(repository()->fetchDailyReport(today));
+    EXPECT_EQ(onService.summary, local.summary);
+    EXPECT_EQ(onService.agentPerformance, local.agentPerformance);
+
+    // The dashboards' cash is the cash alone, computed here and on the service.
+    const auto firstOf = [](Stream<DashboardSummary> stream) {
+        std::optional<DashboardSummary> first;
+        const StreamSubscription subscription
+            = stream.listen([&first](const DashboardSummary& value) { first = value; }, {});
+        EXPECT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+        return first.value_or(DashboardSummary {});
+    };
+    EXPECT_EQ(firstOf(repository()->watchAdminDashboard()).cashCollected, 350);
+    EXPECT_EQ(
+        firstOf(repository()->watchAgentDashboard(QString::fromStdString(anilAgentId))).cashCollected, 350);
+    const auto snapshotCash = [&](const QString& role) {
+        const auto rows = test::runTask(f.database()->localDashboardSnapshots().select().get());
+        for (const LocalDashboardSnapshot& row : rows) {
+            if (row.role == role) {
+                return dashboardSummaryFromLocal(row).cashCollected;
+            }
+        }
+        ADD_FAILURE() << "no snapshot of " << role.toStdString();
+        return -1.0;
+    };
+    test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard());
+    EXPECT_EQ(snapshotCash(u"admin"_qs), 350);
+    f.signIn(QStringLiteral("9847000008")); // Anil
+    test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAgentDashboard());
+    EXPECT_EQ(snapshotCash(u"agent"_qs), 350);
+}
+
 TEST(DailyReportFilterTest, TheQueryNamesTheDaysAndAChosenAgentOnly)
 {
     const auto query = [](std::optional<QString> agent) {

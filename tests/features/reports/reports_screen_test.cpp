@@ -199,6 +199,43 @@ TEST_F(ReportsScreenTest, ADeliveryAgentSeesTheirOwnSummary)
     EXPECT_TRUE(texts.contains(u"Delivery Summary"_qs));
 }
 
+TEST_F(ReportsScreenTest, TheHandoverCountsTheCashAloneAndUpiShowsApart)
+{
+    // Today's order was paid by UPI: ₹1,000 to the store and ₹234.50 to the agent; ₹100 of expenses.
+    sandbox::SandboxService& service = session_.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    Json& order = records.orders[0];
+    order["payment_collection_mode"] = "upi";
+    order["store_amount_collected"] = 1000;
+    order["personal_amount_collected"] = 234.5;
+    records.expenses = Json::array({ Json { { "id", "e-1" }, { "agent_id", anilUserId.toStdString() },
+        { "expense_type", "petrol" }, { "amount", 100 }, { "expense_date", order["delivered_at"] } } });
+    test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+
+    const auto screen = open(u"/admin/reports"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
+    // The value shown beside a row's label.
+    const auto valueOf = [&](const QString& label) {
+        const QList<QLabel*> labels
+            = screen->findChild<QWidget*>(u"reportsSections"_qs)->findChildren<QLabel*>();
+        for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
+            if (labels[index]->text() == label) {
+                return labels[index + 1]->text();
+            }
+        }
+        return QString();
+    };
+    const auto shown = [&] {
+        return QStringList { valueOf(u"Cash collected"_qs), valueOf(u"UPI to store"_qs),
+            valueOf(u"Personal UPI"_qs), valueOf(u"Estimated handover"_qs) };
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return shown().constFirst() == u"₹0"; }))
+        << shown().join(u", ").toStdString();
+    EXPECT_EQ(shown(), (QStringList { u"₹0"_qs, u"₹1,000"_qs, u"₹234.50"_qs, u"-₹100"_qs }));
+    EXPECT_TRUE(figures(screen.get()).contains(u"Cash=₹0"_qs))
+        << figures(screen.get()).join(u", ").toStdString();
+}
+
 TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)
 {
     test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());

@@ -44,6 +44,9 @@ struct LocalOrder {
     std::optional<QDateTime> outForDeliveryAt;
     std::optional<QDateTime> deliveredAt;
     double cashCollected {};
+    std::optional<QString> paymentCollectionMode;
+    double storeAmountCollected {};
+    double personalAmountCollected {};
     std::optional<QDateTime> createdAt;
     QDateTime updatedAt;
 
@@ -80,6 +83,9 @@ struct LocalOrdersCompanion {
     sql::Value<std::optional<QDateTime>> outForDeliveryAt;
     sql::Value<std::optional<QDateTime>> deliveredAt;
     sql::Value<double> cashCollected;
+    sql::Value<std::optional<QString>> paymentCollectionMode;
+    sql::Value<double> storeAmountCollected;
+    sql::Value<double> personalAmountCollected;
     sql::Value<std::optional<QDateTime>> createdAt;
     sql::Value<QDateTime> updatedAt;
     sql::Value<qint64> rowid;
@@ -164,6 +170,15 @@ struct LocalOrders {
         = sql::column("delivered_at", &LocalOrder::deliveredAt, &LocalOrdersCompanion::deliveredAt);
     static constexpr auto cashCollected = sql::column(
         "cash_collected", &LocalOrder::cashCollected, &LocalOrdersCompanion::cashCollected, "0.0");
+    // How the delivery's money was collected ("upi" or "cash"; NULL when no
+    // collection was recorded) and how much of it went to the store's account
+    // and to the collector's own.
+    static constexpr auto paymentCollectionMode = sql::column("payment_collection_mode",
+        &LocalOrder::paymentCollectionMode, &LocalOrdersCompanion::paymentCollectionMode);
+    static constexpr auto storeAmountCollected = sql::column("store_amount_collected",
+        &LocalOrder::storeAmountCollected, &LocalOrdersCompanion::storeAmountCollected, "0.0");
+    static constexpr auto personalAmountCollected = sql::column("personal_amount_collected",
+        &LocalOrder::personalAmountCollected, &LocalOrdersCompanion::personalAmountCollected, "0.0");
     static constexpr auto createdAt
         = sql::column("created_at", &LocalOrder::createdAt, &LocalOrdersCompanion::createdAt);
     static constexpr auto updatedAt
@@ -173,7 +188,7 @@ struct LocalOrders {
         deliveryAddress, googleMapsLink, latitude, longitude, orderAmount, billNumber, parcelImageUrl,
         deliveryProofImageUrl, paidAmount, paymentType, orderItemsJson, orderSource, orderType, orderNotes,
         status, assignedAgentId, assignedAgentName, assignedAt, outForDeliveryAt, deliveredAt, cashCollected,
-        createdAt, updatedAt };
+        paymentCollectionMode, storeAmountCollected, personalAmountCollected, createdAt, updatedAt };
 };
 
 } // namespace dovrenta

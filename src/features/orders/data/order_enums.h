@@ -54,6 +54,12 @@ inline QString paymentCollectionModeWireValue(PaymentCollectionMode mode)
     return mode == PaymentCollectionMode::upi ? QStringLiteral("upi") : QStringLiteral("cash");
 }
 
+// Stored locally under the same texts as on the wire.
+inline QString paymentCollectionModeName(PaymentCollectionMode mode)
+{
+    return paymentCollectionModeWireValue(mode);
+}
+
 inline QString excessResolutionWireValue(ExcessResolution resolution)
 {
     return resolution == ExcessResolution::tip ? QStringLiteral("tip") : QStringLiteral("change_returned");
@@ -102,6 +108,13 @@ inline std::optional<ExcessResolution> excessResolutionFromApi(const std::option
         return ExcessResolution::tip;
     }
     return std::nullopt;
+}
+
+// A stored collection mode; anything else, and none, is none.
+inline std::optional<PaymentCollectionMode> paymentCollectionModeFromStorage(
+    const std::optional<QString>& text)
+{
+    return paymentCollectionModeFromApi(text);
 }
 
 // A stored source name; anything else is a phone call.

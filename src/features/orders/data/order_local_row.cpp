@@ -27,6 +27,11 @@ LocalOrdersCompanion orderToLocal(const DeliveryOrder& order)
     row.outForDeliveryAt = order.outForDeliveryAt;
     row.deliveredAt = order.deliveredAt;
     row.cashCollected = order.cashCollected;
+    row.paymentCollectionMode = order.paymentCollectionMode
+        ? std::optional(paymentCollectionModeName(*order.paymentCollectionMode))
+        : std::nullopt;
+    row.storeAmountCollected = order.storeAmountCollected;
+    row.personalAmountCollected = order.personalAmountCollected;
     row.createdAt = order.createdAt ? order.createdAt : order.updatedAt;
     return row;
 }
@@ -56,6 +61,9 @@ DeliveryOrder orderFromLocal(const LocalOrder& row)
         .assignedAgentId = row.assignedAgentId,
         .assignedAgentName = row.assignedAgentName,
         .cashCollected = row.cashCollected,
+        .paymentCollectionMode = paymentCollectionModeFromStorage(row.paymentCollectionMode),
+        .storeAmountCollected = row.storeAmountCollected,
+        .personalAmountCollected = row.personalAmountCollected,
         .createdAt = row.createdAt,
         .updatedAt = row.updatedAt,
         .assignedAt = row.assignedAt,

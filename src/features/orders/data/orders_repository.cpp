@@ -12,6 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
 #include "features/agents/data/delivery_agent.h"
+#include "features/orders/data/order_collection.h"
 #include "features/orders/data/order_local_row.h"
 #include "features/orders/data/order_snapshots.h"
 
@@ -346,6 +347,13 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
     change.status = orderStatusName(OrderStatus::delivered);
     change.deliveredAt = localNow();
     change.cashCollected = collected;
+    change.paymentCollectionMode = paymentCollectionModeName(mode);
+    change.storeAmountCollected = storeAmount;
+    change.personalAmountCollected = personalAmount;
+    // What the store received pays the order at once, so that nobody asks for it again.
+    change.paidAmount = paidAfterCollection(order, storeAmount);
+    const std::optional<PaymentType> paymentType = paymentTypeAfterCollection(order, mode, storeAmount);
+    change.paymentType = paymentType ? paymentTypeName(*paymentType) : QString();
     if (proof) {
         body["delivery_proof_image_url"] = text(*proof);
         change.deliveryProofImageUrl = proof;

@@ -55,6 +55,8 @@ ReportSummary ReportSummary::fromJson(const Json& value)
         .pendingOrders = wholeNumberOf(value, "pending_orders"),
         .grossIncome = amountOf(value, "gross_income"),
         .cashCollected = amountOf(value, "cash_collected"),
+        .storeUpiCollected = amountOf(value, "store_upi_collected"),
+        .personalUpiCollected = amountOf(value, "personal_upi_collected"),
         .onlineIncome = amountOf(value, "online_income"),
         .expenses = amountOf(value, "expenses"),
         .netIncome = amountOf(value, "net_income"),

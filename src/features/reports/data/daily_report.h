@@ -19,7 +19,11 @@ struct ReportSummary {
     qint64 ordersDelivered = 0;
     qint64 pendingOrders = 0;
     double grossIncome = 0;
+    // What delivered orders collected: in cash, by UPI to the store's account
+    // and by UPI to the collector's own.
     double cashCollected = 0;
+    double storeUpiCollected = 0;
+    double personalUpiCollected = 0;
     double onlineIncome = 0;
     double expenses = 0;
     double netIncome = 0;

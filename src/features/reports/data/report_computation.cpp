@@ -7,6 +7,7 @@
 #include "core/utils/business_clock.h"
 #include "core/utils/money_format.h"
 #include "features/agents/data/delivery_agent.h"
+#include "features/orders/data/order_collection.h"
 #include "features/orders/data/order_enums.h"
 
 #include <QHash>
@@ -175,16 +176,22 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
     StoredNames<bool> onlineOf(&isOnline);
     StoredNames<ExpenseType> typeOf(&expenseTypeFromStorage);
     session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
-                            "assigned_at, delivered_at, created_at, updated_at FROM local_orders",
+                            "assigned_at, delivered_at, created_at, updated_at, payment_collection_mode, "
+                            "store_amount_collected, personal_amount_collected FROM local_orders",
                       ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
+                const CollectedPaise collected
+                    = collectedPaise(paymentCollectionModeFromStorage(cursor.text(9)), cursor.real(4),
+                        cursor.real(10), cursor.real(11));
                 tables.orders.push_back(ReportOrder {
                     .status = statusOf(cursor.utf8(0)),
                     .paidOnline = onlineOf(cursor.utf8(1)),
                     .agent = cursor.isNull(2) ? ReportTables::noAgent : agentOf(cursor.utf8(2)),
                     .amountPaise = toPaise(cursor.real(3)),
-                    .cashPaise = toPaise(cursor.real(4)),
+                    .cashPaise = collected.cash,
+                    .storeUpiPaise = collected.storeUpi,
+                    .personalUpiPaise = collected.personalUpi,
                     .assignedDay = dayAt(cursor, 5),
                     .deliveredDay = dayAt(cursor, 6),
                     .createdDay = dayAt(cursor, 7),
@@ -241,7 +248,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
     std::array<qint64, allStatuses.size()> statusCounts {};
     std::array<qint64, allExpenseTypes.size()> typePaise {};
     std::vector<AgentTotals> agents(tables.agentIds.size());
-    qint64 gross = 0, cash = 0, online = 0, expenses = 0;
+    qint64 gross = 0, cash = 0, storeUpi = 0, personalUpi = 0, online = 0, expenses = 0;
 
     for (const ReportOrder& order : tables.orders) {
         if ((wanted && order.agent != *wanted) || !filter.contains(order.reportDay())) {
@@ -252,6 +259,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         if (delivered) {
             gross = addPaise(gross, order.amountPaise);
             cash = addPaise(cash, order.cashPaise);
+            storeUpi = addPaise(storeUpi, order.storeUpiPaise);
+            personalUpi = addPaise(personalUpi, order.personalUpiPaise);
             online = order.paidOnline ? addPaise(online, order.amountPaise) : online;
         }
         if (order.agent != ReportTables::noAgent) {
@@ -292,6 +301,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         .pendingOrders = created - delivered - cancelled,
         .grossIncome = rupees(gross),
         .cashCollected = rupees(cash),
+        .storeUpiCollected = rupees(storeUpi),
+        .personalUpiCollected = rupees(personalUpi),
         .onlineIncome = rupees(online),
         .expenses = rupees(expenses),
         .netIncome = rupees(addPaise(gross, -expenses)),

@@ -24,7 +24,10 @@ struct ReportOrder {
     // Index of the assigned agent in ReportTables::agentIds; noAgent for none.
     int agent = -1;
     qint64 amountPaise = 0;
+    // The collection of its delivery: only cash is counted as cash.
     qint64 cashPaise = 0;
+    qint64 storeUpiPaise = 0;
+    qint64 personalUpiPaise = 0;
     QDate assignedDay;
     QDate deliveredDay;
     QDate createdDay;

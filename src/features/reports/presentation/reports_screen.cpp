@@ -501,11 +501,13 @@ void ReportsScreen::render()
 
     section("reports.cash_reconciliation.title", "Cash Reconciliation",
         "reports.cash_reconciliation.subtitle", "Cash collected, expenses, and handover estimate",
-        rowsCard(
-            { { t("reports.metric.cash_collected", "Cash collected"), formatMoney(summary.cashCollected) },
-                { t("reports.metric.expenses_recorded", "Expenses recorded"), formatMoney(summary.expenses) },
-                { t("reports.metric.estimated_handover", "Estimated handover"),
-                    formatPaise(addPaise(toPaise(summary.cashCollected), -toPaise(summary.expenses))) } }));
+        rowsCard({ { t("reports.metric.cash_collected", "Cash collected"),
+                       formatMoney(summary.cashCollected) },
+            { t("reports.metric.store_upi", "UPI to store"), formatMoney(summary.storeUpiCollected) },
+            { t("reports.metric.personal_upi", "Personal UPI"), formatMoney(summary.personalUpiCollected) },
+            { t("reports.metric.expenses_recorded", "Expenses recorded"), formatMoney(summary.expenses) },
+            { t("reports.metric.estimated_handover", "Estimated handover"),
+                formatPaise(addPaise(toPaise(summary.cashCollected), -toPaise(summary.expenses))) } }));
 
     const double completion = summary.ordersCreated > 0
         ? static_cast<double>(summary.ordersDelivered) / static_cast<double>(summary.ordersCreated)
