@@ -5,6 +5,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/state/busy_keys.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/orders/application/order_links.h"
@@ -18,9 +19,11 @@
 #include "shared/widgets/sync_empty_state.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -86,6 +89,7 @@ public:
         , none_(new QLabel)
         , orders_(orders)
     {
+        setFocusPolicy(Qt::ClickFocus);
         setTextStyle(count_, TextStyle::labelLarge, TextTone::variant);
         setTextStyle(none_, TextStyle::bodyMedium, TextTone::variant);
         none_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -120,11 +124,40 @@ public:
         showCount();
     }
 
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (hasFocus()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ThemeColors::of(this).primary, 2));
+            painter.drawRoundedRect(
+                QRectF(rect()).adjusted(1, 1, -1, -1), ThemeMetrics::cardRadius, ThemeMetrics::cardRadius);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
 private:
     void showCount()
     {
         count_->setText(QString::number(orders_->rowCount()));
-        stack_->setCurrentWidget(orders_->rowCount() > 0 ? static_cast<QWidget*>(cards_) : none_);
+        const bool empty = orders_->rowCount() == 0;
+        // The keyboard in the last card that leaves stays with the column,
+        // before the hidden list would hand it on to another column.
+        const QWidget* focused = QApplication::focusWidget();
+        if (empty && (focused == cards_ || cards_->isAncestorOf(focused))) {
+            setFocus(Qt::OtherFocusReason);
+        }
+        stack_->setCurrentWidget(empty ? none_ : static_cast<QWidget*>(cards_));
     }
 
     StatusChip* chip_;
@@ -144,6 +177,7 @@ OrdersScreen::OrdersScreen(
         parent)
     , board_(new OrdersBoard(ordersModeOfRoute(entry.routeName().value_or(QString())), this))
     , steps_(std::make_shared<OrderSteps>(shell.container(), payments(this)))
+    , stepping_(new BusyKeys(this))
 {
     modeAction_ = page()->findChild<QAbstractButton*>(modeActionName);
     if (mode() == OrdersScreenMode::agent) {
@@ -540,7 +574,7 @@ void OrdersScreen::openOrder(const DeliveryOrder& order)
 void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
 {
     const std::optional<OrderPrimaryAction> action = orderPrimaryAction(mode(), order);
-    if (!action) {
+    if (!action || stepping_->isBusy(order.id)) {
         return;
     }
     const RouteParameters orderId { { QStringLiteral("orderId"), order.id } };
@@ -568,25 +602,30 @@ void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
         }
         break;
     case OrderStep::deliver:
-        run(
-            steps_->deliverWithCollection(order),
-            [this](bool delivered) {
-                if (delivered) {
-                    AppFeedback().showSnackBar(
-                        FeedbackKind::info, t("orders.marked_delivered", "Order delivered."));
-                }
-            },
-            logFailure("Delivering an order"));
+        deliver(order);
         break;
     }
 }
 
 void OrdersScreen::changeStatus(const DeliveryOrder& order, OrderStatus status, QString confirmation)
 {
-    run(
-        steps_->changeStatus(order, status),
+    stepping_->run(
+        order.id, steps_->changeStatus(order, status),
         [confirmation] { AppFeedback().showSnackBar(FeedbackKind::info, confirmation); },
         logFailure("Changing an order's status"));
+}
+
+void OrdersScreen::deliver(const DeliveryOrder& order)
+{
+    stepping_->run(
+        order.id, steps_->deliverWithCollection(order),
+        [this](bool delivered) {
+            if (delivered) {
+                AppFeedback().showSnackBar(
+                    FeedbackKind::info, t("orders.marked_delivered", "Order delivered."));
+            }
+        },
+        logFailure("Delivering an order"));
 }
 
 void OrdersScreen::startRun()
