@@ -4,6 +4,7 @@
 #include "app/theme/theme_colors.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/orders_screen.h"
+#include "features/orders/presentation/shared_location_order_picker_screen.h"
 #include "features/orders/presentation/slide_action.h"
 #include "features/payments/application/payment_sheets.h"
 #include "http_session_fixture.h"
@@ -17,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -448,6 +451,43 @@ TEST_F(OrdersScreenTest, StartRunSaysHowManyWentOutAndHowManyNeedPhotos)
         std::vector<QString> { QStringLiteral("Started 2 deliveries. 1 need package photos.") });
     EXPECT_TRUE(waitUntil(
         [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 2; }));
+}
+
+// The shared-location picker's notices follow a change of language, also with
+// nothing to offer.
+TEST_F(OrdersScreenTest, TheSharedLocationNoticesFollowTheLanguage)
+{
+    signInAsAgent();
+    seed({});
+    const SharedMapLocation pin { 9.9816, 76.2999, QStringLiteral("https://maps.example/@9.9816,76.2999"),
+        QStringLiteral("pin") };
+    const struct {
+        std::optional<SharedMapLocation> location;
+        const char* notice;
+        const char* key;
+        const char* english;
+    } cases[] = {
+        { pin, "sharedLocationNoDeliveries", "shared_location.no_deliveries_today",
+            "No assigned deliveries are available for today." },
+        { std::nullopt, "sharedLocationEmpty", "shared_location.empty",
+            "No shared location was found. Share the map link again." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        shell_.setTexts(AppTranslations(QStringLiteral("en")));
+        const QString location = QStringLiteral("/agent/orders/update-location");
+        router_.goToLocation(location, c.location ? std::any(*c.location) : std::any());
+        SharedLocationOrderPickerScreen picker(shell_, router_.current());
+        const auto noticeText = [&] {
+            auto* notice = picker.findChild<QFrame*>(QString::fromLatin1(c.notice));
+            return notice ? notice->findChild<QLabel*>()->text() : QString();
+        };
+        ASSERT_TRUE(waitUntil([&] { return noticeText() == QString::fromLatin1(c.english); }));
+        const AppTranslations malayalam(QStringLiteral("ml"));
+        ASSERT_NE(malayalam.t(c.key, c.english), QString::fromLatin1(c.english));
+        shell_.setTexts(malayalam);
+        EXPECT_TRUE(waitUntil([&] { return noticeText() == malayalam.t(c.key, c.english); }));
+    }
 }
 
 // The board and the list, wide and narrow, light and dark, in English and Malayalam.
