@@ -166,6 +166,22 @@ protected:
         return numbers;
     }
 
+    // The board's columns that show only in part, as the board is scrolled.
+    static QList<OrderStatus> cutColumns(const OrdersScreen& screen)
+    {
+        auto* board = screen.findChild<QScrollArea*>(QStringLiteral("ordersBoard"));
+        const QRect shown = board->viewport()->rect();
+        QList<OrderStatus> cut;
+        for (const OrderStatus status : screen.shownColumns()) {
+            QWidget* column = screen.columnList(status)->parentWidget()->parentWidget();
+            const QRect area(column->mapTo(board->viewport(), QPoint(0, 0)), column->size());
+            if (area.intersects(shown) && !shown.contains(area)) {
+                cut.append(status);
+            }
+        }
+        return cut;
+    }
+
     // Drags the live card of `row` in `list` by `share` of its slide's travel.
     static void slide(OrderCardList* list, int row, double share)
     {
@@ -515,6 +531,9 @@ TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
                     ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == wanted; }));
                     QTest::qWait(20);
                     EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+                    if (width == 1280 && QByteArray(view) == "kanban") {
+                        EXPECT_EQ(cutColumns(*screen), QList<OrderStatus>());
+                    }
                     EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
                 }
             }

@@ -176,18 +176,20 @@ bool AssignAgentScreen::orderSaved() const
 
 void AssignAgentScreen::applyDefaultSelection()
 {
-    // Only while nothing is chosen, and not before the order is known: its
-    // current agent comes first. A chosen agent who drops out of the list
-    // stays chosen, with nothing to assign to, until another is chosen.
-    if (selectedId_ || (orderId_ && !ordersLoaded_)) {
+    // Not before the order is known: its current agent comes first. Until the
+    // user picks a row, the choice follows the order. A chosen agent who drops
+    // out of the list stays chosen, with nothing to assign to, until another
+    // is chosen or the agent is back.
+    if (orderId_ && !ordersLoaded_) {
         return;
     }
     const std::optional<QString> current = order_ ? order_->assignedAgentId : std::nullopt;
-    if (current && std::any_of(eligible_.begin(), eligible_.end(), [&](const DeliveryAgent& agent) {
-            return agent.id == *current;
-        })) {
+    const bool currentListed = current
+        && std::any_of(
+            listed_.begin(), listed_.end(), [&](const DeliveryAgent& agent) { return agent.id == *current; });
+    if (!chosenByUser_ && currentListed) {
         selectedId_ = current;
-    } else if (!listed_.isEmpty()) {
+    } else if (!selectedId_ && !listed_.isEmpty()) {
         selectedId_ = listed_.front().id;
     }
 }
@@ -237,6 +239,7 @@ void AssignAgentScreen::redraw()
         group_->addButton(radio);
         connect(radio, &QRadioButton::clicked, this, [this, id = agent.id] {
             selectedId_ = id;
+            chosenByUser_ = true;
             redraw();
         });
         auto* line = new QHBoxLayout;

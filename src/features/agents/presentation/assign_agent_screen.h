@@ -53,6 +53,7 @@ private:
     QList<DeliveryAgent> eligible_;
     QList<DeliveryAgent> listed_;
     std::optional<QString> selectedId_;
+    bool chosenByUser_ = false;
     QString query_;
     QLabel* orderLabel_;
     QLabel* customerLabel_;

@@ -54,11 +54,19 @@ int boardHeight(const QWidget* screen)
     return std::clamp(int(screen->window()->height() * 0.68), 420, 720);
 }
 
+// From 900 pixels on, a share of the width by up to three columns; when the
+// columns do not all fit, those that fit whole are widened to fill the width,
+// so that no column shows cut at its edge before the board is scrolled.
 int columnWidth(int available, int columns)
 {
     if (available >= 900) {
         const int n = std::clamp(columns, 1, 3);
-        return std::clamp(int((available - (n - 1) * columnGap) / double(n) * 0.75), 280, 390);
+        const int width = std::clamp(int((available - (n - 1) * columnGap) / double(n) * 0.75), 280, 390);
+        if (columns * (width + columnGap) - columnGap <= available) {
+            return width;
+        }
+        const int whole = std::max(1, (available + columnGap) / (width + columnGap));
+        return (available - (whole - 1) * columnGap) / whole;
     }
     return std::clamp(int(available * 0.92), 280, 420);
 }
