@@ -397,6 +397,7 @@ TEST_F(StaffScreensTest, TheChosenAgentStaysChosenWhenTheAgentsChange)
 // While the assignment is sent the button shows its progress and takes no second press.
 TEST_F(StaffScreensTest, TheAssignButtonShowsProgressWhileItSaves)
 {
+    AppTheme(ThemeBrightness::light).apply(*qApp);
     pullAgents();
     const QString orderId = storeOrder(std::nullopt);
     session_.sandbox.service().setOverride(
@@ -408,6 +409,10 @@ TEST_F(StaffScreensTest, TheAssignButtonShowsProgressWhileItSaves)
     EXPECT_TRUE(test::waitUntil([&] { return spinner->isVisible(); }));
     EXPECT_EQ(screen->assignButton()->text(), u"Saving...");
     EXPECT_FALSE(screen->assignButton()->isEnabled());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return screen->findChild<QRadioButton*>(u"assignAgentRadio"_qs)->isVisibleTo(screen.get());
+    }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"assign_agent_saving"_qs).isEmpty());
 }
 
 TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)

@@ -2,6 +2,7 @@
 #include "features/orders/presentation/order_card.h"
 #include "features/orders/presentation/orders_board.h"
 #include "features/orders/presentation/slide_action.h"
+#include "widget_snapshot.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -322,6 +323,8 @@ TEST(OrderCardTest, LinesNameTheirPortionAndBlankContactRowsHide)
     EXPECT_EQ(card.itemsText(), QStringLiteral("2 x Paneer Tikka (Half), 3 x Naan, 1 x Lassi"));
     EXPECT_EQ(card.phoneText(), QString());
     EXPECT_EQ(card.addressText(), QString());
+    card.resize(320, card.heightForWidth(320));
+    EXPECT_FALSE(test::saveWidgetPng(&card, QStringLiteral("order_card_dine_in")).isEmpty());
     const int withoutRows = card.heightForWidth(320);
 
     order.customerPhone = QStringLiteral("98470 12345");
