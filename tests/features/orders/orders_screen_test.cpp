@@ -372,6 +372,7 @@ TEST_F(OrdersScreenTest, AfterASlideTheKeyboardStaysInTheColumnTheCardLeft)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return packed->orders()->rowCount() == 0; }));
     EXPECT_TRUE(keyboardInColumn());
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("orders_empty_column_focused")).isEmpty());
     EXPECT_EQ(board->horizontalScrollBar()->value(), scrolled);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(

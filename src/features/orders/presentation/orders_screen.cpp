@@ -139,8 +139,9 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(ThemeColors::of(this).primary, 2));
-            painter.drawRoundedRect(
-                QRectF(rect()).adjusted(1, 1, -1, -1), ThemeMetrics::cardRadius, ThemeMetrics::cardRadius);
+            // Around the column's body, under its head.
+            painter.drawRoundedRect(QRectF(stack_->geometry()).adjusted(1, 1, -1, -1),
+                ThemeMetrics::cardRadius, ThemeMetrics::cardRadius);
         }
     }
     void focusInEvent(QFocusEvent* event) override
