@@ -409,9 +409,8 @@ TEST_F(StaffScreensTest, TheAssignButtonShowsProgressWhileItSaves)
     EXPECT_TRUE(test::waitUntil([&] { return spinner->isVisible(); }));
     EXPECT_EQ(screen->assignButton()->text(), u"Saving...");
     EXPECT_FALSE(screen->assignButton()->isEnabled());
-    EXPECT_TRUE(test::waitUntil([&] {
-        return screen->findChild<QRadioButton*>(u"assignAgentRadio"_qs)->isVisibleTo(screen.get());
-    }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return screen->findChild<QRadioButton*>(u"assignAgentRadio"_qs)->isVisibleTo(screen.get()); }));
     EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"assign_agent_saving"_qs).isEmpty());
 }
 
