@@ -411,6 +411,11 @@ void OrderRoutes::add()
         if (!agentStep && !call.holds("orders.change_status")) {
             return orderActionNotAllowed();
         }
+        // A delivery is recorded once, with its collection.
+        if (orderText(order, "status") == u"delivered") {
+            return failureReply(
+                422, validationFailed, QStringLiteral("This order has already been delivered."));
+        }
         const QString mode = orderText(call.body, "payment_collection_mode");
         if (mode != u"upi" && mode != u"cash") {
             return invalidField("payment_collection_mode", QStringLiteral("Choose UPI or cash."));

@@ -1,5 +1,6 @@
-// runAction and BusyState: an owner's actions whose continuations die with it.
+// runAction, BusyState and BusyKeys: an owner's actions whose continuations die with it.
 #include "core/state/async_value.h"
+#include "core/state/busy_keys.h"
 #include "core/state/busy_state.h"
 #include "gate.h"
 
@@ -88,6 +89,37 @@ TEST(BusyStateTest, BusyFromTheFirstActionUntilTheLastAndItsCallbacksHaveEnded)
     third->open();
     EXPECT_FALSE(busy->isBusy()) << "also after a callback that threw";
     EXPECT_EQ(changes, std::vector<bool>({ true, false }));
+}
+
+// Each key is busy from the start of its action until its callback has run
+// (also one that throws, and also when the owner went first).
+TEST(BusyKeysTest, AKeyIsBusyUntilItsActionAndCallbackHaveEnded)
+{
+    auto owner = std::make_unique<QObject>();
+    auto* keys = new BusyKeys(owner.get());
+    const QPointer<BusyKeys> watched(keys);
+    auto first = Gate::make();
+    auto second = Gate::make();
+    bool busyInCallback = false;
+    keys->run(
+        QStringLiteral("a"), answerAfter(first, 1),
+        [&](int) {
+            busyInCallback = keys->isBusy(QStringLiteral("a"));
+            throw std::runtime_error("callback failed");
+        },
+        [](std::exception_ptr) {});
+    keys->run(
+        QStringLiteral("b"), answerAfter(second, -1), [](int) {}, [](std::exception_ptr) {});
+    EXPECT_TRUE(keys->isBusy(QStringLiteral("a")));
+    EXPECT_TRUE(keys->isBusy(QStringLiteral("b")));
+    EXPECT_FALSE(keys->isBusy(QStringLiteral("c")));
+    first->open();
+    EXPECT_TRUE(busyInCallback);
+    EXPECT_FALSE(keys->isBusy(QStringLiteral("a")));
+    EXPECT_TRUE(keys->isBusy(QStringLiteral("b")));
+    owner.reset();
+    EXPECT_TRUE(watched.isNull());
+    second->open(); // nothing is left to free, and nothing runs
 }
 
 } // namespace

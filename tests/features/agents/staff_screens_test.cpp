@@ -20,6 +20,7 @@
 #include "layout_check.h"
 #include "run_task.h"
 #include "shared/media/image_picker.h"
+#include "shared/widgets/progress_spinner.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_image_picker.h"
 #include "support/fake_shell_services.h"
@@ -338,6 +339,79 @@ TEST_F(StaffScreensTest, ACameraThatCannotOpenIsSaidAndKeepsTheChosenAgent)
     EXPECT_EQ(screen->selectedAgentId(), chosen);
     EXPECT_FALSE(screen->photoCard()->photoPath().has_value());
     EXPECT_TRUE(screen->assignButton()->isEnabled());
+}
+
+// The agent chosen (by default or by the user) stays chosen when the agents
+// change; one who drops out leaves no row chosen and nothing to assign to,
+// until the agent is back.
+TEST_F(StaffScreensTest, TheChosenAgentStaysChosenWhenTheAgentsChange)
+{
+    const QString vishnuId = QStringLiteral("9f598136-fd6c-4e6b-8d1e-9c21c0f98e77");
+    const auto setActive = [this](const QString& id, bool active) {
+        for (auto& member : session_.sandbox.service().store().tenants().front().staff) {
+            if (member.id == id) {
+                member.isActive = active;
+            }
+        }
+        pullAgents();
+    };
+    const auto checkedRadios = [](AssignAgentScreen* screen) {
+        QStringList ids;
+        for (QRadioButton* radio : screen->findChildren<QRadioButton*>(u"assignAgentRadio"_qs)) {
+            if (radio->isChecked() && radio->isVisibleTo(screen)) {
+                ids.append(radio->property("agentId").toString());
+            }
+        }
+        return ids;
+    };
+    pullAgents();
+    for (const bool picked : { false, true }) {
+        SCOPED_TRACE(picked ? "picked" : "default");
+        auto screen = openAssign(storeOrder(std::nullopt));
+        ASSERT_EQ(screen->selectedAgentId(), anilMemberId);
+        if (picked) {
+            for (QRadioButton* radio : screen->findChildren<QRadioButton*>(u"assignAgentRadio"_qs)) {
+                if (radio->property("agentId") == vishnuId) {
+                    radio->click();
+                    break;
+                }
+            }
+        }
+        const QString chosen = picked ? vishnuId : anilMemberId;
+        ASSERT_EQ(screen->selectedAgentId(), chosen);
+
+        // The rows are drawn anew: the old ones go and the new ones show with the events.
+        setActive(chosen, false);
+        ASSERT_TRUE(test::waitUntil([&] { return screen->listedAgents().size() == 1; }));
+        EXPECT_EQ(screen->selectedAgentId(), chosen);
+        EXPECT_TRUE(test::waitUntil([&] { return checkedRadios(screen.get()).isEmpty(); }));
+        EXPECT_FALSE(screen->assignButton()->isEnabled());
+
+        setActive(chosen, true);
+        ASSERT_TRUE(test::waitUntil([&] { return screen->listedAgents().size() == 2; }));
+        EXPECT_TRUE(test::waitUntil([&] { return checkedRadios(screen.get()) == QStringList { chosen }; }));
+        EXPECT_TRUE(screen->assignButton()->isEnabled());
+    }
+}
+
+// While the assignment is sent the button shows its progress and takes no second press.
+TEST_F(StaffScreensTest, TheAssignButtonShowsProgressWhileItSaves)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    pullAgents();
+    const QString orderId = storeOrder(std::nullopt);
+    session_.sandbox.service().setOverride(
+        u"/api/v1/orders/"_qs + orderId + u"/assign"_qs, sandbox::ResponseOverride::hang());
+    auto screen = openAssign(orderId);
+    screen->assignButton()->click();
+    auto* spinner = screen->assignButton()->findChild<ProgressSpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return spinner->isVisible(); }));
+    EXPECT_EQ(screen->assignButton()->text(), u"Saving...");
+    EXPECT_FALSE(screen->assignButton()->isEnabled());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return screen->findChild<QRadioButton*>(u"assignAgentRadio"_qs)->isVisibleTo(screen.get()); }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"assign_agent_saving"_qs).isEmpty());
 }
 
 TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)

@@ -77,10 +77,12 @@ public Q_SLOTS:
 class CollectingSheets final : public PaymentSheets {
 public:
     std::optional<PaymentCollectionResult> collected;
+    int asked = 0;
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
         DeliveryOrder, PaymentSettings) override
     {
+        ++asked;
         std::optional<PaymentCollectionResult> answer = collected;
         co_return answer;
     }
@@ -349,6 +351,29 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
     EXPECT_EQ(bill.paidTotal, 300);
     ASSERT_EQ(bill.payments.size(), 1);
     EXPECT_EQ(bill.payments[0].paymentType, u"cash");
+}
+
+// An order delivered elsewhere while the payment settings load gets no sheet and no second delivery.
+TEST_F(OrderDetailScreensTest, AnOrderDeliveredWhileTheSettingsLoadIsNotAskedForAgain)
+{
+    signInAs(detailAnilNumber);
+    addOrder(
+        detailOrderA, { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() } });
+    pull();
+    auto sheets = std::make_shared<CollectingSheets>();
+    sheets->collected = PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 50000 };
+    OrderSteps steps(session_.container, sheets);
+    service().setOverride(
+        sandbox::SandboxService::apiRoot() + u"/payment-settings", sandbox::ResponseOverride::hang(), "GET");
+    auto delivering = steps.deliverWithCollection(localOrder(detailOrderA));
+    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/payment-settings")).isEmpty(); }));
+    serviceOrder(detailOrderA)["status"] = "delivered";
+    pull();
+    // The settings never come; the local copy stands in for them.
+    service().stop();
+    EXPECT_FALSE(runTask(std::move(delivering)));
+    EXPECT_EQ(sheets->asked, 0);
+    EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/delivered"), QStringList());
 }
 
 TEST_F(OrderDetailScreensTest, DeliveredOnTheScreenAsksOnceForTheCollection)

@@ -2,6 +2,7 @@
 #include "features/orders/presentation/order_card.h"
 #include "features/orders/presentation/orders_board.h"
 #include "features/orders/presentation/slide_action.h"
+#include "widget_snapshot.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -302,6 +303,36 @@ TEST(OrderCardTest, ShowsThreeLinesTheBadgesAndTheStepWhenGiven)
     EXPECT_TRUE(card.navigateButton()->isVisible());
     card.setOrder(order, { .action = OrderCardAction {} }); // an action without a label
     EXPECT_FALSE(card.slide()->isVisible());
+}
+
+// Lines name their portion (none for a full or blank one); a phone or address
+// that is blank has no row.
+TEST(OrderCardTest, LinesNameTheirPortionAndBlankContactRowsHide)
+{
+    OrderCard card { AppTranslations(QStringLiteral("en")) };
+    DeliveryOrder order = boardOrder("7", OrderStatus::newOrder, OrderFulfillmentType::dineIn);
+    order.customerPhone = QStringLiteral("  ");
+    order.items = { OrderLineItem { .name = QStringLiteral("Paneer Tikka"),
+                        .portionName = QStringLiteral(" Half "),
+                        .quantity = 2 },
+        OrderLineItem {
+            .name = QStringLiteral("Naan"), .portionName = QStringLiteral("Full"), .quantity = 3 },
+        OrderLineItem { .name = QStringLiteral("Lassi"), .portionName = QString(), .quantity = 1 } };
+    card.setOrder(order, {});
+    card.show();
+    EXPECT_EQ(card.itemsText(), QStringLiteral("2 x Paneer Tikka (Half), 3 x Naan, 1 x Lassi"));
+    EXPECT_EQ(card.phoneText(), QString());
+    EXPECT_EQ(card.addressText(), QString());
+    card.resize(320, card.heightForWidth(320));
+    EXPECT_FALSE(test::saveWidgetPng(&card, QStringLiteral("order_card_dine_in")).isEmpty());
+    const int withoutRows = card.heightForWidth(320);
+
+    order.customerPhone = QStringLiteral("98470 12345");
+    order.deliveryAddress = QStringLiteral("Table 4");
+    card.setOrder(order, {});
+    EXPECT_EQ(card.phoneText(), QStringLiteral("98470 12345"));
+    EXPECT_EQ(card.addressText(), QStringLiteral("Table 4"));
+    EXPECT_GT(card.heightForWidth(320), withoutRows);
 }
 
 } // namespace

@@ -209,6 +209,13 @@ TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
     EXPECT_EQ(row(orderA)->status, u"delivered");
     EXPECT_EQ(row(orderA)->cashCollected, 500.3);
 
+    // A delivery is recorded once: another is refused and the row stays as the first left it.
+    const LocalOrder delivered = *row(orderA);
+    EXPECT_THROW(
+        test::runTask(orders()->markDelivered(mine, PaymentCollectionMode::upi, 500, 20)), AppApiException);
+    EXPECT_EQ(row(orderA), delivered);
+    records().orders.back()["status"] = "out_for_delivery";
+
     test::runTask(orders()->markDelivered(mine, PaymentCollectionMode::upi, 500, 20, ExcessResolution::tip,
         QStringLiteral(" kept the change ")));
     EXPECT_EQ(lastBody(),

@@ -4,6 +4,7 @@
 #include "app/theme/theme_colors.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/orders_screen.h"
+#include "features/orders/presentation/shared_location_order_picker_screen.h"
 #include "features/orders/presentation/slide_action.h"
 #include "features/payments/application/payment_sheets.h"
 #include "http_session_fixture.h"
@@ -17,8 +18,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,6 +48,7 @@ public:
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
         DeliveryOrder, PaymentSettings) override
     {
+        ++asked;
         co_return collected_;
     }
     QCoro::Task<> showOrderQr(DeliveryOrder, PaymentSettings) override { co_return; }
@@ -55,6 +61,8 @@ public:
     {
         co_return std::nullopt;
     }
+
+    int asked = 0;
 
 private:
     std::optional<PaymentCollectionResult> collected_;
@@ -137,8 +145,9 @@ protected:
     std::unique_ptr<OrdersScreen> open(const QString& location, int width = 1280)
     {
         router_.goToLocation(location);
-        auto screen = std::make_unique<OrdersScreen>(shell_, router_.current(),
-            [this](QPointer<QWidget>) { return std::make_shared<ScriptedPaymentSheets>(collected_); });
+        sheets_ = std::make_shared<ScriptedPaymentSheets>(collected_);
+        auto screen = std::make_unique<OrdersScreen>(
+            shell_, router_.current(), [this](QPointer<QWidget>) { return sheets_; });
         screen->resize(width, 900);
         screen->show();
         QApplication::setActiveWindow(screen.get());
@@ -157,6 +166,22 @@ protected:
         return numbers;
     }
 
+    // The board's columns that show only in part, as the board is scrolled.
+    static QList<OrderStatus> cutColumns(const OrdersScreen& screen)
+    {
+        auto* board = screen.findChild<QScrollArea*>(QStringLiteral("ordersBoard"));
+        const QRect shown = board->viewport()->rect();
+        QList<OrderStatus> cut;
+        for (const OrderStatus status : screen.shownColumns()) {
+            QWidget* column = screen.columnList(status)->parentWidget()->parentWidget();
+            const QRect area(column->mapTo(board->viewport(), QPoint(0, 0)), column->size());
+            if (area.intersects(shown) && !shown.contains(area)) {
+                cut.append(status);
+            }
+        }
+        return cut;
+    }
+
     // Drags the live card of `row` in `list` by `share` of its slide's travel.
     static void slide(OrderCardList* list, int row, double share)
     {
@@ -172,6 +197,8 @@ protected:
     }
 
     std::optional<PaymentCollectionResult> collected_;
+    // The payment sheets of the screen opened last.
+    std::shared_ptr<ScriptedPaymentSheets> sheets_;
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
     test::SessionFixture session_;
     AppRouter router_ { test::guardOver(session_.container) };
@@ -311,6 +338,52 @@ TEST_F(OrdersScreenTest, TheKeyboardWorksTheCurrentCard)
     EXPECT_EQ(router_.current().location.query.value(QStringLiteral("from")), RouteNames::adminAllOrders);
 }
 
+// A card that a slide moves out of its column leaves the keyboard in that
+// column, on the next card or, once the column is empty, on the column itself;
+// the board stays where it was, and Ctrl+Enter acts on no other order.
+TEST_F(OrdersScreenTest, AfterASlideTheKeyboardStaysInTheColumnTheCardLeft)
+{
+    signInAsAdmin();
+    seed({ { "TD-1", "packed", "takeaway" }, { "TD-2", "packed", "takeaway" },
+        { "TD-3", "delivered", "eat_in" }, { "TD-4", "new_order", "eat_in" } });
+    const auto screen = open(QStringLiteral("/admin/all-orders"));
+    auto* board = screen->findChild<QScrollArea*>(QStringLiteral("ordersBoard"));
+    OrderCardList* packed = screen->columnList(OrderStatus::packed);
+    QWidget* column = packed->parentWidget()->parentWidget();
+    const auto keyboardInColumn = [column] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused == column || column->isAncestorOf(focused);
+    };
+    board->ensureWidgetVisible(column, 0, 0);
+    const int scrolled = board->horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_EQ(numbersIn(*packed->orders()), (QStringList { "TD-2", "TD-1" }));
+
+    // With the mouse on the first card: the next one takes the keyboard.
+    slide(packed, 0, 0.9);
+    ASSERT_TRUE(waitUntil([&] { return packed->orders()->rowCount() == 1; }));
+    EXPECT_TRUE(keyboardInColumn());
+    ASSERT_TRUE(packed->liveCard());
+    EXPECT_EQ(packed->liveCard()->order().orderNumber, QStringLiteral("TD-1"));
+    EXPECT_EQ(board->horizontalScrollBar()->value(), scrolled);
+
+    // With the keyboard on the last card: the column keeps it.
+    packed->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return packed->orders()->rowCount() == 0; }));
+    EXPECT_TRUE(keyboardInColumn());
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("orders_empty_column_focused")).isEmpty());
+    EXPECT_EQ(board->horizontalScrollBar()->value(), scrolled);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->columnList(OrderStatus::delivered)->orders()->rowCount() == 3; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return session_.feedback.messagesOf(FeedbackKind::info)
+            == std::vector<QString>(2, QStringLiteral("Order marked Delivered."));
+    }));
+    EXPECT_EQ(numbersIn(*screen->columnList(OrderStatus::newOrder)->orders()), QStringList { "TD-4" });
+}
+
 // The agent's slide on an order out for delivery asks how the money came and
 // sends it with the delivery.
 TEST_F(OrdersScreenTest, DeliveredSendsTheCollection)
@@ -338,6 +411,33 @@ TEST_F(OrdersScreenTest, DeliveredSendsTheCollection)
     EXPECT_EQ(body.value("collection_note", ""), "Paid at the gate");
     EXPECT_TRUE(waitUntil(
         [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 0; }));
+}
+
+// "Delivered" slid again while the payment settings load starts nothing more:
+// one sheet, one delivery.
+TEST_F(OrdersScreenTest, TwoSlidesDuringASlowSettingsLoadDeliverOnce)
+{
+    signInAsAgent();
+    seed({ { "TD-1", "out_for_delivery", "delivery", true } });
+    collected_ = PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 25000 };
+    session_.sandbox.service().setOverride(sandbox::SandboxService::apiRoot() + u"/payment-settings",
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)), "GET");
+    const auto screen = open(QStringLiteral("/agent/orders"));
+    OrderCardList* out = screen->columnList(OrderStatus::outForDelivery);
+    slide(out, 0, 0.8);
+    slide(out, 0, 0.8);
+    ASSERT_TRUE(waitUntil([&] {
+        return session_.feedback.messagesOf(FeedbackKind::info)
+            == std::vector<QString> { QStringLiteral("Order delivered.") };
+    }));
+    EXPECT_TRUE(waitUntil([&] { return out->orders()->rowCount() == 0; }));
+    EXPECT_EQ(sheets_->asked, 1);
+    EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/payment-settings")).size(), 1);
+    EXPECT_EQ(
+        session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/delivered"))
+            .size(),
+        1);
+    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::error).empty());
 }
 
 TEST_F(OrdersScreenTest, StartDeliveryWithoutAPhotoOpensThePhotoScreen)
@@ -370,6 +470,43 @@ TEST_F(OrdersScreenTest, StartRunSaysHowManyWentOutAndHowManyNeedPhotos)
         [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 2; }));
 }
 
+// The shared-location picker's notices follow a change of language, also with
+// nothing to offer.
+TEST_F(OrdersScreenTest, TheSharedLocationNoticesFollowTheLanguage)
+{
+    signInAsAgent();
+    seed({});
+    const SharedMapLocation pin { 9.9816, 76.2999, QStringLiteral("https://maps.example/@9.9816,76.2999"),
+        QStringLiteral("pin") };
+    const struct {
+        std::optional<SharedMapLocation> location;
+        const char* notice;
+        const char* key;
+        const char* english;
+    } cases[] = {
+        { pin, "sharedLocationNoDeliveries", "shared_location.no_deliveries_today",
+            "No assigned deliveries are available for today." },
+        { std::nullopt, "sharedLocationEmpty", "shared_location.empty",
+            "No shared location was found. Share the map link again." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        shell_.setTexts(AppTranslations(QStringLiteral("en")));
+        const QString location = QStringLiteral("/agent/orders/update-location");
+        router_.goToLocation(location, c.location ? std::any(*c.location) : std::any());
+        SharedLocationOrderPickerScreen picker(shell_, router_.current());
+        const auto noticeText = [&] {
+            auto* notice = picker.findChild<QFrame*>(QString::fromLatin1(c.notice));
+            return notice ? notice->findChild<QLabel*>()->text() : QString();
+        };
+        ASSERT_TRUE(waitUntil([&] { return noticeText() == QString::fromLatin1(c.english); }));
+        const AppTranslations malayalam(QStringLiteral("ml"));
+        ASSERT_NE(malayalam.t(c.key, c.english), QString::fromLatin1(c.english));
+        shell_.setTexts(malayalam);
+        EXPECT_TRUE(waitUntil([&] { return noticeText() == malayalam.t(c.key, c.english); }));
+    }
+}
+
 // The board and the list, wide and narrow, light and dark, in English and Malayalam.
 TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
 {
@@ -395,6 +532,9 @@ TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
                     ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == wanted; }));
                     QTest::qWait(20);
                     EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+                    if (width == 1280 && QByteArray(view) == "kanban") {
+                        EXPECT_EQ(cutColumns(*screen), QList<OrderStatus>());
+                    }
                     EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
                 }
             }

@@ -11,6 +11,7 @@
 #include "features/agents/data/agents_repository.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/photo_capture_card.h"
+#include "shared/widgets/busy_button.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/widget_parts.h"
 
@@ -57,7 +58,7 @@ AssignAgentScreen::AssignAgentScreen(ShellServices& shell, const RouteEntry& ent
     , agents_(new QWidget)
     , group_(new QButtonGroup(this))
     , noAgents_(infoLabel(TextStyle::bodyMedium, TextTone::variant, "assignNoAgents"))
-    , assign_(new QPushButton)
+    , assign_(new BusyButton(AppIcon::deliveryTruck))
 {
     search_->setObjectName(QStringLiteral("assignSearch"));
     search_->addAction(
@@ -73,7 +74,6 @@ AssignAgentScreen::AssignAgentScreen(ShellServices& shell, const RouteEntry& ent
     agentColumn->setContentsMargins(0, 0, 0, 0);
     agentColumn->setSpacing(8);
     assign_->setObjectName(QStringLiteral("assignButton"));
-    setButtonStyle(assign_, ButtonStyle::filled);
     connect(assign_, &QPushButton::clicked, this, &AssignAgentScreen::assign);
     connect(this, &AppScreen::busyChanged, this, &AssignAgentScreen::redraw);
     connect(photo_, &PhotoCaptureCard::photoChanged, this, &AssignAgentScreen::redraw);
@@ -126,6 +126,11 @@ AssignAgentScreen::AssignAgentScreen(ShellServices& shell, const RouteEntry& ent
     retranslate();
 }
 
+QPushButton* AssignAgentScreen::assignButton() const
+{
+    return assign_;
+}
+
 void AssignAgentScreen::retranslate()
 {
     searchLabel_->setText(t("agents.search", "Search agents"));
@@ -172,20 +177,20 @@ bool AssignAgentScreen::orderSaved() const
 void AssignAgentScreen::applyDefaultSelection()
 {
     // Not before the order is known: its current agent comes first. Until the
-    // user picks a row, the choice follows the order and the search.
-    if ((chosenByUser_ && selectedId_) || (orderId_ && !ordersLoaded_)) {
+    // user picks a row, the choice follows the order. A chosen agent who drops
+    // out of the list stays chosen, with nothing to assign to, until another
+    // is chosen or the agent is back.
+    if (orderId_ && !ordersLoaded_) {
         return;
     }
-    const auto isListed = [this](const std::optional<QString>& id) {
-        return id && std::any_of(listed_.begin(), listed_.end(), [&](const DeliveryAgent& agent) {
-            return agent.id == *id;
-        });
-    };
     const std::optional<QString> current = order_ ? order_->assignedAgentId : std::nullopt;
-    if (isListed(current)) {
+    const bool currentListed = current
+        && std::any_of(
+            listed_.begin(), listed_.end(), [&](const DeliveryAgent& agent) { return agent.id == *current; });
+    if (!chosenByUser_ && currentListed) {
         selectedId_ = current;
-    } else if (!isListed(selectedId_)) {
-        selectedId_ = listed_.isEmpty() ? std::nullopt : std::optional(listed_.front().id);
+    } else if (!selectedId_ && !listed_.isEmpty()) {
+        selectedId_ = listed_.front().id;
     }
 }
 
@@ -256,10 +261,11 @@ void AssignAgentScreen::redraw()
             ? texts.t("agents.empty.active_delivery", "No active delivery agents available.")
             : texts.t("agents.empty.search", "No agents match this search."));
 
-    assign_->setText(isBusy() ? texts.t("common.saving", "Saving...")
-            : order_ && order_->assignedAgentId
+    assign_->setLabels(order_ && order_->assignedAgentId
             ? texts.t("orders.reassign_delivery_agent", "Reassign Delivery Agent")
-            : texts.t("orders.assign_delivery_agent", "Assign Delivery Agent"));
+            : texts.t("orders.assign_delivery_agent", "Assign Delivery Agent"),
+        texts.t("common.saving", "Saving..."));
+    assign_->setSaving(isBusy());
     assign_->setEnabled(orderSaved() && selectedAgent() != nullptr && !isBusy());
     orderTabs();
 }

@@ -11,6 +11,7 @@ class QRadioButton;
 
 namespace dovrenta {
 
+class BusyButton;
 class PhotoCaptureCard;
 
 // Assigns a delivery agent to the order named by the query's "orderId", or
@@ -24,7 +25,7 @@ public:
     AssignAgentScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return search_; }
-    QPushButton* assignButton() const { return assign_; }
+    QPushButton* assignButton() const;
     // The agents offered, in order.
     const QList<DeliveryAgent>& listedAgents() const { return listed_; }
     std::optional<QString> selectedAgentId() const { return selectedId_; }
@@ -65,7 +66,7 @@ private:
     QWidget* agents_;
     QButtonGroup* group_;
     QLabel* noAgents_;
-    QPushButton* assign_;
+    BusyButton* assign_;
 };
 
 } // namespace dovrenta

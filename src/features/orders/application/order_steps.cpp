@@ -42,14 +42,20 @@ QCoro::Task<bool> OrderSteps::deliverWithCollection(DeliveryOrder order)
         = container_.read(paymentSettingsRepositoryProvider);
     auto fetching = settings->fetchSettings();
     PaymentSettings fetched = co_await fetching;
-    auto asking = sheets->collectOrderPayment(order, std::move(fetched));
+    // The order may have been delivered meanwhile (on another screen, or by a pull).
+    auto reading = orders->storedOrder(order.id);
+    const std::optional<DeliveryOrder> current = co_await reading;
+    if (!current || current->status != OrderStatus::outForDelivery) {
+        co_return false;
+    }
+    auto asking = sheets->collectOrderPayment(*current, std::move(fetched));
     const std::optional<PaymentCollectionResult> collected = co_await asking;
     if (!collected) {
         co_return false;
     }
-    auto marking = orders->markDelivered(std::move(order), collected->mode,
-        paiseToRupees(collected->storePaise), paiseToRupees(collected->personalPaise),
-        collected->excessResolution, collected->comment, collected->proofPhotoPath);
+    auto marking = orders->markDelivered(*current, collected->mode, paiseToRupees(collected->storePaise),
+        paiseToRupees(collected->personalPaise), collected->excessResolution, collected->comment,
+        collected->proofPhotoPath);
     co_await marking;
     co_return true;
 }

@@ -27,7 +27,8 @@ public:
     // The order's UPI QR with the store's payment settings, until it is closed.
     QCoro::Task<> showQr(DeliveryOrder order);
     // Asks how the money was collected and marks the order delivered with
-    // it: true once delivered, false when the sheet was closed without it.
+    // it: true once delivered, false when the sheet was closed without it or
+    // the stored order is no longer out for delivery when the sheet would open.
     QCoro::Task<bool> deliverWithCollection(DeliveryOrder order);
 
 private:

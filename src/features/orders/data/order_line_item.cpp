@@ -73,13 +73,19 @@ Json OrderLineItem::toJson() const
     return object;
 }
 
-QString OrderLineItem::displayName() const
+std::optional<QString> OrderLineItem::shownPortion() const
 {
     const QString portion = portionName.value_or(QString()).trimmed();
     if (portion.isEmpty() || portion.compare(u"full", Qt::CaseInsensitive) == 0) {
-        return name;
+        return std::nullopt;
     }
-    return name + u" - " + portion;
+    return portion;
+}
+
+QString OrderLineItem::displayName() const
+{
+    const std::optional<QString> portion = shownPortion();
+    return portion ? name + u" - " + *portion : name;
 }
 
 QList<OrderLineItem> orderLineItemsFromJson(const Json& value)

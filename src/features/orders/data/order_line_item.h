@@ -30,7 +30,9 @@ struct OrderLineItem {
 
     // Unit price times quantity; the division count plays no part.
     double lineTotal() const { return unitPrice * double(quantity); }
-    // The name, followed by " - " and the portion unless that is blank or "full".
+    // The trimmed portion name, none when it is blank or "full" (any case).
+    std::optional<QString> shownPortion() const;
+    // The name, followed by " - " and the shown portion when there is one.
     QString displayName() const;
 
     bool operator==(const OrderLineItem&) const = default;

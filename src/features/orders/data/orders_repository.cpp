@@ -128,6 +128,16 @@ Stream<RowSnapshot<DeliveryOrder>> OrdersRepository::watchOrders() const
         });
 }
 
+QCoro::Task<std::optional<DeliveryOrder>> OrdersRepository::storedOrder(QString id) const
+{
+    const auto self = shared_from_this();
+    auto reading = database_->connection().run([id](sql::Session& session) {
+        return session.getSingle(sql::Query<LocalOrder>().where(LocalOrders::id.equals(id)));
+    });
+    const std::optional<LocalOrder> row = co_await std::move(reading);
+    co_return row ? std::optional(orderFromLocal(*row)) : std::nullopt;
+}
+
 namespace {
 
 QDateTime localNow()

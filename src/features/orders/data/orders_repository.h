@@ -75,6 +75,8 @@ public:
     // now and after every change of local_orders. Each snapshot is patched
     // from the one before with the rows a write changed, and carries the edits.
     Stream<RowSnapshot<DeliveryOrder>> watchOrders() const;
+    // The stored order with that id as it is now, if there is one.
+    QCoro::Task<std::optional<DeliveryOrder>> storedOrder(QString id) const;
 
     // POST "/orders/{id}/status" {"status": ...}; going out for delivery stamps
     // out_for_delivery_at. A parcel photo (a file, or an http(s) address kept

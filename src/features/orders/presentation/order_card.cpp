@@ -80,13 +80,24 @@ QLabel* iconLabel(AppIcon icon, QWidget* parent)
     return label;
 }
 
-QHBoxLayout* iconRow(AppIcon icon, QLabel* text, QWidget* parent)
+// An icon beside a text, as one row that shows or hides whole.
+QWidget* iconRow(AppIcon icon, QLabel* text, QWidget* parent)
 {
-    auto* row = new QHBoxLayout();
-    row->setSpacing(ThemeMetrics::spacing);
-    row->addWidget(iconLabel(icon, parent), 0, Qt::AlignTop);
-    row->addWidget(text, 1);
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(ThemeMetrics::spacing);
+    line->addWidget(iconLabel(icon, row), 0, Qt::AlignTop);
+    line->addWidget(text, 1);
     return row;
+}
+
+// "2 x Paneer Tikka (Half)": the quantity, the name and the portion when it names one.
+QString lineText(const OrderLineItem& item)
+{
+    const std::optional<QString> portion = item.shownPortion();
+    return QString::number(item.quantity) + QStringLiteral(" x ") + item.name
+        + (portion ? u" (" + *portion + u')' : QString());
 }
 
 QString paymentTypeText(const AppTranslations& texts, PaymentType type)
@@ -160,8 +171,10 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     head->addLayout(names, 1);
     head->addWidget(status_, 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addLayout(iconRow(AppIcon::phone, phone_, this));
-    column->addLayout(iconRow(AppIcon::location, address_, this));
+    phoneRow_ = iconRow(AppIcon::phone, phone_, this);
+    addressRow_ = iconRow(AppIcon::location, address_, this);
+    column->addWidget(phoneRow_);
+    column->addWidget(addressRow_);
     column->addWidget(items_);
     column->addWidget(moreItems_);
     column->addWidget(badges_);
@@ -203,11 +216,13 @@ void OrderCard::fill()
     status_->setStatus(order_.status, order_.fulfillmentType);
     phone_->setText(order_.customerPhone);
     address_->setText(order_.deliveryAddress);
+    // A dine-in order often has neither: no empty rows for them.
+    phoneRow_->setVisible(!order_.customerPhone.trimmed().isEmpty());
+    addressRow_->setVisible(!order_.deliveryAddress.trimmed().isEmpty());
 
     QStringList lines;
     for (qsizetype index = 0; index < std::min<qsizetype>(shownLines, order_.items.size()); ++index) {
-        const OrderLineItem& item = order_.items.at(index);
-        lines.append(QString::number(item.quantity) + QStringLiteral(" x ") + item.name);
+        lines.append(lineText(order_.items.at(index)));
     }
     items_->setText(lines.join(QStringLiteral(", ")));
     items_->setVisible(!lines.isEmpty());
@@ -260,6 +275,16 @@ void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
 QString OrderCard::itemsText() const
 {
     return items_->isVisibleTo(this) ? items_->text() : QString();
+}
+
+QString OrderCard::phoneText() const
+{
+    return phoneRow_->isVisibleTo(this) ? phone_->text() : QString();
+}
+
+QString OrderCard::addressText() const
+{
+    return addressRow_->isVisibleTo(this) ? address_->text() : QString();
 }
 
 QString OrderCard::moreItemsText() const

@@ -51,6 +51,9 @@ public:
     // Parts, for tests and the lists that host the card.
     SlideAction* slide() const { return slide_; }
     QPushButton* navigateButton() const { return navigate_; }
+    // The phone and the address, empty when their rows are hidden.
+    QString phoneText() const;
+    QString addressText() const;
     QString itemsText() const;
     QString moreItemsText() const;
     QStringList badgeTexts() const;
@@ -90,7 +93,9 @@ private:
     QLabel* customer_;
     StatusChip* status_;
     QLabel* phone_;
+    QWidget* phoneRow_;
     QLabel* address_;
+    QWidget* addressRow_;
     QLabel* items_;
     QLabel* moreItems_;
     QWidget* badges_;

@@ -2,6 +2,7 @@
 
 #include "features/orders/presentation/slide_action.h"
 
+#include <QApplication>
 #include <QCache>
 #include <QCoreApplication>
 #include <QHash>
@@ -168,9 +169,9 @@ void OrderCardList::setOrders(OrderListModel* model)
         });
     connect(model, &QAbstractItemModel::rowsInserted, this,
         [forgetRows](const QModelIndex&, int first, int last) { forgetRows(first, last); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
         if (!live_.isValid()) {
-            setLive({});
+            liveCardLeft(first);
         }
     });
 }
@@ -191,6 +192,21 @@ OrderCard* OrderCardList::liveCard() const
 void OrderCardList::makeLive(int row)
 {
     setLive(model() ? model()->index(row, 0) : QModelIndex());
+}
+
+void OrderCardList::liveCardLeft(int row)
+{
+    // The keyboard in the card that goes (its slide control) stays in this
+    // list, on the card that takes its place, before the card hides: hidden
+    // with the keyboard, it would hand the keyboard on to another list.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused == card_ || card_->isAncestorOf(focused)) {
+        if (orders_->rowCount() > 0) {
+            setCurrentIndex(model()->index(std::min(row, orders_->rowCount() - 1), 0));
+        }
+        setFocus(Qt::OtherFocusReason);
+    }
+    setLive(hasFocus() ? currentIndex() : QModelIndex());
 }
 
 void OrderCardList::setLive(const QModelIndex& index)

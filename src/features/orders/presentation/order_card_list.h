@@ -56,6 +56,8 @@ protected:
 
 private:
     void setLive(const QModelIndex& index);
+    // The live card's order, at `row`, left the list.
+    void liveCardLeft(int row);
     void showLive();
     void placeLive();
     void showLiveHighlight();

@@ -5,6 +5,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/state/busy_keys.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/orders/application/order_links.h"
@@ -18,9 +19,11 @@
 #include "shared/widgets/sync_empty_state.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -51,11 +54,19 @@ int boardHeight(const QWidget* screen)
     return std::clamp(int(screen->window()->height() * 0.68), 420, 720);
 }
 
+// From 900 pixels on, a share of the width by up to three columns; when the
+// columns do not all fit, those that fit whole are widened to fill the width,
+// so that no column shows cut at its edge before the board is scrolled.
 int columnWidth(int available, int columns)
 {
     if (available >= 900) {
         const int n = std::clamp(columns, 1, 3);
-        return std::clamp(int((available - (n - 1) * columnGap) / double(n) * 0.75), 280, 390);
+        const int width = std::clamp(int((available - (n - 1) * columnGap) / double(n) * 0.75), 280, 390);
+        if (columns * (width + columnGap) - columnGap <= available) {
+            return width;
+        }
+        const int whole = std::max(1, (available + columnGap) / (width + columnGap));
+        return (available - (whole - 1) * columnGap) / whole;
     }
     return std::clamp(int(available * 0.92), 280, 420);
 }
@@ -86,6 +97,7 @@ public:
         , none_(new QLabel)
         , orders_(orders)
     {
+        setFocusPolicy(Qt::ClickFocus);
         setTextStyle(count_, TextStyle::labelLarge, TextTone::variant);
         setTextStyle(none_, TextStyle::bodyMedium, TextTone::variant);
         none_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -120,11 +132,41 @@ public:
         showCount();
     }
 
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (hasFocus()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ThemeColors::of(this).primary, 2));
+            // Around the column's body, under its head.
+            painter.drawRoundedRect(QRectF(stack_->geometry()).adjusted(1, 1, -1, -1),
+                ThemeMetrics::cardRadius, ThemeMetrics::cardRadius);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
 private:
     void showCount()
     {
         count_->setText(QString::number(orders_->rowCount()));
-        stack_->setCurrentWidget(orders_->rowCount() > 0 ? static_cast<QWidget*>(cards_) : none_);
+        const bool empty = orders_->rowCount() == 0;
+        // The keyboard in the last card that leaves stays with the column,
+        // before the hidden list would hand it on to another column.
+        const QWidget* focused = QApplication::focusWidget();
+        if (empty && (focused == cards_ || cards_->isAncestorOf(focused))) {
+            setFocus(Qt::OtherFocusReason);
+        }
+        stack_->setCurrentWidget(empty ? none_ : static_cast<QWidget*>(cards_));
     }
 
     StatusChip* chip_;
@@ -144,6 +186,7 @@ OrdersScreen::OrdersScreen(
         parent)
     , board_(new OrdersBoard(ordersModeOfRoute(entry.routeName().value_or(QString())), this))
     , steps_(std::make_shared<OrderSteps>(shell.container(), payments(this)))
+    , stepping_(new BusyKeys(this))
 {
     modeAction_ = page()->findChild<QAbstractButton*>(modeActionName);
     if (mode() == OrdersScreenMode::agent) {
@@ -540,7 +583,7 @@ void OrdersScreen::openOrder(const DeliveryOrder& order)
 void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
 {
     const std::optional<OrderPrimaryAction> action = orderPrimaryAction(mode(), order);
-    if (!action) {
+    if (!action || stepping_->isBusy(order.id)) {
         return;
     }
     const RouteParameters orderId { { QStringLiteral("orderId"), order.id } };
@@ -568,25 +611,30 @@ void OrdersScreen::runPrimaryAction(const DeliveryOrder& order)
         }
         break;
     case OrderStep::deliver:
-        run(
-            steps_->deliverWithCollection(order),
-            [this](bool delivered) {
-                if (delivered) {
-                    AppFeedback().showSnackBar(
-                        FeedbackKind::info, t("orders.marked_delivered", "Order delivered."));
-                }
-            },
-            logFailure("Delivering an order"));
+        deliver(order);
         break;
     }
 }
 
 void OrdersScreen::changeStatus(const DeliveryOrder& order, OrderStatus status, QString confirmation)
 {
-    run(
-        steps_->changeStatus(order, status),
+    stepping_->run(
+        order.id, steps_->changeStatus(order, status),
         [confirmation] { AppFeedback().showSnackBar(FeedbackKind::info, confirmation); },
         logFailure("Changing an order's status"));
+}
+
+void OrdersScreen::deliver(const DeliveryOrder& order)
+{
+    stepping_->run(
+        order.id, steps_->deliverWithCollection(order),
+        [this](bool delivered) {
+            if (delivered) {
+                AppFeedback().showSnackBar(
+                    FeedbackKind::info, t("orders.marked_delivered", "Order delivered."));
+            }
+        },
+        logFailure("Delivering an order"));
 }
 
 void OrdersScreen::startRun()

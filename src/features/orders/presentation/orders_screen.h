@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace dovrenta {
 
+class BusyKeys;
 class OrdersBoardColumn;
 class PaymentSheets;
 class SegmentedChoice;
@@ -78,12 +79,15 @@ private:
     void openOrder(const DeliveryOrder& order);
     void runPrimaryAction(const DeliveryOrder& order);
     void changeStatus(const DeliveryOrder& order, OrderStatus status, QString confirmation);
+    void deliver(const DeliveryOrder& order);
     void startRun();
     void showHelp();
     void pullOrders();
 
     OrdersBoard* board_;
     std::shared_ptr<OrderSteps> steps_;
+    // The orders whose step runs: one step per order from its first slide or key press to its end.
+    BusyKeys* stepping_;
     AppSyncState sync_;
     OrdersViewMode viewMode_ = OrdersViewMode::kanban;
     bool ordersLoaded_ = false;

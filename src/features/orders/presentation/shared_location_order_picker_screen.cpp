@@ -92,9 +92,9 @@ SharedLocationOrderPickerScreen::SharedLocationOrderPickerScreen(
                 orders_->append(*order);
             }
         }
-        redraw();
+        followCandidates();
     });
-    bind(authControllerProvider, [this](const std::optional<AppUser>&) { redraw(); });
+    bind(authControllerProvider, [this](const std::optional<AppUser>&) { followCandidates(); });
     retranslate();
 }
 
@@ -111,11 +111,11 @@ void SharedLocationOrderPickerScreen::retranslate()
 {
     title_->setText(t("shared_location.title", "Shared Location"));
     subtitle_->setText(t("shared_location.subtitle", "Apply the WhatsApp location to an assigned delivery"));
-    candidates_.clear();
-    redraw();
+    candidates_ = currentCandidates();
+    draw();
 }
 
-void SharedLocationOrderPickerScreen::redraw()
+QList<DeliveryOrder> SharedLocationOrderPickerScreen::currentCandidates() const
 {
     QList<DeliveryOrder> candidates;
     const std::optional<AppUser> user = container().read(authControllerProvider);
@@ -124,10 +124,21 @@ void SharedLocationOrderPickerScreen::redraw()
             candidates.append(order);
         }
     }
+    return candidates;
+}
+
+void SharedLocationOrderPickerScreen::followCandidates()
+{
+    QList<DeliveryOrder> candidates = currentCandidates();
     if (candidates == candidates_ && content_->count() > 0) {
         return;
     }
-    candidates_ = candidates;
+    candidates_ = std::move(candidates);
+    draw();
+}
+
+void SharedLocationOrderPickerScreen::draw()
+{
     while (QLayoutItem* item = content_->takeAt(0)) {
         QWidget* widget = item->widget();
         delete item;

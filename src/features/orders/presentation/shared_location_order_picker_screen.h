@@ -33,7 +33,10 @@ protected:
 
 private:
     QCoro::Task<bool> update(DeliveryOrder order);
-    void redraw();
+    QList<DeliveryOrder> currentCandidates() const;
+    // Draws the candidates anew when they changed.
+    void followCandidates();
+    void draw();
 
     const std::optional<SharedMapLocation> location_;
     std::optional<QList<DeliveryOrder>> orders_;
