@@ -87,7 +87,7 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
         run(
             dovrenta::pullDashboard(container()), [] {}, logFailure("Pulling the dashboard"));
     });
-    bind(*layout_.snapshot, [this](const AsyncValue<std::optional<DashboardSummary>>& snapshot) {
+    bind(*layout_.snapshot, [this](const AsyncValue<std::optional<DashboardSnapshot>>& snapshot) {
         const auto* stored = snapshot.valueOrNull();
         sources_.snapshot = stored ? *stored : std::nullopt;
         redraw();
@@ -118,10 +118,15 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
     retranslate();
 }
 
+StatGridShape DashboardScreen::gridShapeFor(int width)
+{
+    return { .columns = width >= 1000 ? 4 : width >= 700 ? 3 : 2, .ratio = width >= 700 ? 1.32 : 1.08 };
+}
+
 QWidget* DashboardScreen::buildGrid(const QList<QWidget*>& cards)
 {
     auto* grid = new QWidget;
-    auto* layout = new StatGridLayout(layout_.gridShape, cardGap, grid);
+    auto* layout = new StatGridLayout(&DashboardScreen::gridShapeFor, cardGap, grid);
     for (QWidget* card : cards) {
         layout->addWidget(card);
     }
@@ -178,7 +183,6 @@ AdminDashboardScreen::AdminDashboardScreen(ShellServices& shell, const RouteEntr
                 { QStringLiteral("Delivered"), AppIcon::checkCircle,
                     [](const DashboardSummary& s) { return countText(s.delivered); } },
             },
-            .gridShape = &AdminDashboardScreen::gridShapeFor,
             .actions = {
                 { QStringLiteral("Orders"), QStringLiteral("Create, filter, assign, and update delivery orders"),
                     AppIcon::receiptLong, RouteNames::adminOrders },
@@ -203,11 +207,6 @@ AdminDashboardScreen::AdminDashboardScreen(ShellServices& shell, const RouteEntr
         agentCount_ = agents.valueOrNull() ? agents.valueOrNull()->size() : 0;
         retranslate();
     });
-}
-
-StatGridShape AdminDashboardScreen::gridShapeFor(int width)
-{
-    return { .columns = width >= 1000 ? 4 : width >= 700 ? 3 : 2, .ratio = width >= 700 ? 1.32 : 1.08 };
 }
 
 void AdminDashboardScreen::retranslate()
@@ -238,7 +237,6 @@ DeliveryDashboardScreen::DeliveryDashboardScreen(ShellServices& shell, const Rou
                 { QStringLiteral("Expenses"), AppIcon::wallet,
                     [](const DashboardSummary& s) { return formatMoney(s.expenses); } },
             },
-            .gridShape = [](int) { return StatGridShape { .columns = 2, .ratio = 1.08 }; },
             .actions = {
                 { QStringLiteral("Assigned Orders"), QStringLiteral("View navigation and delivery actions"),
                     AppIcon::deliveryTruck, RouteNames::deliveryOrders },

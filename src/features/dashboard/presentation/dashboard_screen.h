@@ -38,9 +38,8 @@ struct DashboardLayout {
     QString actionsTitle;
     QString actionsSubtitle;
     QList<DashboardStat> stats;
-    StatGridLayout::Shape gridShape;
     QList<DashboardAction> actions;
-    const StreamProvider<std::optional<DashboardSummary>>* snapshot;
+    const StreamProvider<std::optional<DashboardSnapshot>>* snapshot;
     const StreamProvider<DashboardSummary>* localFigures;
     // The pulls behind the local figures: once one has succeeded, local zeros are figures.
     QList<SyncResource> supportingResources;
@@ -57,6 +56,10 @@ class DashboardScreen : public AppScreen {
     Q_OBJECT
 
 public:
+    // The figure grid's shape for an available width: 4 columns from 1000 px,
+    // 3 from 700, else 2.
+    static StatGridShape gridShapeFor(int width);
+
     // What is shown now, and the parts, for tests.
     const DashboardShown& shown() const { return shown_; }
     const QList<StatCard*>& statCards() const { return statCards_; }
@@ -91,9 +94,6 @@ class AdminDashboardScreen : public DashboardScreen {
 
 public:
     AdminDashboardScreen(ShellServices& shell, const RouteEntry& entry);
-
-    // The grid's shape for an available width: 4 columns from 1000 px, 3 from 700, else 2.
-    static StatGridShape gridShapeFor(int width);
 
 protected:
     void retranslate() override;
