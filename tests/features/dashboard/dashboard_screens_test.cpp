@@ -380,6 +380,41 @@ TEST_P(DashboardScreensTest, TheErrorShowsOnlyWhileThereAreNoFiguresAtAll)
     waitForPulls();
 }
 
+// Left open over India's midnight, a dashboard no longer shows the day before's
+// stored figures as today's.
+TEST_P(DashboardScreensTest, AtMidnightTheDayBeforesSnapshotGivesWayToTheLocalFigures)
+{
+    const DashboardCase& dashboard = GetParam();
+    signInAs(dashboard.mobileNumber);
+    waitForPulls();
+    answer(dashboardPath(), sandbox::ResponseOverride::closeConnection());
+    // 23:59 in India.
+    test::FakeClock clock(QDateTime(QDate(2026, 3, 15), QTime(18, 29), Qt::UTC));
+    const DashboardSummary stored { 7, 7, 7, 7, 7, 7, 700, 70, 700, 7 };
+    const auto database = session_.container.read(localDatabaseProvider);
+    test::runTask(database->localDashboardSnapshots().upsert(
+        dashboardSnapshotToLocal(QString::fromLatin1(dashboard.name), stored)));
+    // Delivered by Anil a minute before midnight.
+    auto delivery = LocalOrdersCompanion::insert(u"late"_qs, u"ORD-LATE"_qs, u"Asha"_qs, u"9847000100"_qs,
+        u"MG Road"_qs, 100, u"phoneCall"_qs, u"delivered"_qs, clock.now());
+    delivery.assignedAgentId = QString::fromStdString(anilId);
+    delivery.cashCollected = 100.0;
+    delivery.deliveredAt = clock.now();
+    test::runTask(database->localOrders().upsert(delivery));
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shown().figures == stored; }));
+    // Nothing changes any more but the time.
+    waitForPulls();
+    ASSERT_EQ(screen->shown().figures, stored);
+    clock.advance(std::chrono::minutes(2));
+    // The local figures of the new day: the delivery is the day before's.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return screen->shown().figures != stored && screen->shown().figures.cashCollected == 0;
+    })) << shownFigures(*screen).join(u' ').toStdString();
+    EXPECT_EQ(screen->shown().figures.delivered, 0);
+    waitForPulls();
+}
+
 // A desktop window of 1280 by 800 shows every figure whole without scrolling.
 TEST_P(DashboardScreensTest, EveryFigureShowsAt1280By800)
 {

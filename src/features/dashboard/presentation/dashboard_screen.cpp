@@ -4,6 +4,8 @@
 #include "app/router/route_names.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/business_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/dashboard/data/dashboard_repository.h"
@@ -115,7 +117,23 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
                 [] {}, logFailure("Pulling the dashboard"));
         },
         Qt::QueuedConnection);
+    followBusinessDay();
     retranslate();
+}
+
+void DashboardScreen::followBusinessDay()
+{
+    const qint64 now = Clock::current().now().toSecsSinceEpoch();
+    const qint64 nextDay
+        = BusinessClock::epochSecondsOfBusinessDay(BusinessClock::businessDateOfEpochSeconds(now).addDays(1));
+    run(
+        Clock::current().sleep(std::chrono::seconds(nextDay - now)),
+        [this] {
+            container().invalidate(*layout_.localFigures);
+            redraw();
+            followBusinessDay();
+        },
+        logFailure("Waiting for the next business day"));
 }
 
 StatGridShape DashboardScreen::gridShapeFor(int width)

@@ -49,7 +49,8 @@ struct DashboardLayout {
 // A start screen of today's figures and quick actions: the "Today" header,
 // the error card, the grid of figure cards (or of placeholders while there
 // are no figures) and the actions. The figures are the service's stored
-// snapshot, else those computed from the local tables (dashboardShown). It
+// snapshot of the business day, else those computed from the local tables
+// (dashboardShown), again at the turn of the day. It
 // pulls the dashboard on first show when it is a minute old, and always on
 // Refresh and Retry.
 class DashboardScreen : public AppScreen {
@@ -76,6 +77,9 @@ protected:
 private:
     QWidget* buildGrid(const QList<QWidget*>& cards);
     void redraw();
+    // At the turn of the business day (India's midnight) the figures are
+    // computed and judged again: the day before's are no longer today's.
+    void followBusinessDay();
 
     DashboardLayout layout_;
     DashboardSources sources_;
