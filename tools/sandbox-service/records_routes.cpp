@@ -120,9 +120,9 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
         ready += status == u"prepared" || status == u"packed" ? 1 : 0;
         assigned += status == u"assigned" ? 1 : 0;
         outForDelivery += status == u"out_for_delivery" ? 1 : 0;
-        delivered += status == u"delivered" ? 1 : 0;
         pending += status != u"delivered" && status != u"cancelled" ? 1 : 0;
         if (isToday(json::readText(order, "delivered_at"))) {
+            ++delivered;
             cash += cashCollectedOf(order);
             income += json::readDouble(order, "order_amount");
         }

@@ -77,6 +77,7 @@ double rupees(qint64 paise)
 struct AgentLine {
     qint64 assigned = 0;
     qint64 delivered = 0;
+    qint64 open = 0;
     qint64 cash = 0;
     qint64 expenses = 0;
 };
@@ -122,6 +123,7 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
             AgentLine& line = agents[agentId];
             ++line.assigned;
             line.delivered += delivered ? 1 : 0;
+            line.open += delivered || status == "cancelled" ? 0 : 1;
             line.cash = delivered ? addPaise(line.cash, collected) : line.cash;
         }
     }
@@ -154,7 +156,7 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
         agentPerformance.push_back(Json { { "id", member.id.toStdString() },
             { "name", member.name.toStdString() }, { "mobile_number", member.mobileNumber.toStdString() },
             { "is_active", member.isActive }, { "assigned_orders", line.assigned },
-            { "delivered_orders", line.delivered }, { "pending_orders", line.assigned - line.delivered },
+            { "delivered_orders", line.delivered }, { "pending_orders", line.open },
             { "cash_collected", rupees(line.cash) }, { "expenses", rupees(line.expenses) } });
     }
     const Json summary { { "orders_created", created }, { "orders_delivered", delivered },

@@ -3,6 +3,8 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "core/utils/business_clock.h"
+#include "core/utils/clock.h"
 #include "shared/widgets/sheet_parts.h"
 
 #include <QCalendarWidget>
@@ -45,6 +47,28 @@ void styleCalendar(QCalendarWidget* calendar)
             .arg(colors.surfaceContainerHigh.name(), colors.onSurface.name()));
 }
 
+// The days chosen so far shaded, and today's business date in bold, underlined.
+void markDays(QCalendarWidget* calendar, const DatePickerRequest& request)
+{
+    const ThemeColors& colors = ThemeColors::of(calendar);
+    if (request.chosenFrom.isValid() && request.chosenTo.isValid()) {
+        QTextCharFormat chosen;
+        chosen.setBackground(colors.primaryContainer);
+        chosen.setForeground(colors.onPrimaryContainer);
+        for (QDate day = request.chosenFrom; day <= request.chosenTo; day = day.addDays(1)) {
+            calendar->setDateTextFormat(day, chosen);
+        }
+    }
+    const QDate today = BusinessClock::businessDate(Clock::current().now());
+    QTextCharFormat marked = calendar->dateTextFormat(today);
+    marked.setFontWeight(QFont::Bold);
+    marked.setFontUnderline(true);
+    if (!marked.hasProperty(QTextFormat::ForegroundBrush)) {
+        marked.setForeground(colors.primary);
+    }
+    calendar->setDateTextFormat(today, marked);
+}
+
 } // namespace
 
 DatePickerSheet::DatePickerSheet(const AppTranslations& texts, const DatePickerRequest& request,
@@ -54,17 +78,20 @@ DatePickerSheet::DatePickerSheet(const AppTranslations& texts, const DatePickerR
     , select_(new QPushButton(texts.t("common.select", "Select")))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(20, 4, 20, 16);
     column->setSpacing(12);
     column->addWidget(new SheetHeader(texts, request.title));
     calendar_->setObjectName(QStringLiteral("datePickerCalendar"));
     calendar_->setGridVisible(false);
     calendar_->setMinimumSize(320, 300);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The locale first: its first day of the week moves the days between the
+    // columns, and the highlighted cell would no longer be the selected date.
+    calendar_->setLocale(QLocale(texts.localeCode()));
     calendar_->setDateRange(request.first, request.last);
     calendar_->setSelectedDate(std::clamp(request.initial, request.first, request.last));
-    calendar_->setLocale(QLocale(texts.localeCode()));
     styleCalendar(calendar_);
+    markDays(calendar_, request);
     column->addWidget(calendar_);
     select_->setObjectName(QStringLiteral("datePickerSelect"));
     setButtonStyle(select_, ButtonStyle::filled);

@@ -99,6 +99,17 @@ const QHash<QString, QString>& highlightTable()
     return table;
 }
 
+// A delivery agent's own page that shows the same screen as a page of the
+// staff list: when the agent may open both, only the agent's own is listed.
+const QHash<QString, QString>& agentOwnPages()
+{
+    static const QHash<QString, QString> pages {
+        { RouteNames::customers, RouteNames::deliveryCustomers },
+        { RouteNames::reports, RouteNames::deliveryReports },
+    };
+    return pages;
+}
+
 bool containsRoute(const QList<NavDestination>& list, const QString& routeName)
 {
     return std::any_of(list.cbegin(), list.cend(),
@@ -142,6 +153,11 @@ QList<NavDestination> visibleDestinations(const AppUser& user)
             visible.append(entry);
         }
     }
+    const QList<NavDestination> permitted = visible;
+    visible.removeIf([&permitted](const NavDestination& entry) {
+        const auto own = agentOwnPages().constFind(entry.routeName);
+        return own != agentOwnPages().cend() && containsRoute(permitted, *own);
+    });
     if (visible.isEmpty()) {
         const QString& profile = user.isBackOffice() ? RouteNames::adminProfile : RouteNames::deliveryProfile;
         visible.append(destination(profile, "Profile", AppIcon::person));

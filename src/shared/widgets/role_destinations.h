@@ -39,8 +39,9 @@ inline const QString moreRouteName = QStringLiteral("__more__");
 
 // The role's candidate destinations, in order.
 QList<NavDestination> candidates(AppRole role);
-// The candidates the user may open, or the single Profile destination when
-// none is left.
+// The candidates the user may open, each screen once (an agent's own page
+// in place of the staff page of the same screen), or the single Profile
+// destination when none is left.
 QList<NavDestination> visibleDestinations(const AppUser& user);
 // The route name of the destination that represents a page's route.
 QString highlightedRouteName(const QString& routeName);

@@ -108,7 +108,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 }, { "orders", 52 }, { "order", 9 },
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
         { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
-        { "dashboard", 2 }, { "reports", 42 }, { "expenses", 18 }, { "expense", 4 }, { "common", 2 },
+        { "dashboard", 2 }, { "reports", 44 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
         { "auth", 1 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 1165));
+    EXPECT_EQ(checked, 4 * (10 + 1168));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -8,6 +8,7 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
+#include "fake_clock.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/dashboard/data/dashboard_repository.h"
@@ -109,7 +110,7 @@ protected:
 
     void signInAs(const QString& mobileNumber) { test::signInSandboxMember(session_, mobileNumber); }
 
-    std::unique_ptr<DashboardScreen> open(int width = 1280)
+    std::unique_ptr<DashboardScreen> open(int width = 1280, int height = 900)
     {
         const DashboardCase& dashboard = GetParam();
         router_.goToLocation(dashboard.location);
@@ -119,7 +120,7 @@ protected:
         } else {
             screen = std::make_unique<DeliveryDashboardScreen>(shell_, router_.current());
         }
-        screen->resize(width, 900);
+        screen->resize(width, height);
         screen->show();
         QApplication::setActiveWindow(screen.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
@@ -192,8 +193,15 @@ protected:
 
 TEST(DashboardShownTest, SnapshotFirstThenLocalFiguresAndTheErrorOnlyWithoutFigures)
 {
+    // 00:30 on 16 March in India, 19:00 on the 15th in UTC.
+    const test::FakeClock clock(QDateTime(QDate(2026, 3, 15), QTime(19, 0), Qt::UTC));
+    const QDateTime justAfterMidnight(QDate(2026, 3, 15), QTime(18, 30), Qt::UTC);
+    const QDateTime justBeforeMidnight(QDate(2026, 3, 15), QTime(18, 29, 59), Qt::UTC);
     const DashboardSummary zeros;
-    const DashboardSummary snapshot { 3, 1, 1, 0, 2, 4, 900, 50, 900, 2 };
+    const DashboardSummary figures { 3, 1, 1, 0, 2, 4, 900, 50, 900, 2 };
+    const DashboardSnapshot snapshot { figures, justAfterMidnight.toLocalTime() };
+    const DashboardSnapshot zerosSnapshot { zeros, justAfterMidnight.toLocalTime() };
+    const DashboardSnapshot yesterdays { figures, justBeforeMidnight.toLocalTime() };
     const DashboardSummary local { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0 };
     const DashboardSummary agentsOnly { 0, 0, 0, 0, 0, 0, 0, 0, 0, 2 };
     const ResourceSyncState never;
@@ -208,9 +216,17 @@ TEST(DashboardShownTest, SnapshotFirstThenLocalFiguresAndTheErrorOnlyWithoutFigu
     } cases[] = {
         { "a snapshot wins over the local figures and hides the error",
             { .snapshot = snapshot, .local = local, .pull = failed },
-            { .hasFigures = true, .figures = snapshot } },
-        { "a snapshot of zeros is figures while a pull runs", { .snapshot = zeros, .pull = syncing },
+            { .hasFigures = true, .figures = figures } },
+        { "a snapshot of zeros is figures while a pull runs", { .snapshot = zerosSnapshot, .pull = syncing },
             { .hasFigures = true, .figures = zeros } },
+        { "yesterday's snapshot gives way to the local figures",
+            { .snapshot = yesterdays, .local = local, .pull = failed },
+            { .hasFigures = true, .figures = local } },
+        { "yesterday's snapshot is no figures of today", { .snapshot = yesterdays, .pull = failed },
+            { .error = u"Server is down"_qs, .placeholders = true } },
+        { "an undated snapshot is not today's",
+            { .snapshot = DashboardSnapshot { figures, {} }, .local = local },
+            { .hasFigures = true, .figures = local } },
         { "local figures without a snapshot", { .local = local, .pull = failed },
             { .hasFigures = true, .figures = local } },
         { "local zeros once orders were pulled", { .local = zeros, .localDataReady = true, .pull = failed },
@@ -240,8 +256,8 @@ TEST(DashboardShownTest, SnapshotFirstThenLocalFiguresAndTheErrorOnlyWithoutFigu
     }
 }
 
-// The admin grid laid out at widths around its steps: columns, and card heights by the ratio.
-TEST(DashboardShownTest, TheAdminGridHasFourColumnsFrom1000AndThreeFrom700)
+// The figure grid laid out at widths around its steps: columns, and card heights by the ratio.
+TEST(DashboardShownTest, TheGridHasFourColumnsFrom1000AndThreeFrom700)
 {
     const struct {
         int width;
@@ -257,9 +273,9 @@ TEST(DashboardShownTest, TheAdminGridHasFourColumnsFrom1000AndThreeFrom700)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        EXPECT_EQ(AdminDashboardScreen::gridShapeFor(c.width), c.shape);
+        EXPECT_EQ(DashboardScreen::gridShapeFor(c.width), c.shape);
         QWidget grid;
-        auto* layout = new StatGridLayout(&AdminDashboardScreen::gridShapeFor, 12, &grid);
+        auto* layout = new StatGridLayout(&DashboardScreen::gridShapeFor, 12, &grid);
         QList<QWidget*> cards;
         for (int index = 0; index < 6; ++index) {
             cards.append(new QWidget);
@@ -364,6 +380,60 @@ TEST_P(DashboardScreensTest, TheErrorShowsOnlyWhileThereAreNoFiguresAtAll)
     waitForPulls();
 }
 
+// Left open over India's midnight, a dashboard no longer shows the day before's
+// stored figures as today's.
+TEST_P(DashboardScreensTest, AtMidnightTheDayBeforesSnapshotGivesWayToTheLocalFigures)
+{
+    const DashboardCase& dashboard = GetParam();
+    signInAs(dashboard.mobileNumber);
+    waitForPulls();
+    answer(dashboardPath(), sandbox::ResponseOverride::closeConnection());
+    // 23:59 in India.
+    test::FakeClock clock(QDateTime(QDate(2026, 3, 15), QTime(18, 29), Qt::UTC));
+    const DashboardSummary stored { 7, 7, 7, 7, 7, 7, 700, 70, 700, 7 };
+    const auto database = session_.container.read(localDatabaseProvider);
+    test::runTask(database->localDashboardSnapshots().upsert(
+        dashboardSnapshotToLocal(QString::fromLatin1(dashboard.name), stored)));
+    // Delivered by Anil a minute before midnight.
+    auto delivery = LocalOrdersCompanion::insert(u"late"_qs, u"ORD-LATE"_qs, u"Asha"_qs, u"9847000100"_qs,
+        u"MG Road"_qs, 100, u"phoneCall"_qs, u"delivered"_qs, clock.now());
+    delivery.assignedAgentId = QString::fromStdString(anilId);
+    delivery.cashCollected = 100.0;
+    delivery.deliveredAt = clock.now();
+    test::runTask(database->localOrders().upsert(delivery));
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shown().figures == stored; }));
+    // Nothing changes any more but the time.
+    waitForPulls();
+    ASSERT_EQ(screen->shown().figures, stored);
+    clock.advance(std::chrono::minutes(2));
+    // The local figures of the new day: the delivery is the day before's.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return screen->shown().figures != stored && screen->shown().figures.cashCollected == 0;
+    })) << shownFigures(*screen).join(u' ').toStdString();
+    EXPECT_EQ(screen->shown().figures.delivered, 0);
+    waitForPulls();
+}
+
+// A desktop window of 1280 by 800 shows every figure whole without scrolling.
+TEST_P(DashboardScreensTest, EveryFigureShowsAt1280By800)
+{
+    signInAs(GetParam().mobileNumber);
+    auto screen = open(1280, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return shownFigures(*screen) == GetParam().figures; }));
+    waitForPulls();
+    const auto hidden = [&] {
+        QStringList cut;
+        for (StatCard* card : screen->statCards()) {
+            if (card->visibleRegion().boundingRect() != card->rect()) {
+                cut.append(card->shownLabel());
+            }
+        }
+        return cut;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return hidden().isEmpty(); })) << hidden().join(u", ").toStdString();
+}
+
 // Wide, narrow, dark and in Malayalam, with figures and with placeholders under the error.
 TEST_P(DashboardScreensTest, ScreenshotsShowEveryTextWhole)
 {
@@ -382,6 +452,8 @@ TEST_P(DashboardScreensTest, ScreenshotsShowEveryTextWhole)
         { "dark", ThemeBrightness::dark, "en", 1280 },
         { "ml_narrow", ThemeBrightness::light, "ml", 900 },
         { "ta_wide", ThemeBrightness::dark, "ta", 1280 },
+        { "hi_wide", ThemeBrightness::light, "hi", 1280 },
+        { "hi_desktop", ThemeBrightness::light, "hi", 1920 },
     };
     for (const bool failing : { true, false }) {
         answer(dashboardPath(),

@@ -69,6 +69,13 @@ TEST(DashboardSummaryTest, EveryKeyFillsItsFigure)
             { 3, 0, 3, 2, 7, 5, 900, 50, 900, 0 } },
         { "admin data that is no object", &DashboardSummary::adminFromJson, R"("12")", {} },
         { "agent data that is no object", &DashboardSummary::agentFromJson, R"([3, 2])", {} },
+        // The pending sum stops at the ends of the range.
+        { "agent counts at the top of the range", &DashboardSummary::agentFromJson,
+            R"({"assigned_orders": 9223372036854775807, "out_for_delivery_orders": 2})",
+            { INT64_MAX, 0, INT64_MAX, 2, 0, INT64_MAX, 0, 0, 0, 0 } },
+        { "agent counts at the bottom of the range", &DashboardSummary::agentFromJson,
+            R"({"assigned_orders": "-9223372036854775808", "out_for_delivery_orders": -1})",
+            { INT64_MIN, 0, INT64_MIN, -1, 0, INT64_MIN, 0, 0, 0, 0 } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.read(Json::parse(c.answer)), c.summary) << c.name;
@@ -83,7 +90,9 @@ TEST(DashboardSummaryTest, EachRoleWatchesItsOwnStoredSnapshot)
     std::vector<std::optional<DashboardSummary>> seen;
     const StreamSubscription watching
         = repository.watchSnapshot(QStringLiteral("agent"))
-              .listen([&](const std::optional<DashboardSummary>& snapshot) { seen.push_back(snapshot); });
+              .listen([&](const std::optional<DashboardSnapshot>& snapshot) {
+                  seen.push_back(snapshot ? std::optional(snapshot->figures) : std::nullopt);
+              });
     ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen.back(), std::nullopt) << "no agent snapshot before the first sync";
 

@@ -225,6 +225,7 @@ TEST_F(ExpenseScreensTest, TheHistoryListsTheStoredExpensesNewestFirst)
     auto screen = open<ExpenseHistoryScreen>(QStringLiteral("/admin/expenses"));
     ASSERT_TRUE(test::waitUntil([&] { return screen->shownExpenses().size() == 2; }));
     EXPECT_EQ(screen->countLabel()->text(), u"2 expenses"_qs);
+    EXPECT_FALSE(screen->page()->backButton()->isVisibleTo(screen.get())) << "a page of the sidebar";
     EXPECT_EQ(screen->shownExpenses()[0].notes, u"Printer paper"_qs);
     QStringList amounts;
     for (const QLabel* amount : screen->findChildren<QLabel*>(QStringLiteral("expenseAmount"))) {
@@ -244,7 +245,7 @@ TEST_F(ExpenseScreensTest, TheHistoryListsTheStoredExpensesNewestFirst)
     screen->filterByDate(morning.date());
     ASSERT_EQ(screen->shownExpenses().size(), 1);
     EXPECT_EQ(screen->shownExpenses()[0].expenseType, ExpenseType::toll);
-    EXPECT_EQ(screen->countLabel()->text(), u"1 expenses"_qs);
+    EXPECT_EQ(screen->countLabel()->text(), u"1 expense"_qs);
 
     screen->addButton()->click();
     EXPECT_EQ(router_.current().routeName(), u"adminExpenseCreate"_qs);

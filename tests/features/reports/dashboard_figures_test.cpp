@@ -70,13 +70,13 @@ TEST_P(DashboardFiguresTest, TodayIsIndiasBusinessDay)
     test::runTask(database->connection().batch(std::move(batch)));
     ReportsRepository repository(database, nullptr);
 
-    // Created today: today-1 by its update, today-2 and packed; delivered: every delivered order held.
+    // Created today: today-1 by its update, today-2 and packed; delivered today: today-1 and today-2.
     EXPECT_EQ(firstValue(repository.watchAdminDashboard()),
         (DashboardSummary { .orders = 3,
             .ready = 1,
             .assigned = 0,
             .outForDelivery = 1,
-            .delivered = 3,
+            .delivered = 2,
             .pending = 2,
             .cashCollected = 0.3,
             .expenses = 0.7,

@@ -135,7 +135,8 @@ TEST_P(ReportsRepositoryZoneTest, TheLocalWeekEqualsTheServicesByIndiaBusinessDa
     const auto vishnuLine = std::find_if(local.agentPerformance.begin(), local.agentPerformance.end(),
         [](const AgentPerformance& line) { return line.id.toStdString() == vishnu; });
     ASSERT_NE(vishnuLine, local.agentPerformance.end());
-    EXPECT_EQ(vishnuLine->pendingOrders, 1) << "the cancelled order counts as the agent's pending";
+    EXPECT_EQ(vishnuLine->assignedOrders, 2);
+    EXPECT_EQ(vishnuLine->pendingOrders, 0) << "a cancelled order is not pending";
 }
 
 INSTANTIATE_TEST_SUITE_P(MachineZones, ReportsRepositoryZoneTest, testing::Values("UTC", "America/New_York"));

@@ -3,10 +3,12 @@
 #include "app/router/app_router.h"
 #include "app/router/route_guard.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/theme_colors.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
@@ -15,6 +17,8 @@
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/widgets/date_picker_sheet.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/stat_card.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
@@ -23,10 +27,12 @@
 #include "widget_snapshot.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -236,6 +242,82 @@ TEST_F(ReportsScreenTest, TheHandoverCountsTheCashAloneAndUpiShowsApart)
         << figures(screen.get()).join(u", ").toStdString();
 }
 
+// The title of the sheet holding `content`.
+bool sheetTitled(QWidget* content, const QString& title)
+{
+    return content != nullptr
+        && std::ranges::any_of(
+            content->findChildren<QLabel*>(), [&](const QLabel* label) { return label->text() == title; });
+}
+
+bool shaded(const DatePickerSheet& sheet, const QDate& day)
+{
+    return sheet.calendar()->dateTextFormat(day).background().color()
+        == ThemeColors::of(sheet.calendar()).primaryContainer;
+}
+
+// A custom range asks for its first day, then its last day, each sheet with
+// the days chosen so far shaded and India's business day marked as today.
+TEST_F(ReportsScreenTest, ACustomRangeAsksForItsFirstDayThenItsLastDay)
+{
+    const auto screen = open(u"/admin/reports?timeframe=custom&date=2026-03-03&end=2026-03-05"_qs);
+    auto* dateField = screen->findChild<QPushButton*>(u"reportsDate"_qs);
+    dateField->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheetTitled(dialogs_->openSheet(), u"First day"_qs); }));
+    auto* first = qobject_cast<DatePickerSheet*>(dialogs_->openSheet());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->calendar()->selectedDate(), QDate(2026, 3, 3));
+    for (const int day : { 3, 4, 5 }) {
+        EXPECT_TRUE(shaded(*first, QDate(2026, 3, day))) << day;
+    }
+    EXPECT_FALSE(shaded(*first, QDate(2026, 3, 6)));
+    const QTextCharFormat today
+        = first->calendar()->dateTextFormat(BusinessClock::businessDate(Clock::current().now()));
+    EXPECT_TRUE(today.fontUnderline());
+    EXPECT_EQ(today.fontWeight(), QFont::Bold);
+
+    first->calendar()->setSelectedDate(QDate(2026, 3, 10));
+    first->selectButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheetTitled(dialogs_->openSheet(), u"Last day"_qs); }));
+    auto* last = qobject_cast<DatePickerSheet*>(dialogs_->openSheet());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->calendar()->minimumDate(), QDate(2026, 3, 10));
+    EXPECT_TRUE(shaded(*last, QDate(2026, 3, 10)));
+    EXPECT_FALSE(shaded(*last, QDate(2026, 3, 5)));
+    last->calendar()->setSelectedDate(QDate(2026, 3, 12));
+    last->selectButton()->click();
+    EXPECT_TRUE(test::waitUntil([&] { return dateField->text() == u"10 Mar 2026 - 12 Mar 2026"; }))
+        << dateField->text().toStdString();
+}
+
+// In a window 800 px high (and wide) the sheet's button keeps clear of the edges, and the
+// selected day is the one highlighted.
+TEST_F(ReportsScreenTest, TheDateSheetKeepsSelectClearOfTheWindowsEdges)
+{
+    QWidget window;
+    window.resize(800, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QDate today = BusinessClock::businessDate(Clock::current().now());
+    auto* content = new DatePickerSheet(AppTranslations(u"hi"_qs),
+        { u"First day"_qs, QDate(2024, 1, 1), today, today.addDays(1), today.addDays(-2), today },
+        [](QDate) {});
+    ModalBottomSheet* sheet = ModalBottomSheet::open(&window, content, 0.9, false, 420);
+    ASSERT_TRUE(test::waitUntil([&] { return content->selectButton()->isVisible(); }));
+    const QRect select(
+        content->selectButton()->mapTo(&window, QPoint(0, 0)), content->selectButton()->size());
+    const QRect panel(sheet->panel()->mapTo(&window, QPoint(0, 0)), sheet->panel()->size());
+    EXPECT_LE(select.bottom(), window.height() - 12);
+    EXPECT_GE(select.left(), panel.left() + 12);
+    EXPECT_LE(select.right(), panel.right() - 12);
+    // The highlighted cell is the selected day, whatever the language's first day of the week.
+    EXPECT_EQ(content->calendar()->selectedDate(), today);
+    EXPECT_EQ(content->calendar()->findChild<QTableView*>()->currentIndex().data().toString(),
+        QString::number(today.day()));
+    EXPECT_FALSE(test::saveWidgetPng(&window, u"reports_date_sheet_hi"_qs).isEmpty());
+    sheet->close();
+}
+
 TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)
 {
     test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
@@ -250,6 +332,7 @@ TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)
         { "reports_wide_dark_en", ThemeBrightness::dark, 1280, "en" },
         { "reports_narrow_dark_ml", ThemeBrightness::dark, 900, "ml" },
         { "reports_wide_light_hi", ThemeBrightness::light, 1280, "hi" },
+        { "reports_desktop_light_hi", ThemeBrightness::light, 1920, "hi" },
         { "reports_narrow_light_ta", ThemeBrightness::light, 900, "ta" },
         { "reports_narrow_light_bn", ThemeBrightness::light, 900, "bn" },
     };

@@ -164,12 +164,21 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
         (QStringList { QStringLiteral("Anil Kumar=delivery_agent,deliveryAgent"),
             QStringLiteral("Boss=admin"), QStringLiteral("Vishnu Das=delivery_agent,deliveryAgent") }));
 
+    // The seeded delivery was made yesterday in India (the clock reads 12:00 there); one more today.
+    Json& yesterdays = records().orders[2];
+    ASSERT_EQ(json::readText(yesterdays, "status"), u"delivered");
+    yesterdays["delivered_at"] = "2026-01-14T18:29:00Z";
+    Json todays = yesterdays;
+    todays["id"] = "5f2b8c1e-0d3a-4e7f-9a6b-2c4d8e0f1a3b";
+    todays["delivered_at"] = "2026-01-14T18:30:00Z";
+    records().orders.push_back(todays);
     const auto dashboard = repository(dashboardRepositoryProvider);
     test::runTask(dashboard->syncAdminDashboard());
     const auto snapshots = test::runTask(database->localDashboardSnapshots().select().get());
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(snapshots[0].role, u"admin");
-    EXPECT_EQ(snapshots[0].pending, 2); // preparing and new, not the delivered one
+    EXPECT_EQ(snapshots[0].pending, 2); // preparing and new, not the delivered ones
+    EXPECT_EQ(snapshots[0].delivered, 1); // today's delivery only
 
     f.signIn(QStringLiteral("9847000004")); // a receptionist may not see the restaurant's dashboard
     EXPECT_ANY_THROW(
@@ -230,14 +239,6 @@ TEST_F(PullRepositoriesTest, ASuccessWithoutItsListFailsThePullAndLeavesTheTable
         { "orders", QStringLiteral("/orders"), Json { { "data", Json::object() } },
             [&] { return repository(ordersRepositoryProvider)->syncOrders(); },
             [&] { return goneRows(database->localOrders(), LocalOrders::id); } },
-        // The dashboard's data is an object of figures: a list is the other shape.
-        { "dashboard", QStringLiteral("/dashboard/admin"), Json::array(),
-            [&] { return repository(dashboardRepositoryProvider)->syncAdminDashboard(); },
-            [&] {
-                return test::runTask(database->localDashboardSnapshots().select().get()).at(0).pending == 7
-                    ? 1
-                    : 0;
-            } },
     };
     test::runTask(database->localUsers().upsert(LocalUsersCompanion::insert(
         goneId, QStringLiteral("Former"), QStringLiteral("95"), QStringLiteral("deliveryAgent"))));
@@ -248,8 +249,6 @@ TEST_F(PullRepositoriesTest, ASuccessWithoutItsListFailsThePullAndLeavesTheTable
     test::runTask(database->localCustomerLocations().upsert(
         LocalCustomerLocationsCompanion::insert(goneId, goneId, QStringLiteral("Home"), QString(), now)));
     test::runTask(database->localOrders().upsert(orderToLocal(order)));
-    test::runTask(database->localDashboardSnapshots().upsert(
-        dashboardSnapshotToLocal(QStringLiteral("admin"), DashboardSummary { .pending = 7 })));
 
     for (const Case& c : cases) {
         for (const std::optional<Json>& data : { std::optional<Json>(), std::optional<Json>(nullptr),
@@ -260,6 +259,28 @@ TEST_F(PullRepositoriesTest, ASuccessWithoutItsListFailsThePullAndLeavesTheTable
             expectUnexpectedAnswer(c.pull());
             EXPECT_EQ(c.keptRows(), 1);
         }
+    }
+}
+
+// An answer without figures is no failure: the stored ones stay, and neither
+// an error nor the offline state follows.
+TEST_F(PullRepositoriesTest, ADashboardAnswerWithoutFiguresKeepsTheSnapshotQuietly)
+{
+    test::runTask(database->localDashboardSnapshots().upsert(
+        dashboardSnapshotToLocal(QStringLiteral("admin"), DashboardSummary { .pending = 7 })));
+    for (const std::optional<Json>& data : { std::optional<Json>(), std::optional<Json>(nullptr),
+             std::optional<Json>("none"), std::optional<Json>(Json::array({ 1, 2 })) }) {
+        SCOPED_TRACE(data ? data->dump() : "absent");
+        f.session.sandbox.service().setOverride(
+            QStringLiteral("/api/v1/dashboard/admin"), sandbox::ResponseOverride::answer(successWith(data)));
+        test::runTask(f.controller().syncResource(SyncResource::dashboard));
+        const AppSyncState state = f.syncState();
+        EXPECT_FALSE(state.isOffline);
+        EXPECT_EQ(state.resource(SyncResource::dashboard).errorMessage, std::nullopt);
+        EXPECT_TRUE(state.resource(SyncResource::dashboard).hasSyncedOnce);
+        const auto snapshots = test::runTask(database->localDashboardSnapshots().select().get());
+        ASSERT_EQ(snapshots.size(), 1u);
+        EXPECT_EQ(snapshots[0].pending, 7);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "app/router/route_names.h"
 #include "core/localization/app_translations.h"
 #include "shared/widgets/role_destinations.h"
 
@@ -61,10 +62,10 @@ TEST(RoleDestinationsTest, BottomBarPacksLongListsAroundThePageShown)
         { AppRole::waiter, "help", "Kitchen,Tables,Orders,Customers,Catalogue", "", "Kitchen" },
         { AppRole::chef, "kitchen", "Kitchen,Catalogue", "", "Kitchen" },
         { AppRole::cleaner, "tables", "Tables", "", "Tables" },
-        { AppRole::deliveryAgent, "deliveryOrderStartPhoto", "Home,Orders,Customers,Expenses,More",
-            "Route,Customers,Menu", "Orders" },
-        { AppRole::deliveryAgent, "deliveryRoute", "Home,Orders,Route,Customers,More",
-            "Expenses,Customers,Menu", "Route" },
+        { AppRole::deliveryAgent, "deliveryOrderStartPhoto", "Home,Orders,Expenses,Route,More",
+            "Customers,Menu", "Orders" },
+        { AppRole::deliveryAgent, "deliveryRoute", "Home,Orders,Route,Expenses,More", "Customers,Menu",
+            "Route" },
     };
     for (const auto& row : rows) {
         const QString page = QString::fromLatin1(row.page);
@@ -95,6 +96,16 @@ TEST(RoleDestinationsTest, PermissionsDecideTheListWithProfileAsLastResort)
     EXPECT_EQ(visibleDestinations(userOf(AppRole::superAdmin, QStringList {})).size(), 12);
     EXPECT_TRUE(visibleDestinations(userOf(AppRole::admin)).first().routeName == u"adminDashboard");
     EXPECT_TRUE(candidates(AppRole::deliveryAgent).at(11).emphasized);
+    // An agent's own customers and reports stand in for the staff pages of the same screens.
+    const auto agentPages = visibleDestinations(userOf(AppRole::deliveryAgent,
+        QStringList { u"customers.view_delivery"_qs, u"reports.view_shift"_qs, u"expenses.create_own"_qs }));
+    QStringList routes;
+    for (const NavDestination& entry : agentPages) {
+        routes.append(entry.routeName);
+    }
+    EXPECT_EQ(routes,
+        (QStringList { RouteNames::adminExpenses, RouteNames::deliveryCustomers, RouteNames::deliveryReports,
+            RouteNames::deliveryProfile }));
 }
 
 TEST(RoleDestinationsTest, SidebarHighlightsTheDestinationOfThePage)

@@ -4,7 +4,6 @@
 #include "core/api/api_client_provider.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
-#include "core/utils/format_error.h"
 
 namespace dovrenta {
 
@@ -30,28 +29,31 @@ QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, Data
 {
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
-    // The summary readers take anything as figures; only an object is some.
-    DataParser<DashboardSummary> readFigures = [read](const Json& data) {
-        if (!data.is_object()) {
-            throw FormatError(QStringLiteral("Dashboard figures must be an object."));
-        }
-        return read(data);
-    };
-    auto fetching = api_->pull<DashboardSummary>(path, std::move(readFigures));
-    const ApiEnvelope<DashboardSummary> answer = co_await std::move(fetching);
-    auto storing = database_->writeUnlessCleared(epoch,
-        [row = dashboardSnapshotToLocal(role, *answer.data)](sql::Session& session) { session.upsert(row); });
+    // Data that is not an object (absent, null or of another kind) holds no
+    // figures: the stored ones stay, and it is no failure.
+    DataParser<std::optional<DashboardSummary>> readFigures
+        = [read](const Json& data) { return data.is_object() ? std::optional(read(data)) : std::nullopt; };
+    auto fetching = api_->get<std::optional<DashboardSummary>>(path, std::move(readFigures));
+    const ApiEnvelope<std::optional<DashboardSummary>> answer = co_await std::move(fetching);
+    if (!answer.data || !*answer.data) {
+        co_return;
+    }
+    auto storing = database_->writeUnlessCleared(
+        epoch, [row = dashboardSnapshotToLocal(role, **answer.data)](sql::Session& session) {
+            session.upsert(row);
+        });
     co_await std::move(storing);
 }
 
-Stream<std::optional<DashboardSummary>> DashboardRepository::watchSnapshot(const QString& role) const
+Stream<std::optional<DashboardSnapshot>> DashboardRepository::watchSnapshot(const QString& role) const
 {
     return database_->localDashboardSnapshots()
         .select()
         .where(LocalDashboardSnapshots::role.equals(role))
         .streamSingle()
         .map([](const std::optional<LocalDashboardSnapshot>& row) {
-            return row ? std::optional(dashboardSummaryFromLocal(*row)) : std::nullopt;
+            return row ? std::optional(DashboardSnapshot { dashboardSummaryFromLocal(*row), row->updatedAt })
+                       : std::nullopt;
         });
 }
 
@@ -63,12 +65,12 @@ const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider
     }
 };
 
-const StreamProvider<std::optional<DashboardSummary>> adminDashboardSnapshotProvider {
+const StreamProvider<std::optional<DashboardSnapshot>> adminDashboardSnapshotProvider {
     "adminDashboardSnapshotProvider",
     [](Ref& ref) { return ref.watch(dashboardRepositoryProvider)->watchSnapshot(QStringLiteral("admin")); }
 };
 
-const StreamProvider<std::optional<DashboardSummary>> agentDashboardSnapshotProvider {
+const StreamProvider<std::optional<DashboardSnapshot>> agentDashboardSnapshotProvider {
     "agentDashboardSnapshotProvider",
     [](Ref& ref) { return ref.watch(dashboardRepositoryProvider)->watchSnapshot(QStringLiteral("agent")); }
 };

@@ -22,14 +22,14 @@ public:
 
     // GET "/dashboard/admin" and "/dashboard/agent" (the signed-in agent's):
     // the figures replace the snapshot of "admin" or "agent". An answer whose
-    // data is not an object of figures (absent, null or of another kind) fails
-    // with code 900 and leaves the snapshot as it was. Failures reach the caller.
+    // data is not an object of figures (absent, null or of another kind)
+    // leaves the snapshot as it was. Failures reach the caller.
     QCoro::Task<> syncAdminDashboard();
     QCoro::Task<> syncAgentDashboard();
 
     // The stored snapshot of `role` ("admin" or "agent"), none while there is
     // no row; again after every write or deletion of it.
-    Stream<std::optional<DashboardSummary>> watchSnapshot(const QString& role) const;
+    Stream<std::optional<DashboardSnapshot>> watchSnapshot(const QString& role) const;
 
 private:
     QCoro::Task<> syncSnapshot(QString path, QString role, DataParser<DashboardSummary> read);
@@ -42,7 +42,7 @@ private:
 extern const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider;
 
 // The stored snapshots of the two dashboards (watchSnapshot).
-extern const StreamProvider<std::optional<DashboardSummary>> adminDashboardSnapshotProvider;
-extern const StreamProvider<std::optional<DashboardSummary>> agentDashboardSnapshotProvider;
+extern const StreamProvider<std::optional<DashboardSnapshot>> adminDashboardSnapshotProvider;
+extern const StreamProvider<std::optional<DashboardSnapshot>> agentDashboardSnapshotProvider;
 
 } // namespace dovrenta

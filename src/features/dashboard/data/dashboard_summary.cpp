@@ -2,7 +2,24 @@
 
 #include "core/utils/clock.h"
 
+#include <limits>
+
 namespace dovrenta {
+
+namespace {
+
+// Counts read from the service may be anything: their sum stops at the ends
+// of the range instead of overflowing.
+qint64 addCounts(qint64 first, qint64 second)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(first, second, &sum)) {
+        return second < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    }
+    return sum;
+}
+
+} // namespace
 
 DashboardSummary DashboardSummary::adminFromJson(const Json& data)
 {
@@ -31,7 +48,7 @@ DashboardSummary DashboardSummary::agentFromJson(const Json& data)
         .assigned = assigned,
         .outForDelivery = outForDelivery,
         .delivered = json::readInt(data, "delivered_orders_today"),
-        .pending = assigned + outForDelivery,
+        .pending = addCounts(assigned, outForDelivery),
         .cashCollected = cashCollected,
         .expenses = json::readDouble(data, "expenses_added_today"),
         .grossIncome = cashCollected,

@@ -3,6 +3,7 @@
 #include "core/database/tables/local_dashboard_snapshots.h"
 #include "core/utils/json.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace dovrenta {
@@ -28,6 +29,14 @@ struct DashboardSummary {
     static DashboardSummary agentFromJson(const Json& data);
 
     bool operator==(const DashboardSummary&) const = default;
+};
+
+// A stored copy of the service's figures and the moment it was written.
+struct DashboardSnapshot {
+    DashboardSummary figures;
+    QDateTime updatedAt;
+
+    bool operator==(const DashboardSnapshot&) const = default;
 };
 
 // The snapshot row of `role` ("admin" or "agent"), written now.

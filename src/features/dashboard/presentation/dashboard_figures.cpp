@@ -1,5 +1,7 @@
 #include "features/dashboard/presentation/dashboard_figures.h"
 
+#include "core/utils/business_clock.h"
+
 namespace dovrenta {
 
 namespace {
@@ -17,9 +19,10 @@ bool holdsAnyFigure(const DashboardSummary& summary, bool countsActiveAgents)
 DashboardShown dashboardShown(const DashboardSources& sources)
 {
     DashboardShown shown;
-    if (sources.snapshot) {
+    // An earlier day's figures are not today's.
+    if (sources.snapshot && BusinessClock::isToday(sources.snapshot->updatedAt)) {
         shown.hasFigures = true;
-        shown.figures = *sources.snapshot;
+        shown.figures = sources.snapshot->figures;
     } else if (sources.local) {
         // Zeros are figures once the tables behind them have been pulled.
         shown.hasFigures

@@ -11,7 +11,7 @@ namespace dovrenta {
 // figures computed from the local tables (none until computed), whether the
 // local data behind them has been pulled once, and the dashboard's own pull.
 struct DashboardSources {
-    std::optional<DashboardSummary> snapshot;
+    std::optional<DashboardSnapshot> snapshot;
     std::optional<DashboardSummary> local;
     bool localDataReady = false;
     // The restaurant's dashboard also takes active agents as a sign of data.
@@ -19,8 +19,9 @@ struct DashboardSources {
     ResourceSyncState pull;
 };
 
-// What a dashboard shows: the figures (the snapshot's, else the local ones,
-// else zeros), the pull's error only while there are no figures at all, and
+// What a dashboard shows: the figures (the snapshot's when it was written on
+// the current business day, else the local ones, else zeros), the pull's
+// error only while there are no figures at all, and
 // placeholders instead of the figures while there are none and the pull runs
 // or has never succeeded.
 struct DashboardShown {

@@ -4,6 +4,8 @@
 #include "app/router/route_names.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/business_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/dashboard/data/dashboard_repository.h"
@@ -87,7 +89,7 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
         run(
             dovrenta::pullDashboard(container()), [] {}, logFailure("Pulling the dashboard"));
     });
-    bind(*layout_.snapshot, [this](const AsyncValue<std::optional<DashboardSummary>>& snapshot) {
+    bind(*layout_.snapshot, [this](const AsyncValue<std::optional<DashboardSnapshot>>& snapshot) {
         const auto* stored = snapshot.valueOrNull();
         sources_.snapshot = stored ? *stored : std::nullopt;
         redraw();
@@ -115,13 +117,34 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
                 [] {}, logFailure("Pulling the dashboard"));
         },
         Qt::QueuedConnection);
+    followBusinessDay();
     retranslate();
+}
+
+void DashboardScreen::followBusinessDay()
+{
+    const qint64 now = Clock::current().now().toSecsSinceEpoch();
+    const qint64 nextDay
+        = BusinessClock::epochSecondsOfBusinessDay(BusinessClock::businessDateOfEpochSeconds(now).addDays(1));
+    run(
+        Clock::current().sleep(std::chrono::seconds(nextDay - now)),
+        [this] {
+            container().invalidate(*layout_.localFigures);
+            redraw();
+            followBusinessDay();
+        },
+        logFailure("Waiting for the next business day"));
+}
+
+StatGridShape DashboardScreen::gridShapeFor(int width)
+{
+    return { .columns = width >= 1000 ? 4 : width >= 700 ? 3 : 2, .ratio = width >= 700 ? 1.32 : 1.08 };
 }
 
 QWidget* DashboardScreen::buildGrid(const QList<QWidget*>& cards)
 {
     auto* grid = new QWidget;
-    auto* layout = new StatGridLayout(layout_.gridShape, cardGap, grid);
+    auto* layout = new StatGridLayout(&DashboardScreen::gridShapeFor, cardGap, grid);
     for (QWidget* card : cards) {
         layout->addWidget(card);
     }
@@ -178,7 +201,6 @@ AdminDashboardScreen::AdminDashboardScreen(ShellServices& shell, const RouteEntr
                 { QStringLiteral("Delivered"), AppIcon::checkCircle,
                     [](const DashboardSummary& s) { return countText(s.delivered); } },
             },
-            .gridShape = &AdminDashboardScreen::gridShapeFor,
             .actions = {
                 { QStringLiteral("Orders"), QStringLiteral("Create, filter, assign, and update delivery orders"),
                     AppIcon::receiptLong, RouteNames::adminOrders },
@@ -203,11 +225,6 @@ AdminDashboardScreen::AdminDashboardScreen(ShellServices& shell, const RouteEntr
         agentCount_ = agents.valueOrNull() ? agents.valueOrNull()->size() : 0;
         retranslate();
     });
-}
-
-StatGridShape AdminDashboardScreen::gridShapeFor(int width)
-{
-    return { .columns = width >= 1000 ? 4 : width >= 700 ? 3 : 2, .ratio = width >= 700 ? 1.32 : 1.08 };
 }
 
 void AdminDashboardScreen::retranslate()
@@ -238,7 +255,6 @@ DeliveryDashboardScreen::DeliveryDashboardScreen(ShellServices& shell, const Rou
                 { QStringLiteral("Expenses"), AppIcon::wallet,
                     [](const DashboardSummary& s) { return formatMoney(s.expenses); } },
             },
-            .gridShape = [](int) { return StatGridShape { .columns = 2, .ratio = 1.08 }; },
             .actions = {
                 { QStringLiteral("Assigned Orders"), QStringLiteral("View navigation and delivery actions"),
                     AppIcon::deliveryTruck, RouteNames::deliveryOrders },

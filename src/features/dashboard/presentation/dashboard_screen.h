@@ -38,9 +38,8 @@ struct DashboardLayout {
     QString actionsTitle;
     QString actionsSubtitle;
     QList<DashboardStat> stats;
-    StatGridLayout::Shape gridShape;
     QList<DashboardAction> actions;
-    const StreamProvider<std::optional<DashboardSummary>>* snapshot;
+    const StreamProvider<std::optional<DashboardSnapshot>>* snapshot;
     const StreamProvider<DashboardSummary>* localFigures;
     // The pulls behind the local figures: once one has succeeded, local zeros are figures.
     QList<SyncResource> supportingResources;
@@ -50,13 +49,18 @@ struct DashboardLayout {
 // A start screen of today's figures and quick actions: the "Today" header,
 // the error card, the grid of figure cards (or of placeholders while there
 // are no figures) and the actions. The figures are the service's stored
-// snapshot, else those computed from the local tables (dashboardShown). It
+// snapshot of the business day, else those computed from the local tables
+// (dashboardShown), again at the turn of the day. It
 // pulls the dashboard on first show when it is a minute old, and always on
 // Refresh and Retry.
 class DashboardScreen : public AppScreen {
     Q_OBJECT
 
 public:
+    // The figure grid's shape for an available width: 4 columns from 1000 px,
+    // 3 from 700, else 2.
+    static StatGridShape gridShapeFor(int width);
+
     // What is shown now, and the parts, for tests.
     const DashboardShown& shown() const { return shown_; }
     const QList<StatCard*>& statCards() const { return statCards_; }
@@ -73,6 +77,9 @@ protected:
 private:
     QWidget* buildGrid(const QList<QWidget*>& cards);
     void redraw();
+    // At the turn of the business day (India's midnight) the figures are
+    // computed and judged again: the day before's are no longer today's.
+    void followBusinessDay();
 
     DashboardLayout layout_;
     DashboardSources sources_;
@@ -91,9 +98,6 @@ class AdminDashboardScreen : public DashboardScreen {
 
 public:
     AdminDashboardScreen(ShellServices& shell, const RouteEntry& entry);
-
-    // The grid's shape for an available width: 4 columns from 1000 px, 3 from 700, else 2.
-    static StatGridShape gridShapeFor(int width);
 
 protected:
     void retranslate() override;

@@ -46,7 +46,8 @@ ExpenseHistoryScreen::ExpenseHistoryScreen(ShellServices& shell, const RouteEntr
     : AppScreen(shell, entry,
         { .title = QStringLiteral("Expense History"),
             .actions = { addExpenseButton() },
-            .showBack = entry.routeName() == RouteNames::adminExpenses,
+            // Both variants are pages of the sidebar: top-level, without a way back.
+            .showBack = false,
             .onRefresh = [&container = shell.container()] { return pullExpenses(container); } },
         parent)
     , adminMode_(entry.routeName() == RouteNames::adminExpenses)
@@ -157,8 +158,9 @@ void ExpenseHistoryScreen::redraw()
             shown_.append(expense);
         }
     }
-    count_->setText(texts.t("expenses.count", "{count} expenses")
-                        .replace(QStringLiteral("{count}"), QString::number(shown_.size())));
+    const QString count = shown_.size() == 1 ? texts.t("expenses.count_one", "{count} expense")
+                                             : texts.t("expenses.count", "{count} expenses");
+    count_->setText(QString(count).replace(QStringLiteral("{count}"), QString::number(shown_.size())));
 
     if (stored.isEmpty() && (syncState_.isSyncing || !stored_)) {
         view_->showLoading();

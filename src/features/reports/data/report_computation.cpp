@@ -121,6 +121,7 @@ private:
 struct AgentTotals {
     qint64 assigned = 0;
     qint64 delivered = 0;
+    qint64 open = 0;
     qint64 cashPaise = 0;
     qint64 expensesPaise = 0;
 };
@@ -266,6 +267,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         if (order.agent != ReportTables::noAgent) {
             AgentTotals& agent = agents[static_cast<size_t>(order.agent)];
             ++agent.assigned;
+            agent.open += isOpen(order.status) ? 1 : 0;
             if (delivered) {
                 ++agent.delivered;
                 agent.cashPaise = addPaise(agent.cashPaise, order.cashPaise);
@@ -318,7 +320,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             .name = user.name,
             .assignedOrders = totals.assigned,
             .deliveredOrders = totals.delivered,
-            .pendingOrders = totals.assigned - totals.delivered,
+            .pendingOrders = totals.open,
             .cashCollected = rupees(totals.cashPaise),
             .expenses = rupees(totals.expensesPaise),
         });
@@ -337,9 +339,9 @@ DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& 
         summary.ready += status == OrderStatus::prepared || status == OrderStatus::packed ? 1 : 0;
         summary.assigned += status == OrderStatus::assigned ? 1 : 0;
         summary.outForDelivery += status == OrderStatus::outForDelivery ? 1 : 0;
-        summary.delivered += status == OrderStatus::delivered ? 1 : 0;
         summary.pending += isOpen(status) ? 1 : 0;
         if (order.deliveredDay == today) {
+            ++summary.delivered;
             cash = addPaise(cash, order.cashPaise);
             gross = addPaise(gross, order.amountPaise);
         }

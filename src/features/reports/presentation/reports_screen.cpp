@@ -311,11 +311,12 @@ void ReportsScreen::followLocalReport()
 void ReportsScreen::pickDates()
 {
     const QDate tomorrow = BusinessClock::now().date().addDays(1);
+    const ReportRange shown = range();
     if (timeframe_ != ReportTimeframe::custom) {
         run(
             pickDate(dialogs(), texts(), this,
-                { t("reports.field.reference_date", "Reference date"), firstReportDay, reference_,
-                    tomorrow }),
+                { t("reports.field.reference_date", "Reference date"), firstReportDay, reference_, tomorrow,
+                    shown.start, shown.end }),
             [this](const std::optional<QDate>& picked) {
                 if (picked) {
                     reference_ = rangeEnd_ = *picked;
@@ -326,15 +327,18 @@ void ReportsScreen::pickDates()
         return;
     }
     // A range: its first day, then its last day from the first on.
-    const QString title = t("reports.field.report_range", "Report range");
     run(
-        pickDate(dialogs(), texts(), this, { title, firstReportDay, reference_, tomorrow }),
-        [this, title, tomorrow](const std::optional<QDate>& start) {
+        pickDate(dialogs(), texts(), this,
+            { t("reports.field.first_day", "First day"), firstReportDay, reference_, tomorrow, shown.start,
+                shown.end }),
+        [this, tomorrow](const std::optional<QDate>& start) {
             if (!start) {
                 return;
             }
             run(
-                pickDate(dialogs(), texts(), this, { title, *start, std::max(*start, rangeEnd_), tomorrow }),
+                pickDate(dialogs(), texts(), this,
+                    { t("reports.field.last_day", "Last day"), *start, std::max(*start, rangeEnd_), tomorrow,
+                        *start, *start }),
                 [this, start = *start](const std::optional<QDate>& end) {
                     if (end) {
                         reference_ = start;
