@@ -17,7 +17,7 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::printBill(
     const ReceiptPrintSize size = preference.size;
     PrintJob job {
         .name = bill.billNumber.isEmpty() ? QStringLiteral("receipt") : bill.billNumber,
-        .pageLayout = printPageLayout(size),
+        .pageLayout = receiptPageLayout(size, bill, store),
         .paint = [size, bill = std::move(bill), store = std::move(store)](
                      QPagedPaintDevice& device) { paintReceipt(device, size, bill, store); },
     };
@@ -30,7 +30,7 @@ QCoro::Task<bool> ReceiptPrintService::printKot(PrintPreference preference, KotT
     const ReceiptPrintSize size = preference.size;
     PrintJob job {
         .name = ticket.kotNumber.isEmpty() ? QStringLiteral("kot") : ticket.kotNumber,
-        .pageLayout = printPageLayout(size),
+        .pageLayout = kotPageLayout(size, ticket),
         .paint
         = [size, ticket = std::move(ticket)](
               QPagedPaintDevice& device) { paintKot(device, size, ticket, QDateTime::currentDateTime()); },
