@@ -4,6 +4,8 @@
 
 #include <QPagedPaintDevice>
 
+#include <stdexcept>
+
 namespace dovrenta {
 
 ReceiptPrintService::ReceiptPrintService(std::shared_ptr<PrintBackend> backend, PrintProblems problems)
@@ -25,7 +27,8 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::printBill(
     co_return co_await std::move(printing);
 }
 
-QCoro::Task<bool> ReceiptPrintService::printKot(PrintPreference preference, KotTicket ticket)
+QCoro::Task<bool> ReceiptPrintService::printKot(
+    PrintPreference preference, KotTicket ticket, PrintAttendance attendance)
 {
     const ReceiptPrintSize size = preference.size;
     PrintJob job {
@@ -35,7 +38,9 @@ QCoro::Task<bool> ReceiptPrintService::printKot(PrintPreference preference, KotT
         = [size, ticket = std::move(ticket)](
               QPagedPaintDevice& device) { paintKot(device, size, ticket, QDateTime::currentDateTime()); },
     };
-    auto printing = print(std::move(job), std::move(preference));
+    auto printing = attendance == PrintAttendance::unattended
+        ? printUnattended(std::move(job), std::move(preference))
+        : print(std::move(job), std::move(preference));
     co_return co_await std::move(printing) == PrintOutcome::printed;
 }
 
@@ -110,6 +115,23 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::print(PrintJob job, PrintPreferen
     }
     auto dialog = throughDialog(std::move(job));
     co_return co_await std::move(dialog);
+}
+
+QCoro::Task<PrintOutcome> ReceiptPrintService::printUnattended(PrintJob job, PrintPreference preference)
+{
+    auto finding = savedPrinter(preference);
+    const std::optional<QString> printer = co_await std::move(finding);
+    if (!printer) {
+        throw std::runtime_error(preference.hasPrinter()
+                ? "The saved printer is not available."
+                : "No printer is saved for printing without a dialog.");
+    }
+    QString reason;
+    auto printing = direct(*printer, std::move(job), reason);
+    if (!co_await std::move(printing)) {
+        throw std::runtime_error(reason.toStdString());
+    }
+    co_return PrintOutcome::printed;
 }
 
 } // namespace dovrenta
