@@ -36,7 +36,7 @@ void receiptTo80mmPdf(benchmark::State& state)
     const StoreConfig store { .storeName = QStringLiteral("Kayal Kitchen"),
         .storeAddress = QStringLiteral("MG Road, Kochi") };
     const PrintJob job { .name = bill.billNumber,
-        .pageLayout = printPageLayout(ReceiptPrintSize::mm80),
+        .pageLayout = receiptPageLayout(ReceiptPrintSize::mm80, bill, store),
         .paint
         = [&](QPagedPaintDevice& device) { paintReceipt(device, ReceiptPrintSize::mm80, bill, store); } };
     std::size_t bytes = 0;

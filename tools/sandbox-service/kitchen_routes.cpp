@@ -55,7 +55,7 @@ Json kitchenOf(const SandboxTenant& tenant, const QString& station)
             const Json* autoPrint = json::present(kitchen, "auto_print_kot");
             return Json { { "id", kitchen.value("id", Json()) }, { "name", kitchen.value("name", Json()) },
                 { "label", kitchen.value("label", Json()) }, { "print_copies", copies ? *copies : Json(1) },
-                { "auto_print_kot", autoPrint ? *autoPrint : Json(true) } };
+                { "auto_print_kot", autoPrint ? *autoPrint : Json(false) } };
         }
     }
     return nullptr;

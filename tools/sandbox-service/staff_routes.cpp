@@ -36,6 +36,18 @@ bool mayGrant(const SandboxStaffMember& caller, const QString& role)
     return held.contains(u"manager") && grantable.indexOf(role) >= grantable.indexOf(u"receptionist");
 }
 
+// Whether `caller` may change or remove `member`: the owner anybody, anybody
+// else only a member each of whose roles the caller may grant, so that nobody
+// takes over the number or the standing of a member above them.
+bool mayManage(const SandboxStaffMember& caller, const SandboxStaffMember& member)
+{
+    if (rolesOf(caller).contains(u"super_admin")) {
+        return true;
+    }
+    const QStringList held = rolesOf(member);
+    return std::all_of(held.begin(), held.end(), [&](const QString& role) { return mayGrant(caller, role); });
+}
+
 // Refused as a request (code 200), not as an ended session: the caller stays signed in.
 SandboxReply refused(const QString& message)
 {
@@ -155,6 +167,9 @@ private:
         if (member == nullptr) {
             return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
         }
+        if (!mayManage(*caller.staff, *member)) {
+            return refused(QStringLiteral("You may not change a member with these roles."));
+        }
         SandboxMemberChange change = changeOf(caller, request, rolesOf(*member), directoryRole, id);
         if (change.refusal) {
             return *change.refusal;
@@ -173,9 +188,7 @@ private:
         if (id == caller.staff->id) {
             return refused(QStringLiteral("You cannot remove your own account."));
         }
-        const QStringList held = rolesOf(*member);
-        if (!std::all_of(held.begin(), held.end(),
-                [&](const QString& role) { return mayGrant(*caller.staff, role); })) {
+        if (!mayManage(*caller.staff, *member)) {
             return refused(QStringLiteral("You may not remove a member with these roles."));
         }
         tenant.staff.erase(tenant.staff.begin() + (member - tenant.staff.data()));

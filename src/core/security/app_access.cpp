@@ -1,6 +1,7 @@
 #include "core/security/app_access.h"
 
 #include "app/router/route_names.h"
+#include "core/security/staff_roles.h"
 
 #include <QHash>
 
@@ -121,6 +122,20 @@ const QHash<QString, QString>& startPaths()
     return table;
 }
 
+// The role that each staff form hands out: the role of its directory.
+const QHash<QString, QString>& staffFormRoles()
+{
+    static const QHash<QString, QString> table {
+        { RouteNames::agentCreate, QStringLiteral("delivery_agent") },
+        { RouteNames::agentEdit, QStringLiteral("delivery_agent") },
+        { RouteNames::adminCreate, QStringLiteral("admin") },
+        { RouteNames::adminEdit, QStringLiteral("admin") },
+        { RouteNames::receptionistCreate, QStringLiteral("receptionist") },
+        { RouteNames::receptionistEdit, QStringLiteral("receptionist") },
+    };
+    return table;
+}
+
 bool isProfileRoute(const QString& routeName)
 {
     return routeName == RouteNames::adminProfile || routeName == RouteNames::adminProfileEdit
@@ -133,6 +148,10 @@ bool AppAccess::canOpenRoute(const AppUser& user, const std::optional<QString>& 
 {
     if (!routeName || isProfileRoute(*routeName)) {
         return true;
+    }
+    const QString formRole = staffFormRoles().value(*routeName);
+    if (!formRole.isEmpty() && !grantableStaffRoles(user.effectiveRoleSlugs()).contains(formRole)) {
+        return false; // a form of a directory whose role the user may not hand out
     }
     const QStringList permissions = permissionsForRoute(*routeName);
     return permissions.isEmpty() || user.hasAnyPermission(permissions);

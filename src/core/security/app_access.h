@@ -16,7 +16,9 @@ public:
     AppAccess() = delete;
 
     // No route name, the profile routes and routes without permissions are open
-    // to everyone; any other route needs one of its permissions.
+    // to everyone; any other route needs one of its permissions. A staff
+    // directory's create and edit forms also need the right to grant the
+    // directory's role.
     static bool canOpenRoute(const AppUser& user, const std::optional<QString>& routeName);
     // The permissions of which any one opens the route; empty for open routes.
     static QStringList permissionsForRoute(const QString& routeName);

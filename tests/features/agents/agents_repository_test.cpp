@@ -147,6 +147,42 @@ TEST_F(AgentsRepositoryTest, RolesTheCallerMayNotGrantAreRefusedAndTheRowGoesAga
     EXPECT_EQ(sandboxStaff().size(), before + 1);
 }
 
+// A manager changes no member who holds a role a manager may not grant: not
+// an admin's mobile number (whoever signs in with it is that admin), not the
+// admin's active flag; the admin stays as they were on the service.
+TEST_F(AgentsRepositoryTest, AManagersChangeOfAnAdminIsRefusedAndUndone)
+{
+    signInAs(QStringLiteral("9847000003")); // a manager
+    const auto admin = std::find_if(sandboxStaff().begin(), sandboxStaff().end(),
+        [](const sandbox::SandboxStaffMember& member) { return member.mobileNumber == u"9847000002"; });
+    ASSERT_NE(admin, sandboxStaff().end());
+    const sandbox::SandboxStaffMember before = *admin;
+    struct Case {
+        const char* what;
+        QString mobileNumber;
+        bool isActive;
+    };
+    const Case cases[]
+        = { { "a new mobile number", u"9847000099"_qs, true }, { "inactive", before.mobileNumber, false } };
+    qsizetype sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype errors = errorsShown().size();
+        ++sent;
+        test::runTask(staff->saveMember(StaffDirectoryKind::admin,
+            { .id = before.id,
+                .isActive = c.isActive,
+                .mobileNumber = c.mobileNumber,
+                .name = before.name,
+                .roles = { u"admin"_qs } }));
+        f.settle([&] { return f.requests().size() == sent && errorsShown().size() > errors; });
+        EXPECT_EQ(errorsShown().constLast(), u"You may not change a member with these roles."_qs);
+        EXPECT_EQ(admin->mobileNumber, before.mobileNumber);
+        EXPECT_EQ(admin->isActive, before.isActive);
+    }
+    EXPECT_EQ(f.requests(), (QStringList { u"PUT /admins/"_qs + before.id, u"PUT /admins/"_qs + before.id }));
+}
+
 TEST_F(AgentsRepositoryTest, DeletesSendOnlyForServiceRowsQueueOfflineAndUndoARefusal)
 {
     signInAs(QStringLiteral("9847000002"));

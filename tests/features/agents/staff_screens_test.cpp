@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,6 +227,54 @@ TEST_F(StaffScreensTest, RoleChipsOfferOnlyTheRolesTheUserMayGrantAndKeepTheDire
             }
         }
         EXPECT_EQ(form->selectedRoles(), (QStringList { u"delivery_agent"_qs, u"chef"_qs }));
+    }
+}
+
+// The forms of a directory open only for a user who may grant its role; an
+// edit offers the mobile number and the active switch only for a member whose
+// every role the user may grant (Divya, a receptionist, is made an admin too).
+TEST_F(StaffScreensTest, StaffFormsOfferOnlyWhatTheUserMayManage)
+{
+    const struct {
+        const char* mobileNumber;
+        const char* location;
+        bool opens;
+    } routes[] = {
+        { "9847000003", "/admin/admins/new", false },
+        { "9847000003", "/admin/admins/a1/edit", false },
+        { "9847000003", "/admin/receptionists/new", true },
+        { "9847000003", "/admin/agents/new", true },
+        { "9847000002", "/admin/admins/new", true },
+        { "9847000002", "/admin/admins/a1/edit", true },
+    };
+    for (const auto& c : routes) {
+        SCOPED_TRACE(std::string(c.mobileNumber) + ' ' + c.location);
+        signInAs(QString::fromLatin1(c.mobileNumber));
+        router_.goToLocation(QString::fromLatin1(c.location));
+        EXPECT_EQ(router_.current().location.path == QLatin1String(c.location), c.opens)
+            << router_.current().location.path.toStdString();
+    }
+
+    for (sandbox::SandboxStaffMember& member : session_.sandbox.service().store().tenants().front().staff) {
+        if (member.mobileNumber == u"9847000004") {
+            member.roleSlugs = { u"receptionist"_qs, u"admin"_qs };
+        }
+    }
+    const struct {
+        const char* mobileNumber;
+        bool offered;
+    } editors[] = { { "9847000003", false }, { "9847000002", true } };
+    for (const auto& c : editors) {
+        SCOPED_TRACE(c.mobileNumber);
+        signInAs(QString::fromLatin1(c.mobileNumber));
+        test::runTask(session_.container.read(agentsRepositoryProvider)->syncReceptionists());
+        auto form = open<AgentFormScreen>(
+            QStringLiteral("/admin/receptionists/b546b2a0-59e8-45a6-b68c-ffcddfaff1d2/edit"));
+        ASSERT_TRUE(test::waitUntil([&] { return form->nameField()->text() == u"Divya Pillai"; }));
+        EXPECT_EQ(!form->mobileField()->isHidden(), c.offered);
+        EXPECT_EQ(!form->activeSwitch()->isHidden(), c.offered);
+        EXPECT_FALSE(
+            test::saveWidgetPng(form.get(), QStringLiteral("staff_form_%1").arg(c.mobileNumber)).isEmpty());
     }
 }
 

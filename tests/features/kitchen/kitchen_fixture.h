@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/router/app_router.h"
+#include "core/database/local_database_provider.h"
+#include "core/storage/secure_token_storage_provider.h"
 #include "features/kitchen/data/kitchen_repository.h"
 #include "features/pos/application/print_backend.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/print_preferences.h"
 #include "features/pos/presentation/qt_print_backend.h"
+#include "features/tenant/application/tenant_controller.h"
 #include "gate.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
@@ -18,21 +21,36 @@
 
 namespace dovrenta::test {
 
-// A printer reached through the print dialog: each job is recorded and
-// answered from `answers` (printed once they run out); while `hold` is shut a
-// job waits for it.
+// A printer: each job, through the print dialog or straight on one of the
+// listed `printers`, is recorded and answered from `answers` (printed once
+// they run out); while `hold` is shut a job waits for it.
 class ScriptedKotPrinter : public PrintBackend {
 public:
     std::deque<bool> answers;
     std::shared_ptr<Gate> hold;
-    QStringList jobs;
+    QStringList jobs; // through the dialog
+    QList<PrinterInfo> printers;
+    QStringList directJobs; // "<printer> <job>"
 
-    bool canListPrinters() const override { return false; }
-    QCoro::Task<QList<PrinterInfo>> listPrinters() override { co_return QList<PrinterInfo>(); }
-    QCoro::Task<bool> printDirect(QString, PrintJob) override { co_return false; }
+    bool canListPrinters() const override { return true; }
+    // A copy: GCC 12 moves a member named in co_return.
+    QCoro::Task<QList<PrinterInfo>> listPrinters() override { co_return QList<PrinterInfo>(printers); }
+    QCoro::Task<bool> printDirect(QString printer, PrintJob job) override
+    {
+        directJobs.append(printer + u' ' + job.name);
+        auto answering = answer();
+        co_return co_await answering;
+    }
     QCoro::Task<bool> printWithDialog(PrintJob job) override
     {
         jobs.append(job.name);
+        auto answering = answer();
+        co_return co_await answering;
+    }
+
+private:
+    QCoro::Task<bool> answer()
+    {
         if (const std::shared_ptr<Gate> gate = hold; gate && !gate->isOpen()) {
             // A local: GCC 12 destroys a temporary inside co_await twice.
             Gate::Awaiter waiting { gate };
@@ -60,8 +78,7 @@ public:
         session.selectTenant(QStringLiteral("DOVR2026"));
         session.signIn(QStringLiteral("9847000001"));
         shell.setUser(shellUser(AppRole::superAdmin, allKitchenPermissions()));
-        const PrintPreference dialog { .area = PrintArea::kitchenKot, .previewEnabled = true };
-        runTask(session.container.read(receiptPrintPreferencesProvider)->setPreference(dialog));
+        runTask(session.container.read(receiptPrintPreferencesProvider)->setPreference(preference));
     }
 
     static QStringList allKitchenPermissions()
@@ -70,6 +87,23 @@ public:
             QStringLiteral("kitchen.accept_kot"), QStringLiteral("kitchen.self_assign"),
             QStringLiteral("kitchen.assign_chef"), QStringLiteral("kitchen.mark_ready"),
             QStringLiteral("kitchen.print_kot"), QStringLiteral("kitchen.handoff") };
+    }
+
+    // The kitchen preference of this device printing straight on the printer
+    // "kot-printer", without a preview, and that printer listed when `listed`.
+    void printOnSavedPrinter(bool listed = true)
+    {
+        preference = PrintPreference { .area = PrintArea::kitchenKot,
+            .previewEnabled = false,
+            .printerUrl = QStringLiteral("kot-printer"),
+            .printerName = QStringLiteral("KOT printer") };
+        runTask(session.container.read(receiptPrintPreferencesProvider)->setPreference(preference));
+        session.container.invalidate(printPreferenceProvider(PrintArea::kitchenKot));
+        printer->printers.clear();
+        if (listed) {
+            printer->printers.append(
+                PrinterInfo { .url = QStringLiteral("kot-printer"), .name = QStringLiteral("KOT printer") });
+        }
     }
 
     // The menu's kitchen named `name` on the sandbox.
@@ -120,18 +154,63 @@ public:
         return sent;
     }
 
+    // The kitchen ticket preference of the fixture's devices.
+    PrintPreference preference { .area = PrintArea::kitchenKot, .previewEnabled = true };
     std::shared_ptr<ScriptedKotPrinter> printer = std::make_shared<ScriptedKotPrinter>();
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
     SessionFixture session;
     AppRouter router { guardOver(session.container) };
     FakeShellServices shell { session.container, router };
 
-private:
-    std::vector<Override> overrides()
+    // The overrides of a device of this fixture: the user and texts in the
+    // test's hands, the fake dialogs and the scripted printer.
+    std::vector<Override> deviceOverrides()
     {
         std::vector<Override> all = shellStateInTestHands();
         all.push_back(dialogsProvider.overrideWithValue(dialogs));
         all.push_back(printBackendProvider.overrideWithValue(std::shared_ptr<PrintBackend>(printer)));
+        return all;
+    }
+
+private:
+    std::vector<Override> overrides() { return deviceOverrides(); }
+};
+
+// A second device of the fixture's restaurant: its own container, secure
+// store and local database, signed in as the fixture's member, with the same
+// printer, dialogs and kitchen print preference.
+class KitchenDevice {
+public:
+    explicit KitchenDevice(KitchenFixture& f)
+        : container(containerOverrides(f))
+    {
+        publishTenant(container, f.session.container.read(tenantControllerProvider).value());
+        const sandbox::SandboxTenant& tenant = f.session.sandbox.service().store().tenants().front();
+        for (const sandbox::SandboxStaffMember& member : tenant.staff) {
+            if (member.mobileNumber == u"9847000001") {
+                const auto tokens = f.session.sandbox.service().sessions().openSession(tenant, member);
+                runTask(container.read(secureTokenStorageProvider)
+                            ->saveTokens(tokens.accessToken, tokens.refreshToken));
+            }
+        }
+        shell.setUser(shellUser(AppRole::superAdmin, KitchenFixture::allKitchenPermissions()));
+        runTask(container.read(receiptPrintPreferencesProvider)->setPreference(f.preference));
+    }
+
+    std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
+    ProviderContainer container;
+    AppRouter router { guardOver(container) };
+    FakeShellServices shell { container, router };
+
+private:
+    std::vector<Override> containerOverrides(KitchenFixture& f)
+    {
+        std::vector<Override> all = sandboxClientOverrides(f.session.sandbox.settings(), secrets);
+        for (Override& override : f.deviceOverrides()) {
+            all.push_back(std::move(override));
+        }
+        all.push_back(
+            localDatabaseProvider.overrideWith([](Ref&) { return std::make_shared<LocalDatabase>(); }));
         return all;
     }
 };

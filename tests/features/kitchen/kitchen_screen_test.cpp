@@ -1,9 +1,11 @@
 #include "app/theme/app_theme.h"
+#include "features/kitchen/application/kot_auto_print.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/kitchen/presentation/kot_items_sheet.h"
 #include "kitchen_fixture.h"
 #include "layout_check.h"
 #include "shared/widgets/async_view.h"
+#include "shared/widgets/switch_list_tile.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -121,6 +123,81 @@ TEST_F(KitchenScreenTest, ASecondCopyThatDoesNotPrintIsReportedAndTheBoardReload
         QStringList({ u"POST /kitchen/kots/" + ticket.id
                 + u"/print-failed {\"error\":\"Printer did not complete the KOT job.\"}",
             QStringLiteral("GET /kitchen/kots?include_history=true") }));
+}
+
+// Two devices whose boards print new tickets on their own: the second one's
+// list is older than the first one's print, and the ticket prints once. A
+// device prints nothing on its own until it is set to.
+TEST_F(KitchenScreenTest, TwoBoardsThatPrintNewTicketsPrintATicketOnce)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = true;
+    f.printOnSavedPrinter();
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    const KotTicket ticket = f.tickets().front();
+    const QString printed = u"/kitchen/kots/" + ticket.id + u"/printed";
+
+    test::KitchenDevice second(f);
+    second.router.goToLocation(QStringLiteral("/admin/kitchen"));
+    auto other = std::make_unique<KitchenScreen>(second.shell, second.router.current());
+    showActive(other.get(), 1280, 1000);
+    ASSERT_TRUE(waitUntil([&] { return other->board()->cardsIn(QStringLiteral("new")).size() == 1; }));
+    EXPECT_TRUE(other->autoPrintSwitch()->isVisible());
+    EXPECT_FALSE(other->autoPrintSwitch()->isChecked());
+
+    runTask(f.session.container.read(kotAutoPrintSettingProvider)->set(true));
+    auto screen = open(1280);
+    EXPECT_TRUE(screen->autoPrintSwitch()->isChecked());
+    ASSERT_TRUE(waitUntil([&] {
+        const AsyncValue<QList<KotTicket>> shown = f.session.container.read(kotTicketsProvider);
+        return !screen->isPrintingNewTickets() && !shown.isLoading() && shown.hasValue()
+            && shown.value().front().printedAt;
+    }));
+
+    const auto listings
+        = [&] { return f.kitchenRequests().count(QStringLiteral("GET /kitchen/kots?include_history=true")); };
+    const qsizetype before = listings();
+    other->autoPrintSwitch()->click();
+    ASSERT_TRUE(waitUntil([&] { return listings() > before && !other->isPrintingNewTickets(); }));
+    EXPECT_TRUE(other->autoPrintSwitch()->isChecked());
+
+    EXPECT_EQ(f.printer->directJobs, QStringList { u"kot-printer " + ticket.kotNumber });
+    EXPECT_EQ(f.session.sandbox.requestsTo(printed).size(), 1);
+}
+
+// A ticket printed on its own opens no dialog when the saved printer is
+// missing (it is reported as print-failed), and a job that waits at the
+// printer leaves the board's actions working.
+TEST_F(KitchenScreenTest, APrintOnItsOwnOpensNoDialogAndLeavesTheBoardUsable)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = true;
+    f.printOnSavedPrinter(false);
+    runTask(f.session.container.read(kotAutoPrintSettingProvider)->set(true));
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    const KotTicket missing = f.tickets().back();
+    auto screen = open(1280);
+    ASSERT_TRUE(waitUntil([&] {
+        return !f.session.sandbox.requestsTo(u"/kitchen/kots/" + missing.id + u"/print-failed").empty();
+    }));
+    EXPECT_TRUE(f.printer->jobs.isEmpty());
+    EXPECT_EQ(f.dialogs->printRequests, 0);
+    EXPECT_EQ(f.dialogs->sheetsShown, 0);
+
+    f.printOnSavedPrinter(true);
+    f.printer->hold = test::Gate::make();
+    f.sendOrder(1, { test::KitchenFixture::paneerTikka });
+    f.session.container.reload(kotTicketsProvider);
+    ASSERT_TRUE(waitUntil([&] { return f.printer->hold->hasWaiters(); }));
+    EXPECT_TRUE(screen->isPrintingNewTickets());
+    EXPECT_FALSE(screen->isBusy());
+    ASSERT_EQ(screen->board()->cardsIn(QStringLiteral("new")).size(), 2);
+    QPushButton* accept = screen->board()->cardsIn(QStringLiteral("new")).front()->button(KotAction::accept);
+    ASSERT_TRUE(accept->isEnabled());
+    accept->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->board()->cardsIn(QStringLiteral("preparing")).size() == 1; }));
+    f.printer->hold->open();
+    EXPECT_TRUE(waitUntil([&] { return !screen->isPrintingNewTickets(); }));
+    EXPECT_EQ(f.printer->directJobs.size(), 1);
+    EXPECT_TRUE(f.printer->jobs.isEmpty());
 }
 
 // One action at a time: a second press while the first is under way sends nothing.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace dovrenta {
 namespace {
 
@@ -21,27 +23,28 @@ protected:
     test::KitchenFixture f;
 };
 
-// A kitchen set to fewer than one copy still gets one; the service hears of each run once.
-TEST_F(KotPrintingTest, EveryRunPrintsTheKitchensCopiesAndAtLeastOne)
+// A kitchen set to fewer than one copy still gets one, and one set past what
+// the kitchen settings allow gets their most; the service hears of each run once.
+TEST_F(KotPrintingTest, EveryRunPrintsTheKitchensCopiesWithinOneAndTen)
 {
     const struct {
         int copies;
         qsizetype printed;
-    } cases[] = { { 0, 1 }, { -2, 1 }, { 1, 1 }, { 2, 2 } };
+    } cases[] = { { 0, 1 }, { -2, 1 }, { 1, 1 }, { 2, 2 }, { 10, 10 }, { 11, 10 }, { 5000, 10 } };
     f.sendOrder(0, { test::KitchenFixture::paneerTikka });
     const std::shared_ptr<KitchenRepository> repository = f.session.container.read(kitchenRepositoryProvider);
     for (const auto& c : cases) {
         f.kitchen("Main Kitchen")["print_copies"] = c.copies;
         const KotTicket ticket = f.tickets().front();
-        ASSERT_EQ(ticket.printCopies, c.copies);
+        ASSERT_EQ(ticket.printCopies, c.copies) << "read as sent";
         f.printer->jobs.clear();
         const KotTicket reported = runTask(printKotAndReport(repository, printing(),
             PrintPreference { .area = PrintArea::kitchenKot, .previewEnabled = true }, ticket));
         EXPECT_EQ(f.printer->jobs.size(), c.printed) << c.copies;
         EXPECT_TRUE(reported.printedAt.has_value()) << c.copies;
     }
-    EXPECT_EQ(
-        f.session.sandbox.requestsTo(u"/kitchen/kots/" + f.tickets().front().id + u"/printed").size(), 4);
+    EXPECT_EQ(f.session.sandbox.requestsTo(u"/kitchen/kots/" + f.tickets().front().id + u"/printed").size(),
+        std::size(cases));
 }
 
 // A ticket is printed on its own once on this device: not again when the
@@ -49,6 +52,9 @@ TEST_F(KotPrintingTest, EveryRunPrintsTheKitchensCopiesAndAtLeastOne)
 // same list before the service has heard of the print.
 TEST_F(KotPrintingTest, ANewTicketIsPrintedOnItsOwnOnceAlsoAcrossAReloadAndARestart)
 {
+    f.kitchen("Main Kitchen")["auto_print_kot"] = true;
+    f.kitchen("Beverage Counter")["auto_print_kot"] = true;
+    f.printOnSavedPrinter();
     f.sendOrder(0, { test::KitchenFixture::paneerTikka, test::KitchenFixture::masalaChai });
     const QList<KotTicket> tickets = f.tickets();
     ASSERT_EQ(tickets.size(), 2);
@@ -62,19 +68,82 @@ TEST_F(KotPrintingTest, ANewTicketIsPrintedOnItsOwnOnceAlsoAcrossAReloadAndARest
     const int firstRun = runTask(std::move(first));
     EXPECT_EQ(duringJob, 0);
     EXPECT_EQ(firstRun, 2);
-    EXPECT_EQ(f.printer->jobs.size(), 2);
+    EXPECT_EQ(f.printer->directJobs,
+        QStringList({ u"kot-printer " + tickets[0].kotNumber, u"kot-printer " + tickets[1].kotNumber }));
 
     // A restart: a new ledger over the same database, handed the list from before the reports.
     f.session.container.invalidate(kotAutoPrintLedgerProvider);
     EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), tickets)), 0);
-    EXPECT_EQ(f.printer->jobs.size(), 2);
+    EXPECT_EQ(f.printer->directJobs.size(), 2);
 }
 
-// What is not printed on its own: a ticket under way, one printed elsewhere,
-// one of a kitchen that does not print on its own.
+// The list is read again before each print: a ticket that another device
+// printed, or that the kitchen took on, since the list was read stays as it is.
+TEST_F(KotPrintingTest, ATicketChangedElsewhereSinceTheListWasReadIsNotPrinted)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = true;
+    f.printOnSavedPrinter();
+    const std::shared_ptr<KitchenRepository> repository = f.session.container.read(kitchenRepositoryProvider);
+    const std::function<void(const KotTicket&)> elsewhere[]
+        = { [&](const KotTicket& ticket) { runTask(repository->markPrinted(ticket)); },
+              [&](const KotTicket& ticket) { runTask(repository->accept(ticket)); } };
+    for (int table = 0; table < int(std::size(elsewhere)); ++table) {
+        SCOPED_TRACE(table);
+        f.sendOrder(table, { test::KitchenFixture::paneerTikka });
+        const QList<KotTicket> read = f.tickets();
+        elsewhere[table](read.back());
+        f.session.sandbox.service().requestLog().clear();
+
+        EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), { read.back() })), 0);
+        EXPECT_TRUE(f.printer->directJobs.isEmpty());
+        EXPECT_EQ(f.kitchenRequests(), QStringList { u"GET /kitchen/kots?include_history=true"_qs });
+    }
+}
+
+// A print on its own opens no dialog, whatever the preference says: a ticket
+// that cannot print on the saved printer is reported as print-failed.
+TEST_F(KotPrintingTest, APrintOnItsOwnNeverOpensADialogAndReportsWhyItFailed)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = true;
+    const PrintPreference noPrinter { .area = PrintArea::kitchenKot, .previewEnabled = true };
+    const struct {
+        const char* what;
+        std::optional<PrintPreference> preference; // none: the saved printer, listed
+        bool listed;
+        std::deque<bool> answers;
+        const char* error;
+    } cases[] = {
+        { "the saved printer is missing", std::nullopt, false, {}, "The saved printer is not available." },
+        { "no printer is saved", noPrinter, false, {}, "No printer is saved for printing without a dialog." },
+        { "the printer fails the job", std::nullopt, true, { false }, "The printer reported an error." },
+    };
+    for (int table = 0; table < int(std::size(cases)); ++table) {
+        const auto& c = cases[table];
+        SCOPED_TRACE(c.what);
+        f.printOnSavedPrinter(c.listed);
+        if (c.preference) {
+            runTask(f.session.container.read(receiptPrintPreferencesProvider)->setPreference(*c.preference));
+        }
+        f.printer->answers = c.answers;
+        f.sendOrder(table, { test::KitchenFixture::paneerTikka });
+        const KotTicket ticket = f.tickets().back();
+        f.session.sandbox.service().requestLog().clear();
+
+        EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), { ticket })), 1);
+        EXPECT_TRUE(f.printer->jobs.isEmpty());
+        EXPECT_EQ(f.dialogs->printRequests, 0);
+        EXPECT_EQ(f.dialogs->sheetsShown, 0);
+        EXPECT_EQ(f.kitchenRequests().constLast(),
+            u"POST /kitchen/kots/" + ticket.id + u"/print-failed {\"error\":\"" + QString::fromLatin1(c.error)
+                + u"\"}");
+    }
+}
+
+// Only a new, unprinted ticket of a kitchen whose "auto_print_kot" is true is
+// printed on its own: a kitchen that says nothing does not print on its own.
 TEST_F(KotPrintingTest, OnlyNewUnprintedTicketsOfAKitchenThatPrintsOnItsOwnAreCandidates)
 {
-    const Json base { { "id", "k1" }, { "status", "new" } };
+    const Json base { { "id", "k1" }, { "status", "new" }, { "kitchen", { { "auto_print_kot", true } } } };
     const struct {
         Json change;
         bool candidate;
@@ -83,7 +152,9 @@ TEST_F(KotPrintingTest, OnlyNewUnprintedTicketsOfAKitchenThatPrintsOnItsOwnAreCa
         { Json { { "status", "preparing" } }, false },
         { Json { { "printed_at", "2026-12-15T09:00:00Z" } }, false },
         { Json { { "kitchen", { { "auto_print_kot", false } } } }, false },
-        { Json { { "kitchen", { { "auto_print_kot", "no" } } } }, true },
+        { Json { { "kitchen", { { "auto_print_kot", "true" } } } }, false },
+        { Json { { "kitchen", { { "name", "Main Kitchen" } } } }, false },
+        { Json { { "kitchen", nullptr } }, false },
         { Json { { "id", "" } }, false },
     };
     for (const auto& c : cases) {

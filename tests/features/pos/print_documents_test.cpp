@@ -56,8 +56,15 @@ StoreConfig sampleStore()
 QByteArray receiptPdf(ReceiptPrintSize size, const PosBill& bill, const std::optional<StoreConfig>& store)
 {
     return renderPdf(PrintJob { .name = QStringLiteral("receipt"),
-        .pageLayout = printPageLayout(size),
+        .pageLayout = receiptPageLayout(size, bill, store),
         .paint = [&](QPagedPaintDevice& device) { paintReceipt(device, size, bill, store); } });
+}
+
+QByteArray kotPdf(ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
+{
+    return renderPdf(PrintJob { .name = QStringLiteral("kot"),
+        .pageLayout = kotPageLayout(size, ticket),
+        .paint = [&](QPagedPaintDevice& device) { paintKot(device, size, ticket, printedAt); } });
 }
 
 // Skips the test when the tool is missing, else hands its output on.
@@ -99,7 +106,6 @@ protected:
 TEST_F(PrintDocumentsTest, The58mmReceiptHoldsTheBillInOrderWithItsRoundOffAndQr)
 {
     const QByteArray pdf = receiptPdf(ReceiptPrintSize::mm58, sampleBill(), sampleStore());
-    expectPageSize(pdf, QStringLiteral("164.00 1600.00"));
     expectLines(pdf,
         { QStringLiteral("Kayal Kitchen"), QStringLiteral("MG Road, Kochi"), QStringLiteral("0484 2200 100"),
             QStringLiteral("GSTIN: 32ABCDE1234F1Z5"), QStringLiteral("Invoice INV-0007"),
@@ -241,7 +247,7 @@ std::pair<QByteArray, int> receiptOfLines(ReceiptPrintSize size, int lines)
     int pages = 0;
     const PosBill bill = billOfLines(lines);
     const QByteArray pdf = renderPdf(PrintJob { .name = QStringLiteral("receipt"),
-        .pageLayout = printPageLayout(size),
+        .pageLayout = receiptPageLayout(size, bill, std::nullopt),
         .paint
         = [&](QPagedPaintDevice& device) { pages = paintReceipt(device, size, bill, std::nullopt); } });
     return { pdf, pages };
@@ -295,7 +301,7 @@ TEST_F(PrintDocumentsTest, ALongKitchenTicketContinuesOnFurtherPages)
         SCOPED_TRACE(receiptPrintSizeLabel(size).toStdString());
         int pages = 0;
         const QByteArray pdf = renderPdf(PrintJob { .name = QStringLiteral("kot"),
-            .pageLayout = printPageLayout(size),
+            .pageLayout = kotPageLayout(size, ticket),
             .paint = [&](QPagedPaintDevice& device) {
                 pages = paintKot(device, size, ticket, QDateTime(QDate(2026, 1, 2), QTime(19, 7, 3)));
             } });
@@ -306,10 +312,65 @@ TEST_F(PrintDocumentsTest, ALongKitchenTicketContinuesOnFurtherPages)
     }
 }
 
-TEST_F(PrintDocumentsTest, TheRollAndA4PagesHaveTheirSizes)
+// The lowest text of a one-page roll document and the height of its page.
+std::pair<double, QSizeF> lowestTextAndPage(const QByteArray& pdf)
 {
-    expectPageSize(
-        receiptPdf(ReceiptPrintSize::mm80, sampleBill(), sampleStore()), QStringLiteral("226.00 2200.00"));
+    const QString info = test::pdfInfo(pdf).value_or(QString()).simplified();
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages: 1"))) << info.toStdString();
+    double lowest = 0;
+    QSizeF page;
+    for (const test::PdfWord& word : test::pdfWords(pdf).value_or(QList<test::PdfWord>())) {
+        lowest = std::max(lowest, word.box.bottom());
+        page = word.pageSize;
+    }
+    return { lowest, page };
+}
+
+// A roll page is as long as its document (a roll printer feeds the page's
+// length), the last line at its bottom margin; A4 keeps its page.
+TEST_F(PrintDocumentsTest, ARollPageIsAsLongAsItsDocument)
+{
+    const KotTicket oneItem = KotTicket::fromJson(*json::parse(QByteArrayLiteral(R"({
+        "kot_number": "KOT-0004", "station": "main_kitchen",
+        "order": {"order_number": "ORD-7", "order_type": "eat_in", "table": {"name": "G1"}},
+        "items": [{"name": "Paneer Tikka", "quantity": 2, "notes": "Less spicy"}]})")));
+    KotTicket fiveItems = oneItem;
+    for (int i = 0; i < 4; ++i) {
+        fiveItems.items.append(oneItem.items.front());
+    }
+    const QDateTime at(QDate(2026, 12, 15), QTime(20, 30, 0));
+    const struct {
+        const char* name;
+        ReceiptPrintSize size;
+        QByteArray pdf;
+        QByteArray longer; // the same document with more lines
+    } documents[] = {
+        { "kot_80mm", ReceiptPrintSize::mm80, kotPdf(ReceiptPrintSize::mm80, oneItem, at),
+            kotPdf(ReceiptPrintSize::mm80, fiveItems, at) },
+        { "kot_58mm", ReceiptPrintSize::mm58, kotPdf(ReceiptPrintSize::mm58, oneItem, at),
+            kotPdf(ReceiptPrintSize::mm58, fiveItems, at) },
+        { "receipt_58mm", ReceiptPrintSize::mm58,
+            receiptPdf(ReceiptPrintSize::mm58, sampleBill(), sampleStore()),
+            receiptPdf(ReceiptPrintSize::mm58, longBill(), sampleStore()) },
+        { "receipt_80mm", ReceiptPrintSize::mm80,
+            receiptPdf(ReceiptPrintSize::mm80, sampleBill(), sampleStore()),
+            receiptPdf(ReceiptPrintSize::mm80, longBill(), sampleStore()) },
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.name);
+        const auto [lowest, page] = lowestTextAndPage(document.pdf);
+        EXPECT_EQ(page.width(), receiptPrintSizeWidthPoints(document.size));
+        // The 10 pt margin, a little room and the last line's descent below its letters.
+        EXPECT_GE(page.height() - lowest, 10 - 0.5);
+        EXPECT_LE(page.height() - lowest, 24) << "page " << page.height() << " pt, text to " << lowest;
+        const auto [longerLowest, longerPage] = lowestTextAndPage(document.longer);
+        EXPECT_GT(longerPage.height(), page.height());
+        EXPECT_LE(longerPage.height() - longerLowest, 24);
+        const std::optional<QImage> image = test::pdfImage(document.pdf, 200);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_FALSE(test::saveImagePng(*image, QStringLiteral("roll_page_%1").arg(document.name)).isEmpty());
+    }
+
     const QByteArray a4 = receiptPdf(ReceiptPrintSize::a4, sampleBill(), sampleStore());
     expectPageSize(a4, QStringLiteral("595.00 842.00"));
     expectLines(a4,
@@ -369,9 +430,7 @@ TEST_F(PrintDocumentsTest, TheKitchenTicketShowsSeatsDivisionsAndNotes)
         "assigned_chef": {"name": "Ravi"}, "accepted_by_user": {"name": "Meera"}})")));
     const QDateTime at(QDate(2024, 5, 1), QTime(19, 7, 3));
     for (const ReceiptPrintSize size : allReceiptPrintSizes) {
-        const QByteArray pdf = renderPdf(PrintJob { .name = QStringLiteral("kot"),
-            .pageLayout = printPageLayout(size),
-            .paint = [&](QPagedPaintDevice& device) { paintKot(device, size, ticket, at); } });
+        const QByteArray pdf = kotPdf(size, ticket, at);
         expectLines(pdf,
             { QStringLiteral("KITCHEN ORDER"), QStringLiteral("KOT KOT-12"), QStringLiteral("Order ORD-42"),
                 QStringLiteral("Station main kitchen"), QStringLiteral("Type eat in"),

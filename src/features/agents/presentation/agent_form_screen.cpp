@@ -3,9 +3,9 @@
 #include "app/router/app_router.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/security/staff_roles.h"
 #include "core/utils/form_validators.h"
 #include "features/agents/data/agents_repository.h"
-#include "features/agents/data/staff_roles.h"
 #include "features/auth/application/auth_controller.h"
 #include "shared/widgets/flow_layout.h"
 
@@ -151,6 +151,13 @@ void AgentFormScreen::fill(const DeliveryAgent& member)
     name_->setText(member.name);
     mobile_->setText(member.mobileNumber);
     active_->setChecked(member.isActive);
+    // Whoever signs in with the number is that member: a member who holds a
+    // role the user may not grant keeps the number and the active flag.
+    const std::optional<AppUser> user = container().read(authControllerProvider);
+    const bool mayManage = user && mayManageStaffMember(user->effectiveRoleSlugs(), member.roles);
+    for (QWidget* field : std::initializer_list<QWidget*> { mobileLabel_, mobile_, active_ }) {
+        field->setVisible(mayManage);
+    }
     selected_ = member.roles;
     if (!selected_.contains(directory_.defaultRole)) {
         selected_.append(directory_.defaultRole);

@@ -15,7 +15,9 @@ namespace dovrenta {
 // ("agentEdit", ...): name, mobile number, the active flag and the roles.
 // The role chips offer only the roles the signed-in user may grant; the
 // directory's own role stays chosen, and roles without a chip that the member
-// holds are kept. An edit fills the form once, when the member is listed.
+// holds are kept. An edit fills the form once, when the member is listed; the
+// mobile number and the active switch are not offered for a member who holds
+// a role the user may not grant.
 class AgentFormScreen : public AppScreen {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 #include "features/catalogue/data/catalogue_settings_models.h"
+#include "features/pos/data/kot_ticket.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@ namespace dovrenta {
 // The values of the kitchen editor, without widgets, and the body it saves.
 class KitchenEditorState {
 public:
-    static constexpr qint64 maxCopies = 10;
+    static constexpr qint64 maxCopies = KotTicket::maxPrintCopies;
 
     // `kitchen`: the kitchen to edit, none for a new one.
     explicit KitchenEditorState(const std::optional<ManagedKitchen>& kitchen);

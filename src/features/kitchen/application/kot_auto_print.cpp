@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace dovrenta {
 
 KotAutoPrintLedger::KotAutoPrintLedger(std::shared_ptr<LocalDatabase> database)
@@ -57,6 +59,26 @@ QCoro::Task<bool> KotAutoPrintLedger::claim(QString ticketId)
     co_return true;
 }
 
+KotAutoPrintSetting::KotAutoPrintSetting(std::shared_ptr<LocalDatabase> database)
+    : database_(std::move(database))
+{ }
+
+Stream<bool> KotAutoPrintSetting::watch() const
+{
+    return database_->localSettings()
+        .select()
+        .where(LocalSettings::key.equals(QString::fromLatin1(settingKey)))
+        .streamSingle()
+        .map([](const std::optional<LocalSetting>& row) { return row && row->value == u"true"; });
+}
+
+QCoro::Task<> KotAutoPrintSetting::set(bool on) const
+{
+    auto written = database_->localSettings().upsert(LocalSettingsCompanion::insert(
+        QString::fromLatin1(settingKey), on ? QStringLiteral("true") : QStringLiteral("false")));
+    co_await std::move(written);
+}
+
 bool isAutoPrintCandidate(const KotTicket& ticket)
 {
     return ticket.autoPrint && ticket.status == u"new" && !ticket.printedAt && !ticket.id.isEmpty();
@@ -87,11 +109,20 @@ QCoro::Task<int> printNewKots(
     int reported = 0;
     for (const auto& [ticket, preference] : claimed) {
         try {
-            auto run = printKotAndReport(repository, printing, preference, ticket);
+            // Another device may have printed it since the list was read.
+            auto reading = repository->listKots();
+            const QList<KotTicket> now = co_await std::move(reading);
+            const auto current = std::find_if(
+                now.cbegin(), now.cend(), [&](const KotTicket& listed) { return listed.id == ticket.id; });
+            if (current == now.cend() || !isAutoPrintCandidate(*current)) {
+                continue;
+            }
+            auto run
+                = printKotAndReport(repository, printing, preference, *current, PrintAttendance::unattended);
             co_await std::move(run);
             ++reported;
         } catch (const std::exception& error) {
-            qWarning().noquote() << "Reporting the automatic print of a KOT failed:" << error.what();
+            qWarning().noquote() << "Printing a new KOT on its own failed:" << error.what();
         }
     }
     co_return reported;
@@ -99,5 +130,13 @@ QCoro::Task<int> printNewKots(
 
 const Provider<std::shared_ptr<KotAutoPrintLedger>> kotAutoPrintLedgerProvider { "kotAutoPrintLedgerProvider",
     [](Ref& ref) { return std::make_shared<KotAutoPrintLedger>(ref.watch(localDatabaseProvider)); } };
+
+const Provider<std::shared_ptr<KotAutoPrintSetting>> kotAutoPrintSettingProvider {
+    "kotAutoPrintSettingProvider",
+    [](Ref& ref) { return std::make_shared<KotAutoPrintSetting>(ref.watch(localDatabaseProvider)); }
+};
+
+const StreamProvider<bool> kotAutoPrintEnabledProvider { "kotAutoPrintEnabledProvider",
+    [](Ref& ref) { return ref.watch(kotAutoPrintSettingProvider)->watch(); } };
 
 } // namespace dovrenta

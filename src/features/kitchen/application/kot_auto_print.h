@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/providers.h"
+#include "core/state/stream.h"
 #include "features/pos/data/kot_ticket.h"
 
 #include <QCoroTask>
@@ -37,20 +38,45 @@ private:
     std::optional<QStringList> claimed_; // oldest first; none until loaded
 };
 
+// Whether this device prints new tickets on its own ("Print new KOTs on this
+// device"), kept in the local settings; off until it is turned on. One device
+// per kitchen is meant to have it on.
+class KotAutoPrintSetting {
+public:
+    static constexpr char settingKey[] = "kitchen_print_new_kots";
+
+    explicit KotAutoPrintSetting(std::shared_ptr<LocalDatabase> database);
+
+    // The stored choice now and after every change of its row.
+    Stream<bool> watch() const;
+    QCoro::Task<> set(bool on) const;
+
+private:
+    std::shared_ptr<LocalDatabase> database_;
+};
+
 // Whether a ticket is one to print on its own: new, not printed anywhere yet,
-// of a kitchen that prints on its own.
+// of a kitchen whose "auto_print_kot" is true.
 bool isAutoPrintCandidate(const KotTicket& ticket);
 
 // Prints, one after another, each candidate of `tickets` that this device has
 // not printed on its own before and has a print preference for, and reports
 // each outcome to the service. The tickets are claimed in the ledger before
 // the first print starts, so a second run (the board reloaded meanwhile, or
-// opened again) leaves them alone. Answers how many tickets were reported; a refused
-// report has been shown by the API client and is not counted.
+// opened again) leaves them alone. Before each print the list is read again
+// from the service, and a ticket that another device has printed meanwhile (or
+// that is no longer new) is left alone. The prints are unattended: no dialog
+// or sheet opens, and a ticket that cannot print is reported as print-failed.
+// Answers how many tickets were reported; a refused report has been shown by
+// the API client and is not counted.
 QCoro::Task<int> printNewKots(
     ProviderContainer& container, std::shared_ptr<ReceiptPrintService> printing, QList<KotTicket> tickets);
 
 // The ledger of the current local database.
 extern const Provider<std::shared_ptr<KotAutoPrintLedger>> kotAutoPrintLedgerProvider;
+
+// The setting over the current local database, and its stored choice, live.
+extern const Provider<std::shared_ptr<KotAutoPrintSetting>> kotAutoPrintSettingProvider;
+extern const StreamProvider<bool> kotAutoPrintEnabledProvider;
 
 } // namespace dovrenta

@@ -21,15 +21,17 @@ QCoro::Task<std::optional<PrintPreference>> kotPrintPreference(ProviderContainer
 }
 
 QCoro::Task<KotTicket> printKotAndReport(std::shared_ptr<KitchenRepository> repository,
-    std::shared_ptr<ReceiptPrintService> printing, PrintPreference preference, KotTicket ticket)
+    std::shared_ptr<ReceiptPrintService> printing, PrintPreference preference, KotTicket ticket,
+    PrintAttendance attendance)
 {
     // A kitchen set to no copies still gets its ticket: a ticket reported as
-    // printed that nobody holds would be lost to the kitchen.
-    const qint64 copies = std::max<qint64>(1, ticket.printCopies);
+    // printed that nobody holds would be lost to the kitchen. A number past
+    // what the kitchen settings allow is a bad record, not thousands of jobs.
+    const qint64 copies = std::clamp<qint64>(ticket.printCopies, 1, KotTicket::maxPrintCopies);
     std::optional<QString> failure;
     for (qint64 copy = 0; copy < copies && !failure; ++copy) {
         try {
-            auto printingCopy = printing->printKot(preference, ticket);
+            auto printingCopy = printing->printKot(preference, ticket, attendance);
             if (!co_await std::move(printingCopy)) {
                 failure = QString::fromLatin1(kotJobIncompleteError);
             }

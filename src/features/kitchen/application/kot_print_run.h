@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/kitchen/data/kitchen_repository.h"
+#include "features/pos/application/receipt_print_service.h"
 #include "features/pos/data/print_preferences.h"
 
 #include <QCoroTask>
@@ -8,8 +9,6 @@
 #include <memory>
 
 namespace dovrenta {
-
-class ReceiptPrintService;
 
 // What a copy that the printer did not complete is reported with.
 inline constexpr char kotJobIncompleteError[] = "Printer did not complete the KOT job.";
@@ -20,11 +19,13 @@ inline constexpr char kotJobIncompleteError[] = "Printer did not complete the KO
 QCoro::Task<std::optional<PrintPreference>> kotPrintPreference(
     ProviderContainer& container, KotTicket ticket);
 
-// Prints the ticket's copies (at least one) one after another and reports the
-// outcome to the service: printed when every copy printed, print-failed with
-// the reason at the first copy that did not. Answers the reported ticket; a
-// failed report passes on.
+// Prints the ticket's copies (the kitchen's number, kept within 1 and
+// KotTicket::maxPrintCopies) one after another and reports the outcome to the
+// service: printed when every copy printed, print-failed with the reason at
+// the first copy that did not. Answers the reported ticket; a failed report
+// passes on.
 QCoro::Task<KotTicket> printKotAndReport(std::shared_ptr<KitchenRepository> repository,
-    std::shared_ptr<ReceiptPrintService> printing, PrintPreference preference, KotTicket ticket);
+    std::shared_ptr<ReceiptPrintService> printing, PrintPreference preference, KotTicket ticket,
+    PrintAttendance attendance = PrintAttendance::attended);
 
 } // namespace dovrenta

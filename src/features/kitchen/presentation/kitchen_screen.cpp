@@ -12,6 +12,7 @@
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
+#include "shared/widgets/switch_list_tile.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -69,9 +70,11 @@ KitchenScreen::KitchenScreen(
     , filters_(new SurfaceCard)
     , stationChips_(new QWidget)
     , stationFlow_(new FlowLayout(stationChips_, 8))
+    , autoPrint_(new SwitchListTile)
     , board_(new KitchenBoard)
     , empty_(wrappedLabel(QString(), TextStyle::bodyLarge, TextTone::variant))
     , printing_(std::make_shared<ReceiptPrintService>(receiptPrintService(container())))
+    , printingNew_(new BusyState(this))
     , permissions_(KitchenPermissions::of(container().read(authControllerProvider)))
 {
     setObjectName(QStringLiteral("kitchenScreen"));
@@ -91,8 +94,10 @@ KitchenScreen::KitchenScreen(
         });
     }
     stationFlow_->setContentsMargins(0, 0, 0, 0);
+    autoPrint_->setObjectName(QStringLiteral("kitchenAutoPrint"));
     filters_->contentLayout()->addWidget(statusRow);
     filters_->contentLayout()->addWidget(stationChips_);
+    filters_->contentLayout()->addWidget(autoPrint_);
     body()->addWidget(filters_);
     body()->addSpacing(12);
 
@@ -112,10 +117,19 @@ KitchenScreen::KitchenScreen(
     connect(view_, &AsyncView::retryRequested, this, [this] { container().reload(kotTicketsProvider); });
     connect(board_, &KitchenBoard::actionRequested, this, &KitchenScreen::onAction);
     connect(this, &AppScreen::busyChanged, board_, &KitchenBoard::setBusy);
+    connect(autoPrint_, &SwitchListTile::toggled, this, [this](bool on) {
+        run(
+            container().read(kotAutoPrintSettingProvider)->set(on), [] {},
+            logFailure("Storing whether this device prints new KOTs"));
+    });
     scope().listen(authControllerProvider, [this](const auto&, const std::optional<AppUser>& user) {
         permissions_ = KitchenPermissions::of(user);
+        autoPrint_->setVisible(permissions_.mayPrint);
         redraw();
+        printNewTickets();
     });
+    autoPrint_->setVisible(permissions_.mayPrint);
+    bind(kotAutoPrintEnabledProvider, [this](const AsyncValue<bool>& enabled) { showAutoPrint(enabled); });
     bind(kotTicketsProvider, [this](const AsyncValue<QList<KotTicket>>& tickets) { showTickets(tickets); });
     retranslate();
 }
@@ -133,6 +147,9 @@ QPushButton* KitchenScreen::chip(const QString& label, bool checked, const char*
 void KitchenScreen::retranslate()
 {
     refresh_->setToolTip(t("common.refresh", "Refresh"));
+    autoPrint_->setTexts(t("kitchen.auto_print", "Print new KOTs on this device"),
+        t("kitchen.auto_print.subtitle",
+            "For kitchens set to auto-print, without a dialog. Turn it on at one device per kitchen."));
     view_->retranslate(texts());
     empty_->setText(t("kitchen.empty", "No active KOTs right now."));
     for (const auto& [status, button] : statusChips_) {
@@ -300,17 +317,53 @@ void KitchenScreen::print(const KotTicket& ticket)
         logFailure("Choosing the KOT printer"));
 }
 
+bool KitchenScreen::isPrintingNewTickets() const
+{
+    return printingNew_->isBusy();
+}
+
+void KitchenScreen::showAutoPrint(const AsyncValue<bool>& enabled)
+{
+    const bool on = enabled.hasValue() && !enabled.hasError() && enabled.value();
+    {
+        const QSignalBlocker quiet(autoPrint_);
+        autoPrint_->setChecked(on);
+    }
+    if (on != std::exchange(autoPrintOn_, on)) {
+        printNewTickets();
+    }
+}
+
+bool KitchenScreen::hasNewTicketsToPrint() const
+{
+    return autoPrintOn_ && permissions_.mayPrint && tickets_
+        && std::any_of(tickets_->cbegin(), tickets_->cend(), isAutoPrintCandidate);
+}
+
 void KitchenScreen::printNewTickets()
 {
-    if (!permissions_.mayPrint || isBusy() || !tickets_
-        || std::none_of(tickets_->cbegin(), tickets_->cend(), isAutoPrintCandidate)) {
+    if (!hasNewTicketsToPrint()) {
         return;
     }
-    runBusy(
+    if (printingNew_->isBusy()) {
+        printNewAgain_ = true; // the run under way has an older list
+        return;
+    }
+    startPrintingNewTickets();
+}
+
+void KitchenScreen::startPrintingNewTickets()
+{
+    // Beside the ticket actions, not under their guard: nothing here waits for the user.
+    printingNew_->run(
         printNewKots(container(), printing_, *tickets_),
         [this](int reported) {
             if (reported > 0) {
                 container().invalidate(kotTicketsProvider);
+            }
+            // Still busy here: the next run starts without a gap.
+            if (std::exchange(printNewAgain_, false) && hasNewTicketsToPrint()) {
+                startPrintingNewTickets();
             }
         },
         logFailure("Printing new KOTs"));

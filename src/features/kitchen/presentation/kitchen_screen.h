@@ -15,16 +15,20 @@ class QToolButton;
 namespace dovrenta {
 
 class AsyncView;
+class BusyState;
 class FlowLayout;
 class ReceiptPrintService;
 class SurfaceCard;
+class SwitchListTile;
 
 // The kitchen's board of tickets ("kitchen"): the filters by status, kitchen
 // and history, then the tickets in their status columns (one list when
 // narrow), with the actions the member's permissions allow. One ticket action
 // runs at a time; each that succeeds reloads the tickets, as do the refresh,
-// the item checks and the live kitchen events. New tickets are printed on
-// their own, each at most once on this device, for a member who may print.
+// the item checks and the live kitchen events. Where this device is set to
+// print new tickets, the new tickets of kitchens that print on their own are
+// printed without a dialog, each at most once on this device, for a member who
+// may print; that runs beside the ticket actions and never blocks them.
 class KitchenScreen : public AppScreen {
     Q_OBJECT
 
@@ -33,6 +37,10 @@ public:
 
     AsyncView* view() const { return view_; }
     KitchenBoard* board() const { return board_; }
+    // "Print new KOTs on this device", shown to a member who may print.
+    SwitchListTile* autoPrintSwitch() const { return autoPrint_; }
+    // Whether new tickets are being printed on their own.
+    bool isPrintingNewTickets() const;
     const KitchenFilter& filter() const { return filter_; }
 
 protected:
@@ -51,7 +59,10 @@ private:
     void runTicketAction(const std::function<QCoro::Task<KotTicket>()>& start);
     void chooseChef(const KotTicket& ticket);
     void print(const KotTicket& ticket);
+    void showAutoPrint(const AsyncValue<bool>& enabled);
+    bool hasNewTicketsToPrint() const;
     void printNewTickets();
+    void startPrintingNewTickets();
 
     QToolButton* refresh_;
     SurfaceCard* filters_;
@@ -59,10 +70,14 @@ private:
     QWidget* stationChips_;
     FlowLayout* stationFlow_;
     QPushButton* history_ = nullptr;
+    SwitchListTile* autoPrint_;
     AsyncView* view_;
     KitchenBoard* board_;
     QLabel* empty_;
     std::shared_ptr<ReceiptPrintService> printing_;
+    BusyState* printingNew_;
+    bool autoPrintOn_ = false;
+    bool printNewAgain_ = false; // the list changed while new tickets were printed
     std::optional<QList<KotTicket>> tickets_;
     QStringList stations_;
     KitchenFilter filter_;

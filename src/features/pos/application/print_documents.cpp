@@ -9,15 +9,45 @@
 
 namespace dovrenta {
 
+namespace {
+
+constexpr double rollMargin = 10;
+// Room for a text measured a little taller on the printing device than on
+// the measuring one, so that a page sized to its content never breaks.
+constexpr double rollPageSlack = 4;
+
+QPageLayout rollPageLayout(ReceiptPrintSize size, double height)
+{
+    const QPageSize page(QSizeF(receiptPrintSizeWidthPoints(size), height), QPageSize::Point, QString(),
+        QPageSize::ExactMatch);
+    return QPageLayout(page, QPageLayout::Portrait, QMarginsF(rollMargin, rollMargin, rollMargin, rollMargin),
+        QPageLayout::Point);
+}
+
+// The page of a document that `layout` lays out on a canvas of `baseSize`:
+// on a roll as long as the content, up to the roll's page length.
+template <typename Layout>
+QPageLayout contentPageLayout(ReceiptPrintSize size, double baseSize, const Layout& layout)
+{
+    const QPageLayout longest = printPageLayout(size);
+    if (size == ReceiptPrintSize::a4) {
+        return longest;
+    }
+    PrintCanvas measure(longest.paintRect(QPageLayout::Point).width(), baseSize);
+    layout(measure);
+    const double height = measure.y() + 2 * rollMargin + rollPageSlack;
+    return height < receiptPrintSizeHeightPoints(size) ? rollPageLayout(size, std::ceil(height)) : longest;
+}
+
+} // namespace
+
 QPageLayout printPageLayout(ReceiptPrintSize size)
 {
     if (size == ReceiptPrintSize::a4) {
         return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
             QMarginsF(56.69, 56.69, 56.69, 56.69), QPageLayout::Point);
     }
-    const QPageSize page(QSizeF(receiptPrintSizeWidthPoints(size), receiptPrintSizeHeightPoints(size)),
-        QPageSize::Point, QString(), QPageSize::ExactMatch);
-    return QPageLayout(page, QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    return rollPageLayout(size, receiptPrintSizeHeightPoints(size));
 }
 
 QPageLayout tableQrPageLayout()
@@ -96,12 +126,18 @@ QString displayText(QString text)
 
 } // namespace
 
-int paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
-    const std::optional<StoreConfig>& store)
+namespace {
+
+TextSizes receiptTextSizes(ReceiptPrintSize size)
+{
+    return size == ReceiptPrintSize::a4 ? TextSizes { 11, 18 } : TextSizes { 8, 12 };
+}
+
+void layoutReceipt(
+    PrintCanvas& canvas, ReceiptPrintSize size, const PosBill& bill, const std::optional<StoreConfig>& store)
 {
     const bool a4 = size == ReceiptPrintSize::a4;
-    const TextSizes sizes = a4 ? TextSizes { 11, 18 } : TextSizes { 8, 12 };
-    PrintCanvas canvas(device, sizes.base);
+    const TextSizes sizes = receiptTextSizes(size);
     const StoreConfig details = store.value_or(StoreConfig {});
 
     canvas.text(
@@ -167,6 +203,22 @@ int paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill
         canvas.gap(6);
         canvas.text(*bill.publicUrl, { .size = 7 }, Qt::AlignHCenter);
     }
+}
+
+} // namespace
+
+QPageLayout receiptPageLayout(
+    ReceiptPrintSize size, const PosBill& bill, const std::optional<StoreConfig>& store)
+{
+    return contentPageLayout(size, receiptTextSizes(size).base,
+        [&](PrintCanvas& canvas) { layoutReceipt(canvas, size, bill, store); });
+}
+
+int paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,
+    const std::optional<StoreConfig>& store)
+{
+    PrintCanvas canvas(device, receiptTextSizes(size).base);
+    layoutReceipt(canvas, size, bill, store);
     return canvas.pageCount();
 }
 
@@ -207,14 +259,16 @@ void paintKotItem(PrintCanvas& canvas, const KotItem& item, bool a4)
     canvas.gap(8);
 }
 
-} // namespace
+TextSizes kotTextSizes(ReceiptPrintSize size)
+{
+    return size == ReceiptPrintSize::a4 ? TextSizes { 12, 20 } : TextSizes { 9, 13 };
+}
 
-int paintKot(
-    QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
+void layoutKot(
+    PrintCanvas& canvas, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
 {
     const bool a4 = size == ReceiptPrintSize::a4;
-    const TextSizes sizes = a4 ? TextSizes { 12, 20 } : TextSizes { 9, 13 };
-    PrintCanvas canvas(device, sizes.base);
+    const TextSizes sizes = kotTextSizes(size);
 
     canvas.text(QStringLiteral("KITCHEN ORDER TICKET"), { sizes.title, true }, Qt::AlignHCenter);
     canvas.gap(8);
@@ -252,6 +306,22 @@ int paintKot(
     canvas.gap(8);
     canvas.text(u"Printed: " + printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), { .size = 8 },
         Qt::AlignHCenter);
+}
+
+} // namespace
+
+QPageLayout kotPageLayout(ReceiptPrintSize size, const KotTicket& ticket)
+{
+    // The print time takes one line whatever it says.
+    return contentPageLayout(size, kotTextSizes(size).base,
+        [&](PrintCanvas& canvas) { layoutKot(canvas, size, ticket, QDateTime::currentDateTime()); });
+}
+
+int paintKot(
+    QPagedPaintDevice& device, ReceiptPrintSize size, const KotTicket& ticket, const QDateTime& printedAt)
+{
+    PrintCanvas canvas(device, kotTextSizes(size).base);
+    layoutKot(canvas, size, ticket, printedAt);
     return canvas.pageCount();
 }
 

@@ -17,9 +17,16 @@ namespace dovrenta {
 // at 72 dots per inch (a PDF writer or a printer) whose page layout is the one
 // given here for the document's paper.
 
-// The page of a paper size: the rolls as one tall page with 10 pt margins,
-// A4 as the standard page with 2 cm margins.
+// The page of a paper size: the rolls as their longest page with 10 pt
+// margins, A4 as the standard page with 2 cm margins.
 QPageLayout printPageLayout(ReceiptPrintSize size);
+// The page of one receipt or ticket: on a roll as long as its content (so
+// that a roll printer feeds no more paper than the document takes), up to the
+// roll's longest page, past which the document continues on further pages;
+// on A4 the standard page.
+QPageLayout receiptPageLayout(
+    ReceiptPrintSize size, const PosBill& bill, const std::optional<StoreConfig>& store);
+QPageLayout kotPageLayout(ReceiptPrintSize size, const KotTicket& ticket);
 // The table QR page: A4 with 36 pt margins.
 QPageLayout tableQrPageLayout();
 

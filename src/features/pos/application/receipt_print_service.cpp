@@ -4,6 +4,8 @@
 
 #include <QPagedPaintDevice>
 
+#include <stdexcept>
+
 namespace dovrenta {
 
 ReceiptPrintService::ReceiptPrintService(std::shared_ptr<PrintBackend> backend, PrintProblems problems)
@@ -17,7 +19,7 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::printBill(
     const ReceiptPrintSize size = preference.size;
     PrintJob job {
         .name = bill.billNumber.isEmpty() ? QStringLiteral("receipt") : bill.billNumber,
-        .pageLayout = printPageLayout(size),
+        .pageLayout = receiptPageLayout(size, bill, store),
         .paint = [size, bill = std::move(bill), store = std::move(store)](
                      QPagedPaintDevice& device) { paintReceipt(device, size, bill, store); },
     };
@@ -25,17 +27,20 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::printBill(
     co_return co_await std::move(printing);
 }
 
-QCoro::Task<bool> ReceiptPrintService::printKot(PrintPreference preference, KotTicket ticket)
+QCoro::Task<bool> ReceiptPrintService::printKot(
+    PrintPreference preference, KotTicket ticket, PrintAttendance attendance)
 {
     const ReceiptPrintSize size = preference.size;
     PrintJob job {
         .name = ticket.kotNumber.isEmpty() ? QStringLiteral("kot") : ticket.kotNumber,
-        .pageLayout = printPageLayout(size),
+        .pageLayout = kotPageLayout(size, ticket),
         .paint
         = [size, ticket = std::move(ticket)](
               QPagedPaintDevice& device) { paintKot(device, size, ticket, QDateTime::currentDateTime()); },
     };
-    auto printing = print(std::move(job), std::move(preference));
+    auto printing = attendance == PrintAttendance::unattended
+        ? printUnattended(std::move(job), std::move(preference))
+        : print(std::move(job), std::move(preference));
     co_return co_await std::move(printing) == PrintOutcome::printed;
 }
 
@@ -110,6 +115,23 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::print(PrintJob job, PrintPreferen
     }
     auto dialog = throughDialog(std::move(job));
     co_return co_await std::move(dialog);
+}
+
+QCoro::Task<PrintOutcome> ReceiptPrintService::printUnattended(PrintJob job, PrintPreference preference)
+{
+    auto finding = savedPrinter(preference);
+    const std::optional<QString> printer = co_await std::move(finding);
+    if (!printer) {
+        throw std::runtime_error(preference.hasPrinter()
+                ? "The saved printer is not available."
+                : "No printer is saved for printing without a dialog.");
+    }
+    QString reason;
+    auto printing = direct(*printer, std::move(job), reason);
+    if (!co_await std::move(printing)) {
+        throw std::runtime_error(reason.toStdString());
+    }
+    co_return PrintOutcome::printed;
 }
 
 } // namespace dovrenta

@@ -21,6 +21,11 @@ enum class PrintOutcome {
     failed, // the saved printer failed the job, there is no fallback and the user gave up
 };
 
+// Whether somebody waits at a print: an attended print may open the system
+// dialog and ask the user; an unattended one (printed by the application on
+// its own) prints only straight on the saved printer and asks nobody.
+enum class PrintAttendance { attended, unattended };
+
 // What the print service tells the user about a print that did not happen.
 struct PrintProblems {
     // Nothing was printed: the saved printer is missing and there is no fallback.
@@ -44,10 +49,15 @@ public:
     QCoro::Task<PrintOutcome> printBill(
         PosBill bill, PrintPreference preference, std::optional<StoreConfig> store);
     // One copy; true when printed. The job is named after the KOT number, "kot" when it is empty.
-    QCoro::Task<bool> printKot(PrintPreference preference, KotTicket ticket);
+    // Unattended, whatever the preview and fallback say: a copy that the saved
+    // printer cannot take (or without a saved printer) fails with the reason.
+    QCoro::Task<bool> printKot(
+        PrintPreference preference, KotTicket ticket, PrintAttendance attendance = PrintAttendance::attended);
 
 private:
     QCoro::Task<PrintOutcome> print(PrintJob job, PrintPreference preference);
+    // Straight on the saved printer or not at all; throws the reason.
+    QCoro::Task<PrintOutcome> printUnattended(PrintJob job, PrintPreference preference);
     QCoro::Task<std::optional<QString>> savedPrinter(const PrintPreference& preference);
     QCoro::Task<PrintOutcome> throughDialog(PrintJob job);
     // Prints on `printer`; none when it failed, with the reason in `reason`.

@@ -60,8 +60,7 @@ KotTicket KotTicket::fromJson(const Json& value)
         ticket.kitchenLabel = optionalText(kitchen, "name");
     }
     ticket.printCopies = json::readInt(kitchen, "print_copies", 1);
-    const Json* autoPrint = json::find(kitchen, "auto_print_kot");
-    ticket.autoPrint = !(autoPrint != nullptr && autoPrint->is_boolean() && !autoPrint->get<bool>());
+    ticket.autoPrint = json::isTrue(json::find(kitchen, "auto_print_kot"));
     return ticket;
 }
 

@@ -41,6 +41,9 @@ struct KotOrder {
 };
 
 struct KotTicket {
+    // The most copies of one ticket a kitchen may print.
+    static constexpr qint64 maxPrintCopies = 10;
+
     QString id;
     QString kotNumber;
     QString station = QStringLiteral("main_kitchen");
@@ -54,8 +57,8 @@ struct KotTicket {
     std::optional<QDateTime> printedAt;
     std::optional<QString> kitchenId;
     std::optional<QString> kitchenLabel; // the kitchen's label, else its name
-    qint64 printCopies = 1; // as the kitchen says; the printing makes at least one
-    bool autoPrint = true; // false when the kitchen says "auto_print_kot": false
+    qint64 printCopies = 1; // as the kitchen says; the printing makes 1 to maxPrintCopies
+    bool autoPrint = false; // true only when the kitchen says "auto_print_kot": true
 
     static KotTicket fromJson(const Json& value);
     bool isComplete() const { return status == u"served"; }

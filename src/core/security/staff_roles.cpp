@@ -1,4 +1,6 @@
-#include "features/agents/data/staff_roles.h"
+#include "core/security/staff_roles.h"
+
+#include <algorithm>
 
 namespace dovrenta {
 
@@ -19,6 +21,18 @@ QStringList grantableStaffRoles(const QStringList& granterRoles)
         return staffRoleOptions().mid(2);
     }
     return {};
+}
+
+bool mayManageStaffMember(const QStringList& granterRoles, const QStringList& memberRoles)
+{
+    if (granterRoles.contains(u"super_admin")) {
+        return true;
+    }
+    const QStringList grantable = grantableStaffRoles(granterRoles);
+    return std::all_of(memberRoles.cbegin(), memberRoles.cend(), [&](const QString& role) {
+        const QString slug = role.trimmed();
+        return grantable.contains(slug == u"deliveryAgent" ? QStringLiteral("delivery_agent") : slug);
+    });
 }
 
 } // namespace dovrenta

@@ -14,4 +14,10 @@ const QStringList& staffRoleOptions();
 // below a manager, anybody else none. The service applies the same rule.
 QStringList grantableStaffRoles(const QStringList& granterRoles);
 
+// Whether a user holding `granterRoles` may change or remove a member holding
+// `memberRoles`: the owner anybody, anybody else only a member each of whose
+// roles they may grant ("deliveryAgent" counting as "delivery_agent"). The
+// service applies the same rule.
+bool mayManageStaffMember(const QStringList& granterRoles, const QStringList& memberRoles);
+
 } // namespace dovrenta
