@@ -3,6 +3,8 @@
 #include "app/feature_screens.h"
 #include "app/router/app_router.h"
 #include "app/router/route_names.h"
+#include "core/api/api_messages.h"
+#include "core/api/app_api_exception.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -13,6 +15,7 @@
 #include "core/realtime/realtime_providers.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/sync/sync_policy.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/help/data/help_docs_repository.h"
@@ -71,6 +74,18 @@ QCoro::Task<> ContainerShellServices::refreshAppData()
     providers.reload(availablePrintersProvider);
     auto syncing = providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
     co_await std::move(syncing);
+    // The pass reports its pulls in the sync state, never to its caller: the
+    // data arrived only when every pull of the role succeeded.
+    const std::optional<AppUser> user = providers.read(authControllerProvider);
+    const AppSyncState synced = providers.read(appSyncControllerProvider);
+    if (const std::optional<QString> error
+        = synced.firstError(syncPriorityForRole(user ? std::optional(user->role) : std::nullopt))) {
+        throw AppApiException(
+            *error, synced.isOffline ? app_error_code::noUsableAnswer : app_error_code::serviceFailure);
+    }
+    if (synced.isOffline) {
+        throw AppApiException(api_messages::couldNotConnect(), app_error_code::noUsableAnswer);
+    }
 }
 
 void ContainerShellServices::showHelp(QWidget* from, const QString& routeName, const QString& title)

@@ -80,26 +80,29 @@ public:
         , create_(std::move(create))
     { }
 
-    // The run failed: it is tried again after a while, the state staying
-    // loading, until the retries are spent, unless the user's own reload
-    // started it or the error is a programming error.
+    // The run failed: its error shows at once. Unless the user's own reload
+    // started it or the error is a programming error, it is tried again after
+    // a while behind the error, until the retries are spent.
     void failed(std::exception_ptr error)
     {
+        this->publishError(error);
         if (this->core().retriesLoads() && !userReload_ && retries_ < maxLoadRetries && retriesAfter(error)) {
             this->core().scheduleRetry(*this, loadRetryDelay(retries_++));
-            return;
         }
-        this->publishError(error);
     }
 
 protected:
     void build(const std::shared_ptr<Ref>& ref) override
     {
-        if (!this->takeRetryBuild()) {
+        // A retry runs quietly: the error stays on show until it succeeds.
+        const bool retry = this->takeRetryBuild();
+        if (!retry) {
             retries_ = 0;
         }
         userReload_ = this->takeUserReload();
-        this->publishValue(this->loadingState());
+        if (!retry) {
+            this->publishValue(this->loadingState());
+        }
         runFuture<T>(ref, create_, this); // may complete (and publish) right here
     }
 
@@ -128,10 +131,11 @@ template <typename T> std::shared_ptr<const ElementFactory> futureValueFactory(T
 // AsyncValue<T> (loading, then data or error). A rebuild (something watched
 // changed) or an invalidation starts a new run and drops the result of the
 // older one; while it runs the state is loading with the previous value. A
-// failed run is tried again on its own in a container that retries failed
-// loads (loadRetryDelay(), up to maxLoadRetries times, not after a
-// programming error) and the state stays loading meanwhile; the error shows once the retries are spent, or at
-// once for a run that the user's own reload (ProviderContainer::reload) started. container.future(p) /
+// failed run shows its error at once; in a container that retries failed
+// loads it is tried again on its own behind the error (loadRetryDelay(), up
+// to maxLoadRetries times, not after a programming error, and not for a run
+// that the user's own reload, ProviderContainer::reload, started), and the
+// first retry that succeeds replaces the error. container.future(p) /
 // ref.future(p) await the value.
 //
 //   inline const FutureProvider<PosBootstrap> posBootstrapProvider{

@@ -63,11 +63,11 @@ public:
     // Every member of the family.
     void invalidate(const state_detail::FamilyBase& family);
     // invalidate() for the user's own reload (a refresh or Retry): a failure
-    // of the new run shows at once instead of being retried.
+    // of the new run is not tried again on its own.
     void reload(const state_detail::ProviderBase& provider);
     // From now on a failed load of a FutureProvider is tried again on its own
-    // (see FutureProvider), waiting on Clock::current(). The application's
-    // container does this; a test's container fails at once unless it asks.
+    // behind its shown error (see FutureProvider), waiting on Clock::current().
+    // The application's container does this; a test's container does not unless it asks.
     void retryFailedLoads();
     // invalidate() then read().
     template <typename S> S refresh(const ProviderListenable<S>& provider);

@@ -400,6 +400,11 @@ QCoro::Task<> AppSyncController::pullResource(SyncResource resource)
 
 QCoro::Task<> AppSyncController::syncResourceIfStale(SyncResource resource, std::chrono::milliseconds maxAge)
 {
+    // Known to be offline, a screen's opening would only fail again: the
+    // offline notice says so once, and what brings the connection back pulls.
+    if (state().isOffline) {
+        co_return;
+    }
     const ResourceSyncState current = state().resource(resource);
     if (shouldSyncResource(current.isSyncing, current.lastSyncedAt, maxAge, Clock::current().now())) {
         auto pulling = syncResource(resource);

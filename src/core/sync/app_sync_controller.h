@@ -48,8 +48,9 @@ public:
     AppSyncState build() override;
 
     QCoro::Task<> syncResource(SyncResource resource, SyncOptions options = {});
-    // syncResource with the defaults when the resource is not syncing and its
-    // last success is missing or `maxAge` old or older.
+    // syncResource with the defaults when the device is not known to be
+    // offline, the resource is not syncing and its last success is missing or
+    // `maxAge` old or older.
     QCoro::Task<> syncResourceIfStale(SyncResource resource, std::chrono::milliseconds maxAge = screenMaxAge);
     // Pulls every resource of the role whose last success is 90 s old or
     // older, and the dashboard whatever its age; customer locations after customers.

@@ -3,6 +3,7 @@
 #include "core/sync/sync_resource.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <map>
@@ -45,6 +46,18 @@ struct AppSyncState {
             }
         }
         return false;
+    }
+
+    // The error of the first of `resources` whose last pull did not
+    // succeed, in the given order; none when every one of them succeeded.
+    std::optional<QString> firstError(const QList<SyncResource>& resources) const
+    {
+        for (const SyncResource each : resources) {
+            if (const std::optional<QString> error = resource(each).errorMessage) {
+                return error;
+            }
+        }
+        return std::nullopt;
     }
 
     // The latest last success of all resources.

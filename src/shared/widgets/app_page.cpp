@@ -2,6 +2,7 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/localization/translation_key.h"
@@ -17,6 +18,7 @@
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/language_picker_model.h"
+#include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/page_back_navigation.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/refreshable_page_body.h"
@@ -101,6 +103,19 @@ QCoro::Task<> refreshAppDataThenPage(
     if (page) {
         auto own = onRefresh();
         co_await std::move(own);
+    }
+}
+
+// "Could not refresh." with the reason the service layer gave.
+QString refreshFailureText(std::exception_ptr error, const AppTranslations& texts)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppApiException& failure) {
+        return texts.t("common.refresh_failed_reason", "Could not refresh. {reason}")
+            .replace(QStringLiteral("{reason}"), failure.message());
+    } catch (...) {
+        return texts.t("common.refresh_failed", "We could not refresh data. Please try again.");
     }
 }
 
@@ -208,6 +223,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
     bodyColumn_->addWidget(column_);
     bodyColumn_->addStretch(1);
     body_->setWidget(content);
+    body_->viewport()->installEventFilter(this);
 
     auto* main = new QVBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
@@ -278,7 +294,6 @@ void AppPage::retranslate()
 void AppPage::relayout()
 {
     wide_ = width() >= wideMinWidth && user() && entry_.routeName();
-    const int side = wide_ ? 24 : 16;
     topBar_->setFixedHeight(wide_ ? wideTopBarHeight : narrowTopBarHeight);
     // The title starts where the body does in the narrow layout; the wide one begins with the sidebar toggle.
     topBarRow_->setContentsMargins(16, 0, wide_ ? 20 : 8, 0);
@@ -286,12 +301,61 @@ void AppPage::relayout()
     sidebarToggle_->setVisible(wide_);
     topBarLine_->setVisible(wide_);
     workspaceBanner_->setVisible(!wide_);
-    bodyColumn_->setContentsMargins(side, wide_ ? 24 : 12, side, 24);
+    placeColumn();
     // The narrow layout's banner and gap come before the column.
     bodyColumn_->itemAt(1)->spacerItem()->changeSize(0, wide_ ? 0 : 18);
     column_->setMaximumWidth(wide_ && !options_.fullWidth ? maxColumnWidth : QWIDGETSIZE_MAX);
     bodyColumn_->invalidate();
     rebuildNavigation();
+}
+
+void AppPage::placeColumn()
+{
+    const int side = wide_ ? 24 : 16;
+    int left = side;
+    int right = side;
+    if (wide_ && !options_.fullWidth) {
+        const int spare = body_->viewport()->width() - 2 * side - maxColumnWidth;
+        if (spare > 0) {
+            left += spare / 2;
+            right += spare - spare / 2;
+        }
+    }
+    constexpr int noticeGap = 16;
+    const int top = std::max(wide_ ? 24 : 12, noticeTop_ > 0 ? noticeTop_ + noticeGap : 0);
+    const int bottom = std::max(24, noticeBottom_ > 0 ? noticeBottom_ + noticeGap : 0);
+    const QMargins margins(left, top, right, bottom);
+    if (bodyColumn_->contentsMargins() != margins) {
+        bodyColumn_->setContentsMargins(margins);
+    }
+}
+
+void AppPage::keepClearOfNotice()
+{
+    QRect covered;
+    if (banner_ && !banner_->notice()->isHidden()) {
+        const QRect notice = banner_->notice()->geometry().translated(-mapTo(banner_, QPoint(0, 0)));
+        covered = notice.intersected(body_->geometry());
+    }
+    const QRect body = body_->geometry();
+    // A notice in the upper half of the body pushes the column down; one in
+    // the lower half leaves room to scroll the column's end above it.
+    const bool fromTop = !covered.isEmpty() && covered.center().y() < body.center().y();
+    const int top = fromTop ? covered.bottom() + 1 - body.top() : 0;
+    const int bottom = !covered.isEmpty() && !fromTop ? body.bottom() + 1 - covered.top() : 0;
+    if (top != noticeTop_ || bottom != noticeBottom_) {
+        noticeTop_ = top;
+        noticeBottom_ = bottom;
+        placeColumn();
+    }
+}
+
+bool AppPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == body_->viewport() && event->type() == QEvent::Resize) {
+        placeColumn();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppPage::rebuildNavigation()
@@ -347,10 +411,9 @@ void AppPage::refreshFromTopBar()
                     FeedbackKind::info, texts().t("common.refresh_done", "App data refreshed."));
             }
         },
-        [this](std::exception_ptr) {
+        [this](std::exception_ptr error) {
             if (isVisible()) {
-                AppFeedback().showSnackBar(FeedbackKind::warning,
-                    texts().t("common.refresh_failed", "We could not refresh data. Please try again."));
+                AppFeedback().showSnackBar(FeedbackKind::warning, refreshFailureText(error, texts()));
             }
         });
 }
@@ -426,6 +489,17 @@ void AppPage::handleSystemBack()
 void AppPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The offline notice lies over the pages of the window that holds it.
+    if (!banner_) {
+        for (QWidget* holder = parentWidget(); holder != nullptr && !banner_;
+             holder = holder->parentWidget()) {
+            banner_ = qobject_cast<OfflineStatusBanner*>(holder);
+        }
+        if (banner_) {
+            connect(banner_, &OfflineStatusBanner::noticePlaced, this, &AppPage::keepClearOfNotice);
+        }
+    }
+    keepClearOfNotice();
     // The body takes the keyboard first, not the first button of the top bar.
     if (!focusWidget()) {
         body_->setFocus();
@@ -439,6 +513,7 @@ void AppPage::resizeEvent(QResizeEvent* event)
     if (wide != wide_) {
         relayout();
     }
+    keepClearOfNotice();
 }
 
 void AppPage::mousePressEvent(QMouseEvent* event)

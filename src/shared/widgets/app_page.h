@@ -24,6 +24,7 @@ class AppTranslations;
 class BusyState;
 class ConsumerScope;
 class ElidedLabel;
+class OfflineStatusBanner;
 class RefreshablePageBody;
 class ShellServices;
 
@@ -48,7 +49,8 @@ struct AppPageOptions {
     // the sign-out (work on it would be lost): true lets the page go.
     std::function<QCoro::Task<bool>()> mayLeave;
     // The body takes the whole width of a wide window, as a board on a large
-    // screen does; otherwise it stops at maxColumnWidth.
+    // screen does; otherwise it is a column of at most maxColumnWidth in the
+    // middle of the body.
     bool fullWidth = false;
 };
 
@@ -101,9 +103,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void relayout();
+    // The body's margins: the column in the middle of a wide body, and clear
+    // of the offline notice where it lies over the body.
+    void placeColumn();
+    void keepClearOfNotice();
     void rebuildNavigation();
     void retranslate();
     void refreshFromTopBar();
@@ -120,6 +127,10 @@ private:
     BusyState* refreshing_;
     bool wide_ = false;
     bool askingToLeave_ = false;
+    // The part of the body's height at its top or bottom that the notice covers.
+    int noticeTop_ = 0;
+    int noticeBottom_ = 0;
+    QPointer<OfflineStatusBanner> banner_;
 
     QHBoxLayout* frame_;
     QWidget* topBar_;

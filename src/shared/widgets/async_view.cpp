@@ -15,7 +15,10 @@ namespace {
 
 constexpr int spinnerSize = 32;
 
-// A page with its widgets in a centred column.
+// A page with its widgets in a centred column. A word-wrapped label takes the
+// column's width (its text centred by its own alignment): the layout gives it
+// the height of its lines at that width, where a centred label narrower than
+// the column would get fewer lines' height and lose its first and last lines.
 QWidget* centred(std::initializer_list<QWidget*> widgets)
 {
     auto* page = new QWidget;
@@ -23,7 +26,8 @@ QWidget* centred(std::initializer_list<QWidget*> widgets)
     column->setSpacing(2 * ThemeMetrics::spacing);
     column->addStretch(1);
     for (QWidget* widget : widgets) {
-        column->addWidget(widget, 0, Qt::AlignHCenter);
+        const auto* label = qobject_cast<QLabel*>(widget);
+        column->addWidget(widget, 0, label && label->wordWrap() ? Qt::Alignment() : Qt::AlignHCenter);
     }
     column->addStretch(1);
     return page;

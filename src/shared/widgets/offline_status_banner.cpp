@@ -246,6 +246,7 @@ OfflineStatusBanner::OfflineStatusBanner(
             logFailure("Discarding queued changes"));
     });
     notice_->hide();
+    notice_->installEventFilter(this);
     refresh();
 }
 
@@ -268,6 +269,7 @@ void OfflineStatusBanner::refresh()
     const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
     notice_->setVisible(notice.visible);
     if (!notice.visible) {
+        Q_EMIT noticePlaced();
         return;
     }
     const NoticeColors colors = colorsFor(notice.action, ThemeColors::of(this));
@@ -276,7 +278,6 @@ void OfflineStatusBanner::refresh()
     message_->setText(notice.message);
     message_->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13px; font-weight: 700; line-height: 125%;").arg(textColor));
-    message_->setMaximumHeight(3 * (QFontMetrics(message_->font()).lineSpacing() + 2));
     const QString buttonStyle
         = QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %1; }").arg(textColor);
     action_->setText(notice.actionLabel);
@@ -303,17 +304,32 @@ void OfflineStatusBanner::refresh()
 
 void OfflineStatusBanner::place()
 {
+    // The card is as tall as its text needs at its width.
+    const auto fitTo = [this](int width) {
+        notice_->setFixedWidth(width);
+        const int height = notice_->heightForWidth(width);
+        notice_->setFixedHeight(height >= 0 ? height : notice_->sizeHint().height());
+    };
     if (usesDesktopPlacement()) {
-        notice_->setFixedWidth(noticeWidth);
-        notice_->adjustSize();
+        fitTo(noticeWidth);
         // Below the page frame's title bar, whose actions stay in reach.
         const int top = std::max(AppPage::wideTopBarHeight, AppPage::narrowTopBarHeight) + desktopInset;
         notice_->move(width() - noticeWidth - desktopInset, top);
     } else {
-        notice_->setFixedWidth(std::max(0, width() - 2 * narrowSideInset));
-        notice_->adjustSize();
+        fitTo(std::max(0, width() - 2 * narrowSideInset));
         notice_->move(narrowSideInset, height() - narrowBottomInset - notice_->height());
     }
+    Q_EMIT noticePlaced();
+}
+
+bool OfflineStatusBanner::eventFilter(QObject* watched, QEvent* event)
+{
+    // The card's content changed its size (a text, a font, a button shown):
+    // the card follows.
+    if (watched == notice_ && event->type() == QEvent::LayoutRequest && !notice_->isHidden()) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OfflineStatusBanner::resizeEvent(QResizeEvent* event)

@@ -66,9 +66,10 @@ struct OfflineBannerActions {
 };
 
 // Lays a small notice over the page layer while the device is offline or
-// writes wait in the offline queue: a card at the top right, below the page
-// frame's title bar, from 800 px wide, else across the bottom above the
-// navigation. Its action refreshes the
+// writes wait in the offline queue: a card as tall as its text at the top
+// right, below the page frame's title bar, from 800 px wide, else across the
+// bottom above the navigation; the page frame keeps its body clear of it.
+// Its action refreshes the
 // connection, retries the failed writes (after asking through `dialogs`) or
 // syncs; its Discard drops the writes it lists after asking.
 class OfflineStatusBanner : public QWidget {
@@ -90,9 +91,14 @@ public:
     QPushButton* discardButton() const { return discard_; }
     bool usesDesktopPlacement() const { return width() >= desktopMinWidth; }
 
+Q_SIGNALS:
+    // The notice was shown, hidden, or moved or resized with its text or the window.
+    void noticePlaced();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();

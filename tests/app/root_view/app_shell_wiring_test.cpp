@@ -1,5 +1,6 @@
 #include "app/container_shell_services.h"
 #include "app/router/app_router_provider.h"
+#include "core/api/api_messages.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
@@ -8,8 +9,10 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/qt_print_backend.h"
 #include "run_task.h"
+#include "shared/widgets/app_page.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
+#include "sync_fixture.h"
 
 #include <QApplication>
 
@@ -130,6 +133,48 @@ TEST(AppShellRefreshTest, TheFramesRefreshLoadsThePosFiguresThePaymentSettingsAn
     EXPECT_EQ(loads,
         (std::map<std::string, int> {
             { "bootstrap", 2 }, { "daily figures", 2 }, { "payment settings", 2 }, { "printers", 2 } }));
+}
+
+TEST(AppShellRefreshTest, WithTheServiceDownTheFramesRefreshSaysWhyItCouldNotRefresh)
+{
+    test::SyncFixture f({ dialogsProvider.overrideWithValue(std::make_shared<test::FakeDialogs>()) });
+    f.signIn(u"9847000002"_qs); // an admin
+    ProviderContainer& container = f.session.container;
+    AppRouter& router = *container.read(appRouterProvider);
+    ContainerShellServices shell(container, router);
+    f.settle([&] {
+        const AppSyncState state = f.syncState();
+        return state.resource(SyncResource::orders).hasSyncedOnce && !state.isSyncing();
+    });
+    router.go(RouteNames::kitchen);
+    AppPageOptions options { .title = u"Kitchen"_qs };
+    options.onRefresh = []() -> QCoro::Task<> { co_return; };
+    AppPage page(shell, router.current(), std::move(options));
+    page.resize(1280, 720);
+    page.show();
+    // What the frame itself says at the end of a refresh.
+    const auto frameSaid = [&f]() -> std::optional<QString> {
+        for (const auto& [kind, message] : f.session.feedback.shown) {
+            if (message == u"App data refreshed." || message.startsWith(u"Could not refresh.")) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    };
+
+    f.takeServiceDown();
+    ASSERT_TRUE(page.refreshButton());
+    page.refreshButton()->click();
+    f.settle([&] { return frameSaid().has_value() && page.refreshButton()->isVisible(); });
+    EXPECT_EQ(frameSaid(), u"Could not refresh. "_qs + api_messages::couldNotConnect());
+    EXPECT_TRUE(f.syncState().isOffline);
+
+    // Back, the same refresh says that it refreshed.
+    f.bringServiceBack();
+    f.session.feedback.shown.clear();
+    page.refreshButton()->click();
+    f.settle([&] { return frameSaid().has_value() && page.refreshButton()->isVisible(); });
+    EXPECT_EQ(frameSaid(), u"App data refreshed."_qs);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 10u);
 
     // Runs of keys sharing their first segment, as the ui table lists them.
-    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 57 }, { "help", 35 },
+    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 58 }, { "help", 35 },
         { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
         { "settings", 151 }, { "kitchen", 33 }, { "payment", 31 }, { "bill", 29 }, { "pos", 127 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 1170));
+    EXPECT_EQ(checked, 4 * (10 + 1171));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -140,11 +140,12 @@ TEST(FutureProviderTest, ErrorsBecomeAsyncErrorsAndFutureRethrowsThem)
     EXPECT_EQ(test::runTask(container.future(flaky)), 5);
 }
 
-TEST(FutureProviderTest, AFailedLoadIsTriedAgainWithDoublingWaitsAndShowsItsErrorOnceTheRetriesAreSpent)
+TEST(FutureProviderTest, AFailedLoadShowsItsErrorAtOnceAndIsTriedAgainQuietlyWithDoublingWaits)
 {
     using std::chrono::milliseconds;
     test::FakeClock clock;
     int runs = 0;
+    int loadingShown = 0;
     const FutureProvider<int> offline { [&](Ref&) -> QCoro::Task<int> {
         ++runs;
         throw std::runtime_error("The service cannot be reached.");
@@ -152,12 +153,16 @@ TEST(FutureProviderTest, AFailedLoadIsTriedAgainWithDoublingWaitsAndShowsItsErro
     } };
     ProviderContainer container;
     container.retryFailedLoads();
-    auto subscription = container.listen(offline, [](const AsyncValue<int>&, const AsyncValue<int>&) {});
+    auto subscription = container.listen(offline, [&](const AsyncValue<int>&, const AsyncValue<int>& next) {
+        loadingShown += next.isLoading() ? 1 : 0;
+    });
     const std::vector<milliseconds> waits { milliseconds(200), milliseconds(400), milliseconds(800),
         milliseconds(1600), milliseconds(3200), milliseconds(6400), milliseconds(6400), milliseconds(6400),
         milliseconds(6400), milliseconds(6400) };
     for (std::size_t retry = 0; retry < waits.size(); ++retry) {
-        EXPECT_TRUE(container.read(offline).isLoading()) << "no error while a retry waits, retry " << retry;
+        const AsyncValue<int> shown = container.read(offline);
+        EXPECT_FALSE(shown.isLoading()) << "the failure shows while a retry waits, retry " << retry;
+        EXPECT_EQ(shown.errorMessage(), u"The service cannot be reached."_qs) << "retry " << retry;
         clock.advance(waits[retry] - milliseconds(1));
         EXPECT_EQ(runs, int(retry) + 1) << "too early, retry " << retry;
         clock.advance(milliseconds(1));
@@ -166,6 +171,7 @@ TEST(FutureProviderTest, AFailedLoadIsTriedAgainWithDoublingWaitsAndShowsItsErro
     const AsyncValue<int> spent = container.read(offline);
     EXPECT_FALSE(spent.isLoading());
     EXPECT_EQ(spent.errorMessage(), u"The service cannot be reached."_qs);
+    EXPECT_EQ(loadingShown, 0) << "the retries run behind the failure";
     clock.advance(std::chrono::minutes(5));
     EXPECT_EQ(runs, 11) << "ten retries, then no more";
     EXPECT_EQ(clock.requestedSleeps(), waits);
@@ -207,6 +213,7 @@ TEST(FutureProviderTest, NoRetryAfterAProgrammingErrorOrForTheUsersOwnReloadAndA
             EXPECT_FALSE(container.read(load).isLoading());
             break;
         case Case::successOnRetry:
+            EXPECT_TRUE(container.read(load).hasError()) << "the failure shows after the first try";
             failuresLeft = 0;
             clock.advance(std::chrono::milliseconds(200));
             EXPECT_EQ(runs, 2);

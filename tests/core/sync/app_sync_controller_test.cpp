@@ -236,6 +236,31 @@ TEST_F(AppSyncControllerTest, APullThatCannotReachTheServiceIsNotAFreshSync)
     EXPECT_FALSE(f.syncState().isOffline);
 }
 
+TEST_F(AppSyncControllerTest, KnownToBeOfflineTheScreensOpeningsTryNoPullAndRaiseNoToast)
+{
+    start("9847000002", 8);
+    f.takeServiceDown();
+    run(f.controller().syncResource(R::orders));
+    ASSERT_TRUE(f.syncState().isOffline);
+    const std::size_t toasts = f.session.feedback.shown.size();
+    ASSERT_GE(toasts, 1u) << "the failed pull says once that the service cannot be reached";
+
+    for (const R resource : { R::orders, R::customers, R::expenses, R::agents, R::dashboard }) {
+        run(f.controller().syncResourceIfStale(resource, std::chrono::milliseconds(0)));
+    }
+    EXPECT_EQ(f.session.feedback.shown.size(), toasts);
+    EXPECT_FALSE(f.syncState().isSyncing());
+
+    // The connection's return pulls; then the screens pull what is due again.
+    f.bringServiceBack();
+    f.connectivity->change({ ConnectivityKind::none });
+    f.connectivity->change({ ConnectivityKind::wifi });
+    f.settle([&] { return !f.syncState().isOffline && !f.syncState().isSyncing(); });
+    f.session.sandbox.service().requestLog().clear();
+    run(f.controller().syncResourceIfStale(R::orders, std::chrono::milliseconds(0)));
+    EXPECT_GE(f.requestCount(u"GET /orders"_qs), 1);
+}
+
 TEST_F(AppSyncControllerTest, StoredLastSuccessesAreLoadedAndLocalDataIsFoundByRole)
 {
     f.signIn(QStringLiteral("9847000002"));

@@ -255,12 +255,24 @@ TEST_F(ExpenseScreensTest, AFailedPullShowsTheErrorOnlyWhileNothingIsStored)
 {
     signInAs(QStringLiteral("9847000008"));
     session_.sandbox.service().setOverride(u"/api/v1/expenses"_qs,
-        sandbox::ResponseOverride::answer(sandbox::failureReply(500, 300, u"Expenses are resting"_qs)),
+        sandbox::ResponseOverride::answer(sandbox::failureReply(
+            500, 300, u"The service is having trouble right now. Please try again later."_qs)),
         "GET");
     auto screen = open<ExpenseHistoryScreen>(QStringLiteral("/agent/expenses"));
     ASSERT_TRUE(test::waitUntil([&] { return screen->view()->state() == AsyncView::State::error; }));
     EXPECT_TRUE(screen->view()->errorLabel()->text().startsWith(u"Could not load expenses\n"_qs));
     EXPECT_FALSE(screen->page()->backButton()->isVisibleTo(screen.get())) << "a top-level page for agents";
+    // Both lines of the failure show whole, in every language and width.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        for (const int width : { 900, 1280 }) {
+            screen->resize(width, 900);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(test::layoutFaults(screen->view()), QStringList()) << language << " at " << width;
+        }
+    }
+    shell_.setTexts(AppTranslations(QStringLiteral("en")));
 
     session_.sandbox.service().clearOverrides();
     screen->view()->retryButton()->click();

@@ -187,6 +187,28 @@ TEST_F(ReportsScreenTest, AnAnswerForFiltersChangedMeanwhileIsDropped)
     }
 }
 
+TEST_F(ReportsScreenTest, ARefreshWhoseReportCannotBeFetchedSaysItCouldNotRefresh)
+{
+    storeOrderThenChangeItOnTheService();
+    const auto screen = open(u"/admin/reports"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && reportQueries().size() == 1; }));
+    session_.sandbox.service().setOverride(
+        u"/api/v1/reports/daily"_qs, sandbox::ResponseOverride::closeConnection());
+    session_.feedback.shown.clear();
+    const auto frameSaid = [&]() -> std::optional<QString> {
+        for (const auto& [kind, message] : session_.feedback.shown) {
+            if (message == u"App data refreshed." || message.startsWith(u"Could not refresh.")) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    };
+    screen->page()->refreshButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return frameSaid().has_value(); }));
+    EXPECT_TRUE(frameSaid()->startsWith(u"Could not refresh. ")) << frameSaid()->toStdString();
+    EXPECT_TRUE(figures(screen.get()).contains(u"Gross Income=₹4,321"_qs)) << "the report shown stays";
+}
+
 TEST_F(ReportsScreenTest, ADeliveryAgentSeesTheirOwnSummary)
 {
     signInAs(QStringLiteral("9847000008")); // Anil, a delivery agent

@@ -1,3 +1,4 @@
+#include "core/api/app_api_exception.h"
 #include "fake_clock.h"
 #include "run_task.h"
 #include "shared/widgets/app_page.h"
@@ -217,11 +218,32 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
     EXPECT_EQ(ownRefreshes, 1);
     EXPECT_TRUE(page->refreshButton()->isEnabled());
 
+    // A failure of the service layer says why, in the user's language.
+    shell.onRefreshAppData = []() -> QCoro::Task<> {
+        throw AppApiException(u"Could not connect. Check your internet connection and try again."_qs,
+            app_error_code::noUsableAnswer);
+        co_return;
+    };
+    shell.setTexts(AppTranslations(u"hi"_qs));
+    page->refreshButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return feedback.messages.size() == 3; }));
+    EXPECT_EQ(feedback.messages.last(),
+        AppTranslations(u"hi"_qs)
+            .t(u"common.refresh_failed_reason"_qs, u"-"_qs)
+            .replace(u"{reason}"_qs, u"Could not connect. Check your internet connection and try again."_qs));
+    EXPECT_TRUE(feedback.messages.last().endsWith(
+        u"Could not connect. Check your internet connection and try again."));
+    shell.setTexts(AppTranslations(u"en"_qs));
+    shell.onRefreshAppData = []() -> QCoro::Task<> {
+        throw std::runtime_error("offline");
+        co_return;
+    };
+
     // Pull-to-refresh runs the page's own refresh alone.
     page->body()->pullToRefresh();
     ASSERT_TRUE(test::waitUntil([&] { return !page->body()->isRefreshing(); }));
     EXPECT_EQ(ownRefreshes, 2);
-    EXPECT_EQ(shell.refreshes, 2);
+    EXPECT_EQ(shell.refreshes, 3);
 
     // A page hidden while it refreshes shows no message, and has its Refresh back when shown again.
     releaseRefresh = false;
@@ -237,7 +259,7 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
     page->show();
     EXPECT_TRUE(page->refreshButton()->isVisible());
     EXPECT_TRUE(page->refreshButton()->isEnabled());
-    EXPECT_EQ(feedback.messages.size(), 2);
+    EXPECT_EQ(feedback.messages.size(), 3);
 
     // A page of its own refresh icon gets no second one; no onRefresh, no Refresh.
     AppPageOptions ownAction { .title = QStringLiteral("Tables"),

@@ -266,7 +266,7 @@ public:
     void invalidateFamily(const Identity* origin);
     void invalidate(ElementBase& element);
     // invalidate() for the user's own reload: a failure of the new run is not
-    // retried but shown at once.
+    // tried again on its own.
     void reload(const ProviderId& id);
 
     // Whether failed loads are tried again on their own (off until

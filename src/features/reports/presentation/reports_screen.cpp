@@ -4,7 +4,6 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
-#include "core/api/app_api_exception.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/business_clock.h"
 #include "core/utils/money_format.h"
@@ -142,7 +141,7 @@ ReportsScreen::ReportsScreen(ShellServices& shell, const RouteEntry& entry, QWid
     run(
         pullStale(), [] {}, logFailure("Pulling the report's data"));
     run(
-        fetchServiceReport(), [] {}, logFailure("Fetching the report"));
+        fetchServiceReport(), [] {}, logFailure("Fetching the report", QtDebugMsg));
 }
 
 QWidget* ReportsScreen::buildFilters()
@@ -403,11 +402,11 @@ QCoro::Task<> ReportsScreen::fetchServiceReport()
     render();
     std::optional<DailyReport> report;
     std::exception_ptr failure;
+    // A failure (the API client has shown it) leaves the local report on
+    // screen and reaches the caller, whose refresh then did not succeed.
     try {
         auto fetching = container().read(reportsRepositoryProvider)->fetchDailyReport(asked);
         report = co_await std::move(fetching);
-    } catch (const AppApiException&) {
-        // The API client has shown it; the local report stays on screen.
     } catch (...) {
         failure = std::current_exception();
     }
