@@ -379,6 +379,31 @@ TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChang
     EXPECT_EQ(events, QStringList { u"operations.changed dashboard,orders"_qs });
 }
 
+TEST_F(OrdersRepositoryTest, APullThatFetchedBeforeAStepOrACreationLeavesThemAsTheyAreNow)
+{
+    signInAs(adminNumber);
+    records().orders = Json::array();
+    const DeliveryOrder order = serviceOrder(orderA, { { "status", "prepared" } });
+
+    // The pull's page is made with the order still prepared and reaches the device late.
+    service().setOverride(u"/api/v1/orders"_qs, sandbox::ResponseOverride::hold(), "GET");
+    auto pulling = orders()->syncOrders();
+    f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 1; });
+    service().clearOverrides();
+    test::runTask(orders()->updateStatus(order, OrderStatus::packed));
+    test::runTask(orders()->createOrder(draftOf(40)));
+    const QString created = json::readText(records().orders.back(), "id");
+    ASSERT_EQ(service().releaseHeldAnswers(), 1);
+    test::runTask(std::move(pulling));
+    EXPECT_EQ(row(orderA)->status, u"packed");
+    EXPECT_TRUE(row(created).has_value()) << "a new order the page did not list yet stays";
+
+    // The next pull stores the service's state as usual.
+    records().orders[0]["status"] = "cancelled";
+    test::runTask(orders()->syncOrders());
+    EXPECT_EQ(row(orderA)->status, u"cancelled");
+}
+
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
 {
     signInAs(anilNumber);
