@@ -65,7 +65,7 @@ void SandboxService::addRoutes()
     addMapRoutes(router_);
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     addStaffRoutes(router_, sessions_, store_, permissions);
-    addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
+    addOrderRoutes(router_, sessions_, records_, pos_, pusher_, permissions, [this] { return baseUrl(); });
     addCustomerRoutes(router_, sessions_, records_, permissions);
     addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
     addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);

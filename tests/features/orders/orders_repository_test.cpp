@@ -64,6 +64,30 @@ protected:
 
     std::vector<LocalOrder> rows() { return test::runTask(f.database()->localOrders().select().get()); }
 
+    // A live connection of the restaurant, once subscribed; collects
+    // "event domain,domain" of every event it hears.
+    std::unique_ptr<AppRealtimeService> listenLive(QStringList& events)
+    {
+        auto live = std::make_unique<AppRealtimeService>(
+            AppRealtimeService::channelNamesFor(service().store().tenants().front().id),
+            f.session.container.read(httpClientProvider), f.realtimeOptions());
+        QObject::connect(
+            live.get(), &AppRealtimeService::eventReceived, [&events](const AppRealtimeEvent& event) {
+                if (!event.event.startsWith(u"pusher_internal:")) {
+                    QStringList domains = event.domains().values();
+                    domains.sort();
+                    events.append(event.event + u' ' + domains.join(u','));
+                }
+            });
+        live->start();
+        sandbox::PusherServer& pusher = service().pusher();
+        f.settle([&] {
+            return !pusher.receivedFrames().isEmpty()
+                && pusher.subscribedChannels(pusher.receivedFrames().front().socketId).size() == 2;
+        });
+        return live;
+    }
+
     // The body of the last request that reached the sandbox.
     Json lastBody() { return service().requestLog().entries().constLast().json().value_or(Json()); }
 
@@ -355,28 +379,44 @@ TEST_F(OrdersRepositoryTest, ACreatedOrderTakesTheServicesIdAndARefusedOneLeaves
 TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChange)
 {
     signInAs(adminNumber);
-    const QString tenantId = service().store().tenants().front().id;
-    AppRealtimeService live(AppRealtimeService::channelNamesFor(tenantId),
-        f.session.container.read(httpClientProvider), f.realtimeOptions());
     QStringList events;
-    QObject::connect(&live, &AppRealtimeService::eventReceived, [&](const AppRealtimeEvent& event) {
-        if (!event.event.startsWith(u"pusher_internal:")) {
-            QStringList domains = event.domains().values();
-            domains.sort();
-            events.append(event.event + u' ' + domains.join(u','));
-        }
-    });
-    live.start();
-    sandbox::PusherServer& pusher = service().pusher();
-    f.settle([&] {
-        return !pusher.receivedFrames().isEmpty()
-            && pusher.subscribedChannels(pusher.receivedFrames().front().socketId).size() == 2;
-    });
+    const auto live = listenLive(events);
 
     test::runTask(orders()->createOrder(draftOf(40)));
     f.settle([&] { return !events.isEmpty(); });
     // The dashboards count orders too.
     EXPECT_EQ(events, QStringList { u"operations.changed dashboard,orders"_qs });
+}
+
+TEST_F(OrdersRepositoryTest, ADeliveryOrderSentFromThePosIsAnnouncedAndListedWithTheOthers)
+{
+    signInAs(adminNumber);
+    QStringList events;
+    const auto live = listenLive(events);
+
+    const Json body { { "order_type", "delivery" }, { "customer_name", "Asha" },
+        { "customer_phone", "9847000100" }, { "delivery_address", "MG Road" },
+        { "items", Json::array({ { { "name", "Tea" }, { "quantity", 2 }, { "unit_price", 20 } } }) } };
+    const Json sent
+        = test::runTask(f.session.api()->post<Json>(
+                            QStringLiteral("/pos/orders"), [](const Json& data) { return data; }, body))
+              .data.value();
+    f.settle([&] { return !events.isEmpty(); });
+    EXPECT_EQ(events, QStringList { u"operations.changed kitchen,orders,pos,tables"_qs });
+
+    test::runTask(orders()->syncOrders());
+    const std::optional<LocalOrder> listed = row(json::readText(sent, "id"));
+    ASSERT_TRUE(listed.has_value()) << "listed by GET /orders";
+    EXPECT_EQ(listed->orderNumber, json::readText(sent, "order_number"));
+    EXPECT_EQ(listed->orderType, u"delivery");
+    EXPECT_EQ(listed->orderAmount, 42) << "its total with the tax";
+    EXPECT_EQ(listed->deliveryAddress, u"MG Road");
+    EXPECT_GT(rows().size(), 1u) << "beside the orders taken elsewhere";
+
+    // The office steps it like any other order.
+    test::runTask(orders()->updateStatus(orderFromLocal(*listed), OrderStatus::packed));
+    EXPECT_EQ(json::readText(service().pos().of(service().store().tenants().front()).orders.back(), "status"),
+        u"packed");
 }
 
 TEST_F(OrdersRepositoryTest, APullThatFetchedBeforeAStepOrACreationLeavesThemAsTheyAreNow)
