@@ -240,10 +240,11 @@ void OrderRoutes::publishChange(const OrderCall& call)
 
 SandboxReply OrderRoutes::listOrders(OrderCall& call) const
 {
+    const bool viewsAll = call.holds("orders.view_all");
     std::vector<const Json*> visible;
     for (const Json* list : { &call.records.orders, &call.posOrders }) {
         for (const Json& order : *list) {
-            if (mayView(call, order)) {
+            if (viewsAll || mayView(call, order)) {
                 visible.push_back(&order);
             }
         }
