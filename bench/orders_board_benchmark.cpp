@@ -2,10 +2,27 @@
 // changes (the watched list arrives with that one row replaced, as the
 // repository's patched snapshots do) and the column models follow, alone and
 // until the columns are laid out and painted again.
+//
+// Beside it the live path, at 2,000 and 5,000 orders of the sandbox service
+// in-process: an order changes on the service and the restaurant's live
+// channel says so; the realtime coordinator asks the sync controller to pull
+// the orders (its 300 ms wait for more events is passed at once on the fake
+// clock, so it is not in the figure); every page is fetched, the list is
+// stored in one transaction, the watched list reaches the board, and the
+// columns are laid out and painted again.
 //   build/dev/bin/bench_orders_board
+#include "core/realtime/app_realtime_refresh_coordinator.h"
+#include "core/realtime/app_realtime_service.h"
+#include "core/realtime/realtime_providers.h"
+#include "core/state/consumer_scope.h"
+#include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/order_card_list.h"
 #include "features/orders/presentation/orders_board.h"
 #include "offscreen_benchmarks_main.h"
+#include "realtime_routes.h"
+#include "run_task.h"
+#include "service_orders.h"
+#include "sync_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,9 +58,9 @@ DeliveryOrder benchOrder(int number)
     return order;
 }
 
-// The board of the back office's every-order mode with a card list per column in a window.
-struct ShownBoard {
-    ShownBoard()
+// The back office's every-order board with a card list per column, in a shown window.
+struct BoardWindow {
+    BoardWindow()
     {
         auto* row = new QHBoxLayout(&window);
         for (const OrderStatus status : ordersModeInfo(OrdersScreenMode::admin).statuses) {
@@ -54,15 +71,36 @@ struct ShownBoard {
             list->setFixedWidth(300);
             row->addWidget(list);
         }
+        window.resize(2600, 900);
+    }
+
+    void show()
+    {
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // The columns laid out and the whole window painted into its backing store.
+    void repaint()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.repaint();
+    }
+
+    OrdersBoard board { OrdersScreenMode::admin };
+    QWidget window;
+};
+
+struct ShownBoard {
+    ShownBoard()
+    {
         for (int number = 0; number < orderCount; ++number) {
             rows.push_back(std::make_shared<const DeliveryOrder>(benchOrder(number)));
         }
         const RowSnapshot<DeliveryOrder> all(rows, 0, {});
         version = all.version();
-        board.setOrders(all);
-        window.resize(2600, 900);
-        window.show();
-        QApplication::processEvents();
+        shown.board.setOrders(all);
+        shown.show();
     }
 
     // The list after the next order's status moved on by one, as the
@@ -81,14 +119,128 @@ struct ShownBoard {
         return snapshot;
     }
 
-    OrdersBoard board { OrdersScreenMode::admin };
-    QWidget window;
+    BoardWindow shown;
     std::vector<OrderRow> rows;
     quint64 version = 0;
     int next = 0;
 };
 
 std::unique_ptr<ShownBoard> shown;
+
+// The board of a signed-in admin over the stored orders, `count` orders on
+// the service, the live channel open.
+class LiveBoard {
+public:
+    explicit LiveBoard(int count)
+    {
+        f.signIn(QStringLiteral("9847000002"));
+        sandbox::SandboxService& service = f.session.sandbox.service();
+        const sandbox::SandboxTenant& tenant = service.store().tenants().front();
+        Json& orders = service.records().of(tenant).orders;
+        orders = bench::serviceOrders(orders, count);
+        serviceOrders_ = &orders;
+        channel_ = sandbox::operationsChannel(tenant.id);
+
+        scope_.bind(offlineOrdersProvider, [this](const AsyncValue<RowSnapshot<DeliveryOrder>>& stored) {
+            if (const RowSnapshot<DeliveryOrder>* loaded = stored.valueOrNull()) {
+                window_.board.setOrders(*loaded);
+                shownStatus_ = statusOf(*loaded, changedId_);
+            }
+        });
+        // The pull of these orders, whatever an earlier board left in the restaurant's store.
+        test::runTask(f.controller().syncResource(SyncResource::orders), std::chrono::minutes(2));
+        scope_.listen(appRealtimeCoordinatorProvider, [](const auto&, const auto&) {});
+        QObject::connect(f.session.container.read(appRealtimeServiceProvider).get(),
+            &AppRealtimeService::eventReceived, &window_.window, [this](const AppRealtimeEvent& event) {
+                heard_ = heard_ || event.event == u"operations.changed";
+            });
+        f.settle([&] {
+            return window_.board.storedCount() >= std::size_t(count)
+                && service.pusher().publish(channel_, QStringLiteral("ping.test"), Json::object()) == 1
+                && !f.syncState().isSyncing();
+        });
+        window_.show();
+    }
+
+    // One order moves to another status on the service, which tells the restaurant's devices.
+    void changeOneOrder()
+    {
+        Json& order = serviceOrders_->at(std::size_t(next_++ * 997) % serviceOrders_->size());
+        changedId_ = json::readText(order, "id");
+        const bool fresh = json::readText(order, "status") != u"preparing";
+        changedStatus_ = fresh ? OrderStatus::preparing : OrderStatus::newOrder;
+        order["status"] = fresh ? "preparing" : "new_order";
+        order["updated_at"] = f.clock.now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+        shownStatus_.reset();
+        heard_ = false;
+        f.session.sandbox.service().pusher().publish(channel_, QStringLiteral("operations.changed"),
+            Json { { "domains", Json::array({ "orders" }) } });
+    }
+
+    // Until the board shows the change; then the window is painted again.
+    void redraw()
+    {
+        while (!heard_) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        f.clock.advance(AppRealtimeRefreshCoordinator::debounce);
+        while (shownStatus_ != changedStatus_) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        window_.repaint();
+    }
+
+    // Until the pull has ended, untimed.
+    void settle()
+    {
+        f.settle([this] { return !f.syncState().isSyncing(); });
+    }
+
+private:
+    static std::optional<OrderStatus> statusOf(const RowSnapshot<DeliveryOrder>& orders, const QString& id)
+    {
+        for (const DeliveryOrder& order : orders) {
+            if (order.id == id) {
+                return order.status;
+            }
+        }
+        return std::nullopt;
+    }
+
+    test::SyncFixture f;
+    BoardWindow window_;
+    ConsumerScope scope_ { f.session.container };
+    Json* serviceOrders_ = nullptr;
+    QString channel_;
+    bool heard_ = false;
+    int next_ = 0;
+    QString changedId_;
+    OrderStatus changedStatus_ = OrderStatus::newOrder;
+    std::optional<OrderStatus> shownStatus_;
+};
+
+// One at a time: the boards share the restaurant's local store.
+std::unique_ptr<LiveBoard> liveBoard;
+int liveBoardOrders = 0;
+
+// A change on the service until the board of the device is painted again.
+void liveChangeToRepaintedBoard(benchmark::State& state)
+{
+    if (liveBoardOrders != int(state.range(0))) {
+        liveBoard.reset();
+        liveBoard = std::make_unique<LiveBoard>(int(state.range(0)));
+        liveBoardOrders = int(state.range(0));
+    }
+    LiveBoard* live = liveBoard.get();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        live->changeOneOrder();
+        live->redraw();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        live->settle();
+    }
+}
 
 // One status change until every column model has followed, and with
 // `repaint` until the columns are laid out and painted again.
@@ -98,10 +250,10 @@ void statusChange(benchmark::State& state, bool repaint)
         const RowSnapshot<DeliveryOrder> change = shown->nextChange();
         QElapsedTimer timer;
         timer.start();
-        shown->board.setOrders(change);
+        shown->shown.board.setOrders(change);
         if (repaint) {
             QApplication::processEvents();
-            shown->window.repaint();
+            shown->shown.window.repaint();
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         QApplication::processEvents();
@@ -124,6 +276,17 @@ BENCHMARK_CAPTURE(statusChange, repaintedBoard, true)
     ->ComputeStatistics("p95", bench::percentile95)
     ->ReportAggregatesOnly(true);
 
+BENCHMARK(liveChangeToRepaintedBoard)
+    ->ArgName("orders")
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ComputeStatistics("p95", bench::percentile95)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 } // namespace dovrenta
 
@@ -131,5 +294,8 @@ int main(int argc, char** argv)
 {
     return dovrenta::bench::runOffscreenBenchmarks(
         argc, argv, [] { dovrenta::shown = std::make_unique<dovrenta::ShownBoard>(); },
-        [] { dovrenta::shown.reset(); });
+        [] {
+            dovrenta::liveBoard.reset();
+            dovrenta::shown.reset();
+        });
 }

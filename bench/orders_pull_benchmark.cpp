@@ -12,31 +12,18 @@
 #include "offscreen_main.h"
 #include "order_rows.h"
 #include "run_task.h"
+#include "service_orders.h"
 #include "sync_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <QDir>
-#include <QUuid>
 
 namespace dovrenta {
 namespace {
 
 constexpr int orderCount = 10000;
 constexpr int pageSize = 200;
-
-// The service's orders: the sample restaurant's, repeated under fresh ids up to `count`.
-Json serviceOrders(const Json& sample, int count)
-{
-    Json orders = Json::array();
-    for (int index = 0; index < count; ++index) {
-        Json order = sample.at(std::size_t(index) % sample.size());
-        order["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        order["order_number"] = "ORD-" + std::to_string(200000 + index);
-        orders.push_back(std::move(order));
-    }
-    return orders;
-}
 
 // An empty file with the application's local_orders table.
 std::unique_ptr<SQLite::Database> floorFile(LocalDatabase& database, const QString& path)
@@ -60,7 +47,7 @@ int run(int rounds)
     auto& service = f.session.sandbox.service();
     service.records().setPageSize(pageSize);
     Json& orders = service.records().of(service.store().tenants().front()).orders;
-    orders = serviceOrders(orders, orderCount);
+    orders = bench::serviceOrders(orders, orderCount);
     const double megabytes = double(json::dump(orders).size()) / 1e6;
 
     const auto repository = f.session.container.read(ordersRepositoryProvider);

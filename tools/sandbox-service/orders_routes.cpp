@@ -35,6 +35,7 @@ struct OrderCall {
     const SandboxTenant& tenant;
     const SandboxStaffMember& staff;
     TenantRecords& records;
+    Json& posOrders; // the orders taken at the POS, listed after the others
     const SandboxRequest& request;
     const RouteParams& params;
     Json body; // the request's object body, or an empty object
@@ -93,9 +94,11 @@ bool mayView(const OrderCall& call, const Json& order)
 Json* visibleOrder(OrderCall& call)
 {
     const QString id = call.params.value(QStringLiteral("id"));
-    for (Json& order : call.records.orders) {
-        if (orderText(order, "id") == id) {
-            return mayView(call, order) ? &order : nullptr;
+    for (Json* list : { &call.records.orders, &call.posOrders }) {
+        for (Json& order : *list) {
+            if (orderText(order, "id") == id) {
+                return mayView(call, order) ? &order : nullptr;
+            }
         }
     }
     return nullptr;
@@ -180,11 +183,12 @@ std::optional<SandboxReply> takeEditableValues(const Json& body, Json& order, bo
 
 class OrderRoutes : public std::enable_shared_from_this<OrderRoutes> {
 public:
-    OrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records,
+    OrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos,
         PusherServer& pusher, MemberPermissions permissions, std::function<QUrl()> baseUrl)
         : router_(router)
         , sessions_(sessions)
         , records_(records)
+        , pos_(pos)
         , pusher_(pusher)
         , permissions_(std::move(permissions))
         , baseUrl_(std::move(baseUrl))
@@ -207,6 +211,7 @@ private:
     SandboxRouter& router_;
     SandboxSessions& sessions_;
     SandboxRecords& records_;
+    PosStore& pos_;
     PusherServer& pusher_;
     MemberPermissions permissions_;
     std::function<QUrl()> baseUrl_;
@@ -221,7 +226,8 @@ void OrderRoutes::on(const char* method, const char* path, OrderHandler handler)
             [this, self = shared_from_this(), handler = std::move(handler)](
                 const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
                 const std::optional<Json> body = request.json();
-                OrderCall call { *caller.tenant, *caller.staff, records_.of(*caller.tenant), request, params,
+                OrderCall call { *caller.tenant, *caller.staff, records_.of(*caller.tenant),
+                    pos_.of(*caller.tenant).orders, request, params,
                     body && body->is_object() ? *body : Json::object(),
                     permissions_(*caller.tenant, *caller.staff) };
                 return handler(call);
@@ -251,10 +257,13 @@ void OrderRoutes::publishChange(const OrderCall& call)
 
 SandboxReply OrderRoutes::listOrders(OrderCall& call) const
 {
-    Json visible = Json::array();
-    for (const Json& order : call.records.orders) {
-        if (mayView(call, order)) {
-            visible.push_back(order);
+    const bool viewsAll = call.holds("orders.view_all");
+    std::vector<const Json*> visible;
+    for (const Json* list : { &call.records.orders, &call.posOrders }) {
+        for (const Json& order : *list) {
+            if (viewsAll || mayView(call, order)) {
+                visible.push_back(&order);
+            }
         }
     }
     return pageOf(visible, call.request, records_.pageSize());
@@ -271,7 +280,7 @@ SandboxReply OrderRoutes::createOrder(OrderCall& call)
         return *refusal;
     }
     order["id"] = newRecordId();
-    order["order_number"] = "ORD-" + std::to_string(100001 + call.records.orders.size());
+    order["order_number"] = call.records.nextOrderNumber();
     if (orderText(order, "status").isEmpty()) {
         order["status"] = "new_order";
     }
@@ -486,11 +495,11 @@ void OrderRoutes::add()
 
 } // namespace
 
-void addOrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records,
+void addOrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos,
     PusherServer& pusher, MemberPermissions permissions, std::function<QUrl()> baseUrl)
 {
     std::make_shared<OrderRoutes>(
-        router, sessions, records, pusher, std::move(permissions), std::move(baseUrl))
+        router, sessions, records, pos, pusher, std::move(permissions), std::move(baseUrl))
         ->add();
 }
 

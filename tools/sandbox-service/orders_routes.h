@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos_store.h"
 #include "pusher_server.h"
 #include "sandbox_records.h"
 #include "sandbox_router.h"
@@ -12,8 +13,9 @@
 
 namespace dovrenta::sandbox {
 
-// The delivery orders of `records` for signed-in staff: the list page by page
-// (all orders for staff who may view them all; for the others their own
+// The orders of `records` and of the POS (`pos`) for signed-in staff: the
+// list page by page, the orders of the POS after the others (all orders for
+// staff who may view them all; for the others their own
 // orders and the packed delivery orders nobody has taken), creation and
 // update, status steps, agent assignment and self-assignment, delivery with
 // the collection, the start of an agent's run, the delivery location, and the
@@ -21,7 +23,7 @@ namespace dovrenta::sandbox {
 // under "/storage/parcels/"). Each write is allowed by the member's
 // `permissions` and tells the restaurant's devices on its operations channel
 // that the orders changed.
-void addOrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records,
+void addOrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos,
     PusherServer& pusher, MemberPermissions permissions, std::function<QUrl()> baseUrl);
 
 } // namespace dovrenta::sandbox

@@ -122,6 +122,8 @@ void priceOrder(const TenantPos& pos, Json& order)
     const double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
     order["tax_total"] = tax;
     order["grand_total"] = money(subtotal + tax);
+    // What the order list shows as the order's amount.
+    order["order_amount"] = order["grand_total"];
 }
 
 // One ticket per kitchen for the lines that have not been sent to a kitchen yet.
@@ -369,7 +371,7 @@ void PosRoutes::publish(const PosCall& call, const char* event, const QString& t
 void PosRoutes::publishChange(const PosCall& call)
 {
     pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
-        Json { { "domains", Json::array({ "pos", "tables", "kitchen" }) } });
+        Json { { "domains", Json::array({ "pos", "tables", "kitchen", "orders" }) } });
 }
 
 void PosRoutes::onChange(const char* method, const char* path, PosHandler handler)
@@ -629,8 +631,7 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
     }
     Json order = Json::object();
     order["id"] = newRecordId();
-    order["order_number"]
-        = QStringLiteral("POS-%1").arg(++call.pos.orderCount, 6, 10, QLatin1Char('0')).toStdString();
+    order["order_number"] = records_.of(call.tenant).nextOrderNumber();
     order["order_type"] = type.toStdString();
     order["status"] = "placed";
     for (const char* key : orderDetailKeys) {
@@ -651,6 +652,7 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
     order["items"] = std::move(*lines);
     priceOrder(call.pos, order);
     order["created_at"] = nowText();
+    order["updated_at"] = order["created_at"];
     call.pos.orders.push_back(order);
     return successReply(order, QStringLiteral("Order sent to the kitchen."));
 }
@@ -681,6 +683,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
     }
     (*order)["items"] = std::move(*lines);
     priceOrder(call.pos, *order);
+    (*order)["updated_at"] = nowText();
     return successReply(*order, QStringLiteral("Order updated."));
 }
 

@@ -26,7 +26,6 @@ struct TenantPos {
     Json activeShift; // null while no shift is open
     Json storeConfig = Json::object(); // what "/store-config" answers
     QHash<QString, Json> locks; // by dining table id
-    qint64 orderCount = 0;
     qint64 billCount = 0;
     qint64 ticketCount = 0;
 

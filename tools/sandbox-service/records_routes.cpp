@@ -16,6 +16,16 @@ std::string nowText()
 
 SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSize)
 {
+    std::vector<const Json*> listed;
+    listed.reserve(items.size());
+    for (const Json& item : items) {
+        listed.push_back(&item);
+    }
+    return pageOf(listed, request, pageSize);
+}
+
+SandboxReply pageOf(const std::vector<const Json*>& items, const SandboxRequest& request, int pageSize)
+{
     const qint64 total = qint64(items.size());
     const qint64 lastPage = std::max<qint64>(1, (total + pageSize - 1) / pageSize);
     bool readable = false;
@@ -23,7 +33,7 @@ SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSi
     page = readable && page >= 1 ? page : 1;
     Json data = Json::array();
     for (qint64 index = (page - 1) * pageSize; index < std::min(total, page * pageSize); ++index) {
-        data.push_back(items[std::size_t(index)]);
+        data.push_back(*items[std::size_t(index)]);
     }
     const Json pagination { { "current_page", page }, { "last_page", lastPage }, { "per_page", pageSize },
         { "total", total } };

@@ -4,6 +4,8 @@
 #include "sandbox_router.h"
 #include "sandbox_sessions.h"
 
+#include <vector>
+
 namespace dovrenta::sandbox {
 
 // The restaurant's data for signed-in staff: the three staff directories and
@@ -16,6 +18,8 @@ std::string nowText();
 // One page of `items`, by the request's "page" (1 when absent or unreadable),
 // with the envelope's pagination.
 SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSize);
+// The same over `items` held elsewhere: only the page's items are copied.
+SandboxReply pageOf(const std::vector<const Json*>& items, const SandboxRequest& request, int pageSize);
 
 // What an order's delivery collected in cash, in rupees: none of a collection
 // that went by UPI. A collection without its mode counts as cash.

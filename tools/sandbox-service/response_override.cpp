@@ -34,6 +34,11 @@ ResponseOverride ResponseOverride::flood(qint64 bytes)
     return { Action::Flood, {}, {}, bytes };
 }
 
+ResponseOverride ResponseOverride::hold()
+{
+    return { Action::Hold, {}, {}, 0 };
+}
+
 void OverrideTable::set(const QString& path, const QByteArray& method, ResponseOverride override)
 {
     const QByteArray upperMethod = method.toUpper();

@@ -21,6 +21,7 @@ struct ResponseOverride {
         Close, // close the connection without answering
         LoseAnswer, // make the normal answer (the request takes effect), then close without sending it
         Flood, // a 200 answer with a chunked body of `floodBytes`, written as the client reads it
+        Hold, // make the normal answer now (the request takes effect), send it when the test releases it
     };
 
     Action action = Action::PassThrough;
@@ -34,6 +35,7 @@ struct ResponseOverride {
     static ResponseOverride loseAnswer();
     static ResponseOverride delayed(std::chrono::milliseconds wait);
     static ResponseOverride flood(qint64 bytes);
+    static ResponseOverride hold();
 };
 
 // The overrides in force, by path and optionally by method. An override for

@@ -1,5 +1,7 @@
 #include "sandbox_records.h"
 
+#include <algorithm>
+
 namespace dovrenta::sandbox {
 
 TenantRecords& SandboxRecords::of(const SandboxTenant& tenant)
@@ -8,9 +10,19 @@ TenantRecords& SandboxRecords::of(const SandboxTenant& tenant)
     if (it == records_.end()) {
         TenantRecords seeded;
         seeded.orders = tenant.orders;
+        for (const Json& order : seeded.orders) {
+            const QString number = json::readText(order, "order_number");
+            seeded.lastOrderNumber
+                = std::max(seeded.lastOrderNumber, number.mid(number.lastIndexOf(u'-') + 1).toLongLong());
+        }
         it = records_.insert(tenant.id, std::move(seeded));
     }
     return *it;
+}
+
+std::string TenantRecords::nextOrderNumber()
+{
+    return QStringLiteral("POS-%1").arg(++lastOrderNumber, 6, 10, QLatin1Char('0')).toStdString();
 }
 
 } // namespace dovrenta::sandbox

@@ -10,12 +10,19 @@ namespace dovrenta::sandbox {
 
 // What one restaurant's endpoints list and change, in the service's own JSON
 // form: orders (seeded from the store), customers with their locations, and
-// expenses. Staff come from the store.
+// expenses. Staff come from the store. The orders of the POS are kept with its
+// tickets and bills (pos_store.h) and are listed with these; every order of
+// the restaurant, wherever it was taken, has a number of the same series.
 struct TenantRecords {
     Json orders = Json::array();
     Json customers = Json::array();
     Json customerLocations = Json::array();
     Json expenses = Json::array();
+    // The highest order number given so far.
+    qint64 lastOrderNumber = 0;
+
+    // The number of the next order: "POS-" and six digits.
+    std::string nextOrderNumber();
 };
 
 // The records of every restaurant, made on first use and kept in memory for the run.

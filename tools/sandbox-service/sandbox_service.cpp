@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace dovrenta::sandbox {
 
@@ -64,7 +65,7 @@ void SandboxService::addRoutes()
     addMapRoutes(router_);
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     addStaffRoutes(router_, sessions_, store_, permissions);
-    addOrderRoutes(router_, sessions_, records_, pusher_, permissions, [this] { return baseUrl(); });
+    addOrderRoutes(router_, sessions_, records_, pos_, pusher_, permissions, [this] { return baseUrl(); });
     addCustomerRoutes(router_, sessions_, records_, permissions);
     addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
     addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);
@@ -171,6 +172,9 @@ void SandboxService::respond(
     case ResponseOverride::Action::Flood:
         flood(socket, override.floodBytes);
         return;
+    case ResponseOverride::Action::Hold:
+        held_.push_back({ &socket, answer(request) });
+        return;
     case ResponseOverride::Action::PassThrough:
         if (override.wait.count() == 0) {
             answer(request).writeTo(socket);
@@ -185,6 +189,17 @@ void SandboxService::respond(
         });
         return;
     }
+}
+
+int SandboxService::releaseHeldAnswers()
+{
+    const std::vector<HeldAnswer> held = std::exchange(held_, {});
+    for (const HeldAnswer& answer : held) {
+        if (answer.socket && answer.socket->state() == QAbstractSocket::ConnectedState) {
+            answer.reply.writeTo(*answer.socket);
+        }
+    }
+    return int(held.size());
 }
 
 void SandboxService::flood(QTcpSocket& socket, qint64 bytes)

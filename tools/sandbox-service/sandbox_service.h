@@ -13,9 +13,11 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 class QHttpServer;
 class QHttpServerRequest;
@@ -70,6 +72,9 @@ public:
     void clearOverrides() { overrides_.clear(); }
     // The body bytes that flood answers have handed to their connections so far.
     qint64 floodedBytes() const { return flooded_; }
+    // Sends the answers that hold overrides keep back, in the order of their
+    // requests, to the connections still open; how many were kept.
+    int releaseHeldAnswers();
 
     SandboxRouter& router() { return router_; }
     SandboxStore& store() { return store_; }
@@ -104,6 +109,11 @@ private:
     quint16 port_ = 0;
     bool unreachable_ = false;
     qint64 flooded_ = 0;
+    struct HeldAnswer {
+        QPointer<QTcpSocket> socket;
+        SandboxReply reply;
+    };
+    std::vector<HeldAnswer> held_;
 };
 
 } // namespace dovrenta::sandbox

@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,9 +124,13 @@ public:
             { .query = std::move(query), .requireData = true });
     }
 
-    // Every item of a paged list, pages 1, 2, ... one after the other until
-    // "misc"."pagination" says the last page was fetched. Each page is pulled:
-    // one without its data fails the whole fetch.
+    // Every item of a paged list, in page order: pages 1, 2, ... until
+    // "misc"."pagination" says the last page was fetched. Once a page names
+    // the last page, up to pagesInFlight of the following pages are asked for
+    // at a time; each is read as if it came alone, and pages after the one
+    // that turns out to be the last are dropped. Each page is pulled: one
+    // without its data fails the whole fetch.
+    static constexpr std::size_t pagesInFlight = 6;
     template <typename T>
     QCoro::Task<QList<T>> getAllPages(
         QString path, DataParser<QList<T>> parsePage, QueryParameters query = {});
@@ -217,11 +222,19 @@ QCoro::Task<QList<T>> ApiClient::getAllPages(
 {
     auto self = shared_from_this();
     query.removeIf([](const auto& parameter) { return parameter.first == QLatin1String("page"); });
-    QList<T> items;
-    for (qint64 page = 1;; ++page) {
+    const auto fetch = [&self, &path, &parsePage, &query](qint64 page) {
         QueryParameters pageQuery = query;
         pageQuery.append({ QStringLiteral("page"), QString::number(page) });
-        auto pulling = self->pull<QList<T>>(path, parsePage, pageQuery);
+        return self->pull<QList<T>>(path, parsePage, std::move(pageQuery));
+    };
+    // Under way, in page order; a task runs from the moment it is made.
+    std::deque<QCoro::Task<ApiEnvelope<QList<T>>>> asked;
+    asked.push_back(fetch(1));
+    qint64 lastAsked = 1;
+    QList<T> items;
+    for (qint64 page = 1;; ++page) {
+        QCoro::Task<ApiEnvelope<QList<T>>> pulling = std::move(asked.front());
+        asked.pop_front();
         const ApiEnvelope<QList<T>> envelope = co_await std::move(pulling);
         items.append(*envelope.data);
         const Json* pagination = json::find(envelope.misc, "pagination");
@@ -237,6 +250,9 @@ QCoro::Task<QList<T>> ApiClient::getAllPages(
         }
         if (page == *last) {
             co_return items;
+        }
+        while (lastAsked < *last && asked.size() < pagesInFlight) {
+            asked.push_back(fetch(++lastAsked));
         }
     }
 }

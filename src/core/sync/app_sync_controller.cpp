@@ -264,23 +264,53 @@ QCoro::Task<bool> AppSyncController::refreshOfflineStatus()
 QCoro::Task<> AppSyncController::syncResource(SyncResource resource, SyncOptions options)
 {
     const Lifetime lifetime = this->lifetime();
-    try {
-        auto pulling = pull(resource, options);
-        co_await std::move(pulling);
-    } catch (const std::exception& error) {
-        // Only the checks before the pull itself can fail here (connectivity, the keyring).
-        if (lifetime) {
-            qDebug().noquote() << "Sync failed for" << syncResourceName(resource) + u":" << error.what();
+    // The pull that runs takes the requests made meanwhile and runs once more for them.
+    for (std::optional<SyncOptions> next = options; next && lifetime;) {
+        bool ran = false;
+        try {
+            auto pulling = pull(resource, *next, ran);
+            co_await std::move(pulling);
+        } catch (const std::exception& error) {
+            // Only the checks before the pull itself can fail here (connectivity, the keyring).
+            if (lifetime) {
+                qDebug().noquote() << "Sync failed for" << syncResourceName(resource) + u":" << error.what();
+            }
         }
+        next = ran && lifetime ? takeRequestedAgain(resource) : std::nullopt;
     }
 }
 
-QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options)
+void AppSyncController::requestAgain(SyncResource resource, SyncOptions options)
+{
+    // A pull for stale data only is answered by the running pull itself.
+    if (options.staleOnly) {
+        return;
+    }
+    const auto [entry, added] = requestedAgain_.try_emplace(resource, options);
+    entry->second.prioritizeFailed = entry->second.prioritizeFailed || options.prioritizeFailed;
+}
+
+std::optional<SyncOptions> AppSyncController::takeRequestedAgain(SyncResource resource)
+{
+    const auto entry = requestedAgain_.find(resource);
+    if (entry == requestedAgain_.end()) {
+        return std::nullopt;
+    }
+    const SyncOptions options = entry->second;
+    requestedAgain_.erase(entry);
+    return options;
+}
+
+QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options, bool& ran)
 {
     const Lifetime lifetime = this->lifetime();
     auto checking = isOfflineNow();
     const bool offline = co_await std::move(checking);
-    if (offline || !lifetime || state().resource(resource).isSyncing) {
+    if (offline || !lifetime) {
+        co_return;
+    }
+    if (state().resource(resource).isSyncing) {
+        requestAgain(resource, options);
         co_return;
     }
     if (options.staleOnly) {
@@ -301,11 +331,15 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
     const auto sameSession = [&] { return lifetime && tokens->sessionGeneration() == session; };
     auto reading = tokens->readAccessToken();
     const std::optional<QString> token = co_await std::move(reading);
-    // A request that started beside one that has begun meanwhile joins it.
-    if (!sameSession() || !token || token->isEmpty() || state().resource(resource).isSyncing
-        || !currentRole()) {
+    if (!sameSession() || !token || token->isEmpty() || !currentRole()) {
         co_return;
     }
+    // A request that started beside one that has begun meanwhile runs after it.
+    if (state().resource(resource).isSyncing) {
+        requestAgain(resource, options);
+        co_return;
+    }
+    ran = true;
     ResourceSyncState current = state().resource(resource);
     current.isSyncing = true;
     current.errorMessage.reset();

@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -75,7 +76,11 @@ private:
     QCoro::Task<> writeLastSyncedAt(SyncResource resource, QDateTime moment);
     // Drops every resource's last success, in the state and in local_settings.
     QCoro::Task<> forgetLastSuccesses();
-    QCoro::Task<> pull(SyncResource resource, SyncOptions options);
+    // `ran`: set once this call holds the resource's syncing mark.
+    QCoro::Task<> pull(SyncResource resource, SyncOptions options, bool& ran);
+    // Notes a pull asked for while one of the resource runs, to be run after it once.
+    void requestAgain(SyncResource resource, SyncOptions options);
+    std::optional<SyncOptions> takeRequestedAgain(SyncResource resource);
     QCoro::Task<> pullResource(SyncResource resource);
     QCoro::Task<bool> isOfflineNow();
     QCoro::Task<> handleConnectivity(QList<ConnectivityKind> results);
@@ -95,6 +100,7 @@ private:
     std::shared_ptr<DashboardRepository> dashboardRepository_;
     std::shared_ptr<Connectivity> connectivity_;
     std::shared_ptr<AppLifecycle> lifecycle_;
+    std::map<SyncResource, SyncOptions> requestedAgain_;
 };
 
 // The platform's connectivity and the application's lifecycle; tests override them.

@@ -300,11 +300,14 @@ TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
     EXPECT_EQ(items, (QList<Json> { 10, 11, 20, 21, 30, 31 }));
     const auto calls = session_.sandbox.requestsTo(QStringLiteral("/test/items"));
     ASSERT_EQ(calls.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(calls[i].query.queryItemValue(QStringLiteral("page")), QString::number(i + 1));
-        EXPECT_EQ(calls[i].query.allQueryItemValues(QStringLiteral("page")).size(), 1);
-        EXPECT_EQ(calls[i].query.queryItemValue(QStringLiteral("status")), QStringLiteral("new"));
+    QStringList pages;
+    for (const SandboxRequest& call : calls) {
+        pages.append(call.query.allQueryItemValues(QStringLiteral("page")));
+        EXPECT_EQ(call.query.queryItemValue(QStringLiteral("status")), QStringLiteral("new"));
     }
+    EXPECT_EQ(pages.first(), u"1");
+    pages.sort(); // the pages after the first go together
+    EXPECT_EQ(pages, (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
 
     withPagination = false;
     EXPECT_EQ(runTask(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf)).size(), 2);
@@ -319,6 +322,50 @@ TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
         EXPECT_EQ(error.code(), 900);
         EXPECT_EQ(error.message(), QStringLiteral("Invalid pagination response."));
     }
+    EXPECT_TRUE(session_.feedback.shown.empty());
+}
+
+TEST_F(ApiClientTest, PagesAfterTheFirstAreAskedForTogetherAndReadInPageOrder)
+{
+    int lastPage = 8;
+    session_.sandbox.service().router().add("GET", QStringLiteral("/api/v1/test/items"),
+        [&](const SandboxRequest& request, const sandbox::RouteParams&) {
+            const int page = request.query.queryItemValue(QStringLiteral("page")).toInt();
+            return sandbox::successReply(Json::array({ page * 10, page * 10 + 1 }), {}, 100,
+                Json { { "pagination", { { "current_page", page }, { "last_page", lastPage } } } });
+        });
+    const auto asked = [this] { return session_.sandbox.requestsTo(QStringLiteral("/test/items")).size(); };
+    const auto itemsOfPages = [](int pages) {
+        QList<Json> items;
+        for (int page = 1; page <= pages; ++page) {
+            items << page * 10 << page * 10 + 1;
+        }
+        return items;
+    };
+    auto& service = session_.sandbox.service();
+    auto api = session_.api();
+
+    // The answers are made as the requests arrive and sent when released.
+    service.setOverride(QStringLiteral("/api/v1/test/items"), ResponseOverride::hold());
+    auto fetching = api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf);
+    ASSERT_TRUE(test::waitUntil([&] { return asked() == 1; }));
+    EXPECT_EQ(service.releaseHeldAnswers(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return asked() == 1 + int(ApiClient::pagesInFlight); }))
+        << "pages asked for while none has come back: " << asked() - 1;
+    service.clearOverrides();
+    EXPECT_EQ(service.releaseHeldAnswers(), int(ApiClient::pagesInFlight));
+    EXPECT_EQ(runTask(std::move(fetching)), itemsOfPages(8));
+    EXPECT_EQ(asked(), 8);
+
+    // The list shrinks to three pages while it is fetched: the pages after the third are dropped.
+    service.requestLog().clear();
+    service.setOverride(QStringLiteral("/api/v1/test/items"), ResponseOverride::hold());
+    fetching = api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf);
+    ASSERT_TRUE(test::waitUntil([&] { return asked() == 1; }));
+    lastPage = 3;
+    service.clearOverrides();
+    service.releaseHeldAnswers();
+    EXPECT_EQ(runTask(std::move(fetching)), itemsOfPages(3));
     EXPECT_TRUE(session_.feedback.shown.empty());
 }
 

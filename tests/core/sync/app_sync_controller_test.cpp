@@ -15,6 +15,7 @@ namespace {
 using std::chrono::seconds;
 using R = SyncResource;
 using sandbox::ResponseOverride;
+using sandbox::SandboxService;
 using namespace std::chrono_literals;
 
 const Json queuedExpense { { "agent_id", "3af15aa4-5f66-45a9-88c7-f8624e3b73a0" },
@@ -141,6 +142,31 @@ TEST_F(AppSyncControllerTest, APullOfAnEndedSessionStoresNothingAndTheNextSignIn
     f.settle([&] { return f.syncState().resource(R::orders).lastSyncedAt.has_value(); });
     EXPECT_TRUE(pulledPaths().contains(u"/orders"));
     EXPECT_GT(test::runTask(f.database()->localOrders().select().count()), 0);
+}
+
+TEST_F(AppSyncControllerTest, APullAskedForWhileOneRunsRunsOnceAfterIt)
+{
+    start("9847000002", 8); // an admin
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    for (const auto& [resource, path] : { std::pair { R::orders, QStringLiteral("/orders") },
+             { R::expenses, QStringLiteral("/expenses") } }) {
+        const QString request = u"GET "_qs + path;
+        const int before = f.requestCount(request);
+        // The running pull's answer is made now and reaches the device late.
+        service.setOverride(SandboxService::apiRoot() + path, ResponseOverride::hold(), "GET");
+        auto running = f.controller().syncResource(resource);
+        f.settle([&] { return f.requestCount(request) == before + 1; });
+        run(f.controller().syncResource(resource)); // a live event
+        run(f.controller().syncResource(resource, { .prioritizeFailed = true })); // a refresh
+        run(f.controller().syncResource(resource, { .staleOnly = true })); // answered by the running pull
+        service.clearOverrides();
+        EXPECT_EQ(service.releaseHeldAnswers(), 1);
+        run(std::move(running));
+        EXPECT_EQ(f.requestCount(request), before + 2) << request.toStdString();
+        EXPECT_FALSE(f.syncState().resource(resource).isSyncing);
+        run(f.controller().syncResource(resource));
+        EXPECT_EQ(f.requestCount(request), before + 3) << "nothing more was waiting";
+    }
 }
 
 TEST_F(AppSyncControllerTest, ReceptionistsNeverPullADashboardAndAgentsNoStaff)

@@ -64,6 +64,30 @@ protected:
 
     std::vector<LocalOrder> rows() { return test::runTask(f.database()->localOrders().select().get()); }
 
+    // A live connection of the restaurant, once subscribed; collects
+    // "event domain,domain" of every event it hears.
+    std::unique_ptr<AppRealtimeService> listenLive(QStringList& events)
+    {
+        auto live = std::make_unique<AppRealtimeService>(
+            AppRealtimeService::channelNamesFor(service().store().tenants().front().id),
+            f.session.container.read(httpClientProvider), f.realtimeOptions());
+        QObject::connect(
+            live.get(), &AppRealtimeService::eventReceived, [&events](const AppRealtimeEvent& event) {
+                if (!event.event.startsWith(u"pusher_internal:")) {
+                    QStringList domains = event.domains().values();
+                    domains.sort();
+                    events.append(event.event + u' ' + domains.join(u','));
+                }
+            });
+        live->start();
+        sandbox::PusherServer& pusher = service().pusher();
+        f.settle([&] {
+            return !pusher.receivedFrames().isEmpty()
+                && pusher.subscribedChannels(pusher.receivedFrames().front().socketId).size() == 2;
+        });
+        return live;
+    }
+
     // The body of the last request that reached the sandbox.
     Json lastBody() { return service().requestLog().entries().constLast().json().value_or(Json()); }
 
@@ -417,28 +441,69 @@ TEST_F(OrdersRepositoryTest, ACreatedOrderTakesTheServicesIdAndARefusedOneLeaves
 TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChange)
 {
     signInAs(adminNumber);
-    const QString tenantId = service().store().tenants().front().id;
-    AppRealtimeService live(AppRealtimeService::channelNamesFor(tenantId),
-        f.session.container.read(httpClientProvider), f.realtimeOptions());
     QStringList events;
-    QObject::connect(&live, &AppRealtimeService::eventReceived, [&](const AppRealtimeEvent& event) {
-        if (!event.event.startsWith(u"pusher_internal:")) {
-            QStringList domains = event.domains().values();
-            domains.sort();
-            events.append(event.event + u' ' + domains.join(u','));
-        }
-    });
-    live.start();
-    sandbox::PusherServer& pusher = service().pusher();
-    f.settle([&] {
-        return !pusher.receivedFrames().isEmpty()
-            && pusher.subscribedChannels(pusher.receivedFrames().front().socketId).size() == 2;
-    });
+    const auto live = listenLive(events);
 
     test::runTask(orders()->createOrder(draftOf(40)));
     f.settle([&] { return !events.isEmpty(); });
     // The dashboards count orders too.
     EXPECT_EQ(events, QStringList { u"operations.changed dashboard,orders"_qs });
+}
+
+TEST_F(OrdersRepositoryTest, ADeliveryOrderSentFromThePosIsAnnouncedAndListedWithTheOthers)
+{
+    signInAs(adminNumber);
+    QStringList events;
+    const auto live = listenLive(events);
+
+    const Json body { { "order_type", "delivery" }, { "customer_name", "Asha" },
+        { "customer_phone", "9847000100" }, { "delivery_address", "MG Road" },
+        { "items", Json::array({ { { "name", "Tea" }, { "quantity", 2 }, { "unit_price", 20 } } }) } };
+    const Json sent
+        = test::runTask(f.session.api()->post<Json>(
+                            QStringLiteral("/pos/orders"), [](const Json& data) { return data; }, body))
+              .data.value();
+    f.settle([&] { return !events.isEmpty(); });
+    EXPECT_EQ(events, QStringList { u"operations.changed kitchen,orders,pos,tables"_qs });
+
+    test::runTask(orders()->syncOrders());
+    const std::optional<LocalOrder> listed = row(json::readText(sent, "id"));
+    ASSERT_TRUE(listed.has_value()) << "listed by GET /orders";
+    EXPECT_EQ(listed->orderNumber, json::readText(sent, "order_number"));
+    EXPECT_EQ(listed->orderType, u"delivery");
+    EXPECT_EQ(listed->orderAmount, 42) << "its total with the tax";
+    EXPECT_EQ(listed->deliveryAddress, u"MG Road");
+    EXPECT_GT(rows().size(), 1u) << "beside the orders taken elsewhere";
+
+    // The office steps it like any other order.
+    test::runTask(orders()->updateStatus(orderFromLocal(*listed), OrderStatus::packed));
+    EXPECT_EQ(json::readText(service().pos().of(service().store().tenants().front()).orders.back(), "status"),
+        u"packed");
+}
+
+TEST_F(OrdersRepositoryTest, APullThatFetchedBeforeAStepOrACreationLeavesThemAsTheyAreNow)
+{
+    signInAs(adminNumber);
+    records().orders = Json::array();
+    const DeliveryOrder order = serviceOrder(orderA, { { "status", "prepared" } });
+
+    // The pull's page is made with the order still prepared and reaches the device late.
+    service().setOverride(u"/api/v1/orders"_qs, sandbox::ResponseOverride::hold(), "GET");
+    auto pulling = orders()->syncOrders();
+    f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 1; });
+    service().clearOverrides();
+    test::runTask(orders()->updateStatus(order, OrderStatus::packed));
+    test::runTask(orders()->createOrder(draftOf(40)));
+    const QString created = json::readText(records().orders.back(), "id");
+    ASSERT_EQ(service().releaseHeldAnswers(), 1);
+    test::runTask(std::move(pulling));
+    EXPECT_EQ(row(orderA)->status, u"packed");
+    EXPECT_TRUE(row(created).has_value()) << "a new order the page did not list yet stays";
+
+    // The next pull stores the service's state as usual.
+    records().orders[0]["status"] = "cancelled";
+    test::runTask(orders()->syncOrders());
+    EXPECT_EQ(row(orderA)->status, u"cancelled");
 }
 
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)

@@ -76,6 +76,7 @@ QCoro::Task<> OrdersRepository::syncOrders()
 {
     const auto self = shared_from_this();
     const quint64 epoch = database_->sessionEpoch();
+    const LocalWriteJournal::Mark began = journal_->mark();
     auto fetching
         = api_->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage);
     QList<DeliveryOrder> fetched = co_await std::move(fetching);
@@ -84,9 +85,11 @@ QCoro::Task<> OrdersRepository::syncOrders()
     for (DeliveryOrder& order : fetched) {
         order.updatedAt = order.updatedAt.value_or(now);
     }
-    auto storing = database_->writeUnlessCleared(epoch, [fetched](sql::Session& session) {
+    // Taken as the store is sent: a write that begins later reaches the database after it.
+    const QSet<QString> writtenSince = journal_->writtenSince(began);
+    auto storing = database_->writeUnlessCleared(epoch, [fetched, writtenSince](sql::Session& session) {
         const QHash<QString, StoredOrderExtras> stored = readStoredOrderExtras(session);
-        QSet<QString> listed;
+        QSet<QString> listed = writtenSince;
         for (const DeliveryOrder& order : fetched) {
             listed.insert(order.id);
         }
@@ -95,6 +98,9 @@ QCoro::Task<> OrdersRepository::syncOrders()
             session.deleteWhere(LocalOrders::id.isIn(gone));
         }
         for (const DeliveryOrder& order : fetched) {
+            if (writtenSince.contains(order.id)) {
+                continue;
+            }
             const auto previous = stored.constFind(order.id);
             if (previous == stored.cend()) {
                 session.upsert(orderToLocal(order));
@@ -243,6 +249,7 @@ QCoro::Task<> OrdersRepository::writeOrder(
     QString orderId, QString method, QString path, Json body, LocalOrdersCompanion change)
 {
     const auto self = shared_from_this();
+    const LocalWriteJournal::Writing writing = journal_->writing({ orderId });
     change.updatedAt = localNow();
     auto reading = database_->connection().run([orderId](sql::Session& session) {
         return session.getSingle(sql::Query<LocalOrder>().where(LocalOrders::id.equals(orderId)));
@@ -259,8 +266,8 @@ QCoro::Task<> OrdersRepository::writeOrder(
                     session.upsert(sql::toFullCompanion(*previous));
                 }
             } };
-    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
-    const LocalFirstOutcome outcome = co_await std::move(writing);
+    auto sending = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    const LocalFirstOutcome outcome = co_await std::move(sending);
     auto keeping = keepServiceCopy<DeliveryOrder>(
         database_, DeliveryOrder { .id = orderId }, outcome, false, &answeredOrder, &storeServiceCopy);
     co_await std::move(keeping);
@@ -449,6 +456,7 @@ QCoro::Task<> OrdersRepository::createOrder(OrderDraft values)
         .createdAt = now,
         .updatedAt = now };
     const LocalOrdersCompanion row = orderToLocal(order);
+    LocalWriteJournal::Writing writing = journal_->writing({ order.id });
     LocalFirstWrite write { .method = QStringLiteral("POST"),
         .path = QStringLiteral("/orders"),
         .body = orderBody(values),
@@ -456,8 +464,12 @@ QCoro::Task<> OrdersRepository::createOrder(OrderDraft values)
         .restore
         = [id = order.id](sql::Session& session) { session.deleteWhere(LocalOrders::id.equals(id)); },
         .createsTemporaryId = order.id };
-    auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
-    const LocalFirstOutcome outcome = co_await std::move(writing);
+    auto sending = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+    const LocalFirstOutcome outcome = co_await std::move(sending);
+    if (const QString serviceId = outcome.queued() ? QString() : answeredOrder(*outcome.answer).id;
+        !serviceId.isEmpty()) {
+        writing.add(serviceId); // the row takes this id before the writing ends
+    }
     auto keeping
         = keepServiceCopy<DeliveryOrder>(database_, order, outcome, true, &answeredOrder, &storeServiceCopy);
     co_await std::move(keeping);
@@ -499,8 +511,14 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
     std::optional<Json> answer;
     std::exception_ptr refusal;
     try {
-        auto writing = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
-        const LocalFirstOutcome outcome = co_await std::move(writing);
+        // Ends before the pulls below, which bring the service's state of these orders.
+        QStringList readyIds;
+        for (const LocalOrder& row : ready) {
+            readyIds.append(row.id);
+        }
+        const LocalWriteJournal::Writing writing = journal_->writing(readyIds);
+        auto sending = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+        const LocalFirstOutcome outcome = co_await std::move(sending);
         if (outcome.queued()) {
             co_return offline;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/local_write_journal.h"
 #include "core/database/tables/local_orders.h"
 #include "core/offline/offline_queue_notes.h"
 #include "core/state/providers.h"
@@ -68,7 +69,8 @@ public:
     // in one transaction: service rows the list no longer holds go, every
     // listed order is stored over its row, keeping what the device knows and
     // the service did not send (preserveLocalOrderFields). Nothing is written
-    // unless every page arrived.
+    // unless every page arrived. Orders this repository wrote after the pull
+    // began, or is writing, keep their rows: the pages may predate the write.
     QCoro::Task<> syncOrders();
 
     // Every stored order, newest first by creation time (else update time),
@@ -133,6 +135,7 @@ private:
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<OfflineQueueRepository> queue_;
     std::optional<QueueOwner> owner_;
+    std::shared_ptr<LocalWriteJournal> journal_ = std::make_shared<LocalWriteJournal>();
 };
 
 // Rebuilt with the tenant's database, API client and offline queue, and the
