@@ -1,3 +1,4 @@
+#include "core/api/api_client_provider.h"
 #include "core/api/app_api_exception.h"
 #include "core/database/sql/session.h"
 #include "core/offline/offline_queue_providers.h"
@@ -57,6 +58,43 @@ TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
     replay(true); // the session has expired meanwhile: the client renews it on the way
     EXPECT_TRUE(f.queuedWrites().empty());
     EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
+}
+
+TEST_F(OfflineQueueTest, TheFirstAnswerOfTheServiceReplaysTheQueueAtOnceWhateverTheWaits)
+{
+    const QString refused
+        = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", " " } });
+    replay();
+    ASSERT_EQ(f.queuedWrites().at(0).retryCount, 5) << "refused for good";
+    const ProviderSubscription replaying
+        = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
+    struct Case {
+        const char* name;
+        const char* path; // any request: one that succeeds, one the service refuses
+    };
+    for (const Case& c :
+        { Case { "a success", "/customers" }, Case { "an error status", "/no-such-list" } }) {
+        SCOPED_TRACE(c.name);
+        f.takeServiceDown();
+        test::runTask(
+            f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+        ASSERT_EQ(f.queuedWrites().at(1).retryCount, 1) << "waits 15 s";
+        // Five failures: no automatic pass sends it any more.
+        f.storeQueuedWrite(
+            QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "Anu" } }, 5);
+        f.session.sandbox.service().requestLog().clear();
+
+        f.bringServiceBack();
+        try {
+            test::runTask(
+                f.session.container.read(apiClientProvider)
+                    ->get<Json>(QString::fromLatin1(c.path), [](const Json& data) { return data; }));
+        } catch (const AppApiException&) { }
+        f.settle([&] { return f.queuedWrites().size() == 1; });
+        EXPECT_EQ(f.queuedWrites().at(0).id, refused) << "the refused write waits for Retry";
+        EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
+        EXPECT_EQ(f.requestCount(QStringLiteral("POST /customers")), 1);
+    }
 }
 
 TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachable)

@@ -52,13 +52,16 @@ public:
     // Fetches every page of GET "/customers" and reconciles the local
     // customers with it in one transaction: service customers the list no
     // longer holds go with their locations; each listed customer is stored,
-    // and its locations replaced when it carries any. Fails with the
+    // and its locations replaced when it carries any. Rows left under the
+    // temporary id of a customer or location whose create went through are
+    // settled first (offline_queue_store::settleReplayedRecords). Fails with the
     // AppApiException of the fetch, code 900 included, so that a pull that
     // could not reach the service is never taken for a fresh one.
     QCoro::Task<> syncCustomers();
 
     // GET "/customer-locations", one default per customer, reconciled with
-    // the local locations in one batch (locations under a temporary id stay).
+    // the local locations in one batch (locations under a temporary id stay,
+    // but those whose create went through are settled first, as above).
     // Fails with the AppApiException of the fetch, code 900 included.
     QCoro::Task<> syncCustomerLocations();
 
@@ -66,7 +69,9 @@ public:
     QCoro::Task<QList<Customer>> localCustomers() const;
     // The same, now and after every change of the local customers or their
     // locations, narrowed to those whose name or mobile number holds the
-    // trimmed text, ignoring case.
+    // trimmed text, ignoring the case of Latin letters. The filter runs in
+    // SQL (the text bound as a parameter, its LIKE wildcards escaped), so a
+    // search reads only the matching customers and their locations.
     Stream<QList<Customer>> watchCustomers(const QString& search) const;
     // The local customer with its locations (none while it is not stored),
     // now and after every change of the local customers or their locations.
@@ -100,6 +105,12 @@ public:
     // Deletes the location locally, then DELETE "/customer-locations/{id}";
     // a refusal puts it back. No other location becomes the default here.
     QCoro::Task<> deleteLocation(QString locationId);
+
+    // The id that a customer or location goes by now: a record created on
+    // this device takes the service's id once its queued create went through.
+    // Every write below names its records by it, so that a screen opened
+    // before that never writes a second copy under the old id.
+    QCoro::Task<QString> currentId(QString id) const;
 
     // A list of customer objects (null reads as none); throws FormatError otherwise.
     static QList<Customer> customersFromData(const Json& data);
