@@ -29,16 +29,12 @@ namespace {
 using namespace dovrenta;
 
 constexpr int customerCount = 5000;
+constexpr int rounds = 96;
 
 const char* const firstNames[] = { "Anil", "Anu", "Bea", "Cyril", "Deepa", "Farhan", "Gita", "Hari", "Indu",
     "Jacob", "Kavya", "Lakshmi", "Manoj", "Nisha", "Omana", "Pradeep", "Ravi", "Sneha", "Thomas", "Usha" };
 const char* const lastNames[]
     = { "Menon", "Nair", "Joseph", "Pillai", "Varghese", "Iyer", "Khan", "Das", "Kurian", "Thampi" };
-
-// What the search is set to, one keystroke after the other: a name typed and taken back.
-const QStringList keystrokes { QStringLiteral("r"), QStringLiteral("ra"), QStringLiteral("rav"),
-    QStringLiteral("ravi"), QStringLiteral("ravi n"), QStringLiteral("ravi"), QStringLiteral("rav"),
-    QStringLiteral("ra"), QStringLiteral("r"), QString() };
 
 Customer customer(int i)
 {
@@ -57,13 +53,63 @@ Customer customer(int i)
     return made;
 }
 
-// How many customers the search shows for `text`, as the list filters them.
-int expectedFor(const QList<Customer>& all, const QString& text)
+// The customers the search shows for `text`, as the list filters and orders them.
+QStringList matching(const QList<Customer>& all, const QString& text)
 {
-    const QString search = text.trimmed();
-    return int(std::count_if(all.cbegin(), all.cend(), [&](const Customer& c) {
-        return c.name.contains(search, Qt::CaseInsensitive) || c.mobileNumber.contains(search);
-    }));
+    QList<const Customer*> found;
+    for (const Customer& c : all) {
+        if (c.name.contains(text, Qt::CaseInsensitive) || c.mobileNumber.contains(text)) {
+            found.append(&c);
+        }
+    }
+    std::sort(
+        found.begin(), found.end(), [](const Customer* a, const Customer* b) { return a->name < b->name; });
+    QStringList ids;
+    for (const Customer* c : found) {
+        ids.append(c->id);
+    }
+    return ids;
+}
+
+// One text per keystroke, none twice (a search typed before is answered from
+// the query still held for it): in turn a letter or digit, two letters of a
+// name and three digits of a mobile number, each showing other customers than
+// the text before it.
+QStringList keystrokesOver(const QList<Customer>& all, int count)
+{
+    QStringList singles;
+    for (const QChar c : u"aeinorsthlmdpuvkcjgyf0123456789"_qs) {
+        singles.append(QString(c));
+    }
+    QStringList pairs;
+    for (const Customer& c : all) {
+        const QString name = c.name.toLower();
+        for (qsizetype at = 0; at + 2 <= name.size(); ++at) {
+            const QString pair = name.mid(at, 2);
+            if (pair.at(0).isLetter() && pair.at(1).isLetter() && !pairs.contains(pair)) {
+                pairs.append(pair);
+            }
+        }
+    }
+    QStringList texts;
+    QStringList previous;
+    qsizetype taken[3] = { 0, 0, 0 };
+    for (int round = 0; texts.size() < count; ++round) {
+        const int kind = round % 3;
+        const qsizetype next = taken[kind]++;
+        const QString text = kind == 0 ? singles.value(next)
+            : kind == 1                ? pairs.value(next)
+                                       : QString::number(100 + next * 37 % 900);
+        const QStringList shown = matching(all, text);
+        if (!text.isEmpty() && !texts.contains(text) && shown != previous) {
+            texts.append(text);
+            previous = shown;
+        }
+        if (round > 100 * count) {
+            break;
+        }
+    }
+    return texts;
 }
 
 struct CustomerListWindow {
@@ -75,8 +121,9 @@ struct CustomerListWindow {
         for (int i = 0; i < customerCount; ++i) {
             all.append(customer(i));
         }
+        keystrokes = keystrokesOver(all, rounds);
         for (const QString& text : keystrokes) {
-            expected.append(expectedFor(all, text));
+            expected.append(matching(all, text));
         }
         test::runTask(sync.database()->connection().transaction([customers = all](sql::Session& session) {
             for (const Customer& made : customers) {
@@ -90,13 +137,21 @@ struct CustomerListWindow {
         screen = std::make_unique<CustomersScreen>(shell, router.current());
         screen->resize(1280, 900);
         screen->show();
-        waitFor(customerCount);
+        waitFor(matching(all, QString()));
         settle();
     }
 
-    void waitFor(int count)
+    // Until the list shows these customers.
+    void waitFor(const QStringList& ids)
     {
-        while (screen->shownCustomers().size() != count) {
+        const auto shown = [&] {
+            const QList<Customer>& customers = screen->shownCustomers();
+            return customers.size() == ids.size()
+                && (ids.isEmpty()
+                    || (customers.constFirst().id == ids.constFirst()
+                        && customers.constLast().id == ids.constLast()));
+        };
+        while (!shown()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
     }
@@ -104,9 +159,8 @@ struct CustomerListWindow {
     // The search takes the next text; until the list shows its customers, then a paint of the window.
     void type(int round)
     {
-        const QString& text = keystrokes[round % keystrokes.size()];
-        screen->searchField()->setText(text);
-        waitFor(expected[round % keystrokes.size()]);
+        screen->searchField()->setText(keystrokes.at(round));
+        waitFor(expected.at(round));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         screen->repaint();
     }
@@ -124,28 +178,27 @@ struct CustomerListWindow {
     AppRouter router { test::guardOver(sync.session.container) };
     test::FakeShellServices shell { sync.session.container, router };
     std::unique_ptr<CustomersScreen> screen;
-    // How many customers each keystroke shows; no two in a row are equal.
-    QList<int> expected;
+    QStringList keystrokes;
+    // The keystroke of the next repetition (each repetition runs the benchmark anew).
+    int round = 0;
+    // The customers each keystroke shows, by name as the list orders them.
+    QList<QStringList> expected;
 };
 
 std::unique_ptr<CustomerListWindow> window;
 
 void keystrokeToRepaintedList(benchmark::State& state)
 {
-    for (qsizetype i = 0; i < window->expected.size(); ++i) {
-        if (window->expected[i] == window->expected[(i + 1) % window->expected.size()]) {
-            state.SkipWithError(
-                "two keystrokes in a row show as many customers: the wait cannot tell them apart");
-            return;
-        }
+    if (window->keystrokes.size() < rounds) {
+        state.SkipWithError("not enough distinct keystrokes");
+        return;
     }
-    int round = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        window->type(round);
+        window->type(window->round);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        ++round;
+        ++window->round;
         window->settle();
     }
 }
@@ -154,7 +207,7 @@ BENCHMARK(keystrokeToRepaintedList)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(96)
+    ->Repetitions(rounds)
     ->ComputeStatistics("p95", bench::percentile95)
     ->ReportAggregatesOnly(true);
 

@@ -194,6 +194,7 @@ TEST_F(CustomerScreensTest, TheSearchFiltersInTheDatabaseAndTheCardsOpenOrEditBy
     QTest::keyClick(list->searchField(), Qt::Key_Tab);
     ASSERT_TRUE(cards->hasFocus()) << "Tab goes from the search to the cards";
     QTest::keyClick(cards, Qt::Key_Down);
+    EXPECT_FALSE(test::saveWidgetPng(list.get(), QStringLiteral("customers_current_card")).isEmpty());
     QTest::keyClick(cards, Qt::Key_Return);
     EXPECT_EQ(currentRoute(), RouteNames::customerDetails);
     EXPECT_EQ(router_.current().pathParameters.value(QStringLiteral("customerId")), bean);

@@ -63,6 +63,30 @@ QString containsPattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
+// The ids of the customers whose name or mobile number holds a text: the
+// statement for its pattern (containsPattern), bound twice.
+const QByteArray matching
+    = "SELECT id FROM local_customers WHERE name LIKE ? ESCAPE '\\' OR mobile_number LIKE ? ESCAPE '\\'";
+
+// The ids of the customers whose name or mobile number holds `text` (Latin
+// letters in either case; every customer for an empty text), by name.
+QStringList readCustomerIdsMatching(sql::Session& session, const QString& text)
+{
+    const QString pattern = containsPattern(text);
+    QStringList ids;
+    session.query(
+        { text.isEmpty() ? QByteArray("SELECT id FROM local_customers ORDER BY name")
+                         : matching + " ORDER BY name",
+            text.isEmpty() ? std::vector<sql::Param>() : std::vector<sql::Param> { pattern, pattern },
+            LocalCustomers::tableName },
+        [&](sql::Cursor& cursor) {
+            while (cursor.next()) {
+                ids.append(cursor.text(0));
+            }
+        });
+    return ids;
+}
+
 // The customers whose name or mobile number holds `text` (Latin letters in
 // either case), by name, each with its locations, the default first; the
 // filter runs in SQL, so that only the matching rows are read.
@@ -72,8 +96,6 @@ QList<Customer> readCustomersMatching(sql::Session& session, const QString& text
         return readCustomers(session);
     }
     const QString pattern = containsPattern(text);
-    const QByteArray matching
-        = "SELECT id FROM local_customers WHERE name LIKE ? ESCAPE '\\' OR mobile_number LIKE ? ESCAPE '\\'";
     QHash<QString, QList<CustomerLocation>> locations;
     session.query({ "SELECT * FROM local_customer_locations WHERE customer_id IN (" + matching
                           + ") ORDER BY is_default DESC",
@@ -290,6 +312,13 @@ Stream<QList<Customer>> CustomersRepository::watchCustomers(const QString& searc
         [text = search.trimmed()](sql::Session& session) { return readCustomersMatching(session, text); });
 }
 
+Stream<QStringList> CustomersRepository::watchCustomerIds(const QString& search) const
+{
+    return sql::watchedStream<QStringList>(database_->connection().shared_from_this(),
+        { LocalCustomers::tableName },
+        [text = search.trimmed()](sql::Session& session) { return readCustomerIdsMatching(session, text); });
+}
+
 Stream<std::optional<Customer>> CustomersRepository::watchCustomer(const QString& customerId) const
 {
     return sql::watchedStream<std::optional<Customer>>(database_->connection().shared_from_this(),
@@ -496,6 +525,19 @@ const StreamFamily<QString, QList<Customer>> customersSearchProvider { "customer
     [](Ref& ref, const QString& search) {
         return ref.watch(customersRepositoryProvider)->watchCustomers(search);
     } };
+
+const StreamFamily<QString, QStringList> customerIdsSearchProvider { "customerIdsSearchProvider",
+    [](Ref& ref, const QString& search) {
+        return ref.watch(customersRepositoryProvider)->watchCustomerIds(search);
+    } };
+
+void releaseCustomersSearch(ProviderContainer& container, const QString& previous, const QString& next)
+{
+    if (previous != next) {
+        container.invalidate(customersSearchProvider(previous));
+        container.invalidate(customerIdsSearchProvider(previous));
+    }
+}
 
 const StreamFamily<QString, std::optional<Customer>> customerDetailProvider { "customerDetailProvider",
     [](Ref& ref, const QString& customerId) {

@@ -73,6 +73,11 @@ public:
     // SQL (the text bound as a parameter, its LIKE wildcards escaped), so a
     // search reads only the matching customers and their locations.
     Stream<QList<Customer>> watchCustomers(const QString& search) const;
+    // The ids of the customers that watchCustomers lists for the search, in
+    // its order, now and after every change of the local customers: a search
+    // that reads only ids, for a list that takes the customers themselves
+    // from the list of every customer.
+    Stream<QStringList> watchCustomerIds(const QString& search) const;
     // The local customer with its locations (none while it is not stored),
     // now and after every change of the local customers or their locations.
     Stream<std::optional<Customer>> watchCustomer(const QString& customerId) const;
@@ -129,6 +134,15 @@ extern const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryP
 
 // The local customers for a search text (see watchCustomers).
 extern const StreamFamily<QString, QList<Customer>> customersSearchProvider;
+
+// The ids of the local customers for a search text (see watchCustomerIds).
+extern const StreamFamily<QString, QStringList> customerIdsSearchProvider;
+
+// A screen that watched the customers for `previous` and now watches them for
+// `next`: the query for `previous` stops (it runs again only for a screen that
+// still listens to it), so that the searches typed before do not each read
+// the customers again on every change.
+void releaseCustomersSearch(ProviderContainer& container, const QString& previous, const QString& next);
 
 // The local customer with its locations, by customer id (see watchCustomer).
 extern const StreamFamily<QString, std::optional<Customer>> customerDetailProvider;

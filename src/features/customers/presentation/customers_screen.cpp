@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace dovrenta {
 
 namespace {
@@ -143,6 +145,17 @@ CustomersScreen::CustomersScreen(
     connect(list_, &CustomerListView::editRequested, this, [this](const QString& id) {
         router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), id } });
     });
+    // The search reads only the ids it finds; the customers come from the list of every customer.
+    bind(customersSearchProvider(QString()), [this](const AsyncValue<QList<Customer>>& customers) {
+        if (const QList<Customer>* every = customers.valueOrNull()) {
+            everyCustomer_.clear();
+            everyCustomer_.reserve(every->size());
+            for (const Customer& customer : *every) {
+                everyCustomer_.insert(customer.id, customer);
+            }
+        }
+        redraw();
+    });
     bind(appSyncControllerProvider, [this](const AppSyncState& state) {
         sync_ = state;
         redraw();
@@ -169,13 +182,20 @@ CustomersScreen::CustomersScreen(
     });
 }
 
+CustomersScreen::~CustomersScreen()
+{
+    delete searchScope_;
+    releaseCustomersSearch(container(), watchedSearch_, QString());
+}
+
 void CustomersScreen::watchSearch(const QString& search)
 {
     delete searchScope_;
+    releaseCustomersSearch(container(), std::exchange(watchedSearch_, search), search);
     searchScope_ = new ConsumerScope(container(), this);
-    searchScope_->bind(customersSearchProvider(search), [this](const AsyncValue<QList<Customer>>& customers) {
-        if (const QList<Customer>* found = customers.valueOrNull()) {
-            found_ = *found;
+    searchScope_->bind(customerIdsSearchProvider(search), [this](const AsyncValue<QStringList>& ids) {
+        if (const QStringList* found = ids.valueOrNull()) {
+            foundIds_ = *found;
         }
         redraw();
     });
@@ -202,7 +222,16 @@ void CustomersScreen::retranslate()
 
 void CustomersScreen::redraw()
 {
-    QList<Customer> shown = found_.value_or(QList<Customer>());
+    QList<Customer> shown;
+    if (foundIds_) {
+        shown.reserve(foundIds_->size());
+        for (const QString& id : *foundIds_) {
+            // The list of every customer may follow a change a moment later than the search.
+            if (const auto customer = everyCustomer_.constFind(id); customer != everyCustomer_.cend()) {
+                shown.append(*customer);
+            }
+        }
+    }
     if (!backOffice_) {
         shown.removeIf(
             [this](const Customer& customer) { return !activePhones_.contains(customer.mobileNumber); });

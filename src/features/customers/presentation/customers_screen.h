@@ -4,6 +4,7 @@
 #include "features/customers/data/customer.h"
 #include "shared/widgets/app_screen.h"
 
+#include <QHash>
 #include <QSet>
 
 class QLabel;
@@ -19,7 +20,8 @@ class SyncEmptyState;
 
 // The customer list ("customers", "deliveryCustomers"). In back-office mode
 // it lists the local customers matching the search (a query that filters in
-// SQL) with their edit and add actions; in delivery mode, read-only, only the
+// SQL and reads only the ids it finds; the customers themselves come from the
+// list of every customer) with their edit and add actions; in delivery mode, read-only, only the
 // customers of the agent's active deliveries of today. The rows are an item
 // model painted as cards (CustomerListView), so that a keystroke redraws only
 // the cards in sight, whatever the number of customers. Pulls customers and their locations when they
@@ -29,6 +31,7 @@ class CustomersScreen : public AppScreen {
 
 public:
     CustomersScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent = nullptr);
+    ~CustomersScreen() override;
 
     QLineEdit* searchField() const { return search_; }
     CustomerListView* customerList() const { return list_; }
@@ -48,7 +51,10 @@ private:
     const bool backOffice_;
     QToolButton* addAction_;
     ConsumerScope* searchScope_ = nullptr;
-    std::optional<QList<Customer>> found_;
+    QString watchedSearch_;
+    // Every local customer by id, and the ids that the search finds, in order.
+    QHash<QString, Customer> everyCustomer_;
+    std::optional<QStringList> foundIds_;
     QSet<QString> activePhones_;
     AppSyncState sync_;
     QList<Customer> shown_;
