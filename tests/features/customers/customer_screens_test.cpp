@@ -171,6 +171,11 @@ TEST_F(CustomerScreensTest, TheSearchFiltersInTheDatabaseAndTheCardsOpenOrEditBy
     }
     auto list = open<CustomersScreen>(QStringLiteral("/admin/customers"));
     ASSERT_TRUE(waitUntil([&] { return list->shownCustomers().size() == 4; }));
+    const auto widgets = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return list->findChildren<QWidget*>().size();
+    };
+    const qsizetype withEveryone = widgets();
     struct Case {
         QString search;
         QStringList shown;
@@ -184,6 +189,8 @@ TEST_F(CustomerScreensTest, TheSearchFiltersInTheDatabaseAndTheCardsOpenOrEditBy
         ASSERT_TRUE(waitUntil([&] { return namesOf(list->shownCustomers()) == c.shown; }))
             << namesOf(list->shownCustomers()).join(u", ").toStdString();
         EXPECT_EQ(list->customerList()->model()->rowCount(), c.shown.size());
+        EXPECT_EQ(widgets(), withEveryone)
+            << "a customer is a row of the list's model, not widgets of its own";
     }
 
     list->searchField()->setText(u"bea"_qs);
@@ -194,6 +201,8 @@ TEST_F(CustomerScreensTest, TheSearchFiltersInTheDatabaseAndTheCardsOpenOrEditBy
     QTest::keyClick(list->searchField(), Qt::Key_Tab);
     ASSERT_TRUE(cards->hasFocus()) << "Tab goes from the search to the cards";
     QTest::keyClick(cards, Qt::Key_Down);
+    EXPECT_LE(cards->visualRect(cards->currentIndex()).bottom(), cards->viewport()->height())
+        << "the list is as tall as its cards";
     EXPECT_FALSE(test::saveWidgetPng(list.get(), QStringLiteral("customers_current_card")).isEmpty());
     QTest::keyClick(cards, Qt::Key_Return);
     EXPECT_EQ(currentRoute(), RouteNames::customerDetails);

@@ -290,6 +290,21 @@ bool CustomerListView::viewportEvent(QEvent* event)
     return QListView::viewportEvent(event);
 }
 
+void CustomerListView::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    // The cards' height follows the font.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitRows();
+    }
+}
+
+void CustomerListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    fitRows();
+}
+
 void CustomerListView::fitRows()
 {
     const int rows = customers_->rowCount();
