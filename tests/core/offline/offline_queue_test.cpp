@@ -3,6 +3,8 @@
 #include "core/database/sql/session.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/temporary_id.h"
+#include "core/realtime/app_realtime_service.h"
+#include "core/realtime/realtime_providers.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/application/auth_controller.h"
 #include "run_task.h"
@@ -60,7 +62,7 @@ TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
     EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
 }
 
-TEST_F(OfflineQueueTest, TheFirstAnswerOfTheServiceReplaysTheQueueAtOnceWhateverTheWaits)
+TEST_F(OfflineQueueTest, AnAnswerOfTheServiceOrTheLiveChannelReplaysTheQueueAtOnceWhateverTheWaits)
 {
     const QString refused
         = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", " " } });
@@ -68,12 +70,26 @@ TEST_F(OfflineQueueTest, TheFirstAnswerOfTheServiceReplaysTheQueueAtOnceWhatever
     ASSERT_EQ(f.queuedWrites().at(0).retryCount, 5) << "refused for good";
     const ProviderSubscription replaying
         = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
+    const auto request = [this](const char* path) {
+        return [this, path] {
+            try {
+                test::runTask(
+                    f.session.container.read(apiClientProvider)
+                        ->get<Json>(QString::fromLatin1(path), [](const Json& data) { return data; }));
+            } catch (const AppApiException&) { }
+        };
+    };
     struct Case {
         const char* name;
-        const char* path; // any request: one that succeeds, one the service refuses
+        std::function<void()> reach;
     };
-    for (const Case& c :
-        { Case { "a success", "/customers" }, Case { "an error status", "/no-such-list" } }) {
+    const Case cases[] = {
+        { "a request that succeeds", request("/customers") },
+        { "a request that the service refuses", request("/no-such-list") },
+        { "the live channel connecting",
+            [this] { f.session.container.read(appRealtimeServiceProvider)->start(); } },
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.takeServiceDown();
         test::runTask(
@@ -85,11 +101,7 @@ TEST_F(OfflineQueueTest, TheFirstAnswerOfTheServiceReplaysTheQueueAtOnceWhatever
         f.session.sandbox.service().requestLog().clear();
 
         f.bringServiceBack();
-        try {
-            test::runTask(
-                f.session.container.read(apiClientProvider)
-                    ->get<Json>(QString::fromLatin1(c.path), [](const Json& data) { return data; }));
-        } catch (const AppApiException&) { }
+        c.reach();
         f.settle([&] { return f.queuedWrites().size() == 1; });
         EXPECT_EQ(f.queuedWrites().at(0).id, refused) << "the refused write waits for Retry";
         EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
