@@ -157,12 +157,23 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     } catch (const HttpTransportError& error) {
         failure = error;
     }
+    self->noteReachability(failure);
     const bool underTenant = self->dependencies_.hasTenant;
     if (failure) {
         throw self->transportFailed(*failure, message, silent, underTenant, sessionGeneration);
     }
     co_return Answer { message.method, http.urlFor(message), response, std::move(payload), underTenant,
         sessionGeneration };
+}
+
+void ApiClient::noteReachability(const std::optional<HttpTransportError>& failure) const
+{
+    if (!dependencies_.noteReachability || (failure && failure->kind() == HttpFailureKind::cancelled)) {
+        return;
+    }
+    // A refused answer (an error status, one too long) came from the service all the same.
+    dependencies_.noteReachability(
+        !failure || failure->response() || failure->kind() == HttpFailureKind::bodyTooLarge);
 }
 
 QCoro::Task<bool> ApiClient::refreshSession()

@@ -70,6 +70,9 @@ public:
         // Raises the session invalidation counter.
         std::function<void()> markInvalid;
         AppFeedback feedback;
+        // Told after each request whether the service answered it (any status
+        // counts) or not at all; a cancelled request tells nothing.
+        std::function<void(bool answered)> noteReachability;
     };
 
     explicit ApiClient(Dependencies dependencies);
@@ -170,6 +173,7 @@ private:
     bool canRefresh(
         const HttpRequest& request, const HttpResponse& response, const std::optional<Json>& payload) const;
     QCoro::Task<bool> performRefresh();
+    void noteReachability(const std::optional<HttpTransportError>& failure) const;
 
     template <typename T>
     ApiEnvelope<T> judge(const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData);

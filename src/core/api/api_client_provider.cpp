@@ -2,6 +2,7 @@
 
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/api/http_client_provider.h"
+#include "core/api/service_reachability.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/data/auth_session_repository.h"
 #include "features/tenant/application/tenant_controller.h"
@@ -13,8 +14,10 @@ namespace dovrenta {
 const Provider<std::shared_ptr<ApiClient>> apiClientProvider { "apiClientProvider",
     [](Ref& ref) {
         const TenantState tenant = ref.watch(tenantControllerProvider);
-        // The counter's notifier lives for the whole run; the pointer guards the end of the run.
+        // The notifiers live for the whole run; the pointers guard the end of the run.
         QPointer<AuthInvalidationNotifier> invalidation = &ref.read(authInvalidationProvider.notifier());
+        QPointer<ServiceReachabilityNotifier> reachability
+            = &ref.read(serviceReachabilityProvider.notifier());
         return std::make_shared<ApiClient>(ApiClient::Dependencies {
             .http = ref.watch(httpClientProvider),
             .tokens = ref.watch(secureTokenStorageProvider),
@@ -28,6 +31,12 @@ const Provider<std::shared_ptr<ApiClient>> apiClientProvider { "apiClientProvide
                     }
                 },
             .feedback = AppFeedback(),
+            .noteReachability =
+                [reachability](bool answered) {
+                    if (reachability) {
+                        answered ? reachability->noteAnswer() : reachability->noteNoAnswer();
+                    }
+                },
         });
     } };
 

@@ -1,6 +1,7 @@
 #include "core/offline/offline_queue_providers.h"
 
 #include "core/api/api_client_provider.h"
+#include "core/api/service_reachability.h"
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/application/auth_controller.h"
@@ -64,10 +65,14 @@ const FutureProvider<NoResult> offlineQueueReplayProvider { "offlineQueueReplayP
         // Writes go out under the session they were made in: once the start-up
         // has restored it, or after a sign-in, never on a stored token alone.
         const std::optional<QueueOwner> owner = watchQueueOwner(ref);
-        if (!owner) {
+        const ServiceReachability reachability = ref.watch(serviceReachabilityProvider);
+        if (!owner || reachability == ServiceReachability::unreachable) {
             co_return NoResult {};
         }
-        auto pass = queue->replay(*owner);
+        // Once the service answers, the waits between attempts are over: they
+        // only spare a service that cannot be reached.
+        auto pass = reachability == ServiceReachability::reachable ? queue->replayUnrefused(*owner)
+                                                                   : queue->replay(*owner);
         co_await std::move(pass);
         co_return NoResult {};
     } };

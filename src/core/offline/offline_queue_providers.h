@@ -29,8 +29,12 @@ extern const Provider<std::shared_ptr<ReplayScheduler>> offlineQueueSchedulerPro
 // The queue over the current tenant's database, API client and secure storage.
 extern const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepositoryProvider;
 
-// One automatic pass while a user is signed in: at the first watch, after each
-// rebuild of the repository and after each sign-in.
+// One pass while a user is signed in: at the first watch, after each rebuild
+// of the repository, after each sign-in, and whenever the service answers
+// again after a request that got no answer (or the live channel connects
+// again). An automatic pass until the service has answered in this run; once
+// it has, every write that the service has not refused goes at once, whatever
+// its wait; none while the service cannot be reached.
 extern const FutureProvider<NoResult> offlineQueueReplayProvider;
 
 // The number of queued writes, and of those an automatic pass would skip.

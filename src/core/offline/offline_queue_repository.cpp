@@ -94,7 +94,7 @@ QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite local
         });
     co_await std::move(stored);
     try {
-        auto pass = scheduler_->request(owner.id, false, true, self->passFunction(owner));
+        auto pass = scheduler_->request(owner.id, ReplayScope::due, true, self->passFunction(owner));
         co_await std::move(pass);
     } catch (const AppApiException& error) {
         if (!endsPassOnly(error.code())) {
@@ -106,16 +106,24 @@ QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite local
 QCoro::Task<> OfflineQueueRepository::replay(QueueOwner owner, bool prioritizeFailed)
 {
     const auto self = shared_from_this();
-    auto pass = scheduler_->request(owner.id, prioritizeFailed, false, self->passFunction(owner));
+    auto pass = scheduler_->request(
+        owner.id, prioritizeFailed ? ReplayScope::all : ReplayScope::due, false, self->passFunction(owner));
+    co_await std::move(pass);
+}
+
+QCoro::Task<> OfflineQueueRepository::replayUnrefused(QueueOwner owner)
+{
+    const auto self = shared_from_this();
+    auto pass = scheduler_->request(owner.id, ReplayScope::unrefused, false, self->passFunction(owner));
     co_await std::move(pass);
 }
 
 ReplayScheduler::Pass OfflineQueueRepository::passFunction(QueueOwner owner)
 {
-    return [self = shared_from_this(), owner](bool prioritized) { return self->runPass(owner, prioritized); };
+    return [self = shared_from_this(), owner](ReplayScope scope) { return self->runPass(owner, scope); };
 }
 
-QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, bool prioritizeFailed)
+QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, ReplayScope scope)
 {
     const auto self = shared_from_this();
     if (!api_->hasTenant() || api_->isDemoTenant()) {
@@ -129,9 +137,9 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, bool prioritizeF
     if (!token || token->isEmpty()) {
         co_return;
     }
-    auto choosing = onWorker(*database_,
-        [ownerId = owner.id, prioritizeFailed, now = Clock::current().now()](sql::Session& session) {
-            return offline_queue_store::rowsOfPass(session, ownerId, prioritizeFailed, now);
+    auto choosing = onWorker(
+        *database_, [ownerId = owner.id, scope, now = Clock::current().now()](sql::Session& session) {
+            return offline_queue_store::rowsOfPass(session, ownerId, scope, now);
         });
     const std::vector<offline_queue_store::PassEntry> rows = co_await std::move(choosing);
     // The records whose create went through in this pass, by temporary id.
@@ -294,6 +302,13 @@ QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Js
             return PreparedWrite { std::move(path), std::move(body), awaitsCreate };
         });
     co_return co_await std::move(preparing);
+}
+
+QCoro::Task<QString> OfflineQueueRepository::currentId(QString id) const
+{
+    auto reading = onWorker(
+        *database_, [id](sql::Session& session) { return offline_queue_store::currentId(session, id); });
+    co_return co_await std::move(reading);
 }
 
 Stream<int> OfflineQueueRepository::watchPendingCount() const

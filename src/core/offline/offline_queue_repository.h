@@ -91,6 +91,10 @@ public:
     // answer; 210 or 211: the session ended, the write left as it was), or
     // with any error that is not an AppApiException.
     QCoro::Task<> replay(QueueOwner owner, bool prioritizeFailed = false);
+    // The same over every write of `owner` that the service has not refused
+    // for good, whatever its wait: for the moment the service answers again,
+    // since the waits between attempts only spare a service that cannot be reached.
+    QCoro::Task<> replayUnrefused(QueueOwner owner);
 
     // How many writes are queued, whatever their state.
     QCoro::Task<qint64> pendingCount() const;
@@ -117,6 +121,11 @@ public:
     // exhausted), counted whenever the table changes.
     Stream<int> watchFailedCount() const;
 
+    // The id that the record created on this device under `id` goes by now:
+    // the service's once its queued create went through, else `id`. A write
+    // of a record from a screen opened before that names it by this id.
+    QCoro::Task<QString> currentId(QString id) const;
+
     // What a repository sends for a write of `path` with `body`.
     QCoro::Task<PreparedWrite> prepareWrite(QString path, Json body) const;
 
@@ -131,7 +140,7 @@ private:
     };
 
     ReplayScheduler::Pass passFunction(QueueOwner owner);
-    QCoro::Task<> runPass(QueueOwner owner, bool prioritizeFailed);
+    QCoro::Task<> runPass(QueueOwner owner, ReplayScope scope);
     QCoro::Task<SendOutcome> send(QueuedApiAction row, QString path, Json body);
 
     std::shared_ptr<LocalDatabase> database_;

@@ -221,15 +221,18 @@ std::vector<Entry> read(sql::Session& session)
 }
 
 std::vector<PassEntry> rowsOfPass(
-    sql::Session& session, const QString& ownerId, bool prioritizeFailed, const QDateTime& now)
+    sql::Session& session, const QString& ownerId, ReplayScope scope, const QDateTime& now)
 {
     return session.transaction([&](sql::Session& session) {
         adoptLegacyNotes(session);
+        const bool dueOnly = scope == ReplayScope::due;
+        const bool prioritizeFailed = scope == ReplayScope::all;
         std::vector<PassEntry> chosen;
         for (Entry& entry :
-            prioritizeFailed ? entries(session, {}, {}) : entries(session, dueCondition(), dueParams(now))) {
-            if (!entry.note.owner || entry.note.owner->id != ownerId
-                || (!prioritizeFailed && !offline_retry::canReplayAutomatically(entry.row, now))) {
+            dueOnly ? entries(session, dueCondition(), dueParams(now)) : entries(session, {}, {})) {
+            const bool sent = dueOnly ? offline_retry::canReplayAutomatically(entry.row, now)
+                                      : prioritizeFailed || !entry.note.refused;
+            if (!entry.note.owner || entry.note.owner->id != ownerId || !sent) {
                 continue;
             }
             const QSet<QString> names
@@ -254,6 +257,28 @@ bool prepareWrite(sql::Session& session, QString& path, Json& body)
             queued_write_references::replace(path, body, temporaryId, serverId);
         }
         return !awaitedAmong(session, queued_write_references::namesIn(path, body), QString()).isEmpty();
+    });
+}
+
+QString currentId(sql::Session& session, const QString& id)
+{
+    return session.transaction([&](sql::Session& session) {
+        adoptLegacyNotes(session);
+        const ResolvedTemporaryIds resolved = resolvedIds(session);
+        for (const auto& [temporaryId, serverId] : resolved.entries()) {
+            if (temporaryId == id) {
+                return serverId;
+            }
+        }
+        return id;
+    });
+}
+
+void settleReplayedRecords(sql::Session& session)
+{
+    session.transaction([](sql::Session& session) {
+        adoptLegacyNotes(session);
+        settleTemporaryRecords(session, resolvedIds(session).entries());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/database/tables/queued_api_actions.h"
 #include "core/offline/offline_queue_notes.h"
+#include "core/offline/replay_scheduler.h"
 #include "core/utils/json.h"
 
 #include <QDateTime>
@@ -43,16 +44,26 @@ struct PassEntry {
 // rows that are gone (the queue was cleared at sign-out) are dropped for good.
 std::vector<Entry> read(sql::Session& session);
 
-// The rows of `ownerId` that a pass at `now` sends, in replay order: those
-// whose back-off has passed, or with `prioritizeFailed` all of them, the failed
-// ones first. Only the rows that are due are read.
+// The rows of `ownerId` that a pass of `scope` at `now` sends, in replay
+// order: those whose back-off has passed (only the rows that are due are
+// read), those the service has not refused for good, or all of them, the
+// failed ones first.
 std::vector<PassEntry> rowsOfPass(
-    sql::Session& session, const QString& ownerId, bool prioritizeFailed, const QDateTime& now);
+    sql::Session& session, const QString& ownerId, ReplayScope scope, const QDateTime& now);
 
 // What a write of `path` with `body` sends: the ids of records whose create
 // went through replaced by the service's; true when it still names a record
 // whose create waits in the queue.
 bool prepareWrite(sql::Session& session, QString& path, Json& body);
+
+// The id that the record created on this device under `id` goes by now: the
+// service's once its queued create went through, else `id` itself.
+QString currentId(sql::Session& session, const QString& id);
+
+// Rows of the local tables still held under the temporary id of a record
+// whose queued create went through (a write made from a screen opened before
+// it) take the service's id, or go beside the service's row.
+void settleReplayedRecords(sql::Session& session);
 
 // Stores a new row, queued by `owner`. Ids of records whose create went
 // through are replaced in its path and body by the service's first. With

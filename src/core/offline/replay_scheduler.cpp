@@ -1,26 +1,27 @@
 #include "core/offline/replay_scheduler.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dovrenta {
 
-QCoro::Task<> ReplayScheduler::request(QString owner, bool prioritized, bool afterRunning, Pass pass)
+QCoro::Task<> ReplayScheduler::request(QString owner, ReplayScope scope, bool afterRunning, Pass pass)
 {
     std::shared_ptr<Run> run;
     if (!running_) {
         run = std::make_shared<Run>();
         run->owner = std::move(owner);
-        run->prioritized = prioritized;
+        run->scope = scope;
         run->pass = std::move(pass);
         start(run);
-    } else if (!afterRunning && running_->owner == owner && (running_->prioritized || !prioritized)) {
+    } else if (!afterRunning && running_->owner == owner && running_->scope >= scope) {
         run = running_;
     } else {
         if (!next_) {
             next_ = std::make_shared<Run>();
         }
         next_->owner = std::move(owner);
-        next_->prioritized = next_->prioritized || prioritized;
+        next_->scope = std::max(next_->scope, scope);
         next_->pass = std::move(pass);
         run = next_;
     }
@@ -40,7 +41,7 @@ void ReplayScheduler::start(std::shared_ptr<Run> run)
 QCoro::Task<> ReplayScheduler::drive(std::shared_ptr<ReplayScheduler> self, std::shared_ptr<Run> run)
 {
     try {
-        auto pass = run->pass(run->prioritized);
+        auto pass = run->pass(run->scope);
         co_await std::move(pass);
     } catch (...) {
         run->error = std::current_exception();

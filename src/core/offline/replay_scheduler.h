@@ -10,29 +10,39 @@
 
 namespace dovrenta {
 
+// Which queued writes a pass sends; each scope sends what the ones before it send.
+enum class ReplayScope {
+    // Those whose wait after a failed attempt has passed (an automatic pass).
+    due,
+    // Every one that the service has not refused for good, whatever its wait.
+    unrefused,
+    // Every one, failed ones first (a prioritized pass).
+    all,
+};
+
 // Serialises the replay passes of one queue, so that no two passes ever send
 // the same row. A request made while a pass runs joins that pass when the
-// pass serves it (a pass for the same member of staff; a prioritized pass
-// serves an automatic request too); otherwise it is served by the next pass,
-// which starts when the running one ends and which every such request shares
-// (prioritized when any of them asks, for the member of the latest request).
+// pass serves it (a pass for the same member of staff whose scope holds the
+// request's); otherwise it is served by the next pass, which starts when the
+// running one ends and which every such request shares (of the widest scope
+// any of them asks for, for the member of the latest request).
 // A request that must see rows queued after the running pass chose its rows
 // (`afterRunning`) always waits for the next pass.
 class ReplayScheduler : public std::enable_shared_from_this<ReplayScheduler> {
 public:
-    using Pass = std::function<QCoro::Task<>(bool prioritized)>;
+    using Pass = std::function<QCoro::Task<>(ReplayScope scope)>;
 
     // Completes when the pass that serves the request has ended; fails with
     // that pass's error. `pass` runs the pass; the latest request's `pass`
     // runs a shared next pass.
-    QCoro::Task<> request(QString owner, bool prioritized, bool afterRunning, Pass pass);
+    QCoro::Task<> request(QString owner, ReplayScope scope, bool afterRunning, Pass pass);
 
     bool isRunning() const { return running_ != nullptr; }
 
 private:
     struct Run {
         QString owner;
-        bool prioritized = false;
+        ReplayScope scope = ReplayScope::due;
         Pass pass;
         bool done = false;
         std::exception_ptr error;

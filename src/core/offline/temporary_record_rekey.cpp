@@ -3,6 +3,8 @@
 #include "core/database/local_database.h"
 #include "core/database/sql/session.h"
 
+#include <QSet>
+
 #include <type_traits>
 
 namespace dovrenta {
@@ -65,6 +67,31 @@ void rekeyTemporaryRecord(sql::Session& session, const QString& temporaryId, con
     rekeyReference(session, LocalCatalogItems::subcategoryId, from, to);
     rekeyReference(session, LocalPosDrafts::customerId, from, to);
     rekeyReference(session, LocalPosDrafts::customerLocationId, from, to);
+}
+
+void settleTemporaryRecords(
+    sql::Session& session, const QList<std::pair<QString, QString>>& temporaryAndServerIds)
+{
+    QSet<QString> temporaryIds;
+    for (const auto& [temporaryId, serverId] : temporaryAndServerIds) {
+        temporaryIds.insert(temporaryId);
+    }
+    if (temporaryIds.isEmpty()) {
+        return;
+    }
+    QSet<QString> held;
+    forEachRecordTable([&](auto table) {
+        using Table = typename decltype(table)::type;
+        using Row = typename Table::Row;
+        for (const Row& row : session.get(sql::Query<Row>().where(Table::id.isIn(temporaryIds)))) {
+            held.insert(row.*(Table::id.rowField));
+        }
+    });
+    for (const auto& [temporaryId, serverId] : temporaryAndServerIds) {
+        if (held.contains(temporaryId) && temporaryId != serverId) {
+            rekeyTemporaryRecord(session, temporaryId, serverId);
+        }
+    }
 }
 
 } // namespace dovrenta

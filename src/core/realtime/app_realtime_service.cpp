@@ -178,6 +178,7 @@ void AppRealtimeService::handleMessage(const QString& text)
     }
     const QString& event = frame->event;
     if (event == u"pusher:connection_established") {
+        Q_EMIT connected();
         const QString socketId = json::readText(frame->data, "socket_id");
         if (!socketId.isEmpty()) {
             subscribeChannels(connection_, socketId);

@@ -66,6 +66,8 @@ Q_SIGNALS:
     // Every application event, once, and the synthetic "app.catch_up".
     void eventReceived(const dovrenta::AppRealtimeEvent& event);
     void eventsClosed();
+    // The service accepted a connection (before the channels are subscribed).
+    void connected();
 
 private:
     void connectSocket();

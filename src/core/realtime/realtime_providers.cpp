@@ -1,6 +1,7 @@
 #include "core/realtime/realtime_providers.h"
 
 #include "core/api/http_client_provider.h"
+#include "core/api/service_reachability.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
@@ -10,6 +11,7 @@
 #include "features/tenant/application/tenant_controller.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace dovrenta {
 
@@ -65,6 +67,14 @@ const Provider<std::shared_ptr<AppRealtimeService>> appRealtimeServiceProvider {
                 ref.watch(httpClientProvider), ref.watch(realtimeOptionsProvider)),
             [](AppRealtimeService* disposed) { disposed->deleteLater(); });
         ref.onDispose([service] { service->dispose(); });
+        // The channel connecting again means the service can be reached again.
+        QPointer<ServiceReachabilityNotifier> reachability
+            = &ref.read(serviceReachabilityProvider.notifier());
+        QObject::connect(service.get(), &AppRealtimeService::connected, service.get(), [reachability] {
+            if (reachability) {
+                reachability->noteAnswer();
+            }
+        });
         return service;
     } };
 

@@ -20,6 +20,7 @@
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/page_back_navigation.h"
+#include "shared/widgets/painted_font.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/refreshable_page_body.h"
 #include "shared/widgets/role_bottom_navigation.h"
@@ -94,6 +95,63 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ThemeColors::of(this).card); }
 };
 
+// How many writes have not reached the service yet: a quiet pill with the
+// upload cloud and the number; the whole sentence is its tooltip and its
+// accessible name.
+class UnsentWritesBadge : public QWidget {
+public:
+    UnsentWritesBadge()
+    {
+        setObjectName(QStringLiteral("unsentWritesBadge"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setCount(qsizetype count, const QString& sentence)
+    {
+        count_ = QString::number(count);
+        setToolTip(sentence);
+        setAccessibleName(sentence);
+        setVisible(count > 0);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        return { horizontalPadding * 2 + iconSize + 4 + QFontMetrics(countFont()).horizontalAdvance(count_),
+            26 };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeColors& colors = ThemeColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = colors.onSurfaceVariant;
+        fill.setAlphaF(0.08f);
+        painter.setPen(QPen(colors.outlineVariant, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        const QRect icon(horizontalPadding, (height() - iconSize) / 2, iconSize, iconSize);
+        painter.drawPixmap(icon,
+            AppIcons::pixmap(AppIcon::cloudUpload, colors.onSurfaceVariant, iconSize, devicePixelRatioF()));
+        painter.setFont(countFont());
+        painter.setPen(colors.onSurfaceVariant);
+        painter.drawText(rect().adjusted(icon.right() + 5, 0, -horizontalPadding, 0),
+            Qt::AlignVCenter | Qt::AlignLeft, count_);
+    }
+
+private:
+    QFont countFont() const { return paintedFont(this, 12, QFont::Bold); }
+
+    static constexpr int horizontalPadding = 9;
+    static constexpr int iconSize = 16;
+    QString count_;
+};
+
 // The app data refresh, then the page's own refresh while the page still lives.
 QCoro::Task<> refreshAppDataThenPage(
     PageActions& actions, QPointer<QObject> page, std::function<QCoro::Task<>()> onRefresh)
@@ -161,6 +219,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
     , title_(new ElidedLabel)
     , helpButton_(toolButton(AppIcon::helpOutline, QStringLiteral("helpButton")))
     , notificationsButton_(toolButton(AppIcon::notifications, QStringLiteral("notificationsButton")))
+    , unsentBadge_(new UnsentWritesBadge)
     , body_(new RefreshablePageBody(options_.onRefresh))
     , bodyColumn_(nullptr)
     , column_(new QWidget)
@@ -180,6 +239,9 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
     for (QWidget* action : std::as_const(options_.actions)) {
         topBarRow_->addWidget(action);
     }
+    unsentBadge_->hide();
+    topBarRow_->addWidget(unsentBadge_);
+    topBarRow_->addSpacing(4);
     if (options_.onRefresh && !hasOwnRefreshAction()) {
         refreshButton_ = toolButton(AppIcon::refresh, QStringLiteral("refreshButton"));
         auto* spinner = new ProgressSpinner(20);
@@ -247,6 +309,7 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
         retranslate();
         relayout();
     });
+    connect(&shell_.offlineSync(), &OfflineSync::statusChanged, this, &AppPage::showUnsentWrites);
 }
 
 AppPage::~AppPage() = default;
@@ -289,6 +352,18 @@ void AppPage::retranslate()
     }
     static_cast<WorkspaceBanner*>(workspaceBanner_)
         ->setSubtitle(texts.t("shell.workspace.subtitle", "Hotel parcel operations"));
+    showUnsentWrites();
+}
+
+void AppPage::showUnsentWrites()
+{
+    const OfflineBannerStatus status = shell_.offlineSync().status();
+    const qsizetype unsent = status.pending + writesOf(status.others).size();
+    static_cast<UnsentWritesBadge*>(unsentBadge_)
+        ->setCount(unsent,
+            texts()
+                .t("sync.unsent.count", "{count} changes not sent yet")
+                .replace(QStringLiteral("{count}"), QString::number(unsent)));
 }
 
 void AppPage::relayout()

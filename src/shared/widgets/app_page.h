@@ -57,7 +57,8 @@ struct AppPageOptions {
 // The frame of every screen: from 900 px wide with a user signed in, the role
 // sidebar beside a 72 px top bar and the body; narrower, a top bar, the body
 // with the workspace banner and the role bottom bar. The top bar ends with the
-// page's actions, Refresh (with an app data refresh), Help and Notifications.
+// page's actions, the count of writes that have not reached the service yet
+// (while there are any), Refresh (with an app data refresh), Help and Notifications.
 // Back, the mouse's back button and Alt+Left go back as the page's route says.
 class AppPage : public QWidget {
     Q_OBJECT
@@ -95,6 +96,8 @@ public:
     QToolButton* refreshButton() const { return refreshButton_; }
     QToolButton* helpButton() const { return helpButton_; }
     QToolButton* notificationsButton() const { return notificationsButton_; }
+    // How many writes wait to reach the service; hidden while none do.
+    QWidget* unsentBadge() const { return unsentBadge_; }
     QToolButton* sidebarToggle() const { return sidebarToggle_; }
     RefreshablePageBody* body() const { return body_; }
     QWidget* workspaceBanner() const { return workspaceBanner_; }
@@ -114,6 +117,7 @@ private:
     void rebuildNavigation();
     void retranslate();
     void refreshFromTopBar();
+    void showUnsentWrites();
     bool hasOwnRefreshAction() const;
     // Runs `go`, which leaves the page, once the page's mayLeave agrees.
     void leaveThen(std::function<void()> go);
@@ -143,6 +147,7 @@ private:
     QWidget* refreshSpinner_ = nullptr;
     QToolButton* helpButton_;
     QToolButton* notificationsButton_;
+    QWidget* unsentBadge_;
     RefreshablePageBody* body_;
     QVBoxLayout* bodyColumn_;
     QWidget* column_;

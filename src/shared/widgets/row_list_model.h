@@ -199,21 +199,45 @@ private:
         for (const RowPointer& row : rows_) {
             keys.push_back(keyOf_(*row));
         }
-        QSet<Key> nextKeys;
+        std::vector<Key> nextKeys;
+        nextKeys.reserve(next.size());
         for (const RowPointer& row : next) {
-            nextKeys.insert(keyOf_(*row));
+            nextKeys.push_back(keyOf_(*row));
         }
-        for (int index = int(rows_.size()) - 1; index >= 0; --index) {
-            if (!nextKeys.contains(keys[std::size_t(index)])) {
-                removeRange(index, index);
-                keys.erase(keys.begin() + index);
+        const QSet<Key> kept(nextKeys.cbegin(), nextKeys.cend());
+        // Rows that left go run by run, from the end.
+        for (int last = int(rows_.size()) - 1; last >= 0; --last) {
+            if (kept.contains(keys[std::size_t(last)])) {
+                continue;
             }
+            int first = last;
+            while (first > 0 && !kept.contains(keys[std::size_t(first - 1)])) {
+                --first;
+            }
+            removeRange(first, last);
+            keys.erase(keys.begin() + first, keys.begin() + last + 1);
+            last = first;
         }
+        const QSet<Key> shown(keys.cbegin(), keys.cend());
         for (int index = 0; index < int(next.size()); ++index) {
             const RowPointer& row = next[std::size_t(index)];
-            const Key key = keyOf_(*row);
+            const Key& key = nextKeys[std::size_t(index)];
+            if (!shown.contains(key)) {
+                // New rows come in run by run.
+                int end = index + 1;
+                while (end < int(next.size()) && !shown.contains(nextKeys[std::size_t(end)])) {
+                    ++end;
+                }
+                beginInsertRows({}, index, end - 1);
+                rows_.insert(rows_.begin() + index, next.begin() + index, next.begin() + end);
+                keys.insert(keys.begin() + index, nextKeys.begin() + index, nextKeys.begin() + end);
+                endInsertRows();
+                index = end - 1;
+                continue;
+            }
             const auto found = std::find(keys.begin() + index, keys.end(), key);
             if (found == keys.end()) {
+                // A key repeated in the new list: shown once already.
                 beginInsertRows({}, index, index);
                 rows_.insert(rows_.begin() + index, row);
                 keys.insert(keys.begin() + index, key);

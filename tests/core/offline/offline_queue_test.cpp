@@ -1,7 +1,10 @@
+#include "core/api/api_client_provider.h"
 #include "core/api/app_api_exception.h"
 #include "core/database/sql/session.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/temporary_id.h"
+#include "core/realtime/app_realtime_service.h"
+#include "core/realtime/realtime_providers.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/application/auth_controller.h"
 #include "run_task.h"
@@ -57,6 +60,53 @@ TEST_F(OfflineQueueTest, AWriteQueuedWithoutTheServiceWaitsOutItsBackOff)
     replay(true); // the session has expired meanwhile: the client renews it on the way
     EXPECT_TRUE(f.queuedWrites().empty());
     EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
+}
+
+TEST_F(OfflineQueueTest, AnAnswerOfTheServiceOrTheLiveChannelReplaysTheQueueAtOnceWhateverTheWaits)
+{
+    const QString refused
+        = f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", " " } });
+    replay();
+    ASSERT_EQ(f.queuedWrites().at(0).retryCount, 5) << "refused for good";
+    const ProviderSubscription replaying
+        = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
+    const auto request = [this](const char* path) {
+        return [this, path] {
+            try {
+                test::runTask(
+                    f.session.container.read(apiClientProvider)
+                        ->get<Json>(QString::fromLatin1(path), [](const Json& data) { return data; }));
+            } catch (const AppApiException&) { }
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        { "a request that succeeds", request("/customers") },
+        { "a request that the service refuses", request("/no-such-list") },
+        { "the live channel connecting",
+            [this] { f.session.container.read(appRealtimeServiceProvider)->start(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.takeServiceDown();
+        test::runTask(
+            f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), expense));
+        ASSERT_EQ(f.queuedWrites().at(1).retryCount, 1) << "waits 15 s";
+        // Five failures: no automatic pass sends it any more.
+        f.storeQueuedWrite(
+            QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "Anu" } }, 5);
+        f.session.sandbox.service().requestLog().clear();
+
+        f.bringServiceBack();
+        c.reach();
+        f.settle([&] { return f.queuedWrites().size() == 1; });
+        EXPECT_EQ(f.queuedWrites().at(0).id, refused) << "the refused write waits for Retry";
+        EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
+        EXPECT_EQ(f.requestCount(QStringLiteral("POST /customers")), 1);
+    }
 }
 
 TEST_F(OfflineQueueTest, PassesGoOnAfterARefusalAndEndWhenTheServiceIsUnreachable)

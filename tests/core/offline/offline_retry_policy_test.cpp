@@ -65,36 +65,39 @@ TEST(OfflineRetryPolicyTest, TemporaryIdsGrowWithinOneMillisecond)
 TEST(ReplaySchedulerTest, RequestsJoinTheRunningPassOrShareTheNextOne)
 {
     auto scheduler = std::make_shared<ReplayScheduler>();
-    std::vector<std::pair<QString, bool>> passes; // whose, and the kind of each pass that ran
+    std::vector<std::pair<QString, ReplayScope>> passes; // whose, and the scope of each pass that ran
     test::Hold hold;
     int finished = 0;
     const auto request
-        = [&](bool prioritized, bool afterRunning, QString owner = u"anil"_qs) -> QCoro::Task<> {
-        const ReplayScheduler::Pass pass = [&passes, &hold, owner](bool prioritized) -> QCoro::Task<> {
-            passes.emplace_back(owner, prioritized);
+        = [&](ReplayScope scope, bool afterRunning, QString owner = u"anil"_qs) -> QCoro::Task<> {
+        const ReplayScheduler::Pass pass = [&passes, &hold, owner](ReplayScope scope) -> QCoro::Task<> {
+            passes.emplace_back(owner, scope);
             co_await hold.wait();
         };
-        auto served = scheduler->request(owner, prioritized, afterRunning, pass);
+        auto served = scheduler->request(owner, scope, afterRunning, pass);
         co_await std::move(served);
         ++finished;
     };
 
-    auto automatic = request(false, false);
-    auto joining = request(false, false); // served by the running pass
-    auto prioritized = request(true, false); // needs a stronger pass: the next one
-    auto afterQueueing = request(false, true); // must see newer rows: the next one too
+    auto automatic = request(ReplayScope::due, false);
+    auto joining = request(ReplayScope::due, false); // served by the running pass
+    auto unrefused = request(ReplayScope::unrefused, false); // needs a wider pass: the next one
+    auto prioritized = request(ReplayScope::all, false); // shares it, which becomes prioritized
+    auto afterQueueing = request(ReplayScope::due, true); // must see newer rows: the next one too
     EXPECT_EQ(passes.size(), 1u);
     hold.release();
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(
-        passes, (std::vector<std::pair<QString, bool>> { { u"anil"_qs, false }, { u"anil"_qs, true } }));
-    auto joiningPrioritized = request(false, false); // joins the prioritized pass now running
-    auto anotherMember = request(false, false, u"meera"_qs); // never joins a pass of someone else
-    hold.release();
-    EXPECT_EQ(finished, 5);
-    EXPECT_EQ(passes.back(), (std::pair<QString, bool> { u"meera"_qs, false }));
+    EXPECT_EQ(passes,
+        (std::vector<std::pair<QString, ReplayScope>> {
+            { u"anil"_qs, ReplayScope::due }, { u"anil"_qs, ReplayScope::all } }));
+    auto joiningPrioritized
+        = request(ReplayScope::unrefused, false); // joins the prioritized pass now running
+    auto anotherMember = request(ReplayScope::due, false, u"meera"_qs); // never joins a pass of someone else
     hold.release();
     EXPECT_EQ(finished, 6);
+    EXPECT_EQ(passes.back(), (std::pair<QString, ReplayScope> { u"meera"_qs, ReplayScope::due }));
+    hold.release();
+    EXPECT_EQ(finished, 7);
     EXPECT_EQ(passes.size(), 3u);
     EXPECT_FALSE(scheduler->isRunning());
 }
@@ -103,14 +106,14 @@ TEST(ReplaySchedulerTest, EveryRequestOfAPassGetsItsFailure)
 {
     auto scheduler = std::make_shared<ReplayScheduler>();
     test::Hold hold;
-    const ReplayScheduler::Pass failing = [&](bool) -> QCoro::Task<> {
+    const ReplayScheduler::Pass failing = [&](ReplayScope) -> QCoro::Task<> {
         co_await hold.wait();
         throw std::runtime_error("offline");
     };
     int failures = 0;
     const auto request = [&]() -> QCoro::Task<> {
         try {
-            auto served = scheduler->request(u"anil"_qs, false, false, failing);
+            auto served = scheduler->request(u"anil"_qs, ReplayScope::due, false, failing);
             co_await std::move(served);
         } catch (const std::runtime_error&) {
             ++failures;

@@ -8,6 +8,7 @@
 #include "features/customers/data/customers_repository.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/customer_form_screen.h"
+#include "features/customers/presentation/customer_list_view.h"
 #include "features/customers/presentation/customer_location_form_screen.h"
 #include "features/customers/presentation/customers_screen.h"
 #include "features/customers/presentation/location_fields.h"
@@ -132,7 +133,7 @@ TEST_F(CustomerScreensTest, ACustomerWithItsFirstLocationIsAddedListedAndShownOn
         ASSERT_TRUE(
             waitUntil([&] { return namesOf(list->shownCustomers()).contains(QString::fromLatin1(c.name)); }));
         const Customer shown = list->shownCustomers().constFirst();
-        EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("customerAddress"))->text(), u"12 MG Road"_qs);
+        EXPECT_EQ(list->customerList()->addressLine(shown), u"12 MG Road"_qs);
         EXPECT_EQ(shown.id.startsWith(u"customer_"_qs), !c.online);
 
         if (!c.online) {
@@ -158,6 +159,66 @@ TEST_F(CustomerScreensTest, ACustomerWithItsFirstLocationIsAddedListedAndShownOn
         }
         EXPECT_EQ(lines, (QStringList { u"12 MG Road"_qs, u"12.9716000, 77.5946000"_qs }));
     }
+}
+
+TEST_F(CustomerScreensTest, TheSearchFiltersInTheDatabaseAndTheCardsOpenOrEditByMouseAndKeyboard)
+{
+    f.takeServiceDown(); // the local customers only
+    for (const auto& [name, mobile] :
+        { std::pair { u"Anu 100%"_qs, u"9847000011"_qs }, std::pair { u"Bea_Joseph"_qs, u"9847000012"_qs },
+            std::pair { u"bean"_qs, u"9847000013"_qs }, std::pair { u"Cyril"_qs, u"9847000111"_qs } }) {
+        runTask(customers->saveCustomer({ .name = name, .mobileNumber = mobile }));
+    }
+    auto list = open<CustomersScreen>(QStringLiteral("/admin/customers"));
+    ASSERT_TRUE(waitUntil([&] { return list->shownCustomers().size() == 4; }));
+    const auto widgets = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return list->findChildren<QWidget*>().size();
+    };
+    const qsizetype withEveryone = widgets();
+    struct Case {
+        QString search;
+        QStringList shown;
+    };
+    for (const Case& c :
+        { Case { u" BEA"_qs, { u"Bea_Joseph"_qs, u"bean"_qs } }, Case { u"a_"_qs, { u"Bea_Joseph"_qs } },
+            Case { u"0%"_qs, { u"Anu 100%"_qs } }, Case { u"%"_qs, { u"Anu 100%"_qs } },
+            Case { u"0111"_qs, { u"Cyril"_qs } }, Case { u"'; DROP TABLE local_customers; --"_qs, {} } }) {
+        SCOPED_TRACE(c.search.toStdString());
+        list->searchField()->setText(c.search);
+        ASSERT_TRUE(waitUntil([&] { return namesOf(list->shownCustomers()) == c.shown; }))
+            << namesOf(list->shownCustomers()).join(u", ").toStdString();
+        EXPECT_EQ(list->customerList()->model()->rowCount(), c.shown.size());
+        EXPECT_EQ(widgets(), withEveryone)
+            << "a customer is a row of the list's model, not widgets of its own";
+    }
+
+    list->searchField()->setText(u"bea"_qs);
+    ASSERT_TRUE(waitUntil([&] { return list->customerList()->model()->rowCount() == 2; }));
+    CustomerListView* cards = list->customerList();
+    const QString bea = list->shownCustomers()[0].id;
+    const QString bean = list->shownCustomers()[1].id;
+    QTest::keyClick(list->searchField(), Qt::Key_Tab);
+    ASSERT_TRUE(cards->hasFocus()) << "Tab goes from the search to the cards";
+    QTest::keyClick(cards, Qt::Key_Down);
+    EXPECT_LE(cards->visualRect(cards->currentIndex()).bottom(), cards->viewport()->height())
+        << "the list is as tall as its cards";
+    EXPECT_FALSE(test::saveWidgetPng(list.get(), QStringLiteral("customers_current_card")).isEmpty());
+    QTest::keyClick(cards, Qt::Key_Return);
+    EXPECT_EQ(currentRoute(), RouteNames::customerDetails);
+    EXPECT_EQ(router_.current().pathParameters.value(QStringLiteral("customerId")), bean);
+    QTest::keyClick(cards, Qt::Key_F2);
+    EXPECT_EQ(currentRoute(), RouteNames::customerEdit);
+    EXPECT_EQ(router_.current().pathParameters.value(QStringLiteral("customerId")), bean);
+
+    const QModelIndex first = cards->model()->index(0, 0);
+    QTest::mouseClick(
+        cards->viewport(), Qt::LeftButton, {}, cards->visualRect(first).topLeft() + QPoint(30, 30));
+    EXPECT_EQ(currentRoute(), RouteNames::customerDetails);
+    EXPECT_EQ(router_.current().pathParameters.value(QStringLiteral("customerId")), bea);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->editButtonRect(first).center());
+    EXPECT_EQ(currentRoute(), RouteNames::customerEdit);
+    EXPECT_EQ(router_.current().pathParameters.value(QStringLiteral("customerId")), bea);
 }
 
 TEST_F(CustomerScreensTest, APagingAnswerForAnotherPageLeavesTheLocalCustomersOnTheList)
@@ -273,6 +334,59 @@ TEST_F(CustomerScreensTest, AFailedFirstLocationLeavesTheFormOnTheSavedCustomerN
     EXPECT_EQ(records().customerLocations.size(), 1u);
 }
 
+TEST_F(CustomerScreensTest, AFormOpenedOnARecordMadeOfflineFollowsItsNewIdAndSavesNoSecondRow)
+{
+    const Customer anu
+        = runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    f.takeServiceDown();
+    const Customer ravi
+        = runTask(customers->saveCustomer({ .name = u"Offline Ravi"_qs, .mobileNumber = u"9847000022"_qs }));
+    const CustomerLocation office = runTask(
+        customers->saveLocation({ .customerId = anu.id, .address = u"3 Hill Rd"_qs, .label = u"Office"_qs }));
+    ASSERT_TRUE(ravi.id.startsWith(u"customer_"_qs));
+    ASSERT_TRUE(office.id.startsWith(u"location_"_qs));
+    auto form = open<CustomerFormScreen>(u"/admin/customers/"_qs + ravi.id + u"/edit"_qs);
+    auto locationForm = open<CustomerLocationFormScreen>(
+        u"/admin/customers/"_qs + anu.id + u"/locations/"_qs + office.id + u"/edit"_qs);
+    auto detail = open<CustomerDetailScreen>(u"/admin/customers/"_qs + ravi.id);
+    ASSERT_TRUE(waitUntil(
+        [&] { return form->saveButton()->isEnabled() && locationForm->saveButton()->isEnabled(); }));
+
+    f.bringServiceBack();
+    runTask(f.queue()->replay(f.owner(), true));
+    ASSERT_EQ(records().customers.size(), 2u);
+    ASSERT_EQ(records().customerLocations.size(), 1u);
+    const QString raviId = json::readText(records().customers[1], "id");
+    const QString officeId = json::readText(records().customerLocations[0], "id");
+    ASSERT_TRUE(waitUntil([&] { return form->customerId() == std::optional(raviId); }))
+        << "the open form follows the customer to the service's id";
+    ASSERT_TRUE(waitUntil([&] {
+        return currentRoute() == RouteNames::customerDetails
+            && router_.current().pathParameters.value(QStringLiteral("customerId")) == raviId;
+    })) << "the open details page shows the customer under the service's id";
+
+    f.session.sandbox.service().requestLog().clear();
+    form->nameField()->setText(u"Ravi"_qs);
+    form->save();
+    ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::customers; }));
+    locationForm->fields()->labelField()->setText(u"Work"_qs);
+    locationForm->save();
+    ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::customerEdit; }));
+    EXPECT_EQ(f.requests(),
+        (QStringList { u"PUT /customers/"_qs + raviId, u"PUT /customer-locations/"_qs + officeId }));
+    EXPECT_EQ(router_.current().pathParameters.value(QStringLiteral("customerId")), anu.id);
+
+    QStringList local;
+    for (const Customer& customer : runTask(customers->localCustomers())) {
+        local.append(customer.name);
+        for (const CustomerLocation& location : customer.locations) {
+            local.append(u"  "_qs + location.label + u" "_qs + location.id);
+        }
+    }
+    EXPECT_EQ(local, (QStringList { u"Anu"_qs, u"  Work "_qs + officeId, u"Ravi"_qs }))
+        << "no second customer or location under the temporary ids";
+}
+
 TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAsAMapLink)
 {
     const Customer anu
@@ -385,7 +499,7 @@ TEST_F(CustomerScreensTest, AnAgentSeesOnlyTheCustomersOfTodaysDeliveriesReadOnl
     EXPECT_EQ(namesOf(list->shownCustomers()), QStringList { u"Anu"_qs });
     EXPECT_EQ(list->shownCount(), u"1 customers"_qs);
     EXPECT_FALSE(list->findChild<QToolButton*>(QStringLiteral("customersAdd")));
-    EXPECT_FALSE(list->findChild<QToolButton*>(QStringLiteral("customerEdit")));
+    EXPECT_FALSE(list->customerList()->isEditable());
 }
 
 TEST_F(CustomerScreensTest, TheSharedLocationPickerOpensForTheAgentAndWritesTheLocationOntoTheChosenOrder)

@@ -263,5 +263,44 @@ TEST_F(CustomersRepositoryTest, MakingALocationDefaultOrDeletingItNeedsTheManage
     EXPECT_EQ(shown(), QStringList { u"Office*"_qs });
 }
 
+TEST_F(CustomersRepositoryTest, AStaleTemporaryIdWritesNoSecondRowAndAPullRemovesOneLeftBehind)
+{
+    f.takeServiceDown();
+    const Customer ravi = test::runTask(
+        customers->saveCustomer({ .name = u"Offline Ravi"_qs, .mobileNumber = u"9847000022"_qs }));
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    const QString raviId = json::readText(records().customers[0], "id");
+
+    f.session.sandbox.service().requestLog().clear();
+    const Customer saved = test::runTask(
+        customers->saveCustomer({ .id = ravi.id, .name = u"Ravi"_qs, .mobileNumber = u"9847000022"_qs }));
+    const CustomerLocation home = test::runTask(customers->saveLocation(
+        { .customerId = ravi.id, .address = u"1 Beach Rd"_qs, .label = u"Home"_qs, .isDefault = true }));
+    EXPECT_EQ(saved.id, raviId);
+    EXPECT_EQ(home.customerId, raviId);
+    EXPECT_EQ(f.requests(),
+        (QStringList { u"PUT /customers/"_qs + raviId, u"POST /customers/"_qs + raviId + u"/locations"_qs }));
+    QList<Customer> local = test::runTask(customers->localCustomers());
+    ASSERT_EQ(local.size(), 1) << "no second customer under the temporary id";
+    EXPECT_EQ(local[0].name, u"Ravi"_qs);
+    EXPECT_EQ(local[0].locations.size(), 1);
+
+    // A write from a screen that still held the temporary id, as earlier versions made it.
+    test::runTask(f.database()->connection().transaction([ravi](sql::Session& session) {
+        session.upsert(customerToLocal(ravi));
+        session.upsert(customerLocationToLocal({ .id = u"location_1"_qs,
+            .customerId = ravi.id,
+            .label = u"Home"_qs,
+            .address = u"1 Beach Rd"_qs }));
+    }));
+    ASSERT_EQ(test::runTask(customers->localCustomers()).size(), 2);
+
+    test::runTask(customers->syncCustomers());
+    local = test::runTask(customers->localCustomers());
+    ASSERT_EQ(local.size(), 1);
+    EXPECT_EQ(local[0].id, raviId);
+}
+
 } // namespace
 } // namespace dovrenta

@@ -80,6 +80,39 @@ TEST_F(AppPageGalleryTest, FrameInBothLayoutsThemesAndInTamil)
     }
 }
 
+TEST_F(AppPageGalleryTest, TheTopBarCountsTheWritesThatHaveNotReachedTheServiceQuietly)
+{
+    shell.setUser(test::shellUser(AppRole::admin));
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const QueuedWrite write { .id = u"queue_1"_qs, .method = u"POST"_qs, .path = u"/expenses"_qs };
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        for (const int width : { 900, 1280 }) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+            shell.offline = {};
+            auto page = dashboard(AppTranslations(QString::fromLatin1(language)), width);
+            EXPECT_FALSE(page->unsentBadge()->isVisible());
+            shell.offline.pending = 3;
+            shell.offline.others = { MemberWrites { u"m2"_qs, u"Meera"_qs, { write } } };
+            Q_EMIT shell.statusChanged();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(page->unsentBadge()->isVisible());
+            const QString sentence = AppTranslations(QString::fromLatin1(language))
+                                         .t("sync.unsent.count", "{count} changes not sent yet")
+                                         .replace(u"{count}"_qs, u"4"_qs);
+            EXPECT_EQ(page->unsentBadge()->toolTip(), sentence);
+            EXPECT_EQ(page->unsentBadge()->accessibleName(), sentence);
+            EXPECT_GE(page->unsentBadge()->width(), page->unsentBadge()->sizeHint().width()) << "shown whole";
+            EXPECT_FALSE(page->findChild<ElidedLabel*>(QStringLiteral("pageTitle"))->isElided());
+            EXPECT_FALSE(test::saveWidgetPng(page.get(),
+                QStringLiteral("app_page_unsent_%1_%2").arg(QString::fromLatin1(language)).arg(width))
+                             .isEmpty());
+            shell.offline = {};
+            Q_EMIT shell.statusChanged();
+            EXPECT_FALSE(page->unsentBadge()->isVisible()) << "gone once everything went out";
+        }
+    }
+}
+
 TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
 {
     shell.setUser(test::shellUser(AppRole::admin));

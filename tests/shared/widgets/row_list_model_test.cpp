@@ -65,6 +65,16 @@ protected:
     }
 };
 
+// The number of rows that the rowsInserted or rowsRemoved signals caught name.
+int rowsIn(const QSignalSpy& spy)
+{
+    int rows = 0;
+    for (const QList<QVariant>& signal : spy) {
+        rows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+    }
+    return rows;
+}
+
 TEST_F(RowListModelTest, NewRowsAreAppliedByKeyWithInsertsMovesRemovalsAndChangesButNeverAReset)
 {
     EXPECT_EQ(model.status(), RowListModelBase::Status::loading);
@@ -94,8 +104,9 @@ TEST_F(RowListModelTest, NewRowsAreAppliedByKeyWithInsertsMovesRemovalsAndChange
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         sources.back().add(items(step.rows));
         EXPECT_EQ(shown().join(u' '), QString::fromLatin1(step.shown));
-        EXPECT_EQ(inserted.size(), step.inserted);
-        EXPECT_EQ(removed.size(), step.removed);
+        EXPECT_EQ(rowsIn(inserted), step.inserted);
+        EXPECT_EQ(rowsIn(removed), step.removed);
+        EXPECT_EQ(inserted.size(), step.inserted > 0 ? 1 : 0) << "a run of new rows comes in at once";
         EXPECT_EQ(moved.size(), step.moved);
         EXPECT_EQ(changed.size(), step.changed);
         EXPECT_EQ(model.status(), RowListModelBase::Status::ready);

@@ -8,6 +8,7 @@
 #include "core/database/sql/table_accessor.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/offline_queue_store.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/format_error.h"
 #include "features/auth/application/auth_controller.h"
@@ -48,6 +49,74 @@ QList<Customer> readCustomers(sql::Session& session)
     for (const LocalCustomer& row : session.get(sql::Query<LocalCustomer>().orderBy(LocalCustomers::name))) {
         customers.append(customerFromLocal(row, locations.value(row.id)));
     }
+    return customers;
+}
+
+// `text` as a LIKE pattern that matches it anywhere: its own "%", "_" and
+// the escape character match only themselves.
+QString containsPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+
+// The ids of the customers whose name or mobile number holds a text: the
+// statement for its pattern (containsPattern), bound twice.
+const QByteArray matching
+    = "SELECT id FROM local_customers WHERE name LIKE ? ESCAPE '\\' OR mobile_number LIKE ? ESCAPE '\\'";
+
+// The ids of the customers whose name or mobile number holds `text` (Latin
+// letters in either case; every customer for an empty text), by name.
+QStringList readCustomerIdsMatching(sql::Session& session, const QString& text)
+{
+    const QString pattern = containsPattern(text);
+    QStringList ids;
+    session.query(
+        { text.isEmpty() ? QByteArray("SELECT id FROM local_customers ORDER BY name")
+                         : matching + " ORDER BY name",
+            text.isEmpty() ? std::vector<sql::Param>() : std::vector<sql::Param> { pattern, pattern },
+            LocalCustomers::tableName },
+        [&](sql::Cursor& cursor) {
+            while (cursor.next()) {
+                ids.append(cursor.text(0));
+            }
+        });
+    return ids;
+}
+
+// The customers whose name or mobile number holds `text` (Latin letters in
+// either case), by name, each with its locations, the default first; the
+// filter runs in SQL, so that only the matching rows are read.
+QList<Customer> readCustomersMatching(sql::Session& session, const QString& text)
+{
+    if (text.isEmpty()) {
+        return readCustomers(session);
+    }
+    const QString pattern = containsPattern(text);
+    QHash<QString, QList<CustomerLocation>> locations;
+    session.query({ "SELECT * FROM local_customer_locations WHERE customer_id IN (" + matching
+                          + ") ORDER BY is_default DESC",
+                      { pattern, pattern }, LocalCustomerLocations::tableName },
+        [&](sql::Cursor& cursor) {
+            const auto indexes = sql::locateColumns<LocalCustomerLocations>(cursor);
+            while (cursor.next()) {
+                const auto row = sql::readRow<LocalCustomerLocation>(cursor, indexes);
+                locations[row.customerId].append(customerLocationFromLocal(row));
+            }
+        });
+    QList<Customer> customers;
+    session.query({ "SELECT * FROM local_customers WHERE id IN (" + matching + ") ORDER BY name",
+                      { pattern, pattern }, LocalCustomers::tableName },
+        [&](sql::Cursor& cursor) {
+            const auto indexes = sql::locateColumns<LocalCustomers>(cursor);
+            while (cursor.next()) {
+                const auto row = sql::readRow<LocalCustomer>(cursor, indexes);
+                customers.append(customerFromLocal(row, locations.value(row.id)));
+            }
+        });
     return customers;
 }
 
@@ -188,6 +257,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
         listed.insert(customer.id);
     }
     auto storing = database_->writeUnlessCleared(epoch, [stored, listed](sql::Session& session) {
+        offline_queue_store::settleReplayedRecords(session);
         const QStringList gone = full_pull::deleteUnlisted<LocalCustomers>(session, listed);
         if (!gone.isEmpty()) {
             session.deleteWhere(LocalCustomerLocations::customerId.isIn(gone));
@@ -220,6 +290,7 @@ QCoro::Task<> CustomersRepository::syncCustomerLocations()
         listed.insert(location.id);
     }
     auto storing = database_->writeUnlessCleared(epoch, [rows, listed](sql::Session& session) {
+        offline_queue_store::settleReplayedRecords(session);
         full_pull::deleteUnlisted<LocalCustomerLocations>(session, listed);
         for (const LocalCustomerLocationsCompanion& row : rows) {
             session.upsert(row);
@@ -238,16 +309,14 @@ Stream<QList<Customer>> CustomersRepository::watchCustomers(const QString& searc
 {
     return sql::watchedStream<QList<Customer>>(database_->connection().shared_from_this(),
         { LocalCustomers::tableName, LocalCustomerLocations::tableName },
-        [text = search.trimmed().toLower()](sql::Session& session) {
-            QList<Customer> customers = readCustomers(session);
-            if (!text.isEmpty()) {
-                customers.removeIf([&text](const Customer& customer) {
-                    return !customer.name.toLower().contains(text)
-                        && !customer.mobileNumber.toLower().contains(text);
-                });
-            }
-            return customers;
-        });
+        [text = search.trimmed()](sql::Session& session) { return readCustomersMatching(session, text); });
+}
+
+Stream<QStringList> CustomersRepository::watchCustomerIds(const QString& search) const
+{
+    return sql::watchedStream<QStringList>(database_->connection().shared_from_this(),
+        { LocalCustomers::tableName },
+        [text = search.trimmed()](sql::Session& session) { return readCustomerIdsMatching(session, text); });
 }
 
 Stream<std::optional<Customer>> CustomersRepository::watchCustomer(const QString& customerId) const
@@ -299,9 +368,22 @@ Stream<QList<CustomerLocation>> CustomersRepository::watchLocations(const QStrin
         [customerId](sql::Session& session) { return readLocationsOf(session, customerId); });
 }
 
+QCoro::Task<QString> CustomersRepository::currentId(QString id) const
+{
+    if (id.isEmpty() || full_pull::isServerId(id)) {
+        co_return id;
+    }
+    auto resolving = queue_->currentId(std::move(id));
+    co_return co_await std::move(resolving);
+}
+
 QCoro::Task<Customer> CustomersRepository::saveCustomer(CustomerDraft draft)
 {
     const auto self = shared_from_this();
+    if (draft.id) {
+        auto resolving = currentId(*draft.id);
+        draft.id = co_await std::move(resolving);
+    }
     const bool created = !draft.id.has_value();
     const Customer customer { .id = created ? makeTemporaryId(u"customer") : *draft.id,
         .name = draft.name.trimmed(),
@@ -335,6 +417,12 @@ QCoro::Task<Customer> CustomersRepository::saveCustomer(CustomerDraft draft)
 QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocationDraft draft)
 {
     const auto self = shared_from_this();
+    auto resolvingCustomer = currentId(draft.customerId);
+    draft.customerId = co_await std::move(resolvingCustomer);
+    if (draft.id) {
+        auto resolving = currentId(*draft.id);
+        draft.id = co_await std::move(resolving);
+    }
     const bool created = !draft.id.has_value();
     const CustomerLocation location { .id = created ? makeTemporaryId(u"location") : *draft.id,
         .customerId = draft.customerId,
@@ -381,6 +469,8 @@ QCoro::Task<CustomerLocation> CustomersRepository::saveLocation(CustomerLocation
 QCoro::Task<> CustomersRepository::setDefaultLocation(QString locationId)
 {
     const auto self = shared_from_this();
+    auto resolving = currentId(locationId);
+    locationId = co_await std::move(resolving);
     auto reading = database_->connection().run([locationId](sql::Session& session) {
         const std::optional<LocalCustomerLocation> location = session.getSingle(
             sql::Query<LocalCustomerLocation>().where(LocalCustomerLocations::id.equals(locationId)));
@@ -400,6 +490,8 @@ QCoro::Task<> CustomersRepository::setDefaultLocation(QString locationId)
 QCoro::Task<> CustomersRepository::deleteLocation(QString locationId)
 {
     const auto self = shared_from_this();
+    auto resolving = currentId(locationId);
+    locationId = co_await std::move(resolving);
     auto reading = database_->connection().run([locationId](sql::Session& session) {
         return session.getSingle(
             sql::Query<LocalCustomerLocation>().where(LocalCustomerLocations::id.equals(locationId)));
@@ -433,6 +525,19 @@ const StreamFamily<QString, QList<Customer>> customersSearchProvider { "customer
     [](Ref& ref, const QString& search) {
         return ref.watch(customersRepositoryProvider)->watchCustomers(search);
     } };
+
+const StreamFamily<QString, QStringList> customerIdsSearchProvider { "customerIdsSearchProvider",
+    [](Ref& ref, const QString& search) {
+        return ref.watch(customersRepositoryProvider)->watchCustomerIds(search);
+    } };
+
+void releaseCustomersSearch(ProviderContainer& container, const QString& previous, const QString& next)
+{
+    if (previous != next) {
+        container.invalidate(customersSearchProvider(previous));
+        container.invalidate(customerIdsSearchProvider(previous));
+    }
+}
 
 const StreamFamily<QString, std::optional<Customer>> customerDetailProvider { "customerDetailProvider",
     [](Ref& ref, const QString& customerId) {

@@ -52,13 +52,16 @@ public:
     // Fetches every page of GET "/customers" and reconciles the local
     // customers with it in one transaction: service customers the list no
     // longer holds go with their locations; each listed customer is stored,
-    // and its locations replaced when it carries any. Fails with the
+    // and its locations replaced when it carries any. Rows left under the
+    // temporary id of a customer or location whose create went through are
+    // settled first (offline_queue_store::settleReplayedRecords). Fails with the
     // AppApiException of the fetch, code 900 included, so that a pull that
     // could not reach the service is never taken for a fresh one.
     QCoro::Task<> syncCustomers();
 
     // GET "/customer-locations", one default per customer, reconciled with
-    // the local locations in one batch (locations under a temporary id stay).
+    // the local locations in one batch (locations under a temporary id stay,
+    // but those whose create went through are settled first, as above).
     // Fails with the AppApiException of the fetch, code 900 included.
     QCoro::Task<> syncCustomerLocations();
 
@@ -66,8 +69,15 @@ public:
     QCoro::Task<QList<Customer>> localCustomers() const;
     // The same, now and after every change of the local customers or their
     // locations, narrowed to those whose name or mobile number holds the
-    // trimmed text, ignoring case.
+    // trimmed text, ignoring the case of Latin letters. The filter runs in
+    // SQL (the text bound as a parameter, its LIKE wildcards escaped), so a
+    // search reads only the matching customers and their locations.
     Stream<QList<Customer>> watchCustomers(const QString& search) const;
+    // The ids of the customers that watchCustomers lists for the search, in
+    // its order, now and after every change of the local customers: a search
+    // that reads only ids, for a list that takes the customers themselves
+    // from the list of every customer.
+    Stream<QStringList> watchCustomerIds(const QString& search) const;
     // The local customer with its locations (none while it is not stored),
     // now and after every change of the local customers or their locations.
     Stream<std::optional<Customer>> watchCustomer(const QString& customerId) const;
@@ -101,6 +111,12 @@ public:
     // a refusal puts it back. No other location becomes the default here.
     QCoro::Task<> deleteLocation(QString locationId);
 
+    // The id that a customer or location goes by now: a record created on
+    // this device takes the service's id once its queued create went through.
+    // Every write below names its records by it, so that a screen opened
+    // before that never writes a second copy under the old id.
+    QCoro::Task<QString> currentId(QString id) const;
+
     // A list of customer objects (null reads as none); throws FormatError otherwise.
     static QList<Customer> customersFromData(const Json& data);
 
@@ -118,6 +134,15 @@ extern const Provider<std::shared_ptr<CustomersRepository>> customersRepositoryP
 
 // The local customers for a search text (see watchCustomers).
 extern const StreamFamily<QString, QList<Customer>> customersSearchProvider;
+
+// The ids of the local customers for a search text (see watchCustomerIds).
+extern const StreamFamily<QString, QStringList> customerIdsSearchProvider;
+
+// A screen that watched the customers for `previous` and now watches them for
+// `next`: the query for `previous` stops (it runs again only for a screen that
+// still listens to it), so that the searches typed before do not each read
+// the customers again on every change.
+void releaseCustomersSearch(ProviderContainer& container, const QString& previous, const QString& next);
 
 // The local customer with its locations, by customer id (see watchCustomer).
 extern const StreamFamily<QString, std::optional<Customer>> customerDetailProvider;

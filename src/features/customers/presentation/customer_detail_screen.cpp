@@ -140,6 +140,9 @@ CustomerDetailScreen::CustomerDetailScreen(
     bind(customerDetailProvider(customerId_), [this](const AsyncValue<std::optional<Customer>>& customer) {
         customer_ = customer;
         redraw();
+        if (const std::optional<Customer>* stored = customer.valueOrNull(); stored && !*stored) {
+            followNewId();
+        }
     });
     bind(
         customerLocationsProvider(customerId_), [this](const AsyncValue<QList<CustomerLocation>>& locations) {
@@ -149,6 +152,21 @@ CustomerDetailScreen::CustomerDetailScreen(
             redraw();
         });
     retranslate();
+}
+
+void CustomerDetailScreen::followNewId()
+{
+    // A customer made on this device takes the service's id once its queued
+    // create goes through: the page shows the customer under that id.
+    run(
+        container().read(customersRepositoryProvider)->currentId(customerId_),
+        [this](const QString& current) {
+            if (current != customerId_) {
+                router().go(backOffice_ ? RouteNames::customerDetails : RouteNames::deliveryCustomerDetails,
+                    { { QStringLiteral("customerId"), current } });
+            }
+        },
+        logFailure("Following the customer's id"));
 }
 
 bool CustomerDetailScreen::mayManage() const

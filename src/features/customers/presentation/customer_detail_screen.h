@@ -35,6 +35,8 @@ protected:
     void retranslate() override;
 
 private:
+    // Shows the customer under the service's id once it took it.
+    void followNewId();
     CustomerDetailScreen(
         ShellServices& shell, const RouteEntry& entry, QToolButton* editAction, QWidget* parent);
 

@@ -6,6 +6,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/state/consumer_scope.h"
 #include "core/utils/form_validators.h"
 #include "features/customers/data/customers_repository.h"
 #include "features/customers/presentation/customer_views.h"
@@ -133,16 +134,7 @@ CustomerFormScreen::CustomerFormScreen(
             "customerFormAddLocationButton", [this] { goToLocationForm(std::nullopt); });
         body()->addWidget(addLocation_);
         connect(addLocationAction_, &QToolButton::clicked, this, [this] { goToLocationForm(std::nullopt); });
-        bind(customerDetailProvider(*customerId_),
-            [this](const AsyncValue<std::optional<Customer>>& customer) {
-                if (const std::optional<Customer>* stored = customer.valueOrNull()) {
-                    fill(*stored);
-                }
-            });
-        bind(customerLocationsProvider(*customerId_),
-            [this](const AsyncValue<QList<CustomerLocation>>& locations) {
-                showLocations(locations.valueOrNull() ? *locations.valueOrNull() : QList<CustomerLocation>());
-            });
+        watchCustomer(*customerId_);
     }
     body()->addStretch(1);
 
@@ -186,6 +178,40 @@ void CustomerFormScreen::redraw()
     save_->setText(isBusy() ? t("common.saving_ellipsis", "Saving...")
             : customerId_   ? t("customers.save", "Save Customer")
                             : t("customers.add", "Add Customer"));
+}
+
+void CustomerFormScreen::watchCustomer(const QString& customerId)
+{
+    delete customerScope_;
+    customerScope_ = new ConsumerScope(container(), this);
+    customerScope_->bind(customerDetailProvider(customerId),
+        [this, customerId](const AsyncValue<std::optional<Customer>>& customer) {
+            const std::optional<Customer>* stored = customer.valueOrNull();
+            if (stored && *stored) {
+                fill(*stored);
+            } else if (stored) {
+                followNewId(customerId);
+            }
+        });
+    customerScope_->bind(
+        customerLocationsProvider(customerId), [this](const AsyncValue<QList<CustomerLocation>>& locations) {
+            showLocations(locations.valueOrNull() ? *locations.valueOrNull() : QList<CustomerLocation>());
+        });
+}
+
+void CustomerFormScreen::followNewId(const QString& customerId)
+{
+    // A customer made on this device takes the service's id once its queued
+    // create goes through: the form goes on as the form of that customer.
+    run(
+        container().read(customersRepositoryProvider)->currentId(customerId),
+        [this, customerId](const QString& current) {
+            if (current != customerId && customerId_ == customerId) {
+                customerId_ = current;
+                watchCustomer(current);
+            }
+        },
+        logFailure("Following the customer's id"));
 }
 
 void CustomerFormScreen::fill(const std::optional<Customer>& customer)

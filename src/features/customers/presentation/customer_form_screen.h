@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace dovrenta {
 
+class ConsumerScope;
 class LocationFields;
 class SwitchListTile;
 
@@ -20,7 +21,8 @@ class SwitchListTile;
 // location fails after the customer was saved, the form goes on as the form
 // of that customer (a later save updates it and tries the location again),
 // so that saving again never makes a second customer. Edit mode fills the
-// form once from the stored customer; its save stays off until then.
+// form once from the stored customer; its save stays off until then. A
+// customer made on this device is followed when it takes the service's id.
 class CustomerFormScreen : public AppScreen {
     Q_OBJECT
 
@@ -49,12 +51,17 @@ private:
         ShellServices& shell, const RouteEntry& entry, QToolButton* addLocation, QWidget* parent);
 
     QCoro::Task<> saveAll();
+    // Fills the form from the stored customer and lists its locations, and
+    // follows the customer when it takes the service's id.
+    void watchCustomer(const QString& customerId);
+    void followNewId(const QString& customerId);
     void fill(const std::optional<Customer>& customer);
     void showLocations(const QList<CustomerLocation>& locations);
     void goToLocationForm(const std::optional<QString>& locationId);
     void redraw();
 
     std::optional<QString> customerId_;
+    ConsumerScope* customerScope_ = nullptr;
     // The first location waits to be saved for the customer.
     bool firstLocationPending_;
     bool filled_ = false;

@@ -4,6 +4,7 @@
 #include "app/router/route_names.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/state/consumer_scope.h"
 #include "features/customers/data/customers_repository.h"
 #include "features/customers/presentation/location_fields.h"
 #include "shared/widgets/surface_card.h"
@@ -23,6 +24,17 @@ std::optional<QString> locationIdOf(const RouteEntry& entry)
     return entry.routeName() == RouteNames::customerLocationEdit
         ? std::optional(entry.pathParameters.value(QStringLiteral("locationId")))
         : std::nullopt;
+}
+
+// The ids that the customer and the location go by now.
+QCoro::Task<std::pair<QString, QString>> currentIdsOf(
+    std::shared_ptr<CustomersRepository> customers, QString customerId, QString locationId)
+{
+    auto resolvingCustomer = customers->currentId(customerId);
+    const QString customer = co_await std::move(resolvingCustomer);
+    auto resolvingLocation = customers->currentId(locationId);
+    const QString location = co_await std::move(resolvingLocation);
+    co_return std::pair { customer, location };
 }
 
 } // namespace
@@ -63,12 +75,7 @@ CustomerLocationFormScreen::CustomerLocationFormScreen(
     connect(save_, &QPushButton::clicked, this, &CustomerLocationFormScreen::save);
     connect(this, &AppScreen::busyChanged, this, &CustomerLocationFormScreen::redraw);
     if (locationId_) {
-        bind(customerLocationsProvider(customerId_),
-            [this](const AsyncValue<QList<CustomerLocation>>& locations) {
-                if (const QList<CustomerLocation>* stored = locations.valueOrNull()) {
-                    fill(*stored);
-                }
-            });
+        watchLocation();
     }
     retranslate();
     fields_->labelField()->setFocus();
@@ -89,21 +96,54 @@ void CustomerLocationFormScreen::redraw()
         isBusy() ? t("common.saving_ellipsis", "Saving...") : t("customers.location.save", "Save Location"));
 }
 
-void CustomerLocationFormScreen::fill(const QList<CustomerLocation>& locations)
+void CustomerLocationFormScreen::watchLocation()
 {
-    if (filled_) {
-        return;
-    }
+    delete locationScope_;
+    locationScope_ = new ConsumerScope(container(), this);
+    locationScope_->bind(
+        customerLocationsProvider(customerId_), [this](const AsyncValue<QList<CustomerLocation>>& locations) {
+            if (const QList<CustomerLocation>* stored = locations.valueOrNull(); stored && !fill(*stored)) {
+                followNewIds();
+            }
+        });
+}
+
+void CustomerLocationFormScreen::followNewIds()
+{
+    // A customer or location made on this device takes the service's id once
+    // its queued create goes through: the form goes on with that record.
+    const QString customerId = customerId_;
+    const QString locationId = locationId_.value_or(QString());
+    run(
+        currentIdsOf(container().read(customersRepositoryProvider), customerId, locationId),
+        [this, customerId, locationId](const std::pair<QString, QString>& current) {
+            if (current == std::pair { customerId, locationId } || customerId_ != customerId
+                || locationId_ != locationId) {
+                return;
+            }
+            customerId_ = current.first;
+            locationId_ = current.second;
+            watchLocation();
+        },
+        logFailure("Following the location's ids"));
+}
+
+bool CustomerLocationFormScreen::fill(const QList<CustomerLocation>& locations)
+{
     for (const CustomerLocation& location : locations) {
-        if (location.id == *locationId_) {
+        if (location.id != *locationId_) {
+            continue;
+        }
+        if (!filled_) {
             filled_ = true;
             fields_->fill(location.label, location.address, location.googleMapsLink.value_or(QString()),
                 location.latitude, location.longitude);
             default_->setChecked(location.isDefault);
             redraw();
-            return;
         }
+        return true;
     }
+    return false;
 }
 
 void CustomerLocationFormScreen::save()
@@ -125,9 +165,9 @@ void CustomerLocationFormScreen::save()
         .id = locationId_ };
     runBusy(
         container().read(customersRepositoryProvider)->saveLocation(draft),
-        [this](const CustomerLocation&) {
+        [this](const CustomerLocation& saved) {
             AppFeedback().showInfo(t("customers.location.saved", "Location saved."));
-            router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), customerId_ } });
+            router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), saved.customerId } });
         },
         // The service's refusal has been shown by the client; the form keeps its input.
         logFailure("Saving the location", QtDebugMsg));

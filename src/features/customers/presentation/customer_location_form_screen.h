@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace dovrenta {
 
+class ConsumerScope;
 class LocationFields;
 class SwitchListTile;
 
@@ -14,6 +15,8 @@ class SwitchListTile;
 // ("customerLocationEdit"): label, address, map link or a place picked on the
 // map (written back as a web map link), and the default flag. Edit mode
 // fills the form once from the stored location; its save stays off until then.
+// A customer or location made on this device is followed when it takes the
+// service's id.
 class CustomerLocationFormScreen : public AppScreen {
     Q_OBJECT
 
@@ -30,11 +33,17 @@ protected:
     void retranslate() override;
 
 private:
-    void fill(const QList<CustomerLocation>& locations);
+    // Fills the form once from the stored location, and follows the customer
+    // and the location when they take the service's ids.
+    void watchLocation();
+    void followNewIds();
+    // False when the location is not among them.
+    bool fill(const QList<CustomerLocation>& locations);
     void redraw();
 
-    const QString customerId_;
-    const std::optional<QString> locationId_;
+    QString customerId_;
+    std::optional<QString> locationId_;
+    ConsumerScope* locationScope_ = nullptr;
     bool filled_ = false;
     LocationFields* fields_;
     SwitchListTile* default_;

@@ -9,11 +9,10 @@
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/customers/data/customers_repository.h"
+#include "features/customers/presentation/customer_list_view.h"
 #include "features/customers/presentation/customer_views.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/data/todays_deliveries.h"
-#include "shared/widgets/card_button.h"
-#include "shared/widgets/circle_label.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/sync_empty_state.h"
@@ -28,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace dovrenta {
 
@@ -78,8 +79,7 @@ CustomersScreen::CustomersScreen(
     , errorTitle_(wrappedLabel(QString(), TextStyle::titleSmall))
     , errorMessage_(wrappedLabel(QString(), TextStyle::bodyMedium, TextTone::variant))
     , retry_(new QPushButton)
-    , list_(new QWidget)
-    , rows_(new QVBoxLayout(list_))
+    , list_(new CustomerListView(backOffice_))
 {
     search_->setObjectName(QStringLiteral("customersSearch"));
     search_->setClearButtonEnabled(true);
@@ -109,15 +109,13 @@ CustomersScreen::CustomersScreen(
     errorRow->addWidget(retry_, 0, Qt::AlignVCenter);
     error->contentLayout()->addLayout(errorRow);
 
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setAlignment(Qt::AlignTop);
-    rows_->setSpacing(10);
     empty_ = new SyncEmptyState(texts(), QStringLiteral("No customers found"),
         backOffice_ ? QStringLiteral("Create a customer or change the search term.")
                     : QStringLiteral("Customers from assigned deliveries will appear here today."),
         {}, false, AppIcon::people);
     empty_->setObjectName(QStringLiteral("customersEmpty"));
-    for (QWidget* page : { loading, static_cast<QWidget*>(error), list_, static_cast<QWidget*>(empty_) }) {
+    for (QWidget* page : { loading, static_cast<QWidget*>(error), static_cast<QWidget*>(list_),
+             static_cast<QWidget*>(empty_) }) {
         states_->addWidget(page);
     }
 
@@ -140,6 +138,24 @@ CustomersScreen::CustomersScreen(
     if (addAction_) {
         connect(addAction_, &QToolButton::clicked, this, [this] { router().go(RouteNames::customerCreate); });
     }
+    connect(list_, &CustomerListView::opened, this, [this](const QString& id) {
+        router().go(backOffice_ ? RouteNames::customerDetails : RouteNames::deliveryCustomerDetails,
+            { { QStringLiteral("customerId"), id } });
+    });
+    connect(list_, &CustomerListView::editRequested, this, [this](const QString& id) {
+        router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), id } });
+    });
+    // The search reads only the ids it finds; the customers come from the list of every customer.
+    bind(customersSearchProvider(QString()), [this](const AsyncValue<QList<Customer>>& customers) {
+        if (const QList<Customer>* every = customers.valueOrNull()) {
+            everyCustomer_.clear();
+            everyCustomer_.reserve(every->size());
+            for (const Customer& customer : *every) {
+                everyCustomer_.insert(customer.id, customer);
+            }
+        }
+        redraw();
+    });
     bind(appSyncControllerProvider, [this](const AppSyncState& state) {
         sync_ = state;
         redraw();
@@ -166,13 +182,20 @@ CustomersScreen::CustomersScreen(
     });
 }
 
+CustomersScreen::~CustomersScreen()
+{
+    delete searchScope_;
+    releaseCustomersSearch(container(), watchedSearch_, QString());
+}
+
 void CustomersScreen::watchSearch(const QString& search)
 {
     delete searchScope_;
+    releaseCustomersSearch(container(), std::exchange(watchedSearch_, search), search);
     searchScope_ = new ConsumerScope(container(), this);
-    searchScope_->bind(customersSearchProvider(search), [this](const AsyncValue<QList<Customer>>& customers) {
-        if (const QList<Customer>* found = customers.valueOrNull()) {
-            found_ = *found;
+    searchScope_->bind(customerIdsSearchProvider(search), [this](const AsyncValue<QStringList>& ids) {
+        if (const QStringList* found = ids.valueOrNull()) {
+            foundIds_ = *found;
         }
         redraw();
     });
@@ -192,13 +215,23 @@ void CustomersScreen::retranslate()
         addAction_->setToolTip(t("customers.add", "Add customer"));
     }
     empty_->retranslate(texts());
-    shown_.clear(); // the rows are drawn again in the new language
+    list_->setTexts(
+        t("customers.no_saved_location", "No saved location"), t("customers.edit", "Edit customer"));
     redraw();
 }
 
 void CustomersScreen::redraw()
 {
-    QList<Customer> shown = found_.value_or(QList<Customer>());
+    QList<Customer> shown;
+    if (foundIds_) {
+        shown.reserve(foundIds_->size());
+        for (const QString& id : *foundIds_) {
+            // The list of every customer may follow a change a moment later than the search.
+            if (const auto customer = everyCustomer_.constFind(id); customer != everyCustomer_.cend()) {
+                shown.append(*customer);
+            }
+        }
+    }
     if (!backOffice_) {
         shown.removeIf(
             [this](const Customer& customer) { return !activePhones_.contains(customer.mobileNumber); });
@@ -220,60 +253,8 @@ void CustomersScreen::redraw()
     } else {
         states_->setCurrentIndex(listPage);
     }
-    if (shown == shown_ && rows_->count() == shown.size() && !shown.isEmpty()) {
-        return;
-    }
-    shown_ = shown;
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        QWidget* row = item->widget();
-        delete item;
-        retireLater(row);
-    }
-    for (const Customer& customer : shown_) {
-        rows_->addWidget(customerCard(customer));
-    }
-}
-
-QWidget* CustomersScreen::customerCard(const Customer& customer)
-{
-    auto* card = new CardButton;
-    card->setObjectName(QStringLiteral("customer_") + customer.id);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    const QString initial
-        = customer.name.trimmed().isEmpty() ? QStringLiteral("?") : customer.name.trimmed().left(1).toUpper();
-    row->addWidget(new CircleLabel(initial, 40, 16, QFont::Bold), 0, Qt::AlignTop);
-    auto* lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    QLabel* name = customer_views::rowLine(QStringLiteral("customerName"), true);
-    name->setText(customer.name);
-    QLabel* mobile = customer_views::rowLine(QStringLiteral("customerMobile"), false);
-    mobile->setText(customer.mobileNumber);
-    QLabel* address = customer_views::rowLine(QStringLiteral("customerAddress"), false);
-    const std::optional<CustomerLocation> location = customer.defaultLocation();
-    address->setText(location ? location->address : t("customers.no_saved_location", "No saved location"));
-    for (QLabel* line : { name, mobile, address }) {
-        lines->addWidget(line);
-    }
-    row->addLayout(lines, 1);
-    const QString id = customer.id;
-    if (backOffice_) {
-        QToolButton* edit = AppPage::iconAction(AppIcon::edit, t("customers.edit", "Edit customer"));
-        edit->setObjectName(QStringLiteral("customerEdit"));
-        connect(edit, &QToolButton::clicked, this, [this, id] {
-            router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), id } });
-        });
-        row->addWidget(edit, 0, Qt::AlignVCenter);
-    } else {
-        row->addWidget(
-            new ThemedIcon(AppIcon::chevronRight, 22, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
-    }
-    card->contentLayout()->addLayout(row);
-    connect(card, &CardButton::clicked, this, [this, id] {
-        router().go(backOffice_ ? RouteNames::customerDetails : RouteNames::deliveryCustomerDetails,
-            { { QStringLiteral("customerId"), id } });
-    });
-    return card;
+    shown_ = std::move(shown);
+    list_->show(shown_);
 }
 
 } // namespace dovrenta

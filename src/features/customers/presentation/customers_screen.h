@@ -4,31 +4,37 @@
 #include "features/customers/data/customer.h"
 #include "shared/widgets/app_screen.h"
 
+#include <QHash>
 #include <QSet>
 
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace dovrenta {
 
 class ConsumerScope;
+class CustomerListView;
 class SyncEmptyState;
 
 // The customer list ("customers", "deliveryCustomers"). In back-office mode
-// it lists the local customers matching the search with their edit and add
-// actions; in delivery mode, read-only, only the customers of the agent's
-// active deliveries of today. Pulls customers and their locations when they
+// it lists the local customers matching the search (a query that filters in
+// SQL and reads only the ids it finds; the customers themselves come from the
+// list of every customer) with their edit and add actions; in delivery mode, read-only, only the
+// customers of the agent's active deliveries of today. The rows are an item
+// model painted as cards (CustomerListView), so that a keystroke redraws only
+// the cards in sight, whatever the number of customers. Pulls customers and their locations when they
 // are stale, and on refresh.
 class CustomersScreen : public AppScreen {
     Q_OBJECT
 
 public:
     CustomersScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent = nullptr);
+    ~CustomersScreen() override;
 
     QLineEdit* searchField() const { return search_; }
+    CustomerListView* customerList() const { return list_; }
     // The customers shown, in order.
     const QList<Customer>& shownCustomers() const { return shown_; }
     QString shownCount() const;
@@ -41,12 +47,14 @@ private:
 
     void watchSearch(const QString& search);
     void redraw();
-    QWidget* customerCard(const Customer& customer);
 
     const bool backOffice_;
     QToolButton* addAction_;
     ConsumerScope* searchScope_ = nullptr;
-    std::optional<QList<Customer>> found_;
+    QString watchedSearch_;
+    // Every local customer by id, and the ids that the search finds, in order.
+    QHash<QString, Customer> everyCustomer_;
+    std::optional<QStringList> foundIds_;
     QSet<QString> activePhones_;
     AppSyncState sync_;
     QList<Customer> shown_;
@@ -58,8 +66,7 @@ private:
     QLabel* errorMessage_;
     QPushButton* retry_;
     SyncEmptyState* empty_;
-    QWidget* list_;
-    QVBoxLayout* rows_;
+    CustomerListView* list_;
 };
 
 } // namespace dovrenta

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <utility>
+
 namespace dovrenta {
 
 namespace {
@@ -87,9 +89,16 @@ CustomerPickerSheet::CustomerPickerSheet(const AppTranslations& texts, ProviderC
         "Refreshing the customers");
 }
 
+CustomerPickerSheet::~CustomerPickerSheet()
+{
+    delete scope_;
+    releaseCustomersSearch(container_, watched_, QString());
+}
+
 void CustomerPickerSheet::watch(const QString& search)
 {
     delete scope_;
+    releaseCustomersSearch(container_, std::exchange(watched_, search), search);
     scope_ = new ConsumerScope(container_, this);
     scope_->bind(customersSearchProvider(search), [this](const AsyncValue<QList<Customer>>& customers) {
         if (const QList<Customer>* listed = customers.valueOrNull()) {

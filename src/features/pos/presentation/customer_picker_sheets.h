@@ -33,6 +33,7 @@ class CustomerPickerSheet : public SearchPickerSheet {
 public:
     CustomerPickerSheet(ProviderContainer& container, std::optional<QString> currentCustomerId,
         std::function<void(Customer)> answer, std::function<void()> add, QWidget* parent = nullptr);
+    ~CustomerPickerSheet() override;
 
     // The chosen customer, or the one added through the new-customer sheet
     // that "Add" opens instead; none when closed.
@@ -50,6 +51,7 @@ private:
     std::optional<QString> currentCustomerId_;
     QList<Customer> shown_;
     ConsumerScope* scope_ = nullptr;
+    QString watched_;
 };
 
 // The new-customer form: name, mobile number, notes and active; "Add
