@@ -96,7 +96,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 60 }, { "help", 35 },
         { "shell", 5 }, { "account", 6 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
-        { "settings", 151 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 29 }, { "pos", 130 },
+        { "settings", 151 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 29 }, { "pos", 132 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 7 }, { "sync", 19 }, { "profile", 36 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (33 + 1244));
+    EXPECT_EQ(checked, 4 * (33 + 1246));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
