@@ -98,7 +98,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "shell", 5 }, { "account", 6 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
         { "settings", 151 }, { "kitchen", 31 }, { "payment", 31 }, { "bill", 29 }, { "pos", 132 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
-        { "action", 12 }, { "stat", 9 }, { "empty", 7 }, { "sync", 19 }, { "profile", 36 }, { "tenant", 2 },
+        { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 19 }, { "profile", 36 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 5 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
         { "orders", 16 }, { "map", 3 }, { "customers", 29 }, { "location", 2 }, { "shared_location", 8 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (33 + 1246));
+    EXPECT_EQ(checked, 4 * (33 + 1248));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -2,7 +2,8 @@
 // looks up and checks that every built-in language has a text for each: the
 // keys of t("key", "English"), the keys written beside their English text in
 // tables ({ "key", "English" }, trFromContext(context, "key", "English")) and
-// the "page" keys that the screen titles derive from their English labels.
+// the keys that screen titles and the shared components derive from their
+// literal English labels ("page", "section", "empty", "stat", "action").
 #include "core/localization/translation_key.h"
 #include "core/utils/json.h"
 
@@ -38,6 +39,22 @@ const QRegularExpression kKeyWithText(u"\"(" + kKey + QStringLiteral(R"re()"\s*\
 // { .title = QStringLiteral("Kitchen"), ... }: the screen's title, looked up under "page"
 const QRegularExpression kScreenTitle(
     QStringLiteral(R"re(\.title\s*=\s*QStringLiteral\(\s*"([^"]+)"\s*\))re"));
+// new SectionHeader(texts, QStringLiteral("Title"), QStringLiteral("Subtitle")): the shared
+// components look their literal labels up under their own prefix.
+struct ComponentLabels {
+    QRegularExpression call;
+    QString prefix;
+};
+const QString kLabelArgument = QStringLiteral(R"re(\s*,\s*QStringLiteral\(\s*"([^"]+)"\s*\))re");
+ComponentLabels componentLabels(const char* component, const char* prefix)
+{
+    return { QRegularExpression(QStringLiteral(R"re(\bnew %1\(\s*[\w.()]+)re").arg(QLatin1String(component))
+                 + kLabelArgument + u"(?:" + kLabelArgument + u")?"),
+        QString::fromLatin1(prefix) };
+}
+const ComponentLabels kComponentLabels[] { componentLabels("SectionHeader", "section"),
+    componentLabels("(?:Sync)?EmptyState", "empty"), componentLabels("StatCard", "stat"),
+    componentLabels("ActionTile", "action") };
 const QRegularExpression kWholeKey(u'^' + kKey + u'$');
 // English text has a capital, a digit or a placeholder; permission tables and
 // key-to-key maps do not.
@@ -66,6 +83,15 @@ void collect(const QString& file, const QString& source, UsedKeys& keys)
     }
     for (const auto& match : kScreenTitle.globalMatch(source)) {
         use(translationKeyFromLabel(QStringLiteral("page"), match.captured(1)));
+    }
+    for (const ComponentLabels& component : kComponentLabels) {
+        for (const auto& match : component.call.globalMatch(source)) {
+            for (const int label : { 1, 2 }) {
+                if (const auto key = maybeTranslationKeyFromLabel(component.prefix, match.captured(label))) {
+                    use(*key);
+                }
+            }
+        }
     }
 }
 
@@ -122,9 +148,10 @@ TEST(UsedTextKeysTest, TheWalkFindsEveryFormOfLookup)
 {
     const UsedKeys& keys = keysTheCodeUses();
     EXPECT_GT(keys.size(), 1000);
-    // t("key", ...), a key beside its English text in a table, a screen title.
+    // t("key", ...), a key beside its English text in a table, a screen title, a component's label.
     for (const char* key : { "common.save", "pos.send_kot", "permission.photos.title", "role.delivery_agent",
-             "page.kitchen", "page.table.details" }) {
+             "page.kitchen", "page.table.details", "section.today", "empty.no.customers.found",
+             "empty.orders.matching.the.selected.filters.will.appear.here" }) {
         EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key;
     }
     // Keys of other tables (permissions, settings) are no texts.
