@@ -10,6 +10,7 @@
 #include "core/deeplink/shared_location_intent_controller.h"
 #include "core/feedback/feedback_messenger.h"
 #include "core/feedback/root_navigator_key.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/state/providers.h"
 #include "features/auth/application/auth_controller.h"
@@ -91,9 +92,14 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     appRootNavigatorKey.attach(navigator_);
     // Over every page, the button that brings back minimised help.
     new HelpDocsFloatingButton(shell_, this);
-    messenger_ = new FeedbackMessenger(this, [this](const QString& key, const QString& fallback) {
-        return scope_->read(activeTranslationsProvider).t(key, fallback);
-    });
+    messenger_ = new FeedbackMessenger(
+        this,
+        [this](const QString& key, const QString& fallback) {
+            return scope_->read(activeTranslationsProvider).t(key, fallback);
+        },
+        [this](const QString& message) {
+            return translatedApiMessage(scope_->read(activeTranslationsProvider), message);
+        });
     // A failure often raises both: the offline notice and the toast stay readable side by side.
     messenger_->keepClearOf(offlineBanner_->notice());
 

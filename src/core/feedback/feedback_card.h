@@ -17,6 +17,8 @@ class FeedbackMessageText;
 
 // Looks a text up by translation key, with the English fallback.
 using FeedbackTextLookup = std::function<QString(const QString& key, const QString& fallback)>;
+// The text shown for a message: the message itself, or its translation when it is one the application knows.
+using FeedbackMessageTranslation = std::function<QString(const QString& message)>;
 
 // One message on screen: a rounded card of the kind's colour with its icon,
 // the message in bold white and the Copy (errors only) and Close buttons.

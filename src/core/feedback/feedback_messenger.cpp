@@ -29,10 +29,12 @@ QCoro::Task<> closeWhenDue(QPointer<FeedbackCard> card, std::chrono::millisecond
 
 } // namespace
 
-FeedbackMessenger::FeedbackMessenger(QWidget* root, FeedbackTextLookup lookup)
+FeedbackMessenger::FeedbackMessenger(
+    QWidget* root, FeedbackTextLookup lookup, FeedbackMessageTranslation translation)
     : QObject(root)
     , root_(root)
     , lookup_(std::move(lookup))
+    , translation_(std::move(translation))
 {
     appScaffoldMessengerKey.attach(this);
     // Sees the presses of the whole window and the resizes that move the messages.
@@ -52,17 +54,22 @@ void FeedbackMessenger::present(FeedbackKind kind, const QString& message)
         return;
     }
     if (root_->window()->width() >= desktopMinWidth) {
-        showDesktopToast(kind, message);
+        showDesktopToast(kind, shownText(message));
     } else {
-        showSnackBar(kind, message);
+        showSnackBar(kind, shownText(message));
     }
 }
 
 void FeedbackMessenger::presentSnackBar(FeedbackKind kind, const QString& message)
 {
     if (root_) {
-        showSnackBar(kind, message);
+        showSnackBar(kind, shownText(message));
     }
+}
+
+QString FeedbackMessenger::shownText(const QString& message) const
+{
+    return translation_ ? translation_(message) : message;
 }
 
 void FeedbackMessenger::keepClearOf(QWidget* notice)

@@ -21,7 +21,8 @@ public:
     static constexpr int desktopMinWidth = 900;
     static constexpr int snackBarMaxWidth = 640;
 
-    explicit FeedbackMessenger(QWidget* root, FeedbackTextLookup lookup = {});
+    explicit FeedbackMessenger(
+        QWidget* root, FeedbackTextLookup lookup = {}, FeedbackMessageTranslation translation = {});
     ~FeedbackMessenger() override;
 
     void present(FeedbackKind kind, const QString& message) override;
@@ -38,6 +39,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString shownText(const QString& message) const;
     void showDesktopToast(FeedbackKind kind, const QString& message);
     void showSnackBar(FeedbackKind kind, const QString& message);
     void dismissDesktopToast();
@@ -50,6 +52,7 @@ private:
 
     QPointer<QWidget> root_;
     FeedbackTextLookup lookup_;
+    FeedbackMessageTranslation translation_;
     QPointer<FeedbackCard> toast_;
     QPointer<FeedbackCard> snackBar_;
     QPointer<QWidget> notice_;

@@ -236,28 +236,48 @@ QString destinationLabel(const AppTranslations& texts, const NavDestination& des
     return texts.t(translationKeyFromLabel(QStringLiteral("nav"), destination.label), destination.label);
 }
 
-QString roleLabel(AppRole role)
+namespace {
+
+struct RoleText {
+    const char* key;
+    const char* english;
+};
+
+RoleText roleText(AppRole role)
 {
     switch (role) {
     case AppRole::superAdmin:
     case AppRole::admin:
-        return QStringLiteral("Admin");
+        break;
     case AppRole::manager:
-        return QStringLiteral("Manager");
+        return { "role.manager", "Manager" };
     case AppRole::receptionist:
-        return QStringLiteral("Receptionist");
+        return { "role.receptionist", "Receptionist" };
     case AppRole::waiter:
-        return QStringLiteral("Waiter");
+        return { "role.waiter", "Waiter" };
     case AppRole::tableRunner:
-        return QStringLiteral("Table Runner");
+        return { "role.table_runner", "Table Runner" };
     case AppRole::chef:
-        return QStringLiteral("Chef");
+        return { "role.chef", "Chef" };
     case AppRole::deliveryAgent:
-        return QStringLiteral("Delivery Agent");
+        return { "role.delivery_agent", "Delivery Agent" };
     case AppRole::cleaner:
-        return QStringLiteral("Cleaner");
+        return { "role.cleaner", "Cleaner" };
     }
-    return QStringLiteral("Admin");
+    return { "role.admin", "Admin" };
+}
+
+} // namespace
+
+QString roleLabel(AppRole role)
+{
+    return QString::fromLatin1(roleText(role).english);
+}
+
+QString roleLabel(const AppTranslations& texts, AppRole role)
+{
+    const RoleText text = roleText(role);
+    return texts.t(text.key, text.english);
 }
 
 } // namespace dovrenta::RoleNavigation

@@ -58,6 +58,8 @@ QString destinationLabel(const AppTranslations& texts, const NavDestination& des
 
 // The display label of a role ("Admin" for the super admin and the admin).
 QString roleLabel(AppRole role);
+// The same label in the selected language (under "role.", as "role.delivery_agent").
+QString roleLabel(const AppTranslations& texts, AppRole role);
 
 } // namespace RoleNavigation
 

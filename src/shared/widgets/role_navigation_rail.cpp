@@ -185,10 +185,11 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
         painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
-AccountMenuButton::AccountMenuButton(const AppUser& user, bool collapsed, QWidget* parent)
+AccountMenuButton::AccountMenuButton(
+    const AppUser& user, const AppTranslations& texts, bool collapsed, QWidget* parent)
     : QAbstractButton(parent)
     , name_(user.name)
-    , role_(RoleNavigation::roleLabel(user.role))
+    , role_(RoleNavigation::roleLabel(texts, user.role))
     , collapsed_(collapsed)
 {
     setObjectName(QStringLiteral("accountMenuButton"));
@@ -261,7 +262,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     : QWidget(parent)
     , user_(user)
     , texts_(texts)
-    , accountButton_(new AccountMenuButton(user, collapsed))
+    , accountButton_(new AccountMenuButton(user, texts, collapsed))
 {
     setObjectName(QStringLiteral("roleNavigationRail"));
     setFixedWidth(collapsed ? collapsedWidth : expandedWidth);
@@ -330,7 +331,8 @@ QString RoleNavigationRail::workspaceLine(AppRole role, const AppTranslations& t
     if (role == AppRole::deliveryAgent) {
         return texts.t("shell.workspace.delivery", "Delivery workspace");
     }
-    return texts.t(QStringLiteral("shell.workspace.role"), RoleNavigation::roleLabel(role) + u" workspace");
+    return texts.t("shell.workspace.role", "{role} workspace")
+        .replace(QStringLiteral("{role}"), RoleNavigation::roleLabel(texts, role));
 }
 
 QMenu* RoleNavigationRail::accountMenu()

@@ -30,12 +30,13 @@ private:
 };
 
 // The account menu's trigger: the avatar with the user's initial and, unless
-// collapsed, the name, the role and an expand icon.
+// collapsed, the name, the role in the selected language and an expand icon.
 class AccountMenuButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    AccountMenuButton(const AppUser& user, bool collapsed, QWidget* parent = nullptr);
+    AccountMenuButton(
+        const AppUser& user, const AppTranslations& texts, bool collapsed, QWidget* parent = nullptr);
 
     // The first user-perceived character of the name in upper case; empty for no name.
     static QString initialOf(const QString& name);

@@ -46,10 +46,14 @@ protected:
     test::FakeClock clock_;
     QWidget root_;
     QWidget* navigator_ = new QWidget;
-    FeedbackMessenger messenger_ { &root_, [](const QString& key, const QString& fallback) {
-                                      return key == QStringLiteral("common.copy") ? QStringLiteral("Kopieren")
-                                                                                  : fallback;
-                                  } };
+    FeedbackMessenger messenger_ { &root_,
+        [](const QString& key, const QString& fallback) {
+            return key == QStringLiteral("common.copy") ? QStringLiteral("Kopieren") : fallback;
+        },
+        [](const QString& message) {
+            return message == QStringLiteral("Could not connect.") ? QStringLiteral("Keine Verbindung.")
+                                                                   : message;
+        } };
     AppFeedback feedback_;
 };
 
@@ -87,6 +91,26 @@ TEST_F(FeedbackMessengerTest, WindowWidthChoosesToastOrSnackBar)
         EXPECT_EQ(navigator_->findChildren<FeedbackCard*>().size()
                 + root_.findChildren<FeedbackCard*>(Qt::FindDirectChildrenOnly).size(),
             1u);
+        AppFeedback::dismiss();
+        settle();
+    }
+}
+
+TEST_F(FeedbackMessengerTest, AKnownMessageIsShownInTheSelectedLanguage)
+{
+    for (const int width : { 1280, 899 }) {
+        SCOPED_TRACE(width);
+        resize(width);
+        feedback_.showError(QStringLiteral("Could not connect."));
+        FeedbackCard* card = width >= FeedbackMessenger::desktopMinWidth ? messenger_.currentToast()
+                                                                         : messenger_.currentSnackBar();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->message(), u"Keine Verbindung.");
+        feedback_.showSnackBar(FeedbackKind::info, QStringLiteral("Could not connect."));
+        ASSERT_NE(messenger_.currentSnackBar(), nullptr);
+        EXPECT_EQ(messenger_.currentSnackBar()->message(), u"Keine Verbindung.");
+        feedback_.showSnackBar(FeedbackKind::info, QStringLiteral("Order saved."));
+        EXPECT_EQ(messenger_.currentSnackBar()->message(), u"Order saved.");
         AppFeedback::dismiss();
         settle();
     }

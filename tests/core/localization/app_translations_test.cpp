@@ -1,3 +1,5 @@
+#include "core/api/api_messages.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_translations.h"
 #include "core/localization/built_in_texts.h"
 #include "core/localization/translation_key.h"
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace dovrenta {
 namespace {
@@ -166,6 +170,31 @@ TEST(TranslationKeyTest, KeysDerivedFromLabels)
             EXPECT_EQ(key, std::nullopt) << c.label;
             EXPECT_EQ(translationKeyFromLabel(prefix, text(c.label)), prefix) << c.label;
         }
+    }
+}
+
+TEST(AppTranslationsTest, KnownFailureMessagesAreShownInTheSelectedLanguage)
+{
+    struct Row {
+        const char* language;
+        QString message;
+        const char* shown;
+    };
+    const QString unknown = QStringLiteral("Table 4 is already billed.");
+    const std::vector<Row> rows {
+        { "hi", api_messages::couldNotConnect(), "कनेक्ट नहीं हो सका। अपना इंटरनेट कनेक्शन जाँचें और फिर से कोशिश करें।" },
+        { "hi", QStringLiteral("Your session has ended. Please sign in again."),
+            "आपका सेशन खत्म हो गया है। कृपया फिर से साइन इन करें।" },
+        { "ta", api_messages::noPermission(), "இந்தச் செயலைச் செய்ய உங்களுக்கு அனுமதி இல்லை." },
+        { "en", api_messages::couldNotConnect(),
+            "Could not connect. Check your internet connection and try again." },
+        { "hi", unknown, "Table 4 is already billed." },
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(translatedApiMessage(AppTranslations(QString::fromLatin1(row.language)), row.message)
+                      .toStdString(),
+            row.shown)
+            << row.language << " " << row.message.toStdString();
     }
 }
 

@@ -91,17 +91,17 @@ template <typename Visit> void forEachText(const Json& texts, Visit visit)
 TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
 {
     ASSERT_EQ(keysOf(english()), kTables);
-    EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 10u);
+    EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 33u);
 
     // Runs of keys sharing their first segment, as the ui table lists them.
-    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 58 }, { "help", 35 },
-        { "shell", 5 }, { "account", 4 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
-        { "settings", 151 }, { "kitchen", 33 }, { "payment", 31 }, { "bill", 29 }, { "pos", 127 },
+    const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 61 }, { "help", 35 },
+        { "shell", 5 }, { "account", 6 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
+        { "settings", 151 }, { "kitchen", 33 }, { "payment", 31 }, { "bill", 29 }, { "pos", 132 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
-        { "action", 12 }, { "stat", 9 }, { "empty", 7 }, { "sync", 9 }, { "profile", 5 }, { "tenant", 2 },
-        { "auth", 1 }, { "permission", 3 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
-        { "field", 3 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
-        { "orders", 15 }, { "map", 3 }, { "customers", 29 }, { "location", 2 }, { "shared_location", 8 },
+        { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 20 }, { "profile", 36 }, { "tenant", 2 },
+        { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
+        { "field", 5 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
+        { "orders", 16 }, { "map", 3 }, { "customers", 29 }, { "location", 2 }, { "shared_location", 8 },
         { "map", 13 }, { "delivery_route", 6 }, { "common", 1 }, { "orders", 23 }, { "payment", 1 },
         { "catalogue", 5 }, { "common", 2 }, { "staff", 34 }, { "role", 9 }, { "roles", 8 },
         { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 2 }, { "orders", 1 }, { "page", 4 },
@@ -109,7 +109,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
         { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
         { "dashboard", 2 }, { "reports", 44 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
-        { "auth", 1 } };
+        { "auth", 1 }, { "app", 1 }, { "api", 14 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (10 + 1172));
+    EXPECT_EQ(checked, 4 * (33 + 1258));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
@@ -179,7 +179,7 @@ TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)
     const QSet<QString> latinWords { QStringLiteral("KOT"), QStringLiteral("OTP"), QStringLiteral("UPI"),
         QStringLiteral("POS"), QStringLiteral("OS"), QStringLiteral("URL"), QStringLiteral("QR"),
         QStringLiteral("WhatsApp"), QStringLiteral("Windows"), QStringLiteral("Android"),
-        QStringLiteral("OpenStreetMap"), QStringLiteral("Ctrl") };
+        QStringLiteral("OpenStreetMap"), QStringLiteral("Ctrl"), QStringLiteral("Fenwarro") };
     const QRegularExpression latinWord(QStringLiteral("[A-Za-z]+"));
     const auto isDanda = [](QChar c) { return c.unicode() == u'\u0964' || c.unicode() == u'\u0965'; };
 

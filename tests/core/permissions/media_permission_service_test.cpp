@@ -280,11 +280,11 @@ TEST_F(MediaPermissionServiceTest, DialogTextsFollowTheSelectedLanguage)
     ASSERT_EQ(prompts->explanations.size(), 1);
     EXPECT_EQ(prompts->explanations.first(),
         (PermissionExplanation { u"புகைப்பட அணுகல்"_qs,
-            u"We need photo access to upload existing food or parcel images."_qs, u"Allow photos"_qs,
+            u"ஏற்கெனவே உள்ள உணவு அல்லது பார்சல் படங்களைப் பதிவேற்ற புகைப்பட அணுகல் தேவை."_qs, u"புகைப்படங்களை அனுமதி"_qs,
             texts.t(u"common.close"_qs, u"Close"_qs) }));
     ASSERT_EQ(prompts->blocked.size(), 1);
     EXPECT_EQ(prompts->blocked.first().message,
-        u"Photo permission is blocked. Enable it from app settings to upload images."_qs);
+        u"புகைப்பட அனுமதி தடுக்கப்பட்டுள்ளது. படங்களைப் பதிவேற்ற ஆப் அமைப்புகளில் அதை இயக்கவும்."_qs);
     EXPECT_EQ(prompts->blocked.first().openSettingsLabel,
         texts.t(u"permission.open_settings"_qs, u"Open settings"_qs));
 }

@@ -219,6 +219,18 @@ TEST_F(PosPanelsTest, ALinePriceInPaiseShowsToThePaisa)
     EXPECT_EQ(shown, (QStringList { u"₹145.50 each"_qs, u"₹436.50"_qs }));
 }
 
+TEST_F(PosPanelsTest, ALinesSeatBadgeIsShownInTheSelectedLanguage)
+{
+    addLine("Palada", "145.50", "1");
+    cart->retranslate(AppTranslations(u"hi"_qs));
+    QStringList shown;
+    for (QLabel* label : cart->lineWidget(u"line_1"_qs)->findChildren<QLabel*>()) {
+        shown.append(label->text());
+    }
+    EXPECT_TRUE(shown.contains(u"कोई सीट नहीं"_qs)) << shown.join(u" | ").toStdString();
+    cart->retranslate(AppTranslations(u"en"_qs));
+}
+
 TEST_F(PosPanelsTest, SteppersRaiseLowerAndRemoveLines)
 {
     addLine("Tea", "15");

@@ -689,6 +689,18 @@ TEST_F(PosOrderPanelTest, TheAreaAndTableFieldsShowTheSelectionAndOpenOnlyWithSo
         EXPECT_EQ(part<BoxButton>("posAreaField")->isEnabled(), c.areaEnabled) << c.name;
         EXPECT_EQ(part<BoxButton>("posTableField")->isEnabled(), c.tableEnabled) << c.name;
     }
+
+    // The floor, the table's status and its seats in the selected language.
+    panel.retranslate(AppTranslations(QStringLiteral("hi")));
+    PosState state;
+    state.orderType = PosOrderType::eatIn;
+    state.area = area(QStringLiteral("1"), { t4 });
+    state.table = t4;
+    PosScreenView view;
+    view.bootstrap.areas = { *state.area };
+    render(state, view);
+    EXPECT_EQ(part<QLabel>("posAreaFloor")->text(), u"मंज़िल 1");
+    EXPECT_EQ(part<QLabel>("posTableValue")->text(), u"T4 - भरा हुआ - 6 सीटें");
 }
 
 TEST_F(PosOrderPanelTest, ATableHeldElsewhereLocksTheCartNotTheSetupAndAReviewOrASendLocksTheSetup)

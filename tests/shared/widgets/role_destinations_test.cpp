@@ -1,6 +1,7 @@
 #include "app/router/route_names.h"
 #include "core/localization/app_translations.h"
 #include "shared/widgets/role_destinations.h"
+#include "shared/widgets/role_navigation_rail.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,33 @@ TEST(RoleDestinationsTest, LabelsAreTranslatedUnderNav)
     EXPECT_NE(destinationLabel(tamil, packed.primary.at(4)), u"More");
     EXPECT_EQ(roleLabel(AppRole::superAdmin), u"Admin");
     EXPECT_EQ(roleLabel(AppRole::tableRunner), u"Table Runner");
+}
+
+TEST(RoleDestinationsTest, TheRoleAndTheWorkspaceLineAreShownInTheSelectedLanguage)
+{
+    struct Row {
+        const char* language;
+        AppRole role;
+        const char* label;
+        const char* workspace;
+    };
+    const Row rows[] {
+        { "en", AppRole::superAdmin, "Admin", "Admin workspace" },
+        { "en", AppRole::tableRunner, "Table Runner", "Table Runner workspace" },
+        { "hi", AppRole::admin, "एडमिन", "एडमिन वर्कस्पेस" },
+        { "hi", AppRole::manager, "मैनेजर", "मैनेजर वर्कस्पेस" },
+        { "hi", AppRole::deliveryAgent, "डिलीवरी एजेंट", "डिलीवरी वर्कस्पेस" },
+        { "ml", AppRole::tableRunner, "ടേബിൾ റണ്ണർ",
+            "ടേബിൾ റണ്ണർ വർക്ക്‌സ്പേസ്" },
+        { "ta", AppRole::waiter, "வெயிட்டர்", "வெயிட்டர் பணியிடம்" },
+        { "bn", AppRole::chef, "শেফ", "শেফ ওয়ার্কস্পেস" },
+    };
+    for (const Row& row : rows) {
+        const AppTranslations texts(QString::fromLatin1(row.language));
+        EXPECT_EQ(roleLabel(texts, row.role).toStdString(), row.label) << row.language;
+        EXPECT_EQ(RoleNavigationRail::workspaceLine(row.role, texts).toStdString(), row.workspace)
+            << row.language;
+    }
 }
 
 } // namespace

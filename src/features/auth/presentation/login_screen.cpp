@@ -7,6 +7,7 @@
 #include "core/api/http_client.h"
 #include "core/config/app_config.h"
 #include "core/database/local_database_provider.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/state/providers.h"
@@ -56,13 +57,6 @@ constexpr int heroRadius = 24;
 constexpr int heroMarkSize = 54;
 constexpr int mainSpinnerSize = 20;
 constexpr int demoButtonMinWidth = 120;
-
-const QString restaurantIdFailure
-    = QStringLiteral("Restaurant ID is invalid or unavailable. Check it and try again.");
-const QString restaurantAccessFailure
-    = QStringLiteral("Restaurant access is unavailable. Verify again or contact your administrator.");
-const QString demoFailure = QStringLiteral("Demo is unavailable. Please retry.");
-const QString demoSignInFailure = QStringLiteral("Could not sign in to this demo role. Please retry.");
 
 // Whether the operation failed before any answer of the service arrived.
 bool failedWithoutAnswer(const std::exception_ptr& error)
@@ -301,15 +295,15 @@ QWidget* LoginScreen::buildSignInCard()
     entry->addWidget(restaurantId_);
     auto* links = new QHBoxLayout;
     links->setContentsMargins(0, 0, 0, 0);
-    demo_ = textButton(QStringLiteral("Demo"));
+    demo_ = textButton(QString());
     demo_->setObjectName(QStringLiteral("loginDemo"));
     connect(demo_, &QPushButton::clicked, this, [this] {
         runRestaurantOperation(container()
                                    .read(tenantControllerProvider.notifier())
                                    .resolve(QString::fromLatin1(demoRestaurantId)),
-            demoFailure);
+            t("auth.demo.unavailable", "Demo is unavailable. Please retry."));
     });
-    registration_ = textButton(QStringLiteral("Register"));
+    registration_ = textButton(QString());
     registration_->setObjectName(QStringLiteral("loginRegister"));
     // Whether a browser opened is not checked: there is nothing to do about it here.
     connect(
@@ -328,7 +322,7 @@ QWidget* LoginScreen::buildSignInCard()
     restaurantName_ = label(TextStyle::titleMedium);
     restaurantName_->setObjectName(QStringLiteral("restaurantName"));
     chosen->addWidget(restaurantName_);
-    changeRestaurant_ = textButton(QStringLiteral("Change restaurant"));
+    changeRestaurant_ = textButton(QString());
     changeRestaurant_->setObjectName(QStringLiteral("loginChangeRestaurant"));
     connect(changeRestaurant_, &QPushButton::clicked, this, &LoginScreen::changeRestaurant);
     chosen->addWidget(changeRestaurant_, 0, Qt::AlignLeft);
@@ -345,9 +339,8 @@ QWidget* LoginScreen::buildSignInCard()
     auto* demo = new QVBoxLayout(demoBlock_);
     demo->setContentsMargins(0, 0, 0, 0);
     demo->setSpacing(12);
-    auto* demoLine = label(TextStyle::bodyMedium, TextTone::variant);
-    demoLine->setText(QStringLiteral("Read-only demo. Choose a role to explore this restaurant."));
-    demo->addWidget(demoLine);
+    demoLine_ = label(TextStyle::bodyMedium, TextTone::variant);
+    demo->addWidget(demoLine_);
     demoRoles_ = new WrappingButtonRow;
     demoRoles_->setObjectName(QStringLiteral("demoRoles"));
     demo->addWidget(demoRoles_);
@@ -433,7 +426,7 @@ void LoginScreen::runMainAction()
         const QString restaurantId = restaurantId_->text();
         // Without an answer nothing is known of the ID: the user is told so, not that the ID is wrong.
         runRestaurantOperation(container().read(tenantControllerProvider.notifier()).resolve(restaurantId),
-            restaurantIdFailure,
+            t("auth.restaurant.invalid", "Restaurant ID is invalid or unavailable. Check it and try again."),
             t("auth.login.service_unreachable",
                 "Cannot reach the Dovrenta service. Check the internet connection and try again."));
     }
@@ -453,15 +446,18 @@ void LoginScreen::runRestaurantOperation(
 
 void LoginScreen::signInDemo(const QString& roleSlug)
 {
-    runRestaurantOperation(
-        container().read(authControllerProvider.notifier()).loginDemo(roleSlug), demoSignInFailure);
+    runRestaurantOperation(container().read(authControllerProvider.notifier()).loginDemo(roleSlug),
+        t("auth.demo.sign_in_failed", "Could not sign in to this demo role. Please retry."));
 }
 
 void LoginScreen::continueWithMobile()
 {
     run(
         container().read(tenantControllerProvider.notifier()).refresh(), [this] { startSignIn(); },
-        [this](std::exception_ptr) { setRestaurantError(restaurantAccessFailure); });
+        [this](std::exception_ptr) {
+            setRestaurantError(t("auth.restaurant.access_unavailable",
+                "Restaurant access is unavailable. Verify again or contact your administrator."));
+        });
 }
 
 void LoginScreen::startSignIn()
@@ -561,13 +557,12 @@ void LoginScreen::render()
 
     mobileBlock_->setVisible(!isDemo);
     mobile_->setEnabled(hasTenant && !busy);
-    flowError_->setText(flow_.errorMessage.value_or(QString()));
+    flowError_->setText(translatedApiMessage(texts(), flow_.errorMessage.value_or(QString())));
     flowError_->setVisible(flow_.errorMessage.has_value());
     mainButton_->setEnabled(!working);
-    mainButton_->setText(working ? QString()
-            : hasTenant          ? continueText
-                                 : QStringLiteral("Verify restaurant"));
-    mainButton_->setAccessibleName(hasTenant ? continueText : QStringLiteral("Verify restaurant"));
+    const QString mainText = hasTenant ? continueText : t("auth.restaurant.verify", "Verify restaurant");
+    mainButton_->setText(working ? QString() : mainText);
+    mainButton_->setAccessibleName(mainText);
     mainSpinner_->setColor(ThemeColors::of(this).onPrimary);
     mainSpinner_->setVisible(working);
 
@@ -577,7 +572,7 @@ void LoginScreen::render()
         shownDemoRoles_ = roles;
         QList<QPushButton*> buttons;
         for (const QString& slug : roles) {
-            auto* button = new QPushButton(demoRoleLabel(slug));
+            auto* button = new QPushButton(texts().t(u"role." + slug, demoRoleLabel(slug)));
             setButtonStyle(button, ButtonStyle::filled);
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QPushButton::clicked, this, [this, slug] { signInDemo(slug); });
@@ -598,6 +593,14 @@ void LoginScreen::retranslate()
     mobileLabel_->setText(t("auth.login.mobile_label", "Mobile number"));
     mobile_->setAccessibleName(mobileLabel_->text());
     mobileHelper_->setText(t("auth.login.mobile_helper", "Enter number without country code."));
+    restaurantId_->retranslate(texts());
+    demo_->setText(t("auth.demo", "Demo"));
+    registration_->setText(t("auth.register", "Register"));
+    changeRestaurant_->setText(t("auth.restaurant.change", "Change restaurant"));
+    demoLine_->setText(
+        t("auth.demo.choose_role", "Read-only demo. Choose a role to explore this restaurant."));
+    // The demo's role buttons are made again in the new language.
+    shownDemoRoles_.clear();
     credit_->retranslate(texts());
     languageSelector_->refresh();
     render();

@@ -95,6 +95,7 @@ private:
     QLabel* mobileLabel_ = nullptr;
     QLineEdit* mobile_ = nullptr;
     QLabel* mobileHelper_ = nullptr;
+    QLabel* demoLine_ = nullptr;
     QLabel* flowError_ = nullptr;
     QPushButton* mainButton_ = nullptr;
     ProgressSpinner* mainSpinner_ = nullptr;

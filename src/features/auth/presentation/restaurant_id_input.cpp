@@ -2,6 +2,7 @@
 
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "core/localization/app_translations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,12 +23,11 @@ constexpr int separatorGap = 5;
 constexpr int minBoxSize = 36;
 constexpr int maxBoxSize = 56;
 
-const QString guidance = QStringLiteral("Eight letters or digits provided by your restaurant.");
-
 } // namespace
 
 RestaurantIdInput::RestaurantIdInput(QWidget* parent)
     : QWidget(parent)
+    , title_(new QLabel)
     , separator_(new QLabel(QStringLiteral("-")))
     , message_(new QLabel)
 {
@@ -35,9 +35,8 @@ RestaurantIdInput::RestaurantIdInput(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ThemeMetrics::spacing);
 
-    auto* label = new QLabel(QStringLiteral("Restaurant ID"));
-    setTextStyle(label, TextStyle::labelLarge);
-    column->addWidget(label);
+    setTextStyle(title_, TextStyle::labelLarge);
+    column->addWidget(title_);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +75,8 @@ RestaurantIdInput::RestaurantIdInput(QWidget* parent)
 
     message_->setWordWrap(true);
     column->addWidget(message_);
-    setErrorText(std::nullopt);
+    // English until the owner gives the selected language's texts.
+    retranslate(AppTranslations(QStringLiteral("en")));
     setFocusProxy(boxes_[0]);
     applyStyle();
 }
@@ -115,8 +115,16 @@ void RestaurantIdInput::setInputEnabled(bool enabled)
 void RestaurantIdInput::setErrorText(const std::optional<QString>& error)
 {
     error_ = error;
-    message_->setText(error.value_or(guidance));
+    message_->setText(error.value_or(guidance_));
     setTextStyle(message_, TextStyle::bodySmall, error ? TextTone::error : TextTone::variant);
+}
+
+void RestaurantIdInput::retranslate(const AppTranslations& texts)
+{
+    title_->setText(texts.t("auth.restaurant.id", "Restaurant ID"));
+    guidance_
+        = texts.t("auth.restaurant.id_guidance", "Eight letters or digits provided by your restaurant.");
+    setErrorText(error_);
 }
 
 void RestaurantIdInput::boxEdited(int index, const QString& typed)

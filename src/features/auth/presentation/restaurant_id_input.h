@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace dovrenta {
 
+class AppTranslations;
+
 // The eight-character restaurant ID as eight single-character boxes, kept in
 // step with one text (the bound text) that the owner reads and sets.
 //
@@ -40,6 +42,8 @@ public:
     bool isInputEnabled() const { return inputEnabled_; }
     // Shown under the boxes in place of the guidance line while set.
     void setErrorText(const std::optional<QString>& error);
+    // Shows the title and the guidance line in the selected language.
+    void retranslate(const AppTranslations& texts);
 
     QLineEdit* box(int index) const { return boxes_[static_cast<std::size_t>(index)]; }
     // The first empty box, or the last one when all are filled.
@@ -64,8 +68,10 @@ private:
     int indexOf(const QObject* box) const;
 
     std::array<QLineEdit*, length> boxes_ {};
+    QLabel* title_;
     QLabel* separator_;
     QLabel* message_;
+    QString guidance_;
     QString boundText_;
     bool inputEnabled_ = true;
     std::optional<QString> error_;

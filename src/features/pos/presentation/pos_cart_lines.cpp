@@ -33,16 +33,17 @@ QToolButton* stepButton(const QString& name)
     return button;
 }
 
-QString seatBadgeText(const QList<qint64>& seats)
+QString seatBadgeText(const AppTranslations& texts, const QList<qint64>& seats)
 {
     if (seats.isEmpty()) {
-        return QStringLiteral("No seat");
+        return texts.t("pos.item.no_seat", "No seat");
     }
     QStringList numbers;
     for (const qint64 seat : seats) {
         numbers.append(QString::number(seat));
     }
-    return u"Seat " + numbers.join(u',');
+    return texts.t("pos.item.seat_badge", "Seat {seats}")
+        .replace(QStringLiteral("{seats}"), numbers.join(u','));
 }
 
 } // namespace
@@ -287,7 +288,7 @@ void PosCartLineWidget::draw()
         limitRemarks();
     }
 
-    seats_->setText(seatBadgeText(line.seatNumbers));
+    seats_->setText(seatBadgeText(texts_, line.seatNumbers));
     divide_->setVisible(rules.divideEditable);
     divideChip_->setVisible(!rules.divideEditable && line.divisionCount > 1);
     divideChip_->setText(texts_.t("pos.item.divide_count", "Divide {count}")

@@ -3,6 +3,7 @@
 #include "app/theme/app_icons.h"
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
+#include "core/localization/translation_key.h"
 #include "core/utils/detached.h"
 #include "shared/widgets/box_button.h"
 #include "shared/widgets/elided_label.h"
@@ -425,11 +426,16 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     areaValue_->setText(state.area ? state.area->name : texts_.t("pos.area.choose", "Select area"));
     areaFloor_->setVisible(state.area && state.area->floor);
     if (state.area && state.area->floor) {
-        areaFloor_->setText(u"Floor " + *state.area->floor);
+        areaFloor_->setText(
+            texts_.t("tables.floor", "Floor {floor}").replace(QStringLiteral("{floor}"), *state.area->floor));
     }
     areaField_->setEnabled(!setupLocked(state) && !view.bootstrap.areas.isEmpty());
-    tableValue_->setText(state.table ? state.table->name + u" - " + state.table->status + u" - "
-                + QString::number(state.table->seatCount) + u" seats"
+    tableValue_->setText(state.table ? state.table->name + u" - "
+                + texts_.t(translationKeyFromLabel(QStringLiteral("table.status"), state.table->status),
+                    state.table->status)
+                + u" - "
+                + texts_.t("tables.seats_count", "{count} seats")
+                      .replace(QStringLiteral("{count}"), QString::number(state.table->seatCount))
                                      : texts_.t("pos.table.choose", "Select table"));
     tableField_->setEnabled(!setupLocked(state) && state.area && !state.area->tables.isEmpty());
 }

@@ -3,7 +3,6 @@
 #include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "shared/widgets/circle_label.h"
-#include "shared/widgets/label_translation.h"
 #include "shared/widgets/role_destinations.h"
 #include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/themed_icon.h"
@@ -59,10 +58,9 @@ ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::
     , status_(plainLabel(TextStyle::titleSmall))
     , editButton_(new QPushButton)
 {
-    const QString guest = QStringLiteral("Guest");
+    const QString guest = texts.t("profile.guest", "Guest");
     name_->setText(user ? user->name : guest);
-    role_->setText(
-        translatedLabel(texts, QStringLiteral("role"), user ? RoleNavigation::roleLabel(user->role) : guest));
+    role_->setText(user ? RoleNavigation::roleLabel(texts, user->role) : guest);
     mobileNumber_->setText(user ? user->mobileNumber : QStringLiteral("-"));
     status_->setText(
         user && user->isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));

@@ -6,6 +6,7 @@
 #include "app/theme/app_theme.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/localization/app_localization_providers.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "http_session_fixture.h"
@@ -94,6 +95,27 @@ TEST(LoginScreenTexts, DemoRoleLabelsAndTheRegistrationPage)
         EXPECT_EQ(LoginScreen::demoRoleLabel(QString::fromLatin1(slug)), QString::fromLatin1(label)) << slug;
     }
     EXPECT_EQ(LoginScreen::registrationPage(), QUrl(QStringLiteral("https://localhost/register")));
+}
+
+TEST_F(LoginScreenTest, InHindiTheButtonsAndLinesOfTheScreenAreHindi)
+{
+    test::runTask(session.container.read(appTranslationRepositoryProvider)->selectLocale(u"hi"_qs));
+    ASSERT_TRUE(test::waitUntil([&] { return mainButton()->text() == u"रेस्टोरेंट सत्यापित करें"_qs; }));
+    const std::pair<const char*, const char*> buttons[] = {
+        { "loginChangeRestaurant", "रेस्टोरेंट बदलें" },
+        { "loginDemo", "डेमो" },
+        { "loginRegister", "रजिस्टर करें" },
+    };
+    for (const auto& [name, text] : buttons) {
+        EXPECT_EQ(find<QPushButton>(QString::fromLatin1(name))->text().toStdString(), text) << name;
+    }
+    QStringList lines;
+    for (const QLabel* label : screen.findChildren<QLabel*>()) {
+        lines.append(label->text());
+    }
+    EXPECT_TRUE(lines.contains(u"रेस्टोरेंट बिलिंग, किचन का काम और डिलीवरी, सब एक ही वर्कस्पेस में।"_qs));
+    EXPECT_TRUE(lines.contains(u"रेस्टोरेंट आईडी"_qs));
+    EXPECT_FALSE(test::saveWidgetPng(&screen, u"login_screen_hi"_qs).isEmpty());
 }
 
 TEST_F(LoginScreenTest, WithoutARestaurantTheIdIsVerifiedAndAShortIdIsRefused)

@@ -4,6 +4,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
+#include "core/localization/api_message_texts.h"
 #include "core/state/providers.h"
 #include "dovrenta/build_options.h"
 #include "features/auth/application/auth_controller.h"
@@ -212,7 +213,7 @@ void OtpScreen::render()
         summary.title = texts.t("auth.otp.welcome_back", "Welcome back, {name}")
                             .replace(QStringLiteral("{name}"), user->name);
         summary.number = user->mobileNumber;
-        summary.roleLabel = RoleNavigation::roleLabel(user->role);
+        summary.roleLabel = RoleNavigation::roleLabel(texts, user->role);
     } else {
         summary.title = texts.t("auth.otp.sent", "OTP sent");
         summary.number = QStringLiteral("+91 ") + phone_;
@@ -227,7 +228,7 @@ void OtpScreen::render()
         QString::fromUtf8(build_options::devOtpCode.data(), qsizetype(build_options::devOtpCode.size()))
             .trimmed()));
 
-    error_->setText(flow_.errorMessage.value_or(QString()));
+    error_->setText(translatedApiMessage(texts, flow_.errorMessage.value_or(QString())));
     error_->setVisible(flow_.errorMessage.has_value());
 
     const bool loading = flow_.isLoading;

@@ -1,0 +1,114 @@
+#include "core/api/api_messages.h"
+
+#include <array>
+
+namespace dovrenta::api_messages {
+
+namespace {
+
+struct Message {
+    const char* key;
+    const char* english;
+
+    QString text() const { return QString::fromLatin1(english); }
+};
+
+constexpr Message unexpectedResponseMessage { "api.error.unexpected_response",
+    "We received an unexpected response. Please try again later." };
+constexpr Message temporarilyUnavailableMessage { "api.error.temporarily_unavailable",
+    "This service is temporarily unavailable. Please try again later." };
+constexpr Message notFoundMessage { "api.error.not_found", "The requested item could not be found." };
+constexpr Message loginExpiredMessage { "api.error.login_expired",
+    "Login expired or unauthorized. Please sign in again." };
+constexpr Message noPermissionMessage { "api.error.no_permission",
+    "You do not have permission to perform this action." };
+constexpr Message serviceTroubleMessage { "api.error.service_trouble",
+    "The service is having trouble right now. Please try again later." };
+constexpr Message connectionTimedOutMessage { "api.error.connection_timed_out",
+    "Connection timed out. Check your internet connection." };
+constexpr Message receiveTimedOutMessage { "api.error.receive_timed_out",
+    "This is taking longer than expected. Please try again." };
+constexpr Message couldNotConnectMessage { "api.error.could_not_connect",
+    "Could not connect. Check your internet connection and try again." };
+constexpr Message networkRequestFailedMessage { "api.error.network_request_failed",
+    "Network request failed. Please try again." };
+constexpr Message demoReadOnlyMessage { "api.error.demo_read_only",
+    "Demo restaurant is read-only. Changes are disabled." };
+constexpr Message noRestaurantMessage { "api.error.no_restaurant", "Choose your restaurant first." };
+constexpr Message invalidPaginationMessage { "api.error.invalid_pagination", "Invalid pagination response." };
+// What the service answers a request whose session has ended.
+constexpr Message sessionEndedMessage { "api.error.session_ended",
+    "Your session has ended. Please sign in again." };
+
+constexpr std::array<const Message*, 14> knownMessages { &unexpectedResponseMessage,
+    &temporarilyUnavailableMessage, &notFoundMessage, &loginExpiredMessage, &noPermissionMessage,
+    &serviceTroubleMessage, &connectionTimedOutMessage, &receiveTimedOutMessage, &couldNotConnectMessage,
+    &networkRequestFailedMessage, &demoReadOnlyMessage, &noRestaurantMessage, &invalidPaginationMessage,
+    &sessionEndedMessage };
+
+} // namespace
+
+QString unexpectedResponse()
+{
+    return unexpectedResponseMessage.text();
+}
+QString temporarilyUnavailable()
+{
+    return temporarilyUnavailableMessage.text();
+}
+QString notFound()
+{
+    return notFoundMessage.text();
+}
+QString loginExpired()
+{
+    return loginExpiredMessage.text();
+}
+QString noPermission()
+{
+    return noPermissionMessage.text();
+}
+QString serviceTrouble()
+{
+    return serviceTroubleMessage.text();
+}
+QString connectionTimedOut()
+{
+    return connectionTimedOutMessage.text();
+}
+QString receiveTimedOut()
+{
+    return receiveTimedOutMessage.text();
+}
+QString couldNotConnect()
+{
+    return couldNotConnectMessage.text();
+}
+QString networkRequestFailed()
+{
+    return networkRequestFailedMessage.text();
+}
+QString demoReadOnly()
+{
+    return demoReadOnlyMessage.text();
+}
+QString noRestaurant()
+{
+    return noRestaurantMessage.text();
+}
+QString invalidPagination()
+{
+    return invalidPaginationMessage.text();
+}
+
+std::optional<QString> translationKeyOf(const QString& message)
+{
+    for (const Message* known : knownMessages) {
+        if (message == QLatin1String(known->english)) {
+            return QString::fromLatin1(known->key);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace dovrenta::api_messages

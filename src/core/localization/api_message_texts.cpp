@@ -1,0 +1,14 @@
+#include "core/localization/api_message_texts.h"
+
+#include "core/api/api_messages.h"
+#include "core/localization/app_translations.h"
+
+namespace dovrenta {
+
+QString translatedApiMessage(const AppTranslations& texts, const QString& message)
+{
+    const std::optional<QString> key = api_messages::translationKeyOf(message);
+    return key ? texts.t(*key, message) : message;
+}
+
+} // namespace dovrenta
