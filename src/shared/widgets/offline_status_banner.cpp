@@ -27,6 +27,8 @@ constexpr int desktopInset = 16;
 constexpr int narrowSideInset = 12;
 constexpr int narrowBottomInset = 96;
 constexpr int bannerIconSize = 18;
+// The narrowest the message may get beside the action.
+constexpr int minimumMessageWidth = 180;
 
 struct NoticeColors {
     QColor background;
@@ -287,12 +289,6 @@ void OfflineStatusBanner::refresh()
     discard_->setText(texts_.t("sync.discard.action", "Discard"));
     discard_->setStyleSheet(buttonStyle);
     discard_->setVisible(!notice.discardable.isEmpty());
-    // The action sits beside the message, or below it next to Discard.
-    QHBoxLayout* actionRow = notice.discardable.isEmpty() ? messageRow_ : buttonRow_;
-    if (actionRow->indexOf(action_) < 0) {
-        (actionRow == messageRow_ ? buttonRow_ : messageRow_)->removeWidget(action_);
-        actionRow->addWidget(action_, 0, Qt::AlignVCenter);
-    }
     discard_->setEnabled(!status_.isSyncing);
     action_->setIcon(status_.isSyncing ? QIcon() : AppIcons::icon(AppIcon::refresh, colors.text));
     spinner_->setColor(colors.text);
@@ -306,6 +302,7 @@ void OfflineStatusBanner::place()
 {
     // The card is as tall as its text needs at its width.
     const auto fitTo = [this](int width) {
+        placeAction(width);
         notice_->setFixedWidth(width);
         const int height = notice_->heightForWidth(width);
         notice_->setFixedHeight(height >= 0 ? height : notice_->sizeHint().height());
@@ -320,6 +317,21 @@ void OfflineStatusBanner::place()
         notice_->move(narrowSideInset, height() - narrowBottomInset - notice_->height());
     }
     Q_EMIT noticePlaced();
+}
+
+void OfflineStatusBanner::placeAction(int cardWidth)
+{
+    // The action sits beside the message while the message keeps room for a
+    // few words beside it, else below it; beside Discard, always below.
+    const QMargins margins = notice_->layout()->contentsMargins();
+    const int besideMessage = cardWidth - margins.left() - margins.right() - bannerIconSize
+        - 2 * messageRow_->spacing() - action_->sizeHint().width();
+    QHBoxLayout* row
+        = discard_->isVisibleTo(notice_) || besideMessage < minimumMessageWidth ? buttonRow_ : messageRow_;
+    if (row->indexOf(action_) < 0) {
+        (row == messageRow_ ? buttonRow_ : messageRow_)->removeWidget(action_);
+        row->addWidget(action_, 0, Qt::AlignVCenter);
+    }
 }
 
 bool OfflineStatusBanner::eventFilter(QObject* watched, QEvent* event)

@@ -103,6 +103,7 @@ protected:
 private:
     void refresh();
     void place();
+    void placeAction(int cardWidth);
 
     QWidget* child_;
     OfflineBannerActions actions_;
