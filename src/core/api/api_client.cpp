@@ -49,6 +49,17 @@ TransportFailureKind transportKind(HttpFailureKind kind)
     return TransportFailureKind::other;
 }
 
+// Whether the service answered a request that failed: a refused answer (an
+// error status, one too long) came from the service all the same. A cancelled
+// request tells nothing.
+std::optional<bool> serviceAnswered(const HttpTransportError& failure)
+{
+    if (failure.kind() == HttpFailureKind::cancelled) {
+        return std::nullopt;
+    }
+    return failure.response() || failure.kind() == HttpFailureKind::bodyTooLarge;
+}
+
 } // namespace
 
 QString apiPathSegment(const QString& value)
@@ -157,7 +168,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     } catch (const HttpTransportError& error) {
         failure = error;
     }
-    self->noteReachability(failure);
+    if (const std::optional<bool> answered = failure ? serviceAnswered(*failure) : true) {
+        self->noteReachability(*answered);
+    }
     const bool underTenant = self->dependencies_.hasTenant;
     if (failure) {
         throw self->transportFailed(*failure, message, silent, underTenant, sessionGeneration);
@@ -166,14 +179,14 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
         sessionGeneration };
 }
 
-void ApiClient::noteReachability(const std::optional<HttpTransportError>& failure) const
+void ApiClient::noteReachability(bool answered)
 {
-    if (!dependencies_.noteReachability || (failure && failure->kind() == HttpFailureKind::cancelled)) {
-        return;
+    if (answered) {
+        noAnswerReported_ = false;
     }
-    // A refused answer (an error status, one too long) came from the service all the same.
-    dependencies_.noteReachability(
-        !failure || failure->response() || failure->kind() == HttpFailureKind::bodyTooLarge);
+    if (dependencies_.noteReachability) {
+        dependencies_.noteReachability(answered);
+    }
 }
 
 QCoro::Task<bool> ApiClient::refreshSession()
@@ -282,9 +295,13 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
         .error = error.detail(),
         .stackTrace = std::nullopt,
     });
+    // The service out of reach is reported once, until it answers again: the
+    // screens opened and the loads retried meanwhile fail behind their own cards.
+    const bool unanswered = serviceAnswered(error) == false;
     if (underTenant && app_error_code::isSessionEnded(failure.code())) {
         handleAuthenticationFailure(failure.message(), answer.response.sentAuthorization, sessionGeneration);
-    } else if (!silent) {
+    } else if (!silent && !(unanswered && noAnswerReported_)) {
+        noAnswerReported_ = unanswered;
         dependencies_.feedback.showError(failure.message());
     }
     return failure;

@@ -51,7 +51,8 @@ struct ApiRequestOptions {
 // The one way to call the restaurant service. It adds the tenant and bearer
 // headers (through its HTTP client), refuses changes in the demo restaurant,
 // renews an ended session once and resends, turns every answer into an
-// envelope or an AppApiException, shows errors, warnings and information,
+// envelope or an AppApiException, shows errors, warnings and information
+// (a failure that got no answer once, until the service answers again),
 // logs failed answers to the diagnostics log and raises the session
 // invalidation counter when the session has ended for good.
 //
@@ -173,7 +174,9 @@ private:
     bool canRefresh(
         const HttpRequest& request, const HttpResponse& response, const std::optional<Json>& payload) const;
     QCoro::Task<bool> performRefresh();
-    void noteReachability(const std::optional<HttpTransportError>& failure) const;
+    // Tells the hook whether the service answered; an answer ends the silence
+    // of failures that got none.
+    void noteReachability(bool answered);
 
     template <typename T>
     ApiEnvelope<T> judge(const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData);
@@ -196,6 +199,8 @@ private:
     // Counts the renewals of this client, so a request can tell that one happened while it was under way.
     quint64 renewals_ = 0;
     bool sessionWarningShown_ = false;
+    // A failure without an answer was shown; the next ones are not, until the service answers.
+    bool noAnswerReported_ = false;
 };
 
 template <typename T>

@@ -480,6 +480,47 @@ TEST_F(ApiClientTest, TransportFailuresAreLoggedAndShownUnlessSilent)
     EXPECT_TRUE(lines[1]["http_status"].is_null());
 }
 
+TEST_F(ApiClientTest, AServiceOutOfReachIsReportedOnceUntilItAnswersAgain)
+{
+    sandbox::SandboxService& service = session_.sandbox.service();
+    const QString refusedPath = QStringLiteral("/test/refused");
+    const QString refused = QStringLiteral("Name is required.");
+    service.setOverride(QStringLiteral("/api/v1") + refusedPath,
+        ResponseOverride::answer(SandboxReply::json(
+            422, Json { { "status", false }, { "code", 201 }, { "message", refused.toStdString() } })));
+    const auto fail = [&](const QString& path, bool silent = false) {
+        return failureOf(session_.api()->get<Json>(path, identity, {}, silent)).code();
+    };
+    const auto errorsShown = [&] {
+        std::vector<QString> errors = session_.feedback.messagesOf(FeedbackKind::error);
+        session_.feedback.shown.clear();
+        return errors;
+    };
+    const std::vector<QString> couldNotConnect { api_messages::couldNotConnect() };
+
+    service.setUnreachable(true);
+    // A silent failure tells nobody, so the first one shown is still reported.
+    EXPECT_EQ(fail(mePath, true), 900);
+    EXPECT_EQ(fail(mePath), 900);
+    EXPECT_EQ(fail(mePath), 900);
+    EXPECT_EQ(errorsShown(), couldNotConnect);
+
+    // A refusal is an answer: it is shown, and the service is within reach again.
+    // A connection that went down with the service may fail a request first, quietly.
+    service.setUnreachable(false);
+    bool answered = false;
+    ASSERT_TRUE(test::waitUntil([&] {
+        answered = answered || fail(refusedPath) == 201;
+        return answered;
+    }));
+    EXPECT_EQ(errorsShown(), std::vector<QString> { refused });
+
+    service.setUnreachable(true);
+    EXPECT_EQ(fail(mePath), 900);
+    EXPECT_EQ(fail(mePath), 900);
+    EXPECT_EQ(errorsShown(), couldNotConnect);
+}
+
 TEST_F(ApiClientTest, UploadsOneImageAndResolvesImageAddresses)
 {
     session_.sandbox.service().router().add("POST", QStringLiteral("/api/v1/test/photo"),
