@@ -217,15 +217,21 @@ TEST_F(PosScreenTest, FromNineHundredEightyPixelsOfContentThePanelsStandInARow)
     QTest::keyClicks(notes, QStringLiteral("Less spicy"));
 
     // Measured below the frame's widest column, where the content follows the window.
-    // Each width is measured just before it is set: late answers can grow the page and show
-    // its scroll bar, which takes from the content's width.
+    // The frame may still be settling when a width is set (a late answer can grow the page
+    // and show its scroll bar, which takes from the content's width), so the window is
+    // sized again until the content has exactly the width wanted.
     screen->resize(1000, 900);
-    QTest::qWait(50);
+    const QWidget* content = child<QWidget>(*screen, "posContent");
     for (const bool wide : { true, false, true }) {
-        const int width = screenWidthFor(*screen, PosScreen::wideWidth) - (wide ? 0 : 1);
-        screen->resize(width, 900);
-        ASSERT_TRUE(waitUntil([&] { return screen->isWide() == wide; }))
-            << width << " " << child<QWidget>(*screen, "posContent")->width();
+        const int wanted = PosScreen::wideWidth - (wide ? 0 : 1);
+        ASSERT_TRUE(waitUntil([&] {
+            if (content->width() != wanted) {
+                screen->resize(screenWidthFor(*screen, wanted), 900);
+            }
+            return content->width() == wanted && screen->isWide() == wide;
+        })) << screen->width()
+            << " " << content->width();
+        const int width = screen->width();
         QWidget* bill = child<QWidget>(*screen, "posBillActionsCard");
         QWidget* details = screen->detailsCard();
         const auto top = [&](QWidget* panel) { return panel->mapTo(screen.get(), QPoint()).y(); };
