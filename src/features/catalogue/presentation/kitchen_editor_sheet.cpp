@@ -10,7 +10,7 @@
 #include "features/catalogue/data/catalogue_settings_repository.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/kitchen_settings_texts.h"
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/widgets/choice_tile.h"
 
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "features/payments/presentation/bill_detail_cards.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/widget_parts.h"
 

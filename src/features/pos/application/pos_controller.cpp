@@ -10,9 +10,9 @@
 #include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_draft_rules.h"
 #include "features/pos/application/pos_table_lock_controller.h"
-#include "features/pos/application/receipt_print_service.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/printing/application/receipt_print_service.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -6,8 +6,8 @@
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/detached.h"
-#include "features/pos/application/qr_code.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/application/qr_code.h"
+#include "features/printing/presentation/qt_print_backend.h"
 #include "shared/widgets/dialogs.h"
 
 #include <QClipboard>

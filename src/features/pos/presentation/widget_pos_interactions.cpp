@@ -12,8 +12,8 @@
 #include "features/pos/presentation/delivery_location_sheet.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
 #include "features/pos/presentation/pos_leave_dialog.h"
-#include "features/pos/presentation/print_preference_sheet.h"
 #include "features/pos/presentation/table_picker_sheets.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/widgets/dialogs.h"
 
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 #include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/widgets/language_picker.h"
 #include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/switch_list_tile.h"
