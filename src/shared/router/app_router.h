@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/route_location.h"
+#include "shared/router/route_location.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "app/router/app_router_provider.h"
+#include "shared/router/app_router_provider.h"
 
-#include "app/router/route_guard.h"
 #include "features/auth/application/auth_controller.h"
+#include "shared/router/route_guard.h"
 
 namespace dovrenta {
 

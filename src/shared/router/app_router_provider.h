@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/app_router.h"
 #include "core/state/providers.h"
+#include "shared/router/app_router.h"
 
 #include <memory>
 

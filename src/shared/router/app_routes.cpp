@@ -1,4 +1,4 @@
-#include "app/router/app_routes.h"
+#include "shared/router/app_routes.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/route_names.h"
 #include "features/auth/data/app_role.h"
+#include "shared/router/route_names.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/router/route_guard.h"
+#include "shared/router/route_guard.h"
 
 #include "core/security/app_access.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/route_location.h"
 #include "features/auth/data/app_user.h"
+#include "shared/router/route_location.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/app_routes.h"
+#include "shared/router/app_routes.h"
 
 #include <QMap>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/router/router_view.h"
+#include "shared/router/router_view.h"
 
 #include <QSet>
 

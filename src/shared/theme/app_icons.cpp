@@ -1,4 +1,4 @@
-#include "app/theme/app_icons.h"
+#include "shared/theme/app_icons.h"
 
 #include <QFile>
 #include <QHash>

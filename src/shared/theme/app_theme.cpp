@@ -1,9 +1,9 @@
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 
-#include "app/theme/app_style.h"
-#include "app/theme/enter_presses_button.h"
-#include "app/theme/theme_style_sheet.h"
-#include "app/theme/wheel_needs_focus.h"
+#include "shared/theme/app_style.h"
+#include "shared/theme/enter_presses_button.h"
+#include "shared/theme/theme_style_sheet.h"
+#include "shared/theme/wheel_needs_focus.h"
 
 #include <QApplication>
 #include <QWidget>

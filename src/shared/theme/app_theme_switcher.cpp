@@ -1,6 +1,6 @@
-#include "app/theme/app_theme_switcher.h"
+#include "shared/theme/app_theme_switcher.h"
 
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 
 #include <QApplication>
 

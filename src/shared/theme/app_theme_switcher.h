@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/theme_mode.h"
+#include "shared/theme/theme_mode.h"
 
 #include <optional>
 

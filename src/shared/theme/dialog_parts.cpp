@@ -1,8 +1,8 @@
-#include "app/theme/dialog_parts.h"
+#include "shared/theme/dialog_parts.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/window_translucency.h"
 #include "core/utils/signal_or_destroyed.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/window_translucency.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/theme/enter_presses_button.h"
+#include "shared/theme/enter_presses_button.h"
 
 #include <QDialog>
 #include <QKeyEvent>

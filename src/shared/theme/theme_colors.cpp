@@ -1,4 +1,4 @@
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "app/theme/theme_mode.h"
+#include "shared/theme/theme_mode.h"
 
 namespace dovrenta {
 

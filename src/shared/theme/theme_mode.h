@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app/theme/theme_mode_repository.h"
+#include "shared/theme/theme_mode_repository.h"
 
 #include "core/database/local_database_provider.h"
 

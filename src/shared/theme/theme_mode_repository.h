@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/theme_mode.h"
 #include "core/state/providers.h"
+#include "shared/theme/theme_mode.h"
 
 #include <QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 
 #include <QAbstractButton>
 #include <QFrame>

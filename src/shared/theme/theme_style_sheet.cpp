@@ -1,6 +1,6 @@
-#include "app/theme/theme_style_sheet.h"
+#include "shared/theme/theme_style_sheet.h"
 
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QHash>
 #include <QRegularExpression>

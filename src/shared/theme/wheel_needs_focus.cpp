@@ -1,4 +1,4 @@
-#include "app/theme/wheel_needs_focus.h"
+#include "shared/theme/wheel_needs_focus.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

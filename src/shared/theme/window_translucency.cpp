@@ -1,4 +1,4 @@
-#include "app/theme/window_translucency.h"
+#include "shared/theme/window_translucency.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,5 @@
-#include "app/router/app_router.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
 
 #include <QSignalSpy>
 

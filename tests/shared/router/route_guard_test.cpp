@@ -1,5 +1,5 @@
-#include "app/router/app_router.h"
-#include "app/router/route_guard.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/theme/app_icons.h"
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "support/pixel_probe.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"

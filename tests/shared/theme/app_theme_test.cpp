@@ -1,8 +1,8 @@
-#include "app/theme/app_theme.h"
-#include "app/theme/app_theme_switcher.h"
-#include "app/theme/dialog_parts.h"
-#include "app/theme/theme_style.h"
-#include "app/theme/window_translucency.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_theme_switcher.h"
+#include "shared/theme/dialog_parts.h"
+#include "shared/theme/theme_style.h"
+#include "shared/theme/window_translucency.h"
 #include "support/pixel_probe.h"
 #include "support/themed_test.h"
 

@@ -1,5 +1,5 @@
 // Enter on the focused button once the theme is applied.
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "support/themed_test.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "app/theme/theme_mode_repository.h"
 #include "core/database/local_database_provider.h"
 #include "run_task.h"
+#include "shared/theme/theme_mode_repository.h"
 
 #include <gtest/gtest.h>
 

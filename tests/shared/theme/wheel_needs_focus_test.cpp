@@ -1,5 +1,5 @@
 // The wheel over a drop-down or number field once the theme is applied.
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "support/themed_test.h"
 
 #include <QApplication>
