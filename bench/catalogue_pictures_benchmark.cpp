@@ -6,13 +6,13 @@
 // UI thread was kept from its event loop while pictures loaded (the goal is
 // one frame, 16 ms), the UI thread's CPU time per picture, and the resident
 // memory that the loaded thumbnails added (the goal is under 100 MB).
-#include "app/theme/app_theme.h"
 #include "core/api/http_client.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
 #include "features/catalogue/presentation/catalogue_entry_delegate.h"
 #include "offscreen_main.h"
 #include "shared/media/photo_folder.h"
+#include "shared/theme/app_theme.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -5,13 +5,13 @@
 // database worker and filters in SQL) and repaints the whole window into its
 // backing store (offscreen). The median and the 95th percentile are reported
 // (the goal is under 30 ms).
-#include "app/router/app_router.h"
-#include "app/theme/app_theme.h"
 #include "core/database/local_database.h"
 #include "features/customers/data/customer.h"
 #include "features/customers/presentation/customers_screen.h"
 #include "offscreen_benchmarks_main.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_shell_services.h"
 #include "sync_fixture.h"
 

@@ -5,11 +5,11 @@
 // cards of the changed ticket, the columns' layout) and repaints the whole
 // window into its backing store (offscreen). The median and the 95th
 // percentile are reported (the goal is one frame, 16 ms).
-#include "app/router/app_router.h"
-#include "app/theme/app_theme.h"
 #include "features/kitchen/data/kitchen_repository.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "offscreen_benchmarks_main.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 

@@ -8,11 +8,11 @@
 // A second measure pans the same way over a tile service that never answers:
 // every tile that leaves the view stops loading, so the downloads in flight
 // never exceed the tiles in view (counters "asked", "aborted", "in_flight_max").
-#include "app/theme/app_theme.h"
 #include "features/map/presentation/tile_map_view.h"
 #include "http_sandbox_fixture.h"
 #include "offscreen_benchmarks_main.h"
 #include "run_task.h"
+#include "shared/theme/app_theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

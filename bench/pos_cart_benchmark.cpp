@@ -3,11 +3,11 @@
 // render that follows its state change, the layout, and a paint of the window
 // as the screen shows it (offscreen). Each repetition times one add; the
 // median and the 95th percentile are reported (the goal is one frame, 16 ms).
-#include "app/theme/app_theme.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/presentation/pos_cart_panel.h"
 #include "offscreen_benchmarks_main.h"
 #include "scripted_pos_interactions.h"
+#include "shared/theme/app_theme.h"
 #include "sync_fixture.h"
 
 #include <QApplication>

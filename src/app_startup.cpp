@@ -2,7 +2,7 @@
 
 #include "app/container_shell_services.h"
 #include "app/dovrenta_app.h"
-#include "app/router/app_router_provider.h"
+#include "shared/router/app_router_provider.h"
 
 #include "core/engine/engine.h"
 #include "core/engine/engine_context_provider.h"

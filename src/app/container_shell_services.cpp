@@ -1,8 +1,6 @@
 #include "app/container_shell_services.h"
 
 #include "app/feature_screens.h"
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
 #include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
 #include "core/api/auth_invalidation_notifier.h"
@@ -26,6 +24,8 @@
 #include "features/settings/data/dining_layout_repository.h"
 #include "features/settings/data/role_permissions.h"
 #include "features/settings/data/store_config_repository.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
 #include "shared/widgets/dialogs.h"
 
 namespace dovrenta {

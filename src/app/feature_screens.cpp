@@ -1,7 +1,5 @@
 #include "app/feature_screens.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
 #include "features/agents/presentation/agent_detail_screen.h"
 #include "features/agents/presentation/agent_form_screen.h"
 #include "features/agents/presentation/agents_screen.h"
@@ -41,6 +39,8 @@
 #include "features/tables/presentation/table_detail_screen.h"
 #include "features/tables/presentation/table_history_screen.h"
 #include "features/tables/presentation/tables_screen.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "app/route_screens.h"
 
-#include "app/router/route_names.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/shell_services.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/app_router.h"
+#include "shared/router/app_router.h"
 
 #include <QString>
 #include <QStringList>

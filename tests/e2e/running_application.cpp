@@ -1,7 +1,6 @@
 #include "running_application.h"
 
 #include "app/container_shell_services.h"
-#include "app/router/app_router_provider.h"
 #include "app_startup.h"
 #include "core/engine/engine_context_provider.h"
 #include "core/permissions/permission_dialogs.h"
@@ -9,6 +8,7 @@
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
 #include "run_task.h"
+#include "shared/router/app_router_provider.h"
 
 #include <QAbstractButton>
 #include <QApplication>

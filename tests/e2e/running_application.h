@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/dovrenta_app.h"
-#include "app/router/app_router.h"
-#include "app/router/router_view.h"
 #include "core/engine/engine.h"
 #include "core/state/providers.h"
 #include "core/sync/connectivity.h"
 #include "features/auth/data/app_user.h"
 #include "http_session_fixture.h"
+#include "shared/router/app_router.h"
+#include "shared/router/router_view.h"
 
 #include <QWidget>
 

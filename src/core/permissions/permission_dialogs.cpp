@@ -1,8 +1,8 @@
 #include "core/permissions/permission_dialogs.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/dialog_parts.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/dialog_parts.h"
+#include "shared/theme/theme_style.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

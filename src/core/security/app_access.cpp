@@ -1,7 +1,7 @@
 #include "core/security/app_access.h"
 
-#include "app/router/route_names.h"
 #include "core/security/staff_roles.h"
+#include "shared/router/route_names.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "shared/media/camera_capture_dialog.h"
 
-#include "app/theme/dialog_parts.h"
 #include "shared/media/picture_files.h"
+#include "shared/theme/dialog_parts.h"
 
 #include <QCamera>
 #include <QDialog>

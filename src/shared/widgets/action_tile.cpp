@@ -1,6 +1,6 @@
 #include "shared/widgets/action_tile.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/icon_box.h"
 #include "shared/widgets/label_translation.h"
 #include "shared/widgets/themed_icon.h"

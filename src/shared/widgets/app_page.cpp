@@ -1,7 +1,5 @@
 #include "shared/widgets/app_page.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
@@ -13,6 +11,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/dovrenta_mark.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/router/app_router.h"
-#include "app/theme/app_icons.h"
 #include "features/auth/data/app_user.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_icons.h"
 #include "shared/widgets/role_bottom_navigation.h"
 #include "shared/widgets/role_navigation_rail.h"
 

@@ -1,7 +1,7 @@
 #include "shared/widgets/async_view.h"
 
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/row_list_model.h"
 

@@ -1,7 +1,7 @@
 #include "shared/widgets/box_button.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "shared/widgets/choice_tile.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
 
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "shared/widgets/date_picker_sheet.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/sheet_parts.h"
 
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
 #include "shared/widgets/developer_credit_link.h"
 
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_style.h"
 
 #include <QDesktopServices>
 

@@ -1,6 +1,6 @@
 #include "shared/widgets/dovrenta_mark.h"
 
-#include "app/theme/app_icons.h"
+#include "shared/theme/app_icons.h"
 
 #include <QImageReader>
 

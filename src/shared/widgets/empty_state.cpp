@@ -1,6 +1,6 @@
 #include "shared/widgets/empty_state.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/label_translation.h"
 #include "shared/widgets/themed_icon.h"
 

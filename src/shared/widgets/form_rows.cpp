@@ -1,6 +1,6 @@
 #include "shared/widgets/form_rows.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 
 class QLabel;
 class QWidget;

@@ -1,6 +1,6 @@
 #include "shared/widgets/icon_box.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "shared/widgets/modal_bottom_sheet.h"
 
-#include "app/theme/theme_colors.h"
 #include "core/utils/detached.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

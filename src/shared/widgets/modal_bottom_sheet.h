@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/dialog_parts.h"
+#include "shared/theme/dialog_parts.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "shared/widgets/offline_status_banner.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/state/run_action.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/progress_spinner.h"

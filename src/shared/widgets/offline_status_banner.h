@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
 #include "core/offline/queue_summary.h"
+#include "shared/theme/app_icons.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "shared/widgets/page_back_navigation.h"
 
-#include "app/router/route_names.h"
 #include "core/security/app_access.h"
+#include "shared/router/route_names.h"
 
 #include <QSet>
 

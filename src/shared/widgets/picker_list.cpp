@@ -1,6 +1,6 @@
 #include "shared/widgets/picker_list.h"
 
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>

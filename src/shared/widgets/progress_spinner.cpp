@@ -1,6 +1,6 @@
 #include "shared/widgets/progress_spinner.h"
 
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QPainter>
 #include <QTimerEvent>

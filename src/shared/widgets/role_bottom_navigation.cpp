@@ -1,8 +1,8 @@
 #include "shared/widgets/role_bottom_navigation.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/state/run_action.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 
 #include <QLabel>
 #include <QPainter>

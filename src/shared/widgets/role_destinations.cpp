@@ -1,9 +1,9 @@
 #include "shared/widgets/role_destinations.h"
 
-#include "app/router/route_names.h"
 #include "core/localization/app_translations.h"
 #include "core/localization/translation_key.h"
 #include "core/security/app_access.h"
+#include "shared/router/route_names.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "shared/widgets/role_navigation_rail.h"
 
-#include "app/router/route_names.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
 
 #include <QFontMetrics>

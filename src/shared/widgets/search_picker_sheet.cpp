@@ -1,8 +1,8 @@
 #include "shared/widgets/search_picker_sheet.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/sheet_parts.h"

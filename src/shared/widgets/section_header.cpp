@@ -1,6 +1,6 @@
 #include "shared/widgets/section_header.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/label_translation.h"
 
 #include <QHBoxLayout>

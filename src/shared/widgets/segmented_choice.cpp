@@ -1,6 +1,6 @@
 #include "shared/widgets/segmented_choice.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "shared/widgets/sheet_parts.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 
 #include <QHBoxLayout>

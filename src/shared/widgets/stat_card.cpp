@@ -1,6 +1,6 @@
 #include "shared/widgets/stat_card.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/icon_box.h"
 #include "shared/widgets/label_translation.h"
 #include "shared/widgets/shrink_to_fit_label.h"

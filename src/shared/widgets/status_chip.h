@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/theme/theme_colors.h"
 #include "core/localization/app_translations.h"
 #include "features/orders/data/order_status.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QWidget>
 

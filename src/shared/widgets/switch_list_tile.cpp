@@ -1,6 +1,6 @@
 #include "shared/widgets/switch_list_tile.h"
 
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 #include "shared/widgets/painted_font.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "shared/widgets/sync_empty_state.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 
 #include <QLabel>
 #include <QLocale>

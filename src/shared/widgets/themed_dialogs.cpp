@@ -1,8 +1,8 @@
 #include "shared/widgets/themed_dialogs.h"
 
-#include "app/theme/dialog_parts.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/signal_or_destroyed.h"
+#include "shared/theme/dialog_parts.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 
 #include <QDialog>

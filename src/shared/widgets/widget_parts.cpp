@@ -1,6 +1,6 @@
 #include "shared/widgets/widget_parts.h"
 
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_style.h"
 
 #include <QString>
 

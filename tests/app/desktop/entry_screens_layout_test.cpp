@@ -5,7 +5,6 @@
 // and code screens must be usable from the keyboard alone.
 #include "app/feature_screens.h"
 #include "app/route_screens.h"
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
@@ -15,6 +14,7 @@
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"

@@ -1,5 +1,4 @@
 #include "app/container_shell_services.h"
-#include "app/router/app_router_provider.h"
 #include "core/api/api_messages.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database.h"
@@ -9,12 +8,14 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/qt_print_backend.h"
 #include "run_task.h"
+#include "shared/router/app_router_provider.h"
 #include "shared/widgets/app_page.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 #include "sync_fixture.h"
 
 #include <QApplication>
+#include <QToolButton>
 
 #include <map>
 #include <string>

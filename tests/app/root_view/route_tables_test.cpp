@@ -1,6 +1,6 @@
 #include "app/feature_screens.h"
 #include "app/route_screens.h"
-#include "app/router/app_routes.h"
+#include "shared/router/app_routes.h"
 
 #include <QSet>
 

@@ -1,4 +1,3 @@
-#include "app/theme/app_theme.h"
 #include "catalogue_screens_fixture.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/offline_queue_repository.h"
@@ -9,6 +8,7 @@
 #include "features/catalogue/presentation/item_image_section.h"
 #include "features/catalogue/presentation/portion_draft_tile.h"
 #include "layout_check.h"
+#include "shared/theme/app_theme.h"
 #include "support/clipped_texts.h"
 #include "widget_snapshot.h"
 

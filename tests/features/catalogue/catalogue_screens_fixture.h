@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/router/app_router.h"
-#include "app/router/route_guard.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -10,6 +8,8 @@
 #include "features/catalogue/presentation/catalogue_screen.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_guard.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"

@@ -1,4 +1,3 @@
-#include "app/theme/app_theme.h"
 #include "catalogue_screens_fixture.h"
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 #include "features/catalogue/presentation/catalogue_settings_tab.h"
@@ -7,6 +6,7 @@
 #include "features/catalogue/presentation/routing_form_sheet.h"
 #include "features/pos/presentation/print_preference_sheet.h"
 #include "layout_check.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/choice_tile.h"
 #include "support/clipped_texts.h"
 #include "widget_snapshot.h"

@@ -1,8 +1,5 @@
 // The customer list, detail and forms and the shared-location order picker
 // against the sandbox, online and offline.
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/customers/data/customers_repository.h"
@@ -16,6 +13,9 @@
 #include "features/orders/presentation/shared_location_order_picker_screen.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"

@@ -1,8 +1,5 @@
 // The admin and delivery-agent dashboards against the sandbox: the service's
 // snapshot first, the local figures without it, the error only without either.
-#include "app/router/app_router.h"
-#include "app/router/route_guard.h"
-#include "app/theme/app_theme.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -19,6 +16,9 @@
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_guard.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/stat_card.h"

@@ -1,7 +1,4 @@
 // The expense form and history screens against the sandbox.
-#include "app/router/app_router.h"
-#include "app/router/route_guard.h"
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
@@ -12,6 +9,9 @@
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_guard.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/async_view.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"

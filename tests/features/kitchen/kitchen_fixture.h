@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/router/app_router.h"
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/kitchen/data/kitchen_repository.h"
@@ -12,6 +11,7 @@
 #include "gate.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 

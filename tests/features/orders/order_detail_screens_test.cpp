@@ -1,8 +1,5 @@
 // The order detail screen and the delivery agent's parcel photo screens,
 // offscreen against the sandbox.
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_theme.h"
 #include "core/api/api_client.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/orders/application/order_detail_rules.h"
@@ -16,6 +13,9 @@
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/busy_button.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_image_picker.h"

@@ -1,9 +1,6 @@
 // The order form and its sheets offscreen against the sandbox: a new order
 // made offline, an edit, an order gone meanwhile, the keyboard alone, and the
 // looks of the form and its sheets.
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/customers/data/customers_repository.h"
@@ -14,6 +11,9 @@
 #include "features/pos/presentation/delivery_location_sheet.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"

@@ -1,4 +1,3 @@
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/payments/presentation/bill_payment_sheets.h"
 #include "features/payments/presentation/payment_collection_sheet.h"
@@ -6,6 +5,7 @@
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/segmented_choice.h"
 #include "shared/widgets/themed_dialogs.h"

@@ -1,6 +1,5 @@
 // The drafts sheet and the label dialog as a cashier uses them: over the
 // theme's sheets and dialogs, with the keyboard and the mouse.
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
@@ -8,6 +7,7 @@
 #include "layout_check.h"
 #include "pos_devices.h"
 #include "run_task.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/themed_dialogs.h"
 #include "support/sheet_window_test.h"
 #include "widget_snapshot.h"

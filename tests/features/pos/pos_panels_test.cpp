@@ -1,6 +1,5 @@
 // The POS cart panel and bill actions card over a controller against the
 // sandbox, used with the keyboard and the mouse.
-#include "app/theme/app_theme.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/pos_bill_actions_card.h"
@@ -11,6 +10,7 @@
 #include "pos_devices.h"
 #include "run_task.h"
 #include "scripted_pos_interactions.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/app_screen.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"

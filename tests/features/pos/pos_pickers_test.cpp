@@ -1,8 +1,5 @@
 // The POS pickers as a cashier uses them: over the theme's sheets, with the
 // keyboard (Enter picks the focused row, Escape cancels) and the mouse.
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/presentation/catalogue_pickers.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
@@ -12,6 +9,9 @@
 #include "features/pos/presentation/widget_pos_interactions.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
 #include "shared/widgets/search_picker_sheet.h"

@@ -1,4 +1,3 @@
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "fake_print_backend.h"
 #include "features/pos/presentation/print_preference_sheet.h"
@@ -6,6 +5,7 @@
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_dialogs.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"

@@ -1,9 +1,5 @@
 // The reports screen against the sandbox: the service's report and the live
 // local one, filters in the route, a stale answer dropped, the agent's view.
-#include "app/router/app_router.h"
-#include "app/router/route_guard.h"
-#include "app/theme/app_theme.h"
-#include "app/theme/theme_colors.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -17,6 +13,10 @@
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_guard.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/theme_colors.h"
 #include "shared/widgets/date_picker_sheet.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/stat_card.h"

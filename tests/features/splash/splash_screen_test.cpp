@@ -2,13 +2,13 @@
 // which plays the tenant on port 443 (the only port a tenant's API address may name).
 #include "features/splash/presentation/splash_screen.h"
 
-#include "app/router/app_router_provider.h"
-#include "app/router/app_routes.h"
-#include "app/theme/app_theme.h"
 #include "core/api/api_diagnostics_logger.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "run_task.h"
+#include "shared/router/app_router_provider.h"
+#include "shared/router/app_routes.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "sync_fixture.h"

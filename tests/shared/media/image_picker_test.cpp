@@ -1,4 +1,3 @@
-#include "app/theme/app_theme.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/permissions/desktop_permission_platform.h"
 #include "core/permissions/media_permission_providers.h"
@@ -6,6 +5,7 @@
 #include "run_task.h"
 #include "shared/media/camera_capture_dialog.h"
 #include "shared/media/image_picker.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_image_picker.h"
 #include "support/themed_test.h"

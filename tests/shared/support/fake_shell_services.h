@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/router/app_router.h"
-#include "app/router/route_guard.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/state/providers.h"
 #include "features/auth/application/auth_controller.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_guard.h"
 #include "shared/widgets/shell_services.h"
 
 #include <QCoroTask>

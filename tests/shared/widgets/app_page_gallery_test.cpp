@@ -1,6 +1,6 @@
 // The page frame as users see it, saved as PNG screenshots: wide and narrow,
 // light and dark, and in Tamil; the title and the navigation must show whole.
-#include "app/theme/app_theme.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/language_picker.h"

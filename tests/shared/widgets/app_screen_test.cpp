@@ -1,7 +1,7 @@
 // AppScreen: a screen written with the kit alone, driven as a user would.
-#include "app/router/app_routes.h"
 #include "gate.h"
 #include "run_task.h"
+#include "shared/router/app_routes.h"
 #include "shared/widgets/app_screen.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"

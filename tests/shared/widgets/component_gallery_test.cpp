@@ -1,9 +1,9 @@
 // A page of every shared component, saved as PNG screenshots in both themes,
 // at the two widths the layouts are checked at, and in every built-in
 // language; each must show all of its text.
-#include "app/theme/app_theme.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/dovrenta_mark.h"

@@ -3,8 +3,8 @@
 // built-in languages at the widths layouts are checked at and in a large
 // window. Every text shows whole, the notice covers no control of the page,
 // and the body's column stands in the middle of a large window.
-#include "app/theme/app_theme.h"
 #include "layout_check.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/offline_status_banner.h"

@@ -1,7 +1,7 @@
 #include "shared/widgets/offline_status_banner.h"
 
-#include "app/theme/app_theme.h"
 #include "run_task.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/app_page.h"
 #include "support/clipped_texts.h"
 #include "support/fake_dialogs.h"

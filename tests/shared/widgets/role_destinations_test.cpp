@@ -1,5 +1,5 @@
-#include "app/router/route_names.h"
 #include "core/localization/app_translations.h"
+#include "shared/router/route_names.h"
 #include "shared/widgets/role_destinations.h"
 #include "shared/widgets/role_navigation_rail.h"
 

@@ -1,6 +1,6 @@
-#include "app/theme/app_theme.h"
 #include "core/localization/app_translations.h"
 #include "run_task.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/dovrenta_mark.h"

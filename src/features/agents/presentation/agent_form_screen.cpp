@@ -1,12 +1,12 @@
 #include "features/agents/presentation/agent_form_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/security/staff_roles.h"
 #include "core/utils/form_validators.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/flow_layout.h"
 
 #include <QCheckBox>

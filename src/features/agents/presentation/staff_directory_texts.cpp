@@ -1,8 +1,8 @@
 #include "features/agents/presentation/staff_directory_texts.h"
 
-#include "app/router/route_names.h"
 #include "core/localization/translation_key.h"
 #include "features/agents/data/delivery_agent.h"
+#include "shared/router/route_names.h"
 
 #include <QHash>
 

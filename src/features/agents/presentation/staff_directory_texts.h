@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/router/app_router.h"
-#include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
 #include "core/sync/sync_resource.h"
 #include "features/agents/data/staff_directory_kind.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_icons.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "features/auth/presentation/restaurant_id_input.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,15 +1,15 @@
 #include "features/catalogue/presentation/catalogue_category_form_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/utils/form_validators.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/shell_services.h"
 
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 #include "features/catalogue/presentation/catalogue_category_items_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
 #include "features/catalogue/presentation/catalogue_entry_delegate.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/shell_services.h"
 
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "features/catalogue/presentation/catalogue_entry_delegate.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QApplication>
 #include <QPainter>

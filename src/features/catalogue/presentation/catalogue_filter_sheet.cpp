@@ -1,9 +1,9 @@
 #include "features/catalogue/presentation/catalogue_filter_sheet.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "features/catalogue/presentation/catalogue_texts.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 
 #include <QComboBox>
 #include <QGridLayout>

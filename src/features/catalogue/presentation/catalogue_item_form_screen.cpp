@@ -1,10 +1,5 @@
 #include "features/catalogue/presentation/catalogue_item_form_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/utils/detached.h"
 #include "core/utils/form_validators.h"
@@ -17,6 +12,11 @@
 #include "features/catalogue/presentation/portion_draft_tile.h"
 #include "shared/media/image_picker.h"
 #include "shared/media/picture_files.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"
 

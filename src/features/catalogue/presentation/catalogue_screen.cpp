@@ -1,10 +1,5 @@
 #include "features/catalogue/presentation/catalogue_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
@@ -12,6 +7,11 @@
 #include "features/catalogue/presentation/catalogue_filter_sheet.h"
 #include "features/catalogue/presentation/catalogue_texts.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/shell_services.h"
 

@@ -1,12 +1,12 @@
 #include "features/catalogue/presentation/catalogue_settings_tab.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "features/catalogue/data/catalogue_settings_repository.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/category_routing.h"
 #include "features/catalogue/presentation/routing_form_sheet.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 
 #include <QFrame>

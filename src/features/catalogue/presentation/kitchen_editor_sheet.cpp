@@ -1,8 +1,5 @@
 #include "features/catalogue/presentation/kitchen_editor_sheet.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_translations.h"
 #include "core/state/busy_state.h"
@@ -11,6 +8,9 @@
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/kitchen_settings_texts.h"
 #include "features/pos/presentation/print_preference_sheet.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "features/catalogue/presentation/kitchen_settings_tab.h"
 
-#include "app/theme/theme_style.h"
 #include "features/catalogue/data/catalogue_settings_repository.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/kitchen_editor_sheet.h"
 #include "features/catalogue/presentation/kitchen_settings_texts.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "features/catalogue/presentation/portion_draft_tile.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

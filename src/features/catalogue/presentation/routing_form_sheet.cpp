@@ -1,10 +1,10 @@
 #include "features/catalogue/presentation/routing_form_sheet.h"
 
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "core/state/busy_state.h"
 #include "features/catalogue/data/catalogue_settings_repository.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
+#include "shared/theme/theme_style.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/catalogue/presentation/settings_cards.h"
 
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/progress_spinner.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "core/state/async_value.h"
 #include "features/catalogue/data/catalogue_settings_models.h"
+#include "shared/theme/app_icons.h"
 
 #include <QList>
 #include <QStackedWidget>

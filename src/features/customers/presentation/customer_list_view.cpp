@@ -1,8 +1,8 @@
 #include "features/customers/presentation/customer_list_view.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
 
 #include <QHelpEvent>

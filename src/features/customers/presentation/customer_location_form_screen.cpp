@@ -1,12 +1,12 @@
 #include "features/customers/presentation/customer_location_form_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/state/consumer_scope.h"
 #include "features/customers/data/customers_repository.h"
 #include "features/customers/presentation/location_fields.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/switch_list_tile.h"
 

@@ -1,9 +1,9 @@
 #include "features/customers/presentation/customer_views.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/theme_style.h"
 #include "core/config/app_config.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
 
 #include <any>

@@ -1,10 +1,10 @@
 #include "features/customers/presentation/location_fields.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "features/customers/presentation/customer_views.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/form_rows.h"
 #include "shared/widgets/widget_parts.h"
 

@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/dashboard_cards.h"
 
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/themed_icon.h"
 
 #include <QHBoxLayout>

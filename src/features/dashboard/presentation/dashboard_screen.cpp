@@ -1,7 +1,5 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/business_clock.h"
@@ -11,6 +9,8 @@
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/presentation/dashboard_cards.h"
 #include "features/reports/data/reports_repository.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/stat_card.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "core/sync/sync_resource.h"
 #include "features/dashboard/presentation/dashboard_figures.h"
 #include "features/dashboard/presentation/stat_grid_layout.h"
+#include "shared/theme/app_icons.h"
 #include "shared/widgets/app_screen.h"
 
 #include <functional>

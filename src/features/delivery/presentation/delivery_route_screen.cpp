@@ -1,8 +1,5 @@
 #include "features/delivery/presentation/delivery_route_screen.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/config/app_config.h"
 #include "core/database/local_database_provider.h"
 #include "core/feedback/app_feedback.h"
@@ -11,6 +8,9 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/delivery/presentation/delivery_route.h"
 #include "features/orders/data/orders_repository.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/surface_card.h"
 

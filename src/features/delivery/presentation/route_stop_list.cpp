@@ -1,8 +1,8 @@
 #include "features/delivery/presentation/route_stop_list.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 
 #include <QHBoxLayout>

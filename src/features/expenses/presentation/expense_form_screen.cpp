@@ -1,8 +1,5 @@
 #include "features/expenses/presentation/expense_form_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/translation_key.h"
 #include "core/utils/clock.h"
@@ -12,6 +9,9 @@
 #include "features/expenses/data/expenses_repository.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/payments/application/payment_amount.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/form_rows.h"
 
 #include <QComboBox>

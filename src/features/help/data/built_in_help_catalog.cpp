@@ -1,8 +1,8 @@
 #include "features/help/data/built_in_help_catalog.h"
 
-#include "app/router/route_names.h"
 #include "core/localization/app_translations.h"
 #include "core/localization/translation_key.h"
+#include "shared/router/route_names.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #include "features/help/presentation/help_article_view.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/themed_icon.h"

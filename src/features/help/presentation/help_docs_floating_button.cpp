@@ -1,10 +1,10 @@
 #include "features/help/presentation/help_docs_floating_button.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/help/presentation/help_docs_session.h"
 #include "features/help/presentation/show_help_docs.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/shell_services.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "features/help/presentation/help_result_list.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 
 #include <QPainter>
 #include <QStandardItemModel>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
 #include "features/help/data/help_docs_catalog.h"
 #include "features/help/data/help_search.h"
+#include "shared/theme/app_icons.h"
 
 namespace dovrenta {
 

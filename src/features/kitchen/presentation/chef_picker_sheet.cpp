@@ -1,7 +1,7 @@
 #include "features/kitchen/presentation/chef_picker_sheet.h"
 
-#include "app/theme/theme_style.h"
 #include "core/state/consumer_scope.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/sheet_parts.h"
 #include "shared/widgets/widget_parts.h"
@@ -22,8 +22,7 @@ ChefPickerSheet::ChefPickerSheet(ProviderContainer& container, const AppTranslat
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new SheetHeader(
-        texts, texts.t(QStringLiteral("kitchen.assign_chef"), QStringLiteral("Assign chef"))));
+    column->addWidget(new SheetHeader(texts, texts.t("kitchen.assign_chef", "Assign chef")));
     auto* rows = new QWidget;
     rows_ = new QVBoxLayout(rows);
     rows_->setContentsMargins(0, 0, 0, 0);
@@ -53,8 +52,7 @@ void ChefPickerSheet::showChefs(const AsyncValue<QList<KitchenStaff>>& chefs)
         return;
     }
     if (chefs.value().isEmpty()) {
-        rows_->addWidget(wrappedLabel(
-            texts_.t(QStringLiteral("kitchen.chefs.empty"), QStringLiteral("No active chefs found.")),
+        rows_->addWidget(wrappedLabel(texts_.t("kitchen.chefs.empty", "No active chefs found."),
             TextStyle::bodyMedium, TextTone::variant));
         return;
     }

@@ -1,6 +1,6 @@
 #include "features/kitchen/presentation/kitchen_board.h"
 
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/surface_card.h"
 
 #include <QEvent>
@@ -185,9 +185,9 @@ void KitchenBoard::updateHeaders(const AppTranslations& texts)
     for (qsizetype i = 0; i < listColumn; ++i) {
         Column& column = columns_[i];
         column.title->setText(kitchenStatusLabel(texts, kitchenColumnStatuses[i]));
-        column.count->setText(texts.t(QStringLiteral("kitchen.kot_count"), QStringLiteral("{count} KOTs"))
+        column.count->setText(texts.t("kitchen.kot_count", "{count} KOTs")
                                   .replace(QStringLiteral("{count}"), QString::number(column.shown.size())));
-        column.empty->setText(texts.t(QStringLiteral("kitchen.no_tickets"), QStringLiteral("No tickets")));
+        column.empty->setText(texts.t("kitchen.no_tickets", "No tickets"));
         column.empty->setVisible(column.shown.isEmpty());
     }
 }

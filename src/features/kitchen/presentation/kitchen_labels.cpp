@@ -59,13 +59,13 @@ QString kitchenStationLabel(const QString& station)
 QString kitchenOrderTypeLabel(const AppTranslations& texts, const QString& orderType)
 {
     if (orderType == u"eat_in") {
-        return texts.t(QStringLiteral("orders.type.eat_in"), QStringLiteral("Dine-in"));
+        return texts.t("orders.type.eat_in", "Dine-in");
     }
     if (orderType == u"takeaway") {
-        return texts.t(QStringLiteral("orders.type.takeaway"), QStringLiteral("Takeaway"));
+        return texts.t("orders.type.takeaway", "Takeaway");
     }
     if (orderType == u"delivery") {
-        return texts.t(QStringLiteral("orders.type.delivery"), QStringLiteral("Delivery"));
+        return texts.t("orders.type.delivery", "Delivery");
     }
     return words(orderType);
 }
@@ -74,12 +74,12 @@ QString kitchenHandoffLabel(const AppTranslations& texts, const KotTicket& ticke
 {
     const QString type = ticket.order ? ticket.order->orderType : QString();
     if (type == u"takeaway") {
-        return texts.t(QStringLiteral("kitchen.handoff.picked_up"), QStringLiteral("Picked up"));
+        return texts.t("kitchen.handoff.picked_up", "Picked up");
     }
     if (type == u"delivery") {
-        return texts.t(QStringLiteral("kitchen.handoff.packed"), QStringLiteral("Packed"));
+        return texts.t("kitchen.handoff.packed", "Packed");
     }
-    return texts.t(QStringLiteral("kitchen.handoff.served"), QStringLiteral("Served"));
+    return texts.t("kitchen.handoff.served", "Served");
 }
 
 QStringList kitchenStations(const QList<KotTicket>& tickets)
@@ -98,7 +98,7 @@ QStringList kotItemDetailLines(const AppTranslations& texts, const KotItem& item
 {
     QStringList lines;
     if (item.divisionCount > 1) {
-        lines.append(texts.t(QStringLiteral("kitchen.item.divide"), QStringLiteral("Divide {count}"))
+        lines.append(texts.t("kitchen.item.divide", "Divide {count}")
                          .replace(QStringLiteral("{count}"), QString::number(item.divisionCount)));
     }
     if (!item.seatNumbers.isEmpty()) {
@@ -106,12 +106,12 @@ QStringList kotItemDetailLines(const AppTranslations& texts, const KotItem& item
         for (const qint64 seat : item.seatNumbers) {
             seats.append(QString::number(seat));
         }
-        lines.append(texts.t(QStringLiteral("kitchen.item.seats"), QStringLiteral("Seats {seats}"))
+        lines.append(texts.t("kitchen.item.seats", "Seats {seats}")
                          .replace(QStringLiteral("{seats}"), seats.join(QStringLiteral(", "))));
     }
     if (item.notes) {
-        lines.append(texts.t(QStringLiteral("kitchen.item.notes"), QStringLiteral("Notes: {notes}"))
-                         .replace(QStringLiteral("{notes}"), *item.notes));
+        lines.append(
+            texts.t("kitchen.item.notes", "Notes: {notes}").replace(QStringLiteral("{notes}"), *item.notes));
     }
     return lines;
 }

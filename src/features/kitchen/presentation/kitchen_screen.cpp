@@ -1,6 +1,5 @@
 #include "features/kitchen/presentation/kitchen_screen.h"
 
-#include "app/theme/theme_style.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/kitchen/application/kot_auto_print.h"
 #include "features/kitchen/application/kot_print_run.h"
@@ -9,6 +8,7 @@
 #include "features/pos/application/receipt_print_service.h"
 #include "features/pos/presentation/print_preference_sheet.h"
 #include "features/pos/presentation/qt_print_backend.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"

@@ -1,10 +1,10 @@
 #include "features/kitchen/presentation/kot_items_sheet.h"
 
-#include "app/theme/theme_style.h"
 #include "core/state/run_action.h"
 #include "core/utils/operational_reference.h"
 #include "features/kitchen/presentation/kitchen_labels.h"
 #include "features/kitchen/presentation/kot_ticket_card.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/sheet_parts.h"
 
@@ -19,11 +19,11 @@ namespace {
 
 QString itemSubtitle(const AppTranslations& texts, const KotItem& item)
 {
-    QStringList lines { texts.t(QStringLiteral("kitchen.item.quantity"), QStringLiteral("{count} item(s)"))
+    QStringList lines { texts.t("kitchen.item.quantity", "{count} item(s)")
                             .replace(QStringLiteral("{count}"), QString::number(item.quantity)) };
     lines.append(kotItemDetailLines(texts, item));
     if (item.preparedByName) {
-        lines.append(texts.t(QStringLiteral("kitchen.item.prepared_by"), QStringLiteral("Prepared by {name}"))
+        lines.append(texts.t("kitchen.item.prepared_by", "Prepared by {name}")
                          .replace(QStringLiteral("{name}"), *item.preparedByName));
     }
     return lines.join(u'\n');
@@ -48,11 +48,10 @@ KotItemsSheet::KotItemsSheet(
     }
     column->addWidget(header);
     column->addWidget(kitchenMetadataPills(texts, ticket_));
-    column->addWidget(
-        wrappedLabel(texts.t(QStringLiteral("kitchen.item_checks_note"),
-                         QStringLiteral("Item checks are saved for this KOT and do not change the "
-                                        "KOT status.")),
-            TextStyle::bodyMedium, TextTone::variant));
+    column->addWidget(wrappedLabel(texts.t("kitchen.item_checks_note",
+                                       "Item checks are saved for this KOT and do not change the "
+                                       "KOT status."),
+        TextStyle::bodyMedium, TextTone::variant));
     auto* rows = new QWidget;
     rows_ = new QVBoxLayout(rows);
     rows_->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +72,7 @@ void KotItemsSheet::showItems()
     }
     checks_.clear();
     if (ticket_.items.isEmpty()) {
-        rows_->addWidget(wrappedLabel(
-            texts_.t(QStringLiteral("kitchen.items.empty"), QStringLiteral("No items found for this KOT.")),
+        rows_->addWidget(wrappedLabel(texts_.t("kitchen.items.empty", "No items found for this KOT."),
             TextStyle::bodyLarge, TextTone::variant));
         return;
     }

@@ -1,9 +1,9 @@
 #include "features/kitchen/presentation/kot_ticket_card.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/utils/operational_reference.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
@@ -143,11 +143,9 @@ KotTicketCard::KotTicketCard(const AppTranslations& texts, KotTicket ticket, Kit
     progress->setRange(0, std::max<int>(1, int(total)));
     progress->setValue(total == 0 ? 0 : int(done));
     column->addWidget(progress);
-    auto* count = wrappedLabel(
-        texts
-            .t(QStringLiteral("kitchen.items.prepared_count"), QStringLiteral("{done}/{total} items checked"))
-            .replace(QStringLiteral("{done}"), QString::number(done))
-            .replace(QStringLiteral("{total}"), QString::number(total)),
+    auto* count = wrappedLabel(texts.t("kitchen.items.prepared_count", "{done}/{total} items checked")
+                                   .replace(QStringLiteral("{done}"), QString::number(done))
+                                   .replace(QStringLiteral("{total}"), QString::number(total)),
         TextStyle::bodyMedium, TextTone::variant);
     count->setObjectName(QStringLiteral("kotProgressText"));
     column->addWidget(count);

@@ -1,11 +1,11 @@
 #include "features/map/presentation/map_picker_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "features/map/presentation/map_services.h"
 #include "features/map/presentation/tile_map_view.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/picker_list.h"
 

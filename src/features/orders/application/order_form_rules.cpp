@@ -1,9 +1,9 @@
 #include "features/orders/application/order_form_rules.h"
 
-#include "app/router/route_names.h"
 #include "core/utils/form_validators.h"
 #include "core/utils/money_format.h"
 #include "features/orders/application/order_detail_rules.h"
+#include "shared/router/route_names.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #include "features/orders/application/orders_board_rules.h"
 
-#include "app/router/route_names.h"
+#include "shared/router/route_names.h"
 
 #include <algorithm>
 

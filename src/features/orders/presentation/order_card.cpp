@@ -1,10 +1,10 @@
 #include "features/orders/presentation/order_card.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/utils/money_format.h"
 #include "features/orders/presentation/slide_action.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/widget_parts.h"

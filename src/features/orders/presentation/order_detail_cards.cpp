@@ -1,8 +1,8 @@
 #include "features/orders/presentation/order_detail_cards.h"
 
-#include "app/theme/theme_style.h"
 #include "core/utils/money_format.h"
 #include "features/orders/application/order_detail_rules.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/surface_card.h"
 #include "shared/widgets/widget_parts.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "features/catalogue/data/catalog_models.h"
 #include "features/customers/data/customer.h"
 #include "features/orders/data/delivery_order.h"
 #include "features/orders/data/orders_repository.h"
+#include "shared/theme/app_icons.h"
 #include "shared/widgets/app_screen.h"
 
 #include <optional>

@@ -1,12 +1,12 @@
 #include "features/orders/presentation/parcel_photo_screens.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/photo_capture_card.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
 
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "features/orders/presentation/parcel_photo_view.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
 #include "core/api/api_client.h"
 #include "core/api/http_client.h"
 #include "core/api/http_client_provider.h"
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "shared/media/photo_folder.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

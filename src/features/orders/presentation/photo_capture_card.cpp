@@ -1,12 +1,12 @@
 #include "features/orders/presentation/photo_capture_card.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/state/run_action.h"
 #include "features/orders/presentation/parcel_photo_view.h"
 #include "shared/media/image_picker.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/widget_parts.h"
 
 #include <QApplication>

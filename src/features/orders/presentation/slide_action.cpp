@@ -1,6 +1,6 @@
 #include "features/orders/presentation/slide_action.h"
 
-#include "app/theme/theme_colors.h"
+#include "shared/theme/theme_colors.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "features/payments/presentation/bill_detail_cards.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"

@@ -1,7 +1,5 @@
 #include "features/payments/presentation/bill_detail_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
 #include "core/feedback/app_feedback.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
@@ -11,6 +9,8 @@
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/print_preference_sheet.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/widget_parts.h"
 

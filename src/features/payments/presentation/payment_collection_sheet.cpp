@@ -1,11 +1,11 @@
 #include "features/payments/presentation/payment_collection_sheet.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/utils/money_format.h"
 #include "features/payments/application/payment_amount.h"
 #include "features/payments/presentation/payment_sheet_parts.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/segmented_choice.h"
 

@@ -1,8 +1,8 @@
 #include "features/payments/presentation/payment_sheet_parts.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/segmented_choice.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "features/payments/presentation/upi_qr_sheet.h"
 
-#include "app/theme/theme_style.h"
 #include "features/payments/presentation/payment_sheet_parts.h"
 #include "features/pos/presentation/table_qr_sheet.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/segmented_choice.h"
 
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "features/pos/presentation/pos_cart_entry_form.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/state/run_action.h"
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/application/pos_screen_view.h"
 #include "features/pos/presentation/seat_numbers_validator.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/form_rows.h"
 

@@ -1,9 +1,9 @@
 #include "features/pos/presentation/pos_cart_panel.h"
 
-#include "app/theme/theme_style.h"
 #include "core/state/run_action.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/presentation/pos_cart_entry_form.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/form_rows.h"
 
 #include <QLabel>

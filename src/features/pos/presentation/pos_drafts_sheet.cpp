@@ -1,11 +1,11 @@
 #include "features/pos/presentation/pos_drafts_sheet.h"
 
-#include "app/theme/dialog_parts.h"
-#include "app/theme/theme_colors.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/detached.h"
 #include "core/utils/money_format.h"
 #include "features/pos/data/pos_draft_repository.h"
+#include "shared/theme/dialog_parts.h"
+#include "shared/theme/theme_colors.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/row_list_model.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
 #include "core/state/providers.h"
 #include "features/pos/data/pos_draft.h"
+#include "shared/theme/app_icons.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "features/pos/presentation/pos_leave_dialog.h"
 
-#include "app/theme/dialog_parts.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/dialog_parts.h"
 
 #include <QBoxLayout>
 #include <QDialog>

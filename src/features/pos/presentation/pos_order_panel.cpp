@@ -1,10 +1,10 @@
 #include "features/pos/presentation/pos_order_panel.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/translation_key.h"
 #include "core/utils/detached.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/box_button.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"

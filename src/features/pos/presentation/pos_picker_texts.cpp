@@ -1,7 +1,7 @@
 #include "features/pos/presentation/pos_picker_texts.h"
 
-#include "app/theme/theme_colors.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_colors.h"
 
 namespace dovrenta {
 

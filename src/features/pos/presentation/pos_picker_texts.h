@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "features/pos/application/pos_table_picker_filter.h"
+#include "shared/theme/app_icons.h"
 
 #include <QColor>
 #include <QString>

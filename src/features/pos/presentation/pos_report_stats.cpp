@@ -1,12 +1,12 @@
 #include "features/pos/presentation/pos_report_stats.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_failure_text.h"
 #include "features/pos/presentation/widget_pos_interactions.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_box.h"
 

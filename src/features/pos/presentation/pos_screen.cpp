@@ -1,6 +1,5 @@
 #include "features/pos/presentation/pos_screen.h"
 
-#include "app/theme/app_icons.h"
 #include "core/state/run_action.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
@@ -15,6 +14,7 @@
 #include "features/pos/presentation/pos_order_panel.h"
 #include "features/pos/presentation/pos_report_stats.h"
 #include "features/pos/presentation/qt_print_backend.h"
+#include "shared/theme/app_icons.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
 #include "shared/widgets/progress_spinner.h"
 

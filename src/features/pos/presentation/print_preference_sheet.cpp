@@ -1,10 +1,10 @@
 #include "features/pos/presentation/print_preference_sheet.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/presentation/qt_print_backend.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/dialogs.h"
 

@@ -1,9 +1,9 @@
 #include "features/pos/presentation/table_picker_sheets.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/presentation/pos_picker_texts.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/modal_bottom_sheet.h"

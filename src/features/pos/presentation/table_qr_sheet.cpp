@@ -1,13 +1,13 @@
 #include "features/pos/presentation/table_qr_sheet.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/detached.h"
 #include "features/pos/application/qr_code.h"
 #include "features/pos/presentation/qt_print_backend.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/dialogs.h"
 
 #include <QClipboard>

@@ -1,7 +1,5 @@
 #include "features/pos/presentation/widget_pos_interactions.h"
 
-#include "app/router/app_router.h"
-#include "app/router/route_names.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/catalogue/data/catalogue_repository.h"
@@ -14,6 +12,8 @@
 #include "features/pos/presentation/pos_leave_dialog.h"
 #include "features/pos/presentation/print_preference_sheet.h"
 #include "features/pos/presentation/table_picker_sheets.h"
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
 #include "shared/widgets/dialogs.h"
 
 #include <QDesktopServices>

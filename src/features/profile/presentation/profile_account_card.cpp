@@ -1,7 +1,7 @@
 #include "features/profile/presentation/profile_account_card.h"
 
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/role_destinations.h"
 #include "shared/widgets/role_navigation_rail.h"

@@ -1,12 +1,12 @@
 #include "features/profile/presentation/profile_edit_screen.h"
 
-#include "app/theme/theme_style.h"
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/utils/form_validators.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/profile/data/profile_repository.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/form_rows.h"
 #include "shared/widgets/section_header.h"

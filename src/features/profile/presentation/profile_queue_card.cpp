@@ -1,7 +1,7 @@
 #include "features/profile/presentation/profile_queue_card.h"
 
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/queued_writes_texts.h"
 
 #include <QHBoxLayout>

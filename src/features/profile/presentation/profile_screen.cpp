@@ -1,7 +1,5 @@
 #include "features/profile/presentation/profile_screen.h"
 
-#include "app/router/app_routes.h"
-#include "app/theme/theme_style.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
@@ -9,6 +7,8 @@
 #include "features/profile/presentation/profile_account_card.h"
 #include "features/profile/presentation/profile_queue_card.h"
 #include "features/profile/presentation/profile_shortcuts.h"
+#include "shared/router/app_routes.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/developer_credit_link.h"
 #include "shared/widgets/language_picker.h"

@@ -1,6 +1,6 @@
 #include "features/profile/presentation/profile_shortcuts.h"
 
-#include "app/router/route_names.h"
+#include "shared/router/route_names.h"
 
 namespace dovrenta {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "features/auth/data/app_role.h"
+#include "shared/theme/app_icons.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "features/settings/application/settings_saves.h"
 
-#include "app/router/route_names.h"
 #include "core/api/app_api_exception.h"
 #include "core/security/app_access.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/settings/data/role_permissions.h"
+#include "shared/router/route_names.h"
 
 namespace dovrenta::settings_saves {
 

@@ -1,7 +1,5 @@
 #include "features/settings/presentation/layouts_tab.h"
 
-#include "app/theme/dialog_parts.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/utils/form_validators.h"
 #include "features/pos/presentation/table_qr_sheet.h"
@@ -9,6 +7,8 @@
 #include "features/settings/application/settings_saves.h"
 #include "features/settings/data/dining_layout_repository.h"
 #include "features/settings/presentation/settings_widgets.h"
+#include "shared/theme/dialog_parts.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/switch_list_tile.h"
 

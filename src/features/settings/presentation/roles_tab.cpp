@@ -1,13 +1,13 @@
 #include "features/settings/presentation/roles_tab.h"
 
-#include "app/theme/dialog_parts.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/localization/app_translations.h"
 #include "core/utils/form_validators.h"
 #include "features/settings/application/settings_forms.h"
 #include "features/settings/application/settings_saves.h"
 #include "features/settings/presentation/settings_widgets.h"
+#include "shared/theme/dialog_parts.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/switch_list_tile.h"
 

@@ -1,8 +1,8 @@
 #include "features/settings/presentation/settings_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/theme/theme_style.h"
 #include "features/settings/presentation/settings_tabs.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/surface_card.h"

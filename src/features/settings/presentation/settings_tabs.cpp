@@ -1,6 +1,5 @@
 #include "features/settings/presentation/settings_tabs.h"
 
-#include "app/router/route_names.h"
 #include "core/localization/app_translations.h"
 #include "core/localization/translation_key.h"
 #include "features/catalogue/presentation/catalogue_settings_tab.h"
@@ -9,6 +8,7 @@
 #include "features/settings/presentation/preferences_tabs.h"
 #include "features/settings/presentation/roles_tab.h"
 #include "features/settings/presentation/store_config_tabs.h"
+#include "shared/router/route_names.h"
 
 namespace dovrenta {
 

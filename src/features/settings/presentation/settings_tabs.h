@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
+#include "shared/theme/app_icons.h"
 
 #include <QString>
 

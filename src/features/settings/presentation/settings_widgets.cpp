@@ -1,7 +1,7 @@
 #include "features/settings/presentation/settings_widgets.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
 
 #include <QBoxLayout>

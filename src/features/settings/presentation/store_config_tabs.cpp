@@ -1,6 +1,5 @@
 #include "features/settings/presentation/store_config_tabs.h"
 
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/permissions/media_permission_providers.h"
 #include "core/permissions/media_permission_service.h"
@@ -10,6 +9,7 @@
 #include "features/settings/application/settings_saves.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "shared/media/picture_files.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/switch_list_tile.h"
 

@@ -1,8 +1,5 @@
 #include "features/splash/presentation/splash_screen.h"
 
-#include "app/router/app_router.h"
-#include "app/router/app_routes.h"
-#include "app/theme/theme_style.h"
 #include "core/api/api_diagnostics_logger.h"
 #include "core/api/time_limit.h"
 #include "core/state/providers.h"
@@ -10,6 +7,9 @@
 #include "core/utils/clock.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/tenant/application/tenant_controller.h"
+#include "shared/router/app_router.h"
+#include "shared/router/app_routes.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/shell_services.h"

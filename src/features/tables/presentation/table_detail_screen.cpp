@@ -1,10 +1,10 @@
 #include "features/tables/presentation/table_detail_screen.h"
 
-#include "app/router/route_names.h"
 #include "core/feedback/app_feedback.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "features/tables/presentation/table_detail_cards.h"
+#include "shared/router/route_names.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/widget_parts.h"
 

@@ -1,10 +1,10 @@
 #include "features/tables/presentation/table_session_sheet.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/localization/app_translations.h"
 #include "core/state/consumer_scope.h"
 #include "core/utils/money_format.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/sheet_parts.h"

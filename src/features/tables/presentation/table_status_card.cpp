@@ -1,9 +1,9 @@
 #include "features/tables/presentation/table_status_card.h"
 
-#include "app/theme/app_icons.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "features/tables/presentation/table_status_texts.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/tinted_chip.h"
 

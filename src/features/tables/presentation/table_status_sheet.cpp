@@ -1,7 +1,7 @@
 #include "features/tables/presentation/table_status_sheet.h"
 
-#include "app/theme/theme_style.h"
 #include "features/tables/presentation/table_status_texts.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/sheet_parts.h"
 

@@ -1,7 +1,7 @@
 #include "features/tables/presentation/table_status_texts.h"
 
-#include "app/theme/theme_colors.h"
 #include "core/localization/translation_key.h"
+#include "shared/theme/theme_colors.h"
 
 namespace dovrenta {
 

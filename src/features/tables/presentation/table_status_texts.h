@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/theme/app_icons.h"
 #include "core/localization/app_translations.h"
 #include "features/tables/application/table_status_rules.h"
+#include "shared/theme/app_icons.h"
 
 #include <QColor>
 

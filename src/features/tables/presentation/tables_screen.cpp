@@ -1,7 +1,5 @@
 #include "features/tables/presentation/tables_screen.h"
 
-#include "app/router/route_names.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/pos/data/pos_repository.h"
@@ -9,6 +7,8 @@
 #include "features/tables/presentation/table_status_card.h"
 #include "features/tables/presentation/table_status_sheet.h"
 #include "features/tables/presentation/table_status_texts.h"
+#include "shared/router/route_names.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/surface_card.h"

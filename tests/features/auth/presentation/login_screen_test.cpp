@@ -2,8 +2,6 @@
 // tenant on port 443 (the only port a tenant's API address may name).
 #include "features/auth/presentation/login_screen.h"
 
-#include "app/router/app_router_provider.h"
-#include "app/theme/app_theme.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -11,6 +9,8 @@
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "shared/router/app_router_provider.h"
+#include "shared/theme/app_theme.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 #include "support/queued_writes.h"

@@ -1,7 +1,7 @@
 #include "features/auth/presentation/otp/otp_code_boxes.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,5 @@
 #include "features/auth/presentation/otp/otp_screen.h"
 
-#include "app/router/app_routes.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/theme_style.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/api_message_texts.h"
 #include "core/state/providers.h"
@@ -11,6 +8,9 @@
 #include "features/auth/application/auth_flow_controller.h"
 #include "features/auth/presentation/otp/otp_code_boxes.h"
 #include "features/auth/presentation/otp/otp_summary_card.h"
+#include "shared/router/app_routes.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/role_destinations.h"

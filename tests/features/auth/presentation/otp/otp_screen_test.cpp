@@ -1,7 +1,5 @@
 #include "features/auth/presentation/otp/otp_screen.h"
 
-#include "app/router/route_guard.h"
-#include "app/theme/app_theme.h"
 #include "core/security/app_access.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
@@ -9,6 +7,8 @@
 #include "features/auth/presentation/otp/otp_summary_card.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
+#include "shared/router/route_guard.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/progress_spinner.h"
 #include "support/clipped_texts.h"
 #include "support/fake_shell_services.h"

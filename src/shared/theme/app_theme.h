@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shared/theme/theme_colors.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+
+namespace dovrenta {
+
+// One of the application's two themes as Qt applies it: a palette, one
+// application stylesheet generated from the colour roles, and the font.
+class AppTheme {
+public:
+    static AppTheme light() { return AppTheme(ThemeBrightness::light); }
+    static AppTheme dark() { return AppTheme(ThemeBrightness::dark); }
+    explicit AppTheme(ThemeBrightness brightness);
+
+    const ThemeColors& colors() const { return *colors_; }
+    ThemeBrightness brightness() const { return colors_->brightness; }
+    const QPalette& palette() const { return palette_; }
+    const QString& styleSheet() const { return styleSheet_; }
+    const QFont& font() const { return font_; }
+
+    // Makes this the application's theme: style, palette, font and stylesheet,
+    // Enter pressing the focused button (EnterPressesButton), and the wheel
+    // stepping only a focused drop-down or number field (WheelNeedsFocus).
+    // Safe to call again at any time to switch between light and dark.
+    void apply(QApplication& application) const;
+
+private:
+    const ThemeColors* colors_;
+    QPalette palette_;
+    QString styleSheet_;
+    QFont font_;
+};
+
+// The font families of every text: the theme's family first, then families
+// that cover Latin and the Indian scripts the application shows.
+QStringList themeFontFamilies();
+
+} // namespace dovrenta

@@ -1,0 +1,197 @@
+#include "shared/theme/app_theme.h"
+#include "shared/theme/app_theme_switcher.h"
+#include "shared/theme/dialog_parts.h"
+#include "shared/theme/theme_style.h"
+#include "shared/theme/window_translucency.h"
+#include "support/pixel_probe.h"
+#include "support/themed_test.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using AppThemeTest = test::ThemedTest;
+
+TEST_F(AppThemeTest, SwitchesPaletteAndStyleSheetOfShownAndHiddenWidgetsBetweenLightAndDark)
+{
+    AppThemeSwitcher switcher(*qApp);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("Orders"));
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    setButtonStyle(save, ButtonStyle::filled);
+    layout->addWidget(label);
+    layout->addWidget(save);
+    window.resize(320, 160);
+    window.show();
+    QWidget hidden; // a window not shown yet
+
+    struct Case {
+        ThemeMode mode;
+        const ThemeColors& colors;
+    };
+    for (const Case& step :
+        { Case { ThemeMode::light, ThemeColors::light() }, Case { ThemeMode::dark, ThemeColors::dark() },
+            Case { ThemeMode::light, ThemeColors::light() } }) {
+        switcher.setMode(step.mode);
+        SCOPED_TRACE(themeModeStoredText(step.mode).toStdString());
+        EXPECT_EQ(switcher.appliedBrightness(), step.colors.brightness);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), step.colors.page);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), step.colors.onSurface);
+        EXPECT_EQ(&ThemeColors::of(label), &step.colors);
+        EXPECT_EQ(&ThemeColors::of(&hidden), &step.colors);
+        EXPECT_TRUE(qApp->styleSheet().contains(step.colors.primary.name()));
+        // The filled button is painted in the primary colour of the theme in force.
+        EXPECT_EQ(test::paintedColorAt(*save, QPoint(6, save->height() / 2)), step.colors.primary);
+    }
+}
+
+TEST_F(AppThemeTest, SystemModeFollowsTheDesktopSchemeReadBeforeTheThemeReplacedThePalette)
+{
+    for (const auto& desktop : { ThemeColors::dark(), ThemeColors::light() }) {
+        QPalette desktopPalette;
+        desktopPalette.setColor(
+            QPalette::Window, desktop.isDark() ? QColor(0x20, 0x20, 0x20) : QColor(0xf0, 0xf0, 0xf0));
+        QApplication::setPalette(desktopPalette);
+
+        AppThemeSwitcher switcher(*qApp);
+        EXPECT_EQ(switcher.desktopBrightness(), desktop.brightness);
+        switcher.setMode(ThemeMode::system);
+        EXPECT_EQ(switcher.appliedBrightness(), desktop.brightness);
+        switcher.setMode(desktop.isDark() ? ThemeMode::light : ThemeMode::dark);
+        switcher.setMode(ThemeMode::system);
+        EXPECT_EQ(switcher.appliedBrightness(), desktop.brightness);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop.page);
+    }
+}
+
+TEST_F(AppThemeTest, AThemedDialogIsDrawnInTheSheetColourOfTheThemeInForce)
+{
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        AppTheme(brightness).apply(*qApp);
+        const ThemeColors& colors = ThemeColors::forBrightness(brightness);
+        QDialog* dialog = newThemedDialog(&window, "themedDialog", QStringLiteral("Save draft"));
+        auto* child = new QLabel(QStringLiteral("Draft label"));
+        dialog->layout()->addWidget(child);
+        dialog->resize(420, 200);
+        dialog->show();
+        SCOPED_TRACE(brightness == ThemeBrightness::dark ? "dark" : "light");
+        EXPECT_EQ(test::paintedColorAt(*dialog, QPoint(210, 190)), colors.sheet);
+        // What the dialog's children paint by hand takes the same colours.
+        EXPECT_EQ(&ThemeColors::of(child), &colors);
+        delete dialog;
+    }
+}
+
+TEST_F(AppThemeTest, AThemedDialogHasSquareOpaqueCornersWhereTheWindowSystemCannotShowSeeThroughOnes)
+{
+    // The offscreen platform, like X11 without a compositing manager, shows
+    // no see-through pixels: they would come out black.
+    ASSERT_FALSE(windowSystemDrawsTranslucency());
+    AppTheme(ThemeBrightness::dark).apply(*qApp);
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    QDialog* dialog = newThemedDialog(&window, "themedDialog", QStringLiteral("Save draft"));
+    dialog->resize(420, 200);
+    dialog->show();
+    EXPECT_FALSE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+    const QImage painted = dialog->grab().toImage();
+    for (const QPoint corner : { QPoint(2, 2), QPoint(417, 2), QPoint(2, 197), QPoint(417, 197) }) {
+        EXPECT_EQ(painted.pixelColor(corner), ThemeColors::forBrightness(ThemeBrightness::dark).sheet)
+            << corner.x() << "," << corner.y();
+    }
+    delete dialog;
+}
+
+TEST(ThemeModeTest, ReadsOnlyTheExactStoredTextsAndFallsBackToSystem)
+{
+    const std::pair<QString, ThemeMode> cases[] = {
+        { QStringLiteral("system"), ThemeMode::system },
+        { QStringLiteral("light"), ThemeMode::light },
+        { QStringLiteral("dark"), ThemeMode::dark },
+        { QStringLiteral("Dark"), ThemeMode::system },
+        { QStringLiteral("LIGHT"), ThemeMode::system },
+        { QStringLiteral(" light"), ThemeMode::system },
+        { QStringLiteral("auto"), ThemeMode::system },
+        { QString(), ThemeMode::system },
+    };
+    for (const auto& [text, mode] : cases) {
+        EXPECT_EQ(themeModeFromStoredText(text), mode) << text.toStdString();
+    }
+    for (const ThemeMode mode : { ThemeMode::system, ThemeMode::light, ThemeMode::dark }) {
+        EXPECT_EQ(themeModeFromStoredText(themeModeStoredText(mode)), mode);
+    }
+}
+
+TEST_F(AppThemeTest, ButtonsMeetTheirHeightsAndStretchAcrossAColumn)
+{
+    AppTheme::light().apply(*qApp);
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* filled = new QPushButton(QStringLiteral("Send KOT"));
+    auto* outlined = new QPushButton(QStringLiteral("Cancel"));
+    setButtonStyle(filled, ButtonStyle::filled);
+    setButtonStyle(outlined, ButtonStyle::outlined);
+    layout->addWidget(filled);
+    layout->addWidget(outlined);
+    column.resize(360, 200);
+    column.show();
+
+    EXPECT_GE(filled->height(), ThemeMetrics::filledButtonHeight);
+    EXPECT_GE(outlined->height(), ThemeMetrics::outlinedButtonHeight);
+    EXPECT_EQ(filled->width(), 360);
+    EXPECT_EQ(outlined->width(), 360);
+}
+
+TEST_F(AppThemeTest, TextStylesSetSizeAndWeightOnTheThemeFont)
+{
+    AppTheme::light().apply(*qApp);
+    QLabel title(QStringLiteral("Tables"));
+    QLabel caption(QStringLiteral("Last synced"));
+    setTextStyle(&title, TextStyle::titleLarge);
+    setTextStyle(&caption, TextStyle::bodySmall, TextTone::variant);
+    title.ensurePolished();
+    caption.ensurePolished();
+
+    EXPECT_EQ(title.font().pixelSize(), 20);
+    EXPECT_EQ(title.font().weight(), QFont::ExtraBold);
+    EXPECT_EQ(caption.font().pixelSize(), 12);
+    EXPECT_EQ(caption.palette().color(QPalette::WindowText), ThemeColors::light().onSurfaceVariant);
+    EXPECT_EQ(title.font().families().value(0), QStringLiteral("Roboto"));
+}
+
+TEST(ThemeFontTest, EveryScriptOfTheApplicationHasAnInstalledFamilyInTheChain)
+{
+    const QStringList families = themeFontFamilies();
+    const QString samples[] = {
+        QStringLiteral("Orders"),
+        QStringLiteral("ഓർഡറുകൾ"),
+        QStringLiteral("ऑर्डर"),
+        QStringLiteral("ஆர்டர்கள்"),
+        QStringLiteral("অর্ডার"),
+    };
+    for (const QString& sample : samples) {
+        const bool covered = std::any_of(families.begin(), families.end(), [&](const QString& family) {
+            const QFontMetrics metrics { QFont(family) };
+            return QFontDatabase::hasFamily(family)
+                && std::all_of(sample.begin(), sample.end(), [&](QChar c) { return metrics.inFont(c); });
+        });
+        EXPECT_TRUE(covered) << sample.toStdString();
+    }
+}
+
+} // namespace
+} // namespace dovrenta
