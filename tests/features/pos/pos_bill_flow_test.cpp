@@ -1,3 +1,4 @@
+// The invoice link and settling a bill through the POS controller.
 #include "features/payments/application/payment_amount.h"
 #include "features/pos/application/pos_cart_rules.h"
 #include "pos_controller_fixture.h"

@@ -1,3 +1,4 @@
+// The cart rules and the cart through the POS controller.
 #include "features/pos/application/pos_cart_rules.h"
 #include "pos_controller_fixture.h"
 

@@ -1,3 +1,4 @@
+// The draft rules, and drafts saved and restored through the POS controller on one device and another.
 #include "core/utils/clock.h"
 #include "features/auth/data/app_user.h"
 #include "features/pos/application/pos_draft_rules.h"

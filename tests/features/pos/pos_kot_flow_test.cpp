@@ -1,3 +1,5 @@
+// Send KOT through the POS controller: one send per press, from the table
+// held, and leaving with an unsent cart.
 #include "pos_controller_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The order setup through the POS controller: an order loaded for editing, and the table it holds.
 #include "core/utils/clock.h"
 #include "pos_controller_fixture.h"
 

@@ -141,10 +141,9 @@ QCoro::Task<> PosKotFlow::saveOrder()
             });
         }
         if (const std::optional<PosDraft> draft = state().activeDraft) {
-            auto deleting = context_.container()
-                                .read(posDraftRepositoryProvider)
-                                ->deleteDraft(draft->id,
-                                    tableId ? std::optional(context_.lockState().sessionId) : std::nullopt);
+            const auto drafts = context_.container().read(posDraftRepositoryProvider);
+            auto deleting = drafts->deleteDraft(
+                draft->id, tableId ? std::optional(context_.lockState().sessionId) : std::nullopt);
             co_await std::move(deleting);
             if (!self) {
                 co_return;
@@ -165,12 +164,12 @@ QCoro::Task<> PosKotFlow::saveOrder()
             co_return;
         }
         if (editing) {
-            if (!context_.route().editBillId.isEmpty()) {
-                context_.container().invalidate(posBillProvider(context_.route().editBillId));
+            const QString billId = context_.route().editBillId;
+            if (!billId.isEmpty()) {
+                context_.container().invalidate(posBillProvider(billId));
             }
-            context_.interactions().navigate(PosNavigation { context_.route().editBillId.isEmpty()
-                    ? std::nullopt
-                    : std::optional(context_.route().editBillId) });
+            context_.interactions().navigate(
+                PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
             co_return;
         }
         auto billing = bills_.billCreatedOrder(order);
