@@ -1,105 +1,15 @@
 #pragma once
 
-#include "features/orders/data/order_enums.h"
-#include "features/pos/application/pos_interactions.h"
-#include "features/pos/data/pos_draft.h"
-#include "features/pos/data/store_config.h"
+#include "features/pos/application/pos_bill_flow.h"
+#include "features/pos/application/pos_cart_flow.h"
+#include "features/pos/application/pos_draft_flow.h"
+#include "features/pos/application/pos_flow_context.h"
+#include "features/pos/application/pos_kot_flow.h"
+#include "features/pos/application/pos_order_setup_flow.h"
 
 #include <QObject>
-#include <QScopeGuard>
-#include <QSet>
-
-#include <functional>
-#include <memory>
 
 namespace dovrenta {
-
-class PosRepository;
-class PosTableLockController;
-class ProviderContainer;
-class ReceiptPrintService;
-struct AppUser;
-struct PosTableLockState;
-
-// The customers' saved locations as the POS needs them.
-class PosCustomerLocations {
-public:
-    virtual ~PosCustomerLocations() = default;
-
-    // Brings the customer's saved locations up to date.
-    virtual QCoro::Task<> refreshLocations(QString customerId) = 0;
-    // Saves a new location for its customer; none when it was not saved.
-    virtual QCoro::Task<std::optional<CustomerLocation>> saveLocation(CustomerLocation location) = 0;
-};
-
-// The cart entry form, as typed.
-struct PosEntryForm {
-    QString itemName;
-    QString price;
-    QString quantity = QStringLiteral("1");
-    QString seats;
-    QString divisions;
-    std::optional<CatalogItem> catalogItem;
-    std::optional<QString> portionId;
-    std::optional<QString> portionName;
-
-    bool operator==(const PosEntryForm&) const = default;
-};
-
-// An order this screen created on the service, with the mode and table it
-// was sent for: sending again with that mode and table updates it.
-struct PosCreatedOrder {
-    QString id;
-    PosOrderType orderType = PosOrderType::eatIn;
-    std::optional<QString> tableId;
-
-    bool operator==(const PosCreatedOrder&) const = default;
-};
-
-// The order being taken at the POS and the bills on screen.
-struct PosState {
-    QList<PosCartItem> cart;
-    PosEntryForm entry;
-    QString notes;
-    std::optional<PosOrderType> orderType;
-    OrderSource orderSource = OrderSource::phoneCall;
-    std::optional<DiningArea> area;
-    std::optional<DiningTable> table;
-    bool busy = false;
-    // A Send KOT (or Update KOT) is under way; the screen is busy meanwhile.
-    bool sending = false;
-    // The order last sent from this screen or loaded for editing.
-    std::optional<PosOrder> currentOrder;
-    // The order loaded for editing; while it is set, sending updates it.
-    std::optional<PosOrder> editingOrder;
-    // The order this screen created on the service and has not finished with:
-    // further sends for its mode and table update it instead of creating
-    // another, until "New bill"; another mode or table starts a new order.
-    std::optional<PosCreatedOrder> createdOrder;
-    // The lines as the service last took them: sent from here or loaded for editing.
-    QList<PosCartItem> sentCart;
-    std::optional<PosBill> currentBill;
-    // The bill under review; while it is set the order entry is read-only.
-    std::optional<PosBill> readonlyBill;
-    QList<PosCartItem> readonlyBillItems;
-    QList<PosBill> tableBills;
-    std::optional<Customer> customer;
-    std::optional<CustomerLocation> savedLocation;
-    bool usesOneTimeLocation = false;
-    PosDeliveryPoint oneTime;
-    std::optional<SharedMapLocation> sharedLocation;
-    qint64 nextLineId = 1;
-    std::optional<PosDraft> activeDraft;
-    QSet<QString> confirmedPreparedLineIds;
-
-    bool isReadOnly() const { return readonlyBill.has_value(); }
-};
-
-// The route arguments of the POS screen.
-struct PosRouteArguments {
-    QString editOrderId;
-    QString editBillId;
-};
 
 // Everything the POS does with the order being taken and its bills, without
 // widgets: the screen renders state() and calls the operations; every sheet
@@ -107,57 +17,77 @@ struct PosRouteArguments {
 // user's permissions itself and, after every wait, stops quietly when the
 // controller is gone. Failed service requests have been reported by the HTTP
 // client; an operation then ends with its state as it was.
+//
+// The work is done by its flows over one shared PosFlowContext: the order
+// setup, the cart, Send KOT, the drafts and the bills.
 class PosController : public QObject {
     Q_OBJECT
 
 public:
-    struct Services {
-        std::shared_ptr<ReceiptPrintService> printing;
-        std::shared_ptr<PosCustomerLocations> customerLocations;
-    };
+    using Services = PosServices;
 
     PosController(ProviderContainer& container, PosInteractions& interactions, Services services,
         QObject* parent = nullptr);
     // Gives back the table this installation holds.
     ~PosController() override;
 
-    const PosState& state() const { return state_; }
-
-    // Route arguments: a new edit order id loads that order once.
-    QCoro::Task<> setRoute(PosRouteArguments arguments);
-    void applySharedLocation(std::optional<SharedMapLocation> location);
-    // Keeps the selected area and table in step with fresh start-up data.
-    void hydrateDefaults(const PosBootstrap& bootstrap);
+    const PosState& state() const { return context_.state(); }
 
     // Order setup.
-    void setOrderType(PosOrderType type);
-    void setOrderSource(OrderSource source);
-    void setNotes(const QString& notes);
-    QCoro::Task<> openAreaPicker(QList<DiningArea> areas);
-    void selectArea(const DiningArea& area);
-    QCoro::Task<> openTablePicker(QList<DiningArea> areas, std::optional<QString> initialAreaId);
-    QCoro::Task<> selectTable(DiningTable table, DiningArea area);
-    QCoro::Task<> openCustomerPicker();
-    QCoro::Task<> openAddCustomerSheet();
-    void selectCustomer(std::optional<Customer> customer);
-    QCoro::Task<> openDeliveryLocationSheet(QList<CustomerLocation> locations);
+    QCoro::Task<> setRoute(PosRouteArguments arguments) { return setup_.setRoute(std::move(arguments)); }
+    void applySharedLocation(std::optional<SharedMapLocation> location)
+    {
+        setup_.applySharedLocation(std::move(location));
+    }
+    void hydrateDefaults(const PosBootstrap& bootstrap) { setup_.hydrateDefaults(bootstrap); }
+    void setOrderType(PosOrderType type) { setup_.setOrderType(type); }
+    void setOrderSource(OrderSource source) { setup_.setOrderSource(source); }
+    void setNotes(const QString& notes) { setup_.setNotes(notes); }
+    QCoro::Task<> openAreaPicker(QList<DiningArea> areas) { return setup_.openAreaPicker(std::move(areas)); }
+    void selectArea(const DiningArea& area) { setup_.selectArea(area); }
+    QCoro::Task<> openTablePicker(QList<DiningArea> areas, std::optional<QString> initialAreaId)
+    {
+        return setup_.openTablePicker(std::move(areas), std::move(initialAreaId));
+    }
+    QCoro::Task<> selectTable(DiningTable table, DiningArea area)
+    {
+        return setup_.selectTable(std::move(table), std::move(area));
+    }
+    QCoro::Task<> openCustomerPicker() { return setup_.openCustomerPicker(); }
+    QCoro::Task<> openAddCustomerSheet() { return setup_.openAddCustomerSheet(); }
+    void selectCustomer(std::optional<Customer> customer) { setup_.selectCustomer(std::move(customer)); }
+    QCoro::Task<> openDeliveryLocationSheet(QList<CustomerLocation> locations)
+    {
+        return setup_.openDeliveryLocationSheet(std::move(locations));
+    }
 
     // The cart.
-    void setEntry(const PosEntryForm& entry);
-    QCoro::Task<> openItemPicker();
-    void setCatalogueSelection(const PosCatalogueSelection& selection);
-    void selectItemPortion(const QString& portionId);
-    // Answers whether a portion was chosen.
-    QCoro::Task<bool> openPortionPicker();
-    void addItem();
-    void incrementItem(const QString& localId);
-    QCoro::Task<> decrementOrRemoveItem(QString localId);
-    void updateItemDivision(const QString& localId, qint64 count);
-    void updateItemNotes(const QString& localId, const QString& text);
-    QCoro::Task<> toggleItemNotes(QString localId);
+    void setEntry(const PosEntryForm& entry) { cart_.setEntry(entry); }
+    QCoro::Task<> openItemPicker() { return cart_.openItemPicker(); }
+    void setCatalogueSelection(const PosCatalogueSelection& selection)
+    {
+        cart_.setCatalogueSelection(selection);
+    }
+    void selectItemPortion(const QString& portionId) { cart_.selectItemPortion(portionId); }
+    QCoro::Task<bool> openPortionPicker() { return cart_.openPortionPicker(); }
+    void addItem() { cart_.addItem(); }
+    void incrementItem(const QString& localId) { cart_.incrementItem(localId); }
+    QCoro::Task<> decrementOrRemoveItem(QString localId)
+    {
+        return cart_.decrementOrRemoveItem(std::move(localId));
+    }
+    void updateItemDivision(const QString& localId, qint64 count)
+    {
+        cart_.updateItemDivision(localId, count);
+    }
+    void updateItemNotes(const QString& localId, const QString& text)
+    {
+        cart_.updateItemNotes(localId, text);
+    }
+    QCoro::Task<> toggleItemNotes(QString localId) { return cart_.toggleItemNotes(std::move(localId)); }
 
     // Send KOT / Update KOT.
-    QCoro::Task<> saveOrder();
+    QCoro::Task<> saveOrder() { return kot_.saveOrder(); }
 
     // Whether the cart holds lines that neither the service nor a draft has.
     bool hasUnsentCart() const;
@@ -165,77 +95,40 @@ public:
     // or discarded as the user says; true when the screen may go.
     QCoro::Task<bool> mayLeave();
 
-    // Drafts: the cart put aside under a label, and taken up again here or
-    // on another device of the restaurant.
-    // Whether there is a cart to save: a mode, a line and no bill under review.
-    bool hasDraftableContent() const;
-    // Saves the cart as the active draft (a new one when there is none). The
-    // label is asked for only when neither a customer nor a table is chosen.
-    QCoro::Task<> saveDraft();
-    // Shows the drafts and restores the one chosen.
-    QCoro::Task<> openDrafts();
-    // Puts the draft back on screen, taking its table first for eat-in; a
-    // table held elsewhere leaves everything as it was.
-    QCoro::Task<> restoreDraft(PosDraft draft);
+    // Drafts.
+    bool hasDraftableContent() const { return drafts_.hasDraftableContent(); }
+    QCoro::Task<> saveDraft() { return drafts_.saveDraft(); }
+    QCoro::Task<> openDrafts() { return drafts_.openDrafts(); }
+    QCoro::Task<> restoreDraft(PosDraft draft) { return drafts_.restoreDraft(std::move(draft)); }
 
     // Bills.
-    QCoro::Task<> settleBill(PosBill bill);
-    QCoro::Task<> discardReadonlyBill();
-    void newBillForSameTable();
-    QCoro::Task<> printBill(PosBill bill);
-    QCoro::Task<> configureReceiptPrintSize();
-    QCoro::Task<> showBillUpiQr(PosBill bill);
-    QCoro::Task<> sendInvoiceOnWhatsApp(PosBill bill);
-    QCoro::Task<> openShift();
-    // "free" or "needs_cleaning".
-    QCoro::Task<> updateTableStatus(QString status);
-    QCoro::Task<> refreshTableBills(std::optional<DiningTable> table);
+    QCoro::Task<> settleBill(PosBill bill) { return bills_.settleBill(std::move(bill)); }
+    QCoro::Task<> discardReadonlyBill() { return bills_.discardReadonlyBill(); }
+    void newBillForSameTable() { bills_.newBillForSameTable(); }
+    QCoro::Task<> printBill(PosBill bill) { return bills_.printBill(std::move(bill)); }
+    QCoro::Task<> configureReceiptPrintSize() { return bills_.configureReceiptPrintSize(); }
+    QCoro::Task<> showBillUpiQr(PosBill bill) { return bills_.showBillUpiQr(std::move(bill)); }
+    QCoro::Task<> sendInvoiceOnWhatsApp(PosBill bill)
+    {
+        return bills_.sendInvoiceOnWhatsApp(std::move(bill));
+    }
+    QCoro::Task<> openShift() { return bills_.openShift(); }
+    QCoro::Task<> updateTableStatus(QString status) { return bills_.updateTableStatus(std::move(status)); }
+    QCoro::Task<> refreshTableBills(std::optional<DiningTable> table)
+    {
+        return bills_.refreshTableBills(std::move(table));
+    }
 
 Q_SIGNALS:
     void stateChanged();
 
 private:
-    template <class F> void update(F&& change);
-    void setBusy(bool busy);
-    // Sets the busy state until the returned guard goes, unless the controller is gone first.
-    QScopeGuard<std::function<void()>> busyUntilEnd();
-    std::optional<AppUser> user() const;
-    bool may(std::initializer_list<const char*> anyOf) const;
-    bool mayUsePos() const;
-    PosTableLockController& locks() const;
-    PosTableLockState lockState() const;
-    bool tableHeldElsewhere() const;
-    std::shared_ptr<PosRepository> repository() const;
-    std::optional<StoreConfig> storeConfig() const;
-    void releaseTable(std::optional<QString> tableId);
-    void clearReadonlyBill();
-    void clearOneTimeLocation();
-    void useSavedLocation(const CustomerLocation& location);
-    const PosCartItem* line(const QString& localId) const;
-    void replaceLine(const QString& localId, const PosCartItem::Changes& changes);
-    QCoro::Task<bool> confirmPreparedItemMutation(PosCartItem line, QString action);
-    QCoro::Task<> hydrateEditOrder();
-    // The area and table of an eat-in order, once this installation holds the table.
-    QCoro::Task<std::pair<std::optional<DiningArea>, std::optional<DiningTable>>> takeOrderTable(
-        PosOrder order);
-    void applyEditedOrder(
-        const PosOrder& order, std::optional<DiningArea> area, std::optional<DiningTable> table);
-    // The order body of the current setup; none (with its message shown) when a check fails.
-    std::optional<PosOrderRequest> orderRequest() const;
-    QCoro::Task<bool> holdsTableForSending(QString tableId);
-    // The order a send of `request` updates: the edited one, else the one this
-    // screen created for the same mode and table.
-    std::optional<QString> orderToUpdate(const PosOrderRequest& request) const;
-    QCoro::Task<> billCreatedOrder(PosOrder order);
-    QCoro::Task<std::optional<PrintPreference>> pickPrintPreference(bool saveAsDefault);
-    QCoro::Task<PaymentSettings> paymentSettings();
-
-    ProviderContainer& container_;
-    PosInteractions& interactions_;
-    Services services_;
-    PosRouteArguments route_;
-    bool editOrderHydrated_ = false;
-    PosState state_;
+    PosFlowContext context_;
+    PosBillFlow bills_ { context_ };
+    PosOrderSetupFlow setup_ { context_, bills_ };
+    PosCartFlow cart_ { context_ };
+    PosKotFlow kot_ { context_, bills_ };
+    PosDraftFlow drafts_ { context_, bills_ };
 };
 
 } // namespace dovrenta

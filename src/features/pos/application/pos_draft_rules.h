@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pos/application/pos_controller.h"
+#include "features/pos/application/pos_state.h"
 
 #include <QDateTime>
 #include <QTime>

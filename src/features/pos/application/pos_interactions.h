@@ -33,6 +33,11 @@ struct PosText {
     bool operator==(const PosText&) const = default;
 };
 
+// The POS text under translation `key`.
+PosText posText(const char* key, const char* english, QHash<QString, QString> arguments = {});
+// That the table is being taken by the owner of `lock`; `whenUnknown` without a lock.
+PosText tableTakenText(const std::optional<PosTableLock>& lock, const char* whenUnknown);
+
 // A delivery point typed or picked for this order only.
 struct PosDeliveryPoint {
     std::optional<QString> address;

@@ -2,8 +2,8 @@
 
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_cart_rules.h"
-#include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_screen_view.h"
+#include "features/pos/application/pos_state.h"
 
 #include <QHash>
 

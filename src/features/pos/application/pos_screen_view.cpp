@@ -1,7 +1,7 @@
 #include "features/pos/application/pos_screen_view.h"
 
 #include "features/pos/application/catalogue_item_choice.h"
-#include "features/pos/application/pos_controller.h"
+#include "features/pos/application/pos_state.h"
 
 namespace dovrenta {
 

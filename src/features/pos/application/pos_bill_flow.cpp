@@ -1,0 +1,353 @@
+#include "features/pos/application/pos_bill_flow.h"
+
+#include "core/api/app_api_exception.h"
+#include "core/utils/money_format.h"
+#include "features/payments/application/payment_amount.h"
+#include "features/payments/data/payment_settings_repository.h"
+#include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/data/pos_repository.h"
+#include "features/printing/application/receipt_print_service.h"
+
+namespace dovrenta {
+
+namespace {
+
+double roundedRupees(double amount)
+{
+    return paiseToRupees(toPaise(amount));
+}
+
+// The record the payment collection sheet takes for a bill: its balance due as the amount.
+DeliveryOrder collectionOrder(const PosBill& bill)
+{
+    DeliveryOrder order;
+    order.id = bill.id;
+    order.orderNumber = bill.billNumber;
+    if (bill.order) {
+        order.customerName = bill.order->customerName.value_or(QString());
+        order.customerPhone = bill.order->customerPhone.value_or(QString());
+        order.deliveryAddress = bill.order->deliveryAddress.value_or(QString());
+        for (const PosCartItem& line : bill.order->items) {
+            order.items.append(OrderLineItem { .catalogItemId = line.catalogItemId.value_or(QString()),
+                .name = line.name,
+                .portionId = line.portionId,
+                .portionName = line.portionName,
+                .unitPrice = line.unitPrice,
+                .quantity = line.quantity,
+                .divisionCount = line.divisionCount });
+        }
+    }
+    order.orderAmount = roundedRupees(bill.balanceDue);
+    order.orderSource = OrderSource::otherPlatform;
+    order.status = OrderStatus::newOrder;
+    order.fulfillmentType = OrderFulfillmentType::delivery;
+    return order;
+}
+
+} // namespace
+
+QCoro::Task<> PosBillFlow::refreshTableBills(std::optional<DiningTable> table)
+{
+    const QPointer<QObject> self = context_.alive();
+    if (!table || table->id.isEmpty()) {
+        context_.update([](PosState& s) { s.tableBills.clear(); });
+        co_return;
+    }
+    const QString tableId = table->id;
+    QList<PosBill> bills;
+    try {
+        auto loading = context_.repository()->tableBills(tableId);
+        bills = co_await std::move(loading);
+    } catch (const AppApiException&) {
+        bills.clear();
+    }
+    if (self && state().table && state().table->id == tableId) {
+        context_.update([&bills](PosState& s) { s.tableBills = std::move(bills); });
+    }
+}
+
+QCoro::Task<> PosBillFlow::billCreatedOrder(PosOrder order)
+{
+    if (!context_.may({ "pos.create_bill" })) {
+        context_.interactions().notify(
+            posText("pos.error.no_bill_permission", "You do not have permission to bill."));
+        context_.setBusy(false);
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    auto billing = context_.repository()->billOrder(std::move(order));
+    const PosBill bill = co_await std::move(billing);
+    if (!self) {
+        co_return;
+    }
+    context_.update([&bill](PosState& s) {
+        s.currentBill = bill;
+        s.readonlyBill = bill;
+        s.readonlyBillItems = s.cart;
+        s.tableBills.removeIf([&bill](const PosBill& other) { return other.id == bill.id; });
+        s.tableBills.prepend(bill);
+    });
+    context_.container().invalidate(posBillProvider(bill.id));
+    context_.container().invalidate(posDailyReportProvider);
+    if (state().table) {
+        auto refreshing = refreshTableBills(state().table);
+        co_await std::move(refreshing);
+    }
+    if (!self) {
+        co_return;
+    }
+    context_.interactions().notify(
+        posText("pos.bill.created", "Bill {bill} created", { { QStringLiteral("bill"), bill.billNumber } }));
+    context_.setBusy(false);
+}
+
+QCoro::Task<PaymentSettings> PosBillFlow::paymentSettings()
+{
+    auto reading = context_.container().future(paymentSettingsProvider);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
+{
+    if (bill.isSettled() || bill.status == u"discarded" || bill.id.isEmpty() || state().busy
+        || !context_.may({ "pos.settle_bill" })) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    context_.setBusy(true);
+    try {
+        auto reading = paymentSettings();
+        const PaymentSettings settings = co_await std::move(reading);
+        if (!self) {
+            co_return;
+        }
+        auto collecting = context_.interactions().collectPayment(collectionOrder(bill), settings);
+        const std::optional<PaymentCollectionResult> result = co_await std::move(collecting);
+        if (!self) {
+            co_return;
+        }
+        const QList<PosPaymentRequest> payments = result ? billPayments(*result) : QList<PosPaymentRequest>();
+        if (payments.isEmpty()) {
+            context_.setBusy(false);
+            co_return;
+        }
+        auto settling = context_.repository()->settleBillWithPayments(bill, payments);
+        const PosBill settled = co_await std::move(settling);
+        if (!self) {
+            co_return;
+        }
+        context_.update([&settled](PosState& s) {
+            for (PosBill& listed : s.tableBills) {
+                listed = listed.id == settled.id ? settled : listed;
+            }
+            if (s.readonlyBill && s.readonlyBill->id == settled.id) {
+                s.readonlyBill = settled;
+            }
+            s.currentBill = settled;
+        });
+        context_.container().invalidate(posDailyReportProvider);
+        auto refreshing = refreshTableBills(state().table);
+        co_await std::move(refreshing);
+    } catch (const AppApiException&) { }
+    if (self) {
+        context_.setBusy(false);
+    }
+}
+
+QCoro::Task<> PosBillFlow::discardReadonlyBill()
+{
+    if (!state().readonlyBill || !state().readonlyBill->canDiscard() || state().busy
+        || !context_.may({ "pos.discard_bill" })) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    const PosBill bill = *state().readonlyBill;
+    context_.setBusy(true);
+    try {
+        if (!bill.id.isEmpty()) {
+            auto discarding = context_.repository()->discardBill(bill);
+            co_await std::move(discarding);
+            if (!self) {
+                co_return;
+            }
+        }
+        context_.update([&bill](PosState& s) {
+            s.cart = s.readonlyBillItems;
+            s.tableBills.removeIf([&bill](const PosBill& other) { return other.id == bill.id; });
+            s.currentBill.reset();
+            s.clearReadonlyBill();
+        });
+        context_.container().invalidate(posDailyReportProvider);
+        auto refreshing = refreshTableBills(state().table);
+        co_await std::move(refreshing);
+    } catch (const AppApiException&) { }
+    if (self) {
+        context_.setBusy(false);
+    }
+}
+
+void PosBillFlow::newBillForSameTable()
+{
+    if (state().busy || !context_.may({ "pos.create_bill" })) {
+        return;
+    }
+    context_.update([](PosState& s) {
+        s.currentOrder.reset();
+        s.createdOrder.reset();
+        s.currentBill.reset();
+        s.activeDraft.reset();
+        s.cart.clear();
+        s.notes.clear();
+        s.orderSource = OrderSource::phoneCall;
+        s.usesOneTimeLocation = false;
+        s.sharedLocation.reset();
+        s.oneTime = {};
+        s.clearReadonlyBill();
+    });
+}
+
+QCoro::Task<std::optional<PrintPreference>> PosBillFlow::pickPrintPreference(bool saveAsDefault)
+{
+    const QPointer<QObject> self = context_.alive();
+    const AsyncValue<std::optional<PrintPreference>> saved
+        = context_.container().read(printPreferenceProvider(PrintArea::bill));
+    auto choosing = context_.interactions().choosePrint(PosPrintChoice { .area = PrintArea::bill,
+        .saveAsDefault = saveAsDefault,
+        .start = saved.hasValue() ? saved.value() : std::nullopt });
+    const std::optional<PrintPreference> chosen = co_await std::move(choosing);
+    if (!self || !chosen || !saveAsDefault) {
+        co_return chosen;
+    }
+    auto storing = context_.container().read(receiptPrintPreferencesProvider)->setPreference(*chosen);
+    co_await std::move(storing);
+    if (!self) {
+        co_return chosen;
+    }
+    context_.container().invalidate(printPreferenceProvider(PrintArea::bill));
+    context_.interactions().notify(posText("pos.print.default_saved", "{size} set as default.",
+        { { QStringLiteral("size"), receiptPrintSizeLabel(chosen->size) } }));
+    co_return chosen;
+}
+
+QCoro::Task<> PosBillFlow::printBill(PosBill bill)
+{
+    if (!context_.mayUsePos() || !context_.services().printing) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    const AsyncValue<std::optional<PrintPreference>> saved
+        = context_.container().read(printPreferenceProvider(PrintArea::bill));
+    std::optional<PrintPreference> preference = saved.hasValue() ? saved.value() : std::nullopt;
+    if (!preference) {
+        auto picking = pickPrintPreference(false);
+        preference = co_await std::move(picking);
+    }
+    if (!self || !preference) {
+        co_return;
+    }
+    auto loadingStore = storeConfigForPrint(context_.container());
+    const std::optional<StoreConfig> store = co_await std::move(loadingStore);
+    if (!self) {
+        co_return;
+    }
+    if (!store) {
+        context_.interactions().notify(posText("pos.print.store_missing",
+            "Store details could not be loaded, so the receipt prints without them."));
+    }
+    try {
+        auto printing = context_.services().printing->printBill(std::move(bill), *preference, store);
+        co_await std::move(printing);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Printing the bill failed:" << error.what();
+    }
+}
+
+QCoro::Task<> PosBillFlow::configureReceiptPrintSize()
+{
+    if (!context_.mayUsePos()) {
+        co_return;
+    }
+    auto picking = pickPrintPreference(true);
+    co_await std::move(picking);
+}
+
+QCoro::Task<> PosBillFlow::showBillUpiQr(PosBill bill)
+{
+    if (!context_.mayUsePos()) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    auto reading = paymentSettings();
+    const PaymentSettings settings = co_await std::move(reading);
+    if (!self) {
+        co_return;
+    }
+    auto showing = context_.interactions().showBillUpiQr(std::move(bill), settings);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> PosBillFlow::sendInvoiceOnWhatsApp(PosBill bill)
+{
+    if (!context_.mayUsePos()) {
+        co_return;
+    }
+    std::optional<QString> phone = bill.order ? bill.order->customerPhone : std::nullopt;
+    if (!phone && state().customer) {
+        phone = state().customer->mobileNumber;
+    }
+    const std::optional<QString> number = normalizeWhatsappPhone(phone);
+    if (!number || !bill.publicUrl) {
+        context_.interactions().notify(
+            posText("pos.invoice.share_unavailable", "Customer phone or invoice URL is not available."));
+        co_return;
+    }
+    const std::optional<StoreConfig> config = context_.storeConfig();
+    const QString store = config && config->storeName ? *config->storeName : QStringLiteral("Dovrenta");
+    auto opening = context_.interactions().openUrl(
+        posInvoiceWhatsAppLink(*number, bill.billNumber, store, *bill.publicUrl));
+    co_await std::move(opening);
+}
+
+QCoro::Task<> PosBillFlow::openShift()
+{
+    if (state().busy || !context_.mayUsePos()) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    const auto ready = context_.busyUntilEnd();
+    try {
+        auto opening = context_.repository()->openShift();
+        co_await std::move(opening);
+        if (self) {
+            context_.container().invalidate(posBootstrapProvider);
+        }
+    } catch (const AppApiException&) { }
+}
+
+QCoro::Task<> PosBillFlow::updateTableStatus(QString status)
+{
+    const bool allowed = status == u"free" ? context_.may({ "tables.change_status", "tables.mark_free" })
+        : status == u"needs_cleaning"      ? context_.may({ "tables.change_status", "tables.mark_cleaning" })
+                                           : false;
+    if (!allowed || !state().table || state().table->id.isEmpty() || state().busy) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    const DiningTable table = *state().table;
+    context_.setBusy(true);
+    try {
+        auto changing = context_.repository()->updateTableStatus(table.id, status);
+        co_await std::move(changing);
+        if (!self) {
+            co_return;
+        }
+        context_.container().invalidate(posBootstrapProvider);
+        auto refreshing = refreshTableBills(table);
+        co_await std::move(refreshing);
+    } catch (const AppApiException&) { }
+    if (self) {
+        context_.setBusy(false);
+    }
+}
+
+} // namespace dovrenta

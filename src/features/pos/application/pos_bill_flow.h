@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/pos/application/pos_flow_context.h"
+
+namespace dovrenta {
+
+// The bills at the POS: the bill of an order just sent, the table's bills,
+// settling, discarding, printing and sharing a bill, the receipt print size,
+// and the shift and table status beside them.
+class PosBillFlow {
+public:
+    explicit PosBillFlow(PosFlowContext& context)
+        : context_(context)
+    { }
+
+    // Loads the table's bills while it stays selected; none without a table.
+    QCoro::Task<> refreshTableBills(std::optional<DiningTable> table);
+    // Bills the order just sent and puts the bill under review; the screen
+    // stops being busy once the bill is there.
+    QCoro::Task<> billCreatedOrder(PosOrder order);
+    QCoro::Task<> settleBill(PosBill bill);
+    QCoro::Task<> discardReadonlyBill();
+    void newBillForSameTable();
+    QCoro::Task<> printBill(PosBill bill);
+    QCoro::Task<> configureReceiptPrintSize();
+    QCoro::Task<> showBillUpiQr(PosBill bill);
+    QCoro::Task<> sendInvoiceOnWhatsApp(PosBill bill);
+    QCoro::Task<> openShift();
+    // "free" or "needs_cleaning".
+    QCoro::Task<> updateTableStatus(QString status);
+
+private:
+    const PosState& state() const { return context_.state(); }
+
+    QCoro::Task<std::optional<PrintPreference>> pickPrintPreference(bool saveAsDefault);
+    QCoro::Task<PaymentSettings> paymentSettings();
+
+    PosFlowContext& context_;
+};
+
+} // namespace dovrenta

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/pos/application/pos_flow_context.h"
+
+namespace dovrenta {
+
+// The cart: the entry form with its catalogue item and portion, and the lines
+// it adds; a line the kitchen has prepared changes only when the settings
+// allow it and the user confirms.
+class PosCartFlow {
+public:
+    explicit PosCartFlow(PosFlowContext& context)
+        : context_(context)
+    { }
+
+    void setEntry(const PosEntryForm& entry);
+    QCoro::Task<> openItemPicker();
+    void setCatalogueSelection(const PosCatalogueSelection& selection);
+    void selectItemPortion(const QString& portionId);
+    // Answers whether a portion was chosen.
+    QCoro::Task<bool> openPortionPicker();
+    void addItem();
+    void incrementItem(const QString& localId);
+    QCoro::Task<> decrementOrRemoveItem(QString localId);
+    void updateItemDivision(const QString& localId, qint64 count);
+    void updateItemNotes(const QString& localId, const QString& text);
+    QCoro::Task<> toggleItemNotes(QString localId);
+
+private:
+    const PosState& state() const { return context_.state(); }
+
+    bool tableHeldElsewhere() const;
+    const PosCartItem* line(const QString& localId) const;
+    void replaceLine(const QString& localId, const PosCartItem::Changes& changes);
+    QCoro::Task<bool> confirmPreparedItemMutation(PosCartItem line, QString action);
+
+    PosFlowContext& context_;
+};
+
+} // namespace dovrenta

@@ -1,0 +1,182 @@
+#include "features/pos/application/pos_kot_flow.h"
+
+#include "core/api/app_api_exception.h"
+#include "features/pos/application/pos_bill_flow.h"
+#include "features/pos/application/pos_table_lock_controller.h"
+#include "features/pos/data/pos_draft_repository.h"
+#include "features/pos/data/pos_repository.h"
+
+namespace dovrenta {
+
+std::optional<PosOrderRequest> PosKotFlow::orderRequest() const
+{
+    const PosState& s = state();
+    if (!s.orderType) {
+        context_.interactions().notify(
+            posText("pos.error.order_mode_required", "Select an order mode before sending KOT."));
+        return std::nullopt;
+    }
+    const PosOrderType type = *s.orderType;
+    if (type == PosOrderType::eatIn && (!s.table || s.table->id.isEmpty())) {
+        context_.interactions().notify(
+            posText("pos.error.table_required", "Select a table before sending KOT."));
+        return std::nullopt;
+    }
+    if (type != PosOrderType::eatIn && !s.customer) {
+        context_.interactions().notify(
+            posText("pos.error.customer_required", "Select a customer for takeaway or delivery."));
+        return std::nullopt;
+    }
+    PosOrderRequest request { .orderType = type, .items = s.cart };
+    if (type == PosOrderType::delivery) {
+        const std::optional<QString> address = s.usesOneTimeLocation ? s.oneTime.address
+            : s.savedLocation                                        ? std::optional(s.savedLocation->address)
+                                                                     : std::nullopt;
+        if (!address || address->trimmed().isEmpty()) {
+            context_.interactions().notify(posText(
+                "pos.error.delivery_location_required", "Add a delivery location before sending KOT."));
+            return std::nullopt;
+        }
+        request.deliveryAddress = address;
+        if (s.usesOneTimeLocation) {
+            request.googleMapsLink = s.oneTime.mapLink;
+            request.latitude = s.oneTime.latitude;
+            request.longitude = s.oneTime.longitude;
+        } else {
+            request.customerLocationId = s.savedLocation->id;
+            request.googleMapsLink = s.savedLocation->googleMapsLink;
+            request.latitude = s.savedLocation->latitude;
+            request.longitude = s.savedLocation->longitude;
+        }
+    }
+    if (type == PosOrderType::eatIn) {
+        request.diningAreaId = s.area ? s.area->id : QString();
+        request.diningTableId = s.table->id;
+        request.seatCount = s.table->seatCount;
+        request.lockSessionId = context_.lockState().sessionId;
+    }
+    if (s.customer) {
+        request.customerId = s.customer->id;
+        request.customerName = s.customer->name;
+        request.customerPhone = s.customer->mobileNumber;
+        request.orderSource = orderSourceWireValue(s.orderSource);
+    }
+    if (!s.notes.trimmed().isEmpty()) {
+        request.notes = s.notes.trimmed();
+    }
+    return request;
+}
+
+QCoro::Task<bool> PosKotFlow::holdsTableForSending(QString tableId)
+{
+    const QPointer<QObject> self = context_.alive();
+    auto checking = context_.locks().ensureOwned(tableId);
+    const PosTableHold hold = co_await std::move(checking);
+    if (!self) {
+        co_return false;
+    }
+    if (hold == PosTableHold::held) {
+        co_return true;
+    }
+    const PosTableLockState now = context_.lockState();
+    const std::optional<PosTableLock> lock = now.lockFor(tableId);
+    if (hold == PosTableHold::unreachable || (lock && lock->sessionId == now.sessionId)) {
+        context_.interactions().notify(posText("pos.error.kot_not_sent_unreachable",
+            "The service cannot be reached. The KOT was not sent; the cart is kept."));
+    } else {
+        context_.interactions().notify(
+            tableTakenText(lock, "Could not lock this table. Please refresh and try again."));
+    }
+    co_return false;
+}
+
+std::optional<QString> PosKotFlow::orderToUpdate(const PosOrderRequest& request) const
+{
+    if (state().editingOrder) {
+        return state().editingOrder->id;
+    }
+    const std::optional<PosCreatedOrder>& created = state().createdOrder;
+    if (created && created->orderType == request.orderType && created->tableId == request.diningTableId) {
+        return created->id;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> PosKotFlow::saveOrder()
+{
+    if (state().cart.isEmpty() || state().isReadOnly() || state().busy || !context_.mayUsePos()) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    // The order goes out as it is set up at the press: what changes while it waits does not redirect it.
+    std::optional<PosOrderRequest> request = orderRequest();
+    if (!request) {
+        co_return;
+    }
+    // However the send ends, the screen is usable again (while it lives).
+    const auto ready = context_.busyUntilEnd();
+    context_.update([](PosState& s) { s.sending = true; });
+    const std::optional<QString> tableId = request->diningTableId;
+    if (tableId) {
+        auto checking = holdsTableForSending(*tableId);
+        if (!co_await std::move(checking)) {
+            co_return;
+        }
+    }
+    const std::optional<PosOrder> editing = state().editingOrder;
+    const std::optional<QString> updating = orderToUpdate(*request);
+    const PosOrderType orderType = request->orderType;
+    const QList<PosCartItem> lines = request->items;
+    try {
+        const auto repo = context_.repository();
+        auto sending = updating ? repo->updateOrder(*updating, std::move(*request))
+                                : repo->createOrder(std::move(*request));
+        const PosOrder order = co_await std::move(sending);
+        if (!self) {
+            co_return;
+        }
+        if (!editing) {
+            context_.update([&order, orderType, &tableId](PosState& s) {
+                s.createdOrder = PosCreatedOrder { order.id, orderType, tableId };
+            });
+        }
+        if (const std::optional<PosDraft> draft = state().activeDraft) {
+            const auto drafts = context_.container().read(posDraftRepositoryProvider);
+            auto deleting = drafts->deleteDraft(
+                draft->id, tableId ? std::optional(context_.lockState().sessionId) : std::nullopt);
+            co_await std::move(deleting);
+            if (!self) {
+                co_return;
+            }
+        }
+        context_.update([&order, &lines](PosState& s) {
+            s.currentOrder = order;
+            s.sentCart = lines;
+            s.currentBill.reset();
+            s.activeDraft.reset();
+        });
+        context_.container().invalidate(posBootstrapProvider);
+        if (tableId) {
+            auto releasing = context_.locks().release(tableId);
+            co_await std::move(releasing);
+        }
+        if (!self) {
+            co_return;
+        }
+        if (editing) {
+            const QString billId = context_.route().editBillId;
+            if (!billId.isEmpty()) {
+                context_.container().invalidate(posBillProvider(billId));
+            }
+            context_.interactions().navigate(
+                PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
+            co_return;
+        }
+        auto billing = bills_.billCreatedOrder(order);
+        co_await std::move(billing);
+    } catch (const AppApiException&) {
+        // Reported by the HTTP client; the cart, table and draft stay for another send.
+    }
+}
+
+} // namespace dovrenta

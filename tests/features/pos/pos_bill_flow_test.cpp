@@ -1,0 +1,68 @@
+// The invoice link and settling a bill through the POS controller.
+#include "features/payments/application/payment_amount.h"
+#include "features/pos/application/pos_cart_rules.h"
+#include "pos_controller_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace dovrenta {
+namespace {
+
+using test::PosControllerTest;
+
+TEST(PosCartRulesTest, WhatsAppNumbersAndTheInvoiceLink)
+{
+    const struct {
+        const char* phone;
+        std::optional<QString> number;
+    } cases[] = {
+        { "98470 12345", QStringLiteral("919847012345") },
+        { "(984) 701-2345", QStringLiteral("919847012345") },
+        { "+91 98470 12345", QStringLiteral("919847012345") },
+        { "12345", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalizeWhatsappPhone(QString::fromUtf8(c.phone)), c.number) << c.phone;
+    }
+    EXPECT_EQ(normalizeWhatsappPhone(std::nullopt), std::nullopt);
+
+    EXPECT_EQ(posInvoiceWhatsAppLink(QStringLiteral("919847012345"), QStringLiteral("B-7"),
+                  QStringLiteral("Café & Co"), QStringLiteral("https://x.test/b?id=1"))
+                  .toString(QUrl::FullyEncoded),
+        QStringLiteral("https://wa.me/919847012345?text=Invoice%20B-7%20from%20Caf%C3%A9%20%26%20Co%3A%20"
+                       "https%3A%2F%2Fx.test%2Fb%3Fid%3D1"));
+}
+
+TEST_F(PosControllerTest, SettlingBooksTheCollectedAmountsOnTheBill)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    test::runTask(pos->saveOrder());
+    const PosBill bill = pos->state().readonlyBill.value();
+    const qint64 duePaise = qRound64(bill.balanceDue * 100);
+
+    ui.collections.push_back(PaymentCollectionResult { .mode = PaymentCollectionMode::cash });
+    ui.collections.push_back(PaymentCollectionResult { .mode = PaymentCollectionMode::upi,
+        .storePaise = duePaise - 500,
+        .personalPaise = 500,
+        .comment = QStringLiteral("late") });
+    test::runTask(pos->settleBill(bill)); // nothing collected: nothing sent
+    test::runTask(pos->settleBill(bill));
+
+    ASSERT_EQ(ui.collectionOrders.size(), 2u);
+    EXPECT_DOUBLE_EQ(ui.collectionOrders[0].orderAmount, bill.balanceDue);
+    const QList<Json> settles = bodies("POST", u"/pos/bills/" + bill.id + u"/settle");
+    ASSERT_EQ(settles.size(), 1);
+    const Json expected
+        = Json::array({ Json { { "payment_type", "upi" }, { "amount", paiseToRupees(duePaise - 500) },
+                            { "notes", "Store account - late" } },
+            Json { { "payment_type", "upi" }, { "amount", 5.0 }, { "notes", "Personal account - late" } } });
+    EXPECT_EQ(settles[0]["payments"].dump(), expected.dump());
+    EXPECT_TRUE(pos->state().currentBill.value().isSettled());
+    EXPECT_TRUE(pos->state().readonlyBill.value().isSettled());
+    EXPECT_FALSE(pos->state().busy);
+}
+
+} // namespace
+} // namespace dovrenta
