@@ -1,6 +1,6 @@
 // Rendering a receipt to PDF bytes, as a print or its preview does each time.
-#include "features/pos/application/print_backend.h"
-#include "features/pos/application/print_documents.h"
+#include "features/printing/application/print_backend.h"
+#include "features/printing/application/print_documents.h"
 
 #include <QGuiApplication>
 #include <QPagedPaintDevice>

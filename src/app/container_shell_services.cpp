@@ -20,7 +20,7 @@
 #include "features/help/presentation/show_help_docs.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/data/pos_repository.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/presentation/qt_print_backend.h"
 #include "features/settings/data/dining_layout_repository.h"
 #include "features/settings/data/role_permissions.h"
 #include "features/settings/data/store_config_repository.h"

@@ -6,7 +6,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/data/pos_repository.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/presentation/qt_print_backend.h"
 #include "run_task.h"
 #include "shared/router/app_router_provider.h"
 #include "shared/widgets/app_page.h"

@@ -4,7 +4,7 @@
 #include "features/catalogue/presentation/kitchen_editor_sheet.h"
 #include "features/catalogue/presentation/kitchen_settings_tab.h"
 #include "features/catalogue/presentation/routing_form_sheet.h"
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "layout_check.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/choice_tile.h"

@@ -4,7 +4,7 @@
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/bill_payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/presentation/qt_print_backend.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
 #include "pdf_tools.h"

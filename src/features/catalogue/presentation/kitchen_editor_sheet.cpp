@@ -7,7 +7,7 @@
 #include "features/catalogue/data/catalogue_settings_repository.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/kitchen_settings_texts.h"
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"

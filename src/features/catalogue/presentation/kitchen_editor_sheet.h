@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/catalogue/presentation/kitchen_editor_state.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 #include "shared/widgets/dialogs.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/catalogue/data/catalogue_settings_models.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 
 #include <QString>
 

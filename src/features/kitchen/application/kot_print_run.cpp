@@ -1,6 +1,6 @@
 #include "features/kitchen/application/kot_print_run.h"
 
-#include "features/pos/application/receipt_print_service.h"
+#include "features/printing/application/receipt_print_service.h"
 
 #include <algorithm>
 

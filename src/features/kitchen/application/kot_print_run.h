@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/kitchen/data/kitchen_repository.h"
-#include "features/pos/application/receipt_print_service.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/application/receipt_print_service.h"
+#include "features/printing/data/print_preferences.h"
 
 #include <QCoroTask>
 

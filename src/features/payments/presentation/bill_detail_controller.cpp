@@ -9,7 +9,7 @@
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/store_config.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/presentation/qt_print_backend.h"
 
 namespace dovrenta {
 

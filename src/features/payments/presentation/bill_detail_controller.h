@@ -5,7 +5,7 @@
 #include "features/payments/application/bill_actions.h"
 #include "features/payments/application/payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 #include "shared/widgets/dialogs.h"
 
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 #include "features/payments/presentation/bill_detail_cards.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/widgets/async_view.h"

@@ -5,8 +5,8 @@
 #include "features/payments/application/payment_amount.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/application/pos_cart_rules.h"
-#include "features/pos/application/receipt_print_service.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/printing/application/receipt_print_service.h"
 
 namespace dovrenta {
 

@@ -8,7 +8,7 @@
 #include "features/payments/data/payment_settings.h"
 #include "features/pos/data/pos_bill_records.h"
 #include "features/pos/data/pos_draft.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 
 #include <QCoroTask>
 #include <QHash>

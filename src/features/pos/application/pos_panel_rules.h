@@ -2,7 +2,7 @@
 
 #include "features/catalogue/data/catalog_models.h"
 #include "features/pos/data/pos_bill_records.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 
 #include <QList>
 #include <QSet>

@@ -5,8 +5,8 @@
 #include "features/customers/data/customer.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/data/pos_records.h"
-#include "features/pos/data/print_preferences.h"
 #include "features/pos/data/store_config.h"
+#include "features/printing/data/print_preferences.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "features/pos/application/table_link_service.h"
 
 #include "core/config/app_config.h"
-#include "features/pos/application/print_documents.h"
+#include "features/printing/application/print_documents.h"
 
 #include <QUrl>
 

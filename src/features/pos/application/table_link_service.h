@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/pos/application/print_backend.h"
 #include "features/pos/data/pos_records.h"
+#include "features/printing/application/print_backend.h"
 
 #include <QCoroTask>
 

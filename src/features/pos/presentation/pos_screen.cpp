@@ -13,7 +13,7 @@
 #include "features/pos/presentation/pos_cart_panel.h"
 #include "features/pos/presentation/pos_order_panel.h"
 #include "features/pos/presentation/pos_report_stats.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/presentation/qt_print_backend.h"
 #include "shared/theme/app_icons.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
 #include "shared/widgets/progress_spinner.h"

@@ -2,7 +2,7 @@
 
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_mode_repository.h"
 #include "shared/theme/theme_style.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 #include "shared/widgets/app_screen.h"
 
 #include <array>

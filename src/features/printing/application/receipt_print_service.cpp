@@ -1,6 +1,6 @@
-#include "features/pos/application/receipt_print_service.h"
+#include "features/printing/application/receipt_print_service.h"
 
-#include "features/pos/application/print_documents.h"
+#include "features/printing/application/print_documents.h"
 
 #include <QPagedPaintDevice>
 

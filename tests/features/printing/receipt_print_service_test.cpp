@@ -1,5 +1,5 @@
 #include "fake_print_backend.h"
-#include "features/pos/application/receipt_print_service.h"
+#include "features/printing/application/receipt_print_service.h"
 #include "run_task.h"
 
 #include <gtest/gtest.h>

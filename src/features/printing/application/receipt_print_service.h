@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/pos/application/print_backend.h"
 #include "features/pos/data/kot_ticket.h"
 #include "features/pos/data/pos_bill_records.h"
-#include "features/pos/data/print_preferences.h"
 #include "features/pos/data/store_config.h"
+#include "features/printing/application/print_backend.h"
+#include "features/printing/data/print_preferences.h"
 
 #include <QCoroTask>
 

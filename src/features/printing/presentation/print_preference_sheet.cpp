@@ -1,7 +1,7 @@
-#include "features/pos/presentation/print_preference_sheet.h"
+#include "features/printing/presentation/print_preference_sheet.h"
 
 #include "core/localization/app_localization_providers.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/presentation/qt_print_backend.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"

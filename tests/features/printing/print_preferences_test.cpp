@@ -1,5 +1,5 @@
 #include "core/database/local_database.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 #include "run_task.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "features/payments/application/upi_qr_form.h"
-#include "features/pos/application/qr_code.h"
+#include "features/printing/application/qr_code.h"
 #include "pdf_tools.h"
 
 #include <QImage>

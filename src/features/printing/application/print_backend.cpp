@@ -1,4 +1,4 @@
-#include "features/pos/application/print_backend.h"
+#include "features/printing/application/print_backend.h"
 
 #include <QBuffer>
 #include <QPdfWriter>

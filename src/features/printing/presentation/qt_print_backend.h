@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/providers.h"
-#include "features/pos/application/print_backend.h"
-#include "features/pos/application/receipt_print_service.h"
+#include "features/printing/application/print_backend.h"
+#include "features/printing/application/receipt_print_service.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/presentation/qt_print_backend.h"
 
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/pos/application/print_backend.h"
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/application/print_backend.h"
+#include "features/printing/data/print_preferences.h"
 
 namespace dovrenta {
 

@@ -3,8 +3,8 @@
 #include "core/utils/money_format.h"
 #include "features/pos/data/kot_ticket.h"
 #include "features/pos/data/pos_bill_records.h"
-#include "features/pos/data/print_preferences.h"
 #include "features/pos/data/store_config.h"
+#include "features/printing/data/print_preferences.h"
 
 #include <QDateTime>
 #include <QPageLayout>

@@ -1,4 +1,4 @@
-#include "features/pos/application/print_preference_form.h"
+#include "features/printing/application/print_preference_form.h"
 
 namespace dovrenta {
 

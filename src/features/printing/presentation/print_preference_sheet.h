@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/providers.h"
-#include "features/pos/application/print_preference_form.h"
+#include "features/printing/application/print_preference_form.h"
 
 #include <QCoroTask>
 #include <QPointer>

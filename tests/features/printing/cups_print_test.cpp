@@ -1,5 +1,5 @@
-#include "features/pos/application/print_documents.h"
-#include "features/pos/presentation/qt_print_backend.h"
+#include "features/printing/application/print_documents.h"
+#include "features/printing/presentation/qt_print_backend.h"
 #include "run_task.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "features/pos/application/print_backend.h"
-#include "features/pos/application/print_documents.h"
 #include "features/pos/application/table_link_service.h"
+#include "features/printing/application/print_backend.h"
+#include "features/printing/application/print_documents.h"
 #include "pdf_tools.h"
 #include "widget_snapshot.h"
 

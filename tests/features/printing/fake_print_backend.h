@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pos/application/print_backend.h"
+#include "features/printing/application/print_backend.h"
 
 #include <QCoroTimer>
 #include <QStringList>

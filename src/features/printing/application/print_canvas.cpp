@@ -1,6 +1,6 @@
-#include "features/pos/application/print_canvas.h"
+#include "features/printing/application/print_canvas.h"
 
-#include "features/pos/application/qr_code.h"
+#include "features/printing/application/qr_code.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "features/pos/application/qr_code.h"
+#include "features/printing/application/qr_code.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "features/pos/data/print_preferences.h"
+#include "features/printing/data/print_preferences.h"
 
 #include "core/database/local_database_provider.h"
 

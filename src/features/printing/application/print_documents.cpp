@@ -1,6 +1,6 @@
-#include "features/pos/application/print_documents.h"
+#include "features/printing/application/print_documents.h"
 
-#include "features/pos/application/print_canvas.h"
+#include "features/printing/application/print_canvas.h"
 
 #include <QPageSize>
 #include <QPagedPaintDevice>
