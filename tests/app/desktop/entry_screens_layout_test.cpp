@@ -8,6 +8,7 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
+#include "fake_clock.h"
 #include "features/auth/application/auth_flow_controller.h"
 #include "features/settings/presentation/settings_tabs.h"
 #include "features/tenant/application/tenant_controller.h"
@@ -41,7 +42,9 @@ const QString demoRestaurant = QStringLiteral("HALVRI01");
 const QString receptionist = QStringLiteral("9847000008");
 
 // A sync state in the test's hands: no timer, no pulls. Every resource counts
-// as pulled just now, so that no screen asks for a pull.
+// as pulled just now, so that no screen asks for a pull; the test's clock stands
+// still, so none grows stale however long a loaded machine takes. (It has none
+// of the controller's services: a pull would have nothing to ask.)
 class QuietSyncController : public AppSyncController {
 public:
     AppSyncState build() override
@@ -146,6 +149,7 @@ protected:
         shell.setUser(test::shellUser(AppRole::admin));
     }
 
+    test::FakeClock clock;
     std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
     test::SessionFixture session { 0, std::nullopt,
         { dialogsProvider.overrideWithValue(dialogs),
