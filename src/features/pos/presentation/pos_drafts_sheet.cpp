@@ -4,6 +4,7 @@
 #include "core/utils/detached.h"
 #include "core/utils/money_format.h"
 #include "features/pos/data/pos_draft_repository.h"
+#include "features/pos/presentation/pos_picker_texts.h"
 #include "shared/theme/dialog_parts.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/widgets/async_view.h"
@@ -299,7 +300,7 @@ struct PosDraftTile::Parts {
 PosDraftTile::Lines PosDraftTile::linesOf(const AppTranslations& texts, const PosDraft& draft)
 {
     Lines lines { .title = draft.contextLabel(),
-        .summary = posOrderTypeLabel(draft.orderType) + u" - " + formatMoney(draft.total()) };
+        .summary = posOrderModeText(texts, draft.orderType) + u" - " + formatMoney(draft.total()) };
     const QString creator = draft.createdByUserName.value_or(QString());
     const QString editor = draft.lastEditedByUserName.value_or(QString());
     if (!creator.trimmed().isEmpty()) {

@@ -160,8 +160,8 @@ QWidget* summary(const AppTranslations& texts, const PosTableDetails& details)
     if (details.area) {
         parts.append(details.area->name);
     }
-    parts.append(texts.t("tables.seats_count", "{count} seats")
-                     .replace(QStringLiteral("{count}"), QString::number(details.table.seatCount)));
+    parts.append(
+        texts.plural("tables.seats_count", details.table.seatCount, "{count} seat", "{count} seats"));
     auto* where = wrappedLabel(parts.join(u" - "), TextStyle::bodyMedium, TextTone::variant);
     where->setObjectName(QStringLiteral("tablePlace"));
     names->addWidget(where);
