@@ -266,13 +266,14 @@ TEST_F(KitchenScreenTest, AFailedLoadShowsTheUsersMessageInTheirLanguageAndCount
             ASSERT_EQ(screen->view()->state(), AsyncView::State::error);
             const QString shown = screen->view()->errorLabel()->text();
             EXPECT_EQ(shown,
-                texts.t("kitchen.error.load", "Could not load KOTs") + u'\n' + translatedApiMessage(texts, message));
+                texts.t("kitchen.error.load", "Could not load KOTs") + u'\n'
+                    + translatedApiMessage(texts, message));
             EXPECT_FALSE(shown.contains(u"AppApiException")) << shown.toStdString();
             EXPECT_FALSE(shown.contains(u"900")) << shown.toStdString();
             EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
-            EXPECT_FALSE(test::saveWidgetPng(screen.get(),
-                u"kitchen_failure_%1_%2"_qs.arg(QString::fromLatin1(code)).arg(width))
-                    .isEmpty());
+            EXPECT_FALSE(test::saveWidgetPng(
+                screen.get(), u"kitchen_failure_%1_%2"_qs.arg(QString::fromLatin1(code)).arg(width))
+                             .isEmpty());
         }
     }
     f.session.sandbox.service().clearOverrides();
@@ -293,7 +294,8 @@ TEST_F(KitchenScreenTest, AFailedLoadShowsTheUsersMessageInTheirLanguageAndCount
         const QString one = texts.plural("kitchen.kot_count", 1, "{count} KOT", "{count} KOTs");
         EXPECT_TRUE(counts.contains(one)) << code << ": " << counts.join(u'|').toStdString();
         EXPECT_FALSE(counts.contains(u"1 KOTs")) << code;
-        EXPECT_TRUE(counts.contains(texts.plural("kitchen.kot_count", 0, "{count} KOT", "{count} KOTs"))) << code;
+        EXPECT_TRUE(counts.contains(texts.plural("kitchen.kot_count", 0, "{count} KOT", "{count} KOTs")))
+            << code;
     }
     f.shell.setTexts(AppTranslations(QStringLiteral("en")));
 }
