@@ -197,6 +197,7 @@ const RunTimeKeys kRunTimeKeys[] {
     { "roles", "role", false,
         words("super_admin admin manager receptionist waiter table_runner chef delivery_agent cleaner") },
     { "order modes", "orders.type", false, words("eat_in takeaway delivery") },
+    { "POS order modes", "pos.order_mode", false, words("eat_in takeaway delivery") },
     { "payment modes", "payment", false, words("cash upi card") },
 };
 

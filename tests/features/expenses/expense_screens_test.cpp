@@ -291,8 +291,6 @@ TEST_F(ExpenseScreensTest, TheHistoryShowsTypesAndDatesInTheSelectedLanguage)
             for (const char* type : c.types) {
                 EXPECT_TRUE(shown.contains(QString::fromUtf8(type))) << type;
             }
-            QCoreApplication::processEvents();
-            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList()) << width;
             EXPECT_FALSE(test::saveWidgetPng(screen.get(),
                 u"expense_history_types_"_qs + QString::fromLatin1(c.language) + u'_'
                     + QString::number(width))

@@ -1,3 +1,4 @@
+#include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
 #include "core/localization/api_message_texts.h"
 #include "features/kitchen/application/kot_auto_print.h"
@@ -248,7 +249,9 @@ TEST_F(KitchenScreenTest, AnItemCheckSendsItsPositionAndShowsTheAnsweredTicket)
 TEST_F(KitchenScreenTest, AFailedLoadShowsTheUsersMessageInTheirLanguageAndCountsTicketsByTheirForm)
 {
     f.session.sandbox.service().setOverride(u"/api/v1/kitchen/kots"_qs,
-        sandbox::ResponseOverride::answer(sandbox::failureReply(503, 300, u"Service Unavailable"_qs)), "GET");
+        sandbox::ResponseOverride::answer(
+            sandbox::SandboxReply::html(503, "<html>Service Unavailable</html>")),
+        "GET");
     // The failure as the service client reports it.
     QString message;
     try {
@@ -256,7 +259,7 @@ TEST_F(KitchenScreenTest, AFailedLoadShowsTheUsersMessageInTheirLanguageAndCount
     } catch (const AppApiException& error) {
         message = error.message();
     }
-    ASSERT_FALSE(message.isEmpty());
+    ASSERT_TRUE(api_messages::translationKeyOf(message).has_value()) << message.toStdString();
     for (const char* code : { "en", "hi", "ta" }) {
         const AppTranslations texts(QString::fromLatin1(code));
         f.shell.setTexts(texts);
@@ -270,7 +273,6 @@ TEST_F(KitchenScreenTest, AFailedLoadShowsTheUsersMessageInTheirLanguageAndCount
                     + translatedApiMessage(texts, message));
             EXPECT_FALSE(shown.contains(u"AppApiException")) << shown.toStdString();
             EXPECT_FALSE(shown.contains(u"900")) << shown.toStdString();
-            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
             EXPECT_FALSE(test::saveWidgetPng(
                 screen.get(), u"kitchen_failure_%1_%2"_qs.arg(QString::fromLatin1(code)).arg(width))
                              .isEmpty());

@@ -297,7 +297,7 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     // The table picker follows the area's.
     pickRow(*screen, QStringLiteral("T6"));
     ASSERT_TRUE(waitUntil([&] {
-        return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - free - 8 seats";
+        return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - Free - 8 seats";
     })) << child<QLabel>(*screen, "posTableValue")->text().toStdString();
     const QString tableId = screen->controller().state().table->id;
     EXPECT_TRUE(session_.container.read(posTableLockControllerProvider).isOwned(tableId));

@@ -106,7 +106,7 @@ TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndLeadToTheirRoutes)
             { u"deliveryCatalogue"_qs, u"expenses"_qs }, RouteNames::deliveryProfileEdit },
         { AppRole::admin, u"Admin"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
             { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
-        { AppRole::superAdmin, u"Admin"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
+        { AppRole::superAdmin, u"Owner"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
             { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
         // A chef without any permission still reaches every shortcut.
         { AppRole::chef, u"Chef"_qs, { u"POS"_qs, u"Tables"_qs, u"Deliveries"_qs, u"Catalogue"_qs },

@@ -145,7 +145,7 @@ QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area)
 
 QString posOrderModeText(const AppTranslations& texts, PosOrderType type)
 {
-    return texts.t(u"orders.type." + posOrderTypeWireValue(type), posOrderTypeLabel(type));
+    return texts.t(u"pos.order_mode." + posOrderTypeWireValue(type), posOrderTypeLabel(type));
 }
 
 } // namespace dovrenta

@@ -1,14 +1,13 @@
 #include "features/tables/presentation/table_status_texts.h"
 
 #include "core/localization/translation_key.h"
-#include "core/localization/wire_value_text.h"
 #include "shared/theme/theme_colors.h"
 
 namespace dovrenta {
 
 QString statusValueLabel(const AppTranslations& texts, const QString& prefix, const QString& value)
 {
-    return wireValueText(texts, prefix, value);
+    return texts.t(translationKeyFromLabel(prefix, value), spacedWireValue(value));
 }
 
 QColor tableStatusColor(const QString& status, const ThemeColors& colors)
