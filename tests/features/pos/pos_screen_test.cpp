@@ -492,11 +492,13 @@ TEST_F(PosScreenTest, TheScreenFitsInEveryLanguageAndKeepsItsPictures)
         { ThemeBrightness::light, "en", 1280, 40, "pos_long_cart_1280" },
         { ThemeBrightness::light, "ml", 900, 3, nullptr },
         { ThemeBrightness::light, "ml", 1280, 3, nullptr },
-        { ThemeBrightness::light, "ta", 900, 3, nullptr },
+        { ThemeBrightness::light, "ta", 900, 3, "pos_tamil_900" },
         { ThemeBrightness::light, "ta", 1280, 3, nullptr },
+        { ThemeBrightness::light, "ta", 1920, 3, "pos_tamil_1920" },
+        { ThemeBrightness::light, "hi", 1920, 3, "pos_hindi_1920" },
         { ThemeBrightness::light, "bn", 900, 3, nullptr },
         { ThemeBrightness::light, "bn", 1280, 3, nullptr },
-        { ThemeBrightness::dark, "hi", 900, 3, nullptr },
+        { ThemeBrightness::dark, "hi", 900, 3, "pos_hindi_dark_900" },
     };
     for (const auto& c : cases) {
         const QString name
