@@ -416,7 +416,7 @@ TEST_P(DashboardScreensTest, AtMidnightTheDayBeforesSnapshotGivesWayToTheLocalFi
     waitForPulls();
 }
 
-// A desktop window of 900 or 1280 by 800 shows every figure whole without
+// A desktop window of 900 or 1280 by 800 (or 1920 by 1080) shows every figure whole without
 // scrolling, with all of its text, in every language.
 TEST_P(DashboardScreensTest, EveryFigureShowsOnADesktopWindow)
 {
@@ -424,7 +424,7 @@ TEST_P(DashboardScreensTest, EveryFigureShowsOnADesktopWindow)
     AppTheme(ThemeBrightness::light).apply(*qApp);
     for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
         shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
-        for (const QSize size : { QSize(900, 800), QSize(1280, 800) }) {
+        for (const QSize size : { QSize(900, 800), QSize(1280, 800), QSize(1920, 1080) }) {
             const QString name = QStringLiteral("dashboard_%1_%2_%3x%4")
                                      .arg(QString::fromLatin1(GetParam().name), QString::fromLatin1(language))
                                      .arg(size.width())
