@@ -68,7 +68,7 @@ void SandboxService::addRoutes()
     guardRoutes(router_, sessions_, permissions);
     addStaffRoutes(router_, sessions_, store_);
     addOrderRoutes(router_, sessions_, records_, pos_, pusher_, permissions, [this] { return baseUrl(); });
-    addCustomerRoutes(router_, sessions_, records_, permissions);
+    addCustomerRoutes(router_, sessions_, records_);
     addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
     addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);
     addReportRoutes(router_, sessions_, records_, permissions);
