@@ -254,8 +254,8 @@ TEST(SandboxRouteRightsTest, EveryWriteRouteIsInTheRightsTableAndInTheCasesBelow
 }
 
 // Every sample role signs in to a sandbox of its own and tries every write:
-// refused with 403 exactly when the role lacks every permission the
-// application asks for the same action.
+// refused with 403 (and signed in still) exactly when the role lacks every
+// permission the application asks for the same action.
 TEST(SandboxRouteRightsTest, EveryRoleIsRefusedExactlyTheWritesItHoldsNoPermissionFor)
 {
     for (const QString& role : sampleRoles) {
@@ -270,6 +270,8 @@ TEST(SandboxRouteRightsTest, EveryRoleIsRefusedExactlyTheWritesItHoldsNoPermissi
                 + std::to_string(reply.status) + ' ' + reply.body.left(200).toStdString();
             if (!permitted) {
                 EXPECT_EQ(reply.status, 403) << what;
+                // Refused as a request; codes 210 and 211 would sign the member out.
+                EXPECT_EQ(Json::parse(reply.body.toStdString()).value("code", 0), 200) << what;
             } else if (write.refusedByRecord.contains(role)) {
                 EXPECT_TRUE(reply.status == 403 || reply.status == 404) << what;
             } else if (write.applies) {
