@@ -1,3 +1,4 @@
+#include "core/utils/format_error.h"
 #include "features/kitchen/application/kot_auto_print.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/kitchen/presentation/kot_items_sheet.h"
@@ -285,6 +286,14 @@ TEST_F(KitchenScreenTest, TicketsWithoutAnIdAreLeftOffTheBoard)
     const QList<KotTicketCard*> cards = screen->board()->cardsIn(u"new"_qs);
     ASSERT_EQ(cards.size(), 1);
     EXPECT_EQ(cards.front()->ticket().id, id);
+
+    // Nor is an action on a ticket without an id sent.
+    KotTicket blank = cards.front()->ticket();
+    for (const char* noId : { "", "  " }) {
+        blank.id = QString::fromLatin1(noId);
+        EXPECT_THROW(runTask(f.session.container.read(kitchenRepositoryProvider)->accept(blank)), FormatError);
+    }
+    EXPECT_TRUE(f.kitchenRequests().filter(QStringLiteral("POST")).isEmpty());
 }
 
 // One action at a time: a second press while the first is under way sends nothing.
