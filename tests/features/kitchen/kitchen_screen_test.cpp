@@ -291,7 +291,8 @@ TEST_F(KitchenScreenTest, TicketsWithoutAnIdAreLeftOffTheBoard)
     KotTicket blank = cards.front()->ticket();
     for (const char* noId : { "", "  " }) {
         blank.id = QString::fromLatin1(noId);
-        EXPECT_THROW(runTask(f.session.container.read(kitchenRepositoryProvider)->accept(blank)), FormatError);
+        EXPECT_THROW(
+            runTask(f.session.container.read(kitchenRepositoryProvider)->accept(blank)), FormatError);
     }
     EXPECT_TRUE(f.kitchenRequests().filter(QStringLiteral("POST")).isEmpty());
 }
