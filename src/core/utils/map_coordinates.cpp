@@ -61,10 +61,13 @@ std::optional<MapCoordinates> coordinatesFromMapText(const QString& text)
     // ASCII digits only: Qt's \d also takes other scripts' digits, which no
     // number reading here understands.
     static const QString number = QStringLiteral("(-?[0-9]+(?:\\.[0-9]+)?)");
-    // A link's scheme is read in any letter case. A bare pair must be the
-    // whole text: numbers inside an address ("Plot 123, 45th Cross") are no place.
+    // A link's scheme is read in any letter case. "@lat,lng" counts only in a
+    // link's path, after its host: in free text it is part of an address
+    // ("Shop 5 @12,3rd Cross"). A bare pair must be the whole text: numbers
+    // inside an address ("Plot 123, 45th Cross") are no place.
     static const QRegularExpression forms[] {
-        QRegularExpression(u"@" + number + u"," + number),
+        QRegularExpression(u"[a-z][a-z0-9+.\\-]*://[^/\\s?#@]+/[^\\s?#]*?@" + number + u"," + number,
+            QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(u"[?&](?:q|query|ll)=" + number + u"," + number),
         QRegularExpression(u"geo:" + number + u"," + number, QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(u"[?&]mlat=" + number + u".*?[?&]mlon=" + number),

@@ -42,7 +42,7 @@ struct SharedMapLocation {
 // The coordinates in a map link or a pasted text, percent-decoded first as a
 // URI component (a text that is not one, such as one with a character outside
 // ASCII, a "%" without two hexadecimal digits or escapes that are no UTF-8, is
-// searched as it is): the first of "@lat,lng", a "q", "query" or "ll"
+// searched as it is): the first of "@lat,lng" in a link's path, a "q", "query" or "ll"
 // parameter "lat,lng", "geo:lat,lng", "mlat" with a later "mlon", and a text
 // that is nothing but a "lat, lng" pair gives them. None when none is found or
 // the one found lies outside -90..90 / -180..180 (later forms are then not tried).

@@ -41,6 +41,13 @@ TEST(MapCoordinatesTest, TheFirstFormFoundGivesTheCoordinatesWhenInRange)
         { "12, 3rd Main", std::nullopt },
         { "9.98, 76.29, 17z", std::nullopt },
         { "q=12.9,77.5", std::nullopt },
+        // "@lat,lng" is a link's form only in the link's path, after its host.
+        { "Shop 5 @12,3rd Cross", std::nullopt },
+        { "@12.9716,77.5946", std::nullopt },
+        { "Drop @9.98,76.29 please", std::nullopt },
+        { "https://maps.example@12,3/", std::nullopt },
+        { "Shop 5 @12,3rd Cross https://maps.example/place/@9.98,76.29,17z", MapCoordinates { 9.98, 76.29 } },
+        { "HTTPS://maps.example/maps/place/Hotel/@9.98,76.29,17z", MapCoordinates { 9.98, 76.29 } },
         // A whole pair out of range.
         { "123.5,45", std::nullopt },
         { "45, 181", std::nullopt },
@@ -65,28 +72,28 @@ TEST(MapCoordinatesTest, ATextIsPercentDecodedOnlyWhenItIsAWholeUriComponent)
         const char* text;
         std::optional<MapCoordinates> expected;
     } cases[] {
-        { "%409.98%2C76.29", MapCoordinates { 9.98, 76.29 } },
+        { "geo%3A9.98%2C76.29", MapCoordinates { 9.98, 76.29 } },
         { "https%3A%2F%2Fmaps.example%2F%3Fq%3D9.98%2C76.29", MapCoordinates { 9.98, 76.29 } },
-        { "%40%2D9.5%2c%2d7.25", MapCoordinates { -9.5, -7.25 } },
-        { "%E0%B4%95 %409.98%2C76.29", MapCoordinates { 9.98, 76.29 } },
+        { "geo%3a%2D9.5%2c%2d7.25", MapCoordinates { -9.5, -7.25 } },
+        { "%E0%B4%95 geo%3A9.98%2C76.29", MapCoordinates { 9.98, 76.29 } },
         { "geo:9.98,76.29?q=a+b", MapCoordinates { 9.98, 76.29 } },
         // Not decodable: searched as written, so the escaped forms do not match.
-        { "%409.98%2C76.29 100%", std::nullopt },
-        { "%409.98%2C76.29 %", std::nullopt },
-        { "%409.98%2C76.29 %4", std::nullopt },
-        { "%409.98%2C76.29 %zz", std::nullopt },
-        { "%409.98%2C76.29 %G0", std::nullopt },
-        { "%409.98%2C76.29 %FF", std::nullopt },
-        { "%409.98%2C76.29 %C3", std::nullopt },
-        { "%409.98%2C76.29 %C0%80", std::nullopt },
-        { "%409.98%2C76.29 %ED%A0%80", std::nullopt },
-        { "%409.98%2C76.29 സ്ഥലം", std::nullopt },
+        { "geo%3A9.98%2C76.29 100%", std::nullopt },
+        { "geo%3A9.98%2C76.29 %", std::nullopt },
+        { "geo%3A9.98%2C76.29 %4", std::nullopt },
+        { "geo%3A9.98%2C76.29 %zz", std::nullopt },
+        { "geo%3A9.98%2C76.29 %G0", std::nullopt },
+        { "geo%3A9.98%2C76.29 %FF", std::nullopt },
+        { "geo%3A9.98%2C76.29 %C3", std::nullopt },
+        { "geo%3A9.98%2C76.29 %C0%80", std::nullopt },
+        { "geo%3A9.98%2C76.29 %ED%A0%80", std::nullopt },
+        { "geo%3A9.98%2C76.29 സ്ഥലം", std::nullopt },
         // What a malformed text still shows plainly is read.
         { "%zz geo:9.98,76.29", MapCoordinates { 9.98, 76.29 } },
         { "ഇവിടെ വരൂ geo:9.9816,76.2999", MapCoordinates { 9.9816, 76.2999 } },
         // Other scripts' digits are no numbers here.
         { "९.९८, ७६.२९", std::nullopt },
-        { "@൯.൯൮,൭൬.൨൯", std::nullopt },
+        { "geo:൯.൯൮,൭൬.൨൯", std::nullopt },
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -30,13 +30,13 @@ protected:
         return f.session.sandbox.service().store().tenants().front().staff;
     }
 
-    // "name=role column" of every local row, by name.
+    // "name=roles" of every local row, by name, the stored roles joined by ",".
     QStringList rows()
     {
         QStringList rows;
         for (const LocalUser& user :
             test::runTask(f.database()->localUsers().select().orderBy(LocalUsers::name).get())) {
-            rows.append(user.name + u'=' + user.role);
+            rows.append(user.name + u'=' + rolesFromStorage(user.role).join(u','));
         }
         return rows;
     }
@@ -54,7 +54,7 @@ protected:
     std::shared_ptr<AgentsRepository> staff;
 };
 
-TEST_F(AgentsRepositoryTest, APulledAgentIsStoredWithBothRoleTextsAndAnUnreadableCountFailsThePull)
+TEST_F(AgentsRepositoryTest, APulledAgentIsStoredWithBothRoleTextsAndARowWithAnUnreadableCountIsLeftOut)
 {
     signInAs(QStringLiteral("9847000002"));
     test::runTask(staff->syncAgents());
@@ -76,17 +76,15 @@ TEST_F(AgentsRepositoryTest, APulledAgentIsStoredWithBothRoleTextsAndAnUnreadabl
                    u"Vishnu Das:delivery_agent+deliveryAgent"_qs };
     })) << listed.join(u", ").toStdString();
 
-    // One count given as text makes the whole answer unreadable: nothing changes.
+    // A count given as text leaves that row out; the others are stored.
     const Json answer = Json::array({ { { "id", anilAgentId.toStdString() }, { "name", "Renamed" } },
         { { "id", "9f598136-fd6c-4e6b-8d1e-9c21c0f98e77" }, { "name", "Vishnu" },
             { "assigned_orders", "3" } } });
     f.session.sandbox.service().setOverride(u"/api/v1/agents"_qs,
         sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(
             200, Json { { "status", true }, { "code", 100 }, { "message", "" }, { "data", answer } })));
-    EXPECT_THROW(test::runTask(staff->syncAgents()), AppApiException);
-    EXPECT_EQ(rows(),
-        (QStringList {
-            u"Anil Kumar=delivery_agent,deliveryAgent"_qs, u"Vishnu Das=delivery_agent,deliveryAgent"_qs }));
+    test::runTask(staff->syncAgents());
+    EXPECT_EQ(rows(), QStringList { u"Renamed=deliveryAgent"_qs });
 }
 
 TEST_F(AgentsRepositoryTest, ASaveReturnsWithTheLocalRowAndTheServicesCopyFollows)

@@ -29,8 +29,12 @@ TEST(CustomerRecordTest, MalformedShapesAreParseFailures)
 {
     EXPECT_THROW(Customer::fromJson(Json::array()), FormatError);
     EXPECT_THROW(Customer::fromJson({ { "locations", "none" } }), FormatError);
-    EXPECT_THROW(Customer::fromJson({ { "locations", Json::array({ 1 }) } }), FormatError);
     EXPECT_TRUE(Customer::fromJson({ { "locations", nullptr } }).locations.isEmpty());
+    // A location that is no object with an id is left out; the others stay.
+    const Customer customer = Customer::fromJson(
+        { { "locations", Json::array({ 1, Json { { "label", "Home" } }, Json { { "id", "l1" } } }) } });
+    ASSERT_EQ(customer.locations.size(), 1);
+    EXPECT_EQ(customer.locations.front().id, QStringLiteral("l1"));
 }
 
 TEST(CustomerRecordTest, OneDefaultPerCustomerAndTheDefaultLocation)

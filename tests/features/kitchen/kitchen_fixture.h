@@ -90,20 +90,20 @@ public:
     }
 
     // The kitchen preference of this device printing straight on the printer
-    // "kot-printer", without a preview, and that printer listed when `listed`.
+    // "kot-printer", without a preview, saved as the settings save it, and
+    // that printer listed when `listed`.
     void printOnSavedPrinter(bool listed = true)
     {
         preference = PrintPreference { .area = PrintArea::kitchenKot,
             .previewEnabled = false,
             .printerUrl = QStringLiteral("kot-printer"),
             .printerName = QStringLiteral("KOT printer") };
-        runTask(session.container.read(receiptPrintPreferencesProvider)->setPreference(preference));
-        session.container.invalidate(printPreferenceProvider(PrintArea::kitchenKot));
         printer->printers.clear();
         if (listed) {
             printer->printers.append(
                 PrinterInfo { .url = QStringLiteral("kot-printer"), .name = QStringLiteral("KOT printer") });
         }
+        runTask(savePrintPreference(session.container, preference));
     }
 
     // The menu's kitchen named `name` on the sandbox.

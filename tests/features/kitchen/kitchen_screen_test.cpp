@@ -1,6 +1,7 @@
 #include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
 #include "core/localization/api_message_texts.h"
+#include "core/utils/format_error.h"
 #include "features/kitchen/application/kot_auto_print.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/kitchen/presentation/kot_items_sheet.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,8 +171,9 @@ TEST_F(KitchenScreenTest, TwoBoardsThatPrintNewTicketsPrintATicketOnce)
 }
 
 // A ticket printed on its own opens no dialog when the saved printer is
-// missing (it is reported as print-failed), and a job that waits at the
-// printer leaves the board's actions working.
+// missing (it is reported as print-failed, and prints once the printer is
+// saved again), and a job that waits at the printer leaves the board's actions
+// working.
 TEST_F(KitchenScreenTest, APrintOnItsOwnOpensNoDialogAndLeavesTheBoardUsable)
 {
     f.kitchen("Main Kitchen")["auto_print_kot"] = true;
@@ -186,7 +189,12 @@ TEST_F(KitchenScreenTest, APrintOnItsOwnOpensNoDialogAndLeavesTheBoardUsable)
     EXPECT_EQ(f.dialogs->printRequests, 0);
     EXPECT_EQ(f.dialogs->sheetsShown, 0);
 
+    // Saved again, the printer prints the ticket that failed.
     f.printOnSavedPrinter(true);
+    ASSERT_TRUE(waitUntil([&] {
+        return !f.session.sandbox.requestsTo(u"/kitchen/kots/" + missing.id + u"/printed").empty()
+            && !screen->isPrintingNewTickets();
+    }));
     f.printer->hold = test::Gate::make();
     f.sendOrder(1, { test::KitchenFixture::paneerTikka });
     f.session.container.reload(kotTicketsProvider);
@@ -200,8 +208,96 @@ TEST_F(KitchenScreenTest, APrintOnItsOwnOpensNoDialogAndLeavesTheBoardUsable)
     ASSERT_TRUE(waitUntil([&] { return screen->board()->cardsIn(QStringLiteral("preparing")).size() == 1; }));
     f.printer->hold->open();
     EXPECT_TRUE(waitUntil([&] { return !screen->isPrintingNewTickets(); }));
-    EXPECT_EQ(f.printer->directJobs.size(), 1);
+    EXPECT_EQ(f.printer->directJobs.size(), 2);
     EXPECT_TRUE(f.printer->jobs.isEmpty());
+}
+
+// A ticket whose print on its own failed says so on its card, with the
+// reason and Print to try again; reloads do not try it again while the printer
+// is still missing, and once the printer is saved again it prints and the
+// card no longer says so.
+TEST_F(KitchenScreenTest, AFailedPrintOnItsOwnShowsOnItsCardUntilThePrinterIsSavedAgain)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = true;
+    f.printOnSavedPrinter(false);
+    runTask(f.session.container.read(kotAutoPrintSettingProvider)->set(true));
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    f.sendOrder(1, { test::KitchenFixture::paneerTikka });
+    const QList<KotTicket> sent = f.tickets();
+    ASSERT_EQ(sent.size(), 2);
+    const auto failedLine
+        = [](const KotTicketCard* card) { return card->findChild<QLabel*>("kotPrintFailed"); };
+    const auto newCards = [&](const KitchenScreen& screen) { return screen.board()->cardsIn(u"new"_qs); };
+    const auto requests = [&](const char* action) {
+        return f.kitchenRequests()
+            .filter(QRegularExpression(u"/kots/[^/]+/"_qs + QLatin1String(action) + u"\\b"))
+            .size();
+    };
+
+    auto screen = open(1280);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<KotTicketCard*> cards = newCards(*screen);
+        return cards.size() == 2 && std::all_of(cards.cbegin(), cards.cend(), [&](auto* card) {
+            return failedLine(card) != nullptr;
+        });
+    }));
+    for (const KotTicketCard* card : newCards(*screen)) {
+        EXPECT_EQ(failedLine(card)->text(), u"Print failed: The saved printer is not available."_qs);
+        ASSERT_NE(card->button(KotAction::print), nullptr);
+        EXPECT_EQ(card->button(KotAction::print)->text(), u"Print"_qs);
+        EXPECT_TRUE(card->button(KotAction::print)->isEnabled());
+    }
+    EXPECT_EQ(requests("print-failed"), 2);
+
+    // Reloads while the printer is still missing try nothing.
+    for (int reload = 0; reload < 2; ++reload) {
+        f.session.container.reload(kotTicketsProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            return !f.session.container.read(kotTicketsProvider).isLoading()
+                && !screen->isPrintingNewTickets();
+        }));
+    }
+    EXPECT_EQ(requests("print-failed"), 2);
+
+    f.printOnSavedPrinter(true);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<KotTicketCard*> cards = newCards(*screen);
+        return requests("printed") == 2 && cards.size() == 2
+            && std::none_of(
+                cards.cbegin(), cards.cend(), [&](auto* card) { return failedLine(card) != nullptr; });
+    }));
+    EXPECT_EQ(f.printer->directJobs,
+        QStringList({ u"kot-printer " + sent[0].kotNumber, u"kot-printer " + sent[1].kotNumber }));
+    EXPECT_EQ(requests("print-failed"), 2);
+}
+
+// A list of tickets holding a null and tickets without an id shows only the
+// tickets that can be acted on.
+TEST_F(KitchenScreenTest, TicketsWithoutAnIdAreLeftOffTheBoard)
+{
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    const QString id = f.tickets().front().id;
+    Json listed = Json::array();
+    listed.push_back(nullptr);
+    listed.push_back(Json { { "kot_number", "KOT-0009" }, { "status", "new" } });
+    listed.push_back(Json { { "id", "" }, { "kot_number", "KOT-0010" }, { "status", "new" } });
+    listed.push_back(Json { { "id", id.toStdString() }, { "kot_number", "KOT-0001" }, { "status", "new" } });
+    f.session.sandbox.service().setOverride(
+        u"/api/v1/kitchen/kots"_qs, sandbox::ResponseOverride::answer(sandbox::successReply(listed)), "GET");
+
+    auto screen = open(1280);
+    const QList<KotTicketCard*> cards = screen->board()->cardsIn(u"new"_qs);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards.front()->ticket().id, id);
+
+    // Nor is an action on a ticket without an id sent.
+    KotTicket blank = cards.front()->ticket();
+    for (const char* noId : { "", "  " }) {
+        blank.id = QString::fromLatin1(noId);
+        EXPECT_THROW(
+            runTask(f.session.container.read(kitchenRepositoryProvider)->accept(blank)), FormatError);
+    }
+    EXPECT_TRUE(f.kitchenRequests().filter(QStringLiteral("POST")).isEmpty());
 }
 
 // One action at a time: a second press while the first is under way sends nothing.
@@ -318,6 +414,7 @@ TEST_F(KitchenScreenTest, TheBoardAndTheItemsSheetFit)
     runTask(repository->setItemPrepared(0, true, tickets[2]));
     runTask(repository->markReady(tickets[4]));
     runTask(repository->markPrinted(tickets[5]));
+    runTask(repository->markPrintFailed(tickets[0], QStringLiteral("The saved printer is not available.")));
 
     const struct {
         const char* name;

@@ -1,3 +1,4 @@
+#include "core/database/local_database.h"
 #include "features/kitchen/application/kot_auto_print.h"
 #include "features/kitchen/application/kot_print_run.h"
 #include "features/printing/application/receipt_print_service.h"
@@ -75,6 +76,57 @@ TEST_F(KotPrintingTest, ANewTicketIsPrintedOnItsOwnOnceAlsoAcrossAReloadAndARest
     f.session.container.invalidate(kotAutoPrintLedgerProvider);
     EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), tickets)), 0);
     EXPECT_EQ(f.printer->directJobs.size(), 2);
+}
+
+// A ticket counts as printed on its own only once it printed: one whose print
+// failed is not tried again on every run while the printer is missing, but
+// once a later ticket prints (the printer works again) it is, as is one that
+// an older device stored as handled before its print failed.
+TEST_F(KotPrintingTest, AFailedPrintIsTriedAgainOnceALaterPrintSucceeds)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = true;
+    f.printOnSavedPrinter(false);
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    f.sendOrder(1, { test::KitchenFixture::paneerTikka });
+    EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), f.tickets())), 2);
+    const QList<KotTicket> failed = f.tickets();
+    ASSERT_EQ(failed.size(), 2);
+    for (const KotTicket& ticket : failed) {
+        EXPECT_TRUE(ticket.hasFailedPrint());
+        EXPECT_EQ(ticket.printError, u"The saved printer is not available."_qs);
+    }
+
+    // Stored as handled, as this device did before a failed print was told
+    // apart from a printed one; then a restart.
+    runTask(f.session.container.read(localDatabaseProvider)
+                ->localSettings()
+                .upsert(LocalSettingsCompanion::insert(QString::fromLatin1(KotAutoPrintLedger::settingKey),
+                    u"[\""_qs + failed[0].id + u"\",\""_qs + failed[1].id + u"\"]"_qs)));
+    f.session.container.invalidate(kotAutoPrintLedgerProvider);
+
+    // The printer still missing: nothing is tried, nothing reported.
+    f.session.sandbox.service().requestLog().clear();
+    EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), failed)), 0);
+    EXPECT_EQ(f.kitchenRequests(), QStringList());
+
+    // Plugged in again, not saved again: the next new ticket prints, then the two.
+    f.printer->printers.append(
+        PrinterInfo { .url = QStringLiteral("kot-printer"), .name = QStringLiteral("KOT printer") });
+    f.sendOrder(2, { test::KitchenFixture::paneerTikka });
+    const QList<KotTicket> tickets = f.tickets();
+    ASSERT_EQ(tickets.size(), 3);
+    EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), tickets)), 3);
+    EXPECT_EQ(f.printer->directJobs,
+        QStringList({ u"kot-printer " + tickets[2].kotNumber, u"kot-printer " + tickets[0].kotNumber,
+            u"kot-printer " + tickets[1].kotNumber }));
+    for (const KotTicket& ticket : f.tickets()) {
+        EXPECT_TRUE(ticket.printedAt.has_value());
+        EXPECT_FALSE(ticket.hasFailedPrint());
+    }
+    // Printed now, after a restart too, they are not printed again.
+    f.session.container.invalidate(kotAutoPrintLedgerProvider);
+    EXPECT_EQ(runTask(printNewKots(f.session.container, printing(), tickets)), 0);
+    EXPECT_EQ(f.printer->directJobs.size(), 3);
 }
 
 // The list is read again before each print: a ticket that another device

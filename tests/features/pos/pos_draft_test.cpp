@@ -40,6 +40,31 @@ TEST(PosDraftTest, ServiceDraftsReadWithTheirFallbacks)
     }
 }
 
+// A blank id or label is read as an absent one: two drafts sent with an empty
+// id are two drafts, not one row written over by the other.
+TEST(PosDraftTest, ABlankIdOrLabelGetsTheFallbackOfAnAbsentOne)
+{
+    const struct {
+        const char* json;
+        bool newId;
+        const char* label;
+    } cases[] = {
+        { R"({"id":"","label":""})", true, "POS draft" },
+        { R"({"id":"  ","label":" \t "})", true, "POS draft" },
+        { R"({"id":null,"label":null})", true, "POS draft" },
+        { R"({"id":" d-1 ","label":" Table 4 "})", false, " Table 4 " },
+        { R"({"id":7,"label":"Corner"})", false, "Corner" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const PosDraft first = PosDraft::fromJson(parsed(c.json));
+        const PosDraft second = PosDraft::fromJson(parsed(c.json));
+        EXPECT_EQ(first.label, QString::fromUtf8(c.label));
+        EXPECT_EQ(first.id.size() == 36 && first.id != second.id, c.newId) << first.id.toStdString();
+        EXPECT_FALSE(first.id.trimmed().isEmpty());
+    }
+}
+
 TEST(PosDraftTest, DraftLinesReadTheirOwnRules)
 {
     const struct {

@@ -158,7 +158,7 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
     const auto users = test::runTask(database->localUsers().select().orderBy(LocalUsers::name).get());
     QStringList rows;
     for (const LocalUser& user : users) {
-        rows.append(user.name + u'=' + user.role);
+        rows.append(user.name + u'=' + rolesFromStorage(user.role).join(u','));
     }
     EXPECT_EQ(rows,
         (QStringList { QStringLiteral("Anil Kumar=delivery_agent,deliveryAgent"),

@@ -12,6 +12,7 @@
 #include "core/offline/temporary_id.h"
 #include "core/utils/detached.h"
 #include "core/utils/format_error.h"
+#include "core/utils/listed_records.h"
 
 #include <QDebug>
 
@@ -85,17 +86,7 @@ AgentsRepository::AgentsRepository(std::shared_ptr<LocalDatabase> database, std:
 
 QList<DeliveryAgent> AgentsRepository::staffFromData(const Json& data)
 {
-    if (data.is_null()) {
-        return {};
-    }
-    if (!data.is_array()) {
-        throw FormatError(QStringLiteral("Staff must be a list."));
-    }
-    QList<DeliveryAgent> staff;
-    for (const Json& element : data) {
-        staff.append(DeliveryAgent::fromJson(element));
-    }
-    return staff;
+    return readListAnswer<DeliveryAgent>(data, "staff");
 }
 
 QCoro::Task<> AgentsRepository::syncAgents()
@@ -170,7 +161,7 @@ QCoro::Task<> AgentsRepository::saveMember(StaffDirectoryKind kind, StaffMemberD
 
     // Only these columns: an existing row keeps its figures and UPI details.
     LocalUsersCompanion row
-        = LocalUsersCompanion::insert(id, draft.name, draft.mobileNumber, roles.join(u','));
+        = LocalUsersCompanion::insert(id, draft.name, draft.mobileNumber, rolesToStorage(roles));
     row.isActive = draft.isActive;
     const OfflineQueueRepository::LocalWrite apply = [row](sql::Session& session) { session.upsert(row); };
     auto writing = database_->connection().transaction(apply);

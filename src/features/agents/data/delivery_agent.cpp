@@ -96,21 +96,35 @@ QString normalizeStaffRole(const QString& role)
 
 bool localUserHasRole(const QString& storedRoles, const QString& role)
 {
-    static const QRegularExpression separators(QStringLiteral("[,|]"));
     const QString wanted = normalizeStaffRole(role);
-    const QStringList pieces = storedRoles.split(separators);
-    return std::any_of(pieces.begin(), pieces.end(),
-        [&](const QString& piece) { return normalizeStaffRole(piece) == wanted; });
+    const QStringList roles = rolesFromStorage(storedRoles);
+    return std::any_of(roles.begin(), roles.end(),
+        [&](const QString& stored) { return normalizeStaffRole(stored) == wanted; });
 }
 
 QStringList rolesFromStorage(const QString& storedRoles)
 {
-    static const QRegularExpression separators(QStringLiteral("[,|]"));
     QStringList roles;
+    const std::optional<Json> list = json::parse(storedRoles.toUtf8());
+    if (list && list->is_array()) {
+        for (const Json& role : *list) {
+            if (role.is_string()) {
+                appendUnique(roles, json::textForm(role));
+            }
+        }
+        return roles;
+    }
+    // The older form: the roles joined by "," or "|".
+    static const QRegularExpression separators(QStringLiteral("[,|]"));
     for (const QString& piece : storedRoles.split(separators)) {
         appendUnique(roles, piece);
     }
     return roles;
+}
+
+QString rolesToStorage(const QStringList& roles)
+{
+    return QString::fromStdString(json::dump(json::textList(roles)));
 }
 
 LocalUsersCompanion agentToLocal(const DeliveryAgent& agent, const QString& directoryRole)
@@ -121,7 +135,7 @@ LocalUsersCompanion agentToLocal(const DeliveryAgent& agent, const QString& dire
     }
     appendUnique(roles, directoryRole);
     LocalUsersCompanion row
-        = LocalUsersCompanion::insert(agent.id, agent.name, agent.mobileNumber, roles.join(u','));
+        = LocalUsersCompanion::insert(agent.id, agent.name, agent.mobileNumber, rolesToStorage(roles));
     row.isActive = agent.isActive;
     row.assignedOrders = agent.assignedOrders;
     row.deliveredOrders = agent.deliveredOrders;

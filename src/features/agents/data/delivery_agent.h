@@ -37,13 +37,17 @@ inline constexpr QStringView deliveryAgentDirectoryRole = u"deliveryAgent";
 
 // Trimmed; "deliveryAgent" becomes "delivery_agent"; any other text stays.
 QString normalizeStaffRole(const QString& role);
-// Whether a stored role column (texts joined by "," or "|") holds `role`.
+// Whether a stored role column holds `role`.
 bool localUserHasRole(const QString& storedRoles, const QString& role);
-// The roles of a stored role column: trimmed, without blanks and repeats.
+// The roles of a stored role column, a JSON list of texts (or, as older rows
+// keep them, texts joined by "," or "|"): trimmed, without blanks and repeats.
 QStringList rolesFromStorage(const QString& storedRoles);
+// The role column of `roles`: a JSON list of texts, so that a role holding
+// "," or "|" stays one role.
+QString rolesToStorage(const QStringList& roles);
 
 // The full local_users row: the record's roles followed by `directoryRole`,
-// trimmed, without blanks and repeats, joined by ",".
+// trimmed, without blanks and repeats, as a JSON list.
 LocalUsersCompanion agentToLocal(
     const DeliveryAgent& agent, const QString& directoryRole = deliveryAgentDirectoryRole.toString());
 DeliveryAgent agentFromLocal(const LocalUser& row);

@@ -20,24 +20,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace dovrenta {
 
 namespace {
 
-// The stored role column as listed: split at "," or "|", trimmed, blanks
-// dropped; "delivery_agent" when nothing is left.
+// The stored role column as listed; "delivery_agent" when it holds none.
 QStringList rolesForEmployee(const QString& storedRoles)
 {
-    static const QRegularExpression separators(QStringLiteral("[,|]"));
-    QStringList roles;
-    for (const QString& piece : storedRoles.split(separators)) {
-        if (!piece.trimmed().isEmpty()) {
-            roles.append(piece.trimmed());
-        }
-    }
+    const QStringList roles = rolesFromStorage(storedRoles);
     return roles.isEmpty() ? QStringList { QStringLiteral("delivery_agent") } : roles;
 }
 

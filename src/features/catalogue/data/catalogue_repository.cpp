@@ -10,6 +10,7 @@
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/offline_queue_repository.h"
 #include "core/offline/temporary_id.h"
+#include "core/utils/listed_records.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/catalogue/data/catalog_local_rows.h"
 
@@ -120,15 +121,7 @@ template <class Record> std::optional<QList<Record>> CatalogueRepository::listFr
     if (rows == nullptr || !rows->is_array()) {
         return std::nullopt;
     }
-    QList<Record> records;
-    for (const Json& row : *rows) {
-        try {
-            records.append(Record::fromJson(row));
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "A catalogue row could not be read:" << error.what();
-        }
-    }
-    return records;
+    return readListedRecords<Record>(*rows, "catalogue");
 }
 
 template std::optional<QList<CatalogCategory>> CatalogueRepository::listFromData<CatalogCategory>(

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
+#include "core/utils/listed_records.h"
 
 #include <exception>
 #include <stdexcept>
@@ -12,21 +13,9 @@ namespace {
 
 // The envelope's list, each element through `read`; absent or null data is
 // an empty list, any other value that is no list an unreadable answer.
-template <class Record> DataParser<QList<Record>> listParser()
+template <class Record> DataParser<QList<Record>> listParser(std::string_view what)
 {
-    return [](const Json& data) {
-        QList<Record> records;
-        if (data.is_null()) {
-            return records;
-        }
-        if (!data.is_array()) {
-            throw std::invalid_argument("the answer's data is not a list");
-        }
-        for (const Json& element : data) {
-            records.append(Record::fromJson(element));
-        }
-        return records;
-    };
+    return [what](const Json& data) { return readListAnswer<Record>(data, what); };
 }
 
 // A category's or subcategory's routing; no kitchen id is sent as null.
@@ -47,8 +36,8 @@ CatalogueSettingsRepository::CatalogueSettingsRepository(std::shared_ptr<ApiClie
 QCoro::Task<QList<ManagedKitchen>> CatalogueSettingsRepository::listKitchens()
 {
     const auto self = shared_from_this();
-    auto fetching
-        = api_->get<QList<ManagedKitchen>>(QStringLiteral("/kitchens"), listParser<ManagedKitchen>());
+    auto fetching = api_->get<QList<ManagedKitchen>>(
+        QStringLiteral("/kitchens"), listParser<ManagedKitchen>("kitchens"));
     co_return (co_await std::move(fetching)).data.value_or(QList<ManagedKitchen>());
 }
 
@@ -56,7 +45,8 @@ QCoro::Task<QList<ManagedCatalogCategory>> CatalogueSettingsRepository::listCate
 {
     const auto self = shared_from_this();
     auto fetching = api_->get<QList<ManagedCatalogCategory>>(QStringLiteral("/catalog/categories"),
-        listParser<ManagedCatalogCategory>(), { { QStringLiteral("active_only"), QStringLiteral("false") } });
+        listParser<ManagedCatalogCategory>("catalogue categories"),
+        { { QStringLiteral("active_only"), QStringLiteral("false") } });
     co_return (co_await std::move(fetching)).data.value_or(QList<ManagedCatalogCategory>());
 }
 

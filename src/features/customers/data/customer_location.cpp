@@ -3,6 +3,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json.h"
+#include "core/utils/listed_records.h"
 
 #include <QSet>
 
@@ -27,17 +28,7 @@ CustomerLocation CustomerLocation::fromJson(const Json& value)
 
 QList<CustomerLocation> CustomerLocation::listFromJson(const Json& value)
 {
-    if (value.is_null()) {
-        return {};
-    }
-    if (!value.is_array()) {
-        throw FormatError(QStringLiteral("Customer locations must be a list."));
-    }
-    QList<CustomerLocation> locations;
-    for (const Json& element : value) {
-        locations.append(fromJson(element));
-    }
-    return locations;
+    return readListAnswer<CustomerLocation>(value, "customer locations");
 }
 
 LocalCustomerLocationsCompanion customerLocationToLocal(const CustomerLocation& location)

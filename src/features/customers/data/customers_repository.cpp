@@ -11,6 +11,7 @@
 #include "core/offline/offline_queue_store.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/format_error.h"
+#include "core/utils/listed_records.h"
 #include "features/auth/application/auth_controller.h"
 
 #include <QHash>
@@ -208,17 +209,7 @@ CustomersRepository::CustomersRepository(std::shared_ptr<LocalDatabase> database
 
 QList<Customer> CustomersRepository::customersFromData(const Json& data)
 {
-    if (data.is_null()) {
-        return {};
-    }
-    if (!data.is_array()) {
-        throw FormatError(QStringLiteral("Customers must be a list."));
-    }
-    QList<Customer> customers;
-    for (const Json& element : data) {
-        customers.append(Customer::fromJson(element));
-    }
-    return customers;
+    return readListAnswer<Customer>(data, "customers");
 }
 
 QCoro::Task<QList<Customer>> CustomersRepository::listCustomers()

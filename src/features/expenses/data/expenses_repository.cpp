@@ -13,6 +13,7 @@
 #include "core/offline/temporary_id.h"
 #include "core/utils/format_error.h"
 #include "core/utils/iso_date_time.h"
+#include "core/utils/listed_records.h"
 #include "features/auth/application/auth_controller.h"
 
 namespace dovrenta {
@@ -28,17 +29,7 @@ ExpensesRepository::ExpensesRepository(std::shared_ptr<LocalDatabase> database,
 
 QList<DeliveryExpense> ExpensesRepository::expensesFromData(const Json& data)
 {
-    if (data.is_null()) {
-        return {};
-    }
-    if (!data.is_array()) {
-        throw FormatError(QStringLiteral("Expenses must be a list."));
-    }
-    QList<DeliveryExpense> expenses;
-    for (const Json& element : data) {
-        expenses.append(DeliveryExpense::fromJson(element));
-    }
-    return expenses;
+    return readListAnswer<DeliveryExpense>(data, "expenses");
 }
 
 QCoro::Task<> ExpensesRepository::syncExpenses()

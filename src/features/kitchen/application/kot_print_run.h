@@ -20,10 +20,17 @@ QCoro::Task<std::optional<PrintPreference>> kotPrintPreference(
     ProviderContainer& container, KotTicket ticket);
 
 // Prints the ticket's copies (the kitchen's number, kept within 1 and
-// KotTicket::maxPrintCopies) one after another and reports the outcome to the
-// service: printed when every copy printed, print-failed with the reason at
-// the first copy that did not. Answers the reported ticket; a failed report
-// passes on.
+// KotTicket::maxPrintCopies) one after another, up to the first that does not
+// print. Answers the reason why that one did not; none when every copy printed.
+QCoro::Task<std::optional<QString>> printKotCopies(std::shared_ptr<ReceiptPrintService> printing,
+    PrintPreference preference, KotTicket ticket, PrintAttendance attendance);
+
+// Reports a print run to the service: printed without a `failure`,
+// print-failed with it. Answers the reported ticket; a failed report passes on.
+QCoro::Task<KotTicket> reportKotPrint(
+    std::shared_ptr<KitchenRepository> repository, KotTicket ticket, std::optional<QString> failure);
+
+// Prints the ticket's copies and reports the outcome (printKotCopies, then reportKotPrint).
 QCoro::Task<KotTicket> printKotAndReport(std::shared_ptr<KitchenRepository> repository,
     std::shared_ptr<ReceiptPrintService> printing, PrintPreference preference, KotTicket ticket,
     PrintAttendance attendance = PrintAttendance::attended);

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
 #include "core/utils/format_error.h"
+#include "core/utils/listed_records.h"
 #include "features/pos/data/pos_repository.h"
 
 namespace dovrenta {
@@ -10,17 +11,12 @@ namespace dovrenta {
 namespace {
 
 // Data that is neither a list nor null is an unexpected answer (code 900).
-template <class R> QList<R> readList(const Json& data)
+template <class R>
+QCoro::Task<QList<R>> fetchList(
+    ApiClient& api, QString path, std::string_view what, QueryParameters query = {})
 {
-    if (!data.is_array()) {
-        throw JsonTypeError(QStringLiteral("Expected a list"));
-    }
-    return readRecordList<R>(data);
-}
-
-template <class R> QCoro::Task<QList<R>> fetchList(ApiClient& api, QString path, QueryParameters query = {})
-{
-    auto fetching = api.get<QList<R>>(std::move(path), &readList<R>, std::move(query));
+    const DataParser<QList<R>> reader = [what](const Json& data) { return readListAnswer<R>(data, what); };
+    auto fetching = api.get<QList<R>>(std::move(path), reader, std::move(query));
     ApiEnvelope<QList<R>> answer = co_await std::move(fetching);
     co_return answer.data.value_or(QList<R>());
 }
@@ -40,19 +36,22 @@ KitchenRepository::KitchenRepository(std::shared_ptr<ApiClient> api)
 
 QCoro::Task<QList<KotTicket>> KitchenRepository::listKots()
 {
-    auto fetching = fetchList<KotTicket>(*api_, QStringLiteral("/kitchen/kots"),
+    auto fetching = fetchList<KotTicket>(*api_, QStringLiteral("/kitchen/kots"), "KOTs",
         { { QStringLiteral("include_history"), QStringLiteral("true") } });
     co_return co_await std::move(fetching);
 }
 
 QCoro::Task<QList<KitchenStaff>> KitchenRepository::listChefs()
 {
-    auto fetching = fetchList<KitchenStaff>(*api_, QStringLiteral("/kitchen/chefs"));
+    auto fetching = fetchList<KitchenStaff>(*api_, QStringLiteral("/kitchen/chefs"), "chefs");
     co_return co_await std::move(fetching);
 }
 
 QCoro::Task<KotTicket> KitchenRepository::act(KotTicket ticket, QString action, Json body)
 {
+    if (ticket.id.trimmed().isEmpty()) {
+        throw FormatError(QStringLiteral("A KOT without an id cannot be changed."));
+    }
     const DataParser<KotTicket> reader = [](const Json& data) { return KotTicket::fromJson(data); };
     ApiRequestOptions options { .body = std::move(body),
         .sendEmptyObject = true,

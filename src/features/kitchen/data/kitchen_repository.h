@@ -27,7 +27,9 @@ struct KitchenStaff {
 // kept locally and nothing is queued. Every failure is the API client's
 // AppApiException, shown by it. Each action is sent with an idempotency key of
 // its own and answers the ticket in its new state (the given ticket when the
-// answer has no data).
+// answer has no data); an action on a ticket without an id is refused with a
+// FormatError before anything is sent. The lists leave out the elements that
+// are no ticket (or chef) with an id.
 class KitchenRepository {
 public:
     explicit KitchenRepository(std::shared_ptr<ApiClient> api);

@@ -129,6 +129,12 @@ KitchenScreen::KitchenScreen(
         printNewTickets();
     });
     autoPrint_->setVisible(permissions_.mayPrint);
+    // The kitchen ticket printer saved again: the failed prints are tried again.
+    scope().listen(printPreferenceSavesProvider, [this](const auto& before, const auto& now) {
+        if (before.value(PrintArea::kitchenKot) != now.value(PrintArea::kitchenKot)) {
+            printNewTickets();
+        }
+    });
     bind(kotAutoPrintEnabledProvider, [this](const AsyncValue<bool>& enabled) { showAutoPrint(enabled); });
     bind(kotTicketsProvider, [this](const AsyncValue<QList<KotTicket>>& tickets) { showTickets(tickets); });
     retranslate();

@@ -27,8 +27,10 @@ class SwitchListTile;
 // runs at a time; each that succeeds reloads the tickets, as do the refresh,
 // the item checks and the live kitchen events. Where this device is set to
 // print new tickets, the new tickets of kitchens that print on their own are
-// printed without a dialog, each at most once on this device, for a member who
-// may print; that runs beside the ticket actions and never blocks them.
+// printed without a dialog, for a member who may print, each until it has
+// printed once on this device (one that failed is tried again after a later
+// print succeeds or the kitchen ticket printer is saved again); that runs
+// beside the ticket actions and never blocks them.
 class KitchenScreen : public AppScreen {
     Q_OBJECT
 

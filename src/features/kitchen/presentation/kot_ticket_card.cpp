@@ -158,6 +158,13 @@ KotTicketCard::KotTicketCard(const AppTranslations& texts, KotTicket ticket, Kit
         line->setObjectName(QStringLiteral("kotHandlers"));
         column->addWidget(line);
     }
+    if (ticket_.hasFailedPrint()) {
+        auto* failed = wrappedLabel(texts.t("kitchen.print_failed", "Print failed: {reason}")
+                                        .replace(QStringLiteral("{reason}"), *ticket_.printError),
+            TextStyle::bodyMedium, TextTone::error);
+        failed->setObjectName(QStringLiteral("kotPrintFailed"));
+        column->addWidget(failed);
+    }
     column->addWidget(buttonRow(texts));
     setBusy(busy);
 }

@@ -19,8 +19,9 @@ enum class KotAction { viewItems, accept, ready, chef, print, handoff };
 QWidget* kitchenMetadataPills(const AppTranslations& texts, const KotTicket& ticket);
 
 // One ticket of the kitchen board: its number and status, the pills, the
-// progress of the item checks, the items, who handled it and the buttons that
-// the status and the member's permissions offer. "View items" works always;
+// progress of the item checks, the items, who handled it, why its last print
+// failed (until it prints) and the buttons that the status and the member's
+// permissions offer. "View items" works always;
 // the other buttons are disabled while the board is busy.
 class KotTicketCard : public SurfaceCard {
     Q_OBJECT

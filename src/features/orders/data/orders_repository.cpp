@@ -11,6 +11,7 @@
 #include "core/offline/temporary_id.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
+#include "core/utils/listed_records.h"
 #include "features/agents/data/delivery_agent.h"
 #include "features/orders/data/order_collection.h"
 #include "features/orders/data/order_local_row.h"
@@ -39,14 +40,7 @@ QList<DeliveryOrder> OrdersRepository::ordersFromPage(const Json& data)
     if (list == nullptr || !list->is_array()) {
         throw FormatError(QStringLiteral("Orders must be a list."));
     }
-    QList<DeliveryOrder> orders;
-    for (const Json& element : *list) {
-        try {
-            orders.append(DeliveryOrder::fromJson(element));
-        } catch (const FormatError&) {
-        } catch (const Json::exception&) { }
-    }
-    return orders;
+    return readListedRecords<DeliveryOrder>(*list, "orders");
 }
 
 DeliveryOrder OrdersRepository::preserveLocalOrderFields(DeliveryOrder remote, const DeliveryOrder& local)

@@ -218,12 +218,11 @@ QCoro::Task<std::optional<PrintPreference>> PosBillFlow::pickPrintPreference(boo
     if (!self || !chosen || !saveAsDefault) {
         co_return chosen;
     }
-    auto storing = context_.container().read(receiptPrintPreferencesProvider)->setPreference(*chosen);
+    auto storing = savePrintPreference(context_.container(), *chosen);
     co_await std::move(storing);
     if (!self) {
         co_return chosen;
     }
-    context_.container().invalidate(printPreferenceProvider(PrintArea::bill));
     context_.interactions().notify(posText("pos.print.default_saved", "{size} set as default.",
         { { QStringLiteral("size"), receiptPrintSizeLabel(chosen->size) } }));
     co_return chosen;

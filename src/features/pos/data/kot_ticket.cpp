@@ -51,6 +51,7 @@ KotTicket KotTicket::fromJson(const Json& value)
     ticket.readyByName = optionalText(json::readObject(value, "ready_by_user"), "name");
     ticket.servedByName = optionalText(json::readObject(value, "served_by_user"), "name");
     ticket.printedAt = json::readDateTime(value, "printed_at");
+    ticket.printError = optionalText(value, "print_error");
     if (json::present(value, "kitchen_id") != nullptr) {
         ticket.kitchenId = json::readText(value, "kitchen_id");
     }

@@ -55,6 +55,7 @@ struct KotTicket {
     std::optional<QString> readyByName;
     std::optional<QString> servedByName;
     std::optional<QDateTime> printedAt;
+    std::optional<QString> printError; // why its last print failed, as the service keeps it
     std::optional<QString> kitchenId;
     std::optional<QString> kitchenLabel; // the kitchen's label, else its name
     qint64 printCopies = 1; // as the kitchen says; the printing makes 1 to maxPrintCopies
@@ -62,6 +63,8 @@ struct KotTicket {
 
     static KotTicket fromJson(const Json& value);
     bool isComplete() const { return status == u"served"; }
+    // Its last print failed and it has not printed since.
+    bool hasFailedPrint() const { return printError && !printedAt; }
     qsizetype preparedItemCount() const;
 
     bool operator==(const KotTicket&) const = default;

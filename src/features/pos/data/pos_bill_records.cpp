@@ -1,5 +1,6 @@
 #include "features/pos/data/pos_bill_records.h"
 
+#include "core/utils/listed_records.h"
 #include "features/pos/data/pos_json_rules.h"
 
 namespace dovrenta {
@@ -39,8 +40,8 @@ PosTableDetails PosTableDetails::fromJson(const Json& value)
     return { .table = DiningTable::fromJson(json::readObject(value, "table")),
         .area = optionalRecord<DiningArea>(value, "area"),
         .lock = optionalRecord<PosTableLock>(value, "lock"),
-        .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
-        .bills = readRecordList<PosBill>(json::readList(value, "bills")) };
+        .orders = readListedRecords<PosOrder>(json::readList(value, "orders"), "orders"),
+        .bills = readListedRecords<PosBill>(json::readList(value, "bills"), "bills") };
 }
 
 TableSessionSummary TableSessionSummary::fromJson(const Json& value)
@@ -58,8 +59,8 @@ TableSessionSummary TableSessionSummary::fromJson(const Json& value)
 TableSessionDetails TableSessionDetails::fromJson(const Json& value)
 {
     return { .session = TableSessionSummary::fromJson(json::readObject(value, "session")),
-        .orders = readRecordList<PosOrder>(json::readList(value, "orders")),
-        .bills = readRecordList<PosBill>(json::readList(value, "bills")) };
+        .orders = readListedRecords<PosOrder>(json::readList(value, "orders"), "orders"),
+        .bills = readListedRecords<PosBill>(json::readList(value, "bills"), "bills") };
 }
 
 PosDailyReport PosDailyReport::fromJson(const Json& value)

@@ -103,6 +103,13 @@ QDateTime dateTimeOrNow(const Json& object, std::string_view key, const QDateTim
     return json::readDateTime(object, key).value_or(now);
 }
 
+// The text form of the value under `key` as it is; none when it is absent, null or blank.
+std::optional<QString> nonBlankText(const Json& object, std::string_view key)
+{
+    std::optional<QString> text = json::readOptionalText(object, key);
+    return text && !text->trimmed().isEmpty() ? text : std::nullopt;
+}
+
 void putIfSet(Json& body, const char* key, const std::optional<QString>& value)
 {
     if (value) {
@@ -128,8 +135,8 @@ PosDraft PosDraft::fromJson(const Json& value)
 {
     const QDateTime now = Clock::current().now().toLocalTime();
     PosDraft draft;
-    draft.id = json::readOptionalText(value, "id").value_or(createPosDraftId());
-    draft.label = json::readOptionalText(value, "label").value_or(QStringLiteral("POS draft"));
+    draft.id = nonBlankText(value, "id").value_or(createPosDraftId());
+    draft.label = nonBlankText(value, "label").value_or(QStringLiteral("POS draft"));
     draft.orderType = posOrderTypeFromWire(json::readText(value, "order_type"));
     draft.customerId = json::readOptionalText(value, "customer_id");
     draft.customerName = json::readOptionalText(value, "customer_name");

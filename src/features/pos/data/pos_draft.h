@@ -46,8 +46,9 @@ struct PosDraft {
     QDateTime createdAt;
     QDateTime updatedAt;
 
-    // The service's draft object, marked synced now. Never fails: a missing id
-    // gets a new one, a missing label "POS draft", missing times the current time.
+    // The service's draft object, marked synced now. Never fails: a missing or
+    // blank id gets a new one, a missing or blank label "POS draft", missing
+    // times the current time.
     static PosDraft fromJson(const Json& value);
     static PosDraft fromLocal(const LocalPosDraft& row);
     // The body of a save: creator, editors and times are left to the service.

@@ -7,6 +7,7 @@
 #include "core/database/sql/record.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
+#include "core/utils/listed_records.h"
 
 #include <QHash>
 #include <QSet>
@@ -233,12 +234,8 @@ QCoro::Task<> PosDraftRepository::pullOnce()
     const auto self = shared_from_this();
     try {
         const quint64 epoch = database_->sessionEpoch();
-        const DataParser<QList<PosDraft>> reader = [](const Json& data) {
-            if (!data.is_array()) {
-                throw JsonTypeError(QStringLiteral("Expected a list of drafts"));
-            }
-            return readRecordList<PosDraft>(data);
-        };
+        const DataParser<QList<PosDraft>> reader
+            = [](const Json& data) { return readListAnswer<PosDraft>(data, "POS drafts"); };
         auto fetching = api_->get<QList<PosDraft>>(QStringLiteral("/pos/drafts"), reader, {}, true);
         const ApiEnvelope<QList<PosDraft>> answer = co_await std::move(fetching);
         const QList<PosDraft> listed = answer.data.value_or(QList<PosDraft>());

@@ -1,5 +1,6 @@
 #include "features/pos/data/pos_records.h"
 
+#include "core/utils/listed_records.h"
 #include "features/pos/data/pos_json_rules.h"
 
 namespace dovrenta {
@@ -172,7 +173,7 @@ DiningArea DiningArea::fromJson(const Json& value)
     area.floor = optionalText(value, "floor");
     area.isActive = activeFlag(value, "is_active");
     area.sortOrder = json::readInt(value, "sort_order");
-    area.tables = readRecordList<DiningTable>(json::readList(value, "tables"));
+    area.tables = readListedRecords<DiningTable>(json::readList(value, "tables"), "tables");
     return area;
 }
 
@@ -212,9 +213,11 @@ QString PosTableLock::displayOwner() const
 PosBootstrap PosBootstrap::fromJson(const Json& value)
 {
     PosBootstrap bootstrap;
-    bootstrap.areas = readRecordList<DiningArea>(json::readList(value, "areas"));
-    bootstrap.taxProfiles = readRecordList<TaxProfile>(json::readList(value, "tax_profiles"));
-    bootstrap.tableLocks = readRecordList<PosTableLock>(json::readList(value, "table_locks"));
+    bootstrap.areas = readListedRecords<DiningArea>(json::readList(value, "areas"), "areas");
+    bootstrap.taxProfiles
+        = readListedRecords<TaxProfile>(json::readList(value, "tax_profiles"), "tax profiles");
+    bootstrap.tableLocks
+        = readListedRecords<PosTableLock>(json::readList(value, "table_locks"), "table locks");
     bootstrap.activeShift = optionalRecord<PosShift>(value, "active_shift");
     return bootstrap;
 }

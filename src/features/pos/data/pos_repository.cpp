@@ -4,6 +4,7 @@
 #include "core/api/api_client_provider.h"
 #include "core/api/api_diagnostics_logger.h"
 #include "core/utils/format_error.h"
+#include "core/utils/listed_records.h"
 
 #include <QHash>
 #include <QUuid>
@@ -123,12 +124,7 @@ template <class R>
 QCoro::Task<QList<R>> PosRepository::fetchList(QString path, QueryParameters query, bool silent)
 {
     // Data that is not a list is an unexpected answer (code 900).
-    const DataParser<QList<R>> reader = [](const Json& data) {
-        if (!data.is_array()) {
-            throw JsonTypeError(QStringLiteral("Expected a list"));
-        }
-        return readRecordList<R>(data);
-    };
+    const DataParser<QList<R>> reader = [](const Json& data) { return readListAnswer<R>(data, "POS"); };
     auto fetching = api_->get<QList<R>>(std::move(path), reader, std::move(query), silent);
     ApiEnvelope<QList<R>> answer = co_await std::move(fetching);
     co_return answer.data.value_or(QList<R>());

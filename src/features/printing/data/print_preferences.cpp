@@ -260,6 +260,22 @@ QCoro::Task<> ReceiptPrintPreferences::clearKitchenPreference(QString kitchenId)
     co_await std::move(deleted);
 }
 
+void PrintPreferenceSaves::saved(PrintArea area)
+{
+    QMap<PrintArea, int> next = state();
+    ++next[area];
+    setState(std::move(next));
+}
+
+QCoro::Task<> savePrintPreference(ProviderContainer& container, PrintPreference preference)
+{
+    const PrintArea area = preference.area;
+    auto storing = container.read(receiptPrintPreferencesProvider)->setPreference(std::move(preference));
+    co_await std::move(storing);
+    container.invalidate(printPreferenceProvider(area));
+    container.read(printPreferenceSavesProvider.notifier()).saved(area);
+}
+
 const Provider<std::shared_ptr<ReceiptPrintPreferences>> receiptPrintPreferencesProvider {
     "receiptPrintPreferencesProvider",
     [](Ref& ref) { return std::make_shared<ReceiptPrintPreferences>(ref.watch(localDatabaseProvider)); }

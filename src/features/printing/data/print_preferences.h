@@ -4,6 +4,7 @@
 #include "core/utils/json.h"
 
 #include <QCoroTask>
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -100,5 +101,21 @@ extern const Provider<std::shared_ptr<ReceiptPrintPreferences>> receiptPrintPref
 
 // Each area's stored preference, live. Callers that change one invalidate its member.
 extern const StreamFamily<PrintArea, std::optional<PrintPreference>> printPreferenceProvider;
+
+// How often each area's preference was saved on this device since the start,
+// the same preference saved again included (a printer plugged in again is
+// saved again).
+class PrintPreferenceSaves : public Notifier<QMap<PrintArea, int>> {
+public:
+    QMap<PrintArea, int> build() override { return {}; }
+    void saved(PrintArea area);
+};
+
+inline const NotifierProvider<PrintPreferenceSaves> printPreferenceSavesProvider {
+    "printPreferenceSavesProvider"
+};
+
+// Stores `preference` as its area's default, reloads the area's preference and counts the save.
+QCoro::Task<> savePrintPreference(ProviderContainer& container, PrintPreference preference);
 
 } // namespace dovrenta

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
+#include "core/utils/listed_records.h"
 
 namespace dovrenta {
 
@@ -10,17 +11,7 @@ namespace {
 QList<DiningArea> readAreas(const Json& data)
 {
     const Json* list = data.is_array() ? &data : json::find(data, "data");
-    QList<DiningArea> areas;
-    if (list == nullptr || !list->is_array()) {
-        return areas;
-    }
-    // An element that is no area is left out; the others still show.
-    for (const Json& element : *list) {
-        if (element.is_object()) {
-            areas.append(DiningArea::fromJson(element));
-        }
-    }
-    return areas;
+    return list != nullptr ? readListedRecords<DiningArea>(*list, "dining areas") : QList<DiningArea>();
 }
 
 void putSortOrder(Json& body, const std::optional<qint64>& sortOrder)

@@ -196,9 +196,8 @@ void PrintingSettingsTab::configure(PrintArea area)
         if (!chosen) {
             co_return false;
         }
-        auto storing = container.read(receiptPrintPreferencesProvider)->setPreference(*chosen);
+        auto storing = savePrintPreference(container, *chosen);
         co_await std::move(storing);
-        container.invalidate(printPreferenceProvider(area));
         co_return true;
     }(container, area, this, preferenceOf(area));
     run(

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/utils/format_error.h"
+#include "core/utils/json.h"
+
+#include <QList>
+
+#include <string_view>
+
+namespace dovrenta {
+
+// Whether an element of a list that the service sent can be one of its
+// records: an object whose "id" is a text or a number, not blank.
+bool isListedRecord(const Json& element);
+
+// "<What> must be a list.", `what` with its first letter in capitals.
+QString listExpectedMessage(std::string_view what);
+
+// Logs that the element at `index` of a list of `what` was left out, and why.
+void logLeftOutElement(std::string_view what, qsizetype index, const QString& reason);
+
+// The records of a list that the service sent, in its order: each element that
+// is an object with an id (isListedRecord), read by `read`. An element that is
+// not one, or that `read` refuses (a FormatError or a JSON error), is left out
+// and logged, so that one bad row does not hide the others. Anything but a
+// list gives no records.
+template <class R, class Read>
+QList<R> readListedRecords(const Json& list, std::string_view what, Read&& read)
+{
+    QList<R> records;
+    if (!list.is_array()) {
+        return records;
+    }
+    records.reserve(qsizetype(list.size()));
+    qsizetype index = 0;
+    for (const Json& element : list) {
+        if (!isListedRecord(element)) {
+            logLeftOutElement(what, index, QStringLiteral("not an object with an id"));
+        } else {
+            try {
+                records.append(read(element));
+            } catch (const FormatError& error) {
+                logLeftOutElement(what, index, error.message());
+            } catch (const Json::exception& error) {
+                logLeftOutElement(what, index, QString::fromUtf8(error.what()));
+            }
+        }
+        ++index;
+    }
+    return records;
+}
+
+// The same with the record's own reader, R::fromJson.
+template <class R> QList<R> readListedRecords(const Json& list, std::string_view what)
+{
+    return readListedRecords<R>(list, what, [](const Json& element) { return R::fromJson(element); });
+}
+
+// A list that the service answered with: null gives no records, anything but
+// a list is a FormatError ("<What> must be a list."), a list gives its records
+// as readListedRecords.
+template <class R> QList<R> readListAnswer(const Json& data, std::string_view what)
+{
+    if (!data.is_null() && !data.is_array()) {
+        throw FormatError(listExpectedMessage(what));
+    }
+    return readListedRecords<R>(data, what);
+}
+
+} // namespace dovrenta
