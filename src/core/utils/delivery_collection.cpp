@@ -1,0 +1,51 @@
+#include "core/utils/delivery_collection.h"
+
+#include "core/utils/money_format.h"
+
+#include <algorithm>
+
+namespace dovrenta {
+
+namespace {
+
+qint64 nonNegativePaise(double rupees)
+{
+    return std::max<qint64>(toPaise(rupees), 0);
+}
+
+} // namespace
+
+CollectionMoney collectionMoney(const DeliveryCollection& collection)
+{
+    const qint64 order = nonNegativePaise(collection.orderAmount);
+    qint64 store = nonNegativePaise(collection.storeAmount);
+    qint64 personal = nonNegativePaise(collection.personalAmount);
+    if (!collection.mode && store == 0 && personal == 0) {
+        store = nonNegativePaise(collection.cashCollected);
+    }
+    const qint64 received = addPaise(store, personal);
+    const qint64 excess = collection.excessResolution ? std::max<qint64>(received - order, 0) : 0;
+
+    CollectionMoney money;
+    money.paid = std::min(received, order);
+    money.balance = order - money.paid;
+    const qint64 offPersonal = std::min(excess, personal);
+    personal -= offPersonal;
+    store -= excess - offPersonal;
+    if (collection.mode == PaymentCollectionMode::upi) {
+        money.storeUpi = store;
+        money.personalUpi = personal;
+        money.heldForStore = personal;
+    } else {
+        money.cash = addPaise(store, personal);
+        money.heldForStore = money.cash;
+    }
+    if (collection.excessResolution == ExcessResolution::tip) {
+        money.tip = excess;
+    } else {
+        money.changeReturned = excess;
+    }
+    return money;
+}
+
+} // namespace dovrenta
