@@ -345,10 +345,12 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
     // The store's ₹300 is paid: the order shows what is left, and its bill carries the payment.
     EXPECT_EQ(localOrder(detailOrderA).paidAmount, 300);
     EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 200);
+    // The bill carries what the customer paid at the door: both accounts, less the tip.
     signInAs(detailAdminNumber);
     const PosBill bill
         = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(detailOrderA));
-    EXPECT_EQ(bill.paidTotal, 300);
+    EXPECT_EQ(bill.paidTotal, 500);
+    EXPECT_EQ(bill.balanceDue, 0);
     ASSERT_EQ(bill.payments.size(), 1);
     EXPECT_EQ(bill.payments[0].paymentType, u"cash");
 }
