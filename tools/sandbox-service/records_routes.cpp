@@ -59,11 +59,36 @@ std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPo
     return orders;
 }
 
+namespace {
+
+DeliveryCollection collectionOf(const Json& order)
+{
+    return DeliveryCollection {
+        .orderAmount = json::readDouble(order, "order_amount"),
+        .mode = paymentCollectionModeFromApi(json::readOptionalText(order, "payment_collection_mode")),
+        .storeAmount = json::readDouble(order, "store_amount_collected"),
+        .personalAmount = json::readDouble(order, "personal_amount_collected"),
+        .excessResolution = excessResolutionFromApi(json::readOptionalText(order, "excess_resolution")),
+        .cashCollected = json::readDouble(order, "cash_collected"),
+    };
+}
+
+} // namespace
+
 qint64 incomeOf(const Json& order)
 {
-    return json::readOptionalText(order, "payment_collection_mode")
-        ? collectionMoneyOf(order).paid
-        : toPaise(json::readDouble(order, "order_amount"));
+    const DeliveryCollection collection = collectionOf(order);
+    return hasCollection(collection) ? collectionMoney(collection).paid : toPaise(collection.orderAmount);
+}
+
+qint64 onlineIncomeOf(const Json& order)
+{
+    const DeliveryCollection collection = collectionOf(order);
+    if (hasCollection(collection)) {
+        const CollectionMoney money = collectionMoney(collection);
+        return addPaise(money.storeUpi, money.personalUpi);
+    }
+    return json::readText(order, "payment_type") == u"online" ? toPaise(collection.orderAmount) : 0;
 }
 
 double rupees(qint64 paise)
@@ -73,14 +98,7 @@ double rupees(qint64 paise)
 
 CollectionMoney collectionMoneyOf(const Json& order)
 {
-    return collectionMoney(DeliveryCollection {
-        .orderAmount = json::readDouble(order, "order_amount"),
-        .mode = paymentCollectionModeFromApi(json::readOptionalText(order, "payment_collection_mode")),
-        .storeAmount = json::readDouble(order, "store_amount_collected"),
-        .personalAmount = json::readDouble(order, "personal_amount_collected"),
-        .excessResolution = excessResolutionFromApi(json::readOptionalText(order, "excess_resolution")),
-        .cashCollected = json::readDouble(order, "cash_collected"),
-    });
+    return collectionMoney(collectionOf(order));
 }
 
 namespace {

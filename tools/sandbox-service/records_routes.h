@@ -34,6 +34,9 @@ CollectionMoney collectionMoneyOf(const Json& order);
 // What a delivered order brought in, in paise: what its customer paid at the
 // door, or the order amount of an order settled without a collection.
 qint64 incomeOf(const Json& order);
+// What of it came online: the UPI of its collection, or the order amount of
+// an order paid online without a collection.
+qint64 onlineIncomeOf(const Json& order);
 // Paise as the service writes amounts, in rupees.
 double rupees(qint64 paise);
 

@@ -85,9 +85,13 @@ struct CollectedMoney {
         tips = addPaise(tips, money.tip);
         heldForStore = addPaise(heldForStore, money.heldForStore);
     }
-    // Tips and what the agents hold for the store, and the hand-over that `expenses` leave of it.
-    void writeHeld(Json& figures, qint64 expenses) const
+    // The money by where it went, tips and what the agents hold for the store,
+    // and the hand-over that `expenses` leave of it.
+    void write(Json& figures, qint64 expenses) const
     {
+        figures["cash_collected"] = rupees(cash);
+        figures["store_upi_collected"] = rupees(storeUpi);
+        figures["personal_upi_collected"] = rupees(personalUpi);
         figures["tips"] = rupees(tips);
         figures["held_for_store"] = rupees(heldForStore);
         figures["estimated_handover"] = rupees(addPaise(heldForStore, -expenses));
@@ -132,10 +136,9 @@ Json dailyReport(
         const bool delivered = status == "delivered";
         const CollectionMoney money = delivered ? collectionMoneyOf(order) : CollectionMoney {};
         if (delivered) {
-            const qint64 amount = toPaise(json::readDouble(order, "order_amount"));
             gross = addPaise(gross, incomeOf(order));
+            online = addPaise(online, onlineIncomeOf(order));
             collected.add(money);
-            online = textOf(order, "payment_type") == u"online" ? addPaise(online, amount) : online;
         }
         if (const QString agentId = textOf(order, "assigned_agent_id"); !agentId.isEmpty()) {
             AgentLine& line = agents[agentId];
@@ -174,17 +177,15 @@ Json dailyReport(
         Json figures { { "id", member.id.toStdString() }, { "name", member.name.toStdString() },
             { "mobile_number", member.mobileNumber.toStdString() }, { "is_active", member.isActive },
             { "assigned_orders", line.assigned }, { "delivered_orders", line.delivered },
-            { "pending_orders", line.open }, { "cash_collected", rupees(line.collected.cash) },
-            { "expenses", rupees(line.expenses) } };
-        line.collected.writeHeld(figures, line.expenses);
+            { "pending_orders", line.open }, { "expenses", rupees(line.expenses) } };
+        line.collected.write(figures, line.expenses);
         agentPerformance.push_back(std::move(figures));
     }
     Json summary { { "orders_created", created }, { "orders_delivered", delivered },
         { "pending_orders", created - delivered - byStatus["cancelled"] }, { "gross_income", rupees(gross) },
-        { "cash_collected", rupees(collected.cash) }, { "store_upi_collected", rupees(collected.storeUpi) },
-        { "personal_upi_collected", rupees(collected.personalUpi) }, { "online_income", rupees(online) },
-        { "expenses", rupees(expenses) }, { "net_income", rupees(addPaise(gross, -expenses)) } };
-    collected.writeHeld(summary, expenses);
+        { "online_income", rupees(online) }, { "expenses", rupees(expenses) },
+        { "net_income", rupees(addPaise(gross, -expenses)) } };
+    collected.write(summary, expenses);
     return Json { { "date", range.start.toString(Qt::ISODate).toStdString() }, { "summary", summary },
         { "orders_by_status", ordersByStatus }, { "expenses_by_type", expensesByType },
         { "agent_performance", agentPerformance } };

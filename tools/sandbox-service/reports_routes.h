@@ -14,10 +14,10 @@ namespace dovrenta::sandbox {
 // ("agent_id"). Needs "reports.view"; a member holding only
 // "reports.view_shift" gets their own figures. The money of a delivered order
 // is that of its collection (collectionMoneyOf): what the customer paid (the
-// gross income), cash, UPI to the store, UPI to the agent's own account,
-// tips, what the agent holds for the store, and the estimated hand-over, held
-// less expenses, in the summary and in each agent's line. Amounts are summed
-// in whole paise.
+// gross income, of which the UPI is the online income), cash, UPI to the
+// store, UPI to the agent's own account, tips, what the agent holds for the
+// store, and the estimated hand-over, held less expenses, in the summary and
+// in each agent's line. Amounts are summed in whole paise.
 void addReportRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos,
     MemberPermissions permissions);
 

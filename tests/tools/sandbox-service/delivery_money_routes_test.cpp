@@ -254,6 +254,8 @@ TEST_F(DeliveryMoneyRoutesTest, ADayOfDeliveriesInEveryShapeAddsUpInTheReport)
         SCOPED_TRACE(figures.dump());
         EXPECT_EQ(figures.value("cash_collected", -1.0), 1150)
             << "change returned and the tip are no cash of the store";
+        EXPECT_EQ(figures.value("store_upi_collected", -1.0), 500);
+        EXPECT_EQ(figures.value("personal_upi_collected", -1.0), 400);
         EXPECT_EQ(figures.value("tips", -1.0), 50);
         EXPECT_EQ(figures.value("held_for_store", -1.0), 1550)
             << "the cash and the UPI on Anil's own account";
@@ -262,11 +264,10 @@ TEST_F(DeliveryMoneyRoutesTest, ADayOfDeliveriesInEveryShapeAddsUpInTheReport)
             figures.value("held_for_store", -1.0) - figures.value("expenses", -1.0));
     }
     const Json& summary = report["summary"];
-    EXPECT_EQ(summary.value("store_upi_collected", -1.0), 500);
-    EXPECT_EQ(summary.value("personal_upi_collected", -1.0), 400);
     EXPECT_EQ(summary.value("gross_income", -1.0), 2050) << "what the customers paid";
-    EXPECT_EQ(summary.value("cash_collected", -1.0) + summary.value("store_upi_collected", -1.0)
-            + summary.value("personal_upi_collected", -1.0),
+    EXPECT_EQ(summary.value("online_income", -1.0),
+        summary.value("store_upi_collected", -1.0) + summary.value("personal_upi_collected", -1.0));
+    EXPECT_EQ(summary.value("cash_collected", -1.0) + summary.value("online_income", -1.0),
         summary.value("gross_income", -1.0));
     EXPECT_EQ(summary.value("net_income", -1.0), 2050 - 120);
 
