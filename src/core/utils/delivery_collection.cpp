@@ -15,6 +15,12 @@ qint64 nonNegativePaise(double rupees)
 
 } // namespace
 
+bool hasCollection(const DeliveryCollection& collection)
+{
+    return collection.mode || toPaise(collection.cashCollected) > 0 || toPaise(collection.storeAmount) > 0
+        || toPaise(collection.personalAmount) > 0;
+}
+
 CollectionMoney collectionMoney(const DeliveryCollection& collection)
 {
     const qint64 order = nonNegativePaise(collection.orderAmount);

@@ -62,6 +62,9 @@ struct DeliveryCollection {
     double cashCollected = 0;
 };
 
+// Whether a collection was recorded: a mode, or any amount.
+bool hasCollection(const DeliveryCollection& collection);
+
 // The money of one collection, in whole paise.
 struct CollectionMoney {
     // Paid by the customer for the order: both accounts, never beyond the order amount.

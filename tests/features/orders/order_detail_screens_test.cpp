@@ -342,9 +342,9 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
                                      R"("notes":"Split at the door"})") });
     EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::delivered);
     EXPECT_EQ(localOrder(detailOrderA).cashCollected, 520.5);
-    // The store's ₹300 is paid: the order shows what is left, and its bill carries the payment.
-    EXPECT_EQ(localOrder(detailOrderA).paidAmount, 300);
-    EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 200);
+    // Both accounts are the customer's payment, the ₹20.50 tip apart: the order is paid.
+    EXPECT_EQ(localOrder(detailOrderA).paidAmount, 500);
+    EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 0);
     signInAs(detailAdminNumber);
     const PosBill bill
         = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(detailOrderA));

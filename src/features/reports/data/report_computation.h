@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/delivery_collection.h"
 #include "features/dashboard/data/dashboard_summary.h"
 #include "features/reports/data/daily_report.h"
 
@@ -24,10 +25,10 @@ struct ReportOrder {
     // Index of the assigned agent in ReportTables::agentIds; noAgent for none.
     int agent = -1;
     qint64 amountPaise = 0;
-    // The collection of its delivery: only cash is counted as cash.
-    qint64 cashPaise = 0;
-    qint64 storeUpiPaise = 0;
-    qint64 personalUpiPaise = 0;
+    // Whether a collection was recorded at its delivery, and its money by the
+    // collection rule.
+    bool collected = false;
+    CollectionMoney money;
     QDate assignedDay;
     QDate deliveredDay;
     QDate createdDay;
@@ -35,6 +36,12 @@ struct ReportOrder {
 
     // Delivered, else assigned, else last updated.
     QDate reportDay() const;
+    // What the customer paid for the delivered order; one delivered without a
+    // recorded collection counts its whole amount, as paid beforehand.
+    qint64 incomePaise() const;
+    // The part of it paid online: UPI to either account, or the whole amount
+    // of an order paid online beforehand.
+    qint64 onlinePaise() const;
 };
 
 struct ReportExpense {
