@@ -80,7 +80,7 @@ public:
     int asked = 0;
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings) override
+        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
     {
         ++asked;
         std::optional<PaymentCollectionResult> answer = collected;

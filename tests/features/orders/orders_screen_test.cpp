@@ -46,7 +46,7 @@ public:
     { }
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings) override
+        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
     {
         ++asked;
         co_return collected_;
