@@ -59,11 +59,9 @@ std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPo
     return orders;
 }
 
-qint64 incomeOf(const Json& order)
+DeliveredIncome incomeOf(const Json& order)
 {
-    return json::readOptionalText(order, "payment_collection_mode")
-        ? collectionMoneyOf(order).paid
-        : toPaise(json::readDouble(order, "order_amount"));
+    return deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online");
 }
 
 double rupees(qint64 paise)
@@ -71,16 +69,21 @@ double rupees(qint64 paise)
     return static_cast<double>(paise) / 100.0;
 }
 
-CollectionMoney collectionMoneyOf(const Json& order)
+DeliveryCollection collectionOf(const Json& order)
 {
-    return collectionMoney(DeliveryCollection {
+    return DeliveryCollection {
         .orderAmount = json::readDouble(order, "order_amount"),
         .mode = paymentCollectionModeFromApi(json::readOptionalText(order, "payment_collection_mode")),
         .storeAmount = json::readDouble(order, "store_amount_collected"),
         .personalAmount = json::readDouble(order, "personal_amount_collected"),
         .excessResolution = excessResolutionFromApi(json::readOptionalText(order, "excess_resolution")),
         .cashCollected = json::readDouble(order, "cash_collected"),
-    });
+    };
+}
+
+CollectionMoney collectionMoneyOf(const Json& order)
+{
+    return collectionMoney(collectionOf(order));
 }
 
 namespace {
@@ -166,7 +169,7 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
         if (isToday(json::readText(order, "delivered_at"))) {
             ++delivered;
             cash = addPaise(cash, collectionMoneyOf(order).cash);
-            income = addPaise(income, incomeOf(order));
+            income = addPaise(income, incomeOf(order).gross);
         }
     }
     for (const Json& expense : records.expenses) {

@@ -132,10 +132,10 @@ Json dailyReport(
         const bool delivered = status == "delivered";
         const CollectionMoney money = delivered ? collectionMoneyOf(order) : CollectionMoney {};
         if (delivered) {
-            const qint64 amount = toPaise(json::readDouble(order, "order_amount"));
-            gross = addPaise(gross, incomeOf(order));
+            const DeliveredIncome income = incomeOf(order);
+            gross = addPaise(gross, income.gross);
+            online = addPaise(online, income.online);
             collected.add(money);
-            online = textOf(order, "payment_type") == u"online" ? addPaise(online, amount) : online;
         }
         if (const QString agentId = textOf(order, "assigned_agent_id"); !agentId.isEmpty()) {
             AgentLine& line = agents[agentId];
@@ -175,6 +175,8 @@ Json dailyReport(
             { "mobile_number", member.mobileNumber.toStdString() }, { "is_active", member.isActive },
             { "assigned_orders", line.assigned }, { "delivered_orders", line.delivered },
             { "pending_orders", line.open }, { "cash_collected", rupees(line.collected.cash) },
+            { "store_upi_collected", rupees(line.collected.storeUpi) },
+            { "personal_upi_collected", rupees(line.collected.personalUpi) },
             { "expenses", rupees(line.expenses) } };
         line.collected.writeHeld(figures, line.expenses);
         agentPerformance.push_back(std::move(figures));

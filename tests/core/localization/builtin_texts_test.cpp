@@ -96,7 +96,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 61 }, { "help", 35 },
         { "shell", 5 }, { "account", 6 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
-        { "settings", 151 }, { "kitchen", 33 }, { "payment", 33 }, { "bill", 29 }, { "pos", 132 },
+        { "settings", 151 }, { "kitchen", 33 }, { "payment", 35 }, { "bill", 29 }, { "pos", 132 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 20 }, { "profile", 36 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (33 + 1263));
+    EXPECT_EQ(checked, 4 * (33 + 1265));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -348,9 +348,11 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
     signInAs(detailAdminNumber);
     const PosBill bill
         = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(detailOrderA));
-    EXPECT_EQ(bill.paidTotal, 300);
+    // The bill carries the cash the customer paid, the tip apart.
+    EXPECT_EQ(bill.paidTotal, 500);
     ASSERT_EQ(bill.payments.size(), 1);
     EXPECT_EQ(bill.payments[0].paymentType, u"cash");
+    EXPECT_EQ(bill.payments[0].amount, 500);
 }
 
 // An order delivered elsewhere while the payment settings load gets no sheet and no second delivery.

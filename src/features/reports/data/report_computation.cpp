@@ -145,19 +145,6 @@ QDate ReportOrder::reportDay() const
     return deliveredDay.isValid() ? deliveredDay : assignedDay.isValid() ? assignedDay : updatedDay;
 }
 
-qint64 ReportOrder::incomePaise() const
-{
-    return collected ? money.paid : amountPaise;
-}
-
-qint64 ReportOrder::onlinePaise() const
-{
-    if (collected) {
-        return addPaise(money.storeUpi, money.personalUpi);
-    }
-    return paidOnline ? amountPaise : 0;
-}
-
 std::optional<int> ReportTables::agentIndex(const QString& id) const
 {
     const auto found = agentIndexes_.constFind(id);
@@ -216,13 +203,14 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
                     .excessResolution = excessResolutionFromApi(cursor.text(12)),
                     .cashCollected = cursor.real(4),
                 };
+                const bool paidOnline = onlineOf(cursor.utf8(1));
                 tables.orders.push_back(ReportOrder {
                     .status = statusOf(cursor.utf8(0)),
-                    .paidOnline = onlineOf(cursor.utf8(1)),
+                    .paidOnline = paidOnline,
                     .agent = cursor.isNull(2) ? ReportTables::noAgent : agentOf(cursor.utf8(2)),
                     .amountPaise = toPaise(cursor.real(3)),
-                    .collected = hasCollection(collection),
                     .money = collectionMoney(collection),
+                    .income = deliveredIncome(collection, paidOnline),
                     .assignedDay = dayAt(cursor, 5),
                     .deliveredDay = dayAt(cursor, 6),
                     .createdDay = dayAt(cursor, 7),
@@ -289,8 +277,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         ++statusCounts[static_cast<size_t>(order.status)];
         const bool delivered = order.status == OrderStatus::delivered;
         if (delivered) {
-            gross = addPaise(gross, order.incomePaise());
-            online = addPaise(online, order.onlinePaise());
+            gross = addPaise(gross, order.income.gross);
+            online = addPaise(online, order.income.online);
             all.addCollection(order.money);
         }
         if (order.agent != ReportTables::noAgent) {
@@ -378,7 +366,7 @@ DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& 
         if (order.deliveredDay == today) {
             ++summary.delivered;
             cash = addPaise(cash, order.money.cash);
-            gross = addPaise(gross, order.incomePaise());
+            gross = addPaise(gross, order.income.gross);
         }
     }
     for (const ReportExpense& expense : tables.expenses) {
@@ -413,7 +401,7 @@ DashboardSummary computeAgentDashboard(
         if (order.deliveredDay == today) {
             ++summary.delivered;
             cash = addPaise(cash, order.money.cash);
-            gross = addPaise(gross, order.incomePaise());
+            gross = addPaise(gross, order.income.gross);
         }
     }
     for (const ReportExpense& expense : tables.expenses) {

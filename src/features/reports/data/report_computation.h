@@ -25,10 +25,9 @@ struct ReportOrder {
     // Index of the assigned agent in ReportTables::agentIds; noAgent for none.
     int agent = -1;
     qint64 amountPaise = 0;
-    // Whether a collection was recorded at its delivery, and its money by the
-    // collection rule.
-    bool collected = false;
+    // Its money by the collection rule, and what it brought in once delivered.
     CollectionMoney money;
+    DeliveredIncome income;
     QDate assignedDay;
     QDate deliveredDay;
     QDate createdDay;
@@ -36,12 +35,6 @@ struct ReportOrder {
 
     // Delivered, else assigned, else last updated.
     QDate reportDay() const;
-    // What the customer paid for the delivered order; one delivered without a
-    // recorded collection counts its whole amount, as paid beforehand.
-    qint64 incomePaise() const;
-    // The part of it paid online: UPI to either account, or the whole amount
-    // of an order paid online beforehand.
-    qint64 onlinePaise() const;
 };
 
 struct ReportExpense {
