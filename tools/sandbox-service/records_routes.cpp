@@ -59,7 +59,15 @@ std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPo
     return orders;
 }
 
-namespace {
+DeliveredIncome incomeOf(const Json& order)
+{
+    return deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online");
+}
+
+double rupees(qint64 paise)
+{
+    return static_cast<double>(paise) / 100.0;
+}
 
 DeliveryCollection collectionOf(const Json& order)
 {
@@ -71,29 +79,6 @@ DeliveryCollection collectionOf(const Json& order)
         .excessResolution = excessResolutionFromApi(json::readOptionalText(order, "excess_resolution")),
         .cashCollected = json::readDouble(order, "cash_collected"),
     };
-}
-
-} // namespace
-
-qint64 incomeOf(const Json& order)
-{
-    const DeliveryCollection collection = collectionOf(order);
-    return hasCollection(collection) ? collectionMoney(collection).paid : toPaise(collection.orderAmount);
-}
-
-qint64 onlineIncomeOf(const Json& order)
-{
-    const DeliveryCollection collection = collectionOf(order);
-    if (hasCollection(collection)) {
-        const CollectionMoney money = collectionMoney(collection);
-        return addPaise(money.storeUpi, money.personalUpi);
-    }
-    return json::readText(order, "payment_type") == u"online" ? toPaise(collection.orderAmount) : 0;
-}
-
-double rupees(qint64 paise)
-{
-    return static_cast<double>(paise) / 100.0;
 }
 
 CollectionMoney collectionMoneyOf(const Json& order)
@@ -184,7 +169,7 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
         if (isToday(json::readText(order, "delivered_at"))) {
             ++delivered;
             cash = addPaise(cash, collectionMoneyOf(order).cash);
-            income = addPaise(income, incomeOf(order));
+            income = addPaise(income, incomeOf(order).gross);
         }
     }
     for (const Json& expense : records.expenses) {

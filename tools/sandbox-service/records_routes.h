@@ -28,15 +28,12 @@ SandboxReply pageOf(const std::vector<const Json*>& items, const SandboxRequest&
 // those of the POS.
 std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPos& pos);
 
-// The money of an order's delivery, from the collection the order keeps (an
-// order collected before the mode was kept counts its "cash_collected" as cash).
+// The collection an order keeps, and its money (an order collected before the
+// mode was kept counts its "cash_collected" as cash).
+DeliveryCollection collectionOf(const Json& order);
 CollectionMoney collectionMoneyOf(const Json& order);
-// What a delivered order brought in, in paise: what its customer paid at the
-// door, or the order amount of an order settled without a collection.
-qint64 incomeOf(const Json& order);
-// What of it came online: the UPI of its collection, or the order amount of
-// an order paid online without a collection.
-qint64 onlineIncomeOf(const Json& order);
+// What a delivered order brought in, in paise, and the part paid online.
+DeliveredIncome incomeOf(const Json& order);
 // Paise as the service writes amounts, in rupees.
 double rupees(qint64 paise);
 

@@ -85,13 +85,9 @@ struct CollectedMoney {
         tips = addPaise(tips, money.tip);
         heldForStore = addPaise(heldForStore, money.heldForStore);
     }
-    // The money by where it went, tips and what the agents hold for the store,
-    // and the hand-over that `expenses` leave of it.
-    void write(Json& figures, qint64 expenses) const
+    // Tips and what the agents hold for the store, and the hand-over that `expenses` leave of it.
+    void writeHeld(Json& figures, qint64 expenses) const
     {
-        figures["cash_collected"] = rupees(cash);
-        figures["store_upi_collected"] = rupees(storeUpi);
-        figures["personal_upi_collected"] = rupees(personalUpi);
         figures["tips"] = rupees(tips);
         figures["held_for_store"] = rupees(heldForStore);
         figures["estimated_handover"] = rupees(addPaise(heldForStore, -expenses));
@@ -136,8 +132,9 @@ Json dailyReport(
         const bool delivered = status == "delivered";
         const CollectionMoney money = delivered ? collectionMoneyOf(order) : CollectionMoney {};
         if (delivered) {
-            gross = addPaise(gross, incomeOf(order));
-            online = addPaise(online, onlineIncomeOf(order));
+            const DeliveredIncome income = incomeOf(order);
+            gross = addPaise(gross, income.gross);
+            online = addPaise(online, income.online);
             collected.add(money);
         }
         if (const QString agentId = textOf(order, "assigned_agent_id"); !agentId.isEmpty()) {
@@ -177,15 +174,19 @@ Json dailyReport(
         Json figures { { "id", member.id.toStdString() }, { "name", member.name.toStdString() },
             { "mobile_number", member.mobileNumber.toStdString() }, { "is_active", member.isActive },
             { "assigned_orders", line.assigned }, { "delivered_orders", line.delivered },
-            { "pending_orders", line.open }, { "expenses", rupees(line.expenses) } };
-        line.collected.write(figures, line.expenses);
+            { "pending_orders", line.open }, { "cash_collected", rupees(line.collected.cash) },
+            { "store_upi_collected", rupees(line.collected.storeUpi) },
+            { "personal_upi_collected", rupees(line.collected.personalUpi) },
+            { "expenses", rupees(line.expenses) } };
+        line.collected.writeHeld(figures, line.expenses);
         agentPerformance.push_back(std::move(figures));
     }
     Json summary { { "orders_created", created }, { "orders_delivered", delivered },
         { "pending_orders", created - delivered - byStatus["cancelled"] }, { "gross_income", rupees(gross) },
-        { "online_income", rupees(online) }, { "expenses", rupees(expenses) },
-        { "net_income", rupees(addPaise(gross, -expenses)) } };
-    collected.write(summary, expenses);
+        { "cash_collected", rupees(collected.cash) }, { "store_upi_collected", rupees(collected.storeUpi) },
+        { "personal_upi_collected", rupees(collected.personalUpi) }, { "online_income", rupees(online) },
+        { "expenses", rupees(expenses) }, { "net_income", rupees(addPaise(gross, -expenses)) } };
+    collected.writeHeld(summary, expenses);
     return Json { { "date", range.start.toString(Qt::ISODate).toStdString() }, { "summary", summary },
         { "orders_by_status", ordersByStatus }, { "expenses_by_type", expensesByType },
         { "agent_performance", agentPerformance } };

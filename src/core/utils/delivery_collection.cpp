@@ -54,4 +54,14 @@ CollectionMoney collectionMoney(const DeliveryCollection& collection)
     return money;
 }
 
+DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidOnline)
+{
+    if (!hasCollection(collection)) {
+        const qint64 amount = nonNegativePaise(collection.orderAmount);
+        return { .gross = amount, .online = paidOnline ? amount : 0 };
+    }
+    const CollectionMoney money = collectionMoney(collection);
+    return { .gross = money.paid, .online = addPaise(money.storeUpi, money.personalUpi) };
+}
+
 } // namespace dovrenta

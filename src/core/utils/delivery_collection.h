@@ -91,4 +91,17 @@ struct CollectionMoney {
 // amount first, then off the store amount. Negative amounts count as 0.
 CollectionMoney collectionMoney(const DeliveryCollection& collection);
 
+// What a delivered order brought in, in whole paise: what its customer paid
+// at the door and the part of it paid online (UPI to either account); an
+// order delivered without a recorded collection counts its whole amount, paid
+// online when its payment type says so.
+struct DeliveredIncome {
+    qint64 gross = 0;
+    qint64 online = 0;
+
+    bool operator==(const DeliveredIncome&) const = default;
+};
+
+DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidOnline);
+
 } // namespace dovrenta

@@ -96,7 +96,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 61 }, { "help", 35 },
         { "shell", 5 }, { "account", 6 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
-        { "settings", 151 }, { "kitchen", 33 }, { "payment", 33 }, { "bill", 29 }, { "pos", 132 },
+        { "settings", 151 }, { "kitchen", 33 }, { "payment", 35 }, { "bill", 29 }, { "pos", 132 },
         { "tables", 24 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 20 }, { "profile", 36 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
@@ -108,7 +108,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 }, { "orders", 52 }, { "order", 9 },
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
         { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
-        { "dashboard", 2 }, { "reports", 44 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
+        { "dashboard", 2 }, { "reports", 47 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
         { "auth", 1 }, { "app", 1 }, { "api", 14 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (33 + 1260));
+    EXPECT_EQ(checked, 4 * (33 + 1265));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

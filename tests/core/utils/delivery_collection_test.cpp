@@ -102,6 +102,36 @@ TEST(DeliveryCollectionTest, EachShapeOfCollectionGivesItsMoney)
     }
 }
 
+TEST(DeliveryCollectionTest, ADeliveredOrderBringsInWhatItsCustomerPaid)
+{
+    const struct {
+        const char* shape;
+        DeliveryCollection collection;
+        bool paidOnline;
+        DeliveredIncome income;
+    } cases[] = {
+        { "cash with change",
+            { .orderAmount = 300,
+                .mode = Mode::cash,
+                .storeAmount = 300,
+                .personalAmount = 50,
+                .excessResolution = Excess::changeReturned },
+            false, { .gross = rupees(300) } },
+        { "split by UPI",
+            { .orderAmount = 600, .mode = Mode::upi, .storeAmount = 400, .personalAmount = 200 }, false,
+            { .gross = rupees(600), .online = rupees(600) } },
+        { "short", { .orderAmount = 500, .mode = Mode::upi, .storeAmount = 450 }, true,
+            { .gross = rupees(450), .online = rupees(450) } },
+        { "paid online beforehand", { .orderAmount = 300 }, true,
+            { .gross = rupees(300), .online = rupees(300) } },
+        { "delivered without a collection", { .orderAmount = 300 }, false, { .gross = rupees(300) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(deliveredIncome(c.collection, c.paidOnline), c.income);
+    }
+}
+
 TEST(DeliveryCollectionTest, ModeAndResolutionReadTheirWireValues)
 {
     for (const Mode mode : { Mode::upi, Mode::cash }) {

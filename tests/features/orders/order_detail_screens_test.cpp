@@ -342,17 +342,17 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
                                      R"("notes":"Split at the door"})") });
     EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::delivered);
     EXPECT_EQ(localOrder(detailOrderA).cashCollected, 520.5);
-    // The store's ₹300 is paid: the order shows what is left, and its bill carries the payment.
-    EXPECT_EQ(localOrder(detailOrderA).paidAmount, 300);
-    EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 200);
-    // The bill carries what the customer paid at the door: both accounts, less the tip.
+    // Both accounts are the customer's payment, the ₹20.50 tip apart: the order is paid.
+    EXPECT_EQ(localOrder(detailOrderA).paidAmount, 500);
+    EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 0);
     signInAs(detailAdminNumber);
     const PosBill bill
         = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(detailOrderA));
+    // The bill carries the cash the customer paid, the tip apart.
     EXPECT_EQ(bill.paidTotal, 500);
-    EXPECT_EQ(bill.balanceDue, 0);
     ASSERT_EQ(bill.payments.size(), 1);
     EXPECT_EQ(bill.payments[0].paymentType, u"cash");
+    EXPECT_EQ(bill.payments[0].amount, 500);
 }
 
 // An order delivered elsewhere while the payment settings load gets no sheet and no second delivery.

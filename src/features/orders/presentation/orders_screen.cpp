@@ -247,7 +247,7 @@ OrdersScreen::OrdersScreen(
     bind(ordersViewModeProvider, [this](const AsyncValue<OrdersViewMode>& viewMode) {
         viewMode_ = viewMode.valueOrNull() ? *viewMode.valueOrNull() : OrdersViewMode::kanban;
         viewSwitch_->setValue(viewMode_ == OrdersViewMode::list ? listValue : kanbanValue);
-        showBody();
+        showOrders();
     });
     run(
         container().read(appSyncControllerProvider.notifier()).syncResourceIfStale(SyncResource::orders),
@@ -445,8 +445,17 @@ void OrdersScreen::setFilter(const OrdersFilter& filter)
 void OrdersScreen::showOrders()
 {
     const OrdersFilter& filter = board_->filter();
-    count_->setText(t("orders.count", "{count} orders")
-                        .replace(QStringLiteral("{count}"), QString::number(board_->list()->rowCount())));
+    const QList<OrderStatus> visible = visibleBoardStatuses(mode(), filter);
+    // What the shown view holds: the board's columns hold no order of a status they leave out.
+    qsizetype shown = board_->list()->rowCount();
+    if (viewMode_ == OrdersViewMode::kanban) {
+        shown = 0;
+        for (const OrderStatus status : visible) {
+            shown += board_->column(status)->rowCount();
+        }
+    }
+    count_->setText(
+        t("orders.count", "{count} orders").replace(QStringLiteral("{count}"), QString::number(shown)));
     subtitle_->setText(filter.isActive()        ? t("orders.matching_filters", "Matching your filters")
             : mode() == OrdersScreenMode::admin ? t("orders.all_statuses", "All order statuses")
                                                 : t("orders.delivery_orders", "Delivery orders"));
@@ -455,7 +464,6 @@ void OrdersScreen::showOrders()
         const QSignalBlocker quiet(chip);
         chip->setChecked(filter.selected.contains(status));
     }
-    const QList<OrderStatus> visible = visibleBoardStatuses(mode(), filter);
     for (const auto& [status, column] : columns_) {
         column->setVisible(visible.contains(status));
     }
