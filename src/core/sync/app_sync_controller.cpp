@@ -1,6 +1,8 @@
 #include "core/sync/app_sync_controller.h"
 
+#include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
+#include "core/api/service_reachability.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_providers.h"
@@ -27,16 +29,6 @@
 namespace dovrenta {
 
 namespace {
-
-QString queuedWritesMessage(qint64 count)
-{
-    return QString::number(count) + u" queued change(s) must sync before pulling server data.";
-}
-
-QString genericFailureMessage()
-{
-    return QStringLiteral("We could not refresh this data. Please try again later.");
-}
 
 // Every task here is named before it is awaited: GCC 12 may destroy the
 // temporaries of a co_await expression twice, or before the result of a task
@@ -116,6 +108,13 @@ AppSyncState AppSyncController::build()
                 detached(forgetLastSuccesses(), "Forgetting the pull times");
             }
         });
+    // Any request of the run that gets no answer at all marks the device offline
+    // at once, and any answer (a pull's, a screen's, the live channel's) clears it.
+    ref.listen(serviceReachabilityProvider, [this](ServiceReachability, ServiceReachability next) {
+        if (alive() && next != ServiceReachability::unknown) {
+            setOffline(next == ServiceReachability::unreachable);
+        }
+    });
     detached(runTimer(), "The sync timer");
     // The start reads and sets the state, so it begins once build() has returned.
     QTimer::singleShot(0, this, [this] {
@@ -123,7 +122,8 @@ AppSyncState AppSyncController::build()
             detached(bootstrap(), "Sync initialization");
         }
     });
-    return AppSyncState {};
+    return AppSyncState { .isOffline
+        = ref.read(serviceReachabilityProvider) == ServiceReachability::unreachable };
 }
 
 QCoro::Task<> AppSyncController::runTimer()
@@ -359,7 +359,7 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
         }
         if (waiting > 0) {
             current.isSyncing = false;
-            current.errorMessage = queuedWritesMessage(waiting);
+            current.errorMessage = api_messages::queuedWritesMustSync(waiting);
             setResource(resource, current);
             co_return;
         }
@@ -389,7 +389,7 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
         if (sameSession()) {
             qDebug().noquote() << "Sync failed for" << syncResourceName(resource) + u":" << error.what();
             current.isSyncing = false;
-            current.errorMessage = genericFailureMessage();
+            current.errorMessage = api_messages::refreshFailed();
             setResource(resource, current);
             setOffline(true);
         }

@@ -1,7 +1,8 @@
 #include "features/pos/presentation/pos_order_panel.h"
 
-#include "core/localization/translation_key.h"
+#include "core/localization/wire_value_text.h"
 #include "core/utils/detached.h"
+#include "features/pos/presentation/pos_picker_texts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
@@ -27,13 +28,11 @@ constexpr int iconPixels = 20;
 struct ModeChoice {
     PosOrderType type;
     const char* value;
-    const char* label;
 };
 
-// The order modes in the order they are offered, with their fixed labels.
-constexpr std::array<ModeChoice, 3> modeChoices { { { PosOrderType::eatIn, "eat_in", "Dine-in" },
-    { PosOrderType::takeaway, "takeaway", "Takeaway" },
-    { PosOrderType::delivery, "delivery", "Delivery" } } };
+// The order modes in the order they are offered.
+constexpr std::array<ModeChoice, 3> modeChoices { { { PosOrderType::eatIn, "eat_in" },
+    { PosOrderType::takeaway, "takeaway" }, { PosOrderType::delivery, "delivery" } } };
 
 struct SourceChoice {
     OrderSource source;
@@ -138,6 +137,7 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
     , modeTitle_(lineLabel(TextStyle::titleMedium))
     , modeSubtitle_(lineLabel(TextStyle::bodySmall, TextTone::variant))
     , modes_(new SegmentedChoice)
+    , modeHint_(lineLabel(TextStyle::bodySmall, TextTone::variant))
 {
     setObjectName(QStringLiteral("posOrderPanel"));
     customerSubtitle_->setWordWrap(true);
@@ -153,7 +153,6 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
     modes_->setObjectName(QStringLiteral("posOrderModes"));
     for (const ModeChoice& mode : modeChoices) {
         QAbstractButton* segment = modes_->addChoice(QString::fromLatin1(mode.value));
-        segment->setText(QString::fromLatin1(mode.label));
         segment->setMinimumSize(48, 40);
     }
     connect(modes_, &SegmentedChoice::valueChanged, this, [this](const QString& value) {
@@ -164,6 +163,9 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
         }
     });
     column->addWidget(modes_);
+    modeHint_->setObjectName(QStringLiteral("posOrderModesHint"));
+    modeHint_->setWordWrap(true);
+    column->addWidget(modeHint_);
     eatIn_ = tableFields();
     column->addWidget(eatIn_);
     column->addWidget(deliveryTile());
@@ -368,6 +370,7 @@ void PosOrderPanel::retranslate(const AppTranslations& texts)
     modeTitle_->setText(texts.t("pos.order_mode.title", "Order mode"));
     modeSubtitle_->setText(texts.t("pos.order_mode.subtitle", "Choose how this bill should be handled"));
     selectFirstTip_ = texts.t("pos.customer.select_first", "Select a customer first.");
+    modeHint_->setText(texts.t("pos.error.customer_required", "Select a customer for takeaway or delivery."));
     syncBanner_->setText(texts.t("pos.table_lock.sync_pending",
         "Table lock sync pending. You can continue, but confirm before sending KOT."));
     if (shown_) {
@@ -400,16 +403,21 @@ void PosOrderPanel::renderCustomer(const PosState& state, const PosScreenView& v
 void PosOrderPanel::renderModes(const PosState& state)
 {
     QString chosen;
+    bool waitForCustomer = false;
     for (const ModeChoice& mode : modeChoices) {
         const bool isChosen = state.orderType == mode.type;
         chosen = isChosen ? QString::fromLatin1(mode.value) : chosen;
         QAbstractButton* segment = modes_->choice(QString::fromLatin1(mode.value));
         const bool enabled = isChosen || mode.type == PosOrderType::eatIn || state.customer.has_value();
         segment->setEnabled(enabled);
-        segment->setToolTip(enabled ? QString::fromLatin1(mode.label) : selectFirstTip_);
+        segment->setText(posOrderModeText(texts_, mode.type));
+        segment->setToolTip(enabled ? segment->text() : selectFirstTip_);
+        waitForCustomer = waitForCustomer || !enabled;
     }
     modes_->setValue(chosen);
     modes_->setEnabled(!setupLocked(state));
+    // Why the modes are greyed out, beside them rather than in a tooltip alone.
+    modeHint_->setVisible(waitForCustomer && !setupLocked(state));
 }
 
 void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView& view)
@@ -431,11 +439,8 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     }
     areaField_->setEnabled(!setupLocked(state) && !view.bootstrap.areas.isEmpty());
     tableValue_->setText(state.table ? state.table->name + u" - "
-                + texts_.t(translationKeyFromLabel(QStringLiteral("table.status"), state.table->status),
-                    state.table->status)
-                + u" - "
-                + texts_.t("tables.seats_count", "{count} seats")
-                      .replace(QStringLiteral("{count}"), QString::number(state.table->seatCount))
+                + wireValueText(texts_, QStringLiteral("table.status"), state.table->status) + u" - "
+                + texts_.plural("tables.seats_count", state.table->seatCount, "{count} seat", "{count} seats")
                                      : texts_.t("pos.table.choose", "Select table"));
     tableField_->setEnabled(!setupLocked(state) && state.area && !state.area->tables.isEmpty());
 }
