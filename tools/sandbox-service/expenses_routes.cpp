@@ -6,6 +6,7 @@
 
 #include "core/utils/iso_date_time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dovrenta::sandbox {
@@ -30,14 +31,11 @@ const SandboxStaffMember* memberWithId(const SandboxTenant& tenant, const QStrin
     return nullptr;
 }
 
-bool hasOrder(const TenantRecords& records, const QString& id)
+bool hasOrder(const TenantRecords& records, const TenantPos& pos, const QString& id)
 {
-    for (const Json& order : records.orders) {
-        if (json::readText(order, "id") == id) {
-            return true;
-        }
-    }
-    return false;
+    const std::vector<const Json*> orders = everyOrder(records, pos);
+    return std::any_of(orders.begin(), orders.end(),
+        [&id](const Json* order) { return json::readText(*order, "id") == id; });
 }
 
 Json personJson(const SandboxStaffMember& member)
@@ -46,7 +44,7 @@ Json personJson(const SandboxStaffMember& member)
 }
 
 SandboxReply createExpense(const SandboxCaller& caller, const SandboxRequest& request,
-    const QSet<QString>& permissions, TenantRecords& records)
+    const QSet<QString>& permissions, TenantRecords& records, const TenantPos& pos)
 {
     if (!permissions.contains(QStringLiteral("expenses.create_own"))) {
         return expenseActionNotAllowed();
@@ -82,7 +80,7 @@ SandboxReply createExpense(const SandboxCaller& caller, const SandboxRequest& re
         date = json::readText(*body, "expense_date").toStdString();
     }
     const std::optional<QString> orderId = json::readOptionalText(*body, "order_id");
-    if (orderId && !hasOrder(records, *orderId)) {
+    if (orderId && !hasOrder(records, pos, *orderId)) {
         return invalidField("order_id", QStringLiteral("The related order was not found."));
     }
     const Json expense { { "id", newRecordId() }, { "agent_id", owner->id.toStdString() },
@@ -115,7 +113,7 @@ SandboxReply listExpenses(
 } // namespace
 
 void addExpenseRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records,
-    PusherServer& pusher, MemberPermissions permissions)
+    PosStore& pos, PusherServer& pusher, MemberPermissions permissions)
 {
     router.add("GET", apiRoute("/expenses"),
         forStaff(sessions,
@@ -125,10 +123,11 @@ void addExpenseRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxR
             }));
     router.add("POST", apiRoute("/expenses"),
         forStaff(sessions,
-            [&records, &pusher, permissions](
+            [&records, &pos, &pusher, permissions](
                 const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
-                SandboxReply reply = createExpense(
-                    caller, request, permissions(*caller.tenant, *caller.staff), records.of(*caller.tenant));
+                SandboxReply reply
+                    = createExpense(caller, request, permissions(*caller.tenant, *caller.staff),
+                        records.of(*caller.tenant), pos.of(*caller.tenant));
                 if (reply.status >= 200 && reply.status < 300) {
                     pusher.publish(operationsChannel(caller.tenant->id), QStringLiteral("operations.changed"),
                         Json { { "domains", Json::array({ "expenses", "dashboard", "reports" }) } });

@@ -122,13 +122,14 @@ void setAgent(Json& order, const SandboxStaffMember& agent)
     order["assigned_at"] = nowText();
 }
 
-// What the store received at a delivery pays what is left of the order, never
-// more; an order without a payment type takes the collection's.
-void payWithCollection(Json& order, const QString& mode, double storeAmount)
+// What the customer paid at the delivery, to either account, pays what is
+// left of the order, never more; an order without a payment type takes the
+// collection's.
+void payWithCollection(Json& order, const QString& mode)
 {
     const double paid = json::readDouble(order, "paid_amount");
     const double left = std::max(0.0, json::readDouble(order, "order_amount") - paid);
-    const double paying = std::min(storeAmount, left);
+    const double paying = std::min(rupees(collectionMoneyOf(order).paid), left);
     if (paying <= 0) {
         return;
     }
@@ -446,12 +447,12 @@ void OrderRoutes::add()
         order["store_amount_collected"] = *store;
         order["personal_amount_collected"] = *personal;
         order["cash_collected"] = std::round((*store + *personal) * 100) / 100;
-        payWithCollection(order, mode, *store);
         for (const char* key : { "excess_resolution", "collection_note", "delivery_proof_image_url" }) {
             if (const Json* value = json::find(call.body, key)) {
                 order[key] = *value;
             }
         }
+        payWithCollection(order, mode);
         touch(order);
         return successReply(order, QStringLiteral("Order delivered."));
     });

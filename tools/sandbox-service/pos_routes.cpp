@@ -1,7 +1,9 @@
 #include "pos_routes.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/money_format.h"
 #include "realtime_routes.h"
+#include "records_routes.h"
 #include "staff_routes.h"
 
 #include <algorithm>
@@ -24,11 +26,6 @@ struct PosCall {
 };
 
 using PosHandler = std::function<SandboxReply(PosCall&)>;
-
-std::string nowText()
-{
-    return Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
-}
 
 double money(double value)
 {
@@ -174,13 +171,29 @@ const char* operationalStateOf(const QString& status)
     return status == u"needs_cleaning" ? "cleaning_pending" : "available";
 }
 
-// A bill for `order`: its lines' subtotal, the tax of the tax profile and the round-off to the rupee.
+// Whether the order's amount was charged at its delivery: a delivered order
+// with the collection of its agent.
+bool chargedAtTheDoor(const Json& order)
+{
+    const QString mode = json::readText(order, "payment_collection_mode");
+    return json::readText(order, "status") == u"delivered" && (mode == u"upi" || mode == u"cash");
+}
+
+// A bill for `order`: its lines' subtotal, the tax of the tax profile and the
+// round-off to the rupee. An order charged at the door was charged its amount,
+// which holds any tax it carries: its bill totals that amount.
 Json makeBill(TenantPos& pos, const Json& order)
 {
-    const double subtotal = subtotalOf(json::readList(order, "items"));
-    const double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
-    const double unrounded = subtotal + tax;
-    const double total = std::round(unrounded);
+    double subtotal = subtotalOf(json::readList(order, "items"));
+    double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
+    double unrounded = subtotal + tax;
+    double total = std::round(unrounded);
+    if (chargedAtTheDoor(order)) {
+        total = money(json::readDouble(order, "order_amount"));
+        tax = std::min(total, money(json::readDouble(order, "tax_total")));
+        subtotal = money(total - tax);
+        unrounded = total;
+    }
     const std::string id = newRecordId();
     return Json { { "id", id }, { "bill_number", QStringLiteral("B-%1").arg(++pos.billCount).toStdString() },
         { "order_id", order["id"] }, { "dining_table_id", valueOr(order, "dining_table_id") },
@@ -192,21 +205,34 @@ Json makeBill(TenantPos& pos, const Json& order)
         { "created_at", nowText() } };
 }
 
-// The store's part of what was collected at the order's delivery, as a payment
-// of its bill: as much as it paid of the order, and no more than the bill's
-// total; false when nothing was collected for the store.
-bool addCollectionPayment(Json& bill, const Json& order)
+// What the customer paid at the order's delivery, as payments of its bill:
+// by UPI, what went to the store's account and what to the agent's own; in
+// cash, the cash the agent holds for the store. False when the order was not
+// charged at the door or nothing was paid.
+bool addCollectionPayments(Json& bill, const Json& order)
 {
-    const QString mode = json::readText(order, "payment_collection_mode");
-    const double amount = money(std::min({ json::readDouble(order, "store_amount_collected"),
-        json::readDouble(order, "order_amount"), json::readDouble(bill, "grand_total") }));
-    if ((mode != u"upi" && mode != u"cash") || amount <= 0) {
+    if (!chargedAtTheDoor(order)) {
         return false;
     }
-    bill["payments"].push_back(
-        Json { { "id", newRecordId() }, { "payment_type", mode.toStdString() }, { "amount", amount },
-            { "notes", "Store account" }, { "reference", nullptr }, { "created_at", nowText() } });
-    return true;
+    const CollectionMoney money = collectionMoneyOf(order);
+    const bool upi = json::readText(order, "payment_collection_mode") == u"upi";
+    const std::pair<qint64, const char*> accounts[]
+        = { { upi ? money.storeUpi : money.cash, "Store account" },
+              { upi ? money.personalUpi : 0, "Personal account" } };
+    qint64 left = money.paid; // an excess left with only a comment is no payment of the order
+    bool paid = false;
+    for (const auto& [amount, notes] : accounts) {
+        const qint64 paying = std::min(amount, left);
+        if (paying <= 0) {
+            continue;
+        }
+        left -= paying;
+        paid = true;
+        bill["payments"].push_back(Json { { "id", newRecordId() }, { "payment_type", upi ? "upi" : "cash" },
+            { "amount", rupees(paying) }, { "notes", notes }, { "reference", nullptr },
+            { "created_at", nowText() } });
+    }
+    return paid;
 }
 
 // The bill as answered: its order embedded.
@@ -430,6 +456,7 @@ void PosRoutes::add()
     });
     onChange("POST", "/orders/{id}/bill", [this](PosCall& call) {
         Json* order = call.pos.find(records_.of(call.tenant).orders, call.param("id"));
+        order = order ? order : call.pos.find(call.pos.orders, call.param("id"));
         return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
     });
     on("GET", "/orders/{id}/bills", [](PosCall& call) {
@@ -695,7 +722,7 @@ SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
         }
     }
     call.pos.bills.push_back(makeBill(call.pos, order));
-    if (addCollectionPayment(call.pos.bills.back(), order)) {
+    if (addCollectionPayments(call.pos.bills.back(), order)) {
         settleTotals(call.pos, call.pos.bills.back());
     }
     if (Json* table = call.pos.table(json::readText(order, "dining_table_id"))) {

@@ -4,6 +4,7 @@
 
 #include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
+#include "core/utils/money_format.h"
 
 #include <algorithm>
 
@@ -46,11 +47,43 @@ std::optional<Json> objectBody(const SandboxRequest& request)
     return body && body->is_object() ? body : std::nullopt;
 }
 
-double cashCollectedOf(const Json& order)
+std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPos& pos)
 {
-    return json::readText(order, "payment_collection_mode") == u"upi"
-        ? 0
-        : json::readDouble(order, "cash_collected");
+    std::vector<const Json*> orders;
+    orders.reserve(records.orders.size() + pos.orders.size());
+    for (const Json* list : { &records.orders, &pos.orders }) {
+        for (const Json& order : *list) {
+            orders.push_back(&order);
+        }
+    }
+    return orders;
+}
+
+DeliveredIncome incomeOf(const Json& order)
+{
+    return deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online");
+}
+
+double rupees(qint64 paise)
+{
+    return static_cast<double>(paise) / 100.0;
+}
+
+DeliveryCollection collectionOf(const Json& order)
+{
+    return DeliveryCollection {
+        .orderAmount = json::readDouble(order, "order_amount"),
+        .mode = paymentCollectionModeFromApi(json::readOptionalText(order, "payment_collection_mode")),
+        .storeAmount = json::readDouble(order, "store_amount_collected"),
+        .personalAmount = json::readDouble(order, "personal_amount_collected"),
+        .excessResolution = excessResolutionFromApi(json::readOptionalText(order, "excess_resolution")),
+        .cashCollected = json::readDouble(order, "cash_collected"),
+    };
+}
+
+CollectionMoney collectionMoneyOf(const Json& order)
+{
+    return collectionMoney(collectionOf(order));
 }
 
 namespace {
@@ -70,20 +103,20 @@ bool isToday(const QString& moment)
     return BusinessClock::isToday(QDateTime::fromString(moment, Qt::ISODateWithMs));
 }
 
-Json staffJson(const SandboxStaffMember& member, const TenantRecords& records)
+Json staffJson(const SandboxStaffMember& member, const TenantRecords& records, const TenantPos& pos)
 {
     const std::string id = member.id.toStdString();
     qint64 assigned = 0;
     qint64 delivered = 0;
-    double cash = 0;
-    for (const Json& order : records.orders) {
-        if (json::readText(order, "assigned_agent_id").toStdString() != id) {
+    qint64 cash = 0;
+    for (const Json* order : everyOrder(records, pos)) {
+        if (json::readText(*order, "assigned_agent_id").toStdString() != id) {
             continue;
         }
-        const QString status = json::readText(order, "status");
+        const QString status = json::readText(*order, "status");
         assigned += status == u"assigned" || status == u"out_for_delivery" ? 1 : 0;
         delivered += status == u"delivered" ? 1 : 0;
-        cash += cashCollectedOf(order);
+        cash = addPaise(cash, collectionMoneyOf(*order).cash);
     }
     double expenses = 0;
     for (const Json& expense : records.expenses) {
@@ -100,7 +133,7 @@ Json staffJson(const SandboxStaffMember& member, const TenantRecords& records)
         { "role_slugs", json::textList(member.roleSlugs) },
         { "assigned_orders", assigned },
         { "delivered_orders", delivered },
-        { "cash_collected", cash },
+        { "cash_collected", rupees(cash) },
         { "expenses", expenses },
         { "upi_id", json::optionalText(member.upiId) },
         { "upi_payee_name", json::optionalText(member.upiPayeeName) },
@@ -108,23 +141,25 @@ Json staffJson(const SandboxStaffMember& member, const TenantRecords& records)
 }
 
 SandboxReply staffDirectory(
-    const SandboxTenant& tenant, const TenantRecords& records, const QStringList& roles)
+    const SandboxTenant& tenant, const TenantRecords& records, const TenantPos& pos, const QStringList& roles)
 {
     Json list = Json::array();
     for (const SandboxStaffMember& member : tenant.staff) {
         if (std::any_of(
                 roles.begin(), roles.end(), [&](const QString& role) { return holdsRole(member, role); })) {
-            list.push_back(staffJson(member, records));
+            list.push_back(staffJson(member, records, pos));
         }
     }
     return successReply(list);
 }
 
-SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& records)
+SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& records, const TenantPos& pos)
 {
     qint64 ordersToday = 0, ready = 0, assigned = 0, outForDelivery = 0, delivered = 0, pending = 0;
-    double cash = 0, income = 0, expenses = 0;
-    for (const Json& order : records.orders) {
+    qint64 cash = 0, income = 0;
+    double expenses = 0;
+    for (const Json* listed : everyOrder(records, pos)) {
+        const Json& order = *listed;
         const QString status = json::readText(order, "status");
         ordersToday += isToday(json::readText(order, "created_at")) ? 1 : 0;
         ready += status == u"prepared" || status == u"packed" ? 1 : 0;
@@ -133,8 +168,8 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
         pending += status != u"delivered" && status != u"cancelled" ? 1 : 0;
         if (isToday(json::readText(order, "delivered_at"))) {
             ++delivered;
-            cash += cashCollectedOf(order);
-            income += json::readDouble(order, "order_amount");
+            cash = addPaise(cash, collectionMoneyOf(order).cash);
+            income = addPaise(income, incomeOf(order).gross);
         }
     }
     for (const Json& expense : records.expenses) {
@@ -144,20 +179,22 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
     return successReply(Json { { "total_orders_today", ordersToday }, { "ready_for_delivery_orders", ready },
         { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
         { "delivered_orders", delivered }, { "pending_deliveries", pending },
-        { "total_cash_collected_today", cash }, { "total_expenses_today", expenses },
-        { "gross_income_today", income },
+        { "total_cash_collected_today", rupees(cash) }, { "total_expenses_today", expenses },
+        { "gross_income_today", rupees(income) },
         { "active_agents",
             std::count_if(tenant.staff.begin(), tenant.staff.end(), [](const SandboxStaffMember& member) {
                 return member.isActive && holdsRole(member, QStringLiteral("delivery_agent"));
             }) } });
 }
 
-SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords& records)
+SandboxReply agentDashboard(
+    const SandboxStaffMember& agent, const TenantRecords& records, const TenantPos& pos)
 {
     const std::string id = agent.id.toStdString();
-    qint64 assigned = 0, outForDelivery = 0, deliveredToday = 0;
-    double cash = 0, expenses = 0;
-    for (const Json& order : records.orders) {
+    qint64 assigned = 0, outForDelivery = 0, deliveredToday = 0, cash = 0;
+    double expenses = 0;
+    for (const Json* listed : everyOrder(records, pos)) {
+        const Json& order = *listed;
         if (json::readText(order, "assigned_agent_id").toStdString() != id) {
             continue;
         }
@@ -167,7 +204,7 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         // Today's deliveries by their moment, whatever became of the order since.
         if (isToday(json::readText(order, "delivered_at"))) {
             ++deliveredToday;
-            cash += cashCollectedOf(order);
+            cash = addPaise(cash, collectionMoneyOf(order).cash);
         }
     }
     for (const Json& expense : records.expenses) {
@@ -177,37 +214,38 @@ SandboxReply agentDashboard(const SandboxStaffMember& agent, const TenantRecords
         }
     }
     return successReply(Json { { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
-        { "delivered_orders_today", deliveredToday }, { "cash_collected_today", cash },
+        { "delivered_orders_today", deliveredToday }, { "cash_collected_today", rupees(cash) },
         { "expenses_added_today", expenses } });
 }
 
 } // namespace
 
-void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records)
+void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos)
 {
     const auto add = [&](const QByteArray& method, const char* path, StaffHandler handler) {
         router.add(method, apiRoute(path), forStaff(sessions, std::move(handler)));
     };
     const auto directory = [&](const char* path, QStringList roles) {
         add("GET", path,
-            [&records, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-                return staffDirectory(*caller.tenant, records.of(*caller.tenant), roles);
+            [&records, &pos, roles](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+                return staffDirectory(
+                    *caller.tenant, records.of(*caller.tenant), pos.of(*caller.tenant), roles);
             });
     };
     directory("/agents", { QStringLiteral("delivery_agent") });
     directory("/admins", { QStringLiteral("super_admin"), QStringLiteral("admin") });
     directory("/receptionists", { QStringLiteral("receptionist") });
     add("GET", "/dashboard/admin",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+        [&records, &pos](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
             if (!isAdmin(*caller.staff)) {
                 return failureReply(
                     403, forbidden, QStringLiteral("You do not have permission to perform this action."));
             }
-            return adminDashboard(*caller.tenant, records.of(*caller.tenant));
+            return adminDashboard(*caller.tenant, records.of(*caller.tenant), pos.of(*caller.tenant));
         });
     add("GET", "/dashboard/agent",
-        [&records](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
-            return agentDashboard(*caller.staff, records.of(*caller.tenant));
+        [&records, &pos](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
+            return agentDashboard(*caller.staff, records.of(*caller.tenant), pos.of(*caller.tenant));
         });
 }
 

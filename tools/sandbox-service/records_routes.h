@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/delivery_collection.h"
+#include "pos_store.h"
 #include "sandbox_records.h"
 #include "sandbox_router.h"
 #include "sandbox_sessions.h"
@@ -9,8 +11,9 @@
 namespace dovrenta::sandbox {
 
 // The restaurant's data for signed-in staff: the three staff directories and
-// the two dashboards.
-void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records);
+// the two dashboards, over every order of the restaurant (`records` and `pos`).
+void addRecordRoutes(
+    SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos);
 
 // The current time as the service writes it (UTC, ISO 8601 with milliseconds).
 std::string nowText();
@@ -21,9 +24,18 @@ SandboxReply pageOf(const Json& items, const SandboxRequest& request, int pageSi
 // The same over `items` held elsewhere: only the page's items are copied.
 SandboxReply pageOf(const std::vector<const Json*>& items, const SandboxRequest& request, int pageSize);
 
-// What an order's delivery collected in cash, in rupees: none of a collection
-// that went by UPI. A collection without its mode counts as cash.
-double cashCollectedOf(const Json& order);
+// Every order of a restaurant, wherever it was taken: those of `records`, then
+// those of the POS.
+std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPos& pos);
+
+// The collection an order keeps, and its money (an order collected before the
+// mode was kept counts its "cash_collected" as cash).
+DeliveryCollection collectionOf(const Json& order);
+CollectionMoney collectionMoneyOf(const Json& order);
+// What a delivered order brought in, in paise, and the part paid online.
+DeliveredIncome incomeOf(const Json& order);
+// Paise as the service writes amounts, in rupees.
+double rupees(qint64 paise);
 
 // The request's JSON object body, or nothing.
 std::optional<Json> objectBody(const SandboxRequest& request);

@@ -69,16 +69,36 @@ QDate reportDayOf(const Json& order)
     return businessDateOf(order, "updated_at");
 }
 
-double rupees(qint64 paise)
-{
-    return static_cast<double>(paise) / 100.0;
-}
+// The money of delivered orders, summed in paise.
+struct CollectedMoney {
+    qint64 cash = 0;
+    qint64 storeUpi = 0;
+    qint64 personalUpi = 0;
+    qint64 tips = 0;
+    qint64 heldForStore = 0;
+
+    void add(const CollectionMoney& money)
+    {
+        cash = addPaise(cash, money.cash);
+        storeUpi = addPaise(storeUpi, money.storeUpi);
+        personalUpi = addPaise(personalUpi, money.personalUpi);
+        tips = addPaise(tips, money.tip);
+        heldForStore = addPaise(heldForStore, money.heldForStore);
+    }
+    // Tips and what the agents hold for the store, and the hand-over that `expenses` leave of it.
+    void writeHeld(Json& figures, qint64 expenses) const
+    {
+        figures["tips"] = rupees(tips);
+        figures["held_for_store"] = rupees(heldForStore);
+        figures["estimated_handover"] = rupees(addPaise(heldForStore, -expenses));
+    }
+};
 
 struct AgentLine {
     qint64 assigned = 0;
     qint64 delivered = 0;
     qint64 open = 0;
-    qint64 cash = 0;
+    CollectedMoney collected;
     qint64 expenses = 0;
 };
 
@@ -88,7 +108,8 @@ struct ReportRange {
     QString agentId; // empty for every agent
 };
 
-Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, const ReportRange& range)
+Json dailyReport(
+    const SandboxTenant& tenant, const TenantRecords& records, const TenantPos& pos, const ReportRange& range)
 {
     const auto inRange
         = [&](const QDate& day) { return day.isValid() && day >= range.start && day <= range.end; };
@@ -98,8 +119,10 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
     std::map<std::string, qint64> byStatus;
     std::map<std::string, qint64> byType;
     QHash<QString, AgentLine> agents;
-    qint64 created = 0, gross = 0, cash = 0, storeUpi = 0, personalUpi = 0, online = 0, expenses = 0;
-    for (const Json& order : records.orders) {
+    qint64 created = 0, gross = 0, online = 0, expenses = 0;
+    CollectedMoney collected;
+    for (const Json* listed : everyOrder(records, pos)) {
+        const Json& order = *listed;
         if (!forAgent(order, "assigned_agent_id") || !inRange(reportDayOf(order))) {
             continue;
         }
@@ -107,24 +130,19 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
         ++byStatus[status];
         ++created;
         const bool delivered = status == "delivered";
-        const qint64 amount = toPaise(json::readDouble(order, "order_amount"));
-        const qint64 collected = toPaise(cashCollectedOf(order));
+        const CollectionMoney money = delivered ? collectionMoneyOf(order) : CollectionMoney {};
         if (delivered) {
-            gross = addPaise(gross, amount);
-            cash = addPaise(cash, collected);
-            if (textOf(order, "payment_collection_mode") == u"upi") {
-                storeUpi = addPaise(storeUpi, toPaise(json::readDouble(order, "store_amount_collected")));
-                personalUpi
-                    = addPaise(personalUpi, toPaise(json::readDouble(order, "personal_amount_collected")));
-            }
-            online = textOf(order, "payment_type") == u"online" ? addPaise(online, amount) : online;
+            const DeliveredIncome income = incomeOf(order);
+            gross = addPaise(gross, income.gross);
+            online = addPaise(online, income.online);
+            collected.add(money);
         }
         if (const QString agentId = textOf(order, "assigned_agent_id"); !agentId.isEmpty()) {
             AgentLine& line = agents[agentId];
             ++line.assigned;
             line.delivered += delivered ? 1 : 0;
             line.open += delivered || status == "cancelled" ? 0 : 1;
-            line.cash = delivered ? addPaise(line.cash, collected) : line.cash;
+            line.collected.add(money);
         }
     }
     for (const Json& expense : records.expenses) {
@@ -153,17 +171,22 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
             continue;
         }
         const AgentLine line = agents.value(member.id);
-        agentPerformance.push_back(Json { { "id", member.id.toStdString() },
-            { "name", member.name.toStdString() }, { "mobile_number", member.mobileNumber.toStdString() },
-            { "is_active", member.isActive }, { "assigned_orders", line.assigned },
-            { "delivered_orders", line.delivered }, { "pending_orders", line.open },
-            { "cash_collected", rupees(line.cash) }, { "expenses", rupees(line.expenses) } });
+        Json figures { { "id", member.id.toStdString() }, { "name", member.name.toStdString() },
+            { "mobile_number", member.mobileNumber.toStdString() }, { "is_active", member.isActive },
+            { "assigned_orders", line.assigned }, { "delivered_orders", line.delivered },
+            { "pending_orders", line.open }, { "cash_collected", rupees(line.collected.cash) },
+            { "store_upi_collected", rupees(line.collected.storeUpi) },
+            { "personal_upi_collected", rupees(line.collected.personalUpi) },
+            { "expenses", rupees(line.expenses) } };
+        line.collected.writeHeld(figures, line.expenses);
+        agentPerformance.push_back(std::move(figures));
     }
-    const Json summary { { "orders_created", created }, { "orders_delivered", delivered },
+    Json summary { { "orders_created", created }, { "orders_delivered", delivered },
         { "pending_orders", created - delivered - byStatus["cancelled"] }, { "gross_income", rupees(gross) },
-        { "cash_collected", rupees(cash) }, { "store_upi_collected", rupees(storeUpi) },
-        { "personal_upi_collected", rupees(personalUpi) }, { "online_income", rupees(online) },
+        { "cash_collected", rupees(collected.cash) }, { "store_upi_collected", rupees(collected.storeUpi) },
+        { "personal_upi_collected", rupees(collected.personalUpi) }, { "online_income", rupees(online) },
         { "expenses", rupees(expenses) }, { "net_income", rupees(addPaise(gross, -expenses)) } };
+    collected.writeHeld(summary, expenses);
     return Json { { "date", range.start.toString(Qt::ISODate).toStdString() }, { "summary", summary },
         { "orders_by_status", ordersByStatus }, { "expenses_by_type", expensesByType },
         { "agent_performance", agentPerformance } };
@@ -171,12 +194,12 @@ Json dailyReport(const SandboxTenant& tenant, const TenantRecords& records, cons
 
 } // namespace
 
-void addReportRoutes(
-    SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, MemberPermissions permissions)
+void addReportRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos,
+    MemberPermissions permissions)
 {
     router.add("GET", apiRoute("/reports/daily"),
         forStaff(sessions,
-            [&records, permissions = std::move(permissions)](
+            [&records, &pos, permissions = std::move(permissions)](
                 const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
                 const QSet<QString> held = permissions(*caller.tenant, *caller.staff);
                 const bool viewsAll = held.contains(QStringLiteral("reports.view"));
@@ -204,7 +227,8 @@ void addReportRoutes(
                     }
                     range.agentId = caller.staff->id;
                 }
-                return successReply(dailyReport(*caller.tenant, records.of(*caller.tenant), range));
+                return successReply(
+                    dailyReport(*caller.tenant, records.of(*caller.tenant), pos.of(*caller.tenant), range));
             }));
 }
 

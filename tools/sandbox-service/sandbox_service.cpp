@@ -58,7 +58,7 @@ void SandboxService::addRoutes()
     addAuthRoutes(router_, sessions_);
     addBrandingRoutes(router_, store_);
     addTranslationRoutes(router_);
-    addRecordRoutes(router_, sessions_, records_);
+    addRecordRoutes(router_, sessions_, records_, pos_);
     addCatalogueRoutes(router_, sessions_, store_);
     addRealtimeRoutes(router_, sessions_, pusher_);
     addProfileRoutes(router_, sessions_, store_);
@@ -70,8 +70,8 @@ void SandboxService::addRoutes()
     addOrderRoutes(router_, sessions_, records_, pos_, pusher_, permissions, [this] { return baseUrl(); });
     addCustomerRoutes(router_, sessions_, records_);
     addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
-    addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);
-    addReportRoutes(router_, sessions_, records_, permissions);
+    addExpenseRoutes(router_, sessions_, records_, pos_, pusher_, permissions);
+    addReportRoutes(router_, sessions_, records_, pos_, permissions);
     addPosRoutes(router_, sessions_, pos_, records_, pusher_, std::move(permissions));
 }
 

@@ -152,6 +152,11 @@ void addOrderCollections(Migrator& migrator)
     migrator.addColumn(LocalOrders::personalAmountCollected);
 }
 
+void addOrderExcessResolution(Migrator& migrator)
+{
+    migrator.addColumn(LocalOrders::excessResolution);
+}
+
 struct UpgradeStep {
     bool (*runsFrom)(int storedVersion);
     void (*apply)(Migrator&);
@@ -179,6 +184,7 @@ constexpr UpgradeStep upgradeSteps[] = {
     { [](int from) { return from == 14 || from == 15; }, addPosDraftSyncState },
     { [](int from) { return from >= 7 && from <= 17; }, addItemLocalPictures },
     { [](int from) { return from < 19; }, addOrderCollections },
+    { [](int from) { return from < 20; }, addOrderExcessResolution },
 };
 
 // A stored version above the schema's runs no step: there is no downgrade.

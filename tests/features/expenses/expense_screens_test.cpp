@@ -8,6 +8,7 @@
 #include "features/orders/data/orders_repository.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
+#include "machine_zone.h"
 #include "run_task.h"
 #include "shared/router/app_router.h"
 #include "shared/router/route_guard.h"
@@ -249,6 +250,26 @@ TEST_F(ExpenseScreensTest, TheHistoryListsTheStoredExpensesNewestFirst)
 
     screen->addButton()->click();
     EXPECT_EQ(router_.current().routeName(), u"adminExpenseCreate"_qs);
+}
+
+// On a machine in UTC an expense at 00:15 in India lies on the India day, as in the reports.
+TEST_F(ExpenseScreensTest, TheDayFilterCountsTheBusinessDayWhateverTheMachinesZone)
+{
+    const test::MachineZone zone("UTC");
+    signInAs(QStringLiteral("9847000002"));
+    auto repository = session_.container.read(expensesRepositoryProvider);
+    // 00:15 on 15 January in India is 18:45 on the 14th in UTC.
+    test::runTask(repository->addExpense({ .agentId = anilKumarId,
+        .ownerUserName = u"Anil Kumar"_qs,
+        .expenseType = ExpenseType::parking,
+        .amountPaise = 7500,
+        .expenseDate = QDateTime(QDate(2026, 1, 14), QTime(18, 45), Qt::UTC) }));
+    auto screen = open<ExpenseHistoryScreen>(QStringLiteral("/admin/expenses"));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->shownExpenses().size() == 1; }));
+    screen->filterByDate(QDate(2026, 1, 14));
+    EXPECT_TRUE(screen->shownExpenses().isEmpty());
+    screen->filterByDate(QDate(2026, 1, 15));
+    EXPECT_EQ(screen->shownExpenses().size(), 1);
 }
 
 TEST_F(ExpenseScreensTest, TheHistoryShowsTypesAndDatesInTheSelectedLanguage)

@@ -109,7 +109,7 @@ TEST(DeliveryOrderTest, LineJsonAndDisplayName)
         OrderStatusLabel::labelFor(OrderStatus::delivered, OrderFulfillmentType::takeaway), u"Delivered");
 }
 
-TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheExcessAndTheCollectionNote)
+TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionNote)
 {
     test::FakeClock clock;
     const DeliveryOrder order = DeliveryOrder::fromJson(Json::parse(R"({
@@ -136,7 +136,6 @@ TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheExcessAndTheCollectionNote)
     ASSERT_EQ(rows.size(), 1u);
     DeliveryOrder expected = order;
     expected.publicUrl.reset();
-    expected.excessResolution.reset();
     expected.collectionNote.reset();
     expected.updatedAt = QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC); // whole seconds
     expected.createdAt = expected.updatedAt;

@@ -1,4 +1,5 @@
 // The rules of an order's detail screen, the WhatsApp and map links of an order.
+#include "core/localization/app_translations.h"
 #include "features/orders/application/order_detail_rules.h"
 #include "features/orders/application/order_links.h"
 
@@ -72,6 +73,46 @@ TEST(OrderDetailRulesTest, FiguresAndTimesAsShown)
     EXPECT_EQ(invoiceFailureText(QStringLiteral("AppApiException(201): Bill exists")),
         QStringLiteral("AppApiException(201): Bill exists"));
     EXPECT_EQ(invoiceFailureText(QStringLiteral("Exception: ")), QString());
+}
+
+// The detail names the mode and the accounts of a collection, never "Cash
+// Collected" for UPI, and the tip and the change when there were any.
+TEST(OrderDetailRulesTest, ACollectionShowsItsModeAccountsTipAndChange)
+{
+    using Mode = PaymentCollectionMode;
+    const struct {
+        const char* shape;
+        std::optional<Mode> mode;
+        double amount, store, personal, cash;
+        std::optional<ExcessResolution> excess;
+        QStringList rows;
+    } cases[] = {
+        { "UPI to the store", Mode::upi, 735, 735, 0, 735, std::nullopt,
+            { u"Collected=UPI to store ₹735"_qs } },
+        { "split", Mode::upi, 600, 400, 250, 650, ExcessResolution::tip,
+            { u"Collected=UPI to store ₹400 + Personal UPI ₹200"_qs, u"Tip=₹50"_qs } },
+        { "cash with change", Mode::cash, 300, 300, 50, 350, ExcessResolution::changeReturned,
+            { u"Collected=Cash ₹300"_qs, u"Change returned=₹50"_qs } },
+        { "recorded without a mode", std::nullopt, 300, 0, 0, 300, std::nullopt,
+            { u"Collected=Cash ₹300"_qs } },
+        { "nothing collected", std::nullopt, 300, 0, 0, 0, std::nullopt, {} },
+    };
+    const AppTranslations texts { QStringLiteral("en") };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        DeliveryOrder order;
+        order.orderAmount = c.amount;
+        order.paymentCollectionMode = c.mode;
+        order.storeAmountCollected = c.store;
+        order.personalAmountCollected = c.personal;
+        order.cashCollected = c.cash;
+        order.excessResolution = c.excess;
+        QStringList rows;
+        for (const auto& [label, value] : collectionRows(texts, order)) {
+            rows.append(label + u'=' + value);
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST(OrderDetailRulesTest, ActionsOfEachVariantByStatusAndType)

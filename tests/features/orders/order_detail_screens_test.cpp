@@ -80,7 +80,7 @@ public:
     int asked = 0;
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings) override
+        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
     {
         ++asked;
         std::optional<PaymentCollectionResult> answer = collected;
@@ -342,15 +342,17 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
                                      R"("notes":"Split at the door"})") });
     EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::delivered);
     EXPECT_EQ(localOrder(detailOrderA).cashCollected, 520.5);
-    // The store's ₹300 is paid: the order shows what is left, and its bill carries the payment.
-    EXPECT_EQ(localOrder(detailOrderA).paidAmount, 300);
-    EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 200);
+    // Both accounts are the customer's payment, the ₹20.50 tip apart: the order is paid.
+    EXPECT_EQ(localOrder(detailOrderA).paidAmount, 500);
+    EXPECT_EQ(orderBalance(localOrder(detailOrderA)), 0);
     signInAs(detailAdminNumber);
     const PosBill bill
         = runTask(session_.container.read(posRepositoryProvider)->billLinkedOrder(detailOrderA));
-    EXPECT_EQ(bill.paidTotal, 300);
+    // The bill carries the cash the customer paid, the tip apart.
+    EXPECT_EQ(bill.paidTotal, 500);
     ASSERT_EQ(bill.payments.size(), 1);
     EXPECT_EQ(bill.payments[0].paymentType, u"cash");
+    EXPECT_EQ(bill.payments[0].amount, 500);
 }
 
 // An order delivered elsewhere while the payment settings load gets no sheet and no second delivery.

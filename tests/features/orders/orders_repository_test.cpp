@@ -322,6 +322,43 @@ TEST_F(OrdersRepositoryTest, ARecordedCollectionIsKeptAndPaysTheOrderAtOnceAndOn
     }
 }
 
+// Offline, the row shows at once what the customer paid by the collection
+// rule, to either account, and keeps what became of an excess.
+TEST_F(OrdersRepositoryTest, AnOfflineCollectionPaysTheOrderFromEitherAccountAndKeepsItsExcess)
+{
+    signInAs(anilNumber);
+    const struct {
+        const char* id;
+        PaymentCollectionMode mode;
+        double store;
+        double personal;
+        std::optional<ExcessResolution> excess;
+        double paid;
+        std::optional<PaymentType> type;
+    } cases[] = {
+        // ₹250 by UPI to the agent's own account: paid online, held by him for the store.
+        { "30000000-0000-4000-8000-000000000001", PaymentCollectionMode::upi, 0, 250, std::nullopt, 250,
+            PaymentType::online },
+        { "30000000-0000-4000-8000-000000000002", PaymentCollectionMode::cash, 250, 50,
+            ExcessResolution::changeReturned, 250, PaymentType::cash },
+        { "30000000-0000-4000-8000-000000000003", PaymentCollectionMode::upi, 200, 80, ExcessResolution::tip,
+            250, PaymentType::online },
+    };
+    f.takeServiceDown();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        const DeliveryOrder order = serviceOrder(id,
+            { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+                { "order_amount", 250 } });
+        test::runTask(orders()->markDelivered(order, c.mode, c.store, c.personal, c.excess));
+        const DeliveryOrder stored = orderFromLocal(*row(id));
+        EXPECT_EQ(stored.paidAmount, c.paid);
+        EXPECT_EQ(stored.paymentType, c.type);
+        EXPECT_EQ(stored.excessResolution, c.excess);
+    }
+}
+
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
 {
     signInAs(anilNumber);

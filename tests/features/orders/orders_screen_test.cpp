@@ -46,7 +46,7 @@ public:
     { }
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings) override
+        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
     {
         ++asked;
         co_return collected_;
@@ -245,6 +245,11 @@ TEST_F(OrdersScreenTest, TheBoardShowsTheColumnsOfItsMode)
     agent->viewSwitch()->choice(QStringLiteral("list"))->click();
     ASSERT_TRUE(waitUntil([&] { return agent->bodyState() == OrdersScreen::BodyState::list; }));
     EXPECT_EQ(numbersIn(*agent->list()->orders()), (QStringList { "TD-5", "TD-3", "TD-2" }));
+    EXPECT_EQ(agent->countText(), QStringLiteral("3 orders"));
+    // The board's count is what its columns hold: the delivered order has no column.
+    agent->viewSwitch()->choice(QStringLiteral("kanban"))->click();
+    ASSERT_TRUE(waitUntil([&] { return agent->bodyState() == OrdersScreen::BodyState::board; }));
+    EXPECT_EQ(agent->countText(), QStringLiteral("2 orders"));
 }
 
 TEST_F(OrdersScreenTest, TheSearchAndTheStatusChipsFilterTheOrders)

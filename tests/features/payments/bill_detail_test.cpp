@@ -40,7 +40,7 @@ public:
     int asked = 0;
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings) override
+        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
     {
         ++asked;
         co_return std::nullopt;

@@ -135,7 +135,8 @@ TEST_F(PaymentSheetsTest, CollectionExplainsShortfallAndExcessBeforeAnswering)
         { "300", "100", "", false, "Declare change returned, accepted as tip, or add a comment." },
     };
     for (const auto& c : refused) {
-        auto collecting = sheets.collectOrderPayment(order(350), storeAndMine);
+        auto collecting
+            = sheets.collectOrderPayment(order(350), storeAndMine, PaymentCollectionUse::delivery);
         auto* sheet = open<PaymentCollectionSheet>();
         ASSERT_TRUE(sheet);
         retype(sheet->storeField(), QString::fromLatin1(c.store));
@@ -149,7 +150,7 @@ TEST_F(PaymentSheetsTest, CollectionExplainsShortfallAndExcessBeforeAnswering)
         EXPECT_EQ(test::runTask(std::move(collecting)), std::nullopt);
     }
 
-    auto collecting = sheets.collectOrderPayment(order(350), storeAndMine);
+    auto collecting = sheets.collectOrderPayment(order(350), storeAndMine, PaymentCollectionUse::delivery);
     auto* sheet = open<PaymentCollectionSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->storeField()->text(), QStringLiteral("350.00"));
@@ -168,10 +169,46 @@ TEST_F(PaymentSheetsTest, CollectionExplainsShortfallAndExcessBeforeAnswering)
         R"({"payment_type":"upi","amount":50.0,"notes":"Personal account - late"}])");
 }
 
+TEST_F(PaymentSheetsTest, ForABillTheCollectionSheetCollectsAPaymentSaysWhatTheAccountsAreAndTakesNoPhoto)
+{
+    const struct {
+        PaymentCollectionUse use;
+        const char* title;
+        bool explainsAccounts;
+        bool takesPhoto;
+    } cases[] = {
+        { PaymentCollectionUse::bill, "Collect payment", true, false },
+        { PaymentCollectionUse::delivery, "Mark Delivered", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto collecting = sheets.collectOrderPayment(order(350), storeAndMine, c.use);
+        auto* sheet = open<PaymentCollectionSheet>();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(child<QLabel>(sheet, "sheetTitle")->text(), QString::fromLatin1(c.title));
+        EXPECT_EQ(sheet->submitButton()->text(), QString::fromLatin1(c.title));
+        for (const char* hint : { "storeAccountHint", "personalAccountHint" }) {
+            auto* line = sheet->findChild<QLabel*>(QString::fromLatin1(hint));
+            EXPECT_EQ(
+                line != nullptr && line->isVisibleTo(sheet) && !line->text().isEmpty(), c.explainsAccounts)
+                << hint;
+        }
+        for (const char* control : { "proofPhotoSection", "capturePhoto" }) {
+            EXPECT_EQ(sheet->findChild<QPushButton*>(QString::fromLatin1(control)) != nullptr, c.takesPhoto)
+                << control;
+        }
+        sheet->submitButton()->click();
+        const std::optional<PaymentCollectionResult> result = test::runTask(std::move(collecting));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->storePaise, 35000);
+        EXPECT_EQ(result->proofPhotoPath, std::nullopt);
+    }
+}
+
 TEST_F(PaymentSheetsTest, CollectionProofPhotoComesFromThePickedFile)
 {
     dialogs->pickedFile = QStringLiteral("/tmp/proof.jpg");
-    auto collecting = sheets.collectOrderPayment(order(200), storeAndMine);
+    auto collecting = sheets.collectOrderPayment(order(200), storeAndMine, PaymentCollectionUse::delivery);
     auto* sheet = open<PaymentCollectionSheet>();
     ASSERT_TRUE(sheet);
     child<QPushButton>(sheet, "capturePhoto")->click();
@@ -268,6 +305,39 @@ TEST_F(PaymentSheetKeyboardTest, ASplitPaymentTypedAndEnteredRecordsTheTypedAmou
     EXPECT_EQ(result->personalPaise, 43800);
 }
 
+// The bill's collection sheet as the POS opens it over a small and a large
+// window, in the languages of the longest texts, then with an excess.
+TEST_F(PaymentSheetKeyboardTest, TheBillCollectionSheetFitsInHindiAndTamilInSmallAndLargeWindows)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* code : { "hi", "ta" }) {
+        ProviderContainer language { { dialogsProvider.overrideWithValue(
+                                           std::shared_ptr<Dialogs>(std::make_shared<ThemedDialogs>())),
+            activeTranslationsProvider.overrideWithValue(AppTranslations(QString::fromLatin1(code))) } };
+        WidgetPaymentSheets inLanguage { language, &window };
+        for (const QSize size : { QSize(900, 800), QSize(1920, 1080) }) {
+            const QString name = QStringLiteral("payment_collection_bill_%1_%2")
+                                     .arg(QString::fromLatin1(code))
+                                     .arg(size.width());
+            SCOPED_TRACE(name.toStdString());
+            window.resize(size);
+            auto collecting
+                = inLanguage.collectOrderPayment(order(350), storeAndMine, PaymentCollectionUse::bill);
+            ASSERT_TRUE(sheet());
+            auto* collection = sheet()->findChild<PaymentCollectionSheet*>();
+            ASSERT_TRUE(collection);
+            EXPECT_EQ(test::layoutFaults(collection), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
+            retype(collection->personalField(), QStringLiteral("50"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(test::layoutFaults(collection), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(&window, name + u"_excess").isEmpty());
+            sheet()->close();
+            EXPECT_EQ(test::runTask(std::move(collecting)), std::nullopt);
+        }
+    }
+}
+
 TEST_F(PaymentSheetKeyboardTest, TheEditSheetRecordsOnEnterAndItsCloseButtonAsksBeforeLosingTypedInput)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
@@ -302,7 +372,8 @@ TEST_F(PaymentSheetsTest, TheSheetsShowAmountsToThePaisa)
     auto* row = new QHBoxLayout(&window);
     auto* payment = new BillPaymentSheet(
         texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {});
-    auto* collection = new PaymentCollectionSheet(texts, 125040, {}, [](PaymentCollectionResult) {});
+    auto* collection = new PaymentCollectionSheet(
+        texts, PaymentCollectionUse::delivery, 125040, {}, [](PaymentCollectionResult) {});
     for (QWidget* sheet : { static_cast<QWidget*>(payment), static_cast<QWidget*>(collection) }) {
         sheet->setFixedWidth(ModalBottomSheet::defaultMaxWidth);
         row->addWidget(sheet, 0, Qt::AlignTop);
@@ -351,7 +422,8 @@ TEST_F(PaymentSheetsTest, TheSheetsFitInEveryLanguage)
             };
             add(new UpiQrSheet(texts, billQrForm(bill(350), storeAndMine),
                 { texts.t("payment.qr.title", "UPI QR"), QStringLiteral("B-12"), QString(), {} }, [] {}));
-            auto* collection = new PaymentCollectionSheet(texts, 35000, {}, [](PaymentCollectionResult) {});
+            auto* collection = new PaymentCollectionSheet(
+                texts, PaymentCollectionUse::delivery, 35000, {}, [](PaymentCollectionResult) {});
             add(collection);
             add(new BillPaymentSheet(
                 texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {}));

@@ -360,6 +360,9 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
         waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
     auto* collection = sheet(*screen)->findChild<PaymentCollectionSheet*>();
     EXPECT_EQ(collection->form().orderPaise(), toPaise(bill.balanceDue));
+    EXPECT_EQ(collection->submitButton()->text(), QStringLiteral("Collect payment"))
+        << "a bill, not a delivery";
+    EXPECT_EQ(collection->findChild<QPushButton*>(QStringLiteral("capturePhoto")), nullptr);
     collection->submitButton()->click();
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<PosBill>& shown = screen->controller().state().readonlyBill;

@@ -126,6 +126,7 @@ TEST_P(ReportsRepositoryZoneTest, TheLocalWeekEqualsTheServicesByIndiaBusinessDa
             .pendingOrders = 2,
             .grossIncome = 1.0,
             .cashCollected = 0.8,
+            .heldForStore = 0.8,
             .onlineIncome = 0.2,
             .expenses = 1.0,
             .netIncome = 0 }));

@@ -8,6 +8,7 @@
 #include "core/utils/clock.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/expenses/data/expenses_repository.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "http_session_fixture.h"
@@ -108,6 +109,19 @@ protected:
             shown.append(card->shownLabel() + u'=' + card->shownValue());
         }
         return shown;
+    }
+
+    // The value shown beside a row's label; the first row's, the summary's, when several have it.
+    static QString rowValue(QWidget* screen, const QString& label)
+    {
+        const QList<QLabel*> labels
+            = screen->findChild<QWidget*>(u"reportsSections"_qs)->findChildren<QLabel*>();
+        for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
+            if (labels[index]->text() == label) {
+                return labels[index + 1]->text();
+            }
+        }
+        return QString();
     }
 
     static bool settled(QWidget* screen)
@@ -242,26 +256,105 @@ TEST_F(ReportsScreenTest, TheHandoverCountsTheCashAloneAndUpiShowsApart)
 
     const auto screen = open(u"/admin/reports"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
-    // The value shown beside a row's label.
-    const auto valueOf = [&](const QString& label) {
-        const QList<QLabel*> labels
-            = screen->findChild<QWidget*>(u"reportsSections"_qs)->findChildren<QLabel*>();
-        for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
-            if (labels[index]->text() == label) {
-                return labels[index + 1]->text();
-            }
-        }
-        return QString();
-    };
+    const auto valueOf = [&](const QString& label) { return rowValue(screen.get(), label); };
     const auto shown = [&] {
         return QStringList { valueOf(u"Cash collected"_qs), valueOf(u"UPI to store"_qs),
             valueOf(u"Personal UPI"_qs), valueOf(u"Estimated handover"_qs) };
     };
     EXPECT_TRUE(test::waitUntil([&] { return shown().constFirst() == u"₹0"; }))
         << shown().join(u", ").toStdString();
-    EXPECT_EQ(shown(), (QStringList { u"₹0"_qs, u"₹1,000"_qs, u"₹234.50"_qs, u"-₹100"_qs }));
+    // The ₹234.50 on the agent's own account is the store's, held by him.
+    EXPECT_EQ(shown(), (QStringList { u"₹0"_qs, u"₹1,000"_qs, u"₹234.50"_qs, u"₹134.50"_qs }));
     EXPECT_TRUE(figures(screen.get()).contains(u"Cash=₹0"_qs))
         << figures(screen.get()).join(u", ").toStdString();
+}
+
+// A business day of Anil's deliveries in every shape of collection, with a
+// cancelled order and expenses on both sides of midnight in India, on the
+// screen filtered to him (the local report: the service's is not answered).
+TEST_F(ReportsScreenTest, ADayOfEveryCollectionShapeAddsUpForOneAgent)
+{
+    const QDate day = BusinessClock::businessDate(Clock::current().now());
+    // A moment of the business day, `minutes` after midnight in India.
+    const auto at = [&](int minutes) {
+        return QDateTime(day, QTime(0, 0), Qt::UTC)
+            .addSecs(minutes * 60 - 19800)
+            .toString(Qt::ISODateWithMs)
+            .toStdString();
+    };
+    const auto delivered = [&](const char* id, double amount, const char* mode, double store, double personal,
+                               const char* excess) {
+        Json order { { "id", id }, { "order_number", id }, { "order_type", "delivery" },
+            { "status", "delivered" }, { "customer_name", "Asha" }, { "customer_phone", "9847000100" },
+            { "delivery_address", "MG Road" }, { "order_source", "phone_call" },
+            { "assigned_agent_id", anilUserId.toStdString() }, { "order_amount", amount },
+            { "payment_collection_mode", mode }, { "store_amount_collected", store },
+            { "personal_amount_collected", personal }, { "cash_collected", store + personal },
+            { "delivered_at", at(600) }, { "created_at", at(500) }, { "updated_at", at(600) } };
+        if (excess != nullptr) {
+            order["excess_resolution"] = excess;
+        }
+        return order;
+    };
+    Json cancelled = delivered("o-cancelled", 300, "cash", 0, 0, nullptr);
+    cancelled["status"] = "cancelled";
+    cancelled.erase("delivered_at");
+    cancelled.erase("payment_collection_mode");
+    const auto expense = [&](const char* id, double amount, int minutes) {
+        return Json { { "id", id }, { "agent_id", anilUserId.toStdString() }, { "expense_type", "petrol" },
+            { "amount", amount }, { "expense_date", at(minutes) } };
+    };
+    sandbox::SandboxService& service = session_.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    records.orders = Json::array({ delivered("o-exact", 500, "cash", 500, 0, nullptr),
+        delivered("o-change", 300, "cash", 300, 50, "change_returned"),
+        delivered("o-tip", 400, "cash", 450, 0, "tip"), delivered("o-store-upi", 735, "upi", 735, 0, nullptr),
+        delivered("o-own-upi", 250, "upi", 0, 250, nullptr),
+        delivered("o-split", 600, "upi", 400, 200, nullptr),
+        delivered("o-short", 500, "cash", 450, 0, nullptr), cancelled });
+    records.expenses = Json::array({ expense("e-day", 120, 720), expense("e-after-midnight", 75, 15),
+        expense("e-day-before", 60, -10) });
+    test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+    test::runTask(session_.container.read(expensesRepositoryProvider)->syncExpenses());
+    test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
+    service.setOverride(u"/api/v1/reports/daily"_qs, sandbox::ResponseOverride::closeConnection());
+
+    const auto screen
+        = open(u"/admin/reports?date="_qs + day.toString(Qt::ISODate) + u"&agent="_qs + anilUserId);
+    ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Cash=₹1,650"_qs); }))
+        << figures(screen.get()).join(u", ").toStdString();
+    // Cash + online = gross income; tips apart; held for the store less the expenses is the handover.
+    EXPECT_EQ(figures(screen.get()).mid(0, 5),
+        (QStringList { u"Gross Income=₹3,235"_qs, u"Cash=₹1,650"_qs, u"Online=₹1,585"_qs, u"Expenses=₹195"_qs,
+            u"Net=₹3,040"_qs }));
+    const QStringList rows { u"Cash collected"_qs, u"UPI to store"_qs, u"Personal UPI"_qs, u"Tips"_qs,
+        u"Held for the store"_qs, u"Expenses recorded"_qs, u"Estimated handover"_qs };
+    QStringList shown;
+    for (const QString& row : rows) {
+        shown.append(row + u'=' + rowValue(screen.get(), row));
+    }
+    EXPECT_EQ(shown,
+        (QStringList { u"Cash collected=₹1,650"_qs, u"UPI to store=₹1,135"_qs, u"Personal UPI=₹450"_qs,
+            u"Tips=₹50"_qs, u"Held for the store=₹2,100"_qs, u"Expenses recorded=₹195"_qs,
+            u"Estimated handover=₹1,905"_qs }));
+    // Anil's line (the first: Vishnu's follows) says the same.
+    QStringList line;
+    const QList<QLabel*> labels
+        = screen->findChild<QWidget*>(u"reportsAgentLines"_qs)->findChildren<QLabel*>();
+    for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
+        if (rows.contains(labels[index]->text()) || labels[index]->text() == u"Cash") {
+            line.append(labels[index]->text() + u'=' + labels[index + 1]->text());
+        }
+    }
+    EXPECT_EQ(line.mid(0, 6),
+        (QStringList { u"Cash collected=₹1,650"_qs, u"UPI to store=₹1,135"_qs, u"Personal UPI=₹450"_qs,
+            u"Tips=₹50"_qs, u"Held for the store=₹2,100"_qs, u"Estimated handover=₹1,905"_qs }));
+    // The figures say that they are the delivery orders' alone.
+    const QList<QLabel*> notes = screen->findChildren<QLabel*>(u"reportsScopeNote"_qs);
+    EXPECT_TRUE(std::ranges::any_of(notes, [](const QLabel* note) {
+        return note->isVisible() && note->text() == u"These figures cover delivery orders only.";
+    }));
 }
 
 // The title of the sheet holding `content`.

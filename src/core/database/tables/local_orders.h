@@ -47,6 +47,7 @@ struct LocalOrder {
     std::optional<QString> paymentCollectionMode;
     double storeAmountCollected {};
     double personalAmountCollected {};
+    std::optional<QString> excessResolution;
     std::optional<QDateTime> createdAt;
     QDateTime updatedAt;
 
@@ -86,6 +87,7 @@ struct LocalOrdersCompanion {
     sql::Value<std::optional<QString>> paymentCollectionMode;
     sql::Value<double> storeAmountCollected;
     sql::Value<double> personalAmountCollected;
+    sql::Value<std::optional<QString>> excessResolution;
     sql::Value<std::optional<QDateTime>> createdAt;
     sql::Value<QDateTime> updatedAt;
     sql::Value<qint64> rowid;
@@ -179,6 +181,10 @@ struct LocalOrders {
         &LocalOrder::storeAmountCollected, &LocalOrdersCompanion::storeAmountCollected, "0.0");
     static constexpr auto personalAmountCollected = sql::column("personal_amount_collected",
         &LocalOrder::personalAmountCollected, &LocalOrdersCompanion::personalAmountCollected, "0.0");
+    // What became of money collected beyond the order amount ("tip" or
+    // "change_returned"; NULL when nothing was or it was only explained).
+    static constexpr auto excessResolution = sql::column(
+        "excess_resolution", &LocalOrder::excessResolution, &LocalOrdersCompanion::excessResolution);
     static constexpr auto createdAt
         = sql::column("created_at", &LocalOrder::createdAt, &LocalOrdersCompanion::createdAt);
     static constexpr auto updatedAt
@@ -188,7 +194,8 @@ struct LocalOrders {
         deliveryAddress, googleMapsLink, latitude, longitude, orderAmount, billNumber, parcelImageUrl,
         deliveryProofImageUrl, paidAmount, paymentType, orderItemsJson, orderSource, orderType, orderNotes,
         status, assignedAgentId, assignedAgentName, assignedAt, outForDeliveryAt, deliveredAt, cashCollected,
-        paymentCollectionMode, storeAmountCollected, personalAmountCollected, createdAt, updatedAt };
+        paymentCollectionMode, storeAmountCollected, personalAmountCollected, excessResolution, createdAt,
+        updatedAt };
 };
 
 } // namespace dovrenta

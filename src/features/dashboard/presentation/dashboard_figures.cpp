@@ -19,8 +19,10 @@ bool holdsAnyFigure(const DashboardSummary& summary, bool countsActiveAgents)
 DashboardShown dashboardShown(const DashboardSources& sources)
 {
     DashboardShown shown;
-    // An earlier day's figures are not today's.
-    if (sources.snapshot && BusinessClock::isToday(sources.snapshot->updatedAt)) {
+    // An earlier day's figures are not today's, and the service's lack the
+    // local writes it has not taken yet (an offline delivery).
+    const bool snapshotCurrent = sources.snapshot && BusinessClock::isToday(sources.snapshot->updatedAt);
+    if (snapshotCurrent && !(sources.localWritesPending && sources.local)) {
         shown.hasFigures = true;
         shown.figures = sources.snapshot->figures;
     } else if (sources.local) {

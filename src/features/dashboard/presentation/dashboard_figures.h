@@ -14,13 +14,16 @@ struct DashboardSources {
     std::optional<DashboardSnapshot> snapshot;
     std::optional<DashboardSummary> local;
     bool localDataReady = false;
+    // Writes made here that the service has not taken yet: its figures lack them.
+    bool localWritesPending = false;
     // The restaurant's dashboard also takes active agents as a sign of data.
     bool countsActiveAgents = false;
     ResourceSyncState pull;
 };
 
 // What a dashboard shows: the figures (the snapshot's when it was written on
-// the current business day, else the local ones, else zeros), the pull's
+// the current business day and no local write waits for the service, else
+// the local ones, else zeros), the pull's
 // error only while there are no figures at all, and
 // placeholders instead of the figures while there are none and the pull runs
 // or has never succeeded.

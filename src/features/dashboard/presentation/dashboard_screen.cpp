@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
+#include "core/offline/offline_queue_providers.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/business_clock.h"
@@ -97,6 +98,10 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
     bind(*layout_.localFigures, [this](const AsyncValue<DashboardSummary>& local) {
         const auto* computed = local.valueOrNull();
         sources_.local = computed ? std::optional(*computed) : std::nullopt;
+        redraw();
+    });
+    bind(offlineQueueCountProvider, [this](const AsyncValue<int>& queued) {
+        sources_.localWritesPending = queued.valueOrNull() != nullptr && *queued.valueOrNull() > 0;
         redraw();
     });
     bind(appSyncControllerProvider, [this](const AppSyncState& state) {

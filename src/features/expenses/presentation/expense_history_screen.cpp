@@ -3,6 +3,8 @@
 #include "core/localization/api_message_texts.h"
 #include "core/localization/wire_value_text.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/business_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "features/expenses/data/expenses_repository.h"
 #include "shared/router/app_router.h"
@@ -135,7 +137,7 @@ void ExpenseHistoryScreen::filterByDate(const QDate& day)
 
 void ExpenseHistoryScreen::pickDay()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = BusinessClock::businessDate(Clock::current().now());
     run(
         pickDate(dialogs(), texts(), this,
             { .title = t("expenses.filter.date", "Filter by date"),
@@ -156,7 +158,8 @@ void ExpenseHistoryScreen::redraw()
     const QList<DeliveryExpense> stored = stored_.value_or(QList<DeliveryExpense>());
     shown_.clear();
     for (const DeliveryExpense& expense : stored) {
-        if (!day_.isValid() || expense.expenseDate.toLocalTime().date() == day_) {
+        // The business day (India), whatever the machine's zone, as the reports count it.
+        if (!day_.isValid() || BusinessClock::businessDate(expense.expenseDate) == day_) {
             shown_.append(expense);
         }
     }

@@ -1,6 +1,8 @@
 #include "features/orders/application/order_detail_rules.h"
 
+#include "core/localization/app_translations.h"
 #include "core/utils/money_format.h"
+#include "features/orders/data/order_collection.h"
 
 #include <QStringList>
 
@@ -22,6 +24,37 @@ double orderBalance(const DeliveryOrder& order)
 {
     const qint64 balance = addPaise(toPaise(order.orderAmount), -toPaise(order.paidAmount));
     return std::max<qint64>(balance, 0) / 100.0;
+}
+
+QList<std::pair<QString, QString>> collectionRows(const AppTranslations& texts, const DeliveryOrder& order)
+{
+    const DeliveryCollection collection = deliveryCollectionOf(order);
+    if (!hasCollection(collection)) {
+        return {};
+    }
+    const CollectionMoney money = collectionMoney(collection);
+    QStringList accounts;
+    const auto account = [&accounts](const QString& label, qint64 paise) {
+        if (paise > 0) {
+            accounts.append(label + u' ' + formatPaise(paise));
+        }
+    };
+    if (collection.mode == PaymentCollectionMode::upi) {
+        account(texts.t("reports.metric.store_upi", "UPI to store"), money.storeUpi);
+        account(texts.t("reports.metric.personal_upi", "Personal UPI"), money.personalUpi);
+    } else {
+        account(texts.t("payment.cash", "Cash"), money.cash);
+    }
+    QList<std::pair<QString, QString>> rows { { texts.t("payment.collected", "Collected"),
+        accounts.isEmpty() ? formatPaise(0) : accounts.join(QStringLiteral(" + ")) } };
+    if (money.tip > 0) {
+        rows.append({ texts.t("payment.tip", "Tip"), formatPaise(money.tip) });
+    }
+    if (money.changeReturned > 0) {
+        rows.append(
+            { texts.t("payment.change_returned", "Change returned"), formatPaise(money.changeReturned) });
+    }
+    return rows;
 }
 
 QString coordinatesText(double latitude, double longitude)

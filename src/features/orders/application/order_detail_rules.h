@@ -11,6 +11,8 @@
 
 namespace dovrenta {
 
+class AppTranslations;
+
 // The list an order's detail was opened from, when `from` names one of the
 // order lists ("adminAllOrders", "adminOrders", "deliveryOrders"); none for
 // anything else.
@@ -18,6 +20,13 @@ std::optional<QString> orderListRoute(const std::optional<QString>& from);
 
 // What is left to pay of an order: its amount less what was paid, never below 0.
 double orderBalance(const DeliveryOrder& order);
+
+// A recorded collection as the order's detail shows it, label and value:
+// "Collected" with the mode and the accounts that received the order's money
+// ("UPI to store ₹735", "UPI to store ₹400 + Personal UPI ₹200", "Cash ₹300"),
+// then the tip and the returned change when there were any. None without a
+// recorded collection.
+QList<std::pair<QString, QString>> collectionRows(const AppTranslations& texts, const DeliveryOrder& order);
 
 // "9.9812340, 76.2999110": both with 7 decimals.
 QString coordinatesText(double latitude, double longitude);

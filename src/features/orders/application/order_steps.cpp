@@ -48,7 +48,7 @@ QCoro::Task<bool> OrderSteps::deliverWithCollection(DeliveryOrder order)
     if (!current || current->status != OrderStatus::outForDelivery) {
         co_return false;
     }
-    auto asking = sheets->collectOrderPayment(*current, std::move(fetched));
+    auto asking = sheets->collectOrderPayment(*current, std::move(fetched), PaymentCollectionUse::delivery);
     const std::optional<PaymentCollectionResult> collected = co_await asking;
     if (!collected) {
         co_return false;

@@ -7,27 +7,30 @@
 
 namespace dovrenta {
 
-CollectedPaise collectedPaise(std::optional<PaymentCollectionMode> mode, double cashCollected,
-    double storeAmount, double personalAmount)
+DeliveryCollection deliveryCollectionOf(const DeliveryOrder& order)
 {
-    if (mode == PaymentCollectionMode::upi) {
-        return { .storeUpi = toPaise(storeAmount), .personalUpi = toPaise(personalAmount) };
-    }
-    return { .cash = toPaise(cashCollected) };
+    return DeliveryCollection {
+        .orderAmount = order.orderAmount,
+        .mode = order.paymentCollectionMode,
+        .storeAmount = order.storeAmountCollected,
+        .personalAmount = order.personalAmountCollected,
+        .excessResolution = order.excessResolution,
+        .cashCollected = order.cashCollected,
+    };
 }
 
-double paidAfterCollection(const DeliveryOrder& order, double storeAmount)
+double paidAfterCollection(const DeliveryOrder& order, qint64 collectedPaise)
 {
     const qint64 paid = toPaise(order.paidAmount);
     const qint64 left = std::max<qint64>(addPaise(toPaise(order.orderAmount), -paid), 0);
-    const qint64 paying = std::clamp<qint64>(toPaise(storeAmount), 0, left);
+    const qint64 paying = std::clamp<qint64>(collectedPaise, 0, left);
     return static_cast<double>(addPaise(paid, paying)) / 100.0;
 }
 
 std::optional<PaymentType> paymentTypeAfterCollection(
-    const DeliveryOrder& order, PaymentCollectionMode mode, double storeAmount)
+    const DeliveryOrder& order, PaymentCollectionMode mode, qint64 collectedPaise)
 {
-    if (order.paymentType || toPaise(storeAmount) <= 0) {
+    if (order.paymentType || collectedPaise <= 0) {
         return order.paymentType;
     }
     return mode == PaymentCollectionMode::upi ? PaymentType::online : PaymentType::cash;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/delivery_collection.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,8 +13,6 @@ namespace dovrenta {
 
 enum class OrderSource { phoneCall, whatsapp, walkIn, otherPlatform };
 enum class PaymentType { cash, online };
-enum class PaymentCollectionMode { upi, cash };
-enum class ExcessResolution { changeReturned, tip };
 
 inline QString orderSourceWireValue(OrderSource source)
 {
@@ -49,20 +49,10 @@ inline QString paymentTypeName(PaymentType type)
     return type == PaymentType::online ? QStringLiteral("online") : QStringLiteral("cash");
 }
 
-inline QString paymentCollectionModeWireValue(PaymentCollectionMode mode)
-{
-    return mode == PaymentCollectionMode::upi ? QStringLiteral("upi") : QStringLiteral("cash");
-}
-
 // Stored locally under the same texts as on the wire.
 inline QString paymentCollectionModeName(PaymentCollectionMode mode)
 {
     return paymentCollectionModeWireValue(mode);
-}
-
-inline QString excessResolutionWireValue(ExcessResolution resolution)
-{
-    return resolution == ExcessResolution::tip ? QStringLiteral("tip") : QStringLiteral("change_returned");
 }
 
 // Any text but the three other wire values, and none, is a phone call.
@@ -86,28 +76,6 @@ inline std::optional<PaymentType> paymentTypeFromApi(const std::optional<QString
         return std::nullopt;
     }
     return value == u"online" ? PaymentType::online : PaymentType::cash;
-}
-
-inline std::optional<PaymentCollectionMode> paymentCollectionModeFromApi(const std::optional<QString>& text)
-{
-    if (text == u"upi") {
-        return PaymentCollectionMode::upi;
-    }
-    if (text == u"cash") {
-        return PaymentCollectionMode::cash;
-    }
-    return std::nullopt;
-}
-
-inline std::optional<ExcessResolution> excessResolutionFromApi(const std::optional<QString>& text)
-{
-    if (text == u"change_returned") {
-        return ExcessResolution::changeReturned;
-    }
-    if (text == u"tip") {
-        return ExcessResolution::tip;
-    }
-    return std::nullopt;
 }
 
 // A stored collection mode; anything else, and none, is none.

@@ -32,6 +32,9 @@ LocalOrdersCompanion orderToLocal(const DeliveryOrder& order)
         : std::nullopt;
     row.storeAmountCollected = order.storeAmountCollected;
     row.personalAmountCollected = order.personalAmountCollected;
+    row.excessResolution = order.excessResolution
+        ? std::optional(excessResolutionWireValue(*order.excessResolution))
+        : std::nullopt;
     row.createdAt = order.createdAt ? order.createdAt : order.updatedAt;
     return row;
 }
@@ -64,6 +67,7 @@ DeliveryOrder orderFromLocal(const LocalOrder& row)
         .paymentCollectionMode = paymentCollectionModeFromStorage(row.paymentCollectionMode),
         .storeAmountCollected = row.storeAmountCollected,
         .personalAmountCollected = row.personalAmountCollected,
+        .excessResolution = excessResolutionFromApi(row.excessResolution),
         .createdAt = row.createdAt,
         .updatedAt = row.updatedAt,
         .assignedAt = row.assignedAt,

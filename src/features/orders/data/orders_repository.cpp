@@ -361,9 +361,18 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
     change.paymentCollectionMode = paymentCollectionModeName(mode);
     change.storeAmountCollected = storeAmount;
     change.personalAmountCollected = personalAmount;
-    // What the store received pays the order at once, so that nobody asks for it again.
-    change.paidAmount = paidAfterCollection(order, storeAmount);
-    const std::optional<PaymentType> paymentType = paymentTypeAfterCollection(order, mode, storeAmount);
+    change.excessResolution
+        = excessResolution ? std::optional(excessResolutionWireValue(*excessResolution)) : std::nullopt;
+    // What the customer paid, to either account, pays the order at once, so
+    // that nobody asks for it again.
+    const qint64 paid = collectionMoney({ .orderAmount = order.orderAmount,
+                                            .mode = mode,
+                                            .storeAmount = storeAmount,
+                                            .personalAmount = personalAmount,
+                                            .excessResolution = excessResolution })
+                            .paid;
+    change.paidAmount = paidAfterCollection(order, paid);
+    const std::optional<PaymentType> paymentType = paymentTypeAfterCollection(order, mode, paid);
     change.paymentType = paymentType ? paymentTypeName(*paymentType) : QString();
     if (proof) {
         body["delivery_proof_image_url"] = text(*proof);

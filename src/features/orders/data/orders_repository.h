@@ -93,8 +93,9 @@ public:
     QCoro::Task<> selfAssignOrder(QString agentId, QString agentName, DeliveryOrder order, QString photoPath);
     // POST "/orders/{id}/delivered" with the collection: the store and
     // personal amounts in rupees, an excess resolution, a note (sent when not
-    // blank) and a delivery-proof photo. The row keeps the mode and the split,
-    // and the store amount counts as paid (paidAfterCollection).
+    // blank) and a delivery-proof photo. The row keeps the mode, the split and
+    // the excess resolution, and what the customer paid by the collection rule
+    // counts as paid (paidAfterCollection), to either account.
     QCoro::Task<> markDelivered(DeliveryOrder order, PaymentCollectionMode mode, double storeAmount,
         double personalAmount, std::optional<ExcessResolution> excessResolution = std::nullopt,
         std::optional<QString> note = std::nullopt, std::optional<QString> proofImagePath = std::nullopt);

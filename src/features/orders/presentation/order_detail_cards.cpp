@@ -114,8 +114,8 @@ QWidget* billing(const AppTranslations& texts, const DeliveryOrder& order)
         order.paymentType ? paymentTypeText(texts, *order.paymentType) : QStringLiteral("-"));
     addRow(
         card, texts.t("orders.order_type", "Order Type"), fulfillmentTypeText(texts, order.fulfillmentType));
-    if (order.cashCollected > 0) {
-        addRow(card, texts.t("payment.cash_collected", "Cash Collected"), formatMoney(order.cashCollected));
+    for (const auto& [label, value] : collectionRows(texts, order)) {
+        addRow(card, label, value);
     }
     return card;
 }

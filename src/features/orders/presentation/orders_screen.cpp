@@ -248,7 +248,7 @@ OrdersScreen::OrdersScreen(
     bind(ordersViewModeProvider, [this](const AsyncValue<OrdersViewMode>& viewMode) {
         viewMode_ = viewMode.valueOrNull() ? *viewMode.valueOrNull() : OrdersViewMode::kanban;
         viewSwitch_->setValue(viewMode_ == OrdersViewMode::list ? listValue : kanbanValue);
-        showBody();
+        showOrders();
     });
     run(
         container().read(appSyncControllerProvider.notifier()).syncResourceIfStale(SyncResource::orders),
@@ -446,8 +446,16 @@ void OrdersScreen::setFilter(const OrdersFilter& filter)
 void OrdersScreen::showOrders()
 {
     const OrdersFilter& filter = board_->filter();
-    count_->setText(
-        texts().plural("orders.count", board_->list()->rowCount(), "{count} order", "{count} orders"));
+    const QList<OrderStatus> visible = visibleBoardStatuses(mode(), filter);
+    // What the shown view holds: the board's columns hold no order of a status they leave out.
+    qsizetype shown = board_->list()->rowCount();
+    if (viewMode_ == OrdersViewMode::kanban) {
+        shown = 0;
+        for (const OrderStatus status : visible) {
+            shown += board_->column(status)->rowCount();
+        }
+    }
+    count_->setText(texts().plural("orders.count", shown, "{count} order", "{count} orders"));
     subtitle_->setText(filter.isActive()        ? t("orders.matching_filters", "Matching your filters")
             : mode() == OrdersScreenMode::admin ? t("orders.all_statuses", "All order statuses")
                                                 : t("orders.delivery_orders", "Delivery orders"));
@@ -456,7 +464,6 @@ void OrdersScreen::showOrders()
         const QSignalBlocker quiet(chip);
         chip->setChecked(filter.selected.contains(status));
     }
-    const QList<OrderStatus> visible = visibleBoardStatuses(mode(), filter);
     for (const auto& [status, column] : columns_) {
         column->setVisible(visible.contains(status));
     }

@@ -12,6 +12,10 @@
 
 namespace dovrenta {
 
+// What the payment collection sheet is opened for: an order delivered at the
+// door, or a bill paid at the counter.
+enum class PaymentCollectionUse { delivery, bill };
+
 // The payment sheets, each awaitable until it closes: the ones that collect
 // give what was entered, or none when the sheet was closed without it. They
 // record nothing; their callers send what they return.
@@ -19,9 +23,9 @@ class PaymentSheets {
 public:
     virtual ~PaymentSheets() = default;
 
-    // How the money of `order` (its order amount) was collected.
+    // How the money of `order` (its order amount) was collected, for `use`.
     virtual QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder order, PaymentSettings settings)
+        DeliveryOrder order, PaymentSettings settings, PaymentCollectionUse use)
         = 0;
     // The UPI QR of an order, starting at its amount.
     virtual QCoro::Task<> showOrderQr(DeliveryOrder order, PaymentSettings settings) = 0;

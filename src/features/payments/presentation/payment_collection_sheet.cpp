@@ -33,11 +33,27 @@ QPushButton* button(const QString& text, AppIcon icon, ButtonStyle style, const 
     return shown;
 }
 
+QString titleOf(const AppTranslations& texts, PaymentCollectionUse use)
+{
+    return use == PaymentCollectionUse::bill ? texts.t("bill.payment.collect", "Collect payment")
+                                             : texts.t("payment.mark_delivered", "Mark Delivered");
+}
+
+// A line under the amounts that says what an account is for.
+QLabel* accountHint(const QString& text, const char* objectName)
+{
+    auto* hint = new QLabel(text);
+    hint->setObjectName(QString::fromLatin1(objectName));
+    hint->setWordWrap(true);
+    setTextStyle(hint, TextStyle::bodySmall, TextTone::variant);
+    return hint;
+}
+
 } // namespace
 
-PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qint64 orderPaise,
-    PaymentCollectionSheetActions actions, std::function<void(PaymentCollectionResult)> answer,
-    QWidget* parent)
+PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, PaymentCollectionUse use,
+    qint64 orderPaise, PaymentCollectionSheetActions actions,
+    std::function<void(PaymentCollectionResult)> answer, QWidget* parent)
     : QWidget(parent)
     , texts_(texts)
     , form_(orderPaise)
@@ -53,19 +69,13 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
     , tip_(new ChoiceTile(
           AppIcon::wallet, texts.t("payment.customer_accepted_tip", "Customer accepted as tip"), QString()))
     , comment_(new QPlainTextEdit)
-    , photoToggle_(new QPushButton(texts.t("payment.proof_photo", "Proof photo")))
-    , photoBox_(new QWidget)
-    , photo_(new QLabel)
-    , capture_(button(QString(), AppIcon::image, ButtonStyle::outlined, "capturePhoto"))
-    , removePhoto_(button(QString(), AppIcon::trash, ButtonStyle::text, "removePhoto"))
     , error_(payment_sheet::errorLine())
-    , submit_(button(texts.t("payment.mark_delivered", "Mark Delivered"), AppIcon::check, ButtonStyle::filled,
-          "markDelivered"))
+    , submit_(button(titleOf(texts, use), AppIcon::check, ButtonStyle::filled,
+          use == PaymentCollectionUse::bill ? "collectPayment" : "markDelivered"))
 {
     setObjectName(QStringLiteral("paymentCollectionSheet"));
     QVBoxLayout* column = payment_sheet::sheetColumn(this);
-    column->addWidget(payment_sheet::header(
-        texts, texts.t("payment.mark_delivered", "Mark Delivered"), actions_.close, actions_.help));
+    column->addWidget(payment_sheet::header(texts, titleOf(texts, use), actions_.close, actions_.help));
     auto* total = new QLabel(texts.t("payment.order_total", "Order total: {amount}")
                                  .replace(QStringLiteral("{amount}"), formatPaise(orderPaise)));
     total->setObjectName(QStringLiteral("orderTotal"));
@@ -90,6 +100,17 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
     amounts->addWidget(
         payment_sheet::labelled(texts.t("payment.personal_account", "Personal Account"), personal_));
     column->addLayout(amounts);
+    if (use == PaymentCollectionUse::bill) {
+        column->addWidget(
+            accountHint(texts.t("payment.store_account.hint",
+                            "Store Account: money paid to the restaurant, in its cash drawer or to its UPI."),
+                "storeAccountHint"));
+        column->addWidget(
+            accountHint(texts.t("payment.personal_account.hint",
+                            "Personal Account: money paid to your own UPI or kept by you, to hand "
+                            "over to the restaurant."),
+                "personalAccountHint"));
+    }
     store_->setText(form_.storeText());
     personal_->setText(form_.personalText());
     connect(store_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -128,10 +149,29 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
         comment_, &QPlainTextEdit::textChanged, this, [this] { form_.setComment(comment_->toPlainText()); });
     column->addWidget(payment_sheet::labelled(texts.t("field.comment", "Comment"), comment_));
 
+    if (use == PaymentCollectionUse::delivery) {
+        addProofPhoto(column);
+    }
+
+    column->addWidget(error_);
+    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
+    payment_sheet::submitOnEnter({ store_, personal_ }, submit_);
+    column->addWidget(submit_);
+    column->addStretch(1);
+    showPhoto();
+}
+
+void PaymentCollectionSheet::addProofPhoto(QVBoxLayout* column)
+{
+    photoToggle_ = new QPushButton(texts_.t("payment.proof_photo", "Proof photo"));
+    photoBox_ = new QWidget;
+    photo_ = new QLabel;
+    capture_ = button(QString(), AppIcon::image, ButtonStyle::outlined, "capturePhoto");
+    removePhoto_ = button(QString(), AppIcon::trash, ButtonStyle::text, "removePhoto");
     photoToggle_->setObjectName(QStringLiteral("proofPhotoSection"));
     photoToggle_->setCheckable(true);
     setButtonStyle(photoToggle_, ButtonStyle::text);
-    auto* subtitle = new QLabel(texts.t("payment.proof_photo.subtitle", "Optional delivery proof"));
+    auto* subtitle = new QLabel(texts_.t("payment.proof_photo.subtitle", "Optional delivery proof"));
     setTextStyle(subtitle, TextStyle::bodySmall, TextTone::variant);
     column->addWidget(photoToggle_, 0, Qt::AlignLeft);
     column->addWidget(subtitle);
@@ -140,7 +180,7 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
     photo_->setObjectName(QStringLiteral("proofPhoto"));
     photo_->setFixedHeight(photoHeight);
     photo_->setAlignment(Qt::AlignCenter);
-    removePhoto_->setToolTip(texts.t("payment.remove_proof_photo", "Remove proof photo"));
+    removePhoto_->setToolTip(texts_.t("payment.remove_proof_photo", "Remove proof photo"));
     removePhoto_->setAccessibleName(removePhoto_->toolTip());
     auto* photoActions = new QHBoxLayout;
     photoActions->addWidget(capture_, 1);
@@ -161,17 +201,14 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, qin
         form_.setProofPhotoPath(std::nullopt);
         showPhoto();
     });
-
-    column->addWidget(error_);
-    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
-    payment_sheet::submitOnEnter({ store_, personal_ }, submit_);
-    column->addWidget(submit_);
-    column->addStretch(1);
-    showPhoto();
 }
 
 void PaymentCollectionSheet::showPhoto()
 {
+    if (photo_ == nullptr) {
+        refresh();
+        return;
+    }
     const std::optional<QString>& path = form_.proofPhotoPath();
     const bool hasPhoto = path && !path->trimmed().isEmpty();
     QPixmap picture;
@@ -202,9 +239,11 @@ void PaymentCollectionSheet::refresh()
                          .replace(QStringLiteral("{amount}"), formatPaise(excess)));
     changeReturned_->setChecked(form_.excessResolution() == ExcessResolution::changeReturned);
     tip_->setChecked(form_.excessResolution() == ExcessResolution::tip);
-    photoToggle_->setIcon(AppIcons::icon(
-        photoToggle_->isChecked() ? AppIcon::expandLess : AppIcon::expandMore, &ThemeColors::primary));
-    photoBox_->setVisible(photoToggle_->isChecked());
+    if (photoToggle_ != nullptr) {
+        photoToggle_->setIcon(AppIcons::icon(
+            photoToggle_->isChecked() ? AppIcon::expandLess : AppIcon::expandMore, &ThemeColors::primary));
+        photoBox_->setVisible(photoToggle_->isChecked());
+    }
 }
 
 } // namespace dovrenta

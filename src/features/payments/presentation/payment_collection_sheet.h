@@ -2,6 +2,7 @@
 
 #include "core/localization/app_translations.h"
 #include "features/payments/application/payment_collection_form.h"
+#include "features/payments/application/payment_sheets.h"
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace dovrenta {
 
@@ -28,14 +30,15 @@ struct PaymentCollectionSheetActions {
 };
 
 // The content of the payment collection sheet: UPI or cash, the store's and
-// the personal amounts, the excess and what became of it, the comment and
-// the proof photo. "Mark Delivered" hands the result to `answer` once a
-// shortfall or an excess is explained.
+// the personal amounts, the excess and what became of it, the comment and,
+// for a delivery, the proof photo. Its submit button ("Mark Delivered" for a
+// delivery, "Collect payment" for a bill, which also says what each account
+// means) hands the result to `answer` once a shortfall or an excess is explained.
 class PaymentCollectionSheet : public QWidget {
     Q_OBJECT
 
 public:
-    PaymentCollectionSheet(const AppTranslations& texts, qint64 orderPaise,
+    PaymentCollectionSheet(const AppTranslations& texts, PaymentCollectionUse use, qint64 orderPaise,
         PaymentCollectionSheetActions actions, std::function<void(PaymentCollectionResult)> answer,
         QWidget* parent = nullptr);
 
@@ -47,6 +50,7 @@ public:
     QLabel* errorLine() const { return error_; }
 
 private:
+    void addProofPhoto(QVBoxLayout* column);
     void refresh();
     void showPhoto();
 
@@ -62,11 +66,12 @@ private:
     ChoiceTile* changeReturned_;
     ChoiceTile* tip_;
     QPlainTextEdit* comment_;
-    QPushButton* photoToggle_;
-    QWidget* photoBox_;
-    QLabel* photo_;
-    QPushButton* capture_;
-    QPushButton* removePhoto_;
+    // The proof photo's section: none for a bill.
+    QPushButton* photoToggle_ = nullptr;
+    QWidget* photoBox_ = nullptr;
+    QLabel* photo_ = nullptr;
+    QPushButton* capture_ = nullptr;
+    QPushButton* removePhoto_ = nullptr;
     QLabel* error_;
     QPushButton* submit_;
 };

@@ -73,7 +73,7 @@ WidgetPaymentSheets::WidgetPaymentSheets(ProviderContainer& container, QPointer<
 { }
 
 QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collectOrderPayment(
-    DeliveryOrder order, PaymentSettings settings)
+    DeliveryOrder order, PaymentSettings settings, PaymentCollectionUse use)
 {
     const AppTranslations texts = translationsFromContext(container_);
     const ConfirmationTexts help { texts.t("payment.help.title", "Payment Help"),
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collect
     // The sheet's buttons may outlive this object: they hold only the run's container and the context.
     ProviderContainer& container = container_;
     const QPointer<QWidget> context = context_;
-    auto build = [&container, context, texts, help, photoRequest, order, settings](
+    auto build = [&container, context, texts, help, photoRequest, order, settings, use](
                      std::function<void()> close, std::function<void(PaymentCollectionResult)> answer) {
         PaymentCollectionSheetActions actions;
         actions.close = std::move(close);
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collect
                       "Picking the proof photo");
               };
         return new PaymentCollectionSheet(
-            texts, toPaise(order.orderAmount), std::move(actions), std::move(answer));
+            texts, use, toPaise(order.orderAmount), std::move(actions), std::move(answer));
     };
     auto showing
         = openSheet<PaymentCollectionResult>(*container_.read(dialogsProvider), context_, std::move(build));

@@ -17,7 +17,7 @@ public:
     WidgetPaymentSheets(ProviderContainer& container, QPointer<QWidget> context);
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder order, PaymentSettings settings) override;
+        DeliveryOrder order, PaymentSettings settings, PaymentCollectionUse use) override;
     QCoro::Task<> showOrderQr(DeliveryOrder order, PaymentSettings settings) override;
     QCoro::Task<> showBillQr(PosBill bill, PaymentSettings settings) override;
     QCoro::Task<std::optional<BillPaymentResult>> collectBillPayment(

@@ -123,7 +123,8 @@ QCoro::Task<std::optional<PosLocationChoice>> WidgetPosInteractions::pickDeliver
 QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPosInteractions::collectPayment(
     DeliveryOrder order, PaymentSettings settings)
 {
-    auto collecting = payments_->collectOrderPayment(std::move(order), std::move(settings));
+    auto collecting
+        = payments_->collectOrderPayment(std::move(order), std::move(settings), PaymentCollectionUse::bill);
     co_return co_await std::move(collecting);
 }
 

@@ -1,6 +1,7 @@
 #include "features/reports/data/daily_report.h"
 
 #include "core/utils/business_clock.h"
+#include "core/utils/money_format.h"
 
 #include <QHashFunctions>
 
@@ -45,7 +46,34 @@ Json listOf(const Json& value)
     return list;
 }
 
+// "held_for_store"; without it, as the collection rule has it: the cash and
+// the UPI on the collectors' own accounts.
+double heldForStoreOf(const Json& object)
+{
+    if (json::find(object, "held_for_store") != nullptr) {
+        return amountOf(object, "held_for_store");
+    }
+    const qint64 held = addPaise(
+        toPaise(amountOf(object, "cash_collected")), toPaise(amountOf(object, "personal_upi_collected")));
+    return static_cast<double>(held) / 100.0;
+}
+
+qint64 handover(double heldForStore, double expenses)
+{
+    return addPaise(toPaise(heldForStore), -toPaise(expenses));
+}
+
 } // namespace
+
+qint64 ReportSummary::estimatedHandoverPaise() const
+{
+    return handover(heldForStore, expenses);
+}
+
+qint64 AgentPerformance::estimatedHandoverPaise() const
+{
+    return handover(heldForStore, expenses);
+}
 
 ReportSummary ReportSummary::fromJson(const Json& value)
 {
@@ -57,6 +85,8 @@ ReportSummary ReportSummary::fromJson(const Json& value)
         .cashCollected = amountOf(value, "cash_collected"),
         .storeUpiCollected = amountOf(value, "store_upi_collected"),
         .personalUpiCollected = amountOf(value, "personal_upi_collected"),
+        .tips = amountOf(value, "tips"),
+        .heldForStore = heldForStoreOf(value),
         .onlineIncome = amountOf(value, "online_income"),
         .expenses = amountOf(value, "expenses"),
         .netIncome = amountOf(value, "net_income"),
@@ -72,6 +102,10 @@ AgentPerformance AgentPerformance::fromJson(const Json& value)
         .deliveredOrders = wholeNumberOf(value, "delivered_orders"),
         .pendingOrders = wholeNumberOf(value, "pending_orders"),
         .cashCollected = amountOf(value, "cash_collected"),
+        .storeUpiCollected = amountOf(value, "store_upi_collected"),
+        .personalUpiCollected = amountOf(value, "personal_upi_collected"),
+        .tips = amountOf(value, "tips"),
+        .heldForStore = heldForStoreOf(value),
         .expenses = amountOf(value, "expenses"),
     };
 }

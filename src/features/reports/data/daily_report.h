@@ -19,14 +19,21 @@ struct ReportSummary {
     qint64 ordersDelivered = 0;
     qint64 pendingOrders = 0;
     double grossIncome = 0;
-    // What delivered orders collected: in cash, by UPI to the store's account
-    // and by UPI to the collector's own.
+    // What delivered orders collected for the store (the collection rule,
+    // delivery_collection.h): in cash, by UPI to the store's account and by
+    // UPI to the collector's own; and the collectors' tips, kept apart.
     double cashCollected = 0;
     double storeUpiCollected = 0;
     double personalUpiCollected = 0;
+    double tips = 0;
+    // What the collectors hold for the store: the cash and the UPI on their own accounts.
+    double heldForStore = 0;
     double onlineIncome = 0;
     double expenses = 0;
     double netIncome = 0;
+
+    // What the collectors are to hand over: what they hold for the store less their expenses.
+    qint64 estimatedHandoverPaise() const;
 
     // Any value: what is not an object reads as zeros, a figure that is not a
     // number or a number text reads as 0.
@@ -43,7 +50,14 @@ struct AgentPerformance {
     qint64 deliveredOrders = 0;
     qint64 pendingOrders = 0;
     double cashCollected = 0;
+    double storeUpiCollected = 0;
+    double personalUpiCollected = 0;
+    double tips = 0;
+    double heldForStore = 0;
     double expenses = 0;
+
+    // As ReportSummary's.
+    qint64 estimatedHandoverPaise() const;
 
     static AgentPerformance fromJson(const Json& value);
 

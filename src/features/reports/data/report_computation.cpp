@@ -7,7 +7,6 @@
 #include "core/utils/business_clock.h"
 #include "core/utils/money_format.h"
 #include "features/agents/data/delivery_agent.h"
-#include "features/orders/data/order_collection.h"
 #include "features/orders/data/order_enums.h"
 
 #include <QHash>
@@ -123,7 +122,20 @@ struct AgentTotals {
     qint64 delivered = 0;
     qint64 open = 0;
     qint64 cashPaise = 0;
+    qint64 storeUpiPaise = 0;
+    qint64 personalUpiPaise = 0;
+    qint64 tipsPaise = 0;
+    qint64 heldPaise = 0;
     qint64 expensesPaise = 0;
+
+    void addCollection(const CollectionMoney& money)
+    {
+        cashPaise = addPaise(cashPaise, money.cash);
+        storeUpiPaise = addPaise(storeUpiPaise, money.storeUpi);
+        personalUpiPaise = addPaise(personalUpiPaise, money.personalUpi);
+        tipsPaise = addPaise(tipsPaise, money.tip);
+        heldPaise = addPaise(heldPaise, money.heldForStore);
+    }
 };
 
 } // namespace
@@ -178,21 +190,27 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
     StoredNames<ExpenseType> typeOf(&expenseTypeFromStorage);
     session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
                             "assigned_at, delivered_at, created_at, updated_at, payment_collection_mode, "
-                            "store_amount_collected, personal_amount_collected FROM local_orders",
+                            "store_amount_collected, personal_amount_collected, excess_resolution "
+                            "FROM local_orders",
                       ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
-                const CollectedPaise collected
-                    = collectedPaise(paymentCollectionModeFromStorage(cursor.text(9)), cursor.real(4),
-                        cursor.real(10), cursor.real(11));
+                const DeliveryCollection collection {
+                    .orderAmount = cursor.real(3),
+                    .mode = paymentCollectionModeFromStorage(cursor.text(9)),
+                    .storeAmount = cursor.real(10),
+                    .personalAmount = cursor.real(11),
+                    .excessResolution = excessResolutionFromApi(cursor.text(12)),
+                    .cashCollected = cursor.real(4),
+                };
+                const bool paidOnline = onlineOf(cursor.utf8(1));
                 tables.orders.push_back(ReportOrder {
                     .status = statusOf(cursor.utf8(0)),
-                    .paidOnline = onlineOf(cursor.utf8(1)),
+                    .paidOnline = paidOnline,
                     .agent = cursor.isNull(2) ? ReportTables::noAgent : agentOf(cursor.utf8(2)),
                     .amountPaise = toPaise(cursor.real(3)),
-                    .cashPaise = collected.cash,
-                    .storeUpiPaise = collected.storeUpi,
-                    .personalUpiPaise = collected.personalUpi,
+                    .money = collectionMoney(collection),
+                    .income = deliveredIncome(collection, paidOnline),
                     .assignedDay = dayAt(cursor, 5),
                     .deliveredDay = dayAt(cursor, 6),
                     .createdDay = dayAt(cursor, 7),
@@ -249,7 +267,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
     std::array<qint64, allStatuses.size()> statusCounts {};
     std::array<qint64, allExpenseTypes.size()> typePaise {};
     std::vector<AgentTotals> agents(tables.agentIds.size());
-    qint64 gross = 0, cash = 0, storeUpi = 0, personalUpi = 0, online = 0, expenses = 0;
+    AgentTotals all;
+    qint64 gross = 0, online = 0;
 
     for (const ReportOrder& order : tables.orders) {
         if ((wanted && order.agent != *wanted) || !filter.contains(order.reportDay())) {
@@ -258,11 +277,9 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         ++statusCounts[static_cast<size_t>(order.status)];
         const bool delivered = order.status == OrderStatus::delivered;
         if (delivered) {
-            gross = addPaise(gross, order.amountPaise);
-            cash = addPaise(cash, order.cashPaise);
-            storeUpi = addPaise(storeUpi, order.storeUpiPaise);
-            personalUpi = addPaise(personalUpi, order.personalUpiPaise);
-            online = order.paidOnline ? addPaise(online, order.amountPaise) : online;
+            gross = addPaise(gross, order.income.gross);
+            online = addPaise(online, order.income.online);
+            all.addCollection(order.money);
         }
         if (order.agent != ReportTables::noAgent) {
             AgentTotals& agent = agents[static_cast<size_t>(order.agent)];
@@ -270,7 +287,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             agent.open += isOpen(order.status) ? 1 : 0;
             if (delivered) {
                 ++agent.delivered;
-                agent.cashPaise = addPaise(agent.cashPaise, order.cashPaise);
+                agent.addCollection(order.money);
             }
         }
     }
@@ -280,7 +297,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         }
         qint64& ofType = typePaise[static_cast<size_t>(expense.type)];
         ofType = addPaise(ofType, expense.amountPaise);
-        expenses = addPaise(expenses, expense.amountPaise);
+        all.expensesPaise = addPaise(all.expensesPaise, expense.amountPaise);
         AgentTotals& agent = agents[static_cast<size_t>(expense.agent)];
         agent.expensesPaise = addPaise(agent.expensesPaise, expense.amountPaise);
     }
@@ -302,12 +319,14 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         .ordersDelivered = delivered,
         .pendingOrders = created - delivered - cancelled,
         .grossIncome = rupees(gross),
-        .cashCollected = rupees(cash),
-        .storeUpiCollected = rupees(storeUpi),
-        .personalUpiCollected = rupees(personalUpi),
+        .cashCollected = rupees(all.cashPaise),
+        .storeUpiCollected = rupees(all.storeUpiPaise),
+        .personalUpiCollected = rupees(all.personalUpiPaise),
+        .tips = rupees(all.tipsPaise),
+        .heldForStore = rupees(all.heldPaise),
         .onlineIncome = rupees(online),
-        .expenses = rupees(expenses),
-        .netIncome = rupees(addPaise(gross, -expenses)),
+        .expenses = rupees(all.expensesPaise),
+        .netIncome = rupees(addPaise(gross, -all.expensesPaise)),
     };
     for (const ReportUser& user : tables.users) {
         if (!user.isDeliveryAgent) {
@@ -322,6 +341,10 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             .deliveredOrders = totals.delivered,
             .pendingOrders = totals.open,
             .cashCollected = rupees(totals.cashPaise),
+            .storeUpiCollected = rupees(totals.storeUpiPaise),
+            .personalUpiCollected = rupees(totals.personalUpiPaise),
+            .tips = rupees(totals.tipsPaise),
+            .heldForStore = rupees(totals.heldPaise),
             .expenses = rupees(totals.expensesPaise),
         });
     }
@@ -342,8 +365,8 @@ DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& 
         summary.pending += isOpen(status) ? 1 : 0;
         if (order.deliveredDay == today) {
             ++summary.delivered;
-            cash = addPaise(cash, order.cashPaise);
-            gross = addPaise(gross, order.amountPaise);
+            cash = addPaise(cash, order.money.cash);
+            gross = addPaise(gross, order.income.gross);
         }
     }
     for (const ReportExpense& expense : tables.expenses) {
@@ -377,8 +400,8 @@ DashboardSummary computeAgentDashboard(
         summary.pending += isOpen(order.status) ? 1 : 0;
         if (order.deliveredDay == today) {
             ++summary.delivered;
-            cash = addPaise(cash, order.cashPaise);
-            gross = addPaise(gross, order.amountPaise);
+            cash = addPaise(cash, order.money.cash);
+            gross = addPaise(gross, order.income.gross);
         }
     }
     for (const ReportExpense& expense : tables.expenses) {

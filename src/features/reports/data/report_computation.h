@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/delivery_collection.h"
 #include "features/dashboard/data/dashboard_summary.h"
 #include "features/reports/data/daily_report.h"
 
@@ -24,10 +25,9 @@ struct ReportOrder {
     // Index of the assigned agent in ReportTables::agentIds; noAgent for none.
     int agent = -1;
     qint64 amountPaise = 0;
-    // The collection of its delivery: only cash is counted as cash.
-    qint64 cashPaise = 0;
-    qint64 storeUpiPaise = 0;
-    qint64 personalUpiPaise = 0;
+    // Its money by the collection rule, and what it brought in once delivered.
+    CollectionMoney money;
+    DeliveredIncome income;
     QDate assignedDay;
     QDate deliveredDay;
     QDate createdDay;

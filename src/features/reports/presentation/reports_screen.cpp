@@ -499,18 +499,27 @@ void ReportsScreen::render()
     const ReportSummary& summary = report->summary;
 
     renderStatGrid(*report);
+    // The figures are the delivery orders' alone: a sale at the POS is not among them.
+    auto* figures = new QWidget;
+    auto* figuresColumn = new QVBoxLayout(figures);
+    figuresColumn->setContentsMargins(0, 0, 0, 0);
+    figuresColumn->setSpacing(8);
+    auto* scope = wrappedLabel(
+        t("reports.delivery_orders_only", "These figures cover delivery orders only."), TextStyle::bodySmall);
+    scope->setObjectName(QStringLiteral("reportsScopeNote"));
+    figuresColumn->addWidget(scope);
+    figuresColumn->addWidget(statGrid_);
     section("reports.income_expenses.title", "Income & Expenses", "reports.income_expenses.subtitle",
-        "Daily financial summary", statGrid_);
+        "Daily financial summary", figures);
 
     section("reports.cash_reconciliation.title", "Cash Reconciliation",
         "reports.cash_reconciliation.subtitle", "Cash collected, expenses, and handover estimate",
-        rowsCard({ { t("reports.metric.cash_collected", "Cash collected"),
-                       formatMoney(summary.cashCollected) },
-            { t("reports.metric.store_upi", "UPI to store"), formatMoney(summary.storeUpiCollected) },
-            { t("reports.metric.personal_upi", "Personal UPI"), formatMoney(summary.personalUpiCollected) },
-            { t("reports.metric.expenses_recorded", "Expenses recorded"), formatMoney(summary.expenses) },
-            { t("reports.metric.estimated_handover", "Estimated handover"),
-                formatPaise(addPaise(toPaise(summary.cashCollected), -toPaise(summary.expenses))) } }));
+        rowsCard(collectionRows(summary.cashCollected, summary.storeUpiCollected,
+                     summary.personalUpiCollected, summary.tips, summary.heldForStore)
+            + QList<std::pair<QString, QString>> {
+                { t("reports.metric.expenses_recorded", "Expenses recorded"), formatMoney(summary.expenses) },
+                { t("reports.metric.estimated_handover", "Estimated handover"),
+                    formatPaise(summary.estimatedHandoverPaise()) } }));
 
     const double completion = summary.ordersCreated > 0
         ? static_cast<double>(summary.ordersDelivered) / static_cast<double>(summary.ordersCreated)
@@ -646,18 +655,32 @@ QWidget* ReportsScreen::rowsCard(const QList<std::pair<QString, QString>>& rows,
     return card;
 }
 
+QList<std::pair<QString, QString>> ReportsScreen::collectionRows(
+    double cash, double storeUpi, double personalUpi, double tips, double heldForStore) const
+{
+    return { { t("reports.metric.cash_collected", "Cash collected"), formatMoney(cash) },
+        { t("reports.metric.store_upi", "UPI to store"), formatMoney(storeUpi) },
+        { t("reports.metric.personal_upi", "Personal UPI"), formatMoney(personalUpi) },
+        { t("reports.metric.tips", "Tips"), formatMoney(tips) },
+        { t("reports.metric.held_for_store", "Held for the store"), formatMoney(heldForStore) } };
+}
+
 QWidget* ReportsScreen::agentCard(const AgentPerformance& line) const
 {
     const double delivered = line.assignedOrders > 0
         ? static_cast<double>(line.deliveredOrders) / static_cast<double>(line.assignedOrders)
         : 0.0;
-    auto* card = static_cast<SurfaceCard*>(
-        rowsCard({ { t("stat.assigned", "Assigned"), count(line.assignedOrders) },
-                     { t("stat.delivered", "Delivered"), count(line.deliveredOrders) },
-                     { t("reports.metric.pending", "Pending"), count(line.pendingOrders) },
-                     { t("payment.cash", "Cash"), formatMoney(line.cashCollected) },
-                     { t("nav.expenses", "Expenses"), formatMoney(line.expenses) } },
-            ratioBar(delivered, "reportsAgentBar")));
+    auto* card = static_cast<SurfaceCard*>(rowsCard(
+        QList<std::pair<QString, QString>> { { t("stat.assigned", "Assigned"), count(line.assignedOrders) },
+            { t("stat.delivered", "Delivered"), count(line.deliveredOrders) },
+            { t("reports.metric.pending", "Pending"), count(line.pendingOrders) } }
+            + collectionRows(line.cashCollected, line.storeUpiCollected, line.personalUpiCollected, line.tips,
+                line.heldForStore)
+            + QList<std::pair<QString, QString>> { { t("nav.expenses", "Expenses"),
+                                                       formatMoney(line.expenses) },
+                { t("reports.metric.estimated_handover", "Estimated handover"),
+                    formatPaise(line.estimatedHandoverPaise()) } },
+        ratioBar(delivered, "reportsAgentBar")));
     auto* name = wrappedLabel(line.name, TextStyle::titleSmall);
     card->contentLayout()->insertWidget(0, name);
     return card;

@@ -1,5 +1,6 @@
 #include "features/tables/presentation/table_history_screen.h"
 
+#include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "features/tables/presentation/table_session_sheet.h"
@@ -230,7 +231,7 @@ void TableHistoryScreen::pickDate(bool from)
     const std::optional<QDate> value = from ? filters_.from : filters_.to;
     const std::optional<QDate> earliest = from ? std::nullopt : filters_.from;
     const HistoryDateBounds bounds
-        = HistoryDateBounds::of(value, earliest, Clock::current().now().toLocalTime().date());
+        = HistoryDateBounds::of(value, earliest, BusinessClock::businessDate(Clock::current().now()));
     const QString title = from ? t("common.from_date", "From date") : t("common.to_date", "To date");
     run(
         dovrenta::pickDate(dialogs(), texts(), this, { title, bounds.first, bounds.initial, bounds.last }),

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// What the money of one delivery is: what the customer paid, where it went,
+// what the agent holds for the store and what is the agent's own. Every
+// screen and report that counts delivery money reads it from here.
+namespace dovrenta {
+
+// How the agent collected: UPI (to the store's or the agent's own account) or cash.
+enum class PaymentCollectionMode { upi, cash };
+// What became of money collected beyond the order amount.
+enum class ExcessResolution { changeReturned, tip };
+
+inline QString paymentCollectionModeWireValue(PaymentCollectionMode mode)
+{
+    return mode == PaymentCollectionMode::upi ? QStringLiteral("upi") : QStringLiteral("cash");
+}
+
+inline QString excessResolutionWireValue(ExcessResolution resolution)
+{
+    return resolution == ExcessResolution::tip ? QStringLiteral("tip") : QStringLiteral("change_returned");
+}
+
+inline std::optional<PaymentCollectionMode> paymentCollectionModeFromApi(const std::optional<QString>& text)
+{
+    if (text == u"upi") {
+        return PaymentCollectionMode::upi;
+    }
+    if (text == u"cash") {
+        return PaymentCollectionMode::cash;
+    }
+    return std::nullopt;
+}
+
+inline std::optional<ExcessResolution> excessResolutionFromApi(const std::optional<QString>& text)
+{
+    if (text == u"change_returned") {
+        return ExcessResolution::changeReturned;
+    }
+    if (text == u"tip") {
+        return ExcessResolution::tip;
+    }
+    return std::nullopt;
+}
+
+// One delivery's collection as the order keeps it, amounts in rupees.
+struct DeliveryCollection {
+    double orderAmount = 0;
+    // None for an order collected before the mode was kept, or not collected.
+    std::optional<PaymentCollectionMode> mode;
+    // "Store Account": money the store receives.
+    double storeAmount = 0;
+    // "Personal Account": money the customer paid the agent directly.
+    double personalAmount = 0;
+    std::optional<ExcessResolution> excessResolution;
+    // Read only without a mode and without account amounts: such a
+    // collection was all cash.
+    double cashCollected = 0;
+};
+
+// Whether a collection was recorded: a mode, or any amount.
+bool hasCollection(const DeliveryCollection& collection);
+
+// The money of one collection, in whole paise.
+struct CollectionMoney {
+    // Paid by the customer for the order: both accounts, never beyond the order amount.
+    qint64 paid = 0;
+    // What the order still lacks.
+    qint64 balance = 0;
+    // The order's money by where it went (the excess taken off).
+    qint64 cash = 0;
+    qint64 storeUpi = 0;
+    qint64 personalUpi = 0;
+    // The agent's own: an excess the customer left as a tip.
+    qint64 tip = 0;
+    // An excess handed back to the customer: nobody's.
+    qint64 changeReturned = 0;
+    // What the agent holds for the store: all the cash, or the UPI on his own account.
+    qint64 heldForStore = 0;
+
+    bool operator==(const CollectionMoney&) const = default;
+};
+
+// The excess over the order amount counts as resolved only when a tip or
+// returned change was chosen; an excess with only a comment stays in the
+// accounts, so that it is accounted for. The excess comes off the personal
+// amount first, then off the store amount. Negative amounts count as 0.
+CollectionMoney collectionMoney(const DeliveryCollection& collection);
+
+// What a delivered order brought in, in whole paise: what its customer paid
+// at the door and the part of it paid online (UPI to either account); an
+// order delivered without a recorded collection counts its whole amount, paid
+// online when its payment type says so.
+struct DeliveredIncome {
+    qint64 gross = 0;
+    qint64 online = 0;
+
+    bool operator==(const DeliveredIncome&) const = default;
+};
+
+DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidOnline);
+
+} // namespace dovrenta

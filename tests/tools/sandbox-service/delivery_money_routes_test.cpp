@@ -1,0 +1,281 @@
+// The money of delivered orders on the sandbox: the bill of an order charged
+// at the door, and the figures of the report, the dashboards, the agents and
+// the expenses over every order of the restaurant, wherever it was taken.
+#include "sandbox_service.h"
+
+#include "fake_clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace dovrenta;
+using namespace dovrenta::sandbox;
+
+namespace {
+
+const char adminMobile[] = "9847000002";
+const char agentMobile[] = "9847000008"; // Anil
+
+class DeliveryMoneyRoutesTest : public testing::Test {
+protected:
+    enum class Who { admin, agent };
+
+    void SetUp() override
+    {
+        const SandboxTenant& tenant = service_.store().tenants().front();
+        tenantToken_ = service_.sessions().grantTenant(tenant).token.toLatin1();
+        for (const SandboxStaffMember& member : tenant.staff) {
+            if (member.mobileNumber == QLatin1String(adminMobile)) {
+                adminToken_ = service_.sessions().openSession(tenant, member).accessToken.toLatin1();
+            } else if (member.mobileNumber == QLatin1String(agentMobile)) {
+                agentId_ = member.id.toStdString();
+                agentToken_ = service_.sessions().openSession(tenant, member).accessToken.toLatin1();
+            }
+        }
+        ASSERT_FALSE(adminToken_.isEmpty());
+        ASSERT_FALSE(agentToken_.isEmpty());
+        // Only the test's own orders and expenses count.
+        records().orders = Json::array();
+        records().expenses = Json::array();
+    }
+
+    TenantRecords& records() { return service_.records().of(service_.store().tenants().front()); }
+
+    // The answer's envelope; a failed request fails the test.
+    Json send(const QByteArray& method, const QString& path, const Json& body = nullptr, Who who = Who::admin,
+        int status = 200)
+    {
+        const int queryAt = path.indexOf(u'?');
+        SandboxRequest request { method, u"/api/v1"_qs + path.left(queryAt), {},
+            { { "X-Tenant-Token", tenantToken_ },
+                { "Authorization", "Bearer " + (who == Who::admin ? adminToken_ : agentToken_) },
+                { "Content-Type", "application/json" } },
+            body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()) };
+        if (queryAt >= 0) {
+            request.query = QUrlQuery(path.mid(queryAt + 1));
+        }
+        const SandboxReply reply = service_.router().dispatch(request);
+        EXPECT_EQ(reply.status, status)
+            << method.toStdString() << ' ' << path.toStdString() << ' ' << reply.body.toStdString();
+        return Json::parse(reply.body.toStdString(), nullptr, false);
+    }
+
+    // A delivery order taken by phone (outside the POS), with Anil on the way: one line of `amount`.
+    std::string phoneOrder(double amount)
+    {
+        const std::string id = "phone-" + std::to_string(records().orders.size() + 1);
+        records().orders.push_back(Json { { "id", id }, { "order_number", id }, { "order_type", "delivery" },
+            { "status", "out_for_delivery" }, { "order_source", "phone_call" }, { "order_amount", amount },
+            { "paid_amount", 0 }, { "assigned_agent_id", agentId_ },
+            { "assigned_at", "2026-01-15T05:00:00.000Z" },
+            { "items",
+                Json::array({ { { "name", "Biryani" }, { "unit_price", amount }, { "quantity", 1 } } }) },
+            { "created_at", "2026-01-15T04:00:00.000Z" }, { "updated_at", "2026-01-15T05:00:00.000Z" } });
+        return id;
+    }
+
+    // A delivery order taken at the POS (its tax on top of its one line of `price`), given to Anil.
+    std::string posDeliveryOrder(double price)
+    {
+        const Json created = send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "delivery" }, { "customer_name", "Asha" },
+                { "items",
+                    Json::array({ { { "name", "Meals" }, { "unit_price", price }, { "quantity", 1 } } }) } });
+        const std::string id = created["data"].value("id", std::string());
+        send("POST", QString::fromStdString("/orders/" + id + "/assign"), Json { { "agent_id", agentId_ } });
+        return id;
+    }
+
+    Json deliver(const std::string& orderId, const Json& collection)
+    {
+        return send(
+            "POST", QString::fromStdString("/orders/" + orderId + "/delivered"), collection, Who::agent);
+    }
+
+    test::FakeClock clock_; // 12:00 on 15 January 2026 in India
+    SandboxService service_;
+    QByteArray tenantToken_;
+    QByteArray adminToken_;
+    QByteArray agentToken_;
+    std::string agentId_;
+};
+
+Json collection(const char* mode, double store, double personal, const char* excess = nullptr)
+{
+    Json body { { "payment_collection_mode", mode }, { "store_amount_collected", store },
+        { "personal_amount_collected", personal }, { "cash_collected", store + personal } };
+    if (excess != nullptr) {
+        body["excess_resolution"] = excess;
+    }
+    return body;
+}
+
+// The payments of a bill as "type amount notes" lines.
+std::vector<std::string> paymentsOf(const Json& bill)
+{
+    std::vector<std::string> lines;
+    for (const Json& payment : bill.value("payments", Json::array())) {
+        lines.push_back(payment.value("payment_type", std::string()) + ' '
+            + QString::number(payment.value("amount", 0.0)).toStdString() + ' '
+            + payment.value("notes", std::string()));
+    }
+    return lines;
+}
+
+TEST_F(DeliveryMoneyRoutesTest, TheBillOfAnOrderChargedAtTheDoorTotalsItsAmountAndCarriesTheCollection)
+{
+    const struct {
+        const char* name;
+        bool atThePos; // else taken by phone
+        double price;
+        Json collected;
+        double total;
+        double tax;
+        double balance;
+        std::vector<std::string> payments;
+    } cases[] = {
+        { "cash in full", false, 300, collection("cash", 300, 0), 300, 0, 0, { "cash 300 Store account" } },
+        { "change returned", false, 300, collection("cash", 500, 0, "change_returned"), 300, 0, 0,
+            { "cash 300 Store account" } },
+        { "store and personal UPI", false, 300, collection("upi", 200, 100), 300, 0, 0,
+            { "upi 200 Store account", "upi 100 Personal account" } },
+        { "short", false, 300,
+            [] {
+                Json body = collection("cash", 250, 0);
+                body["collection_note"] = "paid the rest online";
+                return body;
+            }(),
+            300, 0, 50, { "cash 250 Store account" } },
+        // 520 and 5% tax: charged 546.
+        { "taken at the POS", true, 520, collection("cash", 546, 0), 546, 26, 0,
+            { "cash 546 Store account" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = c.atThePos ? posDeliveryOrder(c.price) : phoneOrder(c.price);
+        deliver(id, c.collected);
+        const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+        EXPECT_EQ(bill.value("grand_total", -1.0), c.total);
+        EXPECT_EQ(bill.value("tax_total", -1.0), c.tax);
+        EXPECT_EQ(bill.value("subtotal", -1.0), c.total - c.tax);
+        EXPECT_EQ(bill.value("balance_due", -1.0), c.balance);
+        EXPECT_EQ(bill.value("paid_total", -1.0), c.total - c.balance);
+        EXPECT_EQ(bill.value("status", std::string()), c.balance > 0 ? "generated" : "final");
+        EXPECT_EQ(paymentsOf(bill), c.payments);
+    }
+
+    // A bill made at the counter before any collection keeps its tax on top.
+    const Json takeaway = send("POST", u"/pos/orders"_qs,
+        Json { { "order_type", "takeaway" },
+            { "items",
+                Json::array({ { { "name", "Meals" }, { "unit_price", 300 }, { "quantity", 1 } } }) } });
+    const Json counterBill = send("POST",
+        QString::fromStdString(
+            "/pos/orders/" + takeaway["data"].value("id", std::string()) + "/bill"))["data"];
+    EXPECT_EQ(counterBill.value("grand_total", -1.0), 315);
+    EXPECT_EQ(counterBill.value("balance_due", -1.0), 315);
+    EXPECT_EQ(paymentsOf(counterBill), std::vector<std::string>());
+}
+
+TEST_F(DeliveryMoneyRoutesTest, TheReportDashboardsAgentsAndExpensesCountADeliveryTakenAtThePos)
+{
+    const std::string id = posDeliveryOrder(520); // 546 with its tax
+    deliver(id, collection("cash", 546, 0));
+    // An expense of that delivery, booked by its agent.
+    send("POST", u"/expenses"_qs,
+        Json { { "agent_id", agentId_ }, { "expense_type", "petrol" }, { "amount", 46 }, { "order_id", id },
+            { "expense_date", "2026-01-15T06:00:00.000Z" } },
+        Who::agent);
+
+    const Json report = send("GET", u"/reports/daily?start_date=2026-01-15&end_date=2026-01-15"_qs)["data"];
+    const Json& summary = report["summary"];
+    EXPECT_EQ(summary.value("orders_delivered", -1), 1);
+    EXPECT_EQ(summary.value("gross_income", -1.0), 546);
+    EXPECT_EQ(summary.value("cash_collected", -1.0), 546);
+    EXPECT_EQ(summary.value("expenses", -1.0), 46);
+    const auto anil = [this](const Json& lines) {
+        for (const Json& line : lines) {
+            if (line.value("id", std::string()) == agentId_) {
+                return line;
+            }
+        }
+        ADD_FAILURE() << "no line of Anil";
+        return Json::object();
+    };
+    EXPECT_EQ(anil(report["agent_performance"]).value("cash_collected", -1.0), 546);
+    EXPECT_EQ(anil(report["agent_performance"]).value("delivered_orders", -1), 1);
+
+    const Json admin = send("GET", u"/dashboard/admin"_qs)["data"];
+    EXPECT_EQ(admin.value("total_cash_collected_today", -1.0), 546);
+    EXPECT_EQ(admin.value("gross_income_today", -1.0), 546);
+    EXPECT_EQ(admin.value("delivered_orders", -1), 1);
+    const Json agent = send("GET", u"/dashboard/agent"_qs, nullptr, Who::agent)["data"];
+    EXPECT_EQ(agent.value("cash_collected_today", -1.0), 546);
+    EXPECT_EQ(agent.value("delivered_orders_today", -1), 1);
+    const Json agents = send("GET", u"/agents"_qs)["data"];
+    EXPECT_EQ(anil(agents).value("cash_collected", -1.0), 546);
+    EXPECT_EQ(anil(agents).value("delivered_orders", -1), 1);
+}
+
+// A day of Anil's deliveries of ₹300 each, in every shape a collection takes,
+// and ₹120 of petrol.
+TEST_F(DeliveryMoneyRoutesTest, ADayOfDeliveriesInEveryShapeAddsUpInTheReport)
+{
+    Json shortOne = collection("cash", 250, 0);
+    shortOne["collection_note"] = "customer paid 50 less";
+    const Json shapes[] = {
+        collection("cash", 300, 0), // cash, exact
+        collection("cash", 500, 0, "change_returned"),
+        collection("cash", 300, 50, "tip"),
+        collection("upi", 300, 0), // UPI to the store
+        collection("upi", 0, 300), // UPI to Anil's own account
+        collection("upi", 200, 100), // split
+        shortOne,
+    };
+    for (const Json& shape : shapes) {
+        const std::string id = phoneOrder(300);
+        deliver(id, shape);
+        // The delivery keeps the collection as it was sent.
+        for (const char* key : { "payment_collection_mode", "store_amount_collected",
+                 "personal_amount_collected", "excess_resolution", "collection_note" }) {
+            EXPECT_EQ(records().orders.back().value(key, Json()), shape.value(key, Json())) << key;
+        }
+    }
+    send("POST", u"/expenses"_qs,
+        Json { { "agent_id", agentId_ }, { "expense_type", "petrol" }, { "amount", 120 },
+            { "expense_date", "2026-01-15T06:00:00.000Z" } },
+        Who::agent);
+
+    const Json report = send("GET", u"/reports/daily?start_date=2026-01-15&end_date=2026-01-15"_qs)["data"];
+    Json anil;
+    for (const Json& line : report["agent_performance"]) {
+        anil = line.value("id", std::string()) == agentId_ ? line : anil;
+    }
+    for (const Json& figures : { report["summary"], anil }) {
+        SCOPED_TRACE(figures.dump());
+        EXPECT_EQ(figures.value("cash_collected", -1.0), 1150)
+            << "change returned and the tip are no cash of the store";
+        EXPECT_EQ(figures.value("store_upi_collected", -1.0), 500);
+        EXPECT_EQ(figures.value("personal_upi_collected", -1.0), 400);
+        EXPECT_EQ(figures.value("tips", -1.0), 50);
+        EXPECT_EQ(figures.value("held_for_store", -1.0), 1550)
+            << "the cash and the UPI on Anil's own account";
+        EXPECT_EQ(figures.value("expenses", -1.0), 120);
+        EXPECT_EQ(figures.value("estimated_handover", -1.0),
+            figures.value("held_for_store", -1.0) - figures.value("expenses", -1.0));
+    }
+    const Json& summary = report["summary"];
+    EXPECT_EQ(summary.value("gross_income", -1.0), 2050) << "what the customers paid";
+    EXPECT_EQ(summary.value("online_income", -1.0),
+        summary.value("store_upi_collected", -1.0) + summary.value("personal_upi_collected", -1.0));
+    EXPECT_EQ(summary.value("cash_collected", -1.0) + summary.value("online_income", -1.0),
+        summary.value("gross_income", -1.0));
+    EXPECT_EQ(summary.value("net_income", -1.0), 2050 - 120);
+
+    EXPECT_EQ(send("GET", u"/dashboard/admin"_qs)["data"].value("total_cash_collected_today", -1.0), 1150);
+    EXPECT_EQ(send("GET", u"/dashboard/admin"_qs)["data"].value("gross_income_today", -1.0), 2050);
+    EXPECT_EQ(
+        send("GET", u"/dashboard/agent"_qs, nullptr, Who::agent)["data"].value("cash_collected_today", -1.0),
+        1150);
+}
+
+} // namespace
