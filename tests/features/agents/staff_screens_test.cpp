@@ -3,6 +3,7 @@
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/clock.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/agents/presentation/agent_detail_screen.h"
 #include "features/agents/presentation/agent_form_screen.h"
@@ -10,6 +11,7 @@
 #include "features/agents/presentation/assign_agent_screen.h"
 #include "features/agents/presentation/employees_screen.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/expenses/data/expenses_repository.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/photo_capture_card.h"
 #include "http_session_fixture.h"
@@ -158,6 +160,43 @@ TEST_F(StaffScreensTest, TheDirectoryListsItsMembersAndSearchesNamesAndNumbers)
     screen->searchField()->setText(QStringLiteral("nobody"));
     EXPECT_TRUE(screen->shownEntries().isEmpty());
     EXPECT_EQ(screen->countLabel()->text(), u"0 agents");
+}
+
+// The agents' figures are of one period, said on the card: today's business
+// day, with what each holds for the store less today's expenses.
+TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesAndHandover)
+{
+    sandbox::SandboxService& service = session_.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    const std::string now = Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    const std::string longAgo
+        = Clock::current().now().addDays(-40).toUTC().toString(Qt::ISODateWithMs).toStdString();
+    Json cash = records.orders[0];
+    cash.update(Json { { "status", "delivered" }, { "assigned_agent_id", anilMemberId.toStdString() },
+        { "order_amount", 300 }, { "payment_collection_mode", "cash" }, { "store_amount_collected", 300 },
+        { "personal_amount_collected", 0 }, { "cash_collected", 300 }, { "delivered_at", now },
+        { "updated_at", now } });
+    Json ownUpi = cash;
+    ownUpi.update(Json { { "id", "7c1e1f5e-1111-4d1a-9a55-0d8e1f3c2b70" }, { "order_number", "TD-2" },
+        { "order_amount", 250 }, { "payment_collection_mode", "upi" }, { "store_amount_collected", 0 },
+        { "personal_amount_collected", 250 }, { "cash_collected", 250 } });
+    records.orders = Json::array({ cash, ownUpi });
+    const auto expense = [&](const char* id, double amount, const std::string& at) {
+        return Json { { "id", id }, { "agent_id", anilMemberId.toStdString() }, { "expense_type", "petrol" },
+            { "amount", amount }, { "expense_date", at } };
+    };
+    records.expenses = Json::array({ expense("e-today", 100, now), expense("e-old", 500, longAgo) });
+    test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+    test::runTask(session_.container.read(expensesRepositoryProvider)->syncExpenses());
+    pullAgents();
+
+    auto screen = open<AgentsScreen>(QStringLiteral("/admin/agents"));
+    const auto cardSays = [&](const QString& line) {
+        return std::ranges::any_of(screen->findChildren<QLabel*>(),
+            [&](const QLabel* label) { return label->text().contains(line); });
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return cardSays(u"Today: delivered 2 - to hand over ₹450"_qs); }));
+    EXPECT_FALSE(cardSays(u"Expenses: "_qs));
 }
 
 TEST_F(StaffScreensTest, OnlyADeleteTheServiceTookEndsWithTheDeletedMessage)

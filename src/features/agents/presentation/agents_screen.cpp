@@ -3,10 +3,13 @@
 #include "core/feedback/app_feedback.h"
 #include "core/localization/api_message_texts.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/business_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/agents/presentation/staff_widgets.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/reports/data/reports_repository.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -125,6 +128,20 @@ AgentsScreen::AgentsScreen(ShellServices& shell, const RouteEntry& entry, QWidge
         redraw();
     });
     scope().listen(authControllerProvider, [this](const auto&, const auto&) { redraw(); });
+    if (directory_.kind == StaffDirectoryKind::agent) {
+        // The agents' figures of one period, today's business day, by the same rule as the reports.
+        const QDate today = BusinessClock::businessDate(Clock::current().now());
+        bind(dailyReportProvider(DailyReportFilter { today, today, std::nullopt }),
+            [this](const AsyncValue<DailyReport>& report) {
+                today_.clear();
+                if (const DailyReport* figures = report.valueOrNull()) {
+                    for (const AgentPerformance& line : figures->agentPerformance) {
+                        today_.insert(line.id, line);
+                    }
+                }
+                redraw();
+            });
+    }
     run(
         container().read(appSyncControllerProvider.notifier()).syncResourceIfStale(directory_.resource),
         [] {}, logFailure("Pulling the staff directory"));
@@ -222,11 +239,12 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
         new CircleLabel(staffAvatarLetter(member.name).toUpper(), 40, 16, QFont::Bold), 0, Qt::AlignTop);
     QStringList lines { member.mobileNumber };
     if (directory_.kind == StaffDirectoryKind::agent) {
-        lines.append(QStringLiteral("Assigned: %1 - Delivered: %2")
-                         .arg(member.assignedOrders)
-                         .arg(member.deliveredOrders));
-        lines.append(
-            u"Cash: " + formatMoney(member.cashCollected) + u" - Expenses: " + formatMoney(member.expenses));
+        const AgentPerformance today = today_.value(member.id);
+        lines.append(t("staff.card.assigned", "Assigned: {count}")
+                         .replace(QStringLiteral("{count}"), QString::number(member.assignedOrders)));
+        lines.append(t("staff.card.today", "Today: delivered {delivered} - to hand over {handover}")
+                         .replace(QStringLiteral("{delivered}"), QString::number(today.deliveredOrders))
+                         .replace(QStringLiteral("{handover}"), formatPaise(today.estimatedHandoverPaise())));
     } else {
         lines.append(
             member.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));

@@ -3,7 +3,10 @@
 #include "core/sync/app_sync_state.h"
 #include "features/agents/data/delivery_agent.h"
 #include "features/agents/presentation/staff_directory_texts.h"
+#include "features/reports/data/daily_report.h"
 #include "shared/widgets/app_screen.h"
+
+#include <QHash>
 
 class QLineEdit;
 class QToolButton;
@@ -45,6 +48,8 @@ private:
     ResourceSyncState syncState_;
     bool offline_ = false;
     QList<DeliveryAgent> shown_;
+    // Each agent's line of today's report, by id.
+    QHash<QString, AgentPerformance> today_;
     QToolButton* add_;
     QLabel* searchLabel_;
     QLineEdit* search_;
