@@ -30,6 +30,35 @@
 
 namespace dovrenta {
 
+namespace {
+
+// Fails with the first error of `resources`, or as the service out of reach
+// while the device is taken to be offline.
+void throwUnlessArrived(const AppSyncState& synced, const QList<SyncResource>& resources)
+{
+    if (const std::optional<QString> error = synced.firstError(resources)) {
+        throw AppApiException(
+            *error, synced.isOffline ? app_error_code::noUsableAnswer : app_error_code::serviceFailure);
+    }
+    if (synced.isOffline) {
+        throw AppApiException(api_messages::couldNotConnect(), app_error_code::noUsableAnswer);
+    }
+}
+
+// The resources pulled between two states: those whose state changed.
+QList<SyncResource> pulledBetween(const AppSyncState& before, const AppSyncState& after)
+{
+    QList<SyncResource> pulled;
+    for (const auto& [resource, state] : after.resources) {
+        if (before.resource(resource) != state) {
+            pulled.append(resource);
+        }
+    }
+    return pulled;
+}
+
+} // namespace
+
 ContainerShellServices::ContainerShellServices(
     ProviderContainer& container, AppRouter& router, QObject* parent)
     : OfflineSync(parent)
@@ -58,7 +87,7 @@ ContainerShellServices::ContainerShellServices(
 
 ContainerShellServices::~ContainerShellServices() = default;
 
-QCoro::Task<> ContainerShellServices::refreshAppData()
+QCoro::Task<> ContainerShellServices::refreshAppData(std::function<QCoro::Task<>()> pageRefresh)
 {
     // The user's own refresh: what fails to load again shows its failure.
     ProviderContainer& providers = container();
@@ -74,18 +103,16 @@ QCoro::Task<> ContainerShellServices::refreshAppData()
     providers.reload(availablePrintersProvider);
     auto syncing = providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
     co_await std::move(syncing);
-    // The pass reports its pulls in the sync state, never to its caller: the
-    // data arrived only when every pull of the role succeeded.
+    // The pulls report in the sync state, never to their caller: the data
+    // arrived only when every pull of the role succeeded, then every pull the
+    // page's own refresh started, and no request went without an answer.
     const std::optional<AppUser> user = providers.read(authControllerProvider);
     const AppSyncState synced = providers.read(appSyncControllerProvider);
-    if (const std::optional<QString> error
-        = synced.firstError(syncPriorityForRole(user ? std::optional(user->role) : std::nullopt))) {
-        throw AppApiException(
-            *error, synced.isOffline ? app_error_code::noUsableAnswer : app_error_code::serviceFailure);
-    }
-    if (synced.isOffline) {
-        throw AppApiException(api_messages::couldNotConnect(), app_error_code::noUsableAnswer);
-    }
+    throwUnlessArrived(synced, syncPriorityForRole(user ? std::optional(user->role) : std::nullopt));
+    auto own = pageRefresh();
+    co_await std::move(own);
+    const AppSyncState after = providers.read(appSyncControllerProvider);
+    throwUnlessArrived(after, pulledBetween(synced, after));
 }
 
 void ContainerShellServices::showHelp(QWidget* from, const QString& routeName, const QString& title)

@@ -24,7 +24,7 @@ public:
     ContainerShellServices(ProviderContainer& container, AppRouter& router, QObject* parent = nullptr);
     ~ContainerShellServices() override;
 
-    QCoro::Task<> refreshAppData() override;
+    QCoro::Task<> refreshAppData(std::function<QCoro::Task<>()> pageRefresh) override;
     void showHelp(QWidget* from, const QString& routeName, const QString& title) override;
     void requestSignOut(QWidget* from) override;
     OfflineBannerStatus status() const override;

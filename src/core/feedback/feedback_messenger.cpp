@@ -106,6 +106,7 @@ void FeedbackMessenger::showDesktopToast(FeedbackKind kind, const QString& messa
 
 void FeedbackMessenger::showSnackBar(FeedbackKind kind, const QString& message)
 {
+    dismissDesktopToast();
     hideSnackBar();
     snackBar_ = new FeedbackCard(kind, message, FeedbackCard::Form::snackBar, lookup_, root_);
     connect(snackBar_, &FeedbackCard::closeRequested, this, [this, card = snackBar_] {

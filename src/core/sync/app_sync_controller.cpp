@@ -1,6 +1,7 @@
 #include "core/sync/app_sync_controller.h"
 
 #include "core/api/app_api_exception.h"
+#include "core/api/service_reachability.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_providers.h"
@@ -116,6 +117,13 @@ AppSyncState AppSyncController::build()
                 detached(forgetLastSuccesses(), "Forgetting the pull times");
             }
         });
+    // Any request of the run that gets no answer at all marks the device offline
+    // at once, and any answer (a pull's, a screen's, the live channel's) clears it.
+    ref.listen(serviceReachabilityProvider, [this](ServiceReachability, ServiceReachability next) {
+        if (alive() && next != ServiceReachability::unknown) {
+            setOffline(next == ServiceReachability::unreachable);
+        }
+    });
     detached(runTimer(), "The sync timer");
     // The start reads and sets the state, so it begins once build() has returned.
     QTimer::singleShot(0, this, [this] {
@@ -123,7 +131,8 @@ AppSyncState AppSyncController::build()
             detached(bootstrap(), "Sync initialization");
         }
     });
-    return AppSyncState {};
+    return AppSyncState { .isOffline
+        = ref.read(serviceReachabilityProvider) == ServiceReachability::unreachable };
 }
 
 QCoro::Task<> AppSyncController::runTimer()

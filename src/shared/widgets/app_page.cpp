@@ -152,12 +152,9 @@ private:
     QString count_;
 };
 
-// The app data refresh, then the page's own refresh while the page still lives.
-QCoro::Task<> refreshAppDataThenPage(
-    PageActions& actions, QPointer<QObject> page, std::function<QCoro::Task<>()> onRefresh)
+// The page's own refresh while the page still lives.
+QCoro::Task<> refreshWhilePageLives(QPointer<QObject> page, std::function<QCoro::Task<>()> onRefresh)
 {
-    auto appData = actions.refreshAppData();
-    co_await std::move(appData);
     if (page) {
         auto own = onRefresh();
         co_await std::move(own);
@@ -479,7 +476,9 @@ void AppPage::refreshFromTopBar()
     }
     // The messages only over a page that is shown.
     refreshing_->run(
-        refreshAppDataThenPage(shell_.pageActions(), this, options_.onRefresh),
+        shell_.pageActions().refreshAppData([page = QPointer<QObject>(this), onRefresh = options_.onRefresh] {
+            return refreshWhilePageLives(page, onRefresh);
+        }),
         [this] {
             if (isVisible()) {
                 AppFeedback().showSnackBar(

@@ -5,6 +5,7 @@
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
+#include "shared/widgets/progress_spinner.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -142,6 +143,31 @@ void LanguageTile::paintEvent(QPaintEvent*)
     }
 }
 
+namespace {
+
+// The tiles of `options` at the top of `tiles`, after removing those shown: a
+// tile stores its language and closes the sheet once that is done, and leaves
+// it open when that fails.
+void showLanguageTiles(QWidget* content, QVBoxLayout* tiles, const QList<AppLanguage>& options,
+    const LanguagePickerModel& model, const SheetAnswer<QString>& answer)
+{
+    qDeleteAll(tiles->parentWidget()->findChildren<LanguageTile*>(QString(), Qt::FindDirectChildrenOnly));
+    int row = 0;
+    for (const AppLanguage& language : options) {
+        auto* tile = new LanguageTile(language, language.code == model.selectedCode);
+        QObject::connect(
+            tile, &QAbstractButton::clicked, tile, [tile, content, answer, model, code = language.code] {
+                tile->setChecked(true);
+                runAction(
+                    content, model.choose(code), [answer, code] { answer(code); },
+                    logFailure("Choosing the language"));
+            });
+        tiles->insertWidget(row++, tile);
+    }
+}
+
+} // namespace
+
 QCoro::Task<> showAppLanguagePicker(
     std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> from, LanguagePickerModel model)
 {
@@ -157,17 +183,19 @@ QCoro::Task<> showAppLanguagePicker(
         auto* tiles = new QVBoxLayout(list);
         tiles->setContentsMargins(0, 0, 0, 24);
         tiles->setSpacing(8);
-        for (const AppLanguage& language : model.options) {
-            auto* tile = new LanguageTile(language, language.code == model.selectedCode);
-            // The sheet closes once the choice is stored, and stays open when that fails.
-            QObject::connect(
-                tile, &QAbstractButton::clicked, tile, [tile, content, answer, model, code = language.code] {
-                    tile->setChecked(true);
-                    runAction(
-                        content, model.choose(code), [answer, code] { answer(code); },
-                        logFailure("Choosing the language"));
-                });
-            tiles->addWidget(tile);
+        showLanguageTiles(content, tiles, model.options, model, answer);
+        // The service's languages join the tiles as soon as they arrive.
+        if (model.loading && model.arrivingOptions) {
+            auto* spinner = new ProgressSpinner(24);
+            spinner->setObjectName(QStringLiteral("languagePickerLoading"));
+            tiles->addWidget(spinner, 0, Qt::AlignHCenter);
+            runAction(
+                content, model.arrivingOptions(),
+                [content, tiles, spinner, model, answer](const QList<AppLanguage>& options) {
+                    delete spinner;
+                    showLanguageTiles(content, tiles, options, model, answer);
+                },
+                [spinner](std::exception_ptr) { delete spinner; });
         }
         tiles->addStretch(1);
         auto* scroll = new QScrollArea;

@@ -21,6 +21,9 @@ struct LanguagePickerModel {
     AppTranslations texts { QStringLiteral("en") };
     // The service's list has not arrived yet.
     bool loading = false;
+    // While loading: the selectable languages once the service's list has
+    // arrived (fails when it cannot be fetched).
+    std::function<QCoro::Task<QList<AppLanguage>>()> arrivingOptions;
     // Stores the choice and loads its texts; the sheet closes when it ends.
     std::function<QCoro::Task<>(QString code)> choose;
 };

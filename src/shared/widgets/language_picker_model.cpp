@@ -4,6 +4,18 @@
 
 namespace dovrenta {
 
+namespace {
+
+// The service's languages once they have arrived, merged with the built-in ones.
+QCoro::Task<QList<AppLanguage>> arrivedLanguages(ProviderContainer& container)
+{
+    auto arriving = container.future(availableAppLanguagesProvider);
+    const QList<AppLanguage> languages = co_await std::move(arriving);
+    co_return withEnglishFallback(languages);
+}
+
+} // namespace
+
 LanguagePickerModel languagePickerModel(ProviderContainer& container)
 {
     LanguagePickerModel model;
@@ -13,6 +25,7 @@ LanguagePickerModel languagePickerModel(ProviderContainer& container)
         = selected.hasValue() && !selected.isLoading() ? selected.value() : QStringLiteral("en");
     const auto languages = container.read(availableAppLanguagesProvider);
     model.loading = languages.isLoading();
+    model.arrivingOptions = [&container] { return arrivedLanguages(container); };
     if (languages.hasValue() && !languages.isLoading()) {
         model.options = withEnglishFallback(languages.value());
     }

@@ -42,6 +42,12 @@ SearchPickerSheet::SearchPickerSheet(
         clear->setVisible(!text.isEmpty());
         Q_EMIT searchChanged(text);
     });
+    // Enter in the search picks the only row it leaves.
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (list_->rows().size() == 1 && list_->rows().constFirst().enabled) {
+            Q_EMIT picked(0);
+        }
+    });
     column->addWidget(search_);
     above_ = new QVBoxLayout;
     above_->setSpacing(10);

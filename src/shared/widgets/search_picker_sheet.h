@@ -17,7 +17,7 @@ class SheetHeader;
 // A searchable picker sheet: a header (SheetHeader), a search field with a
 // clear action, and below them either the rows (a PickerList) or a card with
 // the empty text. Pickers derive from it and fill the rows on every change
-// of the search text.
+// of the search text. Enter in the search field picks the only row shown.
 class SearchPickerSheet : public QWidget {
     Q_OBJECT
 

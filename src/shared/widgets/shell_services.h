@@ -22,8 +22,9 @@ public:
     virtual ~PageActions() = default;
 
     // Invalidates the app's cached data, retries the failed writes first and
-    // pulls the role's resources; fails with the first failure.
-    virtual QCoro::Task<> refreshAppData() = 0;
+    // pulls the role's resources, then runs the page's own refresh; fails with
+    // the first failure, or when any pull of either did not arrive.
+    virtual QCoro::Task<> refreshAppData(std::function<QCoro::Task<>()> pageRefresh) = 0;
     // Opens the help for a route name and a translated page title.
     virtual void showHelp(QWidget* from, const QString& routeName, const QString& title) = 0;
     // The sign-out the user asked for; it asks first when unsynced work would

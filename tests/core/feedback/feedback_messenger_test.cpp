@@ -220,6 +220,16 @@ TEST_F(FeedbackMessengerTest, ANewMessageReplacesTheOldOneAndItsTimer)
     clock_.advance(2600ms);
     EXPECT_EQ(messenger_.currentToast(), nullptr);
 
+    // A screen's snack bar replaces the toast too: one message at a time.
+    feedback_.showError(QStringLiteral("Could not connect."));
+    ASSERT_NE(messenger_.currentToast(), nullptr);
+    feedback_.showSnackBar(FeedbackKind::warning, QStringLiteral("Could not refresh."));
+    EXPECT_EQ(messenger_.currentToast(), nullptr);
+    ASSERT_NE(messenger_.currentSnackBar(), nullptr);
+    EXPECT_EQ(messenger_.currentSnackBar()->message(), QStringLiteral("Could not refresh."));
+    AppFeedback::dismiss();
+    settle();
+
     resize(700);
     feedback_.showInfo(QStringLiteral("Saved"));
     clock_.advance(4900ms);

@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
+#include "core/api/app_api_exception.h"
 #include "core/database/local_database_provider.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/sync/app_sync_controller.h"
@@ -295,6 +296,35 @@ TEST_F(AppSyncControllerTest, APullThatCannotReachTheServiceIsNotAFreshSync)
     f.clock.advance(seconds(1));
     run(f.controller().syncResource(R::customers));
     EXPECT_EQ(f.syncState().resource(R::customers).lastSyncedAt, f.clock.now());
+    EXPECT_FALSE(f.syncState().isOffline);
+}
+
+// A screen's own request that gets no answer marks the device offline at once,
+// with no pull in between; a refused request is an answer and marks nothing; the
+// next answer clears it.
+TEST_F(AppSyncControllerTest, TheFirstRequestWithoutAnAnswerMarksTheDeviceOffline)
+{
+    start("9847000002", 8);
+    const auto ask = [&] {
+        const DataParser<Json> unchanged = [](const Json& data) { return data; };
+        auto asking = f.session.container.read(apiClientProvider)->get<Json>(u"/customers"_qs, unchanged);
+        try {
+            test::runTask(std::move(asking));
+        } catch (const AppApiException&) { }
+    };
+    f.session.sandbox.service().setOverride(
+        u"/api/v1/customers"_qs, ResponseOverride::answer(sandbox::SandboxReply::empty(500)));
+    ask();
+    EXPECT_FALSE(f.syncState().isOffline);
+
+    f.session.sandbox.service().clearOverrides();
+    f.takeServiceDown();
+    ask();
+    EXPECT_TRUE(f.syncState().isOffline);
+    EXPECT_FALSE(f.syncState().isSyncing());
+
+    f.bringServiceBack();
+    ask();
     EXPECT_FALSE(f.syncState().isOffline);
 }
 

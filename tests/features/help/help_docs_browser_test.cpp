@@ -138,6 +138,35 @@ protected:
     HelpDocsFloatingButton* restore = new HelpDocsFloatingButton(shell, &window);
 };
 
+// The sample's steps for a bill name what the POS screen offers, in each of its
+// languages: the Item field and Add, then Pay with the two ways its payment sheet
+// collects (UPI and cash), and no card.
+TEST(HelpSampleTest, ThePosBillStepsNameWhatThePosScreenOffers)
+{
+    for (const char* code : { "en", "ml" }) {
+        SCOPED_TRACE(code);
+        const AppTranslations texts { QString::fromLatin1(code) };
+        const HelpDocsCatalog catalog = sandboxCatalog(code);
+        const auto article = std::find_if(catalog.articles.cbegin(), catalog.articles.cend(),
+            [](const HelpArticle& each) { return each.id == u"pos-take-bill"; });
+        ASSERT_NE(article, catalog.articles.cend());
+        ASSERT_GE(article->steps.size(), 3);
+        const QString add = article->steps[1].body;
+        const QString pay = article->steps[2].body;
+        for (const auto& [key, english] :
+            { std::pair { "pos.item.name", "Item" }, { "common.add", "Add" } }) {
+            EXPECT_TRUE(add.contains(texts.t(QString::fromLatin1(key), QString::fromLatin1(english))))
+                << key << ": " << add.toStdString();
+        }
+        for (const auto& [key, english] :
+            { std::pair { "pos.settle", "Pay" }, { "payment.upi", "UPI" }, { "payment.cash", "Cash" } }) {
+            EXPECT_TRUE(pay.contains(texts.t(QString::fromLatin1(key), QString::fromLatin1(english))))
+                << key << ": " << pay.toStdString();
+        }
+        EXPECT_FALSE(pay.contains(texts.t(u"payment.card"_qs, u"Card"_qs))) << pay.toStdString();
+    }
+}
+
 TEST_F(HelpDocsBrowserTest, HelpOnThePosPageOpensThePosArticle)
 {
     showPage(RouteNames::pos);
@@ -302,6 +331,10 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
         { "en", "help_screen_en", 1280, 900, true },
         { "ml", "help_screen_ml", 1280, 900, true },
         { "ml", "help_screen_ml_900", 900, 800, true },
+        { "hi", "help_screen_hi_900", 900, 800, true },
+        { "hi", "help_screen_hi_1920", 1920, 1000, true },
+        { "ta", "help_screen_ta_900", 900, 800, true },
+        { "ta", "help_screen_ta_1920", 1920, 1000, true },
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
@@ -338,6 +371,11 @@ TEST_F(HelpDocsBrowserTest, SheetAndScreenLookFinished)
         EXPECT_TRUE(settled);
         EXPECT_TRUE(titleShows(browser));
         EXPECT_EQ(test::clippedTexts(browser), QStringList());
+        // Every category chip stands whole inside the browser.
+        for (const QPushButton* chip : browser->categoryChips()) {
+            const QRect placed(chip->mapTo(browser, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(chip->isVisible() && browser->rect().contains(placed)) << chip->text().toStdString();
+        }
         EXPECT_FALSE(test::saveWidgetPng(&window, QString::fromLatin1(shot.name)).isEmpty());
         if (ModalBottomSheet* sheet = window.findChild<ModalBottomSheet*>()) {
             sheet->close();

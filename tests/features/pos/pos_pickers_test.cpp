@@ -228,16 +228,30 @@ TEST_F(PosPickersTest, TheItemPickerTakesASinglePortionInOneTapAndAsksForOneOfSe
         EXPECT_EQ(test::runTask(std::move(picking)), c.expected);
     }
 
-    // A search for the item's name finds no portion by that name.
+    // The item found by a search shows all its portions, with the search empty again.
     auto picking = CatalogueItemPickerSheet::pick(container, &window, offered);
     search(u"biry"_qs);
     press(0);
-    EXPECT_EQ(child<QLabel>("pickerEmpty")->text(), u"No portions found."_qs);
-    EXPECT_TRUE(titles().isEmpty());
-    search(QString());
+    EXPECT_EQ(child<QLineEdit>("pickerSearch")->text(), QString());
     EXPECT_EQ(titles(), (QStringList { u"Half"_qs, u"Full"_qs, u"Family"_qs }));
     press(0, Qt::Key_Escape);
     EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
+}
+
+// Enter in the search picks the only item it leaves; with more than one it picks nothing.
+TEST_F(PosPickersTest, EnterInTheItemSearchPicksTheOnlyItemFound)
+{
+    const QList<CatalogItem> offered { biryani, item("t", "Tea"), item("c", "Coffee") };
+    auto picking = CatalogueItemPickerSheet::pick(container, &window, offered);
+    auto* field = child<QLineEdit>("pickerSearch");
+    search(u"e"_qs);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(sheet()) << "two items found: Enter picks neither";
+    EXPECT_EQ(titles(), (QStringList { u"Tea"_qs, u"Coffee"_qs }));
+    search(u"tea"_qs);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(test::runTask(std::move(picking)),
+        (CatalogueItemSelection { offered[1], CatalogItemPortion::defaultForItem(u"t"_qs, 120) }));
 }
 
 TEST_F(PosPickersTest, ThePortionPickerMarksTheCurrentPortionAndHandsBackTheChosenId)

@@ -492,8 +492,11 @@ TEST_F(PosScreenTest, TheScreenFitsInEveryLanguageAndKeepsItsPictures)
         { ThemeBrightness::light, "en", 1280, 40, "pos_long_cart_1280" },
         { ThemeBrightness::light, "ml", 900, 3, nullptr },
         { ThemeBrightness::light, "ml", 1280, 3, nullptr },
-        { ThemeBrightness::light, "ta", 900, 3, nullptr },
+        { ThemeBrightness::light, "ta", 900, 3, "pos_tamil_900" },
         { ThemeBrightness::light, "ta", 1280, 3, nullptr },
+        { ThemeBrightness::light, "ta", 1920, 3, "pos_tamil_1920" },
+        { ThemeBrightness::light, "hi", 900, 3, "pos_hindi_900" },
+        { ThemeBrightness::light, "hi", 1920, 3, "pos_hindi_1920" },
         { ThemeBrightness::light, "bn", 900, 3, nullptr },
         { ThemeBrightness::light, "bn", 1280, 3, nullptr },
         { ThemeBrightness::dark, "hi", 900, 3, nullptr },
@@ -627,10 +630,12 @@ TEST_F(PosOrderPanelTest, TheModesNeedACustomerBesidesEatInAndTheChosenOne)
         bool withCustomer;
         bool takeaway;
         bool delivery;
+        // The line under the modes saying why some are greyed out.
+        bool hint;
     } cases[] = {
-        { std::nullopt, false, false, false },
-        { PosOrderType::takeaway, false, true, false },
-        { PosOrderType::eatIn, true, true, true },
+        { std::nullopt, false, false, false, true },
+        { PosOrderType::takeaway, false, true, false, true },
+        { PosOrderType::eatIn, true, true, true, false },
     };
     for (const auto& c : cases) {
         PosState state;
@@ -647,6 +652,10 @@ TEST_F(PosOrderPanelTest, TheModesNeedACustomerBesidesEatInAndTheChosenOne)
         EXPECT_EQ(mode("delivery")->toolTip(),
             c.delivery ? QStringLiteral("Delivery") : QStringLiteral("Select a customer first."));
         EXPECT_EQ(mode("takeaway")->isChecked(), c.chosen == PosOrderType::takeaway);
+        auto* hint = part<QLabel>("posOrderModesHint");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->isVisibleTo(&panel), c.hint);
+        EXPECT_EQ(hint->text(), u"Select a customer for takeaway or delivery."_qs);
     }
 }
 

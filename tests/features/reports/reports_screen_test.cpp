@@ -312,6 +312,52 @@ TEST_F(ReportsScreenTest, ACustomRangeAsksForItsFirstDayThenItsLastDay)
         << dateField->text().toStdString();
 }
 
+// A click on the first day opens the last day's sheet at that day: Select there
+// takes the day shown, never the range's earlier last day. The last day's sheet
+// is pictured in Hindi and Tamil over a narrow and a wide window.
+TEST_F(ReportsScreenTest, TheLastDaySheetOpensAtTheFirstDayPicked)
+{
+    const struct {
+        const char* language;
+        int width;
+    } cases[] = { { "en", 1280 }, { "hi", 900 }, { "hi", 1920 }, { "ta", 900 }, { "ta", 1920 } };
+    for (const auto& c : cases) {
+        const QString name = u"reports_last_day_%1_%2"_qs.arg(QString::fromLatin1(c.language)).arg(c.width);
+        SCOPED_TRACE(name.toStdString());
+        const AppTranslations texts(QString::fromLatin1(c.language));
+        shell_.setTexts(texts);
+        const auto screen
+            = open(u"/admin/reports?timeframe=custom&date=2026-03-03&end=2026-03-05"_qs, c.width);
+        auto* dateField = screen->findChild<QPushButton*>(u"reportsDate"_qs);
+        dateField->click();
+        const QString firstTitle = texts.t(u"reports.field.first_day"_qs, u"First day"_qs);
+        ASSERT_TRUE(test::waitUntil([&] { return sheetTitled(dialogs_->openSheet(), firstTitle); }));
+        auto* first = qobject_cast<DatePickerSheet*>(dialogs_->openSheet());
+        ASSERT_TRUE(first);
+        first->calendar()->setSelectedDate(QDate(2026, 3, 4));
+        Q_EMIT first->calendar()->clicked(QDate(2026, 3, 4));
+        const QString lastTitle = texts.t(u"reports.field.last_day"_qs, u"Last day"_qs);
+        ASSERT_TRUE(test::waitUntil([&] { return sheetTitled(dialogs_->openSheet(), lastTitle); }));
+        const QPointer<DatePickerSheet> last = qobject_cast<DatePickerSheet*>(dialogs_->openSheet());
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->calendar()->selectedDate(), QDate(2026, 3, 4));
+        EXPECT_TRUE(last->selectButton()->isEnabled());
+
+        QWidget window;
+        window.resize(c.width, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ModalBottomSheet::open(&window, last, 0.9, false, 420);
+        ASSERT_TRUE(test::waitUntil([&] { return last->selectButton()->isVisible(); }));
+        QTest::qWait(100);
+        EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
+        last->selectButton()->click();
+        EXPECT_TRUE(test::waitUntil([&] { return dateField->text() == u"04 Mar 2026"; }))
+            << dateField->text().toStdString();
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
 // In a window 800 px high (and wide) the sheet's button keeps clear of the edges, and the
 // selected day is the one highlighted.
 TEST_F(ReportsScreenTest, TheDateSheetKeepsSelectClearOfTheWindowsEdges)

@@ -91,10 +91,14 @@ public:
         container().read(testTextsProvider.notifier()).set(std::move(texts));
     }
 
-    QCoro::Task<> refreshAppData() override
+    // onRefreshAppData, then the page's own refresh.
+    QCoro::Task<> refreshAppData(std::function<QCoro::Task<>()> pageRefresh) override
     {
         ++refreshes;
-        return onRefreshAppData();
+        auto appData = onRefreshAppData();
+        co_await std::move(appData);
+        auto own = pageRefresh();
+        co_await std::move(own);
     }
     void showHelp(QWidget*, const QString& routeName, const QString& title) override
     {

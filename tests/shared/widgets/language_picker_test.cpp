@@ -1,9 +1,17 @@
+#include "core/localization/app_localization_providers.h"
+#include "core/utils/detached.h"
 #include "run_task.h"
 #include "shared/widgets/language_picker.h"
+#include "shared/widgets/language_picker_model.h"
 #include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/themed_dialogs.h"
+#include "widget_snapshot.h"
 
+#include <QCoroSignal>
 #include <QLabel>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +78,72 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
     window.findChild<LanguageTile*>(u"languageTile_ta"_qs)->click();
     ASSERT_TRUE(test::waitUntil([&] { return window.findChild<ModalBottomSheet*>() == nullptr; }));
     EXPECT_EQ(chosen.size(), 2);
+}
+
+// Opened before the service's list has arrived, the picker shows the built-in
+// languages with a spinner, and the service's own as soon as they arrive.
+TEST_F(LanguagePickerTest, TheServicesLanguagesJoinTheOpenPickerAsSoonAsTheyArrive)
+{
+    QTimer arrival;
+    arrival.setSingleShot(true);
+    ProviderContainer container { {
+        selectedLocaleCodeProvider.overrideWithValue(u"en"_qs),
+        activeTranslationsProvider.overrideWithValue(AppTranslations(u"en"_qs)),
+        availableAppLanguagesProvider.overrideWith([&arrival](Ref&) -> QCoro::Task<QList<AppLanguage>> {
+            co_await qCoro(&arrival, &QTimer::timeout);
+            co_return QList<AppLanguage> {
+                { .code = u"kn"_qs, .name = u"Kannada"_qs, .nativeName = u"ಕನ್ನಡ"_qs }
+            };
+        }),
+    } };
+    AppLanguageSelector selector(
+        dialogs, { .compact = true }, [&container] { return languagePickerModel(container); }, &window);
+    selector.trigger()->click();
+    auto* sheet = window.findChild<ModalBottomSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_NE(sheet->findChild<ProgressSpinner*>(u"languagePickerLoading"_qs), nullptr);
+    EXPECT_EQ(sheet->findChildren<LanguageTile*>().size(), 5);
+
+    arrival.start(0);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sheet->findChild<LanguageTile*>(u"languageTile_kn"_qs) != nullptr; }));
+    EXPECT_EQ(sheet->findChild<ProgressSpinner*>(u"languagePickerLoading"_qs), nullptr);
+    QStringList codes;
+    for (const LanguageTile* tile : sheet->findChildren<LanguageTile*>()) {
+        codes.append(tile->language().code);
+    }
+    EXPECT_EQ(codes, (QStringList { u"en"_qs, u"ml"_qs, u"hi"_qs, u"ta"_qs, u"bn"_qs, u"kn"_qs }));
+    EXPECT_TRUE(sheet->findChild<LanguageTile*>(u"languageTile_en"_qs)->isChecked());
+    const auto closeSheet = [this](ModalBottomSheet* open) {
+        open->close();
+        return test::waitUntil([this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.findChild<ModalBottomSheet*>() == nullptr;
+        });
+    };
+    ASSERT_TRUE(closeSheet(sheet));
+
+    // Once arrived, the list opens whole, here in Hindi and Tamil in a narrow and a wide window.
+    for (const char* language : { "hi", "ta" }) {
+        for (const int width : { 900, 1920 }) {
+            const QString name = u"language_picker_%1_%2"_qs.arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(name.toStdString());
+            window.resize(width, 800);
+            LanguagePickerModel shown = languagePickerModel(container);
+            shown.texts = AppTranslations(QString::fromLatin1(language));
+            detached(showAppLanguagePicker(dialogs, &window, shown), "The language picker");
+            auto* open = window.findChild<ModalBottomSheet*>();
+            ASSERT_TRUE(open);
+            EXPECT_EQ(open->findChild<ProgressSpinner*>(u"languagePickerLoading"_qs), nullptr);
+            ASSERT_TRUE(test::waitUntil([&] {
+                const auto* kannada = open->findChild<LanguageTile*>(u"languageTile_kn"_qs);
+                return kannada && kannada->isVisible();
+            }));
+            QTest::qWait(100);
+            EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
+            ASSERT_TRUE(closeSheet(open));
+        }
+    }
 }
 
 TEST_F(LanguagePickerTest, CompactSelectorIsTheTriggerAloneAndAStoreFailureKeepsTheSheetOpen)

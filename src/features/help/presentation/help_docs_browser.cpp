@@ -16,6 +16,7 @@
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/flow_layout.h"
 #include "shared/widgets/icon_box.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/shell_services.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -72,9 +72,8 @@ HelpDocsBrowser::HelpDocsBrowser(ShellServices& shell, Form form, QWidget* paren
     , close_(AppPage::iconAction(AppIcon::close, {}))
     , searchLabel_(new QLabel)
     , search_(new QLineEdit)
-    , chipsScroll_(new QScrollArea)
     , chipsRow_(new QWidget)
-    , chipsLayout_(new QHBoxLayout(chipsRow_))
+    , chipsLayout_(new FlowLayout(chipsRow_, ThemeMetrics::spacing))
     , chipGroup_(new QButtonGroup(this))
     , body_(new QWidget)
     , bodyLayout_(new QBoxLayout(QBoxLayout::TopToBottom, body_))
@@ -104,17 +103,10 @@ HelpDocsBrowser::HelpDocsBrowser(ShellServices& shell, Form form, QWidget* paren
     // Enter searches as typed; the best result is shown already.
     connect(search_, &QLineEdit::returnPressed, results_, [this] { results_->setFocus(); });
 
+    // The chips wrap onto further rows rather than run out of the width.
     chipsLayout_->setContentsMargins(0, 0, 0, 0);
-    chipsLayout_->setSpacing(ThemeMetrics::spacing);
-    auto* chipsScroll = chipsScroll_;
-    chipsScroll->setObjectName(QStringLiteral("helpCategoryChips"));
-    chipsScroll->setWidget(chipsRow_);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipsScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    column->addWidget(chipsScroll);
+    chipsRow_->setObjectName(QStringLiteral("helpCategoryChips"));
+    column->addWidget(chipsRow_);
     chipGroup_->setExclusive(true);
     connect(chipGroup_, &QButtonGroup::idClicked, this, [this](int id) {
         if (id >= 0 && id < chips_.size()) {
@@ -257,8 +249,8 @@ void HelpDocsBrowser::render()
     // Until the first catalogue arrives only the progress indicator shows.
     const bool ready = loaded.hasValue() || (loaded.hasError() && !loaded.isLoading());
     loading_->setVisible(!ready);
-    for (QWidget* part : { header_, static_cast<QWidget*>(searchLabel_), static_cast<QWidget*>(search_),
-             static_cast<QWidget*>(chipsScroll_), body_ }) {
+    for (QWidget* part :
+        { header_, static_cast<QWidget*>(searchLabel_), static_cast<QWidget*>(search_), chipsRow_, body_ }) {
         part->setVisible(ready);
     }
     if (!ready) {
@@ -312,8 +304,11 @@ void HelpDocsBrowser::renderChips(const QList<std::pair<QString, QString>>& chip
 {
     if (chips != chips_) {
         chips_ = chips;
+        // Later: a chip may be the one whose click led here.
         for (QAbstractButton* button : chipGroup_->buttons()) {
             chipGroup_->removeButton(button);
+            chipsLayout_->removeWidget(button);
+            button->hide();
             button->deleteLater();
         }
         for (int index = 0; index < chips_.size(); ++index) {
@@ -322,12 +317,8 @@ void HelpDocsBrowser::renderChips(const QList<std::pair<QString, QString>>& chip
             setButtonStyle(chip, ButtonStyle::chip);
             chip->setCheckable(true);
             chipGroup_->addButton(chip, index);
-            chipsLayout_->insertWidget(index, chip);
+            chipsLayout_->addWidget(chip);
         }
-        if (chipsLayout_->count() == chips_.size()) {
-            chipsLayout_->addStretch(1);
-        }
-        chipsScroll_->setFixedHeight(chipsRow_->sizeHint().height() + 12);
     }
     for (int index = 0; index < chips_.size(); ++index) {
         chipGroup_->button(index)->setChecked(chips_.at(index).first == selected);

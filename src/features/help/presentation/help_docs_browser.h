@@ -7,17 +7,16 @@
 
 class QBoxLayout;
 class QButtonGroup;
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 
 namespace dovrenta {
 
 class BusyState;
 class ConsumerScope;
+class FlowLayout;
 class HelpArticleView;
 class HelpResultList;
 class ProgressSpinner;
@@ -82,9 +81,8 @@ private:
     QToolButton* close_;
     QLabel* searchLabel_;
     QLineEdit* search_;
-    QScrollArea* chipsScroll_;
     QWidget* chipsRow_;
-    QHBoxLayout* chipsLayout_;
+    FlowLayout* chipsLayout_;
     QButtonGroup* chipGroup_;
     QList<std::pair<QString, QString>> chips_;
     QWidget* body_;

@@ -40,7 +40,13 @@ void CatalogueItemPickerSheet::choose(const CatalogItem& item)
     chosen_ = item;
     header()->setTitle(texts_.t("pos.item.select_portion", "Select Portion"));
     setEmptyText(texts_.t("catalogue.empty.portions", "No portions found."));
-    refresh();
+    // The item's search text would hide its portions: the portions start
+    // unfiltered (clearing the text shows them).
+    if (searchText().isEmpty()) {
+        refresh();
+    } else {
+        clearSearch();
+    }
 }
 
 void CatalogueItemPickerSheet::refresh()

@@ -138,6 +138,7 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
     , modeTitle_(lineLabel(TextStyle::titleMedium))
     , modeSubtitle_(lineLabel(TextStyle::bodySmall, TextTone::variant))
     , modes_(new SegmentedChoice)
+    , modeHint_(lineLabel(TextStyle::bodySmall, TextTone::variant))
 {
     setObjectName(QStringLiteral("posOrderPanel"));
     customerSubtitle_->setWordWrap(true);
@@ -164,6 +165,9 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
         }
     });
     column->addWidget(modes_);
+    modeHint_->setObjectName(QStringLiteral("posOrderModesHint"));
+    modeHint_->setWordWrap(true);
+    column->addWidget(modeHint_);
     eatIn_ = tableFields();
     column->addWidget(eatIn_);
     column->addWidget(deliveryTile());
@@ -368,6 +372,7 @@ void PosOrderPanel::retranslate(const AppTranslations& texts)
     modeTitle_->setText(texts.t("pos.order_mode.title", "Order mode"));
     modeSubtitle_->setText(texts.t("pos.order_mode.subtitle", "Choose how this bill should be handled"));
     selectFirstTip_ = texts.t("pos.customer.select_first", "Select a customer first.");
+    modeHint_->setText(texts.t("pos.error.customer_required", "Select a customer for takeaway or delivery."));
     syncBanner_->setText(texts.t("pos.table_lock.sync_pending",
         "Table lock sync pending. You can continue, but confirm before sending KOT."));
     if (shown_) {
@@ -400,6 +405,7 @@ void PosOrderPanel::renderCustomer(const PosState& state, const PosScreenView& v
 void PosOrderPanel::renderModes(const PosState& state)
 {
     QString chosen;
+    bool waitForCustomer = false;
     for (const ModeChoice& mode : modeChoices) {
         const bool isChosen = state.orderType == mode.type;
         chosen = isChosen ? QString::fromLatin1(mode.value) : chosen;
@@ -407,9 +413,12 @@ void PosOrderPanel::renderModes(const PosState& state)
         const bool enabled = isChosen || mode.type == PosOrderType::eatIn || state.customer.has_value();
         segment->setEnabled(enabled);
         segment->setToolTip(enabled ? QString::fromLatin1(mode.label) : selectFirstTip_);
+        waitForCustomer = waitForCustomer || !enabled;
     }
     modes_->setValue(chosen);
     modes_->setEnabled(!setupLocked(state));
+    // Why the modes are greyed out, beside them rather than in a tooltip alone.
+    modeHint_->setVisible(waitForCustomer && !setupLocked(state));
 }
 
 void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView& view)

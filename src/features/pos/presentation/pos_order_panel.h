@@ -70,6 +70,8 @@ private:
     QLabel* modeTitle_;
     QLabel* modeSubtitle_;
     SegmentedChoice* modes_;
+    // Under the modes while Takeaway and Delivery wait for a customer.
+    QLabel* modeHint_;
     QWidget* eatIn_;
     QLabel* lockBanner_;
     QLabel* syncBanner_;

@@ -325,7 +325,8 @@ void ReportsScreen::pickDates()
             logFailure("Picking the report's date"));
         return;
     }
-    // A range: its first day, then its last day from the first on.
+    // A range: its first day, then its last day from the first on. The second sheet
+    // opens at the first day, so that Select never keeps a last day the user did not pick.
     run(
         pickDate(dialogs(), texts(), this,
             { t("reports.field.first_day", "First day"), firstReportDay, reference_, tomorrow, shown.start,
@@ -336,8 +337,7 @@ void ReportsScreen::pickDates()
             }
             run(
                 pickDate(dialogs(), texts(), this,
-                    { t("reports.field.last_day", "Last day"), *start, std::max(*start, rangeEnd_), tomorrow,
-                        *start, *start }),
+                    { t("reports.field.last_day", "Last day"), *start, *start, tomorrow, *start, *start }),
                 [this, start = *start](const std::optional<QDate>& end) {
                     if (end) {
                         reference_ = start;
