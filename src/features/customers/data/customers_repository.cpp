@@ -275,8 +275,7 @@ QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
     auto storing = pull.store([stored, listed](sql::Session& session, const PullGuard& guard) {
         const QStringList gone = guard.deleteUnlisted<LocalCustomers>(session, listed);
         if (!gone.isEmpty()) {
-            guard.deleteUnlisted<LocalCustomerLocations>(
-                session, {}, LocalCustomerLocations::customerId.isIn(gone));
+            session.deleteWhere(LocalCustomerLocations::customerId.isIn(gone));
         }
         for (const StoredCustomer& customer : stored) {
             guard.store(session, customer.row);
