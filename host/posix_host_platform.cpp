@@ -55,17 +55,17 @@ QCoro::Task<bool> PosixHostPlatform::forwardToRunningInstance(std::optional<QStr
 
 void PosixHostPlatform::attachConsole()
 {
-    qCDebug(lcHost) << "Console attachment is a Windows matter; output stays where it is";
+    qCDebug(lcHost) << "Output stays on the standard streams of this system";
 }
 
 void PosixHostPlatform::enterComApartment()
 {
-    qCDebug(lcHost) << "COM apartments are a Windows matter; nothing to enter";
+    qCDebug(lcHost) << "This system needs no component set-up for the thread";
 }
 
 void PosixHostPlatform::leaveComApartment()
 {
-    qCDebug(lcHost) << "COM apartments are a Windows matter; nothing to leave";
+    qCDebug(lcHost) << "This system has no component set-up of the thread to release";
 }
 
 void PosixHostPlatform::applySystemDarkMode(QWidget&)

@@ -131,12 +131,11 @@ void ContainerShellServices::requestSignOut(QWidget* from)
             }
             const AppTranslations texts = container().read(activeTranslationsProvider);
             ConfirmationTexts question { texts.t("account.logout.unsynced.title", "Sign out?"),
-                texts
-                    .t("account.logout.unsynced.message",
-                        "{count} change(s) have not reached the restaurant yet. They stay saved on this "
-                        "device "
-                        "and are sent after the next sign-in to this restaurant.")
-                    .replace(QStringLiteral("{count}"), QString::number(waiting.total())),
+                texts.plural("account.logout.unsynced.message", waiting.total(),
+                    "{count} change has not reached the restaurant yet. It stays saved on this device and is "
+                    "sent after the next sign-in to this restaurant.",
+                    "{count} changes have not reached the restaurant yet. They stay saved on this device and "
+                    "are sent after the next sign-in to this restaurant."),
                 texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout") };
             runAction(
                 this, container().read(dialogsProvider)->confirm(from, std::move(question)),

@@ -1,8 +1,11 @@
+#include "host/host_log.h"
 #include "host/host_window.h"
 #include "host/posix_host_platform.h"
 #include "run_task.h"
 #include "widget_snapshot.h"
 
+#include <QLoggingCategory>
+#include <QStringList>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,34 @@ TEST_F(HostWindowTest, AWindowWithoutTheApplicationIsNotCreated)
     EXPECT_FALSE(window.create(QStringLiteral("Dovrenta"), QPoint(10, 10), QSize(1280, 720)));
     EXPECT_FALSE(window.engineView());
     EXPECT_FALSE(window.isVisible());
+}
+
+// The host's notes on the platform name this system, not another one.
+QStringList hostDebugLines;
+
+void keepHostDebugLine(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QLatin1String(context.category) == QLatin1String(lcHost().categoryName())) {
+        hostDebugLines.append(message);
+    }
+}
+
+TEST_F(HostWindowTest, ThePlatformsNotesNameNoOtherSystem)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("dovrenta.host.debug=true"));
+    hostDebugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepHostDebugLine);
+    platform.attachConsole();
+    platform.enterComApartment();
+    platform.leaveComApartment();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_EQ(hostDebugLines.size(), 3) << hostDebugLines.join(u'\n').toStdString();
+    for (const QString& line : hostDebugLines) {
+        for (const char* otherSystem : { "Windows", "COM", "Android" }) {
+            EXPECT_FALSE(line.contains(QLatin1String(otherSystem))) << line.toStdString();
+        }
+    }
 }
 
 } // namespace

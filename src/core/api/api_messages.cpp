@@ -1,5 +1,7 @@
 #include "core/api/api_messages.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace dovrenta::api_messages {
@@ -36,15 +38,21 @@ constexpr Message demoReadOnlyMessage { "api.error.demo_read_only",
     "Demo restaurant is read-only. Changes are disabled." };
 constexpr Message noRestaurantMessage { "api.error.no_restaurant", "Choose your restaurant first." };
 constexpr Message invalidPaginationMessage { "api.error.invalid_pagination", "Invalid pagination response." };
+constexpr Message refreshFailedMessage { "api.error.refresh_failed",
+    "We could not refresh this data. Please try again later." };
+constexpr Message queuedWritesOneMessage { "sync.queued_before_pull_one",
+    "{count} queued change must sync before pulling server data." };
+constexpr Message queuedWritesOtherMessage { "sync.queued_before_pull",
+    "{count} queued changes must sync before pulling server data." };
 // What the service answers a request whose session has ended.
 constexpr Message sessionEndedMessage { "api.error.session_ended",
     "Your session has ended. Please sign in again." };
 
-constexpr std::array<const Message*, 14> knownMessages { &unexpectedResponseMessage,
+constexpr std::array<const Message*, 15> knownMessages { &unexpectedResponseMessage,
     &temporarilyUnavailableMessage, &notFoundMessage, &loginExpiredMessage, &noPermissionMessage,
     &serviceTroubleMessage, &connectionTimedOutMessage, &receiveTimedOutMessage, &couldNotConnectMessage,
     &networkRequestFailedMessage, &demoReadOnlyMessage, &noRestaurantMessage, &invalidPaginationMessage,
-    &sessionEndedMessage };
+    &sessionEndedMessage, &refreshFailedMessage };
 
 } // namespace
 
@@ -99,6 +107,42 @@ QString noRestaurant()
 QString invalidPagination()
 {
     return invalidPaginationMessage.text();
+}
+
+QString refreshFailed()
+{
+    return refreshFailedMessage.text();
+}
+
+QString queuedWritesMustSync(qint64 count)
+{
+    return (count == 1 ? queuedWritesOne() : queuedWritesOther())
+        .replace(QStringLiteral("{count}"), QString::number(count));
+}
+
+std::optional<qint64> queuedWritesCountOf(const QString& message)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^(\d+) queued changes? must sync before pulling server data\.$)re"));
+    const QRegularExpressionMatch match = pattern.match(message);
+    bool ok = false;
+    const qint64 count = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(count) : std::nullopt;
+}
+
+QString queuedWritesKey()
+{
+    return QString::fromLatin1(queuedWritesOtherMessage.key);
+}
+
+QString queuedWritesOne()
+{
+    return queuedWritesOneMessage.text();
+}
+
+QString queuedWritesOther()
+{
+    return queuedWritesOtherMessage.text();
 }
 
 std::optional<QString> translationKeyOf(const QString& message)

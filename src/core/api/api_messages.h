@@ -21,6 +21,19 @@ QString networkRequestFailed();
 QString demoReadOnly();
 QString noRestaurant();
 QString invalidPagination();
+// A pull that did not run or did not succeed, for any other reason than a service failure.
+QString refreshFailed();
+
+// A pull held back because `count` queued writes have to be sent first.
+QString queuedWritesMustSync(qint64 count);
+// The count of a message made by queuedWritesMustSync; none for any other text.
+std::optional<qint64> queuedWritesCountOf(const QString& message);
+// The translation key of that message's form for more than one write; the key
+// with "_one" holds the form for one (AppTranslations::plural).
+QString queuedWritesKey();
+// The English forms for one and for more writes, "{count}" in place of the count.
+QString queuedWritesOne();
+QString queuedWritesOther();
 
 // The translation key of `message` when it is one of the messages above or
 // the service's own answer to a request whose session has ended; none for any

@@ -7,6 +7,10 @@ namespace dovrenta {
 
 QString translatedApiMessage(const AppTranslations& texts, const QString& message)
 {
+    if (const std::optional<qint64> count = api_messages::queuedWritesCountOf(message)) {
+        return texts.plural(api_messages::queuedWritesKey(), *count, api_messages::queuedWritesOne(),
+            api_messages::queuedWritesOther());
+    }
     const std::optional<QString> key = api_messages::translationKeyOf(message);
     return key ? texts.t(*key, message) : message;
 }

@@ -1,5 +1,6 @@
 #include "core/localization/app_translations.h"
 
+#include "core/localization/app_locale.h"
 #include "core/localization/built_in_texts.h"
 
 #include <QRegularExpression>
@@ -42,6 +43,18 @@ QString AppTranslations::t(const QString& key, const QString& fallback, const Bu
         }
     }
     return fallback;
+}
+
+QString AppTranslations::plural(
+    const QString& key, qint64 count, const QString& one, const QString& other) const
+{
+    const QString text = count == 1 ? t(key + QStringLiteral("_one"), one) : t(key, other);
+    return QString(text).replace(QStringLiteral("{count}"), QString::number(count));
+}
+
+QLocale AppTranslations::locale() const
+{
+    return localeFromCode(localeCode_).toQLocale();
 }
 
 QString AppTranslations::languagePart(const QString& localeCode)

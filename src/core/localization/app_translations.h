@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,18 @@ public:
     {
         return t(QString::fromLatin1(key), QString::fromUtf8(english));
     }
+
+    // The text for `count` things: the form of `key` + "_one" for exactly
+    // one, else that of `key`, with "{count}" replaced by the number. A pack
+    // or built-in table holds both forms under those two keys.
+    QString plural(const QString& key, qint64 count, const QString& one, const QString& other) const;
+    QString plural(const char* key, qint64 count, const char* one, const char* other) const
+    {
+        return plural(QString::fromLatin1(key), count, QString::fromUtf8(one), QString::fromUtf8(other));
+    }
+
+    // The locale of the language, for dates and month names.
+    QLocale locale() const;
 
     // The part of a code before the first "-" or "_": "bn-IN" -> "bn".
     static QString languagePart(const QString& localeCode);

@@ -1,5 +1,6 @@
 #include "core/sync/app_sync_controller.h"
 
+#include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
 #include "core/api/service_reachability.h"
 #include "core/database/local_database.h"
@@ -28,16 +29,6 @@
 namespace dovrenta {
 
 namespace {
-
-QString queuedWritesMessage(qint64 count)
-{
-    return QString::number(count) + u" queued change(s) must sync before pulling server data.";
-}
-
-QString genericFailureMessage()
-{
-    return QStringLiteral("We could not refresh this data. Please try again later.");
-}
 
 // Every task here is named before it is awaited: GCC 12 may destroy the
 // temporaries of a co_await expression twice, or before the result of a task
@@ -368,7 +359,7 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
         }
         if (waiting > 0) {
             current.isSyncing = false;
-            current.errorMessage = queuedWritesMessage(waiting);
+            current.errorMessage = api_messages::queuedWritesMustSync(waiting);
             setResource(resource, current);
             co_return;
         }
@@ -398,7 +389,7 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
         if (sameSession()) {
             qDebug().noquote() << "Sync failed for" << syncResourceName(resource) + u":" << error.what();
             current.isSyncing = false;
-            current.errorMessage = genericFailureMessage();
+            current.errorMessage = api_messages::refreshFailed();
             setResource(resource, current);
             setOffline(true);
         }

@@ -1,7 +1,8 @@
 #include "shared/widgets/async_view.h"
 
-#include "core/localization/app_translations.h"
+#include "core/localization/failure_text.h"
 #include "shared/theme/theme_style.h"
+#include "shared/widgets/app_screen.h"
 #include "shared/widgets/progress_spinner.h"
 #include "shared/widgets/row_list_model.h"
 
@@ -37,6 +38,7 @@ QWidget* centred(std::initializer_list<QWidget*> widgets)
 
 AsyncView::AsyncView(const AppTranslations& texts, QWidget* content, QWidget* empty, QWidget* parent)
     : QStackedWidget(parent)
+    , texts_(texts)
     , errorLabel_(new QLabel)
     , retry_(new QPushButton)
     , empty_(empty)
@@ -68,8 +70,36 @@ void AsyncView::showLoading()
 
 void AsyncView::showError(const QString& message)
 {
+    failure_ = nullptr;
     errorLabel_->setText(message);
     show(State::error, error_);
+}
+
+void AsyncView::showFailure(const QString& heading, std::exception_ptr error)
+{
+    if (error != failure_) {
+        logShownFailure(screenName(), error);
+    }
+    failureHeading_ = heading;
+    failure_ = error;
+    showFailureText();
+    show(State::error, error_);
+}
+
+void AsyncView::showFailureText()
+{
+    const QString message = failureText(texts_, failure_);
+    errorLabel_->setText(failureHeading_.isEmpty() ? message : failureHeading_ + u'\n' + message);
+}
+
+QString AsyncView::screenName() const
+{
+    for (const QObject* owner = parent(); owner != nullptr; owner = owner->parent()) {
+        if (qobject_cast<const AppScreen*>(owner) != nullptr) {
+            return QString::fromLatin1(owner->metaObject()->className());
+        }
+    }
+    return QString::fromLatin1(metaObject()->className());
 }
 
 void AsyncView::showEmpty()
@@ -96,7 +126,7 @@ void AsyncView::follow(RowListModelBase& model)
             showLoading();
             break;
         case RowListModelBase::Status::failed:
-            showError(model.errorMessage());
+            showFailure({}, model.error());
             break;
         case RowListModelBase::Status::ready:
             if (model.rowCount() == 0) {
@@ -117,7 +147,11 @@ void AsyncView::follow(RowListModelBase& model)
 
 void AsyncView::retranslate(const AppTranslations& texts)
 {
+    texts_ = texts;
     retry_->setText(texts.t("common.retry", "Retry"));
+    if (state_ == State::error && failure_) {
+        showFailureText();
+    }
 }
 
 } // namespace dovrenta

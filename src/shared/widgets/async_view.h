@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/localization/app_translations.h"
+
 #include <QStackedWidget>
+
+#include <exception>
 
 class QLabel;
 class QPushButton;
 
 namespace dovrenta {
 
-class AppTranslations;
 class RowListModelBase;
 
 // One place for what a screen shows of something that loads: a progress ring
@@ -26,6 +29,10 @@ public:
 
     void showLoading();
     void showError(const QString& message);
+    // The failure card: `heading` (what could not be done) over what the user
+    // may read of `error` in the selected language (failureText). A failure
+    // not shown before goes to the diagnostics log with its type and code.
+    void showFailure(const QString& heading, std::exception_ptr error);
     void showEmpty();
     void showContent();
     State state() const { return state_; }
@@ -44,7 +51,12 @@ Q_SIGNALS:
 
 private:
     void show(State state, QWidget* page);
+    void showFailureText();
+    QString screenName() const;
 
+    AppTranslations texts_;
+    QString failureHeading_;
+    std::exception_ptr failure_;
     State state_ = State::loading;
     QWidget* loading_;
     QWidget* error_;

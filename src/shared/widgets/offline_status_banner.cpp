@@ -87,11 +87,6 @@ private:
     int radius_ = 10;
 };
 
-QString withCount(QString text, int count)
-{
-    return text.replace(QStringLiteral("{count}"), QString::number(count));
-}
-
 // The sync controller's operation of a notice's action.
 const std::function<QCoro::Task<>()>& operationOf(
     OfflineNotice::Action action, const OfflineBannerActions& actions)
@@ -162,23 +157,23 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
         notice.icon = AppIcon::wifiOff;
         notice.actionLabel = texts.t("common.refresh", "Refresh");
         notice.message = status.pending > 0
-            ? withCount(texts.t("sync.offline.pending",
-                            "You are offline. {count} change(s) will be saved when internet returns."),
-                status.pending)
+            ? texts.plural("sync.offline.pending", status.pending,
+                "You are offline. {count} change will be saved when internet returns.",
+                "You are offline. {count} changes will be saved when internet returns.")
             : texts.t("sync.offline.message", "You are offline. You can keep working.");
     } else if (status.failed > 0) {
         notice.action = Action::retry;
         notice.icon = AppIcon::syncProblem;
         notice.actionLabel = texts.t("common.retry", "Retry");
-        notice.message = withCount(
-            texts.t("sync.failed.message", "{count} saved change(s) need another try."), status.failed);
+        notice.message = texts.plural("sync.failed.message", status.failed,
+            "{count} saved change needs another try.", "{count} saved changes need another try.");
         notice.discardable = status.refused;
     } else if (status.pending > 0) {
         notice.action = Action::sync;
         notice.icon = AppIcon::syncProblem;
         notice.actionLabel = texts.t("sync.action.sync", "Sync");
-        notice.message = withCount(
-            texts.t("sync.pending.message", "{count} change(s) waiting to be saved."), status.pending);
+        notice.message = texts.plural("sync.pending.message", status.pending,
+            "{count} change waiting to be saved.", "{count} changes waiting to be saved.");
     } else {
         // Only other members' writes wait: they go out when those members sign in here.
         notice.action = Action::none;

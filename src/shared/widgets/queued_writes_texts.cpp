@@ -60,7 +60,8 @@ ConfirmationTexts discardConfirmation(const QList<QueuedWrite>& writes, const Ap
         lines.append(
             withCount(texts.t("sync.discard.more", "…and {count} more"), writes.size() - listedWrites));
     }
-    return { withCount(texts.t("sync.discard.title", "Discard {count} change(s)?"), writes.size()),
+    return { texts.plural(
+                 "sync.discard.title", writes.size(), "Discard {count} change?", "Discard {count} changes?"),
         lines.join(QLatin1Char('\n')), texts.t("common.cancel", "Cancel"),
         texts.t("sync.discard.action", "Discard") };
 }

@@ -247,6 +247,7 @@ RoleText roleText(AppRole role)
 {
     switch (role) {
     case AppRole::superAdmin:
+        return { "role.super_admin", "Owner" };
     case AppRole::admin:
         break;
     case AppRole::manager:

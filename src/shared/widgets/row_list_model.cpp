@@ -2,11 +2,11 @@
 
 namespace dovrenta {
 
-void RowListModelBase::setStatus(Status status, const QString& errorMessage)
+void RowListModelBase::setStatus(Status status, std::exception_ptr error)
 {
-    if (status != status_ || errorMessage != errorMessage_) {
+    if (status != status_ || error != error_) {
         status_ = status;
-        errorMessage_ = errorMessage;
+        error_ = error;
         Q_EMIT statusChanged();
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -23,8 +24,8 @@ public:
     enum class Status { loading, failed, ready };
 
     Status status() const { return status_; }
-    // The failure's text while failed.
-    const QString& errorMessage() const { return errorMessage_; }
+    // The failure while failed.
+    std::exception_ptr error() const { return error_; }
     // Loads the rows again (the source provider runs again).
     virtual void reload() = 0;
 
@@ -33,11 +34,11 @@ Q_SIGNALS:
 
 protected:
     using QAbstractListModel::QAbstractListModel;
-    void setStatus(Status status, const QString& errorMessage = {});
+    void setStatus(Status status, std::exception_ptr error = nullptr);
 
 private:
     Status status_ = Status::loading;
-    QString errorMessage_;
+    std::exception_ptr error_;
 };
 
 // A list model over the rows of a provider of AsyncValue<RowSnapshot<Row>> (a
@@ -136,7 +137,7 @@ private:
     template <class Rows> void showStatus(const AsyncValue<Rows>& rows)
     {
         if (rows.hasError() && !rows.isLoading()) {
-            setStatus(Status::failed, rows.errorMessage());
+            setStatus(Status::failed, rows.error());
         } else if (rows.hasValue()) {
             setStatus(Status::ready);
         } else {

@@ -15,9 +15,9 @@ QString lastSyncedText(const AppTranslations& texts, const ResourceSyncState& sy
     if (!syncState.lastSyncedAt || !syncState.lastSyncedAt->isValid()) {
         return texts.t("sync.last_synced.never", "Last synced: never");
     }
-    // Written with English month names, whatever the language.
+    // The month's name in the selected language.
     const QString time
-        = QLocale::c().toString(syncState.lastSyncedAt->toLocalTime(), QStringLiteral("dd MMM, hh:mm AP"));
+        = texts.locale().toString(syncState.lastSyncedAt->toLocalTime(), QStringLiteral("dd MMM, hh:mm AP"));
     return texts.t("sync.last_synced.at", "Last synced: {time}").replace(QLatin1String("{time}"), time);
 }
 

@@ -88,7 +88,7 @@ TEST_F(AppShellWiringTest, SigningOutWithUnsyncedWorkAsksFirstAndCancelKeepsTheS
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs->confirmations.isEmpty(); }));
     EXPECT_EQ(dialogs->confirmations[0].title, u"Sign out?");
     EXPECT_TRUE(
-        dialogs->confirmations[0].message.startsWith(u"2 change(s) have not reached the restaurant yet."));
+        dialogs->confirmations[0].message.startsWith(u"2 changes have not reached the restaurant yet."));
     QCoreApplication::processEvents();
     EXPECT_TRUE(container.read(authControllerProvider));
     EXPECT_EQ(router.current().routeName(), u"kitchen");

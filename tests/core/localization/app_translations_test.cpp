@@ -189,12 +189,61 @@ TEST(AppTranslationsTest, KnownFailureMessagesAreShownInTheSelectedLanguage)
         { "en", api_messages::couldNotConnect(),
             "Could not connect. Check your internet connection and try again." },
         { "hi", unknown, "Table 4 is already billed." },
+        // The sync controller's own messages, with the count in its form for one or more.
+        { "hi", api_messages::queuedWritesMustSync(3), "सर्वर से डेटा लाने से पहले कतार के 3 बदलाव सिंक होने चाहिए।" },
+        { "ta", api_messages::queuedWritesMustSync(1),
+            "சர்வர் தரவைப் பெறும் முன் வரிசையில் உள்ள 1 மாற்றம் ஒத்திசைக்கப்பட வேண்டும்." },
+        { "en", api_messages::queuedWritesMustSync(1),
+            "1 queued change must sync before pulling server data." },
+        { "en", api_messages::queuedWritesMustSync(12),
+            "12 queued changes must sync before pulling server data." },
+        { "hi", api_messages::refreshFailed(), "यह डेटा रीफ़्रेश नहीं हो सका। कृपया बाद में फिर से कोशिश करें।" },
     };
     for (const Row& row : rows) {
         EXPECT_EQ(translatedApiMessage(AppTranslations(QString::fromLatin1(row.language)), row.message)
                       .toStdString(),
             row.shown)
             << row.language << " " << row.message.toStdString();
+    }
+}
+
+TEST(AppTranslationsTest, ACountTakesItsFormForOneOrForMoreInEveryLanguage)
+{
+    const AppTranslations pack(
+        QStringLiteral("ml"), { { QStringLiteral("orders.count_one"), text("{count} ഓർഡർ (pack)") } });
+    const struct {
+        AppTranslations texts;
+        const char* key;
+        qint64 count;
+        const char* one;
+        const char* other;
+        const char* shown;
+    } cases[] = {
+        { AppTranslations(QStringLiteral("en")), "kitchen.kot_count", 1, "{count} KOT", "{count} KOTs",
+            "1 KOT" },
+        { AppTranslations(QStringLiteral("en")), "kitchen.kot_count", 2, "{count} KOT", "{count} KOTs",
+            "2 KOTs" },
+        { AppTranslations(QStringLiteral("en")), "customers.count", 0, "{count} customer",
+            "{count} customers", "0 customers" },
+        { AppTranslations(QStringLiteral("bn")), "kitchen.kot_count", 1, "{count} KOT", "{count} KOTs",
+            "1টি KOT" },
+        { AppTranslations(QStringLiteral("ta")), "customers.count", 1, "{count} customer",
+            "{count} customers", "1 வாடிக்கையாளர்" },
+        { AppTranslations(QStringLiteral("ta")), "customers.count", 5, "{count} customer",
+            "{count} customers", "5 வாடிக்கையாளர்கள்" },
+        { AppTranslations(QStringLiteral("hi")), "sync.pending.message", 1,
+            "{count} change waiting to be saved.", "{count} changes waiting to be saved.",
+            "1 बदलाव सेव होने का इंतज़ार कर रहा है।" },
+        { AppTranslations(QStringLiteral("hi")), "sync.pending.message", 4,
+            "{count} change waiting to be saved.", "{count} changes waiting to be saved.",
+            "4 बदलाव सेव होने का इंतज़ार कर रहे हैं।" },
+        // A pack's form for one comes first.
+        { pack, "orders.count", 1, "{count} order", "{count} orders", "1 ഓർഡർ (pack)" },
+        { pack, "orders.count", 3, "{count} order", "{count} orders", "3 ഓർഡറുകൾ" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.texts.plural(c.key, c.count, c.one, c.other).toStdString(), c.shown)
+            << c.texts.localeCode().toStdString() << " " << c.key << " " << c.count;
     }
 }
 

@@ -33,6 +33,8 @@ const QString kTextStart = QStringLiteral(R"re((?:QStringLiteral\(\s*|QString::f
 
 // t("key", ...), texts.t(QStringLiteral("key"), ...)
 const QRegularExpression kLookup(QStringLiteral(R"re(\bt\(\s*)re") + kTextStart + u'(' + kKey + u")\"");
+// texts.plural("key", count, "One", "More"): the key for more and the key with "_one" for one
+const QRegularExpression kPlural(QStringLiteral(R"re(\bplural\(\s*)re") + kTextStart + u'(' + kKey + u")\"");
 // "key", "English" (the key closed by its QStringLiteral or _qs, if any)
 const QRegularExpression kKeyWithText(u"\"(" + kKey + QStringLiteral(R"re()"\s*\)?(?:_qs)?\s*,\s*)re")
     + kTextStart + QStringLiteral(R"re(((?:[^"\\]|\\.)*)")re"));
@@ -74,6 +76,10 @@ void collect(const QString& file, const QString& source, UsedKeys& keys)
     };
     for (const auto& match : kLookup.globalMatch(source)) {
         use(match.captured(1));
+    }
+    for (const auto& match : kPlural.globalMatch(source)) {
+        use(match.captured(1));
+        use(match.captured(1) + QStringLiteral("_one"));
     }
     for (const auto& match : kKeyWithText.globalMatch(source)) {
         const QString text = match.captured(2);
@@ -150,13 +156,70 @@ TEST(UsedTextKeysTest, TheWalkFindsEveryFormOfLookup)
     EXPECT_GT(keys.size(), 1000);
     // t("key", ...), a key beside its English text in a table, a screen title, a component's label.
     for (const char* key : { "common.save", "pos.send_kot", "permission.photos.title", "role.delivery_agent",
-             "page.kitchen", "page.table.details", "section.today", "empty.no.customers.found",
+             "kitchen.kot_count", "kitchen.kot_count_one", "page.kitchen", "page.table.details",
+             "section.today", "empty.no.customers.found",
              "empty.orders.matching.the.selected.filters.will.appear.here" }) {
         EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key;
     }
     // Keys of other tables (permissions, settings) are no texts.
     for (const char* key : { "orders.view_all", "kitchen.self_assign" }) {
         EXPECT_FALSE(keys.contains(QString::fromLatin1(key))) << key;
+    }
+}
+
+// The keys that screens build at run time from a value the service sends: a
+// status, a role, a type or a mode, each under its prefix.
+struct RunTimeKeys {
+    const char* what;
+    const char* prefix;
+    // The key is derived from the value as from a label ("needs_cleaning"
+    // under "table.status" is "table.status.needs.cleaning"), else the value
+    // is joined to the prefix with a dot.
+    bool derived;
+    QStringList values;
+};
+
+QStringList words(const char* text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
+
+const RunTimeKeys kRunTimeKeys[] {
+    { "table states", "table.status", true, words("free occupied billed needs_cleaning") },
+    { "bill statuses", "bill.status", true, words("generated final discarded settled") },
+    { "POS bill statuses", "pos.bill.status", true, words("generated final discarded settled") },
+    { "shift statuses", "pos.shift.status", true, words("open closed") },
+    { "KOT line statuses", "item.status", true, words("new prepared") },
+    { "expense types", "expense.type", true, words("petrol parking toll other") },
+    { "order statuses", "order.status", false,
+        words("new_order preparing prepared packed assigned out_for_delivery delivered cancelled served") },
+    { "KOT statuses", "kitchen.status", false, words("all new preparing ready served") },
+    { "roles", "role", false,
+        words("super_admin admin manager receptionist waiter table_runner chef delivery_agent cleaner") },
+    { "order modes", "orders.type", false, words("eat_in takeaway delivery") },
+    { "POS order modes", "pos.order_mode", false, words("eat_in takeaway delivery") },
+    { "payment modes", "payment", false, words("cash upi card") },
+};
+
+TEST(UsedTextKeysTest, EveryBuiltInLanguageHasATextForEveryValueTheServiceMaySend)
+{
+    for (const QString& language : kLanguages) {
+        const QSet<QString> present = builtInKeys(language);
+        QStringList missing;
+        for (const RunTimeKeys& keys : kRunTimeKeys) {
+            for (const QString& value : keys.values) {
+                const QString prefix = QString::fromLatin1(keys.prefix);
+                const QString key
+                    = keys.derived ? translationKeyFromLabel(prefix, value) : prefix + u'.' + value;
+                if (!present.contains(key)) {
+                    missing.append(
+                        QStringLiteral("    %1    (%2: %3)").arg(key, QLatin1String(keys.what), value));
+                }
+            }
+        }
+        EXPECT_TRUE(missing.isEmpty()) << "builtin_" << language.toStdString() << ".json lacks "
+                                       << missing.size() << " key(s) of values the service sends:\n"
+                                       << missing.join(u'\n').toStdString();
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
 
     run(f.controller().syncResource(R::orders)); // the write waits out its back-off
     EXPECT_EQ(f.syncState().resource(R::orders).errorMessage,
-        u"1 queued change(s) must sync before pulling server data.");
+        u"1 queued change must sync before pulling server data.");
     EXPECT_EQ(f.syncState().resource(R::orders).lastSyncedAt, lastPull);
     EXPECT_TRUE(f.requests().isEmpty());
 

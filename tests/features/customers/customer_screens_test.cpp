@@ -497,7 +497,7 @@ TEST_F(CustomerScreensTest, AnAgentSeesOnlyTheCustomersOfTodaysDeliveriesReadOnl
     ASSERT_TRUE(waitUntil([&] { return !list->shownCustomers().isEmpty(); }));
     QTest::qWait(50);
     EXPECT_EQ(namesOf(list->shownCustomers()), QStringList { u"Anu"_qs });
-    EXPECT_EQ(list->shownCount(), u"1 customers"_qs);
+    EXPECT_EQ(list->shownCount(), u"1 customer"_qs);
     EXPECT_FALSE(list->findChild<QToolButton*>(QStringLiteral("customersAdd")));
     EXPECT_FALSE(list->customerList()->isEditable());
 }

@@ -251,6 +251,55 @@ TEST_F(ExpenseScreensTest, TheHistoryListsTheStoredExpensesNewestFirst)
     EXPECT_EQ(router_.current().routeName(), u"adminExpenseCreate"_qs);
 }
 
+TEST_F(ExpenseScreensTest, TheHistoryShowsTypesAndDatesInTheSelectedLanguage)
+{
+    signInAs(QStringLiteral("9847000002"));
+    auto repository = session_.container.read(expensesRepositoryProvider);
+    const QDate day(2026, 1, 14);
+    for (const ExpenseType type : allExpenseTypes) {
+        test::runTask(repository->addExpense({ .agentId = anilKumarId,
+            .ownerUserName = u"Anil Kumar"_qs,
+            .expenseType = type,
+            .amountPaise = 12050,
+            .expenseDate = QDateTime(day, QTime(9, 0)) }));
+    }
+    const struct {
+        const char* language;
+        const char* types[4]; // petrol, parking, toll, other
+    } cases[] = {
+        { "en", { "Petrol", "Parking", "Toll", "Other" } },
+        { "hi", { "पेट्रोल", "पार्किंग", "टोल", "अन्य" } },
+        { "ta", { "பெட்ரோல்", "பார்க்கிங்", "சுங்கம்", "மற்றவை" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        shell_.setTexts(AppTranslations(QString::fromLatin1(c.language)));
+        // The month's short name in that language (never the English one but in English).
+        const QString month = QLocale(QString::fromLatin1(c.language)).monthName(1, QLocale::ShortFormat);
+        EXPECT_EQ(month == u"Jan", QByteArray(c.language) == "en") << month.toStdString();
+        for (const int width : { 900, 1920 }) {
+            auto screen = open<ExpenseHistoryScreen>(QStringLiteral("/admin/expenses"), width);
+            ASSERT_TRUE(test::waitUntil([&] { return screen->shownExpenses().size() == 4; }));
+            screen->filterByDate(day);
+            const auto* date = screen->findChild<QLineEdit*>(QStringLiteral("expenseDateFilter"));
+            ASSERT_NE(date, nullptr);
+            EXPECT_TRUE(date->text().contains(month)) << date->text().toStdString();
+            QStringList shown;
+            for (const QLabel* label : screen->findChildren<QLabel*>()) {
+                shown.append(label->text());
+            }
+            for (const char* type : c.types) {
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(type))) << type;
+            }
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(),
+                u"expense_history_types_"_qs + QString::fromLatin1(c.language) + u'_'
+                    + QString::number(width))
+                             .isEmpty());
+        }
+    }
+    shell_.setTexts(AppTranslations(QStringLiteral("en")));
+}
+
 TEST_F(ExpenseScreensTest, AFailedPullShowsTheErrorOnlyWhileNothingIsStored)
 {
     signInAs(QStringLiteral("9847000008"));

@@ -1,3 +1,6 @@
+#include "core/api/api_messages.h"
+#include "core/api/app_api_exception.h"
+#include "core/localization/api_message_texts.h"
 #include "features/kitchen/application/kot_auto_print.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/kitchen/presentation/kot_items_sheet.h"
@@ -11,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -242,6 +246,65 @@ TEST_F(KitchenScreenTest, AnItemCheckSendsItsPositionAndShowsTheAnsweredTicket)
 
 // The board wide at 1920 px, narrow at 900 px and dark, and the items sheet:
 // pictures for review; nothing cut, also at 900 and 1280 px in the other languages.
+TEST_F(KitchenScreenTest, AFailedLoadShowsTheUsersMessageInTheirLanguageAndCountsTicketsByTheirForm)
+{
+    f.session.sandbox.service().setOverride(u"/api/v1/kitchen/kots"_qs,
+        sandbox::ResponseOverride::answer(
+            sandbox::SandboxReply::html(503, "<html>Service Unavailable</html>")),
+        "GET");
+    // The failure as the service client reports it.
+    QString message;
+    try {
+        f.tickets();
+    } catch (const AppApiException& error) {
+        message = error.message();
+    }
+    ASSERT_TRUE(api_messages::translationKeyOf(message).has_value()) << message.toStdString();
+    for (const char* code : { "en", "hi", "ta" }) {
+        const AppTranslations texts(QString::fromLatin1(code));
+        f.shell.setTexts(texts);
+        for (const int width : { 900, 1920 }) {
+            SCOPED_TRACE(std::string(code) + ' ' + std::to_string(width));
+            auto screen = open(width);
+            ASSERT_EQ(screen->view()->state(), AsyncView::State::error);
+            const QString shown = screen->view()->errorLabel()->text();
+            EXPECT_EQ(shown,
+                texts.t("kitchen.error.load", "Could not load KOTs") + u'\n'
+                    + translatedApiMessage(texts, message));
+            EXPECT_FALSE(shown.contains(u"AppApiException")) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(u"900")) << shown.toStdString();
+            EXPECT_FALSE(test::saveWidgetPng(
+                screen.get(), u"kitchen_failure_%1_%2"_qs.arg(QString::fromLatin1(code)).arg(width))
+                             .isEmpty());
+        }
+    }
+    f.session.sandbox.service().clearOverrides();
+
+    // One ticket in a column is one KOT, in every language.
+    f.kitchen("Main Kitchen")["auto_print_kot"] = false;
+    f.kitchen("Beverage Counter")["auto_print_kot"] = false;
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    for (const char* code : { "en", "hi", "ta" }) {
+        const AppTranslations texts(QString::fromLatin1(code));
+        f.shell.setTexts(texts);
+        auto screen = open(1920);
+        if (screen->view()->state() == AsyncView::State::error) {
+            screen->view()->retryButton()->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return screen->board()->cards().size() == 1; }));
+        QStringList counts;
+        for (const QLabel* label : screen->findChildren<QLabel*>()) {
+            counts.append(label->text());
+        }
+        const QString one = texts.plural("kitchen.kot_count", 1, "{count} KOT", "{count} KOTs");
+        EXPECT_TRUE(counts.contains(one)) << code << ": " << counts.join(u'|').toStdString();
+        EXPECT_FALSE(counts.contains(u"1 KOTs")) << code;
+        EXPECT_TRUE(counts.contains(texts.plural("kitchen.kot_count", 0, "{count} KOT", "{count} KOTs")))
+            << code;
+    }
+    f.shell.setTexts(AppTranslations(QStringLiteral("en")));
+}
+
 TEST_F(KitchenScreenTest, TheBoardAndTheItemsSheetFit)
 {
     f.kitchen("Main Kitchen")["auto_print_kot"] = false;

@@ -257,7 +257,7 @@ TEST_F(OrdersScreenTest, TheSearchAndTheStatusChipsFilterTheOrders)
     EXPECT_FALSE(screen->clearButton()->isVisible());
 
     QTest::keyClicks(screen->searchField(), QStringLiteral(" anil "));
-    EXPECT_EQ(screen->countText(), QStringLiteral("1 orders"));
+    EXPECT_EQ(screen->countText(), QStringLiteral("1 order"));
     EXPECT_EQ(screen->subtitleText(), QStringLiteral("Matching your filters"));
     EXPECT_TRUE(screen->clearButton()->isVisible());
     screen->clearButton()->click();

@@ -1,5 +1,6 @@
 // The drafts sheet and the label dialog as a cashier uses them: over the
 // theme's sheets and dialogs, with the keyboard and the mouse.
+#include "core/api/api_messages.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
@@ -172,7 +173,7 @@ TEST(DraftTilesTest, ACardNamesTheEditorAndTheEditorsOnlyWhenTheySaySomething)
     failed.syncError = u"AppApiException(900): No connection."_qs;
     const DraftSyncChip offline(english, failed);
     EXPECT_EQ(offline.label(), u"Saved offline");
-    EXPECT_EQ(offline.toolTip(), u"AppApiException(900): No connection.");
+    EXPECT_EQ(offline.toolTip(), u"No connection.") << "the service's message, without the exception";
     failed.syncStatus = pos_draft_status::pending;
     failed.syncError = u"  "_qs;
     EXPECT_EQ(DraftSyncChip(english, failed).toolTip(), u"Sync pending");
@@ -207,7 +208,7 @@ TEST_F(DraftsSheetTest, ADraftSavedOfflineShowsSavedOfflineUntilALaterPullSendsI
         for (int y = card.top(); y < card.bottom() && !explained; y += 4) {
             QHelpEvent help(QEvent::ToolTip, QPoint(x, y), cards()->viewport()->mapToGlobal(QPoint(x, y)));
             QApplication::sendEvent(cards()->viewport(), &help);
-            explained = QToolTip::text().startsWith(u"AppApiException(900)");
+            explained = api_messages::translationKeyOf(QToolTip::text()).has_value();
         }
     }
     EXPECT_TRUE(explained) << QToolTip::text().toStdString();

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace dovrenta {
 namespace {
 
@@ -372,6 +374,35 @@ TEST_F(PosPanelsTest, ABillUnderReviewAndATableHeldElsewhereLockTheirControls)
 }
 
 using test::sampleBill;
+
+TEST_F(PosPanelsTest, TheShiftAndTheBillsStatusShowTheirLabelsInTheSelectedLanguage)
+{
+    const struct {
+        const char* language;
+        const char* shift;
+        const char* billStatus;
+    } cases[] = {
+        { "en", "Shift: Open", "Final" },
+        { "hi", "शिफ्ट: खुली", "अंतिम" },
+        { "ta", "ஷிஃப்ட்: திறந்துள்ளது", "இறுதி" },
+    };
+    view.bootstrap.activeShift = PosShift { .id = u"s1"_qs, .status = u"open"_qs };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        card->retranslate(AppTranslations(QString::fromLatin1(c.language)));
+        card->render({ .tableBills = { sampleBill("B-2", 40, "final") } }, view);
+        EXPECT_EQ(find<QLabel>(card, "posShiftChip")->text(), QString::fromUtf8(c.shift));
+        QStringList shown;
+        for (const QLabel* label : card->findChildren<QLabel*>()) {
+            shown.append(label->text());
+        }
+        const QString status = QString::fromUtf8(c.billStatus) + u" - ";
+        EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& text) {
+            return text.startsWith(status);
+        })) << shown.join(u'|').toStdString();
+    }
+    card->retranslate(AppTranslations(u"en"_qs));
+}
 
 TEST_F(PosPanelsTest, TheBillCardShowsAndEnablesItsButtonsByTheState)
 {

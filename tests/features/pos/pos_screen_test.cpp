@@ -297,7 +297,7 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     // The table picker follows the area's.
     pickRow(*screen, QStringLiteral("T6"));
     ASSERT_TRUE(waitUntil([&] {
-        return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - free - 8 seats";
+        return child<QLabel>(*screen, "posTableValue")->text() == u"T6 - Free - 8 seats";
     })) << child<QLabel>(*screen, "posTableValue")->text().toStdString();
     const QString tableId = screen->controller().state().table->id;
     EXPECT_TRUE(session_.container.read(posTableLockControllerProvider).isOwned(tableId));
@@ -499,7 +499,7 @@ TEST_F(PosScreenTest, TheScreenFitsInEveryLanguageAndKeepsItsPictures)
         { ThemeBrightness::light, "hi", 1920, 3, "pos_hindi_1920" },
         { ThemeBrightness::light, "bn", 900, 3, nullptr },
         { ThemeBrightness::light, "bn", 1280, 3, nullptr },
-        { ThemeBrightness::dark, "hi", 900, 3, nullptr },
+        { ThemeBrightness::dark, "hi", 900, 3, "pos_hindi_dark_900" },
     };
     for (const auto& c : cases) {
         const QString name
@@ -659,6 +659,37 @@ TEST_F(PosOrderPanelTest, TheModesNeedACustomerBesidesEatInAndTheChosenOne)
     }
 }
 
+TEST_F(PosOrderPanelTest, TheModesAndTheTablesStatusShowTheirLabelsInTheSelectedLanguage)
+{
+    const DiningTable t7 { .id = QStringLiteral("t7"),
+        .name = QStringLiteral("T7"),
+        .seatCount = 1,
+        .status = QStringLiteral("needs_cleaning") };
+    const struct {
+        const char* language;
+        const char* modes[3]; // eat-in, takeaway, delivery
+        const char* table;
+    } cases[] = {
+        { "en", { "Dine-in", "Takeaway", "Delivery" }, "T7 - Needs cleaning - 1 seat" },
+        { "hi", { "डाइन-इन", "टेकअवे", "डिलीवरी" }, "T7 - सफ़ाई बाकी - 1 सीट" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        panel.retranslate(AppTranslations(QString::fromLatin1(c.language)));
+        PosState state;
+        state.orderType = PosOrderType::eatIn;
+        state.area = area(QStringLiteral("1"), { t7 });
+        state.table = t7;
+        PosScreenView view;
+        view.bootstrap.areas = { *state.area };
+        render(state, view);
+        EXPECT_EQ(mode("eat_in")->text(), QString::fromUtf8(c.modes[0]));
+        EXPECT_EQ(mode("takeaway")->text(), QString::fromUtf8(c.modes[1]));
+        EXPECT_EQ(mode("delivery")->text(), QString::fromUtf8(c.modes[2]));
+        EXPECT_EQ(part<QLabel>("posTableValue")->text(), QString::fromUtf8(c.table));
+    }
+}
+
 TEST_F(PosOrderPanelTest, TheAreaAndTableFieldsShowTheSelectionAndOpenOnlyWithSomethingToPick)
 {
     DiningTable t4 { .id = QStringLiteral("t4"),
@@ -683,7 +714,7 @@ TEST_F(PosOrderPanelTest, TheAreaAndTableFieldsShowTheSelectionAndOpenOnlyWithSo
         { "area without tables", { area(std::nullopt, {}) }, area(std::nullopt, {}), std::nullopt,
             QStringLiteral("Hall"), std::nullopt, QStringLiteral("Select table"), true, false },
         { "table chosen", { area(QStringLiteral("1"), { t4 }) }, area(QStringLiteral("1"), { t4 }), t4,
-            QStringLiteral("Hall"), QStringLiteral("Floor 1"), QStringLiteral("T4 - occupied - 6 seats"),
+            QStringLiteral("Hall"), QStringLiteral("Floor 1"), QStringLiteral("T4 - Occupied - 6 seats"),
             true, true },
     };
     for (const auto& c : cases) {

@@ -106,7 +106,7 @@ TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndLeadToTheirRoutes)
             { u"deliveryCatalogue"_qs, u"expenses"_qs }, RouteNames::deliveryProfileEdit },
         { AppRole::admin, u"Admin"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
             { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
-        { AppRole::superAdmin, u"Admin"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
+        { AppRole::superAdmin, u"Owner"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
             { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
         // A chef without any permission still reaches every shortcut.
         { AppRole::chef, u"Chef"_qs, { u"POS"_qs, u"Tables"_qs, u"Deliveries"_qs, u"Catalogue"_qs },
@@ -167,6 +167,14 @@ TEST_F(ProfileScreenTest, AccountCardAndLastSyncFollowTheUserAndTheSyncState)
     EXPECT_EQ(ProfileScreen::lastSyncText(
                   AppTranslations(u"en"_qs), QDateTime(QDate(2026, 12, 1), QTime(0, 5), Qt::LocalTime)),
         u"Last sync: 01 Dec 2026, 12:05 AM");
+    // The month's name in the selected language.
+    for (const char* language : { "hi", "ta" }) {
+        const QString text = ProfileScreen::lastSyncText(AppTranslations(QString::fromLatin1(language)),
+            QDateTime(QDate(2026, 12, 1), QTime(0, 5), Qt::LocalTime));
+        EXPECT_TRUE(text.contains(QLocale(QString::fromLatin1(language)).monthName(12, QLocale::ShortFormat)))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Dec")) << text.toStdString();
+    }
 }
 
 TEST_F(ProfileScreenTest, WithoutAUserTheCardShowsAGuestAndNoShortcuts)
@@ -267,11 +275,11 @@ TEST_F(ProfileScreenTest, QueueCardSaysWhoseChangesWaitAndDiscardsWhereAllowed)
     ASSERT_TRUE(test::waitUntil([&] { return queueCard(*screen)->discardRefusedButton() == nullptr; }));
     ASSERT_EQ(dialogs->confirmations.size(), 1);
     EXPECT_TRUE(dialogs->confirmations[0].message.contains(u"Amount is over the daily limit."));
-    EXPECT_EQ(dialogs->confirmations[0].title, u"Discard 1 change(s)?");
+    EXPECT_EQ(dialogs->confirmations[0].title, u"Discard 1 change?");
 
     queueCard(*screen)->discardOthersButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return queueCard(*screen)->discardOthersButton() == nullptr; }));
-    EXPECT_EQ(dialogs->confirmations[1].title, u"Discard 2 change(s)?");
+    EXPECT_EQ(dialogs->confirmations[1].title, u"Discard 2 changes?");
     EXPECT_EQ(queueCard(*screen)->shownLines(), QStringList { u"Yours: 1 waiting, 0 refused"_qs });
 }
 

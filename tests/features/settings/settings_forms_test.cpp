@@ -79,14 +79,12 @@ TEST(SettingsFormsTest, AreaAndTableInputChecks)
 
 TEST(SettingsFormsTest, LayoutErrorsOfAMissingServiceGiveTheHint)
 {
-    const QString hint = QStringLiteral("hint");
-    const auto textOf = [&](QString message, int code) {
-        return layoutErrorText(std::make_exception_ptr(AppApiException(message, code)), hint);
+    const auto missing = [](QString message, int code) {
+        return layoutServiceMissing(std::make_exception_ptr(AppApiException(message, code)));
     };
-    EXPECT_EQ(textOf(QStringLiteral("The requested item could not be found."), 310), hint);
-    EXPECT_EQ(textOf(QStringLiteral("Not here"), 404), hint);
-    EXPECT_EQ(textOf(QStringLiteral("No connection."), 900),
-        QStringLiteral("AppApiException(900): No connection."));
+    EXPECT_TRUE(missing(QStringLiteral("The requested item could not be found."), 310));
+    EXPECT_TRUE(missing(QStringLiteral("Not here"), 404));
+    EXPECT_FALSE(missing(QStringLiteral("No connection."), 900));
 }
 
 TEST(SettingsFormsTest, PermissionsGroupByModuleInCatalogueOrderWithTheirStatus)

@@ -62,10 +62,10 @@ TEST_F(OfflineStatusBannerTest, EachStateHasItsTextAndAction)
         { {}, false, "", "" },
         { { .isOffline = true }, true, "You are offline. You can keep working.", "Refresh" },
         { { .isOffline = true, .pending = 3, .failed = 1 }, true,
-            "You are offline. 3 change(s) will be saved when internet returns.", "Refresh" },
-        { { .pending = 2, .failed = 1 }, true, "1 saved change(s) need another try.", "Retry" },
-        { { .pending = 2 }, true, "2 change(s) waiting to be saved.", "Sync" },
-        { { .failed = 1 }, true, "1 saved change(s) need another try.", "Retry" },
+            "You are offline. 3 changes will be saved when internet returns.", "Refresh" },
+        { { .pending = 2, .failed = 1 }, true, "1 saved change needs another try.", "Retry" },
+        { { .pending = 2 }, true, "2 changes waiting to be saved.", "Sync" },
+        { { .failed = 1 }, true, "1 saved change needs another try.", "Retry" },
     };
     for (const auto& row : rows) {
         banner.setStatus(row.status);
@@ -162,10 +162,10 @@ TEST_F(OfflineStatusBannerTest, OthersWritesAndRefusedWritesOfferDiscardWhereAll
         { "only others' writes, an admin", { .others = othersWaiting, .mayDiscardOthers = true },
             "Waiting for their next sign-in: Asha (2), Ravi (1)", false, true },
         { "own writes come first", { .pending = 1, .others = othersWaiting, .mayDiscardOthers = true },
-            "1 change(s) waiting to be saved.", true, false },
+            "1 change waiting to be saved.", true, false },
         { "own refused writes", { .pending = 1, .failed = 1, .refused = ownRefused },
-            "1 saved change(s) need another try.", true, true },
-        { "failed, none refused", { .pending = 1, .failed = 1 }, "1 saved change(s) need another try.", true,
+            "1 saved change needs another try.", true, true },
+        { "failed, none refused", { .pending = 1, .failed = 1 }, "1 saved change needs another try.", true,
             false },
     };
     for (const auto& row : rows) {
@@ -184,7 +184,7 @@ TEST_F(OfflineStatusBannerTest, DiscardListsTheWritesAndDropsThemOnceConfirmed)
     banner.discardButton()->click();
     ASSERT_EQ(dialogs->confirmations.size(), 1);
     const ConfirmationTexts& question = dialogs->confirmations[0];
-    EXPECT_EQ(question.title, u"Discard 3 change(s)?");
+    EXPECT_EQ(question.title, u"Discard 3 changes?");
     EXPECT_EQ(question.confirmLabel, u"Discard");
     const QString when = QLocale(u"en"_qs).toString(queuedAt, QLocale::ShortFormat);
     for (const QString& line : QStringList { u"Asha · POST /expenses · "_qs + when,

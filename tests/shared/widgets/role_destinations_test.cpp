@@ -149,7 +149,7 @@ TEST(RoleDestinationsTest, LabelsAreTranslatedUnderNav)
     EXPECT_EQ(destinationLabel(tamil, packed.primary.at(3)), tamil.t(u"nav.deliveries"_qs, u"-"_qs));
     EXPECT_EQ(destinationLabel(tamil, packed.primary.at(4)), tamil.t(u"nav.more"_qs, u"-"_qs));
     EXPECT_NE(destinationLabel(tamil, packed.primary.at(4)), u"More");
-    EXPECT_EQ(roleLabel(AppRole::superAdmin), u"Admin");
+    EXPECT_EQ(roleLabel(AppRole::superAdmin), u"Owner");
     EXPECT_EQ(roleLabel(AppRole::tableRunner), u"Table Runner");
 }
 
@@ -162,7 +162,9 @@ TEST(RoleDestinationsTest, TheRoleAndTheWorkspaceLineAreShownInTheSelectedLangua
         const char* workspace;
     };
     const Row rows[] {
-        { "en", AppRole::superAdmin, "Admin", "Admin workspace" },
+        { "en", AppRole::superAdmin, "Owner", "Owner workspace" },
+        { "en", AppRole::admin, "Admin", "Admin workspace" },
+        { "hi", AppRole::superAdmin, "मालिक", "मालिक वर्कस्पेस" },
         { "en", AppRole::tableRunner, "Table Runner", "Table Runner workspace" },
         { "hi", AppRole::admin, "एडमिन", "एडमिन वर्कस्पेस" },
         { "hi", AppRole::manager, "मैनेजर", "मैनेजर वर्कस्पेस" },

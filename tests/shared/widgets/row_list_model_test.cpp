@@ -1,5 +1,8 @@
 // RowListModel over a stream provider, checked by QAbstractItemModelTester,
 // and the AsyncView that follows it.
+#include "core/api/api_diagnostics_logger.h"
+#include "core/api/api_messages.h"
+#include "core/api/app_api_exception.h"
 #include "core/database/local_database.h"
 #include "core/localization/app_translations.h"
 #include "run_task.h"
@@ -7,6 +10,7 @@
 #include "shared/widgets/row_list_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPersistentModelIndex>
@@ -124,7 +128,7 @@ TEST_F(RowListModelTest, AMovedRowKeepsItsPersistentIndexAndAFailureKeepsTheRows
 
     sources.back().addError(std::runtime_error("Could not connect."));
     EXPECT_EQ(model.status(), RowListModelBase::Status::failed);
-    EXPECT_EQ(model.errorMessage(), u"Could not connect.");
+    EXPECT_EQ(describeException(model.error()), u"Could not connect.");
     EXPECT_EQ(shown(), (QStringList { u"c"_qs, u"a"_qs, u"b"_qs }));
 
     model.reload();
@@ -143,9 +147,9 @@ TEST_F(RowListModelTest, AnAsyncViewShowsLoadingTheFailureWithRetryTheEmptyState
     view.follow(model);
     EXPECT_EQ(view.state(), AsyncView::State::loading);
 
-    sources.back().addError(std::runtime_error("Could not connect."));
+    sources.back().addError(AppApiException(api_messages::couldNotConnect(), app_error_code::noUsableAnswer));
     EXPECT_EQ(view.state(), AsyncView::State::error);
-    EXPECT_EQ(view.errorLabel()->text(), u"Could not connect.");
+    EXPECT_EQ(view.errorLabel()->text(), api_messages::couldNotConnect());
     EXPECT_EQ(view.retryButton()->text(), u"Retry");
     view.retryButton()->click();
     ASSERT_EQ(sources.size(), 2u) << "Retry loads the rows again";
@@ -159,6 +163,78 @@ TEST_F(RowListModelTest, AnAsyncViewShowsLoadingTheFailureWithRetryTheEmptyState
     EXPECT_EQ(view.currentWidget(), list);
     sources.back().add({});
     EXPECT_EQ(view.state(), AsyncView::State::empty);
+}
+
+// The diagnostics log's entries that record a failure shown on screen.
+std::vector<Json> shownFailureEntries()
+{
+    ApiDiagnosticsLogger::flush();
+    std::vector<Json> entries;
+    QFile file(ApiDiagnosticsLogger::logFilePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const std::optional<Json> entry = json::parse(line);
+            if (entry && json::readText(*entry, "message") == u"A failure was shown") {
+                entries.push_back(*entry);
+            }
+        }
+    }
+    return entries;
+}
+
+TEST_F(
+    RowListModelTest, AFailureCardShowsOnlyTheUsersMessageInTheirLanguageAndLogsTheCodeAndTheExceptionsName)
+{
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        const char* language;
+        QString shown; // the English text, or its key's translation in another language
+        const char* key;
+        const char* loggedException;
+        std::optional<qint64> loggedCode;
+    } cases[] = {
+        { "a service failure in Hindi",
+            std::make_exception_ptr(
+                AppApiException(api_messages::temporarilyUnavailable(), app_error_code::noUsableAnswer)),
+            "hi", api_messages::temporarilyUnavailable(), "api.error.temporarily_unavailable",
+            "AppApiException", 900 },
+        { "a service failure in Tamil",
+            std::make_exception_ptr(AppApiException(api_messages::notFound(), app_error_code::notFound)),
+            "ta", api_messages::notFound(), "api.error.not_found", "AppApiException", 310 },
+        { "a fault of the program in English",
+            std::make_exception_ptr(std::runtime_error("no such table: kots")), "en",
+            u"Something went wrong. Please try again."_qs, "common.error.unexpected", "std::runtime_error",
+            std::nullopt },
+        { "a fault of the program in Hindi",
+            std::make_exception_ptr(std::runtime_error("no such table: kots")), "hi",
+            u"Something went wrong. Please try again."_qs, "common.error.unexpected", "std::runtime_error",
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ApiDiagnosticsLogger::logFilePath());
+        const AppTranslations texts(QString::fromLatin1(c.language));
+        const QString expected = texts.t(QString::fromLatin1(c.key), c.shown);
+        if (texts.localeCode() != u"en") {
+            ASSERT_NE(expected, c.shown) << "the built-in table translates " << c.key;
+        }
+        AsyncView view(texts, new QLabel, new QLabel);
+        view.showFailure(u"Could not load KOTs"_qs, c.error);
+        view.showFailure(u"Could not load KOTs"_qs, c.error); // shown again: logged once
+        EXPECT_EQ(view.state(), AsyncView::State::error);
+        EXPECT_EQ(view.errorLabel()->text(), u"Could not load KOTs\n"_qs + expected);
+        for (const char* developerText :
+            { "AppApiException", "900", "310", "runtime_error", "no such table" }) {
+            EXPECT_FALSE(view.errorLabel()->text().contains(QLatin1String(developerText))) << developerText;
+        }
+
+        const std::vector<Json> logged = shownFailureEntries();
+        ASSERT_EQ(logged.size(), 1u);
+        const Json context = json::readObject(logged[0], "context");
+        EXPECT_EQ(json::readText(context, "exception"), QString::fromLatin1(c.loggedException));
+        EXPECT_EQ(json::readOptionalInt(context, "code"), c.loggedCode);
+    }
 }
 
 TEST_F(RowListModelTest, ASnapshotFollowsItsEditsOnlyFromItsOwnBaseAndIsComparedByKeyOtherwise)

@@ -200,7 +200,8 @@ TEST(SyncEmptyStateTest, ShowsWhenTheResourceLastSyncedOnlyWhileOffline)
     }
 
     view.retranslate(AppTranslations(QStringLiteral("ta")));
-    EXPECT_EQ(view.shownLastSynced(), QStringLiteral("கடைசி ஒத்திசைவு: 02 Mar, 09:30 AM"));
+    // The month and the time of day in the selected language.
+    EXPECT_EQ(view.shownLastSynced(), QStringLiteral("கடைசி ஒத்திசைவு: 02 மார்., 09:30 முற்பகல்"));
     EXPECT_EQ(view.shownTitle(), QStringLiteral("ஆர்டர்கள் இல்லை"));
 }
 

@@ -1,6 +1,7 @@
 #include "features/agents/presentation/agents_screen.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/api_message_texts.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/money_format.h"
 #include "features/agents/data/agents_repository.h"
@@ -182,7 +183,7 @@ void AgentsScreen::redraw()
     if (nothingListed && syncState_.errorMessage) {
         view_->showError(texts.t("staff.error.load", "Could not load {countLabel}")
                              .replace(QStringLiteral("{countLabel}"), countWord)
-            + u'\n' + *syncState_.errorMessage);
+            + u'\n' + translatedApiMessage(texts, *syncState_.errorMessage));
         return;
     }
     if (shown_.isEmpty()) {

@@ -185,8 +185,7 @@ EmployeesScreen::EmployeesScreen(ShellServices& shell, const RouteEntry& entry, 
     });
     bind(employeesProvider, [this](const AsyncValue<QList<LocalUser>>& employees) {
         if (employees.hasError() && !employees.hasValue()) {
-            view_->showError(
-                t("employees.error.load", "Could not load employees") + u'\n' + employees.errorMessage());
+            view_->showFailure(t("employees.error.load", "Could not load employees"), employees.error());
             return;
         }
         if (!employees.hasValue()) {

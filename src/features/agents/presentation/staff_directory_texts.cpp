@@ -87,7 +87,8 @@ const StaffDirectoryScreens& staffDirectoryScreensOf(const RouteEntry& entry)
 
 QString staffRoleLabel(const AppTranslations& texts, const QString& role)
 {
-    static const QHash<QString, QString> labels { { QStringLiteral("admin"), QStringLiteral("Admin") },
+    static const QHash<QString, QString> labels { { QStringLiteral("super_admin"), QStringLiteral("Owner") },
+        { QStringLiteral("admin"), QStringLiteral("Admin") },
         { QStringLiteral("manager"), QStringLiteral("Manager") },
         { QStringLiteral("receptionist"), QStringLiteral("Receptionist") },
         { QStringLiteral("waiter"), QStringLiteral("Waiter") },

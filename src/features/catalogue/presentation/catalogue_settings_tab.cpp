@@ -135,7 +135,7 @@ void CatalogueSettingsTab::retranslate()
 
 void CatalogueSettingsTab::showSettings(const AsyncValue<CatalogueSettingsData>& settings)
 {
-    data_ = stack_->follow(settings);
+    data_ = stack_->follow(texts(), settings);
     redraw();
 }
 

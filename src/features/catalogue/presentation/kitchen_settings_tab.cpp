@@ -60,7 +60,7 @@ void KitchenSettingsTab::retranslate()
 
 void KitchenSettingsTab::showSettings(const AsyncValue<CatalogueSettingsData>& settings)
 {
-    data_ = stack_->follow(settings);
+    data_ = stack_->follow(texts(), settings);
     redraw();
 }
 

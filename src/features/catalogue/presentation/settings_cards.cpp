@@ -1,6 +1,7 @@
 #include "features/catalogue/presentation/settings_cards.h"
 
 #include "core/localization/app_translations.h"
+#include "core/localization/failure_text.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
@@ -84,7 +85,8 @@ void SettingsDataStack::retranslate(const AppTranslations& texts)
     retry_->setText(texts.t("common.retry", "Retry"));
 }
 
-const CatalogueSettingsData* SettingsDataStack::follow(const AsyncValue<CatalogueSettingsData>& settings)
+const CatalogueSettingsData* SettingsDataStack::follow(
+    const AppTranslations& texts, const AsyncValue<CatalogueSettingsData>& settings)
 {
     if (settings.hasValue()) {
         data_ = settings.value();
@@ -95,7 +97,7 @@ const CatalogueSettingsData* SettingsDataStack::follow(const AsyncValue<Catalogu
         setCurrentWidget(content_);
         return &*data_;
     }
-    message_->setText(settings.errorMessage());
+    message_->setText(failureText(texts, settings.error()));
     setCurrentWidget(settings.hasError() ? failure_ : loading_);
     return nullptr;
 }

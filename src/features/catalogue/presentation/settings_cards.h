@@ -44,7 +44,8 @@ public:
 
     // The data to show, kept from the last answer during a fetch again; none
     // while loading the first time or after a failure.
-    const CatalogueSettingsData* follow(const AsyncValue<CatalogueSettingsData>& settings);
+    const CatalogueSettingsData* follow(
+        const AppTranslations& texts, const AsyncValue<CatalogueSettingsData>& settings);
 
     QLabel* messageLabel() const { return message_; }
     QPushButton* retryButton() const { return retry_; }

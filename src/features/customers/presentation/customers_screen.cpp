@@ -1,5 +1,6 @@
 #include "features/customers/presentation/customers_screen.h"
 
+#include "core/localization/api_message_texts.h"
 #include "core/state/consumer_scope.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
@@ -236,8 +237,7 @@ void CustomersScreen::redraw()
         shown.removeIf(
             [this](const Customer& customer) { return !activePhones_.contains(customer.mobileNumber); });
     }
-    title_->setText(t("customers.count", "{count} customers")
-                        .replace(QStringLiteral("{count}"), QString::number(shown.size())));
+    title_->setText(texts().plural("customers.count", shown.size(), "{count} customer", "{count} customers"));
     subtitle_->setText(backOffice_
             ? t("customers.subtitle.backoffice", "Saved customer profiles and delivery locations")
             : t("customers.subtitle.delivery", "Customers from today's active deliveries"));
@@ -245,7 +245,7 @@ void CustomersScreen::redraw()
     if (shown.isEmpty() && state.isSyncing) {
         states_->setCurrentIndex(loadingPage);
     } else if (shown.isEmpty() && state.errorMessage) {
-        errorMessage_->setText(*state.errorMessage);
+        errorMessage_->setText(translatedApiMessage(texts(), *state.errorMessage));
         states_->setCurrentIndex(errorPage);
     } else if (shown.isEmpty()) {
         empty_->setSyncState(state, sync_.isOffline);

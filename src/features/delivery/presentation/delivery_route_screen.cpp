@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/database/local_database_provider.h"
 #include "core/feedback/app_feedback.h"
+#include "core/localization/api_message_texts.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
 #include "features/auth/application/auth_controller.h"
@@ -84,7 +85,7 @@ DeliveryRouteScreen::DeliveryRouteScreen(ShellServices& shell, const RouteEntry&
         const ResourceSyncState orders = state.resource(SyncResource::orders);
         refresh_->setSaving(orders.isSyncing);
         refresh_->setEnabled(!orders.isSyncing);
-        error_->setText(orders.errorMessage.value_or(QString()));
+        error_->setText(translatedApiMessage(texts(), orders.errorMessage.value_or(QString())));
         error_->setVisible(orders.errorMessage.has_value());
     });
     retranslate();

@@ -32,12 +32,6 @@ QString expenseTypeName(ExpenseType type)
     return QStringLiteral("other");
 }
 
-QString expenseTypeLabel(ExpenseType type)
-{
-    const QString name = expenseTypeName(type);
-    return name.left(1).toUpper() + name.mid(1);
-}
-
 ExpenseType expenseTypeFromStorage(const QString& text)
 {
     for (const ExpenseType type : { ExpenseType::petrol, ExpenseType::parking, ExpenseType::toll }) {

@@ -21,8 +21,6 @@ enum class ExpenseType { petrol, parking, toll, other };
 inline constexpr std::array<ExpenseType, 4> allExpenseTypes { ExpenseType::petrol, ExpenseType::parking,
     ExpenseType::toll, ExpenseType::other };
 
-// "Petrol", "Parking", "Toll" or "Other": the English label of the screens.
-QString expenseTypeLabel(ExpenseType type);
 // "petrol", "parking", "toll" or "other": the form of the service and of local_expenses.
 QString expenseTypeName(ExpenseType type);
 // The type of that exact name (case matters); any other text is other.

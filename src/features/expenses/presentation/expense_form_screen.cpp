@@ -1,7 +1,7 @@
 #include "features/expenses/presentation/expense_form_screen.h"
 
 #include "core/feedback/app_feedback.h"
-#include "core/localization/translation_key.h"
+#include "core/localization/wire_value_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/form_validators.h"
 #include "features/agents/data/agents_repository.h"
@@ -146,9 +146,9 @@ void ExpenseFormScreen::retranslate()
     }
     typeLabel_->setText(texts.t("expenses.field.type", "Expense Type"));
     for (int index = 0; index < type_->count(); ++index) {
-        const QString label = expenseTypeLabel(ExpenseType(type_->itemData(index).toInt()));
-        type_->setItemText(
-            index, texts.t(translationKeyFromLabel(QStringLiteral("expense.type"), label), label));
+        type_->setItemText(index,
+            wireValueText(texts, QStringLiteral("expense.type"),
+                expenseTypeName(ExpenseType(type_->itemData(index).toInt()))));
     }
     amountLabel_->setText(texts.t("field.amount", "Amount"));
     orderLabel_->setText(texts.t("expenses.field.related_order_optional", "Related Order Optional"));

@@ -1,5 +1,7 @@
 #include "features/expenses/presentation/expense_history_screen.h"
 
+#include "core/localization/api_message_texts.h"
+#include "core/localization/wire_value_text.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/money_format.h"
 #include "features/expenses/data/expenses_repository.h"
@@ -126,7 +128,7 @@ void ExpenseHistoryScreen::retranslate()
 void ExpenseHistoryScreen::filterByDate(const QDate& day)
 {
     day_ = day;
-    date_->setText(day.isValid() ? QLocale::c().toString(day, QStringLiteral("dd MMM yyyy")) : QString());
+    date_->setText(day.isValid() ? texts().locale().toString(day, QStringLiteral("dd MMM yyyy")) : QString());
     clearDate_->setVisible(day.isValid());
     redraw();
 }
@@ -158,17 +160,15 @@ void ExpenseHistoryScreen::redraw()
             shown_.append(expense);
         }
     }
-    const QString count = shown_.size() == 1 ? texts.t("expenses.count_one", "{count} expense")
-                                             : texts.t("expenses.count", "{count} expenses");
-    count_->setText(QString(count).replace(QStringLiteral("{count}"), QString::number(shown_.size())));
+    count_->setText(texts.plural("expenses.count", shown_.size(), "{count} expense", "{count} expenses"));
 
     if (stored.isEmpty() && (syncState_.isSyncing || !stored_)) {
         view_->showLoading();
         return;
     }
     if (stored.isEmpty() && syncState_.errorMessage) {
-        view_->showError(
-            texts.t("expenses.load_error", "Could not load expenses") + u'\n' + *syncState_.errorMessage);
+        view_->showError(texts.t("expenses.load_error", "Could not load expenses") + u'\n'
+            + translatedApiMessage(texts, *syncState_.errorMessage));
         return;
     }
     if (shown_.isEmpty()) {
@@ -208,7 +208,9 @@ QWidget* ExpenseHistoryScreen::card(const DeliveryExpense& expense) const
     row->addWidget(new ThemedIcon(AppIcon::receiptLong, 24, &ThemeColors::primary), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(wrappedLabel(expenseTypeLabel(expense.expenseType), TextStyle::titleSmall));
+    names->addWidget(wrappedLabel(
+        wireValueText(texts, QStringLiteral("expense.type"), expenseTypeName(expense.expenseType)),
+        TextStyle::titleSmall));
     names->addWidget(wrappedLabel(lines.join(u'\n'), TextStyle::bodySmall, TextTone::variant));
     row->addLayout(names, 1);
     QLabel* amount = wrappedLabel(formatPaise(toPaise(expense.amount)), TextStyle::titleSmall);

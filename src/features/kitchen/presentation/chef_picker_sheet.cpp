@@ -1,5 +1,6 @@
 #include "features/kitchen/presentation/chef_picker_sheet.h"
 
+#include "core/localization/failure_text.h"
 #include "core/state/consumer_scope.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
@@ -48,7 +49,8 @@ void ChefPickerSheet::showChefs(const AsyncValue<QList<KitchenStaff>>& chefs)
         return;
     }
     if (chefs.hasError()) {
-        rows_->addWidget(wrappedLabel(chefs.errorMessage(), TextStyle::bodyMedium, TextTone::error));
+        rows_->addWidget(
+            wrappedLabel(failureText(texts_, chefs.error()), TextStyle::bodyMedium, TextTone::error));
         return;
     }
     if (chefs.value().isEmpty()) {

@@ -185,8 +185,8 @@ void KitchenBoard::updateHeaders(const AppTranslations& texts)
     for (qsizetype i = 0; i < listColumn; ++i) {
         Column& column = columns_[i];
         column.title->setText(kitchenStatusLabel(texts, kitchenColumnStatuses[i]));
-        column.count->setText(texts.t("kitchen.kot_count", "{count} KOTs")
-                                  .replace(QStringLiteral("{count}"), QString::number(column.shown.size())));
+        column.count->setText(
+            texts.plural("kitchen.kot_count", column.shown.size(), "{count} KOT", "{count} KOTs"));
         column.empty->setText(texts.t("kitchen.no_tickets", "No tickets"));
         column.empty->setVisible(column.shown.isEmpty());
     }

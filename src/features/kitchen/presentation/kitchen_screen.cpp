@@ -183,7 +183,7 @@ void KitchenScreen::showTickets(const AsyncValue<QList<KotTicket>>& tickets)
     }
     if (tickets.hasError()) {
         tickets_.reset();
-        view_->showError(t("kitchen.error.load", "Could not load KOTs") + u'\n' + tickets.errorMessage());
+        view_->showFailure(t("kitchen.error.load", "Could not load KOTs"), tickets.error());
         return;
     }
     tickets_ = tickets.value();

@@ -1,6 +1,7 @@
 #include "features/orders/presentation/order_detail_screen.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/failure_text.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/orders/application/order_links.h"
 #include "features/orders/data/orders_repository.h"
@@ -406,7 +407,7 @@ void OrderDetailScreen::discardBill(PosBill bill)
 
 void OrderDetailScreen::showInvoiceFailure(std::exception_ptr error)
 {
-    QString text = invoiceFailureText(describeException(error));
+    QString text = invoiceFailureText(failureText(texts(), error));
     if (text.isEmpty()) {
         text = t("invoice.action_failed", "We could not complete the invoice action.");
     }

@@ -1,8 +1,8 @@
 #include "features/orders/presentation/order_invoice_section.h"
 
+#include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
 #include "features/orders/application/order_links.h"
-#include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/presentation/bill_detail_cards.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -67,13 +67,6 @@ QWidget* startAligned(QWidget* button)
     return row;
 }
 
-QString billStatusText(const AppTranslations& texts, const QString& status)
-{
-    const QByteArray key = "bill.status." + status.toUtf8();
-    const QByteArray english = wireValueLabel(status).toUtf8();
-    return texts.t(key.constData(), english.constData());
-}
-
 QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, const PosBill& bill,
     OrderBillRights rights, const OrderInvoiceHandlers& handlers)
 {
@@ -87,7 +80,8 @@ QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, cons
     number->setObjectName(QStringLiteral("billNumber"));
     heading->addWidget(number, 1);
     heading->addWidget(
-        bill_cards::statusChip(billStatusText(texts, bill.status), bill.status), 0, Qt::AlignVCenter);
+        bill_cards::statusChip(wireValueText(texts, QStringLiteral("bill.status"), bill.status), bill.status),
+        0, Qt::AlignVCenter);
     column->addLayout(heading);
 
     auto* figures = new QWidget;

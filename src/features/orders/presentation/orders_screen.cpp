@@ -1,6 +1,7 @@
 #include "features/orders/presentation/orders_screen.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/api_message_texts.h"
 #include "core/state/busy_keys.h"
 #include "core/sync/app_sync_controller.h"
 #include "features/auth/application/auth_controller.h"
@@ -445,8 +446,8 @@ void OrdersScreen::setFilter(const OrdersFilter& filter)
 void OrdersScreen::showOrders()
 {
     const OrdersFilter& filter = board_->filter();
-    count_->setText(t("orders.count", "{count} orders")
-                        .replace(QStringLiteral("{count}"), QString::number(board_->list()->rowCount())));
+    count_->setText(
+        texts().plural("orders.count", board_->list()->rowCount(), "{count} order", "{count} orders"));
     subtitle_->setText(filter.isActive()        ? t("orders.matching_filters", "Matching your filters")
             : mode() == OrdersScreenMode::admin ? t("orders.all_statuses", "All order statuses")
                                                 : t("orders.delivery_orders", "Delivery orders"));
@@ -482,7 +483,7 @@ void OrdersScreen::showBody()
     if (noOrders && (orders.isSyncing || !ordersLoaded_)) {
         stack_->setCurrentWidget(loading_);
     } else if (noOrders && orders.errorMessage) {
-        errorMessage_->setText(*orders.errorMessage);
+        errorMessage_->setText(translatedApiMessage(texts(), *orders.errorMessage));
         stack_->setCurrentWidget(error_->parentWidget());
     } else if (viewMode_ == OrdersViewMode::kanban) {
         stack_->setCurrentWidget(boardArea_);

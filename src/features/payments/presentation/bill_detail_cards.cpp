@@ -1,5 +1,6 @@
 #include "features/payments/presentation/bill_detail_cards.h"
 
+#include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "shared/theme/app_icons.h"
@@ -121,7 +122,9 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     auto* number = text(bill.billNumber, TextStyle::headlineSmall);
     number->setObjectName(QStringLiteral("billNumber"));
     heading->addWidget(number);
-    heading->addWidget(statusChip(wireValueLabel(bill.status), bill.status), 0, Qt::AlignVCenter);
+    heading->addWidget(
+        statusChip(wireValueText(texts, QStringLiteral("bill.status"), bill.status), bill.status), 0,
+        Qt::AlignVCenter);
     heading->addStretch(1);
     column->addLayout(heading);
     if (bill.order) {

@@ -1,7 +1,7 @@
 #include "features/pos/presentation/customer_picker_sheets.h"
 
-#include "core/api/app_api_exception.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/localization/failure_text.h"
 #include "core/state/consumer_scope.h"
 #include "core/utils/detached.h"
 #include "core/utils/form_validators.h"
@@ -249,7 +249,7 @@ QCoro::Task<> NewCustomerSheet::save()
     showError(QString());
     const QPointer<NewCustomerSheet> self(this);
     const std::shared_ptr<CustomersRepository> customers = container_.read(customersRepositoryProvider);
-    QString failure;
+    std::exception_ptr failure;
     try {
         auto saving = customers->saveCustomer({ .name = name_->text(),
             .mobileNumber = mobile_->text(),
@@ -261,14 +261,12 @@ QCoro::Task<> NewCustomerSheet::save()
             answer_(saved);
         }
         co_return;
-    } catch (const AppApiException& error) {
-        failure = error.toString();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (self) {
         setSaving(false);
-        showError(failure);
+        showError(failureText(texts_, failure));
     }
 }
 

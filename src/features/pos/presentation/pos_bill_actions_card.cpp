@@ -1,6 +1,6 @@
 #include "features/pos/presentation/pos_bill_actions_card.h"
 
-#include "core/localization/translation_key.h"
+#include "core/localization/wire_value_text.h"
 #include "core/state/run_action.h"
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_controller.h"
@@ -147,7 +147,7 @@ public:
             title += u" - " + texts.t("pos.bill.latest", "Latest");
         }
         title_->setText(title);
-        QStringList parts { texts.t(translationKeyFromLabel(u"pos.bill.status"_qs, bill.status), bill.status),
+        QStringList parts { wireValueText(texts, u"pos.bill.status"_qs, bill.status),
             texts.t("pos.bill.due", "Due {amount}").replace(u"{amount}"_qs, formatMoney(bill.balanceDue)) };
         if (!rules.open) {
             parts.append(texts.t("status.locked", "Locked"));
@@ -430,7 +430,8 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
     shift_->setVisible(shift.has_value());
     if (shift) {
         shift_->setText(
-            texts_.t("pos.shift_open", "Shift open: {status}").replace(u"{status}"_qs, shift->status));
+            texts_.t("pos.shift_status", "Shift: {status}")
+                .replace(u"{status}"_qs, wireValueText(texts_, u"pos.shift.status"_qs, shift->status)));
     }
     subtotal_->setText(formatPaise(rules.subtotalPaise));
     estimated_->setText(formatPaise(rules.estimatedTotalPaise));

@@ -3,7 +3,10 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/detached.h"
 #include "core/utils/money_format.h"
+#include "features/pos/application/pos_failure_text.h"
 #include "features/pos/data/pos_draft_repository.h"
+#include "features/pos/presentation/pos_picker_texts.h"
+#include "features/pos/presentation/widget_pos_interactions.h"
 #include "shared/theme/dialog_parts.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/widgets/async_view.h"
@@ -223,7 +226,7 @@ DraftSyncChip::DraftSyncChip(const AppTranslations& texts, const PosDraft& draft
         break;
     }
     const QString error = draft.syncError.value_or(QString()).trimmed();
-    toolTip_ = error.isEmpty() ? label_ : error;
+    toolTip_ = error.isEmpty() ? label_ : shownText(texts, friendlyPosError(error));
 }
 
 AppIcon DraftSyncChip::icon() const
@@ -299,7 +302,7 @@ struct PosDraftTile::Parts {
 PosDraftTile::Lines PosDraftTile::linesOf(const AppTranslations& texts, const PosDraft& draft)
 {
     Lines lines { .title = draft.contextLabel(),
-        .summary = posOrderTypeLabel(draft.orderType) + u" - " + formatMoney(draft.total()) };
+        .summary = posOrderModeText(texts, draft.orderType) + u" - " + formatMoney(draft.total()) };
     const QString creator = draft.createdByUserName.value_or(QString());
     const QString editor = draft.lastEditedByUserName.value_or(QString());
     if (!creator.trimmed().isEmpty()) {

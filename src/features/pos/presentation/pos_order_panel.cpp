@@ -1,7 +1,8 @@
 #include "features/pos/presentation/pos_order_panel.h"
 
-#include "core/localization/translation_key.h"
+#include "core/localization/wire_value_text.h"
 #include "core/utils/detached.h"
+#include "features/pos/presentation/pos_picker_texts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
@@ -27,13 +28,11 @@ constexpr int iconPixels = 20;
 struct ModeChoice {
     PosOrderType type;
     const char* value;
-    const char* label;
 };
 
-// The order modes in the order they are offered, with their fixed labels.
-constexpr std::array<ModeChoice, 3> modeChoices { { { PosOrderType::eatIn, "eat_in", "Dine-in" },
-    { PosOrderType::takeaway, "takeaway", "Takeaway" },
-    { PosOrderType::delivery, "delivery", "Delivery" } } };
+// The order modes in the order they are offered.
+constexpr std::array<ModeChoice, 3> modeChoices { { { PosOrderType::eatIn, "eat_in" },
+    { PosOrderType::takeaway, "takeaway" }, { PosOrderType::delivery, "delivery" } } };
 
 struct SourceChoice {
     OrderSource source;
@@ -154,7 +153,6 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
     modes_->setObjectName(QStringLiteral("posOrderModes"));
     for (const ModeChoice& mode : modeChoices) {
         QAbstractButton* segment = modes_->addChoice(QString::fromLatin1(mode.value));
-        segment->setText(QString::fromLatin1(mode.label));
         segment->setMinimumSize(48, 40);
     }
     connect(modes_, &SegmentedChoice::valueChanged, this, [this](const QString& value) {
@@ -412,7 +410,8 @@ void PosOrderPanel::renderModes(const PosState& state)
         QAbstractButton* segment = modes_->choice(QString::fromLatin1(mode.value));
         const bool enabled = isChosen || mode.type == PosOrderType::eatIn || state.customer.has_value();
         segment->setEnabled(enabled);
-        segment->setToolTip(enabled ? QString::fromLatin1(mode.label) : selectFirstTip_);
+        segment->setText(posOrderModeText(texts_, mode.type));
+        segment->setToolTip(enabled ? segment->text() : selectFirstTip_);
         waitForCustomer = waitForCustomer || !enabled;
     }
     modes_->setValue(chosen);
@@ -440,11 +439,8 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     }
     areaField_->setEnabled(!setupLocked(state) && !view.bootstrap.areas.isEmpty());
     tableValue_->setText(state.table ? state.table->name + u" - "
-                + texts_.t(translationKeyFromLabel(QStringLiteral("table.status"), state.table->status),
-                    state.table->status)
-                + u" - "
-                + texts_.t("tables.seats_count", "{count} seats")
-                      .replace(QStringLiteral("{count}"), QString::number(state.table->seatCount))
+                + wireValueText(texts_, QStringLiteral("table.status"), state.table->status) + u" - "
+                + texts_.plural("tables.seats_count", state.table->seatCount, "{count} seat", "{count} seats")
                                      : texts_.t("pos.table.choose", "Select table"));
     tableField_->setEnabled(!setupLocked(state) && state.area && !state.area->tables.isEmpty());
 }

@@ -143,4 +143,9 @@ QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area)
     return parts.join(QStringLiteral(" - "));
 }
 
+QString posOrderModeText(const AppTranslations& texts, PosOrderType type)
+{
+    return texts.t(u"pos.order_mode." + posOrderTypeWireValue(type), posOrderTypeLabel(type));
+}
+
 } // namespace dovrenta

@@ -24,4 +24,7 @@ QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& 
 // The area picker's subtitle of an area.
 QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area);
 
+// The label of an order mode ("Dine-in" in English).
+QString posOrderModeText(const AppTranslations& texts, PosOrderType type);
+
 } // namespace dovrenta

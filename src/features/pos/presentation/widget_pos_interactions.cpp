@@ -1,6 +1,7 @@
 #include "features/pos/presentation/widget_pos_interactions.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/payments/application/payment_sheets.h"
@@ -22,7 +23,8 @@ namespace dovrenta {
 
 QString shownText(const AppTranslations& texts, const PosText& text)
 {
-    return text.fill(text.key.isEmpty() ? text.english : texts.t(text.key, text.english));
+    return text.fill(
+        text.key.isEmpty() ? translatedApiMessage(texts, text.english) : texts.t(text.key, text.english));
 }
 
 WidgetPosInteractions::WidgetPosInteractions(ProviderContainer& container, AppRouter& router,

@@ -15,7 +15,8 @@ class AppRouter;
 class PaymentSheets;
 
 // A POS text in the selected language: its translation when it has a key,
-// with the placeholders filled.
+// else the text itself (a fixed message of the service in the selected
+// language), with the placeholders filled.
 QString shownText(const AppTranslations& texts, const PosText& text);
 
 // The POS's sheets and dialogs as the pickers and payment sheets of the

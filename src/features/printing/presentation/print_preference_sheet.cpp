@@ -1,6 +1,7 @@
 #include "features/printing/presentation/print_preference_sheet.h"
 
 #include "core/localization/app_localization_providers.h"
+#include "core/localization/failure_text.h"
 #include "features/printing/presentation/qt_print_backend.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -55,8 +56,7 @@ PrintPreferenceSheet::PrintPreferenceSheet(ProviderContainer& container, PrintAr
     column->addWidget(label(t.t("settings.print.printer", "Printer"), TextStyle::titleMedium));
 
     systemDialog_ = new ChoiceTile(AppIcon::print, t.t("settings.print.system_dialog", "System print dialog"),
-        t.t("settings.print.system_dialog_subtitle",
-            "Let Windows or Android choose the printer during print."));
+        t.t("settings.print.system_dialog_subtitle", "Let the system choose the printer during print."));
     connect(systemDialog_, &QAbstractButton::clicked, this, [this] {
         form_.chooseSystemDialog();
         refresh();
@@ -137,7 +137,8 @@ void PrintPreferenceSheet::showPrinters(const AsyncValue<QList<PrinterInfo>>& pr
         progress->setTextVisible(false);
         printerRows_->addWidget(progress);
     } else if (printers.hasError()) {
-        printerRows_->addWidget(label(printers.errorMessage(), TextStyle::bodyMedium, TextTone::error));
+        printerRows_->addWidget(
+            label(failureText(texts(), printers.error()), TextStyle::bodyMedium, TextTone::error));
     } else if (const QList<PrinterInfo>* listed = printers.valueOrNull();
                listed == nullptr || listed->isEmpty()) {
         printerRows_->addWidget(

@@ -88,9 +88,9 @@ QString ProfileScreen::editRouteName(const std::optional<AppUser>& user)
 QString ProfileScreen::lastSyncText(
     const AppTranslations& texts, const std::optional<QDateTime>& lastSyncedAt)
 {
-    // English month names and AM/PM, whatever the language.
+    // The month's name in the selected language.
     const QString time = lastSyncedAt && lastSyncedAt->isValid()
-        ? QLocale::c().toString(lastSyncedAt->toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"))
+        ? texts.locale().toString(lastSyncedAt->toLocalTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"))
         : texts.t("sync.not_synced_yet", "Not synced yet");
     return texts.t("sync.last_sync", "Last sync: {time}").replace(QLatin1String("{time}"), time);
 }

@@ -54,16 +54,15 @@ LayoutInput checkTable(const QString& name, const QString& seats)
     return name.trimmed().isEmpty() || parseSeats(seats) <= 0 ? LayoutInput::ignore : LayoutInput::save;
 }
 
-QString layoutErrorText(std::exception_ptr error, const QString& unavailableHint)
+bool layoutServiceMissing(std::exception_ptr error)
 {
-    const QString text = describeException(error);
-    const QString lower = text.toLower();
+    const QString lower = describeException(error).toLower();
     for (const char* sign : { "temporarily unavailable", "could not be found", "404" }) {
         if (lower.contains(QLatin1String(sign))) {
-            return unavailableHint;
+            return true;
         }
     }
-    return text;
+    return false;
 }
 
 RolePermissionStatus rolePermissionStatus(const RoleDefinition& role, const QString& key)

@@ -32,10 +32,10 @@ LayoutInput checkArea(const QString& name, const QString& floor, bool lettersAll
 qint64 parseSeats(const QString& text);
 LayoutInput checkTable(const QString& name, const QString& seats);
 
-// The text shown when the dining layout cannot be loaded: the deploy hint
-// when the service does not offer it (the error names "404", "could not be
-// found" or "temporarily unavailable"), else the error's own text.
-QString layoutErrorText(std::exception_ptr error, const QString& unavailableHint);
+// Whether a failure to load the dining layout means that the service does not
+// offer it (the error names "404", "could not be found" or "temporarily
+// unavailable"), so that the deploy hint is shown instead of the failure.
+bool layoutServiceMissing(std::exception_ptr error);
 
 // Why a role holds a permission or not.
 enum class RolePermissionStatus { customAllowed, customDenied, defaultAllowed, defaultDenied };

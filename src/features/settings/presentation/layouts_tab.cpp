@@ -1,6 +1,7 @@
 #include "features/settings/presentation/layouts_tab.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/failure_text.h"
 #include "core/utils/form_validators.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "features/settings/application/settings_forms.h"
@@ -153,10 +154,11 @@ void LayoutsTab::show(const AsyncValue<QList<DiningArea>>& areas)
         states_->setCurrentIndex(0);
         return;
     }
-    errorText_->setText(layoutErrorText(areas.error(),
-        t("settings.layout.api_unavailable",
+    errorText_->setText(
+        layoutServiceMissing(areas.error()) ? t("settings.layout.api_unavailable",
             "Layout management API is not available on this server yet. Deploy the latest backend and run "
-            "migrations, then try again.")));
+            "migrations, then try again.")
+                                            : failureText(texts(), areas.error()));
     states_->setCurrentIndex(1);
 }
 

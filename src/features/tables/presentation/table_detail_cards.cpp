@@ -1,5 +1,6 @@
 #include "features/tables/presentation/table_detail_cards.h"
 
+#include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "features/tables/application/table_details_metrics.h"
@@ -125,7 +126,7 @@ QWidget* billRow(const AppTranslations& texts, const PosBill& bill, const TableD
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(wrappedLabel(bill.billNumber, TextStyle::titleSmall));
-    words->addWidget(wrappedLabel(statusValueLabel(texts, QStringLiteral("bill.status"), bill.status) + u" - "
+    words->addWidget(wrappedLabel(wireValueText(texts, QStringLiteral("bill.status"), bill.status) + u" - "
             + formatMoney(bill.grandTotal),
         TextStyle::bodySmall, TextTone::variant));
     line->addLayout(words, 1);
@@ -160,8 +161,8 @@ QWidget* summary(const AppTranslations& texts, const PosTableDetails& details)
     if (details.area) {
         parts.append(details.area->name);
     }
-    parts.append(texts.t("tables.seats_count", "{count} seats")
-                     .replace(QStringLiteral("{count}"), QString::number(details.table.seatCount)));
+    parts.append(
+        texts.plural("tables.seats_count", details.table.seatCount, "{count} seat", "{count} seats"));
     auto* where = wrappedLabel(parts.join(u" - "), TextStyle::bodyMedium, TextTone::variant);
     where->setObjectName(QStringLiteral("tablePlace"));
     names->addWidget(where);

@@ -97,8 +97,8 @@ void TableDetailScreen::showDetails(const AsyncValue<PosTableDetails>& details)
     if (details.isLoading()) {
         view_->showLoading();
     } else if (details.hasError()) {
-        view_->showError(t("table.details.load_error", "Table details could not be loaded.") + u'\n'
-            + details.errorMessage());
+        view_->showFailure(
+            t("table.details.load_error", "Table details could not be loaded."), details.error());
     } else {
         details_ = details.value();
         rebuild();

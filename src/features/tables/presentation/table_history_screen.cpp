@@ -181,8 +181,8 @@ void TableHistoryScreen::showList(const AsyncValue<QList<TableSessionSummary>>& 
     if (sessions.isLoading()) {
         view_->showLoading();
     } else if (sessions.hasError()) {
-        view_->showError(t("table.history.load_error", "Table history could not be loaded.") + u'\n'
-            + sessions.errorMessage());
+        view_->showFailure(
+            t("table.history.load_error", "Table history could not be loaded."), sessions.error());
     } else {
         sessions_ = sessions.value();
         showSessions();

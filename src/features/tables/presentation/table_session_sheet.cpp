@@ -1,6 +1,7 @@
 #include "features/tables/presentation/table_session_sheet.h"
 
 #include "core/localization/app_translations.h"
+#include "core/localization/failure_text.h"
 #include "core/state/consumer_scope.h"
 #include "core/utils/money_format.h"
 #include "shared/theme/theme_colors.h"
@@ -96,7 +97,7 @@ void TableSessionSheet::showDetails(const AsyncValue<TableSessionDetails>& detai
         return;
     }
     if (details.hasError()) {
-        error_->setText(details.errorMessage());
+        error_->setText(failureText(texts_, details.error()));
         states_->setCurrentIndex(1);
         return;
     }

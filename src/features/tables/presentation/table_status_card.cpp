@@ -57,8 +57,8 @@ TableStatusCard::TableStatusCard(const AppTranslations& texts, TableCardInput in
     name->setObjectName(QStringLiteral("tableName"));
     setTextStyle(name, TextStyle::titleMedium);
     names->addWidget(name);
-    auto* seats = new QLabel(texts.t("tables.seats_count", "{count} seats")
-                                 .replace(QStringLiteral("{count}"), QString::number(table.seatCount)));
+    auto* seats
+        = new QLabel(texts.plural("tables.seats_count", table.seatCount, "{count} seat", "{count} seats"));
     setTextStyle(seats, TextStyle::bodySmall, TextTone::variant);
     names->addWidget(seats);
     heading->addLayout(names, 1);

@@ -1,6 +1,7 @@
 #include "features/tables/presentation/tables_screen.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/failure_text.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/store_config.h"
@@ -149,7 +150,7 @@ void TablesScreen::showBootstrap(const AsyncValue<PosBootstrap>& bootstrap)
     if (bootstrap.isLoading()) {
         view_->showLoading();
     } else if (bootstrap.hasError()) {
-        view_->showError(t("tables.error.load", "Could not load tables") + u'\n' + bootstrap.errorMessage());
+        view_->showFailure(t("tables.error.load", "Could not load tables"), bootstrap.error());
     } else {
         const bool fresh = !bootstrap_ || !(*bootstrap_ == bootstrap.value());
         bootstrap_ = bootstrap.value();
@@ -324,7 +325,7 @@ void TablesScreen::editStatus(const DiningTable& table, const QList<TableStatusA
         },
         [this](std::exception_ptr error) {
             // The service client has reported a refusal itself; this adds what failed.
-            AppFeedback().showSnackBar(FeedbackKind::error, describeException(error));
+            AppFeedback().showSnackBar(FeedbackKind::error, failureText(texts(), error));
         });
 }
 
