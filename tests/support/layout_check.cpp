@@ -141,6 +141,9 @@ bool showsFocus(const QPointer<QWidget>& control, QWidget* window, const QRect& 
 
 QStringList clippedTextsOf(QWidget* root)
 {
+    // A widget shown a moment ago keeps the geometry it had until its layout
+    // request is handled, before anything is painted: measure what will show.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList clipped;
     for (const QLabel* label : root->findChildren<QLabel*>()) {
         if (label->isVisible() && !label->text().isEmpty() && !labelFits(label)) {

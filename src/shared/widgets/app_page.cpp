@@ -400,6 +400,13 @@ void AppPage::placeColumn()
     if (bodyColumn_->contentsMargins() != margins) {
         bodyColumn_->setContentsMargins(margins);
     }
+    // The offline notice ends where the wide layout's column ends.
+    if (banner_ && isVisible()) {
+        const QWidget* viewport = body_->viewport();
+        banner_->alignNoticeTo(wide_
+                ? std::optional(viewport->mapTo(banner_, QPoint(viewport->width() - right, 0)).x())
+                : std::nullopt);
+    }
 }
 
 void AppPage::keepClearOfNotice()

@@ -306,12 +306,21 @@ void OfflineStatusBanner::place()
         fitTo(noticeWidth);
         // Below the page frame's title bar, whose actions stay in reach.
         const int top = std::max(AppPage::wideTopBarHeight, AppPage::narrowTopBarHeight) + desktopInset;
-        notice_->move(width() - noticeWidth - desktopInset, top);
+        const int right = std::min(width() - desktopInset, columnRight_.value_or(width()));
+        notice_->move(right - noticeWidth, top);
     } else {
         fitTo(std::max(0, width() - 2 * narrowSideInset));
         notice_->move(narrowSideInset, height() - narrowBottomInset - notice_->height());
     }
     Q_EMIT noticePlaced();
+}
+
+void OfflineStatusBanner::alignNoticeTo(std::optional<int> columnRight)
+{
+    if (columnRight != columnRight_) {
+        columnRight_ = columnRight;
+        place();
+    }
 }
 
 void OfflineStatusBanner::placeAction(int cardWidth)

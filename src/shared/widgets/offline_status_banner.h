@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -90,6 +91,10 @@ public:
     QPushButton* actionButton() const { return action_; }
     QPushButton* discardButton() const { return discard_; }
     bool usesDesktopPlacement() const { return width() >= desktopMinWidth; }
+    // Where the page's column ends, from this widget's left; the desktop notice
+    // ends there too (never closer to the window's edge than its inset).
+    // Nothing: at the window's edge.
+    void alignNoticeTo(std::optional<int> columnRight);
 
 Q_SIGNALS:
     // The notice was shown, hidden, or moved or resized with its text or the window.
@@ -118,6 +123,7 @@ private:
     QHBoxLayout* messageRow_;
     QHBoxLayout* buttonRow_;
     ProgressSpinner* spinner_;
+    std::optional<int> columnRight_;
 };
 
 } // namespace dovrenta

@@ -4,6 +4,7 @@
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
+#include "shared/widgets/elided_label.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -23,6 +24,11 @@ namespace {
 constexpr int railGlyphSize = 21;
 constexpr int buttonHeight = 42;
 constexpr int avatarRadius = 18;
+// The account button: its least height, where its texts start, and its expand icon.
+constexpr int accountHeight = 56;
+constexpr int accountTextLeft = 8 + avatarRadius * 2 + 10;
+constexpr int accountIconSize = 20;
+constexpr int accountIconRight = 8;
 constexpr int menuRowHeight = 42;
 constexpr int menuMinWidth = 224;
 
@@ -189,14 +195,36 @@ AccountMenuButton::AccountMenuButton(
     const AppUser& user, const AppTranslations& texts, bool collapsed, QWidget* parent)
     : QAbstractButton(parent)
     , name_(user.name)
-    , role_(RoleNavigation::roleLabel(texts, user.role))
     , collapsed_(collapsed)
 {
     setObjectName(QStringLiteral("accountMenuButton"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(!collapsed);
+    setSizePolicy(policy);
+    if (collapsed) {
+        return;
+    }
+    auto* name = new ElidedLabel(user.name);
+    name->setObjectName(QStringLiteral("accountName"));
+    setTextStyle(name, TextStyle::titleSmall);
+    auto* role = new QLabel(RoleNavigation::roleLabel(texts, user.role));
+    role->setObjectName(QStringLiteral("accountRole"));
+    setTextStyle(role, TextStyle::bodySmall, TextTone::variant);
+    role->setWordWrap(true);
+    auto* lines = new QVBoxLayout(this);
+    // Beside the avatar, and clear of the expand icon.
+    lines->setContentsMargins(accountTextLeft, 8, accountIconRight + accountIconSize + 6, 8);
+    lines->setSpacing(1);
+    lines->addStretch(1);
+    for (QLabel* label : { static_cast<QLabel*>(name), role }) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lines->addWidget(label);
+    }
+    lines->addStretch(1);
 }
 
 QString AccountMenuButton::initialOf(const QString& name)
@@ -212,7 +240,15 @@ QString AccountMenuButton::initialOf(const QString& name)
 
 QSize AccountMenuButton::sizeHint() const
 {
-    return { collapsed_ ? 52 : 196, 56 };
+    if (collapsed_) {
+        return { 52, accountHeight };
+    }
+    return { 196, heightForWidth(196) };
+}
+
+int AccountMenuButton::heightForWidth(int width) const
+{
+    return std::max(accountHeight, layout()->totalHeightForWidth(width));
 }
 
 void AccountMenuButton::paintEvent(QPaintEvent*)
@@ -238,23 +274,11 @@ void AccountMenuButton::paintEvent(QPaintEvent*)
     painter.drawText(
         QRectF(center.x() - avatarRadius, center.y() - avatarRadius, avatarRadius * 2.0, avatarRadius * 2.0),
         Qt::AlignCenter, initialOf(name_));
-    if (collapsed_) {
-        return;
+    if (!collapsed_) {
+        painter.drawPixmap(width() - accountIconRight - accountIconSize, height() / 2 - accountIconSize / 2,
+            AppIcons::pixmap(
+                AppIcon::expandMore, colors.onSurfaceVariant, accountIconSize, devicePixelRatioF()));
     }
-    const int left = 8 + avatarRadius * 2 + 10;
-    const int right = width() - 8 - 20 - 6;
-    painter.setPen(colors.onSurface);
-    painter.setFont(paintedFont(this, 14, QFont::Bold));
-    const QRect nameRect(left, height() / 2 - 19, right - left, 20);
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(name_, Qt::ElideRight, nameRect.width()));
-    painter.setPen(colors.onSurfaceVariant);
-    painter.setFont(paintedFont(this, 12, QFont::Normal));
-    const QRect roleRect(left, height() / 2 + 1, right - left, 18);
-    painter.drawText(roleRect, Qt::AlignLeft | Qt::AlignVCenter,
-        painter.fontMetrics().elidedText(role_, Qt::ElideRight, roleRect.width()));
-    painter.drawPixmap(width() - 8 - 20, height() / 2 - 10,
-        AppIcons::pixmap(AppIcon::expandMore, colors.onSurfaceVariant, 20, devicePixelRatioF()));
 }
 
 RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& currentRouteName, bool collapsed,

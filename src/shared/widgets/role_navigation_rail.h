@@ -30,7 +30,9 @@ private:
 };
 
 // The account menu's trigger: the avatar with the user's initial and, unless
-// collapsed, the name, the role in the selected language and an expand icon.
+// collapsed, the name (cut with an ellipsis when long), the whole role in the
+// selected language (on a second line when it needs one: the button grows)
+// and an expand icon.
 class AccountMenuButton : public QAbstractButton {
     Q_OBJECT
 
@@ -41,13 +43,14 @@ public:
     // The first user-perceived character of the name in upper case; empty for no name.
     static QString initialOf(const QString& name);
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return !collapsed_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString name_;
-    QString role_;
     bool collapsed_;
 };
 

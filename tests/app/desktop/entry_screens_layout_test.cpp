@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ const char* const languages[] = { "en", "ml", "hi", "ta", "bn" };
 const QString sampleRestaurant = QStringLiteral("DOVR2026");
 const QString demoRestaurant = QStringLiteral("HALVRI01");
 const QString receptionist = QStringLiteral("9847000008");
+const QString sampleAdmin = QStringLiteral("9847000002");
 
 // A sync state in the test's hands: no timer, no pulls. Every resource counts
 // as pulled just now, so that no screen asks for a pull; the test's clock stands
@@ -141,12 +143,29 @@ protected:
         return all;
     }
 
+    // Signed in with a session of the service's own, which lasts: the test's
+    // clock stands still however long the machine takes.
     void signInAsAdmin()
     {
         if (!session.container.read(tenantControllerProvider)) {
             session.selectTenant(sampleRestaurant);
         }
+        session.signIn(sampleAdmin);
         shell.setUser(test::shellUser(AppRole::admin));
+    }
+
+    // The paths of the requests logged from `first` on that the service took
+    // as from nobody signed in.
+    QStringList requestsWithoutSession(qsizetype first)
+    {
+        const QList<sandbox::SandboxRequest>& logged = session.sandbox.service().requestLog().entries();
+        QStringList refused;
+        for (qsizetype index = first; index < logged.size(); ++index) {
+            if (session.sandbox.service().sessions().callerOf(logged.at(index)).staff == nullptr) {
+                refused.append(logged.at(index).path);
+            }
+        }
+        return refused;
     }
 
     test::FakeClock clock;
@@ -188,6 +207,32 @@ TEST(LayoutCheckTest, FindsCutTextsAndControlsThatHideTheirFocus)
             u"no visible focus: QPushButton \"plain\""_qs }));
 }
 
+// A card shown a moment ago and then filled, as a failed load shows its card,
+// is measured as its layout will place it, before anything of it is painted.
+TEST(LayoutCheckTest, MeasuresACardShownJustNowAsItsLayoutPlacesIt)
+{
+    QWidget window;
+    window.resize(600, 200);
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new QWidget;
+    auto* row = new QHBoxLayout(card);
+    auto* message = new QLabel;
+    message->setWordWrap(true);
+    row->addWidget(message, 1);
+    auto* retry = new QPushButton;
+    row->addWidget(retry);
+    card->hide();
+    column->addWidget(card);
+    column->addStretch();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    card->show();
+    message->setText(QStringLiteral("The figures could not be loaded."));
+    retry->setText(QStringLiteral("A long label that asks to try again"));
+    EXPECT_EQ(test::clippedTextsOf(&window), QStringList());
+}
+
 TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
@@ -197,8 +242,13 @@ TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
             shell.setTexts(AppTranslations(QString::fromLatin1(language)));
             for (const int width : { 900, 1280 }) {
                 SCOPED_TRACE(std::string(step.name) + " " + language + " " + std::to_string(width));
+                const qsizetype sent = session.sandbox.service().requestLog().size();
                 auto screen = show(step.build(), QSize(width, 800));
                 EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+                // A signed-in screen loads in a session that lasts, not behind a failure.
+                if (shell.user()) {
+                    EXPECT_EQ(requestsWithoutSession(sent), QStringList());
+                }
             }
         }
     }
@@ -226,10 +276,14 @@ TEST_F(EntryScreensLayoutTest, ScreenshotsOfTheEntryScreensAndTheFrame)
                                          .arg(size.width())
                                          .arg(size.height());
                 SCOPED_TRACE(name.toStdString());
+                const qsizetype sent = session.sandbox.service().requestLog().size();
                 auto screen = show(step.build(), size);
                 // The picture first: the check scrolls each control into view.
                 EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
                 EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+                if (shell.user()) {
+                    EXPECT_EQ(requestsWithoutSession(sent), QStringList());
+                }
             }
         }
     }

@@ -257,7 +257,7 @@ TEST(DashboardShownTest, SnapshotFirstThenLocalFiguresAndTheErrorOnlyWithoutFigu
 }
 
 // The figure grid laid out at widths around its steps: columns, and card heights by the ratio.
-TEST(DashboardShownTest, TheGridHasFourColumnsFrom1000AndThreeFrom700)
+TEST(DashboardShownTest, TheGridHasFourColumnsFrom1000AndThreeFrom600)
 {
     const struct {
         int width;
@@ -268,7 +268,8 @@ TEST(DashboardShownTest, TheGridHasFourColumnsFrom1000AndThreeFrom700)
         { 1000, { 4, 1.32 }, 183 },
         { 999, { 3, 1.32 }, 246 },
         { 700, { 3, 1.32 }, 170 },
-        { 699, { 2, 1.08 }, 318 },
+        { 600, { 3, 1.32 }, 145 },
+        { 599, { 2, 1.08 }, 271 },
         { 320, { 2, 1.08 }, 143 },
     };
     for (const auto& c : cases) {
@@ -415,23 +416,38 @@ TEST_P(DashboardScreensTest, AtMidnightTheDayBeforesSnapshotGivesWayToTheLocalFi
     waitForPulls();
 }
 
-// A desktop window of 1280 by 800 shows every figure whole without scrolling.
-TEST_P(DashboardScreensTest, EveryFigureShowsAt1280By800)
+// A desktop window of 900 or 1280 by 800 (or 1920 by 1080) shows every figure whole without
+// scrolling, with all of its text, in every language.
+TEST_P(DashboardScreensTest, EveryFigureShowsOnADesktopWindow)
 {
     signInAs(GetParam().mobileNumber);
-    auto screen = open(1280, 800);
-    ASSERT_TRUE(test::waitUntil([&] { return shownFigures(*screen) == GetParam().figures; }));
-    waitForPulls();
-    const auto hidden = [&] {
-        QStringList cut;
-        for (StatCard* card : screen->statCards()) {
-            if (card->visibleRegion().boundingRect() != card->rect()) {
-                cut.append(card->shownLabel());
-            }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        for (const QSize size : { QSize(900, 800), QSize(1280, 800), QSize(1920, 1080) }) {
+            const QString name = QStringLiteral("dashboard_%1_%2_%3x%4")
+                                     .arg(QString::fromLatin1(GetParam().name), QString::fromLatin1(language))
+                                     .arg(size.width())
+                                     .arg(size.height());
+            SCOPED_TRACE(name.toStdString());
+            auto screen = open(size.width(), size.height());
+            ASSERT_TRUE(test::waitUntil([&] { return shownFigures(*screen) == GetParam().figures; }));
+            waitForPulls();
+            const auto hidden = [&] {
+                QStringList cut;
+                for (StatCard* card : screen->statCards()) {
+                    if (card->visibleRegion().boundingRect() != card->rect()) {
+                        cut.append(card->shownLabel());
+                    }
+                }
+                return cut;
+            };
+            EXPECT_TRUE(test::waitUntil([&] { return hidden().isEmpty(); }))
+                << hidden().join(u", ").toStdString();
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
         }
-        return cut;
-    };
-    EXPECT_TRUE(test::waitUntil([&] { return hidden().isEmpty(); })) << hidden().join(u", ").toStdString();
+    }
 }
 
 // Wide, narrow, dark and in Malayalam, with figures and with placeholders under the error.

@@ -177,7 +177,10 @@ TEST_F(MapPickerScreenTest, ShortTextsAskForMoreLettersAndUnknownPlacesSayNoneFo
     type(*screen, u"Nowhere"_qs);
     QTest::keyClick(screen->searchField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return screen->searchMessage() == u"No places found."_qs; }));
-    EXPECT_EQ(askedTexts().mid(0, 4),
+    // Enter searched at once; the pause after the typing, long over, asks nothing again.
+    QTest::qWait(MapPickerScreen::debounceMs + 100);
+    EXPECT_FALSE(screen->isSearching());
+    EXPECT_EQ(askedTexts(),
         (QStringList { u"Nowhere, Ernakulam, Kerala, India"_qs, u"Nowhere, Kochi, Kerala, India"_qs,
             u"Nowhere, Kerala, India"_qs, u"Nowhere"_qs }));
 

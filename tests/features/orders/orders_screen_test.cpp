@@ -507,6 +507,80 @@ TEST_F(OrdersScreenTest, TheSharedLocationNoticesFollowTheLanguage)
     }
 }
 
+// A card whose order changes in place (a longer name, more lines, a payment)
+// takes the height of its new content, the cards below it move down, and the
+// live card over it shows its slide whole: in every language, on the board and
+// in the list, at 900, 1280 and 1920 pixels.
+TEST_F(OrdersScreenTest, ACardThatChangesInPlaceTakesItsNewHeight)
+{
+    signInAsAdmin();
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(code)));
+        for (const auto& [width, view] :
+            { std::pair(900, "kanban"), std::pair(1280, "list"), std::pair(1920, "kanban") }) {
+            const QString shot = QStringLiteral("orders_changed_in_place_%1_%2_%3")
+                                     .arg(QString::fromLatin1(view), QString::fromLatin1(code))
+                                     .arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            // More cards than the column shows at once: the list keeps its size.
+            seed({ { "TD-1", "prepared", "eat_in" }, { "TD-2", "prepared", "eat_in" },
+                { "TD-3", "prepared", "eat_in" }, { "TD-4", "prepared", "eat_in" },
+                { "TD-5", "prepared", "eat_in" }, { "TD-6", "prepared", "eat_in" },
+                { "TD-7", "prepared", "eat_in" }, { "TD-8", "prepared", "eat_in" } });
+            auto screen = open(QStringLiteral("/admin/all-orders"), width);
+            const bool listed = QByteArray(view) == "list";
+            screen->viewSwitch()->choice(QString::fromLatin1(view))->click();
+            ASSERT_TRUE(waitUntil([&] {
+                return screen->bodyState()
+                    == (listed ? OrdersScreen::BodyState::list : OrdersScreen::BodyState::board);
+            }));
+            OrderCardList* prepared = listed ? screen->list() : screen->columnList(OrderStatus::prepared);
+            ASSERT_EQ(prepared->orders()->rowCount(), 8);
+            // The first card changes, with the keyboard on it.
+            const QString first = prepared->orders()->rowAt(0).orderNumber;
+            prepared->makeLive(0);
+            ASSERT_TRUE(prepared->liveCard());
+            const int before = prepared->liveCard()->height();
+
+            // Edited in the order form: the card changes where it stands.
+            const DeliveryOrder order = prepared->orders()->rowAt(0);
+            OrderDraft edited { .customerName = u"A guest at the window table, celebrating a birthday"_qs,
+                .customerPhone = order.customerPhone,
+                .deliveryAddress = order.deliveryAddress,
+                .orderAmount = 610,
+                .paidAmount = 100,
+                .items = order.items,
+                .fulfillmentType = OrderFulfillmentType::dineIn,
+                .status = OrderStatus::prepared,
+                .paymentType = PaymentType::cash };
+            for (const char* dish : { "Appam", "Vegetable Stew", "Kerala Parotta", "Fish Moilee" }) {
+                edited.items.append(OrderLineItem { .name = QString::fromLatin1(dish), .unitPrice = 90 });
+            }
+            runTask(session_.container.read(ordersRepositoryProvider)->updateOrder(order, edited));
+            ASSERT_TRUE(waitUntil([&] { return prepared->orders()->rowAt(0).items.size() == 5; }));
+
+            const auto laidOut = [&] {
+                for (int row = 0; row < prepared->orders()->rowCount(); ++row) {
+                    const QModelIndex index = prepared->orders()->index(row);
+                    if (prepared->visualRect(index).height()
+                        != prepared->itemDelegate()->sizeHint(QStyleOptionViewItem(), index).height()) {
+                        return false;
+                    }
+                }
+                OrderCard* card = prepared->liveCard();
+                return card != nullptr && card->height() == card->heightForWidth(card->width());
+            };
+            EXPECT_TRUE(waitUntil(laidOut));
+            EXPECT_GT(prepared->liveCard()->height(), before);
+            EXPECT_GE(prepared->visualRect(prepared->orders()->index(1)).top(),
+                prepared->visualRect(prepared->orders()->index(0)).bottom());
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+        }
+    }
+}
+
 // The board and the list, wide and narrow, light and dark, in English and Malayalam.
 TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
 {

@@ -1,5 +1,7 @@
 // The page frame as users see it, saved as PNG screenshots: wide and narrow,
 // light and dark, and in Tamil; the title and the navigation must show whole.
+#include "layout_check.h"
+#include "run_task.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/elided_label.h"
@@ -16,6 +18,7 @@
 #include "widget_snapshot.h"
 
 #include <QHBoxLayout>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,38 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
             EXPECT_GE(menu->width(), 224);
             EXPECT_FALSE(
                 test::saveWidgetPng(menu, QString::fromLatin1(shot.name) + u"_account_menu").isEmpty());
+        }
+    }
+}
+
+// On a desktop the offline notice ends where the page's column ends, also
+// where the column stands centred in a wide window.
+TEST_F(AppPageGalleryTest, TheOfflineNoticeEndsWithThePagesColumn)
+{
+    shell.setUser(test::shellUser(AppRole::admin));
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const auto dialogs = std::make_shared<ThemedDialogs>();
+    for (const char* code : { "hi", "ta" }) {
+        for (const int width : { 900, 1280, 1920 }) {
+            const QString shot
+                = QStringLiteral("offline_notice_%1_%2").arg(QString::fromLatin1(code)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            auto page = dashboard(AppTranslations(QString::fromLatin1(code)), width);
+            OfflineStatusBanner banner(page.release(), {}, dialogs);
+            banner.setTexts(AppTranslations(QString::fromLatin1(code)));
+            banner.resize(width, 900);
+            banner.setStatus({ .pending = 3, .failed = 1 });
+            banner.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&banner));
+            const QWidget* header = banner.findChild<SectionHeader*>();
+            ASSERT_NE(header, nullptr);
+            const auto rightOf = [&banner](const QWidget* widget) {
+                return widget->mapTo(&banner, QPoint(widget->width(), 0)).x();
+            };
+            EXPECT_TRUE(test::waitUntil([&] { return rightOf(banner.notice()) == rightOf(header); }))
+                << rightOf(banner.notice()) << " " << rightOf(header);
+            EXPECT_FALSE(test::saveWidgetPng(&banner, shot).isEmpty());
+            EXPECT_EQ(test::clippedTextsOf(&banner), QStringList());
         }
     }
 }

@@ -1,7 +1,13 @@
 #include "core/localization/app_translations.h"
+#include "layout_check.h"
 #include "shared/router/route_names.h"
+#include "shared/theme/app_theme.h"
 #include "shared/widgets/role_destinations.h"
 #include "shared/widgets/role_navigation_rail.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +185,30 @@ TEST(RoleDestinationsTest, TheRoleAndTheWorkspaceLineAreShownInTheSelectedLangua
         EXPECT_EQ(roleLabel(texts, row.role).toStdString(), row.label) << row.language;
         EXPECT_EQ(RoleNavigationRail::workspaceLine(row.role, texts).toStdString(), row.workspace)
             << row.language;
+    }
+}
+
+// The account button of the sidebar shows the whole role of every user in every
+// language, on a second line when it needs one, and the name cut on purpose.
+TEST(AccountMenuButtonTest, ShowsTheWholeRoleInEveryLanguage)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        const AppTranslations texts(QString::fromLatin1(language));
+        for (int role = int(AppRole::superAdmin); role <= int(AppRole::cleaner); ++role) {
+            AppUser user = userOf(AppRole(role));
+            user.name = QStringLiteral("Anil Kumar Ramachandran Nair");
+            SCOPED_TRACE(std::string(language) + " " + appRoleSlug(user.role).toStdString());
+            RoleNavigationRail rail(user, QString(), false, texts);
+            rail.resize(rail.width(), 800);
+            rail.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&rail));
+            const auto* shown = rail.accountButton()->findChild<QLabel*>(QStringLiteral("accountRole"));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->text(), roleLabel(texts, user.role));
+            EXPECT_TRUE(rail.accountButton()->rect().contains(shown->geometry()));
+            EXPECT_EQ(test::clippedTextsOf(rail.accountButton()), QStringList());
+        }
     }
 }
 

@@ -3,11 +3,15 @@
 #include "https_test_client.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,74 @@ TEST(SandboxProgramTest, AnnouncesItsAddressWritesTheAuthorityAndStopsOnTerm)
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// scripts/run keeps the sandbox's output in a log and shows each one-time code
+// on the console as the sandbox issues it, through scripts/show-sandbox-codes.
+TEST(SandboxProgramTest, TheRunScriptShowsEachOneTimeCodeAsItIsIssued)
+{
+    QTemporaryDir stateDir;
+    const QString log = QDir(stateDir.path()).filePath(QStringLiteral("sandbox.log"));
+    QProcess program;
+    program.setStandardOutputFile(log);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dovrenta-sandbox"),
+        { QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+            QStringLiteral("0"), QStringLiteral("--state-dir"), stateDir.path() });
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QRegularExpression announcement(
+        QStringLiteral("Sandbox service listening on (https://localhost:[0-9]+/api/v1)\n"));
+    const auto logged = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announcement.match(logged()).hasMatch(); }, 20000))
+        << logged().toStdString();
+    const QString api = announcement.match(logged()).captured(1);
+
+    QProcess console;
+    console.start(QStringLiteral("bash"),
+        { QStringLiteral(DOVRENTA_SCRIPTS_DIR "/show-sandbox-codes"), log,
+            QString::number(program.processId()) });
+    ASSERT_TRUE(console.waitForStarted(10000));
+
+    QFile caFile(QDir(stateDir.path()).filePath(SandboxCertificates::caFileName()));
+    ASSERT_TRUE(caFile.open(QIODevice::ReadOnly));
+    HttpsTestClient client(QSslCertificate(caFile.readAll(), QSsl::Pem));
+    const QList<QPair<QByteArray, QByteArray>> json { { "Content-Type", "application/json" } };
+    const HttpsAnswer resolved = client.send("POST", QUrl(api + QStringLiteral("/tenants/resolve")),
+        R"({"tenant_id":"DOVR2026","installation_id":"6f1c3c59-2f44-4c55-9b7e-2a4f3b1d8e10","platform":"linux"})",
+        json);
+    ASSERT_EQ(resolved.status, 200) << resolved.body.toStdString();
+    const QByteArray tenantToken = QJsonDocument::fromJson(resolved.body)
+                                       .object()
+                                       .value(QStringLiteral("data"))
+                                       .toObject()
+                                       .value(QStringLiteral("tenant_token"))
+                                       .toString()
+                                       .toUtf8();
+    ASSERT_FALSE(tenantToken.isEmpty()) << resolved.body.toStdString();
+    const HttpsAnswer started = client.send("POST", QUrl(api + QStringLiteral("/auth/otp/start")),
+        R"({"mobile_number":"9847000001","channel":"whatsapp"})",
+        { { "Content-Type", "application/json" }, { "X-Tenant-Token", tenantToken } });
+    ASSERT_EQ(started.status, 200) << started.body.toStdString();
+
+    // The code's line, and nothing else of the log.
+    const QRegularExpression codeLine(
+        QStringLiteral("^One-time code for 9847000001 at DOVR2026 : [0-9]{6}\n$"));
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown += QString::fromUtf8(console.readAllStandardOutput());
+            return codeLine.match(shown).hasMatch();
+        },
+        20000))
+        << shown.toStdString();
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    // The console follows the sandbox's log only while the sandbox runs.
+    EXPECT_TRUE(console.waitForFinished(10000));
 }
 
 } // namespace

@@ -138,7 +138,9 @@ void DashboardScreen::followBusinessDay()
 
 StatGridShape DashboardScreen::gridShapeFor(int width)
 {
-    return { .columns = width >= 1000 ? 4 : width >= 700 ? 3 : 2, .ratio = width >= 700 ? 1.32 : 1.08 };
+    // From 600 pixels three columns, so that a 900 pixel window (the page's
+    // column beside the navigation) shows every figure without scrolling.
+    return { .columns = width >= 1000 ? 4 : width >= 600 ? 3 : 2, .ratio = width >= 600 ? 1.32 : 1.08 };
 }
 
 QWidget* DashboardScreen::buildGrid(const QList<QWidget*>& cards)

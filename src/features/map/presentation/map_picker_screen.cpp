@@ -241,6 +241,8 @@ void MapPickerScreen::clearSearch()
 
 void MapPickerScreen::searchPlaces()
 {
+    // Enter searches at once: the pause after the last key has nothing left to ask.
+    debounce_->stop();
     const QString text = search_->text().trimmed();
     if (text.size() <= 2) {
         results_.clear();
