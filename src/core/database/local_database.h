@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/local_write_journal.h"
 #include "core/database/sql/table_accessor.h"
 #include "core/database/tables/local_catalog_categories.h"
 #include "core/database/tables/local_catalog_items.h"
@@ -112,12 +113,16 @@ public:
             });
     }
 
+    // The records written on this device, for the pulls over this store.
+    const std::shared_ptr<LocalWriteJournal>& writeJournal() const { return journal_; }
+
     // Closes the file once the statements sent before have run.
     QCoro::Task<> close() const;
 
 private:
     std::shared_ptr<sql::Connection> connection_;
     std::shared_ptr<std::atomic<quint64>> clearings_ = std::make_shared<std::atomic<quint64>>(0);
+    std::shared_ptr<LocalWriteJournal> journal_ = std::make_shared<LocalWriteJournal>();
 };
 
 } // namespace dovrenta

@@ -3,6 +3,7 @@
 #include "core/api/api_client.h"
 #include "core/api/api_messages.h"
 #include "core/database/local_database.h"
+#include "core/offline/queued_write_references.h"
 #include "core/offline/temporary_id.h"
 
 namespace dovrenta {
@@ -11,6 +12,8 @@ QCoro::Task<LocalFirstOutcome> writeLocalFirst(std::shared_ptr<LocalDatabase> da
     std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
     std::optional<QueueOwner> owner, LocalFirstWrite write)
 {
+    const auto writing = std::make_shared<LocalWriteJournal::Writing>(database->writeJournal(),
+        queued_write_references::recordsWritten(write.path, write.createsTemporaryId) + write.records);
     auto applying = database->connection().transaction(write.apply);
     co_await std::move(applying);
 
@@ -28,7 +31,7 @@ QCoro::Task<LocalFirstOutcome> writeLocalFirst(std::shared_ptr<LocalDatabase> da
             auto sending = api->request<Json>(
                 write.method, prepared.path, [](const Json& data) { return data; }, options);
             const ApiEnvelope<Json> answer = co_await std::move(sending);
-            co_return LocalFirstOutcome { answer.data.value_or(Json()) };
+            co_return LocalFirstOutcome { answer.data.value_or(Json()), writing };
         } catch (const AppApiException& error) {
             failure = std::current_exception();
             queueIt = write.waitsForService(error.code());
@@ -41,11 +44,12 @@ QCoro::Task<LocalFirstOutcome> writeLocalFirst(std::shared_ptr<LocalDatabase> da
             auto queueing = queue->enqueue(
                 *owner, write.apply, write.method, write.path, write.body, write.createsTemporaryId, writeId);
             co_await std::move(queueing);
-            co_return LocalFirstOutcome {};
+            co_return LocalFirstOutcome { std::nullopt, writing };
         } catch (...) {
             failure = std::current_exception();
         }
     }
+    writing->undo();
     auto restoring = database->connection().transaction(write.restore);
     co_await std::move(restoring);
     if (!failure) {

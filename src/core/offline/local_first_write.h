@@ -30,6 +30,8 @@ struct LocalFirstWrite {
     OfflineQueueRepository::LocalWrite restore;
     // The write creates the record held locally under this temporary id.
     QString createsTemporaryId;
+    // The records `apply` changes besides those the path names and the one it creates.
+    QStringList records;
     // Failures after which the write waits in the queue instead of being undone.
     std::function<bool(int code)> waitsForService
         = [](int code) { return code == app_error_code::noUsableAnswer; };
@@ -39,11 +41,17 @@ struct LocalFirstWrite {
 // when it carried none), or none when the write was queued for later.
 struct LocalFirstOutcome {
     std::optional<Json> answer;
+    // The write in the database's write journal: its records count as being
+    // written while the outcome lives, so that the id the service gives a
+    // new record joins them before the row takes it.
+    std::shared_ptr<LocalWriteJournal::Writing> writing;
 
     bool queued() const { return !answer.has_value(); }
 };
 
-// Applies the write locally, then sends it with an idempotency key. When the
+// Notes the write's records as being written (LocalWriteJournal) from before
+// its local change until the outcome is dropped; a write that is undone counts
+// as not written. Applies the write locally, then sends it with an idempotency key. When the
 // service cannot take it now (`waitsForService`) it is queued under `owner`
 // with its local change in one transaction, keeping the key, so that the
 // service applies it at most once; any other failure, or a failure without an
@@ -67,6 +75,9 @@ QCoro::Task<Record> keepServiceCopy(std::shared_ptr<LocalDatabase> database, Rec
     const Record stored = parse(*outcome.answer);
     if (stored.id.trimmed().isEmpty()) {
         co_return local;
+    }
+    if (outcome.writing) {
+        outcome.writing->add(stored.id);
     }
     auto storing = database->connection().transaction(
         [temporaryId = created ? local.id : QString(), stored, store](sql::Session& session) {

@@ -169,7 +169,10 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, ReplayScope scop
             sendingCreates_.insert(ownRecord);
         }
         const auto released = qScopeGuard([this, ownRecord] { sendingCreates_.remove(ownRecord); });
-        auto sending = self->send(row, path, body);
+        // A pull that fetched before the service took the write leaves its records as they are now.
+        LocalWriteJournal::Writing writing
+            = database_->writeJournal()->writing(queued_write_references::recordsWritten(path, ownRecord));
+        auto sending = self->send(row, path, body, writing);
         const SendOutcome outcome = co_await std::move(sending);
         if (outcome.endOfPass) {
             ended = outcome.endOfPass;
@@ -188,7 +191,7 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, ReplayScope scop
 }
 
 QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
-    QueuedApiAction row, QString path, Json body)
+    QueuedApiAction row, QString path, Json body, LocalWriteJournal::Writing& writing)
 {
     const auto self = shared_from_this();
     std::optional<QString> serverId;
@@ -214,6 +217,8 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
         co_return SendOutcome { false, std::nullopt, failure };
     }
     if (!failure) {
+        // The created record takes this id in the same transaction.
+        writing.add(serverId.value_or(QString()));
         auto marked = onWorker(*database_, [id = row.id, serverId](sql::Session& session) {
             offline_queue_store::markSent(session, id, serverId);
         });
@@ -221,6 +226,10 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
         co_return SendOutcome { true, serverId, nullptr };
     }
     const bool retryable = offline_retry::isRetryable(code);
+    if (!retryable) {
+        // Refused for good: the pulls store the service's state over its change.
+        writing.undo();
+    }
     const qint64 count = retryable ? std::min(row.retryCount + 1, offline_retry::exhaustedCount)
                                    : offline_retry::exhaustedCount;
     auto marked = onWorker(*database_,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/local_write_journal.h"
 #include "core/database/tables/queued_api_actions.h"
 #include "core/offline/offline_queue_notes.h"
 #include "core/offline/replay_scheduler.h"
@@ -141,7 +142,9 @@ private:
 
     ReplayScheduler::Pass passFunction(QueueOwner owner);
     QCoro::Task<> runPass(QueueOwner owner, ReplayScope scope);
-    QCoro::Task<SendOutcome> send(QueuedApiAction row, QString path, Json body);
+    // `writing`: the write's records in the write journal, which the awaiting pass holds.
+    QCoro::Task<SendOutcome> send(
+        QueuedApiAction row, QString path, Json body, LocalWriteJournal::Writing& writing);
 
     std::shared_ptr<LocalDatabase> database_;
     std::shared_ptr<ApiClient> api_;

@@ -274,6 +274,27 @@ QString currentId(sql::Session& session, const QString& id)
     });
 }
 
+QueuedRecords queuedRecords(sql::Session& session)
+{
+    return session.transaction([](sql::Session& session) {
+        adoptLegacyNotes(session);
+        QueuedRecords records;
+        for (const Entry& entry : entries(session, {}, {})) {
+            if (entry.note.refused) {
+                if (!entry.note.creates.isEmpty()) {
+                    records.refusedCreates.insert(entry.note.creates);
+                }
+                continue;
+            }
+            for (const QString& record :
+                queued_write_references::recordsWritten(entry.row.path, entry.note.creates)) {
+                records.awaited.insert(record);
+            }
+        }
+        return records;
+    });
+}
+
 void settleReplayedRecords(sql::Session& session)
 {
     session.transaction([](sql::Session& session) {

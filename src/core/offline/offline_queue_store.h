@@ -60,6 +60,16 @@ bool prepareWrite(sql::Session& session, QString& path, Json& body);
 // service's once its queued create went through, else `id` itself.
 QString currentId(sql::Session& session, const QString& id);
 
+// What the queue knows of the local records: those that the writes the
+// service has not refused for good still have to bring to it (those their
+// paths name, and those they create), and the temporary ids of the records
+// whose create the service refused for good.
+struct QueuedRecords {
+    QSet<QString> awaited;
+    QSet<QString> refusedCreates;
+};
+QueuedRecords queuedRecords(sql::Session& session);
+
 // Rows of the local tables still held under the temporary id of a record
 // whose queued create went through (a write made from a screen opened before
 // it) take the service's id, or go beside the service's row.

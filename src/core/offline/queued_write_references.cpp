@@ -45,6 +45,15 @@ QSet<QString> namesIn(const QString& path, const Json& body)
     return names;
 }
 
+QStringList recordsWritten(const QString& path, const QString& createsTemporaryId)
+{
+    QStringList records = path.split(u'/', Qt::SkipEmptyParts);
+    if (!createsTemporaryId.isEmpty()) {
+        records.append(createsTemporaryId);
+    }
+    return records;
+}
+
 bool replace(QString& path, Json& body, const QString& from, const QString& to)
 {
     QStringList segments = path.split(u'/');

@@ -1,3 +1,4 @@
+#include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
 #include "core/api/app_api_exception.h"
 #include "core/database/local_database_provider.h"
@@ -242,6 +243,40 @@ TEST_F(AppSyncControllerTest, BackOnlineRetriesFailedWritesFirstThenPullsEveryth
     f.connectivity->change({ ConnectivityKind::ethernet });
     settleAfter(1);
     EXPECT_EQ(f.requests(), QStringList { QStringLiteral("GET /dashboard/agent") });
+}
+
+// An expense saved offline waits in the queue; the line comes back slow. The
+// replay of the connectivity change, the one of the service's first answer,
+// the timer's pass and the enqueue of another write all start while the
+// expense is on its way: it is sent once.
+TEST_F(AppSyncControllerTest, EveryReplayStartedWhileAQueuedWriteIsOnItsWaySendsItOnce)
+{
+    start("9847000002", 8);
+    const ProviderSubscription replaying
+        = f.session.container.listen(offlineQueueReplayProvider, [](const auto&, const auto&) {});
+    SandboxService& service = f.session.sandbox.service();
+    f.connectivity->change({ ConnectivityKind::none });
+    f.takeServiceDown();
+    run(f.queue()->enqueue(
+        f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/expenses"), queuedExpense));
+    f.bringServiceBack();
+    service.requestLog().clear();
+    service.setOverride(QStringLiteral("/api/v1/expenses"), ResponseOverride::hold(), "POST");
+
+    f.connectivity->change({ ConnectivityKind::wifi });
+    f.settle([&] { return f.requestCount(QStringLiteral("POST /expenses")) == 1; });
+    test::runTask(f.session.container.read(apiClientProvider)
+                      ->get<Json>(QStringLiteral("/customers"), [](const Json& data) { return data; }));
+    f.clock.advance(AppSyncController::timerInterval);
+    auto enqueueing = f.queue()->enqueue(f.owner(), {}, QStringLiteral("POST"), QStringLiteral("/customers"),
+        Json { { "name", "Anu" }, { "mobile_number", "9847055555" } });
+    // Whatever reaches the service from here on is answered.
+    f.settle([&] {
+        service.releaseHeldAnswers();
+        return f.queuedWrites().empty() && !f.syncState().isSyncing();
+    });
+    test::runTask(std::move(enqueueing));
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
 }
 
 TEST_F(AppSyncControllerTest, APullThatCannotReachTheServiceIsNotAFreshSync)

@@ -543,6 +543,28 @@ TEST_F(OrdersRepositoryTest, APullThatFetchedBeforeAStepOrACreationLeavesThemAsT
     EXPECT_EQ(row(orderA)->status, u"cancelled");
 }
 
+// Another device delivered the order while this one pulled: the refused
+// delivery protects nothing, and the refusal brings the service's state at once.
+TEST_F(OrdersRepositoryTest, ARefusedDeliveryShowsTheOrderAsTheServiceHasItAtOnce)
+{
+    signInAs(adminNumber);
+    records().orders = Json::array();
+    const DeliveryOrder order = serviceOrder(orderA, { { "status", "out_for_delivery" } });
+    records().orders[0]["status"] = "delivered";
+
+    service().setOverride(u"/api/v1/orders"_qs, sandbox::ResponseOverride::hold(), "GET");
+    auto pulling = orders()->syncOrders();
+    f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 1; });
+    service().clearOverrides();
+    EXPECT_THROW(
+        test::runTask(orders()->markDelivered(order, PaymentCollectionMode::cash, 500, 0)), AppApiException);
+    EXPECT_EQ(row(orderA)->status, u"delivered") << "pulled when the service refused the delivery";
+
+    ASSERT_EQ(service().releaseHeldAnswers(), 1);
+    test::runTask(std::move(pulling));
+    EXPECT_EQ(row(orderA)->status, u"delivered");
+}
+
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
 {
     signInAs(anilNumber);

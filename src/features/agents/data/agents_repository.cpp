@@ -9,6 +9,7 @@
 #include "core/feedback/app_feedback.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/service_pull.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/detached.h"
 #include "core/utils/format_error.h"
@@ -108,7 +109,8 @@ QCoro::Task<> AgentsRepository::syncDirectory(StaffDirectoryKind kind)
 {
     const auto self = shared_from_this();
     const StaffDirectory directory = staffDirectory(kind);
-    const quint64 epoch = database_->sessionEpoch();
+    auto beginning = ServicePull::begin(database_, queue_, owner_);
+    const ServicePull pull = co_await std::move(beginning);
     auto fetching = api_->pull<QList<DeliveryAgent>>(directory.path, &AgentsRepository::staffFromData);
     const ApiEnvelope<QList<DeliveryAgent>> answer = co_await std::move(fetching);
     std::vector<LocalUsersCompanion> rows;
@@ -118,11 +120,11 @@ QCoro::Task<> AgentsRepository::syncDirectory(StaffDirectoryKind kind)
         listed.insert(member.id);
     }
     auto storing
-        = database_->writeUnlessCleared(epoch, [rows, listed, role = directory.role](sql::Session& session) {
-              full_pull::deleteUnlisted<LocalUsers>(
-                  session, listed, [&](const LocalUser& row) { return localUserHasRole(row.role, role); });
+        = pull.store([rows, listed, role = directory.role](sql::Session& session, const PullGuard& guard) {
+              guard.deleteUnlisted<LocalUsers>(session, listed, {},
+                  [&](const LocalUser& row) { return localUserHasRole(row.role, role); });
               for (const LocalUsersCompanion& row : rows) {
-                  session.upsert(row);
+                  guard.store(session, row);
               }
           });
     co_await std::move(storing);
@@ -164,6 +166,8 @@ QCoro::Task<> AgentsRepository::saveMember(StaffDirectoryKind kind, StaffMemberD
         = LocalUsersCompanion::insert(id, draft.name, draft.mobileNumber, rolesToStorage(roles));
     row.isActive = draft.isActive;
     const OfflineQueueRepository::LocalWrite apply = [row](sql::Session& session) { session.upsert(row); };
+    // Until the send below notes the write itself (before this frame ends).
+    const LocalWriteJournal::Writing noted = database_->writeJournal()->writing({ id });
     auto writing = database_->connection().transaction(apply);
     co_await std::move(writing);
 

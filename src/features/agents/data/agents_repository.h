@@ -37,7 +37,9 @@ public:
 
     // Each pulls one directory: GET its path (one request), then in one batch
     // the directory's rows under a service id that the list no longer holds
-    // go and every listed member is stored with the directory's role. An
+    // go and every listed member is stored with the directory's role, after
+    // the member's queued writes and leaving alone what a PullGuard keeps
+    // (ServicePull). An
     // unreadable answer fails the whole pull and changes nothing.
     QCoro::Task<> syncAgents();
     QCoro::Task<> syncAdmins();

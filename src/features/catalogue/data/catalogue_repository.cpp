@@ -3,12 +3,12 @@
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
 #include "core/api/app_api_exception.h"
-#include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/offline/offline_queue_repository.h"
+#include "core/offline/service_pull.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/listed_records.h"
 #include "features/auth/application/auth_controller.h"
@@ -141,10 +141,12 @@ CatalogueRepository::CatalogueRepository(std::shared_ptr<LocalDatabase> database
 QCoro::Task<> CatalogueRepository::syncCatalogue()
 {
     const auto self = shared_from_this();
-    const quint64 epoch = database_->sessionEpoch();
+    std::optional<ServicePull> pull;
     std::optional<QList<CatalogCategory>> categories;
     std::optional<QList<CatalogItem>> items;
     try {
+        auto beginning = ServicePull::begin(database_, queue_, owner_);
+        pull.emplace(co_await std::move(beginning));
         auto fetchingCategories = api_->get<std::optional<QList<CatalogCategory>>>(
             CatalogRecord<CatalogCategory>::collection(), &listFromData<CatalogCategory>);
         const auto categoriesAnswer = co_await std::move(fetchingCategories);
@@ -165,8 +167,8 @@ QCoro::Task<> CatalogueRepository::syncCatalogue()
                              << "list; the local menu stays as it was.";
         co_return;
     }
-    auto storing = database_->writeUnlessCleared(
-        epoch, [categories = *categories, items = *items](sql::Session& session) {
+    auto storing = pull->store(
+        [categories = *categories, items = *items](sql::Session& session, const PullGuard& guard) {
             QSet<QString> listedItems;
             for (const CatalogItem& item : items) {
                 listedItems.insert(item.id);
@@ -175,13 +177,13 @@ QCoro::Task<> CatalogueRepository::syncCatalogue()
             for (const CatalogCategory& category : categories) {
                 listedCategories.insert(category.id);
             }
-            full_pull::deleteUnlisted<LocalCatalogItems>(session, listedItems);
-            full_pull::deleteUnlisted<LocalCatalogCategories>(session, listedCategories);
+            guard.deleteUnlisted<LocalCatalogItems>(session, listedItems);
+            guard.deleteUnlisted<LocalCatalogCategories>(session, listedCategories);
             for (const CatalogCategory& category : categories) {
-                session.upsert(categoryToLocal(category));
+                guard.store(session, categoryToLocal(category));
             }
             for (const CatalogItem& item : items) {
-                session.upsert(itemToLocal(item));
+                guard.store(session, itemToLocal(item));
             }
         });
     co_await std::move(storing);

@@ -55,11 +55,12 @@ public:
     CatalogueRepository(std::shared_ptr<LocalDatabase> database, std::shared_ptr<ApiClient> api,
         std::shared_ptr<OfflineQueueRepository> queue, std::optional<QueueOwner> owner, bool mayManage);
 
-    // GET "/catalog/categories", then GET "/catalog/items"; when both answers
-    // carry their lists, they replace the local menu in one transaction
-    // (rows under a temporary id stay). An answer without its list keeps both
-    // tables as they are. No usable answer (900) or not found (310) ends it
-    // quietly; other failures pass on.
+    // The signed-in member's queued writes first, then GET
+    // "/catalog/categories" and GET "/catalog/items"; when both answers carry
+    // their lists, they replace the local menu in one transaction, leaving
+    // alone what a PullGuard keeps (ServicePull). An answer without its list
+    // keeps both tables as they are. No usable answer (900) or not found (310)
+    // ends it quietly; other failures pass on.
     QCoro::Task<> syncCatalogue();
 
     // Writes the record locally at once, then sends it: POST for a new one

@@ -2,13 +2,12 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
-#include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/database/sql/table_accessor.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
-#include "core/offline/offline_queue_store.h"
+#include "core/offline/service_pull.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/format_error.h"
 #include "core/utils/listed_records.h"
@@ -164,6 +163,22 @@ void makeOnlyDefault(sql::Session& session, const QString& locationId)
     session.update(LocalCustomerLocations::id.equals(locationId), isDefault);
 }
 
+// The service's full list of the customer's locations replaces the local one,
+// leaving alone the rows the pull keeps.
+void storeLocationsOf(sql::Session& session, const PullGuard& guard, const QString& customerId,
+    const std::vector<LocalCustomerLocationsCompanion>& locations)
+{
+    QSet<QString> listed;
+    for (const LocalCustomerLocationsCompanion& location : locations) {
+        listed.insert(location.id.value());
+    }
+    guard.deleteUnlisted<LocalCustomerLocations>(
+        session, listed, LocalCustomerLocations::customerId.equals(customerId));
+    for (const LocalCustomerLocationsCompanion& location : locations) {
+        guard.store(session, location);
+    }
+}
+
 Json customerBody(const Customer& customer)
 {
     Json body { { "name", customer.name.toStdString() },
@@ -237,7 +252,8 @@ QCoro::Task<> CustomersRepository::syncCustomers()
 QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
 {
     const auto self = shared_from_this();
-    const quint64 epoch = database_->sessionEpoch();
+    auto beginning = ServicePull::begin(database_, queue_, owner_);
+    const ServicePull pull = co_await std::move(beginning);
     auto fetching
         = api_->getAllPages<Customer>(QStringLiteral("/customers"), &CustomersRepository::customersFromData);
     const QList<Customer> fetched = co_await std::move(fetching);
@@ -247,19 +263,15 @@ QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
         stored.push_back(storedCustomer(customer));
         listed.insert(customer.id);
     }
-    auto storing = database_->writeUnlessCleared(epoch, [stored, listed](sql::Session& session) {
-        offline_queue_store::settleReplayedRecords(session);
-        const QStringList gone = full_pull::deleteUnlisted<LocalCustomers>(session, listed);
+    auto storing = pull.store([stored, listed](sql::Session& session, const PullGuard& guard) {
+        const QStringList gone = guard.deleteUnlisted<LocalCustomers>(session, listed);
         if (!gone.isEmpty()) {
             session.deleteWhere(LocalCustomerLocations::customerId.isIn(gone));
         }
         for (const StoredCustomer& customer : stored) {
-            session.upsert(customer.row);
+            guard.store(session, customer.row);
             if (customer.locations) {
-                session.deleteWhere(LocalCustomerLocations::customerId.equals(customer.id));
-                for (const LocalCustomerLocationsCompanion& location : *customer.locations) {
-                    session.upsert(location);
-                }
+                storeLocationsOf(session, guard, customer.id, *customer.locations);
             }
         }
     });
@@ -270,7 +282,8 @@ QCoro::Task<QList<Customer>> CustomersRepository::fetchAndStoreCustomers()
 QCoro::Task<> CustomersRepository::syncCustomerLocations()
 {
     const auto self = shared_from_this();
-    const quint64 epoch = database_->sessionEpoch();
+    auto beginning = ServicePull::begin(database_, queue_, owner_);
+    const ServicePull pull = co_await std::move(beginning);
     auto fetching = api_->pull<QList<CustomerLocation>>(
         QStringLiteral("/customer-locations"), &CustomerLocation::listFromJson);
     const ApiEnvelope<QList<CustomerLocation>> answer = co_await std::move(fetching);
@@ -280,11 +293,10 @@ QCoro::Task<> CustomersRepository::syncCustomerLocations()
         rows.push_back(customerLocationToLocal(location));
         listed.insert(location.id);
     }
-    auto storing = database_->writeUnlessCleared(epoch, [rows, listed](sql::Session& session) {
-        offline_queue_store::settleReplayedRecords(session);
-        full_pull::deleteUnlisted<LocalCustomerLocations>(session, listed);
+    auto storing = pull.store([rows, listed](sql::Session& session, const PullGuard& guard) {
+        guard.deleteUnlisted<LocalCustomerLocations>(session, listed);
         for (const LocalCustomerLocationsCompanion& row : rows) {
-            session.upsert(row);
+            guard.store(session, row);
         }
     });
     co_await std::move(storing);
@@ -327,18 +339,20 @@ Stream<std::optional<Customer>> CustomersRepository::watchCustomer(const QString
 QCoro::Task<QList<CustomerLocation>> CustomersRepository::listLocations(QString customerId)
 {
     const auto self = shared_from_this();
-    const quint64 epoch = database_->sessionEpoch();
     try {
+        auto beginning = ServicePull::begin(database_, queue_, owner_);
+        const ServicePull pull = co_await std::move(beginning);
         auto fetching = api_->pull<QList<CustomerLocation>>(
             u"/customers/" + apiPathSegment(customerId) + u"/locations", &CustomerLocation::listFromJson);
         const ApiEnvelope<QList<CustomerLocation>> answer = co_await std::move(fetching);
         const QList<CustomerLocation> locations
             = normalizeDefaultLocations(answer.data.value_or(QList<CustomerLocation>()));
-        auto storing = database_->writeUnlessCleared(epoch, [customerId, locations](sql::Session& session) {
-            session.deleteWhere(LocalCustomerLocations::customerId.equals(customerId));
-            for (const CustomerLocation& location : locations) {
-                session.upsert(customerLocationToLocal(location));
-            }
+        std::vector<LocalCustomerLocationsCompanion> rows;
+        for (const CustomerLocation& location : locations) {
+            rows.push_back(customerLocationToLocal(location));
+        }
+        auto storing = pull.store([customerId, rows](sql::Session& session, const PullGuard& guard) {
+            storeLocationsOf(session, guard, customerId, rows);
         });
         co_await std::move(storing);
         co_return locations;

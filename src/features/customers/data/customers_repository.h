@@ -52,16 +52,16 @@ public:
     // Fetches every page of GET "/customers" and reconciles the local
     // customers with it in one transaction: service customers the list no
     // longer holds go with their locations; each listed customer is stored,
-    // and its locations replaced when it carries any. Rows left under the
-    // temporary id of a customer or location whose create went through are
-    // settled first (offline_queue_store::settleReplayedRecords). Fails with the
+    // and its locations replaced when it carries any. The member's queued
+    // writes go out first, and the rows a PullGuard keeps stay as they are
+    // (ServicePull, which also settles rows left under the temporary id of a
+    // record whose create went through). Fails with the
     // AppApiException of the fetch, code 900 included, so that a pull that
     // could not reach the service is never taken for a fresh one.
     QCoro::Task<> syncCustomers();
 
     // GET "/customer-locations", one default per customer, reconciled with
-    // the local locations in one batch (locations under a temporary id stay,
-    // but those whose create went through are settled first, as above).
+    // the local locations in one batch, through ServicePull as above.
     // Fails with the AppApiException of the fetch, code 900 included.
     QCoro::Task<> syncCustomerLocations();
 
@@ -86,7 +86,8 @@ public:
     Stream<QList<CustomerLocation>> watchLocations(const QString& customerId) const;
 
     // GET "/customers/{id}/locations", replacing the customer's local
-    // locations; without a usable answer (code 900) the local ones.
+    // locations through ServicePull as above; without a usable answer (code
+    // 900) the local ones.
     QCoro::Task<QList<CustomerLocation>> listLocations(QString customerId);
 
     // Stores the customer locally first (a new one under "customer_<time>"),

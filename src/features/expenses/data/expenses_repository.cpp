@@ -4,12 +4,12 @@
 #include "core/api/api_client_provider.h"
 #include "core/api/api_messages.h"
 #include "core/api/app_api_exception.h"
-#include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/feedback/app_feedback.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/service_pull.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/format_error.h"
 #include "core/utils/iso_date_time.h"
@@ -35,7 +35,9 @@ QList<DeliveryExpense> ExpensesRepository::expensesFromData(const Json& data)
 QCoro::Task<> ExpensesRepository::syncExpenses()
 {
     const auto self = shared_from_this();
-    const quint64 epoch = database_->sessionEpoch();
+    auto beginning
+        = ServicePull::begin(database_, queue_, user_ ? std::optional(queueOwnerOf(*user_)) : std::nullopt);
+    const ServicePull pull = co_await std::move(beginning);
     auto fetching = api_->pull<QList<DeliveryExpense>>(
         QStringLiteral("/expenses"), &ExpensesRepository::expensesFromData);
     const ApiEnvelope<QList<DeliveryExpense>> answer = co_await std::move(fetching);
@@ -45,10 +47,10 @@ QCoro::Task<> ExpensesRepository::syncExpenses()
         rows.push_back(expenseToLocal(expense));
         listed.insert(expense.id);
     }
-    auto storing = database_->writeUnlessCleared(epoch, [rows, listed](sql::Session& session) {
-        full_pull::deleteUnlisted<LocalExpenses>(session, listed);
+    auto storing = pull.store([rows, listed](sql::Session& session, const PullGuard& guard) {
+        guard.deleteUnlisted<LocalExpenses>(session, listed);
         for (const LocalExpensesCompanion& row : rows) {
-            session.upsert(row);
+            guard.store(session, row);
         }
     });
     co_await std::move(storing);

@@ -38,7 +38,8 @@ public:
         std::shared_ptr<OfflineQueueRepository> queue, std::optional<AppUser> user = std::nullopt);
 
     // GET "/expenses" (one request), reconciled with local_expenses in one
-    // batch; expenses under a temporary id stay. Failures reach the caller.
+    // batch after the queued writes went out, leaving alone what a PullGuard
+    // keeps (ServicePull). Failures reach the caller.
     QCoro::Task<> syncExpenses();
 
     // Stores the expense under "expense_<microseconds>" and POSTs "/expenses"

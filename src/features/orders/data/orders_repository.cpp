@@ -2,12 +2,12 @@
 
 #include "core/api/api_client.h"
 #include "core/api/api_client_provider.h"
-#include "core/database/full_pull.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/database/sql/table_accessor.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/service_pull.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
@@ -69,8 +69,8 @@ DeliveryOrder OrdersRepository::preserveLocalOrderFields(DeliveryOrder remote, c
 QCoro::Task<> OrdersRepository::syncOrders()
 {
     const auto self = shared_from_this();
-    const quint64 epoch = database_->sessionEpoch();
-    const LocalWriteJournal::Mark began = journal_->mark();
+    auto beginning = ServicePull::begin(database_, queue_, owner_);
+    const ServicePull pull = co_await std::move(beginning);
     auto fetching
         = api_->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage);
     QList<DeliveryOrder> fetched = co_await std::move(fetching);
@@ -79,29 +79,20 @@ QCoro::Task<> OrdersRepository::syncOrders()
     for (DeliveryOrder& order : fetched) {
         order.updatedAt = order.updatedAt.value_or(now);
     }
-    // Taken as the store is sent: a write that begins later reaches the database after it.
-    const QSet<QString> writtenSince = journal_->writtenSince(began);
-    auto storing = database_->writeUnlessCleared(epoch, [fetched, writtenSince](sql::Session& session) {
+    auto storing = pull.store([fetched](sql::Session& session, const PullGuard& guard) {
         const QHash<QString, StoredOrderExtras> stored = readStoredOrderExtras(session);
-        QSet<QString> listed = writtenSince;
+        QSet<QString> listed;
         for (const DeliveryOrder& order : fetched) {
             listed.insert(order.id);
         }
-        const QStringList gone = full_pull::unlistedServerIds(stored.keys(), listed);
-        if (!gone.isEmpty()) {
-            session.deleteWhere(LocalOrders::id.isIn(gone));
-        }
+        guard.deleteUnlisted<LocalOrders>(session, listed);
         for (const DeliveryOrder& order : fetched) {
-            if (writtenSince.contains(order.id)) {
-                continue;
-            }
             const auto previous = stored.constFind(order.id);
-            if (previous == stored.cend()) {
-                session.upsert(orderToLocal(order));
-            } else {
-                session.upsert(orderToLocal(preserveLocalOrderFields(
-                    order, order.items.isEmpty() ? previous->withItems() : previous->order)));
-            }
+            guard.store(session,
+                orderToLocal(previous == stored.cend()
+                        ? order
+                        : preserveLocalOrderFields(
+                            order, order.items.isEmpty() ? previous->withItems() : previous->order)));
         }
     });
     co_await std::move(storing);
@@ -243,7 +234,6 @@ QCoro::Task<> OrdersRepository::writeOrder(
     QString orderId, QString method, QString path, Json body, LocalOrdersCompanion change)
 {
     const auto self = shared_from_this();
-    const LocalWriteJournal::Writing writing = journal_->writing({ orderId });
     change.updatedAt = localNow();
     auto reading = database_->connection().run([orderId](sql::Session& session) {
         return session.getSingle(sql::Query<LocalOrder>().where(LocalOrders::id.equals(orderId)));
@@ -260,11 +250,36 @@ QCoro::Task<> OrdersRepository::writeOrder(
                     session.upsert(sql::toFullCompanion(*previous));
                 }
             } };
-    auto sending = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
-    const LocalFirstOutcome outcome = co_await std::move(sending);
-    auto keeping = keepServiceCopy<DeliveryOrder>(
-        database_, DeliveryOrder { .id = orderId }, outcome, false, &answeredOrder, &storeServiceCopy);
-    co_await std::move(keeping);
+    std::exception_ptr refusal;
+    try {
+        auto sending = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
+        const LocalFirstOutcome outcome = co_await std::move(sending);
+        auto keeping = keepServiceCopy<DeliveryOrder>(
+            database_, DeliveryOrder { .id = orderId }, outcome, false, &answeredOrder, &storeServiceCopy);
+        co_await std::move(keeping);
+        co_return;
+    } catch (const AppApiException& error) {
+        // The order is not where this device saw it (another device moved it
+        // on, or it is gone): the service's state replaces the local copy now.
+        const bool moved = (error.code() == app_error_code::validationFailed && error.errors().empty())
+            || error.code() == app_error_code::notFound;
+        if (!moved) {
+            throw;
+        }
+        refusal = std::current_exception();
+    }
+    auto pulling = pullAfterRefusal(refusal);
+    co_await std::move(pulling);
+}
+
+QCoro::Task<> OrdersRepository::pullAfterRefusal(std::exception_ptr refusal)
+{
+    const auto self = shared_from_this();
+    try {
+        auto pulling = syncOrders();
+        co_await std::move(pulling);
+    } catch (...) { }
+    std::rethrow_exception(refusal);
 }
 
 QCoro::Task<> OrdersRepository::updateStatus(
@@ -459,7 +474,6 @@ QCoro::Task<> OrdersRepository::createOrder(OrderDraft values)
         .createdAt = now,
         .updatedAt = now };
     const LocalOrdersCompanion row = orderToLocal(order);
-    LocalWriteJournal::Writing writing = journal_->writing({ order.id });
     LocalFirstWrite write { .method = QStringLiteral("POST"),
         .path = QStringLiteral("/orders"),
         .body = orderBody(values),
@@ -469,10 +483,6 @@ QCoro::Task<> OrdersRepository::createOrder(OrderDraft values)
         .createsTemporaryId = order.id };
     auto sending = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
     const LocalFirstOutcome outcome = co_await std::move(sending);
-    if (const QString serviceId = outcome.queued() ? QString() : answeredOrder(*outcome.answer).id;
-        !serviceId.isEmpty()) {
-        writing.add(serviceId); // the row takes this id before the writing ends
-    }
     auto keeping
         = keepServiceCopy<DeliveryOrder>(database_, order, outcome, true, &answeredOrder, &storeServiceCopy);
     co_await std::move(keeping);
@@ -511,15 +521,13 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
                     session.upsert(sql::toFullCompanion(row));
                 }
             } };
+    for (const LocalOrder& row : ready) {
+        write.records.append(row.id);
+    }
     std::optional<Json> answer;
     std::exception_ptr refusal;
     try {
         // Ends before the pulls below, which bring the service's state of these orders.
-        QStringList readyIds;
-        for (const LocalOrder& row : ready) {
-            readyIds.append(row.id);
-        }
-        const LocalWriteJournal::Writing writing = journal_->writing(readyIds);
         auto sending = writeLocalFirst(database_, api_, queue_, owner_, std::move(write));
         const LocalFirstOutcome outcome = co_await std::move(sending);
         if (outcome.queued()) {
@@ -531,11 +539,8 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
     }
     if (refusal) {
         // The service's state replaces what is left of the change.
-        try {
-            auto pulling = syncOrders();
-            co_await std::move(pulling);
-        } catch (...) { }
-        std::rethrow_exception(refusal);
+        auto pulling = pullAfterRefusal(refusal);
+        co_await std::move(pulling);
     }
     const Json data = answer->is_object() ? *answer : Json::object();
     // A number of the answer cut to a whole one; one beyond any count of orders is not read.

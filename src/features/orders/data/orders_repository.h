@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/database/local_write_journal.h"
 #include "core/database/tables/local_orders.h"
 #include "core/offline/offline_queue_notes.h"
 #include "core/state/providers.h"
@@ -11,6 +10,7 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -69,8 +69,8 @@ public:
     // in one transaction: service rows the list no longer holds go, every
     // listed order is stored over its row, keeping what the device knows and
     // the service did not send (preserveLocalOrderFields). Nothing is written
-    // unless every page arrived. Orders this repository wrote after the pull
-    // began, or is writing, keep their rows: the pages may predate the write.
+    // unless every page arrived. The signed-in member's queued writes go out
+    // first, and the rows a PullGuard keeps stay as they are (ServicePull).
     QCoro::Task<> syncOrders();
 
     // Every stored order, newest first by creation time (else update time),
@@ -129,14 +129,18 @@ private:
     QCoro::Task<std::optional<QString>> uploadOrderImage(QString orderId, QString photo);
     // Changes the order's row by `change` (and "updated_at") at once, then
     // sends the write and keeps the service's copy; see the class comment.
+    // When the service refused a write because the order is not in the state
+    // this device saw, or is gone, the service's state is pulled before the
+    // refusal passes on.
     QCoro::Task<> writeOrder(
         QString orderId, QString method, QString path, Json body, LocalOrdersCompanion change);
+    // Pulls the orders (a failure of the pull is dropped), then throws `refusal`.
+    QCoro::Task<> pullAfterRefusal(std::exception_ptr refusal);
 
     std::shared_ptr<LocalDatabase> database_;
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<OfflineQueueRepository> queue_;
     std::optional<QueueOwner> owner_;
-    std::shared_ptr<LocalWriteJournal> journal_ = std::make_shared<LocalWriteJournal>();
 };
 
 // Rebuilt with the tenant's database, API client and offline queue, and the

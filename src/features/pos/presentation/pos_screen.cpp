@@ -193,8 +193,8 @@ void PosScreen::reload()
 
 void PosScreen::pullCatalogue()
 {
-    // Straight from the service, as the catalogue screens pull it: the sync's queue rule does not hold it
-    // back.
+    // As the catalogue screens pull it: the queued writes go out first, but one that cannot go out yet
+    // does not hold the pull back as it holds the sync's resources.
     cataloguePulled_ = true;
     run(
         container().read(catalogueRepositoryProvider)->syncCatalogue(), [] {},
