@@ -13,18 +13,11 @@ struct CustomerCall {
     TenantRecords& records;
     const SandboxRequest& request;
     const RouteParams& params;
-    QSet<QString> permissions;
 
     QString id() const { return params.value(QStringLiteral("id")); }
 };
 
 using CustomerHandler = std::function<SandboxReply(CustomerCall&)>;
-
-SandboxReply notAllowed()
-{
-    return failureReply(
-        403, badRequest, QStringLiteral("You do not have permission to perform this action."));
-}
 
 SandboxReply itemMissing()
 {
@@ -262,38 +255,29 @@ SandboxReply deleteLocation(CustomerCall& call)
 
 } // namespace
 
-void addCustomerRoutes(
-    SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, MemberPermissions permissions)
+void addCustomerRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records)
 {
-    // A route of signed-in staff; a write needs any one of `needed` (none: anyone).
-    const auto on = [&](const QByteArray& method, const char* path, std::initializer_list<const char*> needed,
-                        CustomerHandler handler) {
+    const auto on = [&](const QByteArray& method, const char* path, CustomerHandler handler) {
         router.add(method, apiRoute(path),
             forStaff(sessions,
-                [&records, permissions, required = std::vector<const char*>(needed), handler](
+                [&records, handler](
                     const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-                    CustomerCall call { records.of(*caller.tenant), request, params,
-                        permissions(*caller.tenant, *caller.staff) };
-                    const bool allowed = required.empty()
-                        || std::any_of(required.begin(), required.end(), [&call](const char* key) {
-                               return call.permissions.contains(QString::fromLatin1(key));
-                           });
-                    return allowed ? handler(call) : notAllowed();
+                    CustomerCall call { records.of(*caller.tenant), request, params };
+                    return handler(call);
                 }));
     };
-    const std::initializer_list<const char*> editors { "customers.manage", "pos.access" };
-    on("GET", "/customers", {}, [&records](CustomerCall& call) {
+    on("GET", "/customers", [&records](CustomerCall& call) {
         return pageOf(customersFound(call.records.customers, call.request), call.request, records.pageSize());
     });
-    on("POST", "/customers", editors, &createCustomer);
-    on("PUT", "/customers/{id}", editors, &updateCustomer);
-    on("GET", "/customers/{id}/locations", {}, &customerLocations);
-    on("POST", "/customers/{id}/locations", editors, &createLocation);
-    on("GET", "/customer-locations", {},
+    on("POST", "/customers", &createCustomer);
+    on("PUT", "/customers/{id}", &updateCustomer);
+    on("GET", "/customers/{id}/locations", &customerLocations);
+    on("POST", "/customers/{id}/locations", &createLocation);
+    on("GET", "/customer-locations",
         [](CustomerCall& call) { return successReply(call.records.customerLocations); });
-    on("PUT", "/customer-locations/{id}", editors, &updateLocation);
-    on("POST", "/customer-locations/{id}/default", { "customers.manage" }, &makeDefault);
-    on("DELETE", "/customer-locations/{id}", { "customers.manage" }, &deleteLocation);
+    on("PUT", "/customer-locations/{id}", &updateLocation);
+    on("POST", "/customer-locations/{id}/default", &makeDefault);
+    on("DELETE", "/customer-locations/{id}", &deleteLocation);
 }
 
 } // namespace dovrenta::sandbox

@@ -110,9 +110,9 @@ public:
 
 private:
     void on(const char* method, const char* path, KitchenHandler handler);
-    // A ticket action: `allowed` by permission, from one of `from`, then `apply`; announced when it
-    // succeeded.
-    void onTicket(const char* path, std::initializer_list<QString> allowed, QStringList from,
+    // A ticket action from one of `from` (its permission is checked with every
+    // other route's, route_rights.h), then `apply`; announced when it succeeded.
+    void onTicket(const char* path, QStringList from,
         std::function<std::optional<SandboxReply>(KitchenCall&, Json& ticket)> apply);
 
     SandboxRouter& router_;
@@ -140,35 +140,28 @@ void KitchenRoutes::on(const char* method, const char* path, KitchenHandler hand
             }));
 }
 
-void KitchenRoutes::onTicket(const char* path, std::initializer_list<QString> allowed, QStringList from,
+void KitchenRoutes::onTicket(const char* path, QStringList from,
     std::function<std::optional<SandboxReply>(KitchenCall&, Json& ticket)> apply)
 {
-    on("POST", path,
-        [this, allowed = QList<QString>(allowed), from = std::move(from), apply = std::move(apply)](
-            KitchenCall& call) {
-            if (std::none_of(allowed.cbegin(), allowed.cend(),
-                    [&call](const QString& key) { return call.held.contains(key); })) {
-                return refusedKitchenAction(
-                    QStringLiteral("You do not have permission for this KOT action."));
-            }
-            auto [order, ticket] = findTicket(call.pos, call.params.value(QStringLiteral("id")));
-            if (ticket == nullptr) {
-                return failureReply(404, notFound, QStringLiteral("KOT not found."));
-            }
-            const QString status = json::readText(*ticket, "status", QStringLiteral("new"));
-            if (!from.isEmpty() && !from.contains(status)) {
-                return failureReply(409, badRequest,
-                    QStringLiteral("This KOT is %1 and cannot take that action.")
-                        .arg(QString(status).replace(u'_', u' ')));
-            }
-            if (std::optional<SandboxReply> refusal = apply(call, *ticket)) {
-                return *refusal;
-            }
-            (*ticket)["updated_at"] = stampNow();
-            pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
-                Json { { "domains", Json::array({ "kitchen" }) } });
-            return successReply(ticketAnswer(call, *order, *ticket));
-        });
+    on("POST", path, [this, from = std::move(from), apply = std::move(apply)](KitchenCall& call) {
+        auto [order, ticket] = findTicket(call.pos, call.params.value(QStringLiteral("id")));
+        if (ticket == nullptr) {
+            return failureReply(404, notFound, QStringLiteral("KOT not found."));
+        }
+        const QString status = json::readText(*ticket, "status", QStringLiteral("new"));
+        if (!from.isEmpty() && !from.contains(status)) {
+            return failureReply(409, badRequest,
+                QStringLiteral("This KOT is %1 and cannot take that action.")
+                    .arg(QString(status).replace(u'_', u' ')));
+        }
+        if (std::optional<SandboxReply> refusal = apply(call, *ticket)) {
+            return *refusal;
+        }
+        (*ticket)["updated_at"] = stampNow();
+        pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
+            Json { { "domains", Json::array({ "kitchen" }) } });
+        return successReply(ticketAnswer(call, *order, *ticket));
+    });
 }
 
 void KitchenRoutes::add()
@@ -196,28 +189,21 @@ void KitchenRoutes::add()
         }
         return successReply(chefs);
     });
-    const QString accept = QStringLiteral("kitchen.accept_kot");
-    const QString selfAssign = QStringLiteral("kitchen.self_assign");
-    const QString markReady = QStringLiteral("kitchen.mark_ready");
-    const QString handoff = QStringLiteral("kitchen.handoff");
-    const QString print = QStringLiteral("kitchen.print_kot");
-    const QString assign = QStringLiteral("kitchen.assign_chef");
-    onTicket("/kitchen/kots/{id}/accept", { accept, selfAssign }, { QStringLiteral("new") },
+    onTicket("/kitchen/kots/{id}/accept", { QStringLiteral("new") },
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             ticket["status"] = "preparing";
             ticket["accepted_by_user"] = staffRef(call.staff);
             ticket["accepted_at"] = stampNow();
             return std::nullopt;
         });
-    onTicket("/kitchen/kots/{id}/ready", { markReady },
-        { QStringLiteral("new"), QStringLiteral("preparing") },
+    onTicket("/kitchen/kots/{id}/ready", { QStringLiteral("new"), QStringLiteral("preparing") },
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             ticket["status"] = "ready";
             ticket["ready_by_user"] = staffRef(call.staff);
             ticket["ready_at"] = stampNow();
             return std::nullopt;
         });
-    onTicket("/kitchen/kots/{id}/serve", { handoff }, { QStringLiteral("ready") },
+    onTicket("/kitchen/kots/{id}/serve", { QStringLiteral("ready") },
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             ticket["status"] = "served";
             ticket["served_by_user"] = staffRef(call.staff);
@@ -226,13 +212,13 @@ void KitchenRoutes::add()
         });
     const QStringList printable { QStringLiteral("new"), QStringLiteral("preparing"),
         QStringLiteral("ready") };
-    onTicket("/kitchen/kots/{id}/printed", { print }, printable,
+    onTicket("/kitchen/kots/{id}/printed", printable,
         [](KitchenCall&, Json& ticket) -> std::optional<SandboxReply> {
             ticket["printed_at"] = stampNow();
             ticket["print_error"] = nullptr;
             return std::nullopt;
         });
-    onTicket("/kitchen/kots/{id}/print-failed", { print }, printable,
+    onTicket("/kitchen/kots/{id}/print-failed", printable,
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             const QString error = json::readText(call.body, "error").trimmed();
             if (error.isEmpty() || error.size() > 500) {
@@ -243,7 +229,7 @@ void KitchenRoutes::add()
             ticket["print_failed_at"] = stampNow();
             return std::nullopt;
         });
-    onTicket("/kitchen/kots/{id}/assign", { assign }, { QStringLiteral("new") },
+    onTicket("/kitchen/kots/{id}/assign", { QStringLiteral("new") },
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             const QString chefId = json::readText(call.body, "chef_id");
             for (const SandboxStaffMember& member : call.tenant.staff) {
@@ -255,7 +241,7 @@ void KitchenRoutes::add()
             }
             return invalidField("chef_id", QStringLiteral("Choose an active chef of this restaurant."));
         });
-    onTicket("/kitchen/kots/{id}/items/{index}/prepared", { viewKitchen, viewReady }, {},
+    onTicket("/kitchen/kots/{id}/items/{index}/prepared", {},
         [](KitchenCall& call, Json& ticket) -> std::optional<SandboxReply> {
             bool isNumber = false;
             const qsizetype index = call.params.value(QStringLiteral("index")).toLongLong(&isNumber);

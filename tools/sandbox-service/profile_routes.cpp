@@ -42,16 +42,6 @@ bool isUpiId(const std::optional<QString>& upiId)
     return !upiId || pattern.match(*upiId).hasMatch();
 }
 
-bool managesRestaurant(const SandboxStaffMember& member)
-{
-    for (const QString& role : { QStringLiteral("super_admin"), QStringLiteral("admin") }) {
-        if (member.role == role || member.roleSlugs.contains(role)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The signed-in caller's own tenant and staff record, changeable.
 struct Member {
     SandboxTenant* tenant = nullptr;
@@ -158,10 +148,6 @@ void addProfileRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
 
     router.add("PATCH", apiRoute("/payment-settings/store"),
         forMember(sessions, store, [accounts](const Member& member, const Json& body) {
-            if (!managesRestaurant(*member.staff)) {
-                return failureReply(
-                    403, forbidden, QStringLiteral("You do not have permission to perform this action."));
-            }
             const auto account = accountFrom(body, "store_upi_id", "store_upi_payee_name");
             if (const auto* refusal = std::get_if<SandboxReply>(&account)) {
                 return *refusal;

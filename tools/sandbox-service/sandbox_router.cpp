@@ -18,7 +18,17 @@ bool isParameter(const QString& segment)
 
 void SandboxRouter::add(const QByteArray& method, const QString& pattern, RouteHandler handler)
 {
-    routes_.push_back({ method.toUpper(), segmentsOf(pattern), std::move(handler) });
+    routes_.push_back({ method.toUpper(), pattern, segmentsOf(pattern), std::move(handler) });
+}
+
+std::vector<SandboxRouter::Endpoint> SandboxRouter::endpoints() const
+{
+    std::vector<Endpoint> endpoints;
+    endpoints.reserve(routes_.size());
+    for (const Route& route : routes_) {
+        endpoints.push_back({ route.method, route.pattern });
+    }
+    return endpoints;
 }
 
 std::optional<RouteParams> SandboxRouter::match(const QStringList& pattern, const QStringList& path)
@@ -49,7 +59,9 @@ SandboxReply SandboxRouter::dispatch(const SandboxRequest& request) const
             continue;
         }
         if (route.method == request.method) {
-            return route.handler(request, *params);
+            std::optional<SandboxReply> refusal
+                = guard_ ? guard_(request, route.method, route.pattern) : std::nullopt;
+            return refusal ? *std::move(refusal) : route.handler(request, *params);
         }
         pathKnown = true;
     }

@@ -16,6 +16,10 @@ namespace dovrenta::sandbox {
 // The values of a route's "{name}" segments, by name.
 using RouteParams = QHash<QString, QString>;
 using RouteHandler = std::function<SandboxReply(const SandboxRequest&, const RouteParams&)>;
+// Asked before a route's handler with the route's method and pattern: a reply
+// answers the request instead of the handler, nothing lets the handler answer.
+using RouteGuard = std::function<std::optional<SandboxReply>(
+    const SandboxRequest&, const QByteArray& method, const QString& pattern)>;
 
 // The endpoints of the sandbox, by method and path.
 class SandboxRouter {
@@ -23,6 +27,14 @@ public:
     // `pattern` is a full path such as "/api/v1/pos/bills/{id}": a segment
     // written "{name}" matches any one non-empty segment.
     void add(const QByteArray& method, const QString& pattern, RouteHandler handler);
+    void setGuard(RouteGuard guard) { guard_ = std::move(guard); }
+
+    struct Endpoint {
+        QByteArray method;
+        QString pattern;
+    };
+    // Every route added, in the order added.
+    std::vector<Endpoint> endpoints() const;
 
     // The answer of the route for the request; the service's 404 when no route
     // has the path and 405 when none of them takes the method.
@@ -31,12 +43,14 @@ public:
 private:
     struct Route {
         QByteArray method;
+        QString pattern;
         QStringList segments;
         RouteHandler handler;
     };
     static std::optional<RouteParams> match(const QStringList& pattern, const QStringList& path);
 
     std::vector<Route> routes_;
+    RouteGuard guard_;
 };
 
 } // namespace dovrenta::sandbox

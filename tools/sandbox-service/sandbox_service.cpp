@@ -13,6 +13,7 @@
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "reports_routes.h"
+#include "route_rights.h"
 #include "session_routes.h"
 #include "settings_routes.h"
 #include "staff_routes.h"
@@ -64,9 +65,10 @@ void SandboxService::addRoutes()
     addHelpRoutes(router_, sessions_);
     addMapRoutes(router_);
     MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
-    addStaffRoutes(router_, sessions_, store_, permissions);
+    guardRoutes(router_, sessions_, permissions);
+    addStaffRoutes(router_, sessions_, store_);
     addOrderRoutes(router_, sessions_, records_, pos_, pusher_, permissions, [this] { return baseUrl(); });
-    addCustomerRoutes(router_, sessions_, records_, permissions);
+    addCustomerRoutes(router_, sessions_, records_);
     addKitchenRoutes(router_, sessions_, pos_, pusher_, permissions);
     addExpenseRoutes(router_, sessions_, records_, pusher_, permissions);
     addReportRoutes(router_, sessions_, records_, permissions);

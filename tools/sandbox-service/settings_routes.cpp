@@ -13,6 +13,8 @@ namespace dovrenta::sandbox {
 namespace {
 
 constexpr qsizetype maxLogoBytes = 2 * 1024 * 1024;
+constexpr const char* ownerRole = "super_admin";
+constexpr const char* manageRolesPermission = "settings.roles.manage";
 
 const char* const storeTextKeys[] = { "store_name", "store_phone", "store_address", "gstin", "invoice_prefix",
     "invoice_logo_url", "invoice_payment_terms", "invoice_comments" };
@@ -43,6 +45,7 @@ struct TenantSettings {
 
 struct SettingsCall {
     TenantSettings& settings;
+    const SandboxStaffMember& caller;
     TenantPos& pos;
     const SandboxRequest& request;
     Json body; // the request's object body, or an empty object
@@ -117,11 +120,14 @@ public:
     }
 
 private:
-    // A route of signed-in staff; a change needs `permission` (none: anyone).
-    void on(const char* method, const char* path, const char* permission, SettingsHandler handler);
+    // A route of signed-in staff; its permission is checked with every other
+    // route's (route_rights.h). The demo restaurant takes no change.
+    void on(const char* method, const char* path, SettingsHandler handler);
     TenantSettings& of(const SandboxTenant& tenant);
 
-    Json rolesOf(const TenantSettings& settings) const;
+    // Every role, or those named in `slugs`, as the service lists them.
+    Json rolesOf(
+        const TenantSettings& settings, const std::optional<QStringList>& slugs = std::nullopt) const;
     Json roleJson(const Json& role, bool isSystem, const TenantSettings& settings) const;
     bool holdsRole(const TenantSettings& settings, const QString& slug) const;
     QSet<QString> permissionsOf(const SandboxStaffMember& member, const TenantSettings& settings) const;
@@ -131,6 +137,8 @@ private:
     SandboxReply saveArea(SettingsCall& call);
     SandboxReply saveTable(SettingsCall& call);
     SandboxReply createRole(SettingsCall& call);
+    // Refuses a change of the role's permissions by a caller who may not grant the role.
+    std::optional<SandboxReply> refuseRoleChange(const SettingsCall& call, const QString& slug) const;
     SandboxReply updatePermissions(SettingsCall& call);
 
     SandboxRouter& router_;
@@ -146,26 +154,19 @@ TenantSettings& SettingsRoutes::of(const SandboxTenant& tenant)
     return tenants_[tenant.id];
 }
 
-void SettingsRoutes::on(const char* method, const char* path, const char* permission, SettingsHandler handler)
+void SettingsRoutes::on(const char* method, const char* path, SettingsHandler handler)
 {
-    const QString needed = permission ? QString::fromLatin1(permission) : QString();
+    const bool changes = qstrcmp(method, "GET") != 0;
     router_.add(method, apiRoute(path),
         forStaff(sessions_,
-            [this, self = shared_from_this(), needed, handler = std::move(handler)](
+            [this, self = shared_from_this(), changes, handler = std::move(handler)](
                 const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-                TenantSettings& settings = of(*caller.tenant);
-                if (!needed.isEmpty()) {
-                    if (caller.tenant->isDemo) {
-                        return failureReply(
-                            403, demoReadOnly, QStringLiteral("The demo restaurant is read-only."));
-                    }
-                    if (!permissionsOf(*caller.staff, settings).contains(needed)) {
-                        return failureReply(403, forbidden,
-                            QStringLiteral("You do not have permission to perform this action."));
-                    }
+                if (changes && caller.tenant->isDemo) {
+                    return failureReply(
+                        403, demoReadOnly, QStringLiteral("The demo restaurant is read-only."));
                 }
                 const std::optional<Json> body = request.json();
-                SettingsCall call { settings, pos_.of(*caller.tenant), request,
+                SettingsCall call { of(*caller.tenant), *caller.staff, pos_.of(*caller.tenant), request,
                     body && body->is_object() ? *body : Json::object(), params };
                 return handler(call);
             }));
@@ -198,14 +199,20 @@ Json SettingsRoutes::roleJson(const Json& role, bool isSystem, const TenantSetti
     };
 }
 
-Json SettingsRoutes::rolesOf(const TenantSettings& settings) const
+Json SettingsRoutes::rolesOf(const TenantSettings& settings, const std::optional<QStringList>& slugs) const
 {
+    const auto wanted
+        = [&slugs](const Json& role) { return !slugs || slugs->contains(json::readText(role, "slug")); };
     Json roles = Json::array();
     for (const Json& role : seed_.systemRoles) {
-        roles.push_back(roleJson(role, true, settings));
+        if (wanted(role)) {
+            roles.push_back(roleJson(role, true, settings));
+        }
     }
     for (const Json& role : settings.customRoles) {
-        roles.push_back(roleJson(role, false, settings));
+        if (wanted(role)) {
+            roles.push_back(roleJson(role, false, settings));
+        }
     }
     return roles;
 }
@@ -227,11 +234,9 @@ QSet<QString> SettingsRoutes::permissionsOf(
     QStringList slugs = member.roleSlugs;
     slugs.append(member.role);
     QSet<QString> held;
-    for (const Json& role : rolesOf(settings)) {
-        if (slugs.contains(json::readText(role, "slug"))) {
-            for (const Json& key : json::readList(role, "effective_permissions")) {
-                held.insert(json::textForm(key));
-            }
+    for (const Json& role : rolesOf(settings, slugs)) {
+        for (const Json& key : json::readList(role, "effective_permissions")) {
+            held.insert(json::textForm(key));
         }
     }
     return held;
@@ -370,11 +375,29 @@ SandboxReply SettingsRoutes::createRole(SettingsCall& call)
     return successReply(roleJson(role, false, call.settings));
 }
 
+std::optional<SandboxReply> SettingsRoutes::refuseRoleChange(
+    const SettingsCall& call, const QString& slug) const
+{
+    if (!holdsRole(call.settings, slug)) {
+        return failureReply(404, notFound, QStringLiteral("Role not found."));
+    }
+    // A custom role is no staff role of the form: those who grant every role decide it.
+    const bool isCustom = std::none_of(seed_.systemRoles.begin(), seed_.systemRoles.end(),
+        [&](const Json& role) { return json::readText(role, "slug") == slug; });
+    const bool allowed
+        = isOwner(call.caller) || mayGrantRole(call.caller, isCustom ? QStringLiteral("admin") : slug);
+    if (!allowed) {
+        return failureReply(403, badRequest,
+            QStringLiteral("You may not change the permissions of a role you may not grant."));
+    }
+    return std::nullopt;
+}
+
 SandboxReply SettingsRoutes::updatePermissions(SettingsCall& call)
 {
     const QString slug = call.param("slug");
-    if (!holdsRole(call.settings, slug)) {
-        return failureReply(404, notFound, QStringLiteral("Role not found."));
+    if (std::optional<SandboxReply> refusal = refuseRoleChange(call, slug)) {
+        return *refusal;
     }
     const Json* changes = json::find(call.body, "permissions");
     if (changes == nullptr || !changes->is_object() || changes->empty()) {
@@ -390,6 +413,13 @@ SandboxReply SettingsRoutes::updatePermissions(SettingsCall& call)
                 QStringLiteral("Unknown permission or value: %1").arg(QString::fromStdString(key)));
         }
     }
+    // The owner's role holds the right to manage roles by default and never
+    // loses it, so that the owner can always undo any change.
+    const Json* manageRoles = json::find(*changes, manageRolesPermission);
+    if (slug == QLatin1String(ownerRole) && manageRoles != nullptr && !manageRoles->get<bool>()) {
+        return invalidField(
+            "permissions", QStringLiteral("The owner's role keeps the right to manage roles."));
+    }
     Json& overrides = call.settings.overrides[slug];
     overrides = overrides.is_object() ? overrides : Json::object();
     for (const auto& [key, allowed] : changes->items()) {
@@ -400,12 +430,9 @@ SandboxReply SettingsRoutes::updatePermissions(SettingsCall& call)
 
 void SettingsRoutes::add()
 {
-    on("GET", "/store-config", nullptr,
-        [](SettingsCall& call) { return successReply(call.pos.storeConfig); });
-    on("PATCH", "/store-config", "settings.store.manage",
-        [this](SettingsCall& call) { return updateStoreConfig(call); });
-    on("POST", "/store-config/invoice-logo", "settings.store.manage",
-        [this](SettingsCall& call) { return uploadLogo(call); });
+    on("GET", "/store-config", [](SettingsCall& call) { return successReply(call.pos.storeConfig); });
+    on("PATCH", "/store-config", [this](SettingsCall& call) { return updateStoreConfig(call); });
+    on("POST", "/store-config/invoice-logo", [this](SettingsCall& call) { return uploadLogo(call); });
     router_.add("GET", apiRoute("/store-config/invoice-logo/{id}"),
         [this, self = shared_from_this()](const SandboxRequest&, const RouteParams& params) {
             const QString id = params.value(QStringLiteral("id"));
@@ -417,26 +444,21 @@ void SettingsRoutes::add()
             return failureReply(404, notFound, QStringLiteral("Logo not found."));
         });
 
-    on("GET", "/pos/dining-areas", nullptr, [](SettingsCall& call) { return successReply(call.pos.areas); });
-    on("POST", "/pos/dining-areas", "settings.layouts.manage",
-        [this](SettingsCall& call) { return saveArea(call); });
-    on("PATCH", "/pos/dining-areas/{id}", "settings.layouts.manage",
-        [this](SettingsCall& call) { return saveArea(call); });
-    on("POST", "/pos/dining-tables", "settings.layouts.manage",
-        [this](SettingsCall& call) { return saveTable(call); });
-    on("PATCH", "/pos/dining-tables/{id}", "settings.layouts.manage",
-        [this](SettingsCall& call) { return saveTable(call); });
+    on("GET", "/pos/dining-areas", [](SettingsCall& call) { return successReply(call.pos.areas); });
+    on("POST", "/pos/dining-areas", [this](SettingsCall& call) { return saveArea(call); });
+    on("PATCH", "/pos/dining-areas/{id}", [this](SettingsCall& call) { return saveArea(call); });
+    on("POST", "/pos/dining-tables", [this](SettingsCall& call) { return saveTable(call); });
+    on("PATCH", "/pos/dining-tables/{id}", [this](SettingsCall& call) { return saveTable(call); });
 
-    on("GET", "/roles", nullptr, [this](SettingsCall& call) {
+    on("GET", "/roles", [this](SettingsCall& call) {
         return successReply(
             Json { { "roles", rolesOf(call.settings) }, { "permissions", seed_.permissions } });
     });
-    on("POST", "/roles", "settings.roles.manage", [this](SettingsCall& call) { return createRole(call); });
-    on("PATCH", "/roles/{slug}/permissions", "settings.roles.manage",
-        [this](SettingsCall& call) { return updatePermissions(call); });
-    on("POST", "/roles/{slug}/permissions/reset", "settings.roles.manage", [this](SettingsCall& call) {
-        if (!holdsRole(call.settings, call.param("slug"))) {
-            return failureReply(404, notFound, QStringLiteral("Role not found."));
+    on("POST", "/roles", [this](SettingsCall& call) { return createRole(call); });
+    on("PATCH", "/roles/{slug}/permissions", [this](SettingsCall& call) { return updatePermissions(call); });
+    on("POST", "/roles/{slug}/permissions/reset", [this](SettingsCall& call) {
+        if (std::optional<SandboxReply> refusal = refuseRoleChange(call, call.param("slug"))) {
+            return *refusal;
         }
         call.settings.overrides.remove(call.param("slug"));
         return successReply(nullptr);
@@ -444,23 +466,6 @@ void SettingsRoutes::add()
 }
 
 } // namespace
-
-bool holdsDefaultPermission(const SandboxStaffMember& member, const QString& permission)
-{
-    static const RoleSeed seed = roleSeed();
-    const std::string key = permission.toStdString();
-    for (const Json& role : seed.systemRoles) {
-        const QString slug = json::readText(role, "slug");
-        if (member.role != slug && !member.roleSlugs.contains(slug)) {
-            continue;
-        }
-        const Json defaults = json::readList(role, "default_permissions");
-        if (std::find(defaults.begin(), defaults.end(), Json(key)) != defaults.end()) {
-            return true;
-        }
-    }
-    return false;
-}
 
 MemberPermissions addSettingsRoutes(
     SandboxRouter& router, SandboxSessions& sessions, PosStore& pos, std::function<QUrl()> baseUrl)

@@ -16,14 +16,11 @@ using MemberPermissions = std::function<QSet<QString>(const SandboxTenant&, cons
 
 // The restaurant's settings: the store configuration with its invoice logo,
 // the dining areas and tables, and the roles with the permission catalogue
-// and the restaurant's overrides. Staff read them; only staff holding the
-// settings permission of each part may change it. Answers the permissions of
-// the members of staff, as these settings make them.
+// and the restaurant's overrides. Staff read them; a change of a role's
+// permissions is refused unless the caller may grant that role, and when it
+// would leave the owner's role without the right to manage roles. Answers the
+// permissions of the members of staff, as these settings make them.
 MemberPermissions addSettingsRoutes(
     SandboxRouter& router, SandboxSessions& sessions, PosStore& pos, std::function<QUrl()> baseUrl);
-
-// Whether the member's system roles grant `permission` by default (the
-// restaurant's own overrides aside).
-bool holdsDefaultPermission(const SandboxStaffMember& member, const QString& permission);
 
 } // namespace dovrenta::sandbox

@@ -26,26 +26,17 @@ QStringList rolesOf(const SandboxStaffMember& member)
     return roles;
 }
 
-// Whether `caller` may give or take away `role`.
-bool mayGrant(const SandboxStaffMember& caller, const QString& role)
-{
-    const QStringList held = rolesOf(caller);
-    if (held.contains(u"super_admin") || held.contains(u"admin")) {
-        return grantable.contains(role);
-    }
-    return held.contains(u"manager") && grantable.indexOf(role) >= grantable.indexOf(u"receptionist");
-}
-
 // Whether `caller` may change or remove `member`: the owner anybody, anybody
 // else only a member each of whose roles the caller may grant, so that nobody
 // takes over the number or the standing of a member above them.
 bool mayManage(const SandboxStaffMember& caller, const SandboxStaffMember& member)
 {
-    if (rolesOf(caller).contains(u"super_admin")) {
+    if (isOwner(caller)) {
         return true;
     }
     const QStringList held = rolesOf(member);
-    return std::all_of(held.begin(), held.end(), [&](const QString& role) { return mayGrant(caller, role); });
+    return std::all_of(
+        held.begin(), held.end(), [&](const QString& role) { return mayGrantRole(caller, role); });
 }
 
 // Refused as a request (code 200), not as an ended session: the caller stays signed in.
@@ -112,37 +103,29 @@ Json memberJson(const SandboxStaffMember& member)
 
 class StaffRoutes : public std::enable_shared_from_this<StaffRoutes> {
 public:
-    StaffRoutes(SandboxSessions& sessions, SandboxStore& store, MemberPermissions permissions)
+    StaffRoutes(SandboxSessions& sessions, SandboxStore& store)
         : sessions_(sessions)
         , store_(store)
-        , permissions_(std::move(permissions))
     { }
 
     void add(SandboxRouter& router, const char* path, const QString& directoryRole)
     {
-        const auto route
-            = [&](const QByteArray& method, const QString& address, const char* permission, auto answer) {
-                  router.add(method, address,
-                      forStaff(sessions_,
-                          [self = shared_from_this(), permission, directoryRole, answer](
-                              const SandboxCaller& caller, const SandboxRequest& request,
-                              const RouteParams& params) {
-                              if (caller.tenant->isDemo) {
-                                  return failureReply(
-                                      403, demoReadOnly, QStringLiteral("The demo restaurant is read-only."));
-                              }
-                              if (!self->permissions_(*caller.tenant, *caller.staff)
-                                       .contains(QLatin1String(permission))) {
-                                  return refused(
-                                      QStringLiteral("You do not have permission to perform this action."));
-                              }
-                              return ((*self).*answer)(
-                                  caller, request, params.value(QStringLiteral("id")), directoryRole);
-                          }));
-              };
-        route("POST", apiRoute(path), "employees.create", &StaffRoutes::create);
-        route("PUT", apiRoute(path) + QStringLiteral("/{id}"), "employees.update", &StaffRoutes::update);
-        route("DELETE", apiRoute(path) + QStringLiteral("/{id}"), "employees.delete", &StaffRoutes::remove);
+        const auto route = [&](const QByteArray& method, const QString& address, auto answer) {
+            router.add(method, address,
+                forStaff(sessions_,
+                    [self = shared_from_this(), directoryRole, answer](const SandboxCaller& caller,
+                        const SandboxRequest& request, const RouteParams& params) {
+                        if (caller.tenant->isDemo) {
+                            return failureReply(
+                                403, demoReadOnly, QStringLiteral("The demo restaurant is read-only."));
+                        }
+                        return ((*self).*answer)(
+                            caller, request, params.value(QStringLiteral("id")), directoryRole);
+                    }));
+        };
+        route("POST", apiRoute(path), &StaffRoutes::create);
+        route("PUT", apiRoute(path) + QStringLiteral("/{id}"), &StaffRoutes::update);
+        route("DELETE", apiRoute(path) + QStringLiteral("/{id}"), &StaffRoutes::remove);
     }
 
 private:
@@ -211,7 +194,7 @@ private:
         }
         StaffForm form = std::get<StaffForm>(read);
         for (const QString& role : form.roles + held) {
-            if (form.roles.contains(role) != held.contains(role) && !mayGrant(*caller.staff, role)) {
+            if (form.roles.contains(role) != held.contains(role) && !mayGrantRole(*caller.staff, role)) {
                 return { {}, refused(QStringLiteral("You may not grant or remove the role %1.").arg(role)) };
             }
         }
@@ -235,10 +218,23 @@ private:
 
     SandboxSessions& sessions_;
     SandboxStore& store_;
-    MemberPermissions permissions_;
 };
 
 } // namespace
+
+bool isOwner(const SandboxStaffMember& member)
+{
+    return rolesOf(member).contains(u"super_admin");
+}
+
+bool mayGrantRole(const SandboxStaffMember& caller, const QString& role)
+{
+    const QStringList held = rolesOf(caller);
+    if (held.contains(u"super_admin") || held.contains(u"admin")) {
+        return grantable.contains(role);
+    }
+    return held.contains(u"manager") && grantable.indexOf(role) >= grantable.indexOf(u"receptionist");
+}
 
 QString apiRoute(const char* path)
 {
@@ -273,11 +269,10 @@ SandboxTenant& tenantOf(SandboxStore& store, const SandboxCaller& caller)
     throw std::logic_error("The caller's restaurant is not in the store.");
 }
 
-void addStaffRoutes(
-    SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store, MemberPermissions permissions)
+void addStaffRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store)
 {
     // Kept alive by the router's handlers.
-    auto routes = std::make_shared<StaffRoutes>(sessions, store, std::move(permissions));
+    auto routes = std::make_shared<StaffRoutes>(sessions, store);
     routes->add(router, "/agents", QStringLiteral("delivery_agent"));
     routes->add(router, "/admins", QStringLiteral("admin"));
     routes->add(router, "/receptionists", QStringLiteral("receptionist"));

@@ -26,13 +26,21 @@ RouteHandler forStaff(SandboxSessions& sessions, StaffHandler handler);
 // The stored restaurant of a signed-in caller.
 SandboxTenant& tenantOf(SandboxStore& store, const SandboxCaller& caller);
 
+// Whether the member holds the owner's role, "super_admin".
+bool isOwner(const SandboxStaffMember& member);
+// Whether `caller` may give or take away the staff role `role`: the owner and
+// admins every role of the staff form, a manager those below a manager,
+// anybody else none.
+bool mayGrantRole(const SandboxStaffMember& caller, const QString& role);
+
 // Adding, changing and removing members of the staff directories: POST
 // "/agents", "/admins" and "/receptionists", PUT and DELETE "<path>/{id}".
-// Each needs its "employees." permission; the roles a caller adds or takes
-// away must be ones the caller may grant (the owner and admins any, a manager
-// those below a manager); nobody removes themself; the demo restaurant is
-// read-only. A saved member signs in with the digits of the mobile number.
-void addStaffRoutes(
-    SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store, MemberPermissions permissions);
+// The roles a caller adds or takes away must be ones the caller may grant; a
+// member is changed or removed only by the owner or by a caller who may grant
+// each of the member's roles; nobody removes themself; the demo restaurant is
+// read-only.
+// The "employees." permission of each is checked with every other route's
+// (route_rights.h). A saved member signs in with the digits of the mobile number.
+void addStaffRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store);
 
 } // namespace dovrenta::sandbox

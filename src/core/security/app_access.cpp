@@ -69,6 +69,8 @@ const QHash<QString, QStringList>& routePermissions()
             { { RouteNames::settingsStore, RouteNames::settingsUpi }, { "settings.store.manage" } },
             { { RouteNames::settingsLayouts }, { "settings.layouts.manage" } },
             { { RouteNames::settingsRoles }, { "settings.roles.manage" } },
+            // Kitchens and where each category is prepared belong to the menu.
+            { { RouteNames::settingsCategories, RouteNames::settingsKitchens }, { "catalogue.manage" } },
         };
         QHash<QString, QStringList> byRoute;
         for (const RouteGroup& group : groups) {

@@ -1,6 +1,8 @@
 #include "shared/widgets/app_screen.h"
 
 #include "core/localization/app_localization_providers.h"
+#include "core/security/app_access.h"
+#include "features/auth/application/auth_controller.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -81,6 +83,12 @@ void AppScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     focusCurrentField();
+}
+
+bool AppScreen::mayOpen(const QString& routeName) const
+{
+    const std::optional<AppUser> user = container().read(authControllerProvider);
+    return user && AppAccess::canOpenRoute(*user, routeName);
 }
 
 AppTranslations AppScreen::texts() const

@@ -68,6 +68,9 @@ protected:
     virtual void retranslate() { }
 
     Dialogs& dialogs() const { return *scope_->read(dialogsProvider); }
+    // Whether the signed-in user may open the route: the router's guard sends
+    // anyone else to their home page, so a control that leads there shows only then.
+    bool mayOpen(const QString& routeName) const;
 
     // The control that takes the keyboard when the screen is shown and after
     // each step of its work: by default the first enabled field (text, number

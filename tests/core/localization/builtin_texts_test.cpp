@@ -97,7 +97,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 62 }, { "help", 35 },
         { "shell", 5 }, { "account", 7 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
         { "settings", 151 }, { "kitchen", 34 }, { "payment", 31 }, { "bill", 29 }, { "pos", 138 },
-        { "tables", 25 }, { "pos", 15 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
+        { "tables", 25 }, { "pos", 19 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 26 }, { "profile", 36 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 5 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (33 + 1278));
+    EXPECT_EQ(checked, 4 * (33 + 1282));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

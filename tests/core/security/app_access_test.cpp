@@ -90,6 +90,8 @@ TEST(AppAccessTest, RoutesOpenWithAnyOfTheirPermissions)
         { storeManager, QStringLiteral("settingsUpi"), true },
         { storeManager, QStringLiteral("settingsLayouts"), false },
         { storeManager, QStringLiteral("settingsRoles"), false },
+        { storeManager, QStringLiteral("settingsKitchens"), false },
+        { storeManager, QStringLiteral("settingsCategories"), false },
         { superAdmin, QStringLiteral("settingsRoles"), true },
         { superAdmin, QStringLiteral("deliveryOrderStartPhoto"), true },
     };

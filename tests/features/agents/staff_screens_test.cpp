@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,55 @@ TEST_F(StaffScreensTest, RoleChipsOfferOnlyTheRolesTheUserMayGrantAndKeepTheDire
             }
         }
         EXPECT_EQ(form->selectedRoles(), (QStringList { u"delivery_agent"_qs, u"chef"_qs }));
+    }
+}
+
+// An add button shows only where its form would open: for a user holding
+// employees.create who may grant the directory's role (Fathima a manager,
+// Divya a receptionist, Arjun an admin).
+TEST_F(StaffScreensTest, AddButtonsShowOnlyForRolesTheUserMayGrant)
+{
+    const struct {
+        const char* mobileNumber;
+        const char* list;
+        bool shown;
+    } directories[] = {
+        { "9847000003", "/admin/admins", false },
+        { "9847000003", "/admin/agents", true },
+        { "9847000003", "/admin/receptionists", true },
+        { "9847000004", "/admin/agents", false },
+        { "9847000002", "/admin/admins", true },
+    };
+    for (const auto& c : directories) {
+        SCOPED_TRACE(std::string(c.mobileNumber) + ' ' + c.list);
+        signInAs(QString::fromLatin1(c.mobileNumber));
+        auto list = open<AgentsScreen>(QString::fromLatin1(c.list));
+        auto* add = list->findChild<QToolButton*>(QStringLiteral("staffAddButton"));
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->isVisible(), c.shown);
+    }
+
+    const struct {
+        const char* mobileNumber;
+        const char* filter; // the one role chosen; none: the delivery agents' form
+        bool shown;
+    } employees[] = {
+        { "9847000003", "admin", false }, { "9847000003", "receptionist", true },
+        { "9847000003", nullptr, true }, { "9847000004", nullptr, false }, { "9847000002", "admin", true },
+        { "9847000003", "chef", true }, // no form: named on a disabled button
+    };
+    for (const auto& c : employees) {
+        SCOPED_TRACE(std::string(c.mobileNumber) + ' ' + (c.filter ? c.filter : "-"));
+        signInAs(QString::fromLatin1(c.mobileNumber));
+        auto screen = open<EmployeesScreen>(QStringLiteral("/admin/employees"));
+        for (QPushButton* chip : screen->findChildren<QPushButton*>()) {
+            if (c.filter && chip->property("role").toString() == QLatin1String(c.filter)) {
+                chip->click();
+            }
+        }
+        auto* create = screen->findChild<QPushButton*>(QStringLiteral("employeesCreate"));
+        ASSERT_NE(create, nullptr);
+        EXPECT_EQ(create->isVisible(), c.shown);
     }
 }
 

@@ -291,7 +291,8 @@ TEST_F(CatalogueWaiterTest, AWaiterSeesNoEditingControlAndASaveIsRefusedHereAndB
         test::runTask(unchecked->saveItem(draft));
         ADD_FAILURE() << "the service took a waiter's save";
     } catch (const AppApiException& error) {
-        EXPECT_EQ(error.code(), app_error_code::forbidden);
+        // Refused as a request: the waiter stays signed in.
+        EXPECT_EQ(error.code(), app_error_code::badRequest);
     }
     EXPECT_EQ(storedItems(), before) << "the refused row is taken back";
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/catalog/items")).back().method, "POST");

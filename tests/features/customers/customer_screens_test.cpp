@@ -251,6 +251,19 @@ TEST_F(CustomerScreensTest, APagingAnswerForAnotherPageLeavesTheLocalCustomersOn
     }
 }
 
+// The add button leads to the customer form, which opens with customers.manage only.
+TEST_F(CustomerScreensTest, TheAddButtonShowsOnlyWithTheManagePermission)
+{
+    for (const auto& [mobileNumber, shown] : { std::pair { waiter, false }, std::pair { admin, true } }) {
+        SCOPED_TRACE(mobileNumber.toStdString());
+        signInAs(mobileNumber);
+        auto list = open<CustomersScreen>(QStringLiteral("/admin/customers"));
+        auto* add = list->findChild<QToolButton*>(QStringLiteral("customersAdd"));
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->isVisible(), shown);
+    }
+}
+
 TEST_F(CustomerScreensTest, MakingALocationDefaultOrDeletingItIsOfferedOnlyWithTheManagePermission)
 {
     const Customer anu

@@ -439,6 +439,29 @@ TEST_F(BillDetailTest, TwoColumnsFromWideContentAndBackFollowsFrom)
     EXPECT_EQ(router_.current().routeName(), QStringLiteral("adminAllOrders"));
 }
 
+// Each payment's title is its type's label in the selected language.
+TEST_F(BillDetailTest, PaymentTypesShowTheirLabelsInTheSelectedLanguage)
+{
+    sheets_->collected = BillPaymentResult { QStringLiteral("card"), 20000, 0, std::nullopt };
+    runTask(controller().collectPayment(bill_));
+    const std::pair<const char*, const char*> cases[]
+        = { { "en", "Card" }, { "hi", "कार्ड" }, { "ta", "கார்டு" }, { "ml", "കാർഡ്" }, { "bn", "কার্ড" } };
+    for (const auto& [language, label] : cases) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        auto screen = openScreen(1400);
+        const QList<QWidget*> rows = screen->findChildren<QWidget*>(QStringLiteral("paymentRow"));
+        ASSERT_EQ(rows.size(), 1);
+        QStringList texts; // the title, then the notes and the amount
+        for (QLabel* text : rows.front()->findChildren<QLabel*>()) {
+            if (!text->text().isEmpty()) {
+                texts.append(text->text());
+            }
+        }
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.front(), QString::fromUtf8(label)) << language;
+    }
+}
+
 // The screen in every language at a small and a large window, light and dark.
 TEST_F(BillDetailTest, TheScreenFitsInEveryLanguage)
 {

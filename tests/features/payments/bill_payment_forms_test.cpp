@@ -160,8 +160,8 @@ TEST(BillDetailRules, LabelsOfWireValues)
     for (const auto& [value, label] : types) {
         EXPECT_EQ(orderTypeLabel(QString::fromLatin1(value)), QString::fromLatin1(label)) << value;
     }
-    EXPECT_EQ(paymentTypeLabel(QString()), QStringLiteral("Cash"));
-    EXPECT_EQ(paymentTypeLabel(QStringLiteral("online")), QStringLiteral("Online"));
+    EXPECT_EQ(paymentTypeValue(QString()), QStringLiteral("cash"));
+    EXPECT_EQ(paymentTypeValue(QStringLiteral("online")), QStringLiteral("online"));
 }
 
 TEST(BillDetailRules, SourceAndBackRoutesOfFrom)

@@ -13,7 +13,7 @@ class BillSettlementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        f.signIn(QStringLiteral("9847000005"));
+        f.signIn(QStringLiteral("9847000004")); // the receptionist works the till
         repository = f.session.container.read(posRepositoryProvider);
         const Json& areas = f.session.sandbox.service().store().tenants().front().diningAreas;
         const PosOrder order = test::runTask(repository->createOrder({

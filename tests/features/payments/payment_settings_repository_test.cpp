@@ -92,7 +92,8 @@ TEST_F(PaymentSettingsRepositoryTest, OnlyAdminsChangeTheStoreAccount)
         runTask(repository()->updateStore(text("cafe@bank"), text("Cafe")));
         FAIL() << "a delivery agent changed the store account";
     } catch (const AppApiException& error) {
-        EXPECT_EQ(error.code(), 211);
+        // Refused as a request: the agent stays signed in.
+        EXPECT_EQ(error.code(), app_error_code::badRequest);
     }
 
     session_.signIn(QStringLiteral("9847000002")); // Arjun Menon, admin

@@ -23,8 +23,14 @@ const sandbox::SandboxStaffMember& member(const sandbox::SandboxTenant& tenant, 
 
 } // namespace
 
-PosDevices::PosDevices(const QString& firstMobileNumber)
+PosDevices::PosDevices(const QString& firstMobileNumber, const QStringList& firstExtraRoles)
 {
+    for (sandbox::SandboxStaffMember& candidate :
+        f.session.sandbox.service().store().tenants().front().staff) {
+        if (candidate.mobileNumber == firstMobileNumber) {
+            candidate.roleSlugs.append(firstExtraRoles);
+        }
+    }
     f.signIn(firstMobileNumber);
     std::vector<Override> overrides = sandboxClientOverrides(f.session.sandbox.settings(), secondSecrets_);
     overrides.push_back(realtimeOptionsProvider.overrideWith([this](Ref&) { return f.realtimeOptions(); }));

@@ -10,11 +10,14 @@ namespace dovrenta::test {
 // Two devices of one restaurant against the sandbox, with the fake clock of
 // SyncFixture: the fixture's own container is the first device, signed in as
 // the member of staff with `firstMobileNumber` (by default the waiter Rahul
-// Varghese, EMP-005); the second has its own container, secure store and
+// Varghese, EMP-005), who holds `firstExtraRoles` too (the service lets only
+// members with the till's permissions use it: a waiter who works the till is
+// also a receptionist); the second has its own container, secure store and
 // local database and is signed in as the manager Fathima Rahman.
 class PosDevices {
 public:
-    explicit PosDevices(const QString& firstMobileNumber = QStringLiteral("9847000005"));
+    explicit PosDevices(const QString& firstMobileNumber = QStringLiteral("9847000005"),
+        const QStringList& firstExtraRoles = {});
     ~PosDevices();
 
     ProviderContainer& first() { return f.session.container; }

@@ -58,7 +58,8 @@ protected:
         return lines;
     }
 
-    test::PosDevices devices;
+    // The waiter on the first device works the till too.
+    test::PosDevices devices { QStringLiteral("9847000005"), { QStringLiteral("receptionist") } };
 };
 
 TEST_F(PosDraftsTest, ASaveGoesPendingThenFailedWithoutTheServiceAndSyncedWhenItReturns)

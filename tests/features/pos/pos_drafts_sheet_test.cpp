@@ -188,7 +188,8 @@ protected:
     std::shared_ptr<PosDraftRepository> drafts() { return container().read(posDraftRepositoryProvider); }
     void settleOn(const std::function<bool()>& condition) { devices.f.settle(condition); }
 
-    test::PosDevices devices;
+    // The waiter on the first device works the till too.
+    test::PosDevices devices { QStringLiteral("9847000005"), { QStringLiteral("receptionist") } };
 };
 
 TEST_F(DraftsSheetTest, ADraftSavedOfflineShowsSavedOfflineUntilALaterPullSendsIt)

@@ -4,6 +4,7 @@
 #include "features/pos/presentation/catalogue_pickers.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
+#include "features/pos/presentation/pos_picker_texts.h"
 #include "features/pos/presentation/seat_numbers_validator.h"
 #include "features/pos/presentation/table_picker_sheets.h"
 #include "features/pos/presentation/widget_pos_interactions.h"
@@ -180,6 +181,24 @@ TEST_F(PosPickersTest, TheTablePickerGoesBackToTheAreasOrClosesWithNothing)
     auto escaped = TablePickerSheet::pick(container, &window, tables());
     press(0, Qt::Key_Escape);
     EXPECT_EQ(test::runTask(std::move(escaped)), std::nullopt);
+}
+
+TEST(PosAreaSubtitleTest, TheAreaSummaryIsWrittenInTheSelectedLanguage)
+{
+    DiningArea garden = tables().areas.front();
+    garden.tables.append(pickerTable("t4", "g", "T4", 2, "cleaning_pending"));
+    const std::pair<const char*, const char*> cases[] = {
+        { "en", "Floor 1 - 1/4 tables available - 2 seats available - 1 billing - 1 cleaning - Active" },
+        { "ta",
+            "தளம் 1 - 1/4 மேசைகள் கிடைக்கும் - 2 இருக்கைகள் கிடைக்கும் - பில்லிங்: 1 - சுத்தம்: 1 - "
+            "செயலில்" },
+        { "hi", "मंज़िल 1 - 1/4 टेबल उपलब्ध - 2 सीटें उपलब्ध - बिलिंग: 1 - सफ़ाई: 1 - सक्रिय" },
+    };
+    for (const auto& [language, subtitle] : cases) {
+        EXPECT_EQ(posAreaSubtitle(AppTranslations(QString::fromLatin1(language)), garden),
+            QString::fromUtf8(subtitle))
+            << language;
+    }
 }
 
 TEST_F(PosPickersTest, TheAreaPickerSearchesNameAndFloorAndSummarisesTheTables)

@@ -9,12 +9,12 @@
 namespace dovrenta {
 namespace {
 
-// The POS service client against the sandbox's point of sale, signed in as the waiter.
+// The POS service client against the sandbox's point of sale, signed in as the receptionist.
 class PosRepositoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        f.signIn(QStringLiteral("9847000005"));
+        f.signIn(QStringLiteral("9847000004"));
         repository = f.session.container.read(posRepositoryProvider);
         const Json& areas = f.session.sandbox.service().store().tenants().front().diningAreas;
         table = json::readText(areas[0]["tables"][0], "id");

@@ -1,4 +1,5 @@
 // The POS screen on the sandbox, driven through its widgets.
+#include "core/api/api_diagnostics_logger.h"
 #include "core/api/app_api_exception.h"
 #include "core/realtime/app_realtime_event.h"
 #include "core/realtime/app_realtime_service.h"
@@ -39,6 +40,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -49,6 +51,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace dovrenta {
 namespace {
@@ -268,16 +273,38 @@ TEST_F(PosScreenTest, TodaysFiguresStandInOneRowFromSevenHundredSixtyPixels)
             { QStringLiteral("Bills"), QStringLiteral("12") },
             { QStringLiteral("Tax"), formatMoney(215) } }));
 
-    stats.showReport(
-        AsyncValue<PosDailyReport>::error(std::make_exception_ptr(AppApiException(
-            QStringLiteral("We received an unexpected response. Please try again later."), 900))),
-        AppTranslations(QStringLiteral("en")));
-    EXPECT_TRUE(stats.errorCard()->isVisible());
-    EXPECT_EQ(stats.errorCard()->shownTitle(), QStringLiteral("Could not load POS summary"));
-    EXPECT_EQ(stats.errorCard()->shownMessage(),
-        QStringLiteral(
-            "The POS service returned data this app could not read. Please refresh after the backend is "
-            "updated."));
+    // A service failure by its message, an unreadable answer in the POS's words, any other fault in
+    // the shared words of the selected language with its own text in the diagnostics log only.
+    const struct {
+        std::exception_ptr error;
+        const char* language;
+        QString shown;
+    } failures[] = {
+        { std::make_exception_ptr(AppApiException(
+              QStringLiteral("We received an unexpected response. Please try again later."), 900)),
+            "en",
+            QStringLiteral(
+                "The POS service returned data this app could not read. Please refresh after the backend is "
+                "updated.") },
+        { std::make_exception_ptr(AppApiException(QStringLiteral("Shift is closed"), 409)), "en",
+            QStringLiteral("Shift is closed") },
+        { std::make_exception_ptr(std::runtime_error("no such table: pos_bills")), "en",
+            QStringLiteral("Something went wrong. Please try again.") },
+        { std::make_exception_ptr(std::runtime_error("no such table: pos_bills")), "ta",
+            QStringLiteral("ஏதோ தவறு நடந்தது. மீண்டும் முயற்சிக்கவும்.") },
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.shown.toStdString());
+        stats.showReport(
+            AsyncValue<PosDailyReport>::error(c.error), AppTranslations(QString::fromLatin1(c.language)));
+        EXPECT_TRUE(stats.errorCard()->isVisible());
+        EXPECT_EQ(stats.errorCard()->shownMessage(), c.shown);
+    }
+    EXPECT_EQ(stats.errorCard()->shownTitle(), QStringLiteral("POS சுருக்கத்தை ஏற்ற முடியவில்லை"));
+    ApiDiagnosticsLogger::flush();
+    QFile log(ApiDiagnosticsLogger::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("no such table: pos_bills"));
 }
 
 // Eat-in at a table of the sample restaurant through the screen's own widgets.
@@ -669,9 +696,10 @@ TEST_F(PosOrderPanelTest, TheModesAndTheTablesStatusShowTheirLabelsInTheSelected
         const char* language;
         const char* modes[3]; // eat-in, takeaway, delivery
         const char* table;
+        const char* captions[2]; // the area's and the table's field
     } cases[] = {
-        { "en", { "Dine-in", "Takeaway", "Delivery" }, "T7 - Needs cleaning - 1 seat" },
-        { "hi", { "डाइन-इन", "टेकअवे", "डिलीवरी" }, "T7 - सफ़ाई बाकी - 1 सीट" },
+        { "en", { "Dine-in", "Takeaway", "Delivery" }, "T7 - Needs cleaning - 1 seat", { "Area", "Table" } },
+        { "hi", { "डाइन-इन", "टेकअवे", "डिलीवरी" }, "T7 - सफ़ाई बाकी - 1 सीट", { "एरिया", "टेबल" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
@@ -687,6 +715,15 @@ TEST_F(PosOrderPanelTest, TheModesAndTheTablesStatusShowTheirLabelsInTheSelected
         EXPECT_EQ(mode("takeaway")->text(), QString::fromUtf8(c.modes[1]));
         EXPECT_EQ(mode("delivery")->text(), QString::fromUtf8(c.modes[2]));
         EXPECT_EQ(part<QLabel>("posTableValue")->text(), QString::fromUtf8(c.table));
+        const char* fields[] { "posAreaField", "posTableField" };
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            auto* field = part<BoxButton>(fields[i]);
+            const QString caption = QString::fromUtf8(c.captions[i]);
+            EXPECT_EQ(field->accessibleName(), caption) << fields[i];
+            const QList<QLabel*> labels = field->findChildren<QLabel*>();
+            EXPECT_TRUE(std::ranges::any_of(labels, [&](QLabel* label) { return label->text() == caption; }))
+                << fields[i];
+        }
     }
 }
 

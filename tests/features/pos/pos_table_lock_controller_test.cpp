@@ -65,7 +65,8 @@ protected:
         devices.f.settle([this, expected] { return polls() >= expected; });
     }
 
-    test::PosDevices devices;
+    // The waiter on the first device works the till too.
+    test::PosDevices devices { QStringLiteral("9847000005"), { QStringLiteral("receptionist") } };
     QString table;
     QString lockPath;
 };

@@ -162,6 +162,7 @@ QList<DeliveryAgent> AgentsScreen::entries() const
 
 void AgentsScreen::redraw()
 {
+    add_->setVisible(mayOpen(directory_.createRoute));
     const AppTranslations texts = this->texts();
     const QList<DeliveryAgent> all = entries();
     const QString query = search_->text().trimmed().toLower();

@@ -241,7 +241,10 @@ void EmployeesScreen::showFilters()
                                         : selected_.contains(role));
     }
     const QString target = selected_.size() == 1 ? selected_.front() : QStringLiteral("deliveryAgent");
-    const bool hasForm = directoryOfRole(target).has_value();
+    const std::optional<StaffDirectoryKind> directory = directoryOfRole(target);
+    const bool hasForm = directory.has_value();
+    // A role without a form is named on a disabled button; a form the user may not open is not offered.
+    create_->setVisible(!hasForm || mayOpen(staffDirectoryScreens(*directory).createRoute));
     create_->setText(t("employees.add.role", "Add {role}")
                          .replace(QStringLiteral("{role}"), staffRoleLabel(texts(), target)));
     create_->setEnabled(hasForm);

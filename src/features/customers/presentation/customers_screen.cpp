@@ -137,6 +137,7 @@ CustomersScreen::CustomersScreen(
             sync.syncResource(SyncResource::customers), [] {}, logFailure("Pulling the customers"));
     });
     if (addAction_) {
+        addAction_->setVisible(mayOpen(RouteNames::customerCreate));
         connect(addAction_, &QToolButton::clicked, this, [this] { router().go(RouteNames::customerCreate); });
     }
     connect(list_, &CustomerListView::opened, this, [this](const QString& id) {

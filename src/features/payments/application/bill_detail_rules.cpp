@@ -13,9 +13,9 @@ QString wireValueLabel(const QString& value)
     return words.join(u' ');
 }
 
-QString paymentTypeLabel(const QString& paymentType)
+QString paymentTypeValue(const QString& paymentType)
 {
-    return wireValueLabel(paymentType.isEmpty() ? QStringLiteral("cash") : paymentType);
+    return paymentType.isEmpty() ? QStringLiteral("cash") : paymentType;
 }
 
 QString orderTypeLabel(const QString& orderType)

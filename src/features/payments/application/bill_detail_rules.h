@@ -10,8 +10,8 @@ namespace dovrenta {
 // letter, joined by spaces ("needs_cleaning" is "Needs Cleaning").
 QString wireValueLabel(const QString& value);
 
-// A payment's type as a label; a payment without a type is cash.
-QString paymentTypeLabel(const QString& paymentType);
+// A payment's type as the service names it; a payment without a type is cash.
+QString paymentTypeValue(const QString& paymentType);
 
 // "Dine-in", "Takeaway" or "Delivery"; any other type as its wire value label.
 QString orderTypeLabel(const QString& orderType);

@@ -63,7 +63,7 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(text(paymentTypeLabel(payment.paymentType), TextStyle::titleSmall));
+    words->addWidget(text(paymentTypeText(texts, payment.paymentType), TextStyle::titleSmall));
     if (payment.notes && !payment.notes->isEmpty()) {
         words->addWidget(text(*payment.notes, TextStyle::bodySmall, TextTone::variant));
     }
@@ -83,6 +83,11 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
 }
 
 } // namespace
+
+QString paymentTypeText(const AppTranslations& texts, const QString& paymentType)
+{
+    return wireValueText(texts, QStringLiteral("payment"), paymentTypeValue(paymentType));
+}
 
 QWidget* figure(const QString& label, double amount, const char* objectName)
 {

@@ -7,6 +7,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/data/payment_settings_repository.h"
+#include "features/payments/presentation/bill_detail_cards.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/store_config.h"
 #include "features/printing/presentation/qt_print_backend.h"
@@ -129,7 +130,8 @@ QCoro::Task<BillChange> BillDetailController::deletePayment(PosBill bill, PosBil
         co_return BillChange::none;
     }
     const AppTranslations texts = translationsFromContext(container);
-    const QString paymentText = formatMoney(payment.amount) + u' ' + wireValueLabel(payment.paymentType);
+    const QString paymentText
+        = formatMoney(payment.amount) + u' ' + bill_cards::paymentTypeText(texts, payment.paymentType);
     auto asking = prompts.confirm({ texts.t("bill.payment.delete.title", "Delete payment?"),
         texts.t("bill.payment.delete.message", "{payment} payment will be removed from this bill.")
             .replace(QStringLiteral("{payment}"), paymentText),

@@ -244,19 +244,16 @@ QWidget* PosOrderPanel::tableFields()
 
     // A picker field: the floating label over the value (and an optional second line), with an
     // icon and a down arrow.
-    const auto field = [this](const QString& objectName, AppIcon icon, const QString& caption,
-                           ElidedLabel* value, QLabel* secondLine) {
+    const auto field = [this](const QString& objectName, AppIcon icon, QLabel* caption, ElidedLabel* value,
+                           QLabel* secondLine) {
         auto* box = new BoxButton;
         box->setObjectName(objectName);
-        box->setAccessibleName(caption);
         // Side by side, both fields take the height of the taller one.
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         box->addWidget(roleIcon(icon, &ThemeColors::onSurfaceVariant));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        QLabel* label = lineLabel(TextStyle::bodySmall, TextTone::variant);
-        label->setText(caption);
-        lines->addWidget(label);
+        lines->addWidget(caption);
         lines->addWidget(value);
         if (secondLine) {
             lines->addWidget(secondLine);
@@ -269,12 +266,14 @@ QWidget* PosOrderPanel::tableFields()
     areaValue_->setObjectName(QStringLiteral("posAreaValue"));
     areaFloor_ = lineLabel(TextStyle::bodySmall, TextTone::variant);
     areaFloor_->setObjectName(QStringLiteral("posAreaFloor"));
-    areaField_ = field(
-        QStringLiteral("posAreaField"), AppIcon::dashboard, QStringLiteral("Area"), areaValue_, areaFloor_);
+    areaCaption_ = lineLabel(TextStyle::bodySmall, TextTone::variant);
+    areaField_
+        = field(QStringLiteral("posAreaField"), AppIcon::dashboard, areaCaption_, areaValue_, areaFloor_);
     tableValue_ = elidedLabel(TextStyle::titleSmall);
     tableValue_->setObjectName(QStringLiteral("posTableValue"));
-    tableField_ = field(QStringLiteral("posTableField"), AppIcon::tableRestaurant, QStringLiteral("Table"),
-        tableValue_, nullptr);
+    tableCaption_ = lineLabel(TextStyle::bodySmall, TextTone::variant);
+    tableField_ = field(
+        QStringLiteral("posTableField"), AppIcon::tableRestaurant, tableCaption_, tableValue_, nullptr);
     connect(areaField_, &BoxButton::clicked, this, [this] {
         if (shown_) {
             detached(controller_.openAreaPicker(shown_->second.bootstrap.areas), "Choosing an area");
@@ -371,6 +370,10 @@ void PosOrderPanel::retranslate(const AppTranslations& texts)
     modeSubtitle_->setText(texts.t("pos.order_mode.subtitle", "Choose how this bill should be handled"));
     selectFirstTip_ = texts.t("pos.customer.select_first", "Select a customer first.");
     modeHint_->setText(texts.t("pos.error.customer_required", "Select a customer for takeaway or delivery."));
+    areaCaption_->setText(texts.t("pos.area", "Area"));
+    areaField_->setAccessibleName(areaCaption_->text());
+    tableCaption_->setText(texts.t("pos.table", "Table"));
+    tableField_->setAccessibleName(tableCaption_->text());
     syncBanner_->setText(texts.t("pos.table_lock.sync_pending",
         "Table lock sync pending. You can continue, but confirm before sending KOT."));
     if (shown_) {

@@ -79,9 +79,11 @@ private:
     QFrame* syncBannerBox_;
     QBoxLayout* fieldsRow_;
     BoxButton* areaField_;
+    QLabel* areaCaption_;
     ElidedLabel* areaValue_;
     QLabel* areaFloor_;
     BoxButton* tableField_;
+    QLabel* tableCaption_;
     ElidedLabel* tableValue_;
     BoxButton* delivery_;
     ThemedIcon* deliveryIcon_;

@@ -128,16 +128,22 @@ QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area)
 {
     const PosAreaSummary summary = PosAreaSummary::of(area);
     QStringList parts;
+    const auto counted = [&texts](const char* key, const char* english, qint64 count) {
+        return texts.t(key, english).replace(QStringLiteral("{count}"), QString::number(count));
+    };
     if (area.floor && !area.floor->trimmed().isEmpty()) {
-        parts.append(u"Floor " + *area.floor);
+        parts.append(
+            texts.t("tables.floor", "Floor {floor}").replace(QStringLiteral("{floor}"), *area.floor));
     }
-    parts.append(QStringLiteral("%1/%2 tables available").arg(summary.available).arg(summary.total));
-    parts.append(QStringLiteral("%1 seats available").arg(summary.availableSeats));
+    parts.append(texts.t("pos.area.tables_available", "{available}/{total} tables available")
+                     .replace(QStringLiteral("{available}"), QString::number(summary.available))
+                     .replace(QStringLiteral("{total}"), QString::number(summary.total)));
+    parts.append(counted("pos.area.seats_available", "{count} seats available", summary.availableSeats));
     if (summary.billing > 0) {
-        parts.append(QStringLiteral("%1 billing").arg(summary.billing));
+        parts.append(counted("pos.area.billing", "{count} billing", summary.billing));
     }
     if (summary.cleaning > 0) {
-        parts.append(QStringLiteral("%1 cleaning").arg(summary.cleaning));
+        parts.append(counted("pos.area.cleaning", "{count} cleaning", summary.cleaning));
     }
     parts.append(area.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));
     return parts.join(QStringLiteral(" - "));

@@ -1,6 +1,7 @@
 #include "features/pos/presentation/pos_report_stats.h"
 
 #include "core/localization/app_translations.h"
+#include "core/localization/failure_text.h"
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_failure_text.h"
 #include "features/pos/presentation/widget_pos_interactions.h"
@@ -43,10 +44,17 @@ PosErrorCard::PosErrorCard(QWidget* parent)
     connect(retry_, &QPushButton::clicked, this, &PosErrorCard::retryRequested);
 }
 
-void PosErrorCard::setFailure(const QString& title, const QString& message)
+void PosErrorCard::setFailure(
+    const QString& where, const QString& title, std::exception_ptr error, const AppTranslations& texts)
 {
+    if (error != failure_) {
+        logShownFailure(where, error);
+        failure_ = error;
+    }
+    const PosText posText = friendlyPosError(describeException(error));
     title_->setText(title);
-    message_->setText(message);
+    message_->setText(posText.key == u"pos.error.unexpected_response" ? shownText(texts, posText)
+                                                                      : failureText(texts, error));
 }
 
 void PosErrorCard::retranslate(const AppTranslations& texts)
@@ -113,8 +121,8 @@ void PosReportStats::showReport(const AsyncValue<PosDailyReport>& report, const 
 {
     error_->retranslate(texts);
     if (report.hasError()) {
-        error_->setFailure(texts.t("pos.summary.error.load", "Could not load POS summary"),
-            shownText(texts, friendlyPosError(describeException(report.error()))));
+        error_->setFailure(QStringLiteral("POS summary"),
+            texts.t("pos.summary.error.load", "Could not load POS summary"), report.error(), texts);
         showOnly(error_);
         return;
     }

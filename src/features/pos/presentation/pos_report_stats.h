@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <exception>
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -16,14 +18,18 @@ class AppTranslations;
 class ElidedLabel;
 
 // A failure of the POS in a card: the error icon and the title in the error
-// colour, the friendly failure text and "Try again".
+// colour, the user's message of the failure and "Try again".
 class PosErrorCard : public SurfaceCard {
     Q_OBJECT
 
 public:
     explicit PosErrorCard(QWidget* parent = nullptr);
 
-    void setFailure(const QString& title, const QString& message);
+    // Shows `error` under `title`: an answer the app could not read in the
+    // POS's own words, else the shared failure text. A new failure's own text
+    // goes to the diagnostics log under `where`.
+    void setFailure(
+        const QString& where, const QString& title, std::exception_ptr error, const AppTranslations& texts);
     void retranslate(const AppTranslations& texts);
 
     QString shownTitle() const;
@@ -37,6 +43,7 @@ private:
     QLabel* title_;
     QLabel* message_;
     QPushButton* retry_;
+    std::exception_ptr failure_;
 };
 
 // Today's figures at the POS: a thin progress bar while they load, the error

@@ -5,7 +5,6 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/customers/data/customers_repository.h"
-#include "features/pos/application/pos_failure_text.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/application/repository_customer_locations.h"
 #include "features/pos/data/pos_repository.h"
@@ -214,8 +213,8 @@ void PosScreen::showBootstrap(const AsyncValue<PosBootstrap>& bootstrap)
     if (bootstrap.hasError() && !bootstrap.isLoading()) {
         content_ = Content::failed;
         const AppTranslations texts = this->texts();
-        error_->setFailure(texts.t("pos.error.load", "Could not load POS"),
-            shownText(texts, friendlyPosError(describeException(bootstrap.error()))));
+        error_->setFailure(
+            QStringLiteral("POS"), texts.t("pos.error.load", "Could not load POS"), bootstrap.error(), texts);
         showOnly(error_);
         return;
     }
