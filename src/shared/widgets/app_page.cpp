@@ -233,11 +233,12 @@ AppPage::AppPage(ShellServices& shell, RouteEntry entry, AppPageOptions options,
     topBarRow_->addWidget(backButton_);
     title_->setObjectName(QStringLiteral("pageTitle"));
     topBarRow_->addWidget(title_, 1);
+    // The count comes and goes on the title's side: the actions keep their place.
+    unsentBadge_->hide();
+    topBarRow_->addWidget(unsentBadge_);
     for (QWidget* action : std::as_const(options_.actions)) {
         topBarRow_->addWidget(action);
     }
-    unsentBadge_->hide();
-    topBarRow_->addWidget(unsentBadge_);
     topBarRow_->addSpacing(4);
     if (options_.onRefresh && !hasOwnRefreshAction()) {
         refreshButton_ = toolButton(AppIcon::refresh, QStringLiteral("refreshButton"));

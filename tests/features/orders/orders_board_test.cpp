@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace dovrenta {
@@ -333,6 +334,52 @@ TEST(OrderCardTest, LinesNameTheirPortionAndBlankContactRowsHide)
     EXPECT_EQ(card.phoneText(), QStringLiteral("98470 12345"));
     EXPECT_EQ(card.addressText(), QStringLiteral("Table 4"));
     EXPECT_GT(card.heightForWidth(320), withoutRows);
+}
+
+// A card that is never shown (the list draws its cards with one such stamp)
+// takes, for each order set on it, the height its badges need: the fulfilment
+// badge that wraps onto a row of its own shows whole, in every language.
+TEST(OrderCardTest, AReusedCardMakesRoomForBadgesThatWrap)
+{
+    constexpr int width = 300;
+    for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+        SCOPED_TRACE(code);
+        const AppTranslations texts { QString::fromLatin1(code) };
+        DeliveryOrder small = boardOrder("1", OrderStatus::packed, OrderFulfillmentType::dineIn);
+        small.orderAmount = 250;
+        DeliveryOrder wide = boardOrder("2", OrderStatus::assigned);
+        wide.orderAmount = 1250;
+        wide.paidAmount = 1250;
+        wide.paymentType = PaymentType::online;
+        wide.assignedAgentName = QStringLiteral("Anil Kumar");
+
+        OrderCard fresh { texts };
+        fresh.setOrder(wide, {});
+        OrderCard freshSmall { texts };
+        freshSmall.setOrder(small, {});
+        ASSERT_GT(fresh.heightForWidth(width), freshSmall.heightForWidth(width)) << "the badges wrap";
+
+        OrderCard stamp { texts };
+        stamp.setOrder(small, {});
+        stamp.resize(width, stamp.heightForWidth(width));
+        stamp.layout()->activate();
+        stamp.setOrder(wide, {});
+        EXPECT_EQ(stamp.heightForWidth(width), fresh.heightForWidth(width));
+        stamp.resize(width, stamp.heightForWidth(width));
+        stamp.layout()->activate();
+        const QString delivery = texts.t("orders.type.delivery", "Delivery");
+        const QList<QWidget*> found = stamp.findChildren<QWidget*>();
+        const auto badge = std::find_if(found.cbegin(), found.cend(),
+            [&](const QWidget* child) { return child->accessibleName() == delivery; });
+        ASSERT_NE(badge, found.cend());
+        const QWidget* row = (*badge)->parentWidget();
+        EXPECT_TRUE(row->rect().contains((*badge)->geometry()))
+            << "badge " << (*badge)->geometry().y() << '+' << (*badge)->height() << " in a row of "
+            << row->height();
+        EXPECT_FALSE(
+            test::saveWidgetPng(&stamp, QStringLiteral("order_card_reused_%1").arg(QString::fromLatin1(code)))
+                .isEmpty());
+    }
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace {
 
 class AppPageGalleryTest : public test::ThemedTest {
 protected:
-    std::unique_ptr<AppPage> dashboard(const AppTranslations& texts, int width)
+    std::unique_ptr<AppPage> dashboard(const AppTranslations& texts, int width, QList<QWidget*> actions = {})
     {
         shell.setTexts(texts);
         auto* stats = new QWidget;
@@ -43,7 +43,8 @@ protected:
         AppPageOptions options { .title = QStringLiteral("Admin Dashboard"),
             .children = { new SectionHeader(texts, QStringLiteral("Today's delivery overview"),
                               QStringLiteral("Manage active delivery work")),
-                stats } };
+                stats },
+            .actions = std::move(actions) };
         options.onRefresh = []() -> QCoro::Task<> { co_return; };
         router.go(RouteNames::adminDashboard);
         auto page = std::make_unique<AppPage>(shell, router.current(), std::move(options));
@@ -92,13 +93,19 @@ TEST_F(AppPageGalleryTest, TheTopBarCountsTheWritesThatHaveNotReachedTheServiceQ
         for (const int width : { 900, 1280 }) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
             shell.offline = {};
-            auto page = dashboard(AppTranslations(QString::fromLatin1(language)), width);
+            QToolButton* add = AppPage::iconAction(AppIcon::add, u"Add"_qs);
+            auto page = dashboard(AppTranslations(QString::fromLatin1(language)), width, { add });
+            QCoreApplication::processEvents();
             EXPECT_FALSE(page->unsentBadge()->isVisible());
+            const QRect addBefore(add->mapTo(page.get(), QPoint(0, 0)), add->size());
             shell.offline.pending = 3;
             shell.offline.others = { MemberWrites { u"m2"_qs, u"Meera"_qs, { write } } };
             Q_EMIT shell.statusChanged();
             QCoreApplication::processEvents();
             ASSERT_TRUE(page->unsentBadge()->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            EXPECT_EQ(QRect(add->mapTo(page.get(), QPoint(0, 0)), add->size()), addBefore)
+                << "the page's own action keeps its place beside the count";
             const QString sentence = AppTranslations(QString::fromLatin1(language))
                                          .t("sync.unsent.count", "{count} changes not sent yet")
                                          .replace(u"{count}"_qs, u"4"_qs);

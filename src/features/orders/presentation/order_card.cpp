@@ -270,6 +270,10 @@ void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
     }
     agent_->setText(agent);
     agent_->setVisible(!agent.isEmpty());
+    // The row's height follows its badges at once: the card's layout keeps the
+    // row's height for a width until the row says it changed, and the list
+    // measures a card right after setting its order.
+    badges_->updateGeometry();
 }
 
 QString OrderCard::itemsText() const
