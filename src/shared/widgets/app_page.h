@@ -34,7 +34,7 @@ struct AppPageOptions {
     QString title;
     // The body, top to bottom.
     QList<QWidget*> children;
-    // The page's own top-bar actions, shown first.
+    // The page's own top-bar actions, first of the frame's actions.
     QList<QWidget*> actions;
     // A Back control; the platform's back request then also means Back.
     bool showBack = false;
@@ -57,8 +57,9 @@ struct AppPageOptions {
 // The frame of every screen: from 900 px wide with a user signed in, the role
 // sidebar beside a 72 px top bar and the body; narrower, a top bar, the body
 // with the workspace banner and the role bottom bar. The top bar ends with the
-// page's actions, the count of writes that have not reached the service yet
-// (while there are any), Refresh (with an app data refresh), Help and Notifications.
+// count of writes that have not reached the service yet (while there are any,
+// before the actions so that they keep their place), the page's actions,
+// Refresh (with an app data refresh), Help and Notifications.
 // Back, the mouse's back button and Alt+Left go back as the page's route says.
 class AppPage : public QWidget {
     Q_OBJECT
