@@ -69,36 +69,20 @@ QDate reportDayOf(const Json& order)
     return businessDateOf(order, "updated_at");
 }
 
-// The money of delivered orders, summed in paise.
-struct CollectedMoney {
-    qint64 cash = 0;
-    qint64 storeUpi = 0;
-    qint64 personalUpi = 0;
-    qint64 tips = 0;
-    qint64 heldForStore = 0;
-
-    void add(const CollectionMoney& money)
-    {
-        cash = addPaise(cash, money.cash);
-        storeUpi = addPaise(storeUpi, money.storeUpi);
-        personalUpi = addPaise(personalUpi, money.personalUpi);
-        tips = addPaise(tips, money.tip);
-        heldForStore = addPaise(heldForStore, money.heldForStore);
-    }
-    // Tips and what the agents hold for the store, and the hand-over that `expenses` leave of it.
-    void writeHeld(Json& figures, qint64 expenses) const
-    {
-        figures["tips"] = rupees(tips);
-        figures["held_for_store"] = rupees(heldForStore);
-        figures["estimated_handover"] = rupees(addPaise(heldForStore, -expenses));
-    }
-};
+// Tips and what the agents hold for the store of `collected`, and the
+// hand-over that `expenses` leave of it.
+void writeHeld(Json& figures, const CollectionMoney& collected, qint64 expenses)
+{
+    figures["tips"] = rupees(collected.tip);
+    figures["held_for_store"] = rupees(collected.heldForStore);
+    figures["estimated_handover"] = rupees(addPaise(collected.heldForStore, -expenses));
+}
 
 struct AgentLine {
     qint64 assigned = 0;
     qint64 delivered = 0;
     qint64 open = 0;
-    CollectedMoney collected;
+    CollectionMoney collected;
     qint64 expenses = 0;
 };
 
@@ -120,7 +104,7 @@ Json dailyReport(
     std::map<std::string, qint64> byType;
     QHash<QString, AgentLine> agents;
     qint64 created = 0, gross = 0, online = 0, expenses = 0;
-    CollectedMoney collected;
+    CollectionMoney collected;
     for (const Json* listed : everyOrder(records, pos)) {
         const Json& order = *listed;
         if (!forAgent(order, "assigned_agent_id") || !inRange(reportDayOf(order))) {
@@ -135,14 +119,14 @@ Json dailyReport(
             const DeliveredIncome income = incomeOf(order);
             gross = addPaise(gross, income.gross);
             online = addPaise(online, income.online);
-            collected.add(money);
+            collected += money;
         }
         if (const QString agentId = textOf(order, "assigned_agent_id"); !agentId.isEmpty()) {
             AgentLine& line = agents[agentId];
             ++line.assigned;
             line.delivered += delivered ? 1 : 0;
             line.open += delivered || status == "cancelled" ? 0 : 1;
-            line.collected.add(money);
+            line.collected += money;
         }
     }
     for (const Json& expense : records.expenses) {
@@ -178,7 +162,7 @@ Json dailyReport(
             { "store_upi_collected", rupees(line.collected.storeUpi) },
             { "personal_upi_collected", rupees(line.collected.personalUpi) },
             { "expenses", rupees(line.expenses) } };
-        line.collected.writeHeld(figures, line.expenses);
+        writeHeld(figures, line.collected, line.expenses);
         agentPerformance.push_back(std::move(figures));
     }
     Json summary { { "orders_created", created }, { "orders_delivered", delivered },
@@ -186,7 +170,7 @@ Json dailyReport(
         { "cash_collected", rupees(collected.cash) }, { "store_upi_collected", rupees(collected.storeUpi) },
         { "personal_upi_collected", rupees(collected.personalUpi) }, { "online_income", rupees(online) },
         { "expenses", rupees(expenses) }, { "net_income", rupees(addPaise(gross, -expenses)) } };
-    collected.writeHeld(summary, expenses);
+    writeHeld(summary, collected, expenses);
     return Json { { "date", range.start.toString(Qt::ISODate).toStdString() }, { "summary", summary },
         { "orders_by_status", ordersByStatus }, { "expenses_by_type", expensesByType },
         { "agent_performance", agentPerformance } };

@@ -64,4 +64,17 @@ DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidO
     return { .gross = money.paid, .online = addPaise(money.storeUpi, money.personalUpi) };
 }
 
+CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money)
+{
+    sum.paid = addPaise(sum.paid, money.paid);
+    sum.balance = addPaise(sum.balance, money.balance);
+    sum.cash = addPaise(sum.cash, money.cash);
+    sum.storeUpi = addPaise(sum.storeUpi, money.storeUpi);
+    sum.personalUpi = addPaise(sum.personalUpi, money.personalUpi);
+    sum.tip = addPaise(sum.tip, money.tip);
+    sum.changeReturned = addPaise(sum.changeReturned, money.changeReturned);
+    sum.heldForStore = addPaise(sum.heldForStore, money.heldForStore);
+    return sum;
+}
+
 } // namespace dovrenta

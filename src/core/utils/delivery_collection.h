@@ -91,6 +91,9 @@ struct CollectionMoney {
 // amount first, then off the store amount. Negative amounts count as 0.
 CollectionMoney collectionMoney(const DeliveryCollection& collection);
 
+// Adds the money of another collection, figure by figure (a day's or an agent's sum).
+CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money);
+
 // What a delivered order brought in, in whole paise: what its customer paid
 // at the door and the part of it paid online (UPI to either account); an
 // order delivered without a recorded collection counts its whole amount, paid

@@ -121,21 +121,8 @@ struct AgentTotals {
     qint64 assigned = 0;
     qint64 delivered = 0;
     qint64 open = 0;
-    qint64 cashPaise = 0;
-    qint64 storeUpiPaise = 0;
-    qint64 personalUpiPaise = 0;
-    qint64 tipsPaise = 0;
-    qint64 heldPaise = 0;
+    CollectionMoney collected;
     qint64 expensesPaise = 0;
-
-    void addCollection(const CollectionMoney& money)
-    {
-        cashPaise = addPaise(cashPaise, money.cash);
-        storeUpiPaise = addPaise(storeUpiPaise, money.storeUpi);
-        personalUpiPaise = addPaise(personalUpiPaise, money.personalUpi);
-        tipsPaise = addPaise(tipsPaise, money.tip);
-        heldPaise = addPaise(heldPaise, money.heldForStore);
-    }
 };
 
 } // namespace
@@ -279,7 +266,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         if (delivered) {
             gross = addPaise(gross, order.income.gross);
             online = addPaise(online, order.income.online);
-            all.addCollection(order.money);
+            all.collected += order.money;
         }
         if (order.agent != ReportTables::noAgent) {
             AgentTotals& agent = agents[static_cast<size_t>(order.agent)];
@@ -287,7 +274,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             agent.open += isOpen(order.status) ? 1 : 0;
             if (delivered) {
                 ++agent.delivered;
-                agent.addCollection(order.money);
+                agent.collected += order.money;
             }
         }
     }
@@ -319,11 +306,11 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         .ordersDelivered = delivered,
         .pendingOrders = created - delivered - cancelled,
         .grossIncome = rupees(gross),
-        .cashCollected = rupees(all.cashPaise),
-        .storeUpiCollected = rupees(all.storeUpiPaise),
-        .personalUpiCollected = rupees(all.personalUpiPaise),
-        .tips = rupees(all.tipsPaise),
-        .heldForStore = rupees(all.heldPaise),
+        .cashCollected = rupees(all.collected.cash),
+        .storeUpiCollected = rupees(all.collected.storeUpi),
+        .personalUpiCollected = rupees(all.collected.personalUpi),
+        .tips = rupees(all.collected.tip),
+        .heldForStore = rupees(all.collected.heldForStore),
         .onlineIncome = rupees(online),
         .expenses = rupees(all.expensesPaise),
         .netIncome = rupees(addPaise(gross, -all.expensesPaise)),
@@ -340,11 +327,11 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             .assignedOrders = totals.assigned,
             .deliveredOrders = totals.delivered,
             .pendingOrders = totals.open,
-            .cashCollected = rupees(totals.cashPaise),
-            .storeUpiCollected = rupees(totals.storeUpiPaise),
-            .personalUpiCollected = rupees(totals.personalUpiPaise),
-            .tips = rupees(totals.tipsPaise),
-            .heldForStore = rupees(totals.heldPaise),
+            .cashCollected = rupees(totals.collected.cash),
+            .storeUpiCollected = rupees(totals.collected.storeUpi),
+            .personalUpiCollected = rupees(totals.collected.personalUpi),
+            .tips = rupees(totals.collected.tip),
+            .heldForStore = rupees(totals.collected.heldForStore),
             .expenses = rupees(totals.expensesPaise),
         });
     }
