@@ -350,10 +350,13 @@ TEST_F(ReportsScreenTest, ADayOfEveryCollectionShapeAddsUpForOneAgent)
     EXPECT_EQ(line.mid(0, 6),
         (QStringList { u"Cash collected=₹1,650"_qs, u"UPI to store=₹1,135"_qs, u"Personal UPI=₹450"_qs,
             u"Tips=₹50"_qs, u"Held for the store=₹2,100"_qs, u"Estimated handover=₹1,905"_qs }));
-    // The figures say that they are the delivery orders' alone.
-    const QList<QLabel*> notes = screen->findChildren<QLabel*>(u"reportsScopeNote"_qs);
-    EXPECT_TRUE(std::ranges::any_of(notes, [](const QLabel* note) {
-        return note->isVisible() && note->text() == u"These figures cover delivery orders only.";
+    // The figures say that they are the delivery orders' alone (a label added to a shown
+    // layout shows from the event loop).
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QList<QLabel*> notes = screen->findChildren<QLabel*>(u"reportsScopeNote"_qs);
+        return std::ranges::any_of(notes, [](const QLabel* note) {
+            return note->isVisible() && note->text() == u"These figures cover delivery orders only.";
+        });
     }));
 }
 

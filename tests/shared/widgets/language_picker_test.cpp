@@ -8,10 +8,10 @@
 #include "shared/widgets/themed_dialogs.h"
 #include "widget_snapshot.h"
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,13 +84,14 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
 // languages with a spinner, and the service's own as soon as they arrive.
 TEST_F(LanguagePickerTest, TheServicesLanguagesJoinTheOpenPickerAsSoonAsTheyArrive)
 {
-    QTimer arrival;
-    arrival.setSingleShot(true);
+    // The languages arrive when the test triggers this action (a public signal:
+    // QCoro's signal awaiter binds a private one, such as QTimer's, through a null reference).
+    QAction arrival;
     ProviderContainer container { {
         selectedLocaleCodeProvider.overrideWithValue(u"en"_qs),
         activeTranslationsProvider.overrideWithValue(AppTranslations(u"en"_qs)),
         availableAppLanguagesProvider.overrideWith([&arrival](Ref&) -> QCoro::Task<QList<AppLanguage>> {
-            co_await qCoro(&arrival, &QTimer::timeout);
+            co_await qCoro(&arrival, &QAction::triggered);
             co_return QList<AppLanguage> {
                 { .code = u"kn"_qs, .name = u"Kannada"_qs, .nativeName = u"ಕನ್ನಡ"_qs }
             };
@@ -104,7 +105,7 @@ TEST_F(LanguagePickerTest, TheServicesLanguagesJoinTheOpenPickerAsSoonAsTheyArri
     EXPECT_NE(sheet->findChild<ProgressSpinner*>(u"languagePickerLoading"_qs), nullptr);
     EXPECT_EQ(sheet->findChildren<LanguageTile*>().size(), 5);
 
-    arrival.start(0);
+    arrival.trigger();
     ASSERT_TRUE(
         test::waitUntil([&] { return sheet->findChild<LanguageTile*>(u"languageTile_kn"_qs) != nullptr; }));
     EXPECT_EQ(sheet->findChild<ProgressSpinner*>(u"languagePickerLoading"_qs), nullptr);

@@ -377,7 +377,9 @@ void PosOrderPanel::retranslate(const AppTranslations& texts)
     syncBanner_->setText(texts.t("pos.table_lock.sync_pending",
         "Table lock sync pending. You can continue, but confirm before sending KOT."));
     if (shown_) {
-        render(shown_->first, shown_->second);
+        // A copy: render replaces what shown_ holds.
+        const auto shown = *shown_;
+        render(shown.first, shown.second);
     }
 }
 
