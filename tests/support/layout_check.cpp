@@ -117,13 +117,23 @@ QImage settledArea(QWidget* window, const QRect& area)
     return painted;
 }
 
+// Lays out what is waiting to be laid out. A widget just added to a layout is
+// shown from a queued call, and showing it lays its parent out once more: a
+// control measured before that would still move.
+void settleLayouts()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 // Whether `control`, which has just taken the keyboard, looks different with
 // it than `without` it. A control that just lost the keyboard may still have
 // been animating its focused look away when `without` was taken (on a loaded
 // machine, not a single step yet), so a control that seems to show nothing is
 // looked at once more from its settled unfocused look. A control that goes
 // away meanwhile has nothing left to show.
-bool showsFocus(const QPointer<QWidget>& control, QWidget* window, const QRect& area, const QImage& without)
+bool changesWithFocus(
+    const QPointer<QWidget>& control, QWidget* window, const QRect& area, const QImage& without)
 {
     if (changesFrom(window, area, without) || control.isNull()) {
         return true;
@@ -137,13 +147,45 @@ bool showsFocus(const QPointer<QWidget>& control, QWidget* window, const QRect& 
     return changesFrom(window, area, settled) || control.isNull();
 }
 
+enum class FocusLook { shown, notShown, notTaken };
+
+// How `control` shows that it has the keyboard, looked at where it stands. A
+// page that moves it meanwhile (a widget beside it shown late, a navigation
+// rebuilt) has it looked at again where it went.
+FocusLook focusLookOf(const QPointer<QWidget>& control, QWidget* window)
+{
+    constexpr int looks = 3;
+    for (int look = 0; look < looks && !control.isNull(); ++look) {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        scrollIntoView(control);
+        settleLayouts();
+        if (control.isNull()) {
+            break;
+        }
+        const QRect area = indicationArea(control, window);
+        const QImage without = paintedArea(window, area);
+        control->setFocus(Qt::TabFocusReason);
+        if (!control->hasFocus()) {
+            return FocusLook::notTaken;
+        }
+        if (changesWithFocus(control, window, area, without)) {
+            return FocusLook::shown;
+        }
+        if (control.isNull() || indicationArea(control, window) == area) {
+            return FocusLook::notShown;
+        }
+    }
+    return control.isNull() ? FocusLook::shown : FocusLook::notShown;
+}
+
 } // namespace
 
 QStringList clippedTextsOf(QWidget* root)
 {
-    // A widget shown a moment ago keeps the geometry it had until its layout
-    // request is handled, before anything is painted: measure what will show.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Measure what will show, not the geometry of a moment ago.
+    settleLayouts();
     QStringList clipped;
     for (const QLabel* label : root->findChildren<QLabel*>()) {
         if (label->isVisible() && !label->text().isEmpty() && !labelFits(label)) {
@@ -180,17 +222,7 @@ QStringList layoutFaults(QWidget* root)
         if (control.isNull() || !isTabControl(control)) {
             continue;
         }
-        if (QWidget* focused = QApplication::focusWidget()) {
-            focused->clearFocus();
-        }
-        scrollIntoView(control);
-        const QRect area = indicationArea(control, window);
-        const QImage without = paintedArea(window, area);
-        control->setFocus(Qt::TabFocusReason);
-        if (!control->hasFocus()) {
-            continue;
-        }
-        if (!showsFocus(control, window, area, without)) {
+        if (focusLookOf(control, window) == FocusLook::notShown) {
             faults << u"no visible focus: " + describe(control);
         }
     }
