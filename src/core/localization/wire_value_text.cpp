@@ -21,4 +21,18 @@ QString wireValueText(const AppTranslations& texts, const QString& prefix, const
     return key ? texts.t(*key, words) : words;
 }
 
+QString orderTypeText(const AppTranslations& texts, const QString& orderType)
+{
+    if (orderType == u"eat_in") {
+        return texts.t("orders.type.eat_in", "Dine-in");
+    }
+    if (orderType == u"takeaway") {
+        return texts.t("orders.type.takeaway", "Takeaway");
+    }
+    if (orderType == u"delivery") {
+        return texts.t("orders.type.delivery", "Delivery");
+    }
+    return wireValueWords(orderType);
+}
+
 } // namespace dovrenta

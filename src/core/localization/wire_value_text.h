@@ -16,4 +16,8 @@ QString wireValueWords(const QString& value);
 // "table.status.needs.cleaning"), else the value in English words.
 QString wireValueText(const AppTranslations& texts, const QString& prefix, const QString& value);
 
+// The label of an order's type ("eat_in", "takeaway", "delivery") in the
+// selected language; another type in English words.
+QString orderTypeText(const AppTranslations& texts, const QString& orderType);
+
 } // namespace dovrenta

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace dovrenta {
@@ -439,16 +440,27 @@ TEST_F(BillDetailTest, TwoColumnsFromWideContentAndBackFollowsFrom)
     EXPECT_EQ(router_.current().routeName(), QStringLiteral("adminAllOrders"));
 }
 
-// Each payment's title is its type's label in the selected language.
-TEST_F(BillDetailTest, PaymentTypesShowTheirLabelsInTheSelectedLanguage)
+// Each payment's title is its type's label in the selected language, and so
+// is the order's type in the bill's summary.
+TEST_F(BillDetailTest, PaymentAndOrderTypesShowTheirLabelsInTheSelectedLanguage)
 {
     sheets_->collected = BillPaymentResult { QStringLiteral("card"), 20000, 0, std::nullopt };
     runTask(controller().collectPayment(bill_));
-    const std::pair<const char*, const char*> cases[]
-        = { { "en", "Card" }, { "hi", "कार्ड" }, { "ta", "கார்டு" }, { "ml", "കാർഡ്" }, { "bn", "কার্ড" } };
-    for (const auto& [language, label] : cases) {
+    const struct {
+        const char* language;
+        const char* payment;
+        const char* order;
+    } cases[] = { { "en", "Card", "Dine-in" }, { "hi", "कार्ड", "डाइन-इन" }, { "ta", "கார்டு", "உணவகத்தில்" },
+        { "ml", "കാർഡ്", "ഡൈൻ-ഇൻ" }, { "bn", "কার্ড", "ডাইন-ইন" } };
+    for (const auto& [language, label, order] : cases) {
         shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
         auto screen = openScreen(1400);
+        const auto* summary = screen->findChild<QWidget*>(QStringLiteral("billSummaryCard"));
+        ASSERT_NE(summary, nullptr);
+        const QString orderLine = bill_.order->orderNumber + u" - " + QString::fromUtf8(order);
+        EXPECT_TRUE(std::ranges::any_of(summary->findChildren<QLabel*>(), [&](const QLabel* text) {
+            return text->text() == orderLine;
+        })) << language;
         const QList<QWidget*> rows = screen->findChildren<QWidget*>(QStringLiteral("paymentRow"));
         ASSERT_EQ(rows.size(), 1);
         QStringList texts; // the title, then the notes and the amount

@@ -155,11 +155,6 @@ TEST(BillDetailRules, LabelsOfWireValues)
     for (const auto& [value, label] : statuses) {
         EXPECT_EQ(wireValueLabel(QString::fromLatin1(value)), QString::fromLatin1(label)) << value;
     }
-    const std::pair<const char*, const char*> types[] = { { "eat_in", "Dine-in" }, { "takeaway", "Takeaway" },
-        { "delivery", "Delivery" }, { "drive_thru", "Drive Thru" } };
-    for (const auto& [value, label] : types) {
-        EXPECT_EQ(orderTypeLabel(QString::fromLatin1(value)), QString::fromLatin1(label)) << value;
-    }
     EXPECT_EQ(paymentTypeValue(QString()), QStringLiteral("cash"));
     EXPECT_EQ(paymentTypeValue(QStringLiteral("online")), QStringLiteral("online"));
 }

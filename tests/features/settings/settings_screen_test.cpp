@@ -449,7 +449,25 @@ TEST_F(SettingsScreenTest, LayoutDialogsCheckTheirInputAndASaveReloadsTheList)
     QCoreApplication::processEvents();
     EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/pos/dining-tables")).isEmpty())
         << "0 seats sends nothing";
-    table->close();
+
+    // A table of one seat says so in its own form.
+    table->findChild<QLineEdit*>(QStringLiteral("tableSeats"))->setText(QStringLiteral("1"));
+    open = table;
+    table->findChild<QPushButton*>(QStringLiteral("layoutSave"))->click();
+    ASSERT_TRUE(waitUntil([&] { return open.isNull(); })) << "the dialog closes once saved";
+    const auto rowTexts = [&] {
+        QStringList texts;
+        for (const QWidget* row : tab->findChildren<QWidget*>()) {
+            if (row->objectName().startsWith(u"layoutTable_")) {
+                for (const QLabel* label : row->findChildren<QLabel*>()) {
+                    texts << label->text();
+                }
+            }
+        }
+        return texts;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowTexts().contains(u"R1"); }));
+    EXPECT_TRUE(rowTexts().contains(u"1 seat - Active")) << rowTexts().join(u" | ").toStdString();
 }
 
 TEST_F(SettingsScreenTest, RolesShowWhyAPermissionIsHeldAndChangeItOnTheService)

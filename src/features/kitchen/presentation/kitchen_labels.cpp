@@ -56,20 +56,6 @@ QString kitchenStationLabel(const QString& station)
     return words(station);
 }
 
-QString kitchenOrderTypeLabel(const AppTranslations& texts, const QString& orderType)
-{
-    if (orderType == u"eat_in") {
-        return texts.t("orders.type.eat_in", "Dine-in");
-    }
-    if (orderType == u"takeaway") {
-        return texts.t("orders.type.takeaway", "Takeaway");
-    }
-    if (orderType == u"delivery") {
-        return texts.t("orders.type.delivery", "Delivery");
-    }
-    return words(orderType);
-}
-
 QString kitchenHandoffLabel(const AppTranslations& texts, const KotTicket& ticket)
 {
     const QString type = ticket.order ? ticket.order->orderType : QString();

@@ -43,8 +43,6 @@ inline const QStringList kitchenFilterStatuses { QStringLiteral("all"), QStringL
 QString kitchenStatusLabel(const AppTranslations& texts, const QString& status);
 // main_kitchen reads "Main Kitchen".
 QString kitchenStationLabel(const QString& station);
-// "Dine-in", "Takeaway", "Delivery", another type in words; empty for none.
-QString kitchenOrderTypeLabel(const AppTranslations& texts, const QString& orderType);
 // "Picked up" for takeaway, "Packed" for delivery, "Served" otherwise.
 QString kitchenHandoffLabel(const AppTranslations& texts, const KotTicket& ticket);
 // The stations of all tickets, without blanks and duplicates, sorted.

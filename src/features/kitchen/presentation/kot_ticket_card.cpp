@@ -1,5 +1,6 @@
 #include "features/kitchen/presentation/kot_ticket_card.h"
 
+#include "core/localization/wire_value_text.h"
 #include "core/utils/operational_reference.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -100,8 +101,8 @@ QWidget* kitchenMetadataPills(const AppTranslations& texts, const KotTicket& tic
         }
     };
     if (ticket.order) {
-        add(AppIcon::receiptLong, kitchenOrderTypeLabel(texts, ticket.order->orderType),
-            "orders.field.order_type", "Order type");
+        add(AppIcon::receiptLong, orderTypeText(texts, ticket.order->orderType), "orders.field.order_type",
+            "Order type");
         add(AppIcon::tableRestaurant, ticket.order->table ? ticket.order->table->name.trimmed() : QString(),
             "pos.table", "Table");
         add(AppIcon::location, ticket.order->area ? ticket.order->area->name.trimmed() : QString(),

@@ -18,12 +18,6 @@ QString paymentTypeValue(const QString& paymentType)
     return paymentType.isEmpty() ? QStringLiteral("cash") : paymentType;
 }
 
-QString orderTypeLabel(const QString& orderType)
-{
-    // "takeaway" and "delivery" read well as they are.
-    return orderType == u"eat_in" ? QStringLiteral("Dine-in") : wireValueLabel(orderType);
-}
-
 QString billSourceRoute(const std::optional<QString>& from)
 {
     static const QStringList sources { QStringLiteral("pos"), QStringLiteral("adminOrderDetails"),

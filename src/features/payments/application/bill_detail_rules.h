@@ -13,9 +13,6 @@ QString wireValueLabel(const QString& value);
 // A payment's type as the service names it; a payment without a type is cash.
 QString paymentTypeValue(const QString& paymentType);
 
-// "Dine-in", "Takeaway" or "Delivery"; any other type as its wire value label.
-QString orderTypeLabel(const QString& orderType);
-
 // The route a bill's screen was opened from, as its `from` query names it:
 // one of the screens that open it, else "pos".
 QString billSourceRoute(const std::optional<QString>& from);

@@ -133,7 +133,7 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     heading->addStretch(1);
     column->addLayout(heading);
     if (bill.order) {
-        column->addWidget(text(bill.order->orderNumber + u" - " + orderTypeLabel(bill.order->orderType),
+        column->addWidget(text(bill.order->orderNumber + u" - " + orderTypeText(texts, bill.order->orderType),
             TextStyle::bodyMedium, TextTone::variant));
     }
     auto* figures = new QWidget;

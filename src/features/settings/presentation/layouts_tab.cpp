@@ -256,8 +256,7 @@ QWidget* LayoutsTab::tableRow(const DiningArea& area, const DiningTable& table)
     QLabel* name = wrapped(TextStyle::titleSmall);
     name->setText(table.name);
     QLabel* line = wrapped(TextStyle::bodySmall, TextTone::variant);
-    line->setText(t("settings.layout.seats_count", "{count} seats")
-                      .replace(QStringLiteral("{count}"), QString::number(table.seatCount))
+    line->setText(texts().plural("tables.seats_count", table.seatCount, "{count} seat", "{count} seats")
         + QStringLiteral(" - ")
         + (table.isActive ? t("common.active", "Active") : t("common.inactive", "Inactive")));
     auto* texts = new QVBoxLayout;
