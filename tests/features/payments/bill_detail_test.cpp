@@ -441,18 +441,20 @@ TEST_F(BillDetailTest, TwoColumnsFromWideContentAndBackFollowsFrom)
 }
 
 // Each payment's title is its type's label in the selected language, and so
-// is the order's type in the bill's summary.
+// are the account its notes name and the order's type in the bill's summary.
 TEST_F(BillDetailTest, PaymentAndOrderTypesShowTheirLabelsInTheSelectedLanguage)
 {
-    sheets_->collected = BillPaymentResult { QStringLiteral("card"), 20000, 0, std::nullopt };
+    sheets_->collected = BillPaymentResult { QStringLiteral("card"), 20000, 0, QStringLiteral("table 4") };
     runTask(controller().collectPayment(bill_));
     const struct {
         const char* language;
         const char* payment;
+        const char* account;
         const char* order;
-    } cases[] = { { "en", "Card", "Dine-in" }, { "hi", "कार्ड", "डाइन-इन" }, { "ta", "கார்டு", "உணவகத்தில்" },
-        { "ml", "കാർഡ്", "ഡൈൻ-ഇൻ" }, { "bn", "কার্ড", "ডাইন-ইন" } };
-    for (const auto& [language, label, order] : cases) {
+    } cases[] = { { "en", "Card", "Store Account", "Dine-in" }, { "hi", "कार्ड", "स्टोर खाता", "डाइन-इन" },
+        { "ta", "கார்டு", "ஸ்டோர் கணக்கு", "உணவகத்தில்" }, { "ml", "കാർഡ്", "സ്റ്റോർ അക്കൗണ്ട്", "ഡൈൻ-ഇൻ" },
+        { "bn", "কার্ড", "স্টোর অ্যাকাউন্ট", "ডাইন-ইন" } };
+    for (const auto& [language, label, account, order] : cases) {
         shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
         auto screen = openScreen(1400);
         const auto* summary = screen->findChild<QWidget*>(QStringLiteral("billSummaryCard"));
@@ -469,9 +471,12 @@ TEST_F(BillDetailTest, PaymentAndOrderTypesShowTheirLabelsInTheSelectedLanguage)
                 texts.append(text->text());
             }
         }
-        ASSERT_FALSE(texts.isEmpty());
+        ASSERT_EQ(texts.size(), 3);
         EXPECT_EQ(texts.front(), QString::fromUtf8(label)) << language;
+        EXPECT_EQ(texts[1], QString::fromUtf8(account) + u" - table 4") << language;
     }
+    EXPECT_EQ(reloaded().payments.front().notes, u"Store account - table 4")
+        << "stored as the service keeps it";
 }
 
 // The screen in every language at a small and a large window, light and dark.

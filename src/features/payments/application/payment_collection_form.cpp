@@ -1,8 +1,25 @@
 #include "features/payments/application/payment_collection_form.h"
 
+#include "core/localization/app_translations.h"
 #include "features/payments/application/payment_amount.h"
 
 namespace dovrenta {
+
+namespace {
+
+// The note a collection gives a payment per account, with its label's key
+// and English text. Bills keep these notes as written, in English.
+struct AccountNote {
+    QLatin1StringView note;
+    const char* key;
+    const char* english;
+};
+constexpr AccountNote storeAccount { QLatin1StringView("Store account"), "payment.store_account",
+    "Store Account" };
+constexpr AccountNote personalAccount { QLatin1StringView("Personal account"), "payment.personal_account",
+    "Personal Account" };
+
+} // namespace
 
 PaymentCollectionForm::PaymentCollectionForm(qint64 orderPaise)
     : orderPaise_(orderPaise)
@@ -46,16 +63,24 @@ QList<PosPaymentRequest> accountPayments(
 {
     const QString suffix = comment ? u" - " + *comment : QString();
     QList<PosPaymentRequest> payments;
-    const std::pair<qint64, QString> accounts[] = {
-        { storePaise, QStringLiteral("Store account") },
-        { personalPaise, QStringLiteral("Personal account") },
-    };
-    for (const auto& [paise, note] : accounts) {
+    const std::pair<qint64, AccountNote> accounts[]
+        = { { storePaise, storeAccount }, { personalPaise, personalAccount } };
+    for (const auto& [paise, account] : accounts) {
         if (paise > 0) {
-            payments.append({ type, paiseToRupees(paise), note + suffix });
+            payments.append({ type, paiseToRupees(paise), account.note + suffix });
         }
     }
     return payments;
+}
+
+QString paymentNoteText(const AppTranslations& texts, const QString& notes)
+{
+    for (const AccountNote& account : { storeAccount, personalAccount }) {
+        if (notes == account.note || notes.startsWith(account.note + u" - ")) {
+            return texts.t(account.key, account.english) + notes.mid(account.note.size());
+        }
+    }
+    return notes;
 }
 
 QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result)

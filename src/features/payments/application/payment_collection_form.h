@@ -10,6 +10,8 @@
 
 namespace dovrenta {
 
+class AppTranslations;
+
 // How the money for an order was collected, as the collection sheet returns it.
 struct PaymentCollectionResult {
     PaymentCollectionMode mode = PaymentCollectionMode::upi;
@@ -71,6 +73,11 @@ private:
 // account" and the comment after " - ".
 QList<PosPaymentRequest> accountPayments(
     const QString& type, qint64 storePaise, qint64 personalPaise, const std::optional<QString>& comment);
+
+// A payment's notes as shown: the account that a collection notes first
+// (see `accountPayments`) under its label in the selected language, the rest
+// as written. Other notes are shown as written.
+QString paymentNoteText(const AppTranslations& texts, const QString& notes);
 
 // The bill payments a collection makes, "upi" or "cash" by its mode.
 QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result);

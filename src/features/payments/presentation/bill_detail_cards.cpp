@@ -3,6 +3,7 @@
 #include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
+#include "features/payments/application/payment_collection_form.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
@@ -65,7 +66,8 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
     words->setSpacing(2);
     words->addWidget(text(paymentTypeText(texts, payment.paymentType), TextStyle::titleSmall));
     if (payment.notes && !payment.notes->isEmpty()) {
-        words->addWidget(text(*payment.notes, TextStyle::bodySmall, TextTone::variant));
+        words->addWidget(
+            text(paymentNoteText(texts, *payment.notes), TextStyle::bodySmall, TextTone::variant));
     }
     layout->addLayout(words, 1);
     auto* amount = text(formatMoney(payment.amount), TextStyle::titleSmall);
