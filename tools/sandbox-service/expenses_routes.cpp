@@ -16,11 +16,6 @@ namespace {
 // The permission that lets a member book an expense for someone else.
 const QString forOthersPermission = QStringLiteral("employees.update");
 
-SandboxReply expenseActionNotAllowed()
-{
-    return failureReply(403, forbidden, QStringLiteral("You do not have permission to perform this action."));
-}
-
 const SandboxStaffMember* memberWithId(const SandboxTenant& tenant, const QString& id)
 {
     for (const SandboxStaffMember& member : tenant.staff) {
@@ -47,7 +42,7 @@ SandboxReply createExpense(const SandboxCaller& caller, const SandboxRequest& re
     const QSet<QString>& permissions, TenantRecords& records, const TenantPos& pos)
 {
     if (!permissions.contains(QStringLiteral("expenses.create_own"))) {
-        return expenseActionNotAllowed();
+        return notPermittedReply();
     }
     const std::optional<Json> body = request.json();
     if (!body || !body->is_object()) {
@@ -59,7 +54,7 @@ SandboxReply createExpense(const SandboxCaller& caller, const SandboxRequest& re
         return invalidField("agent_id", QStringLiteral("Choose who the expense is for."));
     }
     if (owner->id != caller.staff->id && !permissions.contains(forOthersPermission)) {
-        return expenseActionNotAllowed();
+        return notPermittedReply();
     }
     static const QStringList types { QStringLiteral("petrol"), QStringLiteral("parking"),
         QStringLiteral("toll"), QStringLiteral("other") };

@@ -48,13 +48,6 @@ using OrderHandler = std::function<SandboxReply(OrderCall&)>;
 // A write on one listed order.
 using OrderChange = std::function<SandboxReply(OrderCall&, Json& order)>;
 
-// Refused as a request (the service's code 200), not as an ended session
-// (211): the member stays signed in.
-SandboxReply orderActionNotAllowed()
-{
-    return failureReply(403, 200, QStringLiteral("You do not have permission to perform this action."));
-}
-
 QString orderText(const Json& object, const char* key)
 {
     return json::readText(object, key);
@@ -274,7 +267,7 @@ SandboxReply OrderRoutes::createOrder(OrderCall& call)
 {
     const bool eatIn = orderText(call.body, "order_type") == u"eat_in";
     if (!call.holds("orders.create") && !(eatIn && call.holds("orders.create_dine_in"))) {
-        return orderActionNotAllowed();
+        return notPermittedReply();
     }
     Json order = Json::object();
     if (auto refusal = takeEditableValues(call.body, order, true)) {
@@ -295,7 +288,7 @@ SandboxReply OrderRoutes::createOrder(OrderCall& call)
 SandboxReply OrderRoutes::startRun(OrderCall& call)
 {
     if (!call.holds("orders.mark_delivered")) {
-        return orderActionNotAllowed();
+        return notPermittedReply();
     }
     qint64 updated = 0;
     qint64 skipped = 0;
@@ -344,7 +337,7 @@ void OrderRoutes::add()
     onOrder("PUT", "/orders/{id}", [](OrderCall& call, Json& order) {
         const bool eatIn = orderText(order, "order_type") == u"eat_in";
         if (!call.holds("orders.update") && !(eatIn && call.holds("orders.update_dine_in"))) {
-            return orderActionNotAllowed();
+            return notPermittedReply();
         }
         Json edited = order;
         if (auto refusal = takeEditableValues(call.body, edited, false)) {
@@ -364,7 +357,7 @@ void OrderRoutes::add()
         const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered")
             && (status == u"out_for_delivery" || status == u"delivered");
         if (!call.holds("orders.change_status") && !agentStep) {
-            return orderActionNotAllowed();
+            return notPermittedReply();
         }
         order["status"] = status.toStdString();
         if (status == u"out_for_delivery") {
@@ -380,7 +373,7 @@ void OrderRoutes::add()
     });
     onOrder("POST", "/orders/{id}/assign", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.assign_delivery")) {
-            return orderActionNotAllowed();
+            return notPermittedReply();
         }
         const QString agentId = orderText(call.body, "agent_id");
         const auto& staff = call.tenant.staff;
@@ -404,7 +397,7 @@ void OrderRoutes::add()
     });
     onOrder("POST", "/orders/{id}/self-assign", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.self_assign_delivery")) {
-            return orderActionNotAllowed();
+            return notPermittedReply();
         }
         if (!isOpenForAgents(order) && !isAssignedTo(order, call.staff)) {
             return failureReply(
@@ -419,7 +412,7 @@ void OrderRoutes::add()
     onOrder("POST", "/orders/{id}/delivered", [](OrderCall& call, Json& order) {
         const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered");
         if (!agentStep && !call.holds("orders.change_status")) {
-            return orderActionNotAllowed();
+            return notPermittedReply();
         }
         // A delivery is recorded once, with its collection.
         if (orderText(order, "status") == u"delivered") {
@@ -458,7 +451,7 @@ void OrderRoutes::add()
     });
     onOrder("PATCH", "/orders/{id}/delivery-location", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.update_delivery_location") && !call.holds("orders.update")) {
-            return orderActionNotAllowed();
+            return notPermittedReply();
         }
         for (const char* key : { "latitude", "longitude" }) {
             const Json* value = json::find(call.body, key);
@@ -480,7 +473,7 @@ void OrderRoutes::add()
         }
         if (!call.holds("orders.mark_delivered") && !call.holds("orders.self_assign_delivery")
             && !call.holds("orders.assign_delivery") && !call.holds("orders.change_status")) {
-            return orderActionNotAllowed();
+            return notPermittedReply();
         }
         return uploadParcelImage(call);
     });

@@ -238,8 +238,7 @@ void addRecordRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
     add("GET", "/dashboard/admin",
         [&records, &pos](const SandboxCaller& caller, const SandboxRequest&, const RouteParams&) {
             if (!isAdmin(*caller.staff)) {
-                return failureReply(
-                    403, forbidden, QStringLiteral("You do not have permission to perform this action."));
+                return notPermittedReply();
             }
             return adminDashboard(*caller.tenant, records.of(*caller.tenant), pos.of(*caller.tenant));
         });

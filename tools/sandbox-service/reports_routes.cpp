@@ -188,8 +188,7 @@ void addReportRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
                 const QSet<QString> held = permissions(*caller.tenant, *caller.staff);
                 const bool viewsAll = held.contains(QStringLiteral("reports.view"));
                 if (!viewsAll && !held.contains(QStringLiteral("reports.view_shift"))) {
-                    return failureReply(
-                        403, 200, QStringLiteral("You do not have permission to perform this action."));
+                    return notPermittedReply();
                 }
                 const auto dayOf = [&](const char* key) {
                     return QDate::fromString(request.query.queryItemValue(QLatin1String(key)), Qt::ISODate);
@@ -206,8 +205,7 @@ void addReportRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRe
                 }
                 if (!viewsAll) {
                     if (!range.agentId.isEmpty() && range.agentId != caller.staff->id) {
-                        return failureReply(
-                            403, 200, QStringLiteral("You do not have permission to perform this action."));
+                        return notPermittedReply();
                     }
                     range.agentId = caller.staff->id;
                 }

@@ -141,10 +141,7 @@ void guardRoutes(SandboxRouter& router, const SandboxSessions& sessions, MemberP
         if (allowed) {
             return std::nullopt;
         }
-        // Refused as a request (code 200), not as an ended session (210, 211):
-        // the member stays signed in.
-        return failureReply(
-            403, badRequest, QStringLiteral("You do not have permission to perform this action."));
+        return notPermittedReply();
     });
 }
 

@@ -88,4 +88,10 @@ SandboxReply invalidField(const char* field, const QString& message)
         422, validationFailed, message, Json { { field, Json::array({ message.toStdString() }) } });
 }
 
+SandboxReply notPermittedReply()
+{
+    return failureReply(
+        403, badRequest, QStringLiteral("You do not have permission to perform this action."));
+}
+
 } // namespace dovrenta::sandbox

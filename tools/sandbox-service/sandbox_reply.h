@@ -33,6 +33,9 @@ SandboxReply failureReply(
     int httpStatus, int code, const QString& message, const Json& errors = Json::array());
 // A 422 answer naming one field.
 SandboxReply invalidField(const char* field, const QString& message);
+// A 403 for want of a permission, with the code of a refused request: the
+// codes of an ended session (210, 211) would sign the member out.
+SandboxReply notPermittedReply();
 
 // The service's application codes of failures.
 inline constexpr int badRequest = 200;

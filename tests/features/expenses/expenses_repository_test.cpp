@@ -168,7 +168,8 @@ TEST_F(ExpensesRepositoryTest, OnlyUsersWhoMayUpdateStaffBookExpensesForOthers)
                 u"POST"_qs, u"/expenses"_qs, [](const Json& data) { return data; }, options));
             ADD_FAILURE() << "the service booked for another user";
         } catch (const AppApiException& error) {
-            EXPECT_EQ(error.code(), app_error_code::forbidden);
+            // As a refused request: the codes of an ended session would sign the member out.
+            EXPECT_EQ(error.code(), app_error_code::badRequest);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace dovrenta;
@@ -351,4 +352,30 @@ TEST(SandboxRouteRightsTest, KitchensPrintOneToTenCopies)
     const SandboxReply kitchens = sandbox.send("GET", QStringLiteral("/kitchens"), Json::object());
     const Json stored = Json::parse(kitchens.body.toStdString())["data"][0];
     EXPECT_EQ(stored["print_copies"], 10);
+}
+
+// An expense for another member and the admin's dashboard are refused by the
+// routes themselves, as a request too: the member stays signed in.
+TEST(SandboxRouteRightsTest, ARoutesOwnRefusalKeepsTheMemberSignedIn)
+{
+    RightsSandbox sandbox;
+    sandbox.signIn(QStringLiteral("delivery_agent"));
+    const auto manager = std::find_if(sandbox.restaurant().staff.cbegin(), sandbox.restaurant().staff.cend(),
+        [](const SandboxStaffMember& member) { return member.role == u"manager"; });
+    ASSERT_NE(manager, sandbox.restaurant().staff.cend());
+    const struct {
+        const char* method;
+        const char* path;
+        Json body;
+    } refused[] = {
+        { "POST", "/expenses",
+            Json { { "agent_id", manager->id.toStdString() }, { "expense_type", "petrol" }, { "amount", 50 },
+                { "expense_date", "2026-01-15T06:00:00.000Z" } } },
+        { "GET", "/dashboard/admin", Json::object() },
+    };
+    for (const auto& [method, path, body] : refused) {
+        const SandboxReply reply = sandbox.send(method, QString::fromLatin1(path), body);
+        EXPECT_EQ(reply.status, 403) << path;
+        EXPECT_EQ(Json::parse(reply.body.toStdString()).value("code", 0), 200) << path;
+    }
 }
