@@ -147,7 +147,14 @@ bool changesWithFocus(
     return changesFrom(window, area, settled) || control.isNull();
 }
 
-enum class FocusLook { shown, notShown, notTaken };
+enum class FocusLook { shown, notShown, notTaken, gone };
+
+// Whether `control` still lives and shows in `window`: the event loop run
+// while looking may delete a control, hide it or move it to another window.
+bool showsIn(const QPointer<QWidget>& control, const QWidget* window)
+{
+    return !control.isNull() && control->isVisible() && window->isAncestorOf(control);
+}
 
 // How `control` shows that it has the keyboard, looked at where it stands. A
 // page that moves it meanwhile (a widget beside it shown late, a navigation
@@ -155,14 +162,14 @@ enum class FocusLook { shown, notShown, notTaken };
 FocusLook focusLookOf(const QPointer<QWidget>& control, QWidget* window)
 {
     constexpr int looks = 3;
-    for (int look = 0; look < looks && !control.isNull(); ++look) {
+    for (int look = 0; look < looks; ++look) {
         if (QWidget* focused = QApplication::focusWidget()) {
             focused->clearFocus();
         }
         scrollIntoView(control);
         settleLayouts();
-        if (control.isNull()) {
-            break;
+        if (!showsIn(control, window)) {
+            return FocusLook::gone;
         }
         const QRect area = indicationArea(control, window);
         const QImage without = paintedArea(window, area);
@@ -173,11 +180,14 @@ FocusLook focusLookOf(const QPointer<QWidget>& control, QWidget* window)
         if (changesWithFocus(control, window, area, without)) {
             return FocusLook::shown;
         }
-        if (control.isNull() || indicationArea(control, window) == area) {
+        if (!showsIn(control, window)) {
+            return FocusLook::gone;
+        }
+        if (indicationArea(control, window) == area) {
             return FocusLook::notShown;
         }
     }
-    return control.isNull() ? FocusLook::shown : FocusLook::notShown;
+    return FocusLook::notShown;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,43 @@ TEST(LayoutCheckTest, MeasuresACardShownJustNowAsItsLayoutPlacesIt)
     message->setText(QStringLiteral("The figures could not be loaded."));
     retry->setText(QStringLiteral("A long label that asks to try again"));
     EXPECT_EQ(test::clippedTextsOf(&window), QStringList());
+}
+
+// A page may move a control to another window while the check looks at the
+// one before it (a row taken into a sheet): what has left is not looked at.
+TEST(LayoutCheckTest, AControlThatLeavesTheWindowMeanwhileIsNotLookedAt)
+{
+    const QString ringed = QStringLiteral("QPushButton { border: none; background: #eee; }"
+                                          "QPushButton:focus { border: 2px solid #153d30; }");
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    QWidget window;
+    window.resize(400, 200);
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("First"));
+    first->setStyleSheet(ringed);
+    column->addWidget(first);
+    auto* leaving = new QPushButton(QStringLiteral("Leaving"));
+    leaving->setStyleSheet(ringed);
+    column->addWidget(leaving);
+    // Armed once the window is active: the check's own look at the first button moves the other.
+    bool armed = false;
+    QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
+        if (armed && now == first) {
+            QTimer::singleShot(0, &elsewhere, [&elsewhere, leaving] {
+                leaving->setParent(&elsewhere);
+                leaving->show();
+            });
+        }
+    });
+    elsewhere.show();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    armed = true;
+    EXPECT_EQ(test::layoutFaults(&window), QStringList());
+    EXPECT_EQ(leaving->parentWidget(), &elsewhere);
 }
 
 TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
