@@ -78,16 +78,6 @@ QString describe(const QWidget* widget)
     return QString::fromLatin1(widget->metaObject()->className()) + u" \"" + name + u'"';
 }
 
-// Scrolls every scroll area that holds `control` so that it and its ring show.
-void scrollIntoView(QWidget* control)
-{
-    for (QWidget* owner = control->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(owner)) {
-            scroll->ensureWidgetVisible(control, 2 * ringMargin, 2 * ringMargin);
-        }
-    }
-}
-
 QImage paintedArea(QWidget* window, const QRect& area)
 {
     QCoreApplication::processEvents();
@@ -115,15 +105,6 @@ QImage settledArea(QWidget* window, const QRect& area)
         painted = std::move(later);
     }
     return painted;
-}
-
-// Lays out what is waiting to be laid out. A widget just added to a layout is
-// shown from a queued call, and showing it lays its parent out once more: a
-// control measured before that would still move.
-void settleLayouts()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // Whether `control`, which has just taken the keyboard, looks different with
@@ -191,6 +172,21 @@ FocusLook focusLookOf(const QPointer<QWidget>& control, QWidget* window)
 }
 
 } // namespace
+
+void scrollIntoView(QWidget* widget)
+{
+    for (QWidget* owner = widget->parentWidget(); owner != nullptr; owner = owner->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(owner)) {
+            scroll->ensureWidgetVisible(widget, 2 * ringMargin, 2 * ringMargin);
+        }
+    }
+}
+
+void settleLayouts()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 
 QStringList clippedTextsOf(QWidget* root)
 {

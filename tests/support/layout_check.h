@@ -14,6 +14,15 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace dovrenta::test {
 
+// Lays out what is waiting to be laid out. A widget just added to a layout is
+// shown from a queued call, and showing it lays its parent out once more: a
+// widget measured or painted before that is not yet where it will show.
+void settleLayouts();
+
+// Scrolls every scroll area that holds `widget` so that it shows with a
+// focus ring's margin around it.
+void scrollIntoView(QWidget* widget);
+
 // The texts under `root` that do not fit the space they got: labels (word
 // wrapped or not) and buttons with a text. A label that gives up its width on
 // purpose (an ignored horizontal size policy, as elided labels have) is left

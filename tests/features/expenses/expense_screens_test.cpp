@@ -312,6 +312,8 @@ TEST_F(ExpenseScreensTest, TheHistoryShowsTypesAndDatesInTheSelectedLanguage)
             for (const char* type : c.types) {
                 EXPECT_TRUE(shown.contains(QString::fromUtf8(type))) << type;
             }
+            // The cards of the day filtered show from the event loop.
+            test::settleLayouts();
             EXPECT_FALSE(test::saveWidgetPng(screen.get(),
                 u"expense_history_types_"_qs + QString::fromLatin1(c.language) + u'_'
                     + QString::number(width))

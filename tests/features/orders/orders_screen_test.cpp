@@ -580,6 +580,8 @@ TEST_F(OrdersScreenTest, ACardThatChangesInPlaceTakesItsNewHeight)
             EXPECT_GT(prepared->liveCard()->height(), before);
             EXPECT_GE(prepared->visualRect(prepared->orders()->index(1)).top(),
                 prepared->visualRect(prepared->orders()->index(0)).bottom());
+            // The picture shows the changed card, also where the board scrolls sideways.
+            test::scrollIntoView(prepared->liveCard());
             EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
             EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
         }
