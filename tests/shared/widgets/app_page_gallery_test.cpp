@@ -95,15 +95,14 @@ TEST_F(AppPageGalleryTest, TheTopBarCountsTheWritesThatHaveNotReachedTheServiceQ
             shell.offline = {};
             QToolButton* add = AppPage::iconAction(AppIcon::add, u"Add"_qs);
             auto page = dashboard(AppTranslations(QString::fromLatin1(language)), width, { add });
-            QCoreApplication::processEvents();
+            test::settleLayouts();
             EXPECT_FALSE(page->unsentBadge()->isVisible());
             const QRect addBefore(add->mapTo(page.get(), QPoint(0, 0)), add->size());
             shell.offline.pending = 3;
             shell.offline.others = { MemberWrites { u"m2"_qs, u"Meera"_qs, { write } } };
             Q_EMIT shell.statusChanged();
-            QCoreApplication::processEvents();
+            test::settleLayouts();
             ASSERT_TRUE(page->unsentBadge()->isVisible());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             EXPECT_EQ(QRect(add->mapTo(page.get(), QPoint(0, 0)), add->size()), addBefore)
                 << "the page's own action keeps its place beside the count";
             const QString sentence = AppTranslations(QString::fromLatin1(language))

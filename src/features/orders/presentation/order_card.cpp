@@ -1,6 +1,7 @@
 #include "features/orders/presentation/order_card.h"
 
 #include "core/utils/money_format.h"
+#include "features/orders/presentation/order_detail_cards.h"
 #include "features/orders/presentation/slide_action.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -98,25 +99,6 @@ QString lineText(const OrderLineItem& item)
     const std::optional<QString> portion = item.shownPortion();
     return QString::number(item.quantity) + QStringLiteral(" x ") + item.name
         + (portion ? u" (" + *portion + u')' : QString());
-}
-
-QString paymentTypeText(const AppTranslations& texts, PaymentType type)
-{
-    return type == PaymentType::online ? texts.t("payment.type.online", "Online")
-                                       : texts.t("payment.type.cash", "Cash");
-}
-
-QString fulfilmentText(const AppTranslations& texts, OrderFulfillmentType type)
-{
-    switch (type) {
-    case OrderFulfillmentType::dineIn:
-        return texts.t("orders.type.eat_in", "Dine-in");
-    case OrderFulfillmentType::takeaway:
-        return texts.t("orders.type.takeaway", "Takeaway");
-    case OrderFulfillmentType::delivery:
-        return texts.t("orders.type.delivery", "Delivery");
-    }
-    return texts.t("orders.type.delivery", "Delivery");
 }
 
 } // namespace
@@ -238,11 +220,12 @@ void OrderCard::fill()
             texts_.t("payment.paid", "Paid") + u' ' + formatPaise(toPaise(order_.paidAmount)) });
     }
     if (order_.paymentType) {
-        badges.append({ AppIcon::payments, paymentTypeText(texts_, *order_.paymentType) });
+        badges.append(
+            { AppIcon::payments, order_detail_cards::paymentTypeText(texts_, *order_.paymentType) });
     }
     badges.append({ order_.fulfillmentType == OrderFulfillmentType::delivery ? AppIcon::deliveryTruck
                                                                              : AppIcon::restaurantMenu,
-        fulfilmentText(texts_, order_.fulfillmentType) });
+        order_detail_cards::fulfillmentTypeText(texts_, order_.fulfillmentType) });
     showBadges(badges, order_.assignedAgentName.value_or(QString()));
 
     navigate_->setVisible(options_.navigate);

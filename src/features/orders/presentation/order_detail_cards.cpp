@@ -1,5 +1,6 @@
 #include "features/orders/presentation/order_detail_cards.h"
 
+#include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
 #include "features/orders/application/order_detail_rules.h"
 #include "shared/theme/theme_style.h"
@@ -78,15 +79,7 @@ QString paymentTypeText(const AppTranslations& texts, PaymentType type)
 
 QString fulfillmentTypeText(const AppTranslations& texts, OrderFulfillmentType type)
 {
-    switch (type) {
-    case OrderFulfillmentType::dineIn:
-        return texts.t("orders.type.eat_in", "Dine-in");
-    case OrderFulfillmentType::takeaway:
-        return texts.t("orders.type.takeaway", "Takeaway");
-    case OrderFulfillmentType::delivery:
-        break;
-    }
-    return texts.t("orders.type.delivery", "Delivery");
+    return orderTypeText(texts, orderFulfillmentTypeWireValue(type));
 }
 
 QWidget* heading(const AppTranslations& texts, const DeliveryOrder& order)
