@@ -1,5 +1,6 @@
 #include "pos_routes.h"
 
+#include "core/utils/bill_pricing.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "realtime_routes.h"
@@ -179,15 +180,18 @@ bool chargedAtTheDoor(const Json& order)
     return json::readText(order, "status") == u"delivered" && (mode == u"upi" || mode == u"cash");
 }
 
-// A bill for `order`: its lines' subtotal, the tax of the tax profile and the
-// round-off to the rupee. An order charged at the door was charged its amount,
-// which holds any tax it carries: its bill totals that amount.
+// A bill for `order`: its lines as they are priced now, their subtotal, the
+// tax of the tax profile and the round-off to the rupee (priceBill). An order
+// charged at the door was charged its amount, which holds any tax it carries:
+// its bill totals that amount.
 Json makeBill(TenantPos& pos, const Json& order)
 {
-    double subtotal = subtotalOf(json::readList(order, "items"));
-    double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
-    double unrounded = subtotal + tax;
-    double total = std::round(unrounded);
+    const Json lines = json::readList(order, "items");
+    const BillPrice price = priceBill(toPaise(subtotalOf(lines)), json::readDouble(pos.taxProfile, "rate"));
+    double subtotal = rupees(price.subtotal);
+    double tax = rupees(price.tax);
+    double unrounded = rupees(addPaise(price.subtotal, price.tax));
+    double total = rupees(price.total);
     if (chargedAtTheDoor(order)) {
         total = money(json::readDouble(order, "order_amount"));
         tax = std::min(total, money(json::readDouble(order, "tax_total")));
@@ -198,7 +202,7 @@ Json makeBill(TenantPos& pos, const Json& order)
     return Json { { "id", id }, { "bill_number", QStringLiteral("B-%1").arg(++pos.billCount).toStdString() },
         { "order_id", order["id"] }, { "dining_table_id", valueOr(order, "dining_table_id") },
         { "table_session_id", valueOr(order, "table_session_id") }, { "status", "generated" },
-        { "subtotal", subtotal }, { "tax_total", tax }, { "discount_total", 0.0 },
+        { "items", lines }, { "subtotal", subtotal }, { "tax_total", tax }, { "discount_total", 0.0 },
         { "service_charge_total", 0.0 }, { "round_off", money(total - unrounded) }, { "grand_total", total },
         { "paid_total", 0.0 }, { "balance_due", total },
         { "public_url", "https://invoices.dovrenta.test/bills/" + id }, { "payments", Json::array() },
@@ -262,17 +266,25 @@ void settleTotals(TenantPos& pos, Json& bill)
     }
 }
 
-// A payment of a settlement or an edit: "cash", "upi" or "card" and an amount above 0.
+// A payment of a settlement or an edit: "cash", "upi" or "card" and an amount
+// above 0; a cash payment may tell the change handed back with it, which is
+// not part of its amount.
 std::optional<Json> readPayment(const Json& value)
 {
     const QString type = json::readText(value, "payment_type");
     const std::optional<double> amount = json::readOptionalDouble(value, "amount");
-    if ((type != u"cash" && type != u"upi" && type != u"card") || !amount || *amount <= 0 || *amount > 1e7) {
+    const double change = json::readOptionalDouble(value, "change_returned").value_or(0);
+    if ((type != u"cash" && type != u"upi" && type != u"card") || !amount || *amount <= 0 || *amount > 1e7
+        || change < 0 || change > 1e7 || (change > 0 && type != u"cash")) {
         return std::nullopt;
     }
-    return Json { { "id", newRecordId() }, { "payment_type", type.toStdString() },
+    Json payment { { "id", newRecordId() }, { "payment_type", type.toStdString() },
         { "amount", money(*amount) }, { "notes", valueOr(value, "notes") }, { "reference", nullptr },
         { "created_at", nowText() } };
+    if (change > 0) {
+        payment["change_returned"] = money(change);
+    }
+    return payment;
 }
 
 // The bill that holds the payment, or nullptr.
@@ -532,9 +544,11 @@ void PosRoutes::add()
         settleTotals(call.pos, *bill);
         return successReply(billAnswer(call.pos, *bill));
     });
+    // The table's bills, the latest first.
     on("GET", "/pos/tables/{id}/bills", [](PosCall& call) {
-        return successReply(billsAnswer(
-            call.pos, listWhere(call.pos.bills, "dining_table_id", call.param("id").toStdString())));
+        Json bills = listWhere(call.pos.bills, "dining_table_id", call.param("id").toStdString());
+        std::reverse(bills.begin(), bills.end());
+        return successReply(billsAnswer(call.pos, bills));
     });
     on("GET", "/pos/tables/{id}/details", [](PosCall& call) {
         const QString tableId = call.param("id");

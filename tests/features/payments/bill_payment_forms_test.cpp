@@ -1,3 +1,4 @@
+#include "core/localization/app_translations.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/application/bill_payment_forms.h"
 #include "payment_test_values.h"
@@ -157,6 +158,29 @@ TEST(BillDetailRules, LabelsOfWireValues)
     }
     EXPECT_EQ(paymentTypeValue(QString()), QStringLiteral("cash"));
     EXPECT_EQ(paymentTypeValue(QStringLiteral("online")), QStringLiteral("online"));
+}
+
+TEST(BillDetailRules, PaymentTypesShowUnderTheirOwnNames)
+{
+    const struct {
+        const char* language;
+        const char* type;
+        const char* shown;
+    } cases[] = {
+        { "en", "upi", "UPI" },
+        { "en", "cash", "Cash" },
+        { "en", "", "Cash" },
+        { "en", "card", "Card" },
+        { "en", "bank_transfer", "Bank transfer" },
+        { "hi", "upi", "UPI" },
+        { "hi", "card", "कार्ड" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            paymentTypeText(AppTranslations(QString::fromLatin1(c.language)), QString::fromLatin1(c.type)),
+            QString::fromUtf8(c.shown))
+            << c.language << ' ' << c.type;
+    }
 }
 
 TEST(BillDetailRules, SourceAndBackRoutesOfFrom)

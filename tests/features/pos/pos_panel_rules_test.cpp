@@ -195,9 +195,10 @@ TEST(PosPanelRulesTest, TheCardsButtonsFollowCartBillsLocksAndPermissions)
     sent.editingOrder = PosOrder {};
     sent.tableBills = { sampleBill("B-1", 118) };
     PosScreenView view = everyPermission();
+    view.bootstrap.taxProfiles = { TaxProfile { .id = QStringLiteral("gst-5"), .rate = 5 } };
     PosBillCardRules rules = billCardRules(sent, view);
     EXPECT_EQ(rules.subtotalPaise, 10000);
-    EXPECT_EQ(rules.estimatedTotalPaise, 11800);
+    EXPECT_EQ(rules.estimatedTotalPaise, 10500);
     EXPECT_TRUE(rules.updatesOrder);
     EXPECT_TRUE(rules.kotEnabled);
     EXPECT_TRUE(rules.payEnabled);
@@ -220,6 +221,40 @@ TEST(PosPanelRulesTest, TheCardsButtonsFollowCartBillsLocksAndPermissions)
     busy.busy = true;
     rules = billCardRules(busy, everyPermission());
     EXPECT_FALSE(rules.kotEnabled || rules.payEnabled || rules.openShiftEnabled);
+}
+
+TEST(PosPanelRulesTest, TheEstimatedTotalIsWhatTheCartsBillWillTotal)
+{
+    const struct {
+        const char* what;
+        QList<PosCartItem> cart;
+        std::optional<double> taxRate; // none: the POS has no tax profile
+        std::optional<PosOrder> savedOrder;
+        std::optional<PosBill> underReview;
+        qint64 estimated;
+    } cases[] = {
+        { "before the KOT", { line("line_1", "Thali", 130, 2) }, 5, std::nullopt, std::nullopt, 27300 },
+        { "editing a saved order of an older total",
+            { line("line_1", "Chai", 20, 6), line("line_2", "Gobi", 110, 3) }, 5,
+            PosOrder { .grandTotal = 441 }, std::nullopt, 47300 },
+        { "rounded down", { line("line_1", "Dosa", 49, 3) }, 5, std::nullopt, std::nullopt, 15400 },
+        { "without a tax profile", { line("line_1", "Thali", 130, 2) }, std::nullopt, std::nullopt,
+            std::nullopt, 26000 },
+        { "a bill under review", { line("line_1", "Thali", 130, 2) }, 5, std::nullopt,
+            sampleBill("B-1", 0, "final", 273), 27300 },
+    };
+    for (const auto& c : cases) {
+        PosState state;
+        state.cart = c.cart;
+        state.currentOrder = c.savedOrder;
+        state.editingOrder = c.savedOrder;
+        state.readonlyBill = c.underReview;
+        PosScreenView view = everyPermission();
+        if (c.taxRate) {
+            view.bootstrap.taxProfiles = { TaxProfile { .id = QStringLiteral("gst"), .rate = *c.taxRate } };
+        }
+        EXPECT_EQ(billCardRules(state, view).estimatedTotalPaise, c.estimated) << c.what;
+    }
 }
 
 TEST(PosPanelRulesTest, TheReviewCardFollowsTheBillAndThePermissions)
@@ -251,7 +286,7 @@ TEST(PosPanelRulesTest, TheReviewCardFollowsTheBillAndThePermissions)
     EXPECT_FALSE(rules.discardEnabled || rules.newBillEnabled) << "no permissions";
 }
 
-TEST(PosPanelRulesTest, BillTilesLockOlderSettledBills)
+TEST(PosPanelRulesTest, BillTilesLockOlderSettledBillsAndShowNoDueOnADiscardedOne)
 {
     const struct {
         const char* what;
@@ -259,10 +294,12 @@ TEST(PosPanelRulesTest, BillTilesLockOlderSettledBills)
         qsizetype index;
         PosBillTileRules rules;
     } cases[] = {
-        { "latest settled", sampleBill("B-3", 0), 0, { true, true, true, false } },
-        { "older settled", sampleBill("B-2", 0), 1, { false, false, true, false } },
-        { "older owing", sampleBill("B-1", 30), 2, { false, true, false, true } },
-        { "discarded", sampleBill("B-0", 0, "discarded"), 1, { false, true, false, false } },
+        { "latest settled", sampleBill("B-3", 0), 0, { true, true, true, false, true } },
+        { "older settled", sampleBill("B-2", 0), 1, { false, false, true, false, true } },
+        { "older owing", sampleBill("B-1", 30), 2, { false, true, false, true, true } },
+        { "discarded", sampleBill("B-0", 252, "discarded"), 1, { false, true, false, false, false } },
+        { "first and discarded", sampleBill("B-0", 252, "discarded"), 0,
+            { false, true, false, false, false } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(billTileRules(c.bill, c.index, false, true), c.rules) << c.what;

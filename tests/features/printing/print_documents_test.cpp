@@ -394,10 +394,121 @@ TEST_F(PrintDocumentsTest, ABareBillPrintsOnlyItsOwnRows)
     }
 }
 
+// Bill B-7 of four chai and two gobi (Rs 315.00), made before its order
+// changed: the order now holds a cancelled chai less and a gobi and a chai more.
+PosBill billOfAnEditedOrder()
+{
+    PosOrder order { .orderNumber = QStringLiteral("ORD-77") };
+    order.items = {
+        PosCartItem { .name = QStringLiteral("Chai"), .unitPrice = 20, .quantity = 3 },
+        PosCartItem { .name = QStringLiteral("Gobi Manchurian"), .unitPrice = 110, .quantity = 3 },
+        PosCartItem { .name = QStringLiteral("Masala Chai"), .unitPrice = 30, .quantity = 1 },
+    };
+    return PosBill { .billNumber = QStringLiteral("B-7"),
+        .grandTotal = 315,
+        .balanceDue = 315,
+        .order = order,
+        .subtotal = 300,
+        .taxTotal = 15,
+        .items = { PosCartItem { .name = QStringLiteral("Chai"), .unitPrice = 20, .quantity = 4 },
+            PosCartItem { .name = QStringLiteral("Gobi Manchurian"), .unitPrice = 110, .quantity = 2 } } };
+}
+
+TEST_F(PrintDocumentsTest, AReceiptListsTheLinesItsBillWasMadeOf)
+{
+    PosBill ownLines = billOfAnEditedOrder();
+    expectLines(receiptPdf(ReceiptPrintSize::mm80, ownLines, std::nullopt),
+        { QStringLiteral("Invoice B-7"), QStringLiteral("Chai 4 Rs 80.00"),
+            QStringLiteral("Gobi Manchurian 2 Rs 220.00"), QStringLiteral("Subtotal Rs 300.00"),
+            QStringLiteral("Total Rs 315.00"), QStringLiteral("Balance Rs 315.00") });
+    EXPECT_FALSE(test::pdfText(receiptPdf(ReceiptPrintSize::mm80, ownLines, std::nullopt))
+                     .value_or(QString())
+                     .contains(QStringLiteral("Masala Chai")));
+
+    // From a service that sends no lines of the bill: the order's lines only while they make its subtotal.
+    PosBill withoutLines = ownLines;
+    withoutLines.items.clear();
+    const QString changed
+        = test::pdfText(receiptPdf(ReceiptPrintSize::mm80, withoutLines, std::nullopt)).value_or(QString());
+    EXPECT_TRUE(changed.contains(QStringLiteral("No items"))) << changed.toStdString();
+    EXPECT_FALSE(changed.contains(QStringLiteral("Masala Chai"))) << changed.toStdString();
+    withoutLines.order->items = ownLines.items;
+    expectLines(receiptPdf(ReceiptPrintSize::mm80, withoutLines, std::nullopt),
+        { QStringLiteral("Chai 4 Rs 80.00"), QStringLiteral("Gobi Manchurian 2 Rs 220.00") });
+}
+
+PosBillPayment paid(const char* type, double amount, double change = 0)
+{
+    return { .paymentType = QString::fromLatin1(type), .amount = amount, .changeReturned = change };
+}
+
+TEST_F(PrintDocumentsTest, AReceiptShowsThePaymentsByTypeTheChangeAndWhatIsDue)
+{
+    PosBill split = billOfAnEditedOrder();
+    split.status = QStringLiteral("final");
+    split.paidTotal = 315;
+    split.balanceDue = 0;
+    // Rs 500 in cash for Rs 200 of it, the rest by UPI and card.
+    split.payments = { paid("cash", 150, 300), paid("upi", 100), paid("cash", 50), paid("card", 15) };
+
+    PosBill cash = billOfAnEditedOrder();
+    cash.status = QStringLiteral("final");
+    cash.grandTotal = 273;
+    cash.subtotal = 260;
+    cash.taxTotal = 13;
+    cash.items = { PosCartItem { .name = QStringLiteral("Thali"), .unitPrice = 130, .quantity = 2 } };
+    cash.paidTotal = 273;
+    cash.balanceDue = 0;
+    cash.payments = { paid("cash", 273, 227) };
+
+    PosBill overpaid = billOfAnEditedOrder();
+    overpaid.paidTotal = 500;
+    overpaid.balanceDue = -185;
+    overpaid.payments = { paid("cash", 500) };
+
+    PosBill discarded = billOfAnEditedOrder();
+    discarded.status = QStringLiteral("discarded");
+
+    const struct {
+        const char* what;
+        PosBill bill;
+        QStringList lines;
+        QStringList absent;
+    } cases[] = {
+        { "split", split,
+            { u"Total Rs 315.00"_qs, u"Cash Rs 200.00"_qs, u"UPI Rs 100.00"_qs, u"Card Rs 15.00"_qs,
+                u"Paid Rs 315.00"_qs, u"Change returned Rs 300.00"_qs },
+            { u"Balance"_qs, u"VOID"_qs } },
+        { "cash with change", cash,
+            { u"Thali 2 Rs 260.00"_qs, u"Total Rs 273.00"_qs, u"Cash Rs 273.00"_qs, u"Paid Rs 273.00"_qs,
+                u"Change returned Rs 227.00"_qs },
+            { u"Balance"_qs, u"UPI"_qs } },
+        { "paid beyond its total", overpaid,
+            { u"Total Rs 315.00"_qs, u"Cash Rs 500.00"_qs, u"Paid Rs 500.00"_qs, u"Balance Rs -185.00"_qs },
+            { u"Change"_qs } },
+        { "discarded", discarded, { u"VOID - DISCARDED BILL"_qs, u"Invoice B-7"_qs, u"Total Rs 315.00"_qs },
+            { u"Paid"_qs, u"Balance"_qs } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray pdf = receiptPdf(ReceiptPrintSize::mm80, c.bill, sampleStore());
+        expectLines(pdf, c.lines);
+        const QString text = test::pdfText(pdf).value_or(QString());
+        for (const QString& word : c.absent) {
+            EXPECT_FALSE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+        }
+        const std::optional<QImage> page = test::pdfImage(pdf, 200);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_FALSE(
+            test::saveImagePng(*page, u"receipt_"_qs + QString::fromLatin1(c.what).replace(u' ', u'_'))
+                .isEmpty());
+    }
+}
+
 TEST_F(PrintDocumentsTest, AMalayalamItemIsSetInAnEmbeddedNotoFont)
 {
     PosBill bill = sampleBill();
-    bill.order->items = { PosCartItem { .name = QStringLiteral("പാലപ്പം"), .unitPrice = 40, .quantity = 2 } };
+    bill.items = { PosCartItem { .name = QStringLiteral("പാലപ്പം"), .unitPrice = 40, .quantity = 2 } };
     const QByteArray pdf = receiptPdf(ReceiptPrintSize::mm80, bill, std::nullopt);
     const std::optional<QString> fonts = test::pdfFonts(pdf);
     REQUIRE_TOOL(fonts, "pdffonts");

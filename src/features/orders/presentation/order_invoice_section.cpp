@@ -90,7 +90,7 @@ QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, cons
     flow->addWidget(bill_cards::figure(texts.t("payment.total", "Total"), bill.grandTotal, "totalFigure"));
     flow->addWidget(bill_cards::figure(texts.t("payment.paid", "Paid"), bill.paidTotal, "paidFigure"));
     flow->addWidget(
-        bill_cards::figure(texts.t("payment.balance", "Balance"), bill.balanceDue, "balanceFigure"));
+        bill_cards::figure(texts.t("payment.balance", "Balance"), bill.amountDue(), "balanceFigure"));
     column->addWidget(figures);
 
     if (bill.publicUrl) {

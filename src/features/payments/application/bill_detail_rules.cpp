@@ -1,5 +1,8 @@
 #include "features/payments/application/bill_detail_rules.h"
 
+#include "core/localization/app_translations.h"
+#include "core/localization/wire_value_text.h"
+
 #include <QStringList>
 
 namespace dovrenta {
@@ -16,6 +19,21 @@ QString wireValueLabel(const QString& value)
 QString paymentTypeValue(const QString& paymentType)
 {
     return paymentType.isEmpty() ? QStringLiteral("cash") : paymentType;
+}
+
+QString paymentTypeText(const AppTranslations& texts, const QString& paymentType)
+{
+    const QString type = paymentTypeValue(paymentType);
+    if (type == u"cash") {
+        return texts.t("payment.cash", "Cash");
+    }
+    if (type == u"upi") {
+        return texts.t("payment.upi", "UPI");
+    }
+    if (type == u"card") {
+        return texts.t("payment.card", "Card");
+    }
+    return wireValueWords(type);
 }
 
 QString billSourceRoute(const std::optional<QString>& from)

@@ -86,11 +86,6 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
 
 } // namespace
 
-QString paymentTypeText(const AppTranslations& texts, const QString& paymentType)
-{
-    return wireValueText(texts, QStringLiteral("payment"), paymentTypeValue(paymentType));
-}
-
 QWidget* figure(const QString& label, double amount, const char* objectName)
 {
     auto* box = new QWidget;
@@ -162,7 +157,7 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     }
     flow->addWidget(figure(texts.t("bill.total", "Total"), bill.grandTotal, "totalFigure"));
     flow->addWidget(figure(texts.t("bill.paid", "Paid"), bill.paidTotal, "paidFigure"));
-    flow->addWidget(figure(texts.t("bill.balance", "Balance"), bill.balanceDue, "balanceFigure"));
+    flow->addWidget(figure(texts.t("bill.balance", "Balance"), bill.amountDue(), "balanceFigure"));
     column->addWidget(figures);
     return card;
 }

@@ -29,8 +29,6 @@ struct BillCardHandlers {
 // The cards of a bill's screen, each built for one state of the bill.
 namespace bill_cards {
 
-// A payment's type through its label in the selected language ("upi" is "UPI").
-QString paymentTypeText(const AppTranslations& texts, const QString& paymentType);
 // One figure of a bill: its label over the amount, which never wraps.
 QWidget* figure(const QString& label, double amount, const char* objectName);
 // The bill's status `text` as a chip, in the error colour once the bill is discarded.

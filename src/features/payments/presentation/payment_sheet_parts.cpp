@@ -1,5 +1,6 @@
 #include "features/payments/presentation/payment_sheet_parts.h"
 
+#include "features/payments/application/bill_detail_rules.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
@@ -87,9 +88,9 @@ SegmentedChoice* paymentTypeChoice(const AppTranslations& texts)
         AppIcon icon;
         QString label;
     } types[] = {
-        { "cash", AppIcon::payments, texts.t("payment.cash", "Cash") },
-        { "upi", AppIcon::qrCode, texts.t("payment.upi", "UPI") },
-        { "card", AppIcon::creditCard, texts.t("payment.card", "Card") },
+        { "cash", AppIcon::payments, paymentTypeText(texts, u"cash"_qs) },
+        { "upi", AppIcon::qrCode, paymentTypeText(texts, u"upi"_qs) },
+        { "card", AppIcon::creditCard, paymentTypeText(texts, u"card"_qs) },
     };
     for (const auto& type : types) {
         choice->addChoice(QString::fromLatin1(type.value), AppIcons::icon(type.icon, &ThemeColors::onSurface))

@@ -1,5 +1,6 @@
 #include "features/pos/application/pos_panel_rules.h"
 
+#include "core/utils/bill_pricing.h"
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_screen_view.h"
@@ -31,20 +32,6 @@ QList<CartItemGroup> groupCartItems(const QList<PosCartItem>& lines)
         }
     }
     return groups;
-}
-
-qint64 cartLineTotalPaise(const PosCartItem& line)
-{
-    return multiplyPaise(toPaise(line.unitPrice), line.quantity);
-}
-
-qint64 cartSubtotalPaise(const QList<PosCartItem>& lines)
-{
-    qint64 total = 0;
-    for (const PosCartItem& line : lines) {
-        total = addPaise(total, cartLineTotalPaise(line));
-    }
-    return total;
 }
 
 PosCartLineRules cartLineRules(
@@ -118,8 +105,10 @@ PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
     const bool busy = state.busy;
     PosBillCardRules rules;
     rules.subtotalPaise = cartSubtotalPaise(state.cart);
-    rules.estimatedTotalPaise
-        = state.currentOrder ? toPaise(state.currentOrder->grandTotal) : rules.subtotalPaise;
+    const QList<TaxProfile>& taxProfiles = view.bootstrap.taxProfiles;
+    rules.estimatedTotalPaise = state.readonlyBill
+        ? toPaise(state.readonlyBill->grandTotal)
+        : priceBill(rules.subtotalPaise, taxProfiles.isEmpty() ? 0 : taxProfiles.first().rate).total;
     rules.openShiftEnabled = !busy;
     if (view.lockedByOther) {
         rules.lockNotice = PosBillCardRules::LockNotice::lockedElsewhere;
@@ -153,12 +142,14 @@ PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
 
 PosBillTileRules billTileRules(const PosBill& bill, qsizetype index, bool busy, bool maySettle)
 {
-    const bool latest = index == 0;
+    // A discarded bill is no longer the table's bill, even when nothing came after it.
+    const bool latest = index == 0 && !bill.isDiscarded();
     const bool settled = bill.isSettled();
     return { .latest = latest,
         .open = latest || !settled,
         .settled = settled,
-        .settleEnabled = !busy && maySettle && isPayableBill(bill) };
+        .settleEnabled = !busy && maySettle && isPayableBill(bill),
+        .showsDue = !bill.isDiscarded() };
 }
 
 PosText printButtonText(const std::optional<ReceiptPrintSize>& size)

@@ -33,10 +33,6 @@ struct CartItemGroup {
 // compared in lower case and nothing else: "Tea " and "Tea" stay apart.
 QList<CartItemGroup> groupCartItems(const QList<PosCartItem>& lines);
 
-// Unit price times quantity, in paise.
-qint64 cartLineTotalPaise(const PosCartItem& line);
-qint64 cartSubtotalPaise(const QList<PosCartItem>& lines);
-
 // What a cart line lets the user change.
 struct PosCartLineRules {
     // The stepper: off while a bill is under review or the table is held elsewhere.
@@ -86,7 +82,8 @@ struct PosBillCardRules {
     enum class LockNotice { none, lockedElsewhere, syncPending };
 
     qint64 subtotalPaise = 0;
-    // The current order's grand total, else the subtotal.
+    // The total of the bill under review; else what the cart's bill will
+    // total: its lines with the tax of the POS's tax profile, to the rupee.
     qint64 estimatedTotalPaise = 0;
     bool openShiftEnabled = false;
     LockNotice lockNotice = LockNotice::none;
@@ -110,13 +107,16 @@ struct PosBillCardRules {
 
 PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view);
 
-// One of the table's bills, at `index` of their list.
+// One of the table's bills, at `index` of their list (the latest first).
 struct PosBillTileRules {
+    // The first bill, unless it was discarded.
     bool latest = false;
     // The latest bill or one not settled; older settled bills are locked.
     bool open = false;
     bool settled = false;
     bool settleEnabled = false;
+    // What is left to pay shows; nothing is due on a discarded bill.
+    bool showsDue = false;
 
     bool operator==(const PosBillTileRules&) const = default;
 };

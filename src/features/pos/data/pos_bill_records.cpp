@@ -1,6 +1,7 @@
 #include "features/pos/data/pos_bill_records.h"
 
 #include "core/utils/listed_records.h"
+#include "core/utils/money_format.h"
 #include "features/pos/data/pos_json_rules.h"
 
 namespace dovrenta {
@@ -12,7 +13,8 @@ PosBillPayment PosBillPayment::fromJson(const Json& value)
     return { .id = json::readText(value, "id"),
         .paymentType = json::readText(value, "payment_type", QStringLiteral("cash")),
         .amount = readAmount(value, "amount"),
-        .notes = optionalText(value, "notes") };
+        .notes = optionalText(value, "notes"),
+        .changeReturned = std::max(0.0, readAmount(value, "change_returned")) };
 }
 
 PosBill PosBill::fromJson(const Json& value)
@@ -32,7 +34,16 @@ PosBill PosBill::fromJson(const Json& value)
     bill.roundOff = readAmount(value, "round_off");
     bill.publicUrl = optionalText(value, "public_url");
     bill.payments = readRecordList<PosBillPayment>(json::readList(value, "payments"));
+    bill.items = readRecordList<PosCartItem>(json::readList(value, "items"));
     return bill;
+}
+
+QList<PosCartItem> PosBill::billedLines() const
+{
+    if (!items.isEmpty() || !order) {
+        return items;
+    }
+    return cartSubtotalPaise(order->items) == toPaise(subtotal) ? order->items : QList<PosCartItem>();
 }
 
 PosTableDetails PosTableDetails::fromJson(const Json& value)

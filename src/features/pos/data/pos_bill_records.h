@@ -12,6 +12,8 @@ struct PosBillPayment {
     QString paymentType = QStringLiteral("cash"); // "cash", "upi" or "card"
     double amount = 0;
     std::optional<QString> notes;
+    // Cash handed back with a cash payment; not part of its amount.
+    double changeReturned = 0;
 
     static PosBillPayment fromJson(const Json& value);
 
@@ -34,10 +36,18 @@ struct PosBill {
     double roundOff = 0;
     std::optional<QString> publicUrl;
     QList<PosBillPayment> payments;
+    // The lines as they were priced on the bill; empty from a service that does not send them.
+    QList<PosCartItem> items;
 
     static PosBill fromJson(const Json& value);
     bool isSettled() const { return balanceDue <= 0 && status != u"discarded"; }
     bool canDiscard() const { return paidTotal <= 0 && status != u"discarded"; }
+    bool isDiscarded() const { return status == u"discarded"; }
+    // What is left to pay: nothing on a discarded bill.
+    double amountDue() const { return isDiscarded() ? 0 : balanceDue; }
+    // The lines the bill was made of: its own; without them its order's lines
+    // while they add up to its subtotal; else none (the order changed since).
+    QList<PosCartItem> billedLines() const;
 
     bool operator==(const PosBill&) const = default;
 };

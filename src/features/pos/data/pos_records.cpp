@@ -1,6 +1,7 @@
 #include "features/pos/data/pos_records.h"
 
 #include "core/utils/listed_records.h"
+#include "core/utils/money_format.h"
 #include "features/pos/data/pos_json_rules.h"
 
 namespace dovrenta {
@@ -141,6 +142,20 @@ QString PosCartItem::displayName() const
     return itemDisplayName(name, portionName);
 }
 
+qint64 cartLineTotalPaise(const PosCartItem& line)
+{
+    return multiplyPaise(toPaise(line.unitPrice), line.quantity);
+}
+
+qint64 cartSubtotalPaise(const QList<PosCartItem>& lines)
+{
+    qint64 total = 0;
+    for (const PosCartItem& line : lines) {
+        total = addPaise(total, cartLineTotalPaise(line));
+    }
+    return total;
+}
+
 DiningTable DiningTable::fromJson(const Json& value)
 {
     DiningTable table;
@@ -179,7 +194,8 @@ DiningArea DiningArea::fromJson(const Json& value)
 
 TaxProfile TaxProfile::fromJson(const Json& value)
 {
-    return { .id = json::readText(value, "id") };
+    const double rate = json::readDouble(value, "rate");
+    return { .id = json::readText(value, "id"), .rate = rate >= 0 && rate <= 100 ? rate : 0 };
 }
 
 PosShift PosShift::fromJson(const Json& value)

@@ -79,6 +79,10 @@ struct PosCartItem {
     bool operator==(const PosCartItem&) const = default;
 };
 
+// Unit price times quantity, in paise; divisions do not count.
+qint64 cartLineTotalPaise(const PosCartItem& line);
+qint64 cartSubtotalPaise(const QList<PosCartItem>& lines);
+
 struct DiningTable {
     QString id;
     QString diningAreaId;
@@ -112,6 +116,8 @@ struct DiningArea {
 
 struct TaxProfile {
     QString id;
+    // Per cent of a bill's subtotal; 0 when the service sends none or one outside 0 to 100.
+    double rate = 0;
 
     static TaxProfile fromJson(const Json& value);
 

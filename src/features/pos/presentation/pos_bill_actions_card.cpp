@@ -147,8 +147,11 @@ public:
             title += u" - " + texts.t("pos.bill.latest", "Latest");
         }
         title_->setText(title);
-        QStringList parts { wireValueText(texts, u"pos.bill.status"_qs, bill.status),
-            texts.t("pos.bill.due", "Due {amount}").replace(u"{amount}"_qs, formatMoney(bill.balanceDue)) };
+        QStringList parts { wireValueText(texts, u"pos.bill.status"_qs, bill.status) };
+        if (rules.showsDue) {
+            parts.append(texts.t("pos.bill.due", "Due {amount}")
+                             .replace(u"{amount}"_qs, formatMoney(bill.balanceDue)));
+        }
         if (!rules.open) {
             parts.append(texts.t("status.locked", "Locked"));
         }

@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dovrenta {
@@ -94,8 +95,8 @@ void paintItemsTable(PrintCanvas& canvas, const QList<PosCartItem>& lines)
     };
     QList<Line> rows;
     for (const PosCartItem& line : lines) {
-        rows.append({ receiptItemName(line), QString::number(line.quantity),
-            moneyText(multiplyPaise(toPaise(line.unitPrice), line.quantity)) });
+        rows.append(
+            { receiptItemName(line), QString::number(line.quantity), moneyText(cartLineTotalPaise(line)) });
     }
     const Line header { QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total") };
     const double unit = canvas.width() / (3 + 1 + 1.4);
@@ -122,6 +123,59 @@ void paintItemsTable(PrintCanvas& canvas, const QList<PosCartItem>& lines)
 QString displayText(QString text)
 {
     return text.replace(u'_', u' ');
+}
+
+QString paymentTypeName(const QString& type)
+{
+    if (type == u"upi") {
+        return QStringLiteral("UPI");
+    }
+    QString name = displayText(type);
+    if (!name.isEmpty()) {
+        name[0] = name[0].toUpper();
+    }
+    return name;
+}
+
+// What the bill's payments hold by type, in the order each type was first paid.
+QList<std::pair<QString, qint64>> paidByType(const QList<PosBillPayment>& payments)
+{
+    QList<std::pair<QString, qint64>> sums;
+    for (const PosBillPayment& payment : payments) {
+        const auto found = std::find_if(sums.begin(), sums.end(),
+            [&payment](const std::pair<QString, qint64>& sum) { return sum.first == payment.paymentType; });
+        if (found == sums.end()) {
+            sums.append({ payment.paymentType, toPaise(payment.amount) });
+        } else {
+            found->second = addPaise(found->second, toPaise(payment.amount));
+        }
+    }
+    return sums;
+}
+
+// The total and how it was paid: the payments by type, what they add up to,
+// the change handed back with cash and what is still due. A discarded bill
+// is void: nothing was paid or is due on it.
+void paintReceiptMoney(PrintCanvas& canvas, const PosBill& bill)
+{
+    canvas.row(QStringLiteral("Total"), moneyText(toPaise(bill.grandTotal)), true);
+    if (bill.isDiscarded()) {
+        return;
+    }
+    for (const auto& [type, paise] : paidByType(bill.payments)) {
+        canvas.row(paymentTypeName(type), moneyText(paise));
+    }
+    canvas.row(QStringLiteral("Paid"), moneyText(toPaise(bill.paidTotal)));
+    qint64 change = 0;
+    for (const PosBillPayment& payment : bill.payments) {
+        change = addPaise(change, toPaise(payment.changeReturned));
+    }
+    if (change > 0) {
+        canvas.row(QStringLiteral("Change returned"), moneyText(change));
+    }
+    if (toPaise(bill.balanceDue) != 0) {
+        canvas.row(QStringLiteral("Balance"), moneyText(toPaise(bill.balanceDue)), true);
+    }
 }
 
 } // namespace
@@ -152,6 +206,10 @@ void layoutReceipt(
         canvas.text(u"GSTIN: " + *details.gstin, {}, Qt::AlignHCenter);
     }
     canvas.gap(10);
+    if (bill.isDiscarded()) {
+        canvas.text(QStringLiteral("VOID - DISCARDED BILL"), { sizes.title, true }, Qt::AlignHCenter);
+        canvas.gap(6);
+    }
     canvas.row(QStringLiteral("Invoice"), bill.billNumber);
     if (bill.order) {
         if (!bill.order->orderNumber.isEmpty()) {
@@ -165,8 +223,8 @@ void layoutReceipt(
         }
     }
     canvas.divider();
-    if (bill.order && !bill.order->items.isEmpty()) {
-        paintItemsTable(canvas, bill.order->items);
+    if (const QList<PosCartItem> lines = bill.billedLines(); !lines.isEmpty()) {
+        paintItemsTable(canvas, lines);
     } else {
         canvas.text(QStringLiteral("No items"));
     }
@@ -183,11 +241,7 @@ void layoutReceipt(
         canvas.row(QStringLiteral("Round off"), moneyText(toPaise(bill.roundOff)));
     }
     canvas.divider();
-    canvas.row(QStringLiteral("Total"), moneyText(toPaise(bill.grandTotal)), true);
-    canvas.row(QStringLiteral("Paid"), moneyText(toPaise(bill.paidTotal)));
-    if (toPaise(bill.balanceDue) > 0) {
-        canvas.row(QStringLiteral("Balance"), moneyText(toPaise(bill.balanceDue)), true);
-    }
+    paintReceiptMoney(canvas, bill);
     if (details.invoicePaymentTerms) {
         canvas.gap(10);
         canvas.text(QStringLiteral("Payment terms"), { .bold = true });

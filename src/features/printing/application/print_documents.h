@@ -33,7 +33,9 @@ QPageLayout tableQrPageLayout();
 // An amount in paise as "Rs 360.00", a negative one as "Rs -0.40".
 QString moneyText(qint64 paise);
 
-// The receipt of a bill; without a store configuration its header reads
+// The receipt of a bill: the lines it was made of, its totals, its payments
+// by type with the change handed back, and what is still due; a discarded
+// bill prints marked void. Without a store configuration its header reads
 // "Dovrenta". A document longer than its page continues on further pages of
 // the same paper; answers how many it took.
 int paintReceipt(QPagedPaintDevice& device, ReceiptPrintSize size, const PosBill& bill,

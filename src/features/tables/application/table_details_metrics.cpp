@@ -7,7 +7,7 @@ TableDetailsMetrics TableDetailsMetrics::of(const PosTableDetails& details)
     TableDetailsMetrics metrics;
     metrics.activeOrders = details.orders.size();
     for (const PosBill& bill : details.bills) {
-        if (bill.status == u"discarded") {
+        if (bill.isDiscarded()) {
             continue;
         }
         metrics.openBills += bill.isSettled() ? 0 : 1;

@@ -130,7 +130,7 @@ QWidget* billRow(const AppTranslations& texts, const PosBill& bill, const TableD
             + formatMoney(bill.grandTotal),
         TextStyle::bodySmall, TextTone::variant));
     line->addLayout(words, 1);
-    auto* due = wrappedLabel(formatMoney(bill.balanceDue), TextStyle::titleMedium);
+    auto* due = wrappedLabel(formatMoney(bill.amountDue()), TextStyle::titleMedium);
     due->setWordWrap(false);
     line->addWidget(due, 0, Qt::AlignVCenter);
     row->contentLayout()->addLayout(line);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace dovrenta {
+
+// The totals of a bill over lines worth `subtotal`, in whole paise: the tax
+// at the tax rate, to the paisa; the total rounded to the whole rupee (halves
+// up), and the round-off that takes the subtotal and tax to it. The POS
+// shows this total before a bill exists; the service bills by it.
+struct BillPrice {
+    qint64 subtotal = 0;
+    qint64 tax = 0;
+    qint64 roundOff = 0;
+    qint64 total = 0;
+
+    bool operator==(const BillPrice&) const = default;
+};
+
+// A rate outside 0 to 100 per cent counts as none.
+BillPrice priceBill(qint64 subtotalPaise, double taxRatePercent);
+
+} // namespace dovrenta

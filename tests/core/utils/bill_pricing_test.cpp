@@ -1,0 +1,41 @@
+#include "core/utils/bill_pricing.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace dovrenta {
+namespace {
+
+TEST(BillPricingTest, TaxToThePaisaAndTheTotalToTheRupee)
+{
+    const struct {
+        qint64 subtotal;
+        double rate;
+        BillPrice price;
+    } cases[] = {
+        { 26000, 5, { 26000, 1300, 0, 27300 } },
+        { 30000, 5, { 30000, 1500, 0, 31500 } },
+        { 33000, 5, { 33000, 1650, 50, 34700 } }, // ₹346.50 is billed ₹347
+        { 14700, 5, { 14700, 735, -35, 15400 } }, // ₹154.35 is billed ₹154
+        { 250, 5, { 250, 13, 37, 300 } }, // half a paisa of tax rounds up
+        { 45000, 0, { 45000, 0, 0, 45000 } },
+        { 0, 5, { 0, 0, 0, 0 } },
+        { 1000, -5, { 1000, 0, 0, 1000 } },
+        { 1000, 150, { 1000, 0, 0, 1000 } },
+        { 1000, std::numeric_limits<double>::quiet_NaN(), { 1000, 0, 0, 1000 } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(priceBill(c.subtotal, c.rate), c.price) << c.subtotal << " at " << c.rate;
+    }
+}
+
+TEST(BillPricingTest, AHugeSubtotalStopsAtTheEndOfTheRange)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    // 9223372036854775807 paise: the largest whole rupee below it.
+    EXPECT_EQ(priceBill(most - 10, 5).total, most - 7);
+}
+
+} // namespace
+} // namespace dovrenta
