@@ -12,6 +12,7 @@
 #include "scripted_pos_interactions.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_screen.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
 #include "support/fake_shell_services.h"
@@ -402,6 +403,28 @@ TEST_F(PosPanelsTest, TheShiftAndTheBillsStatusShowTheirLabelsInTheSelectedLangu
         })) << shown.join(u'|').toStdString();
     }
     card->retranslate(AppTranslations(u"en"_qs));
+}
+
+TEST_F(PosPanelsTest, TheCardEstimatesTheBillWithItsTaxAndShowsNothingDueOnADiscardedBill)
+{
+    // Rs 260 with the sandbox's 5 % tax: the bill will be Rs 273.
+    addLine("Thali", "130", "2");
+    PosState state = pos->state();
+    state.table = DiningTable { .id = u"t1"_qs, .name = u"T1"_qs, .status = u"occupied"_qs };
+    state.tableBills = { test::sampleBill("B-2", 273), test::sampleBill("B-1", 252, "discarded") };
+    card->render(state, view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QLabel>(card, "posEstimatedTotal")->text(), u"₹273");
+    QStringList tiles;
+    for (QWidget* tile : card->findChildren<QWidget*>(u"posBillTile"_qs)) {
+        QStringList texts;
+        for (const ElidedLabel* label : tile->findChildren<ElidedLabel*>()) {
+            texts.append(label->text());
+        }
+        tiles.append(texts.join(u" / "));
+    }
+    EXPECT_EQ(tiles, (QStringList { u"B-2 - Latest / Generated - Due ₹273"_qs, u"B-1 / Discarded"_qs }));
+    EXPECT_FALSE(test::saveWidgetPng(card, u"pos_bill_card_estimate_and_discarded_bill"_qs).isEmpty());
 }
 
 TEST_F(PosPanelsTest, TheBillCardShowsAndEnablesItsButtonsByTheState)

@@ -153,6 +153,34 @@ TEST(PosRecordsTest, TablesAreasAndLocksReadTheirDefaults)
     }
 }
 
+TEST(PosRecordsTest, ABillKeepsItsOwnLinesTheChangeOfItsCashAndNothingDueOnceDiscarded)
+{
+    const PosBill bill = PosBill::fromJson(parsed(R"({"subtotal":300,"balance_due":315,
+        "items":[{"name":"Chai","unit_price":20,"quantity":4},{"name":"Gobi","unit_price":110,"quantity":2}],
+        "order":{"items":[{"name":"Chai","unit_price":20,"quantity":6}]},
+        "payments":[{"payment_type":"cash","amount":273,"change_returned":"227"},
+            {"payment_type":"cash","amount":1,"change_returned":-5},{"payment_type":"upi","amount":2}]})"));
+    ASSERT_EQ(bill.billedLines().size(), 2);
+    EXPECT_EQ(bill.billedLines()[0].quantity, 4);
+    ASSERT_EQ(bill.payments.size(), 3);
+    EXPECT_EQ(bill.payments[0].changeReturned, 227);
+    EXPECT_EQ(bill.payments[1].changeReturned, 0) << "a negative change is none";
+    EXPECT_EQ(bill.payments[2].changeReturned, 0);
+    EXPECT_EQ(bill.amountDue(), 315);
+    PosBill discarded = bill;
+    discarded.status = QStringLiteral("discarded");
+    EXPECT_EQ(discarded.amountDue(), 0);
+
+    const struct {
+        const char* json;
+        double rate;
+    } profiles[] = { { R"({"id":"gst-5","rate":5})", 5 }, { R"({"rate":"12.5"})", 12.5 },
+        { R"({"rate":140})", 0 }, { R"({"rate":-1})", 0 }, { "{}", 0 } };
+    for (const auto& c : profiles) {
+        EXPECT_EQ(TaxProfile::fromJson(parsed(c.json)).rate, c.rate) << c.json;
+    }
+}
+
 TEST(PosRecordsTest, BillsOrdersAndTheirPlaceholders)
 {
     const struct {

@@ -1,4 +1,6 @@
 #include "core/api/app_api_exception.h"
+#include "core/utils/bill_pricing.h"
+#include "core/utils/money_format.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/pos/data/pos_repository.h"
 #include "run_task.h"
@@ -106,11 +108,21 @@ TEST_F(PosRepositoryTest, AnEatInOrderIsSentBilledSettledAndEndsAsATableSession)
     EXPECT_EQ(bill.grandTotal, 89);
     EXPECT_EQ(bill.roundOff, -0.25);
     EXPECT_EQ(bill.order->id, order.id);
+    // The bill holds the lines it was made of, and totals what the POS estimated for them.
+    ASSERT_EQ(bill.items.size(), 1);
+    EXPECT_EQ(bill.items.front().name, u"Masala Dosa");
+    ASSERT_EQ(bootstrap.taxProfiles.size(), 1);
+    EXPECT_EQ(priceBill(cartSubtotalPaise(request.items), bootstrap.taxProfiles.front().rate).total,
+        toPaise(bill.grandTotal));
     const PosBill settled = test::runTask(repository->settleBillWithPayments(bill,
-        { { QStringLiteral("cash"), 50, QStringLiteral("Store account") },
+        { { QStringLiteral("cash"), 50, QStringLiteral("Store account"), 450 },
             { QStringLiteral("upi"), 39, QStringLiteral("Personal account") } }));
     EXPECT_TRUE(settled.isSettled());
-    EXPECT_EQ(settled.payments.size(), 2);
+    ASSERT_EQ(settled.payments.size(), 2);
+    // Rs 500 tendered for the cash part: the change stays with the payment, apart from what was paid.
+    EXPECT_EQ(settled.payments[0].changeReturned, 450);
+    EXPECT_EQ(settled.payments[1].changeReturned, 0);
+    EXPECT_EQ(settled.paidTotal, 89);
     EXPECT_EQ(settled.status, u"final");
 
     const PosTableDetails details = test::runTask(repository->tableDetails(table));

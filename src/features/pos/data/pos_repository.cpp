@@ -66,8 +66,12 @@ Json PosOrderRequest::toJson() const
 
 Json PosPaymentRequest::toJson() const
 {
-    return Json { { "payment_type", paymentType.toStdString() }, { "amount", amount },
+    Json body { { "payment_type", paymentType.toStdString() }, { "amount", amount },
         { "notes", textOrNull(notes) } };
+    if (changeReturned > 0) {
+        body["change_returned"] = changeReturned;
+    }
+    return body;
 }
 
 QueryParameters TableSessionQuery::toQuery() const

@@ -42,6 +42,8 @@ struct PosPaymentRequest {
     QString paymentType;
     double amount = 0;
     std::optional<QString> notes;
+    // Cash handed back with a cash payment; not part of its amount, sent only when there is some.
+    double changeReturned = 0;
 
     Json toJson() const;
 

@@ -270,6 +270,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     setCardStyle(this);
     shift_->setObjectName(QStringLiteral("posShiftChip"));
     billCreated_->setObjectName(QStringLiteral("posBillCreated"));
+    estimated_->setObjectName(QStringLiteral("posEstimatedTotal"));
     shift_->setWordWrap(false);
     shift_->setStyleSheet(QStringLiteral(
         "QLabel#posShiftChip { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 12px; }"));
