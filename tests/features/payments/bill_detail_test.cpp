@@ -221,6 +221,13 @@ TEST_F(BillDetailTest, DiscardingAndFreeingTheTableAskFirst)
     EXPECT_EQ(confirmations_.back().message, bill_.billNumber + u" will be discarded.");
     EXPECT_EQ(requestsTo(u"/pos/bills/" + bill_.id + u"/discard"), QStringList { QStringLiteral("POST {}") });
     EXPECT_EQ(reloaded().status, QStringLiteral("discarded"));
+    // Nothing is due on it any more, whatever balance the service keeps.
+    EXPECT_GT(reloaded().balanceDue, 0);
+    EXPECT_EQ(openScreen(1400)
+                  ->findChild<QWidget*>(QStringLiteral("balanceFigure"))
+                  ->findChild<QLabel*>(QStringLiteral("figureValue"))
+                  ->text(),
+        QStringLiteral("₹0"));
 
     // Another bill of the table's order, paid in full, frees it.
     ASSERT_TRUE(bill_.order);
