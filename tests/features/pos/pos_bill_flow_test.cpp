@@ -1,6 +1,7 @@
 // The invoice link and settling a bill through the POS controller.
 #include "features/payments/application/payment_amount.h"
 #include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/application/pos_panel_rules.h"
 #include "pos_controller_fixture.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,32 @@ TEST_F(PosControllerTest, SettlingBooksTheCollectedAmountsOnTheBill)
     EXPECT_TRUE(pos->state().currentBill.value().isSettled());
     EXPECT_TRUE(pos->state().readonlyBill.value().isSettled());
     EXPECT_FALSE(pos->state().busy);
+}
+
+TEST_F(PosControllerTest, APaymentOnABillPaidOnAnotherTillIsRefusedAndTheTillShowsItPaid)
+{
+    startEatIn();
+    addLine("Meals", "120", "1");
+    test::runTask(pos->saveOrder());
+    const PosBill stale = pos->state().readonlyBill.value();
+    ASSERT_EQ(stale.grandTotal, 126);
+    test::runTask(container()
+                      .read(posRepositoryProvider)
+                      ->settleBillWithPayments(stale,
+                          { PosPaymentRequest { .paymentType = QStringLiteral("upi"), .amount = 126 } }));
+
+    ui.collections.push_back(
+        PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 12600 });
+    test::runTask(pos->settleBill(stale));
+    const PosBill onService = test::runTask(container().read(posRepositoryProvider)->billDetails(stale.id));
+    EXPECT_EQ(onService.paidTotal, 126);
+    EXPECT_EQ(onService.payments.size(), 1);
+    const PosState& state = pos->state();
+    EXPECT_EQ(state.readonlyBill.value().paidTotal, 126);
+    EXPECT_TRUE(state.currentBill.value().isSettled());
+    EXPECT_EQ(state.tableBills.value(0).paidTotal, 126);
+    EXPECT_FALSE(payTarget(state.readonlyBill, state.currentBill, state.tableBills));
+    EXPECT_FALSE(state.busy);
 }
 
 } // namespace

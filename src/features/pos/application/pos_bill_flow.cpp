@@ -132,10 +132,23 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
             co_return;
         }
         auto settling = context_.repository()->settleBillWithPayments(bill, payments);
-        const PosBill settled = co_await std::move(settling);
+        std::optional<PosBill> answered;
+        try {
+            answered = co_await std::move(settling);
+        } catch (const AppApiException&) { }
         if (!self) {
             co_return;
         }
+        if (!answered) {
+            // Refused or unanswered: the bill as the service has it now.
+            auto reading = context_.repository()->billDetails(bill.id);
+            const PosBill reread = co_await std::move(reading);
+            if (!self) {
+                co_return;
+            }
+            answered = reread.id.isEmpty() ? bill : reread;
+        }
+        const PosBill& settled = *answered;
         context_.update([&settled](PosState& s) {
             for (PosBill& listed : s.tableBills) {
                 listed = listed.id == settled.id ? settled : listed;

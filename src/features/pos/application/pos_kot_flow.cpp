@@ -102,6 +102,27 @@ std::optional<QString> PosKotFlow::orderToUpdate(const PosOrderRequest& request)
     return std::nullopt;
 }
 
+QCoro::Task<> PosKotFlow::openEditedOrdersBill(PosOrder order)
+{
+    const QPointer<QObject> self = context_.alive();
+    QString billId = context_.route().editBillId;
+    if (!billId.isEmpty()) {
+        context_.container().invalidate(posBillProvider(billId));
+    }
+    if (!billId.isEmpty() && context_.may({ "pos.create_bill" })) {
+        auto billing = context_.repository()->billOrder(std::move(order));
+        const PosBill bill = co_await std::move(billing);
+        if (!self) {
+            co_return;
+        }
+        billId = bill.id.isEmpty() ? billId : bill.id;
+        context_.container().invalidate(posBillProvider(billId));
+        context_.container().invalidate(posDailyReportProvider);
+    }
+    context_.interactions().navigate(
+        PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
+}
+
 QCoro::Task<> PosKotFlow::saveOrder()
 {
     if (state().cart.isEmpty() || state().isReadOnly() || state().busy || !context_.mayUsePos()) {
@@ -164,12 +185,8 @@ QCoro::Task<> PosKotFlow::saveOrder()
             co_return;
         }
         if (editing) {
-            const QString billId = context_.route().editBillId;
-            if (!billId.isEmpty()) {
-                context_.container().invalidate(posBillProvider(billId));
-            }
-            context_.interactions().navigate(
-                PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
+            auto opening = openEditedOrdersBill(order);
+            co_await std::move(opening);
             co_return;
         }
         auto billing = bills_.billCreatedOrder(order);
