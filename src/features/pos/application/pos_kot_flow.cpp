@@ -2,6 +2,7 @@
 
 #include "core/api/app_api_exception.h"
 #include "features/pos/application/pos_bill_flow.h"
+#include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/data/pos_repository.h"
@@ -172,7 +173,13 @@ QCoro::Task<> PosKotFlow::saveOrder()
         }
         context_.update([&order, &lines](PosState& s) {
             s.currentOrder = order;
-            s.sentCart = lines;
+            // The lines keep the service's ids, so that sending them again (after a
+            // discarded bill) updates them instead of sending them to the kitchen twice.
+            const QList<PosCartItem> sent = withServiceLineIds(lines, order.items);
+            if (s.cart == lines) {
+                s.cart = sent;
+            }
+            s.sentCart = sent;
             s.currentBill.reset();
             s.activeDraft.reset();
         });
