@@ -91,5 +91,27 @@ TEST_F(PosControllerTest, APaymentOnABillPaidOnAnotherTillIsRefusedAndTheTillSho
     EXPECT_FALSE(state.busy);
 }
 
+TEST_F(PosControllerTest, AfterADiscardPayMakesANewBillOfTheOrderAndSettlesIt)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    test::runTask(pos->saveOrder());
+    const PosBill discarded = pos->state().readonlyBill.value();
+    test::runTask(pos->discardReadonlyBill());
+    ASSERT_TRUE(billsOrderBeforePay(pos->state()));
+
+    ui.collections.push_back(
+        PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 3200 });
+    test::runTask(pos->pay());
+    const PosBill paid = pos->state().readonlyBill.value();
+    EXPECT_NE(paid.id, discarded.id);
+    EXPECT_EQ(paid.grandTotal, 32);
+    EXPECT_TRUE(paid.isSettled());
+    EXPECT_EQ(ui.collectionOrders.size(), 1u);
+    EXPECT_EQ(json::readText(*devices.pos().table(table.id), "status"), u"needs_cleaning");
+    EXPECT_FALSE(billsOrderBeforePay(pos->state()));
+    EXPECT_FALSE(pos->state().busy);
+}
+
 } // namespace
 } // namespace dovrenta

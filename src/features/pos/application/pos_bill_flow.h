@@ -19,6 +19,9 @@ public:
     // stops being busy once the bill is there.
     QCoro::Task<> billCreatedOrder(PosOrder order);
     QCoro::Task<> settleBill(PosBill bill);
+    // "Pay": settles the bill it targets; without one, bills the current order
+    // first (a new bill after a discarded one) and settles that.
+    QCoro::Task<> pay();
     QCoro::Task<> discardReadonlyBill();
     void newBillForSameTable();
     QCoro::Task<> printBill(PosBill bill);
