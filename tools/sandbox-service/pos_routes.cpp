@@ -180,11 +180,11 @@ bool chargedAtTheDoor(const Json& order)
     return json::readText(order, "status") == u"delivered" && (mode == u"upi" || mode == u"cash");
 }
 
-// A bill for `order`: its lines as they are priced now, their subtotal, the
-// tax of the tax profile and the round-off to the rupee (priceBill). An order
-// charged at the door was charged its amount, which holds any tax it carries:
-// its bill totals that amount.
-Json makeBill(TenantPos& pos, const Json& order)
+// Prices `bill` for `order`: it carries the order's lines as they are priced now, their
+// subtotal, the tax of the tax profile and the round-off to the rupee
+// (priceBill). An order charged at the door was charged its amount, which
+// holds any tax it carries: its bill totals that amount.
+void setBillTotals(const TenantPos& pos, Json& bill, const Json& order)
 {
     const Json lines = json::readList(order, "items");
     const BillPrice price = priceBill(toPaise(subtotalOf(lines)), json::readDouble(pos.taxProfile, "rate"));
@@ -198,15 +198,27 @@ Json makeBill(TenantPos& pos, const Json& order)
         subtotal = money(total - tax);
         unrounded = total;
     }
+    bill["items"] = lines;
+    bill["subtotal"] = subtotal;
+    bill["tax_total"] = tax;
+    bill["round_off"] = money(total - unrounded);
+    bill["grand_total"] = total;
+}
+
+// A new bill for `order`, nothing paid on it.
+Json makeBill(TenantPos& pos, const Json& order)
+{
     const std::string id = newRecordId();
-    return Json { { "id", id }, { "bill_number", QStringLiteral("B-%1").arg(++pos.billCount).toStdString() },
+    Json bill { { "id", id }, { "bill_number", QStringLiteral("B-%1").arg(++pos.billCount).toStdString() },
         { "order_id", order["id"] }, { "dining_table_id", valueOr(order, "dining_table_id") },
         { "table_session_id", valueOr(order, "table_session_id") }, { "status", "generated" },
-        { "items", lines }, { "subtotal", subtotal }, { "tax_total", tax }, { "discount_total", 0.0 },
-        { "service_charge_total", 0.0 }, { "round_off", money(total - unrounded) }, { "grand_total", total },
-        { "paid_total", 0.0 }, { "balance_due", total },
+        { "subtotal", 0.0 }, { "tax_total", 0.0 }, { "discount_total", 0.0 }, { "service_charge_total", 0.0 },
+        { "round_off", 0.0 }, { "grand_total", 0.0 }, { "paid_total", 0.0 }, { "balance_due", 0.0 },
         { "public_url", "https://invoices.dovrenta.test/bills/" + id }, { "payments", Json::array() },
         { "created_at", nowText() } };
+    setBillTotals(pos, bill, order);
+    bill["balance_due"] = bill["grand_total"];
+    return bill;
 }
 
 // What the customer paid at the order's delivery, as payments of its bill:
@@ -263,6 +275,68 @@ void settleTotals(TenantPos& pos, Json& bill)
     if (Json* table = pos.table(json::readText(bill, "dining_table_id"))) {
         setTableState(
             *table, paidUp ? "needs_cleaning" : "billed", paidUp ? "ready_to_free" : "billing_pending");
+    }
+}
+
+// The bills of `order` that still count: every one but the discarded.
+std::vector<Json*> liveBillsOf(TenantPos& pos, const Json& order)
+{
+    std::vector<Json*> live;
+    for (Json& bill : pos.bills) {
+        if (bill["order_id"] == order["id"] && json::readText(bill, "status") != u"discarded") {
+            live.push_back(&bill);
+        }
+    }
+    return live;
+}
+
+// Refuses lines of `order` that would price one of its bills below what has been paid on it.
+std::optional<SandboxReply> refuseBelowPaid(TenantPos& pos, const Json& order)
+{
+    for (const Json* bill : liveBillsOf(pos, order)) {
+        Json repriced = *bill;
+        setBillTotals(pos, repriced, order);
+        const double paid = json::readDouble(*bill, "paid_total");
+        if (json::readDouble(repriced, "grand_total") < paid) {
+            return failureReply(422, badRequest,
+                QStringLiteral("%1 has %2 paid: the order cannot total less than that.")
+                    .arg(json::readText(*bill, "bill_number"), formatMoney(paid)));
+        }
+    }
+    return std::nullopt;
+}
+
+// The bills of `order` follow its lines: priced again, each one's balance is
+// what its new total leaves after its payments, so that a paid bill whose
+// order grew is open again for the difference.
+void repriceBills(TenantPos& pos, const Json& order)
+{
+    for (Json* bill : liveBillsOf(pos, order)) {
+        const double before = json::readDouble(*bill, "grand_total");
+        setBillTotals(pos, *bill, order);
+        if (json::readDouble(*bill, "grand_total") != before) {
+            settleTotals(pos, *bill);
+        }
+    }
+}
+
+// Moves a dine-in order with its table session and bills to the table
+// `tableId`, which takes the state of the table the order leaves; that one is free.
+void moveOrder(TenantPos& pos, Json& order, const QString& tableId)
+{
+    Json& from = *pos.table(json::readText(order, "dining_table_id"));
+    Json& to = *pos.table(tableId);
+    (*pos.openSession(json::readText(from, "id")))["dining_table_id"] = tableId.toStdString();
+    to["status"] = from["status"];
+    to["operational_state"] = from["operational_state"];
+    setTableState(from, "free", "available");
+    order["dining_table_id"] = tableId.toStdString();
+    order["dining_area_id"] = to["dining_area_id"];
+    order["table"] = to;
+    for (Json& bill : pos.bills) {
+        if (bill["order_id"] == order["id"]) {
+            bill["dining_table_id"] = tableId.toStdString();
+        }
     }
 }
 
@@ -375,6 +449,10 @@ private:
     SandboxReply tableSessions(PosCall& call);
     // Refuses an eat-in order of a table that another POS session holds.
     std::optional<SandboxReply> refuseLockedTable(PosCall& call, const QString& tableId);
+    // Refuses to move `order` to the table `tableId`: a table that is not
+    // free or that another POS session holds, or an order whose table session
+    // has ended or holds other orders too.
+    std::optional<SandboxReply> refuseMove(PosCall& call, const Json& order, const QString& tableId);
 
     SandboxRouter& router_;
     SandboxSessions& sessions_;
@@ -500,6 +578,11 @@ void PosRoutes::add()
         }
         if (json::readText(*bill, "status") == u"discarded") {
             return failureReply(422, badRequest, QStringLiteral("A discarded bill cannot be settled."));
+        }
+        if (json::readDouble(*bill, "balance_due") <= 0) {
+            return failureReply(422, badRequest,
+                QStringLiteral("Nothing is due on %1: it takes no more payments.")
+                    .arg(json::readText(*bill, "bill_number")));
         }
         const Json& given = json::readList(call.body, "payments");
         Json payments = Json::array();
@@ -642,6 +725,37 @@ std::optional<SandboxReply> PosRoutes::refuseLockedTable(PosCall& call, const QS
     return std::nullopt;
 }
 
+std::optional<SandboxReply> PosRoutes::refuseMove(PosCall& call, const Json& order, const QString& tableId)
+{
+    const Json* table = call.pos.table(tableId);
+    if (table == nullptr) {
+        return invalidField("dining_table_id", QStringLiteral("The table does not exist."));
+    }
+    const QString fromId = json::readText(order, "dining_table_id");
+    if (fromId.isEmpty()) {
+        return invalidField("dining_table_id", QStringLiteral("Only a dine-in order can move to a table."));
+    }
+    if (std::optional<SandboxReply> refused = refuseLockedTable(call, tableId)) {
+        return *refused;
+    }
+    const QString name = json::readText(*table, "name");
+    if (json::readText(*table, "status") != u"free") {
+        return failureReply(
+            409, badRequest, QStringLiteral("%1 is not free: the order cannot move there.").arg(name));
+    }
+    const Json* session = call.pos.openSession(fromId);
+    const std::string sessionId = json::readText(order, "table_session_id").toStdString();
+    if (session == nullptr || session->value("id", std::string()) != sessionId) {
+        return failureReply(
+            409, badRequest, QStringLiteral("The order's table has been closed: it cannot move."));
+    }
+    if (listWhere(call.pos.orders, "table_session_id", sessionId).size() > 1) {
+        return failureReply(409, badRequest,
+            QStringLiteral("The order shares its table with other orders: it cannot move alone."));
+    }
+    return std::nullopt;
+}
+
 SandboxReply PosRoutes::createOrder(PosCall& call)
 {
     const QString type = json::readText(call.body, "order_type");
@@ -714,6 +828,19 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
         return invalidField(
             "items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
     }
+    Json changed = *order;
+    changed["items"] = *lines;
+    if (std::optional<SandboxReply> refused = refuseBelowPaid(call.pos, changed)) {
+        return *refused;
+    }
+    const QString tableId = json::readText(call.body, "dining_table_id");
+    const bool moving = !tableId.isEmpty() && tableId != json::readText(*order, "dining_table_id");
+    if (moving) {
+        if (std::optional<SandboxReply> refused = refuseMove(call, *order, tableId)) {
+            return *refused;
+        }
+        moveOrder(call.pos, *order, tableId);
+    }
     for (const char* key : orderDetailKeys) {
         if (call.body.contains(key)) {
             (*order)[key] = call.body[key];
@@ -724,8 +851,11 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
     }
     (*order)["items"] = std::move(*lines);
     priceOrder(call.pos, *order);
+    repriceBills(call.pos, *order);
     (*order)["updated_at"] = nowText();
-    return successReply(*order, QStringLiteral("Order updated."));
+    return successReply(*order,
+        moving ? QStringLiteral("Order moved to %1.").arg(json::readText((*order)["table"], "name"))
+               : QStringLiteral("Order updated."));
 }
 
 SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)

@@ -353,6 +353,21 @@ TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
     EXPECT_EQ(reloaded().paidTotal, 350);
 }
 
+TEST_F(BillDetailTest, APaymentOnABillPaidElsewhereIsRefusedAndTheScreenShowsTheBillPaid)
+{
+    ASSERT_EQ(reloaded().paidTotal, 0);
+    runTask(repository_->settleBillWithPayments(
+        bill_, { PosPaymentRequest { .paymentType = QStringLiteral("cash"), .amount = bill_.grandTotal } }));
+
+    BillDetailController bills = controller();
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
+    EXPECT_ANY_THROW(runTask(bills.collectPayment(bill_)));
+    const PosBill shown = reloaded();
+    EXPECT_EQ(shown.paidTotal, 350);
+    EXPECT_EQ(shown.payments.size(), 1);
+    EXPECT_TRUE(shown.isSettled());
+}
+
 // The receipt goes to the printer picked in the sheet after the printer
 // list has been read, and carries the store's details.
 TEST_F(BillDetailTest, AReceiptPrintsOnThePickedPrinterWithTheStoreDetails)

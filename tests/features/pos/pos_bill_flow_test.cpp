@@ -1,6 +1,7 @@
 // The invoice link and settling a bill through the POS controller.
 #include "features/payments/application/payment_amount.h"
 #include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/application/pos_panel_rules.h"
 #include "pos_controller_fixture.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,54 @@ TEST_F(PosControllerTest, SettlingBooksTheCollectedAmountsOnTheBill)
     EXPECT_EQ(settles[0]["payments"].dump(), expected.dump());
     EXPECT_TRUE(pos->state().currentBill.value().isSettled());
     EXPECT_TRUE(pos->state().readonlyBill.value().isSettled());
+    EXPECT_FALSE(pos->state().busy);
+}
+
+TEST_F(PosControllerTest, APaymentOnABillPaidOnAnotherTillIsRefusedAndTheTillShowsItPaid)
+{
+    startEatIn();
+    addLine("Meals", "120", "1");
+    test::runTask(pos->saveOrder());
+    const PosBill stale = pos->state().readonlyBill.value();
+    ASSERT_EQ(stale.grandTotal, 126);
+    test::runTask(container()
+                      .read(posRepositoryProvider)
+                      ->settleBillWithPayments(stale,
+                          { PosPaymentRequest { .paymentType = QStringLiteral("upi"), .amount = 126 } }));
+
+    ui.collections.push_back(
+        PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 12600 });
+    test::runTask(pos->settleBill(stale));
+    const PosBill onService = test::runTask(container().read(posRepositoryProvider)->billDetails(stale.id));
+    EXPECT_EQ(onService.paidTotal, 126);
+    EXPECT_EQ(onService.payments.size(), 1);
+    const PosState& state = pos->state();
+    EXPECT_EQ(state.readonlyBill.value().paidTotal, 126);
+    EXPECT_TRUE(state.currentBill.value().isSettled());
+    EXPECT_EQ(state.tableBills.value(0).paidTotal, 126);
+    EXPECT_FALSE(payTarget(state.readonlyBill, state.currentBill, state.tableBills));
+    EXPECT_FALSE(state.busy);
+}
+
+TEST_F(PosControllerTest, AfterADiscardPayMakesANewBillOfTheOrderAndSettlesIt)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    test::runTask(pos->saveOrder());
+    const PosBill discarded = pos->state().readonlyBill.value();
+    test::runTask(pos->discardReadonlyBill());
+    ASSERT_TRUE(billsOrderBeforePay(pos->state()));
+
+    ui.collections.push_back(
+        PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 3200 });
+    test::runTask(pos->pay());
+    const PosBill paid = pos->state().readonlyBill.value();
+    EXPECT_NE(paid.id, discarded.id);
+    EXPECT_EQ(paid.grandTotal, 32);
+    EXPECT_TRUE(paid.isSettled());
+    EXPECT_EQ(ui.collectionOrders.size(), 1u);
+    EXPECT_EQ(json::readText(*devices.pos().table(table.id), "status"), u"needs_cleaning");
+    EXPECT_FALSE(billsOrderBeforePay(pos->state()));
     EXPECT_FALSE(pos->state().busy);
 }
 

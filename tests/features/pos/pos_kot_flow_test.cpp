@@ -94,6 +94,30 @@ TEST_F(PosControllerTest, OnceTheServiceHasTheOrderSendingAgainUpdatesItUntilANe
     EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 2);
 }
 
+TEST_F(PosControllerTest, LinesSentAgainAfterADiscardedBillReachTheKitchenOnce)
+{
+    startEatIn();
+    addLine("Tea", "15", "2");
+    test::runTask(pos->saveOrder());
+    test::runTask(pos->discardReadonlyBill());
+    addLine("Coffee", "20", "1");
+    test::runTask(pos->saveOrder());
+
+    const Json* order = devices.pos().find(devices.pos().orders, pos->state().currentOrder.value().id);
+    ASSERT_NE(order, nullptr);
+    QStringList tickets;
+    for (const Json& ticket : json::readList(*order, "kitchen_tickets")) {
+        QStringList lines;
+        for (const Json& line : json::readList(ticket, "items")) {
+            lines.append(
+                json::readText(line, "name") + u" x" + QString::number(json::readInt(line, "quantity")));
+        }
+        tickets.append(lines.join(u", "));
+    }
+    EXPECT_EQ(tickets, QStringList({ QStringLiteral("Tea x2"), QStringLiteral("Coffee x1") }));
+    EXPECT_EQ(pos->state().readonlyBill.value().grandTotal, 53); // 50 and 5 % tax, rounded
+}
+
 TEST_F(PosControllerTest, SendingChecksTheSetupInOrderAndATakeawaySendsNoTable)
 {
     addLine("Dosa", "60", "1");

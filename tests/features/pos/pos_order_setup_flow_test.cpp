@@ -56,9 +56,57 @@ TEST_F(PosControllerTest, AnEditedDeliveryOrderIsUpdatedAsAOneTimeLocationAndOpe
     EXPECT_EQ(body["items"][0].value("quantity", 0), 2);
     EXPECT_EQ(body["items"][0].value("id", ""), stored.items.at(0).id.value().toStdString());
     EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 1); // the set-up's own
-    EXPECT_EQ(devices.f.requestCount(u"POST /pos/orders/" + stored.id + u"/bill"), 0);
-    EXPECT_EQ(ui.navigations, std::vector<PosNavigation>({ { QStringLiteral("bill-9") } }));
+    // Opened from a bill, the edit ends on the order's bill as the service has it.
+    EXPECT_EQ(devices.f.requestCount(u"POST /pos/orders/" + stored.id + u"/bill"), 1);
+    const PosBill bill = test::runTask(container().read(posRepositoryProvider)->billOrder(stored));
+    EXPECT_EQ(bill.grandTotal, 378);
+    EXPECT_EQ(ui.navigations, std::vector<PosNavigation>({ { bill.id } }));
     EXPECT_FALSE(pos->state().busy);
+}
+
+TEST_F(PosControllerTest, AnOrderEditedAfterItsBillEndsOnItsBillPricedAgainOrOnANewOneAfterADiscard)
+{
+    startEatIn();
+    addLine("Paneer Tikka", "240", "1");
+    addLine("Chai", "15", "4");
+    test::runTask(pos->saveOrder());
+    const PosBill first = pos->state().readonlyBill.value();
+    ASSERT_EQ(first.grandTotal, 315);
+    const QString orderId = pos->state().currentOrder.value().id;
+    const auto billOnTheService = [this](const QString& id) {
+        return test::runTask(container().read(posRepositoryProvider)->billDetails(id));
+    };
+
+    // "Edit in POS" from the bill: two chai cancelled, a gobi and a chai more.
+    test::runTask(pos->setRoute({ orderId, first.id }));
+    ASSERT_EQ(pos->state().cart.size(), 2);
+    const QString chai = pos->state().cart[1].localId;
+    test::runTask(pos->decrementOrRemoveItem(chai));
+    test::runTask(pos->decrementOrRemoveItem(chai));
+    addLine("Gobi Manchurian", "165", "1");
+    addLine("Chai", "15", "1");
+    test::runTask(pos->saveOrder());
+    EXPECT_EQ(ui.navigations, std::vector<PosNavigation>({ { first.id } }));
+    const PosBill repriced = billOnTheService(first.id);
+    EXPECT_EQ(repriced.subtotal, 450);
+    EXPECT_EQ(repriced.taxTotal, 22.5);
+    EXPECT_EQ(repriced.grandTotal, 473);
+    EXPECT_EQ(repriced.balanceDue, 473);
+
+    // The bill discarded, the next edit makes a new bill, and the table is billed again.
+    test::runTask(container().read(posRepositoryProvider)->discardBill(repriced));
+    pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+    test::runTask(pos->setRoute({ orderId, first.id }));
+    addLine("Chai", "15", "2");
+    test::runTask(pos->saveOrder());
+    ASSERT_EQ(ui.navigations.size(), 2u);
+    const QString second = ui.navigations.back().billDetailsId.value_or(QString());
+    EXPECT_NE(second, first.id);
+    const PosBill fresh = billOnTheService(second);
+    EXPECT_EQ(fresh.grandTotal, 504); // 480 and 5 % tax
+    EXPECT_EQ(fresh.status, u"generated");
+    EXPECT_EQ(billOnTheService(first.id).status, u"discarded");
+    EXPECT_EQ(json::readText(*devices.pos().table(table.id), "status"), u"billed");
 }
 
 TEST_F(PosControllerTest, AnEditedEatInOrderTakesItsOwnTableAndIsUpdatedFromIt)
@@ -94,6 +142,39 @@ TEST_F(PosControllerTest, AnEditedEatInOrderTakesItsOwnTableAndIsUpdatedFromIt)
     const Json* updated = devices.pos().find(devices.pos().orders, stored.id);
     ASSERT_NE(updated, nullptr);
     EXPECT_EQ(json::readList(*updated, "items").size(), 2u);
+}
+
+TEST_F(PosControllerTest, AnEditedOrderMovesToTheTableChosenWithItsBillOrStaysWhereTheServiceSaysNo)
+{
+    const auto repository = container().read(posRepositoryProvider);
+    const PosOrder stored
+        = test::runTask(repository->createOrder(PosOrderRequest { .orderType = PosOrderType::eatIn,
+            .items = { PosCartItem { .name = QStringLiteral("Tea"), .unitPrice = 15, .quantity = 2 } },
+            .diningTableId = table.id }));
+    const PosBill bill = test::runTask(repository->billOrder(stored));
+    const auto tableStatus
+        = [this](const QString& id) { return json::readText(*devices.pos().table(id), "status"); };
+
+    test::runTask(pos->setRoute({ stored.id, bill.id }));
+    pickTable(otherTable);
+    ASSERT_EQ(pos->state().table, otherTable);
+    test::runTask(pos->saveOrder());
+    EXPECT_EQ(ui.navigations, std::vector<PosNavigation>({ { bill.id } }));
+    const PosBill moved = test::runTask(repository->billDetails(bill.id));
+    EXPECT_EQ(moved.order.value().diningTableId, otherTable.id);
+    EXPECT_EQ(tableStatus(otherTable.id), u"billed");
+    EXPECT_EQ(tableStatus(table.id), u"free");
+
+    // Taken by another order meanwhile: the service says no and the order stays where it is.
+    const DiningTable taken = area.tables.at(1); // T2, occupied
+    pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+    test::runTask(pos->setRoute({ stored.id, bill.id }));
+    pickTable(taken);
+    test::runTask(pos->saveOrder());
+    EXPECT_EQ(ui.navigations.size(), 1u);
+    EXPECT_EQ(test::runTask(repository->orderDetails(stored.id)).diningTableId, otherTable.id);
+    EXPECT_EQ(pos->state().cart.size(), 1);
+    EXPECT_FALSE(pos->state().busy);
 }
 
 TEST_F(PosControllerTest, ATableHeldElsewhereIsRefusedWithItsOwnerAndThePreviousTableStaysSelected)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace dovrenta {
 namespace {
 
@@ -255,6 +257,43 @@ TEST(PosPanelRulesTest, TheEstimatedTotalIsWhatTheCartsBillWillTotal)
         }
         EXPECT_EQ(billCardRules(state, view).estimatedTotalPaise, c.estimated) << c.what;
     }
+}
+
+TEST(PosPanelRulesTest, PayBillsTheOrderFirstOnlyWhenItHasNoBillLeftAndTheCartIsWhatWasSent)
+{
+    const auto ofOrder = [](PosBill bill) {
+        bill.order = PosOrder { .id = QStringLiteral("o-1") };
+        return bill;
+    };
+    PosState discarded;
+    discarded.cart = { line("line_1", "Tea", 15, 2) };
+    discarded.sentCart = discarded.cart;
+    discarded.currentOrder = PosOrder { .id = QStringLiteral("o-1") };
+    discarded.tableBills = { ofOrder(sampleBill("B-1", 32, "discarded")), sampleBill("B-9", 0, "final", 50) };
+
+    const struct {
+        const char* name;
+        std::function<void(PosState&)> change;
+        bool bills;
+    } cases[] = {
+        { "after a discard", [](PosState&) {}, true },
+        { "unsent lines", [](PosState& s) { s.cart.append(line("line_2", "Coffee", 20, 1)); }, false },
+        { "a settled bill of the order",
+            [&ofOrder](PosState& s) { s.tableBills.append(ofOrder(sampleBill("B-2", 0, "final", 32))); },
+            false },
+        { "a bill under review", [](PosState& s) { s.readonlyBill = sampleBill("B-2", 0, "final", 32); },
+            false },
+        { "no order", [](PosState& s) { s.currentOrder.reset(); }, false },
+    };
+    for (const auto& c : cases) {
+        PosState state = discarded;
+        c.change(state);
+        EXPECT_EQ(billsOrderBeforePay(state), c.bills) << c.name;
+        EXPECT_EQ(billCardRules(state, everyPermission()).payEnabled, c.bills) << c.name;
+    }
+    PosScreenView view = everyPermission();
+    view.permissions.createBills = false;
+    EXPECT_FALSE(billCardRules(discarded, view).payEnabled);
 }
 
 TEST(PosPanelRulesTest, TheReviewCardFollowsTheBillAndThePermissions)

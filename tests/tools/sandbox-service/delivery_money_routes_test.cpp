@@ -1,9 +1,8 @@
 // The money of delivered orders on the sandbox: the bill of an order charged
 // at the door, and the figures of the report, the dashboards, the agents and
 // the expenses over every order of the restaurant, wherever it was taken.
-#include "sandbox_service.h"
-
 #include "fake_clock.h"
+#include "sandbox_route_client.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +20,7 @@ protected:
 
     void SetUp() override
     {
-        const SandboxTenant& tenant = service_.store().tenants().front();
-        tenantToken_ = service_.sessions().grantTenant(tenant).token.toLatin1();
-        for (const SandboxStaffMember& member : tenant.staff) {
-            if (member.mobileNumber == QLatin1String(adminMobile)) {
-                adminToken_ = service_.sessions().openSession(tenant, member).accessToken.toLatin1();
-            } else if (member.mobileNumber == QLatin1String(agentMobile)) {
-                agentId_ = member.id.toStdString();
-                agentToken_ = service_.sessions().openSession(tenant, member).accessToken.toLatin1();
-            }
-        }
-        ASSERT_FALSE(adminToken_.isEmpty());
-        ASSERT_FALSE(agentToken_.isEmpty());
+        agentId_ = agent_.memberId();
         // Only the test's own orders and expenses count.
         records().orders = Json::array();
         records().expenses = Json::array();
@@ -44,19 +32,7 @@ protected:
     Json send(const QByteArray& method, const QString& path, const Json& body = nullptr, Who who = Who::admin,
         int status = 200)
     {
-        const int queryAt = path.indexOf(u'?');
-        SandboxRequest request { method, u"/api/v1"_qs + path.left(queryAt), {},
-            { { "X-Tenant-Token", tenantToken_ },
-                { "Authorization", "Bearer " + (who == Who::admin ? adminToken_ : agentToken_) },
-                { "Content-Type", "application/json" } },
-            body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()) };
-        if (queryAt >= 0) {
-            request.query = QUrlQuery(path.mid(queryAt + 1));
-        }
-        const SandboxReply reply = service_.router().dispatch(request);
-        EXPECT_EQ(reply.status, status)
-            << method.toStdString() << ' ' << path.toStdString() << ' ' << reply.body.toStdString();
-        return Json::parse(reply.body.toStdString(), nullptr, false);
+        return (who == Who::admin ? admin_ : agent_).send(method, path, body, status);
     }
 
     // A delivery order taken by phone (outside the POS), with Anil on the way: one line of `amount`.
@@ -93,9 +69,8 @@ protected:
 
     test::FakeClock clock_; // 12:00 on 15 January 2026 in India
     SandboxService service_;
-    QByteArray tenantToken_;
-    QByteArray adminToken_;
-    QByteArray agentToken_;
+    test::SandboxRouteClient admin_ { service_, QString::fromLatin1(adminMobile) };
+    test::SandboxRouteClient agent_ { service_, QString::fromLatin1(agentMobile) };
     std::string agentId_;
 };
 

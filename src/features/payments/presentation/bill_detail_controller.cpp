@@ -86,6 +86,7 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
         = *unanswered && (*unanswered)->billId == bill.id && (*unanswered)->payments == payments;
     const QByteArray key = sentBefore ? (*unanswered)->key : newIdempotencyKey();
     const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    std::exception_ptr failure;
     try {
         auto settling = repository->settleBillWithPayments(bill, payments, key);
         co_await std::move(settling);
@@ -94,7 +95,13 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
         if (error.code() == app_error_code::noUsableAnswer) {
             *unanswered = UnansweredSettle { bill.id, payments, key };
         }
-        throw;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Refused or unanswered: the screen shows the bill as the service has it now.
+        auto reloading = reloadBill(container, bill.id);
+        co_await std::move(reloading);
+        std::rethrow_exception(failure);
     }
     unanswered->reset();
     auto reloading = reloadBill(container, bill.id);

@@ -5,6 +5,7 @@
 #include "features/payments/application/payment_amount.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/printing/application/receipt_print_service.h"
 
@@ -132,10 +133,23 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
             co_return;
         }
         auto settling = context_.repository()->settleBillWithPayments(bill, payments);
-        const PosBill settled = co_await std::move(settling);
+        std::optional<PosBill> answered;
+        try {
+            answered = co_await std::move(settling);
+        } catch (const AppApiException&) { }
         if (!self) {
             co_return;
         }
+        if (!answered) {
+            // Refused or unanswered: the bill as the service has it now.
+            auto reading = context_.repository()->billDetails(bill.id);
+            const PosBill reread = co_await std::move(reading);
+            if (!self) {
+                co_return;
+            }
+            answered = reread.id.isEmpty() ? bill : reread;
+        }
+        const PosBill& settled = *answered;
         context_.update([&settled](PosState& s) {
             for (PosBill& listed : s.tableBills) {
                 listed = listed.id == settled.id ? settled : listed;
@@ -151,6 +165,33 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
     } catch (const AppApiException&) { }
     if (self) {
         context_.setBusy(false);
+    }
+}
+
+QCoro::Task<> PosBillFlow::pay()
+{
+    const PosState& s = state();
+    std::optional<PosBill> target = payTarget(s.readonlyBill, s.currentBill, s.tableBills);
+    if (!target && billsOrderBeforePay(s) && !s.busy && context_.may({ "pos.settle_bill" })) {
+        const QPointer<QObject> self = context_.alive();
+        context_.setBusy(true);
+        try {
+            auto billing = billCreatedOrder(*s.currentOrder);
+            co_await std::move(billing);
+        } catch (const AppApiException&) {
+            if (self) {
+                context_.setBusy(false);
+            }
+            co_return;
+        }
+        if (!self) {
+            co_return;
+        }
+        target = state().currentBill;
+    }
+    if (target) {
+        auto settling = settleBill(*target);
+        co_await std::move(settling);
     }
 }
 

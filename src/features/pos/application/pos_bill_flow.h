@@ -18,7 +18,12 @@ public:
     // Bills the order just sent and puts the bill under review; the screen
     // stops being busy once the bill is there.
     QCoro::Task<> billCreatedOrder(PosOrder order);
+    // Settles `bill` with the payments collected; when the service refuses them
+    // or its answer is lost, the bill is read again and shown as the service has it.
     QCoro::Task<> settleBill(PosBill bill);
+    // "Pay": settles the bill it targets; without one, bills the current order
+    // first (a new bill after a discarded one) and settles that.
+    QCoro::Task<> pay();
     QCoro::Task<> discardReadonlyBill();
     void newBillForSameTable();
     QCoro::Task<> printBill(PosBill bill);

@@ -67,6 +67,21 @@ QList<PosCartItem> withLocalLineIds(QList<PosCartItem> lines)
     return lines;
 }
 
+QList<PosCartItem> withServiceLineIds(QList<PosCartItem> sent, const QList<PosCartItem>& answered)
+{
+    const auto sameLine = [](const PosCartItem& a, const PosCartItem& b) {
+        return a.name == b.name && a.quantity == b.quantity;
+    };
+    if (!std::equal(sent.cbegin(), sent.cend(), answered.cbegin(), answered.cend(), sameLine)) {
+        return sent;
+    }
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        sent[i].id = answered[i].id;
+        sent[i].status = answered[i].status;
+    }
+    return sent;
+}
+
 std::optional<QString> normalizeWhatsappPhone(const std::optional<QString>& phone)
 {
     const QString digits = FormValidators::asciiDigits(phone.value_or(QString()));

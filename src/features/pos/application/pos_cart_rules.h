@@ -23,6 +23,9 @@ qint64 nextLineIdAfter(const QList<PosCartItem>& lines);
 // `lines` as cart lines: each keeps its local id unless that is blank, which
 // becomes "line_" and the line's position counted from 1.
 QList<PosCartItem> withLocalLineIds(QList<PosCartItem> lines);
+// The lines `sent` with the service's id and status of each, from the lines
+// of its answer in the same order; unchanged when the answer has other lines.
+QList<PosCartItem> withServiceLineIds(QList<PosCartItem> sent, const QList<PosCartItem>& answered);
 
 // The number WhatsApp is given: ten digits get "91" in front, eleven or more
 // are used as they are, fewer give none.

@@ -103,6 +103,7 @@ public:
 
     // Bills.
     QCoro::Task<> settleBill(PosBill bill) { return bills_.settleBill(std::move(bill)); }
+    QCoro::Task<> pay() { return bills_.pay(); }
     QCoro::Task<> discardReadonlyBill() { return bills_.discardReadonlyBill(); }
     void newBillForSameTable() { bills_.newBillForSameTable(); }
     QCoro::Task<> printBill(PosBill bill) { return bills_.printBill(std::move(bill)); }

@@ -2,6 +2,7 @@
 
 #include "core/api/app_api_exception.h"
 #include "features/pos/application/pos_bill_flow.h"
+#include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/data/pos_repository.h"
@@ -102,6 +103,27 @@ std::optional<QString> PosKotFlow::orderToUpdate(const PosOrderRequest& request)
     return std::nullopt;
 }
 
+QCoro::Task<> PosKotFlow::openEditedOrdersBill(PosOrder order)
+{
+    const QPointer<QObject> self = context_.alive();
+    QString billId = context_.route().editBillId;
+    if (!billId.isEmpty()) {
+        context_.container().invalidate(posBillProvider(billId));
+    }
+    if (!billId.isEmpty() && context_.may({ "pos.create_bill" })) {
+        auto billing = context_.repository()->billOrder(std::move(order));
+        const PosBill bill = co_await std::move(billing);
+        if (!self) {
+            co_return;
+        }
+        billId = bill.id.isEmpty() ? billId : bill.id;
+        context_.container().invalidate(posBillProvider(billId));
+        context_.container().invalidate(posDailyReportProvider);
+    }
+    context_.interactions().navigate(
+        PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
+}
+
 QCoro::Task<> PosKotFlow::saveOrder()
 {
     if (state().cart.isEmpty() || state().isReadOnly() || state().busy || !context_.mayUsePos()) {
@@ -151,7 +173,13 @@ QCoro::Task<> PosKotFlow::saveOrder()
         }
         context_.update([&order, &lines](PosState& s) {
             s.currentOrder = order;
-            s.sentCart = lines;
+            // The lines keep the service's ids, so that sending them again (after a
+            // discarded bill) updates them instead of sending them to the kitchen twice.
+            const QList<PosCartItem> sent = withServiceLineIds(lines, order.items);
+            if (s.cart == lines) {
+                s.cart = sent;
+            }
+            s.sentCart = sent;
             s.currentBill.reset();
             s.activeDraft.reset();
         });
@@ -164,12 +192,8 @@ QCoro::Task<> PosKotFlow::saveOrder()
             co_return;
         }
         if (editing) {
-            const QString billId = context_.route().editBillId;
-            if (!billId.isEmpty()) {
-                context_.container().invalidate(posBillProvider(billId));
-            }
-            context_.interactions().navigate(
-                PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
+            auto opening = openEditedOrdersBill(order);
+            co_await std::move(opening);
             co_return;
         }
         auto billing = bills_.billCreatedOrder(order);

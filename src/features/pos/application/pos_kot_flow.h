@@ -26,6 +26,10 @@ private:
     // The order a send of `request` updates: the edited one, else the one this
     // screen created for the same mode and table.
     std::optional<QString> orderToUpdate(const PosOrderRequest& request) const;
+    // After the update of an order opened from its bill: the order's bill as
+    // the service now has it (that bill priced again, or a new one when it was
+    // discarded) is shown; without a bill the POS starts afresh.
+    QCoro::Task<> openEditedOrdersBill(PosOrder order);
 
     PosFlowContext& context_;
     PosBillFlow& bills_;

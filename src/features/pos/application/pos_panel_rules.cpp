@@ -99,6 +99,19 @@ std::optional<PosBill> payTarget(const std::optional<PosBill>& underReview,
     return found != tableBills.cend() ? std::optional(*found) : std::nullopt;
 }
 
+bool billsOrderBeforePay(const PosState& state)
+{
+    const std::optional<PosOrder>& order = state.currentOrder;
+    if (!order || state.readonlyBill || state.cart.isEmpty() || state.cart != state.sentCart
+        || payTarget(state.readonlyBill, state.currentBill, state.tableBills)) {
+        return false;
+    }
+    // A settled bill of the order is its bill still: nothing more to pay.
+    return std::none_of(state.tableBills.cbegin(), state.tableBills.cend(), [&order](const PosBill& bill) {
+        return bill.order && bill.order->id == order->id && bill.status != u"discarded";
+    });
+}
+
 PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
 {
     const PosPermissions& may = view.permissions;
@@ -118,7 +131,8 @@ PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
     rules.updatesOrder = state.editingOrder.has_value();
     rules.kotEnabled = !busy && !state.readonlyBill && !view.lockedByOther && !state.cart.isEmpty();
     rules.payTarget = payTarget(state.readonlyBill, state.currentBill, state.tableBills);
-    rules.payEnabled = !busy && may.settleBills && rules.payTarget.has_value();
+    rules.payEnabled = !busy && may.settleBills
+        && (rules.payTarget.has_value() || (may.createBills && billsOrderBeforePay(state)));
 
     if (const std::optional<PosBill>& bill = state.readonlyBill) {
         rules.discardEnabled = !busy && bill->canDiscard() && may.discardBills;

@@ -77,6 +77,11 @@ bool hasUnsettledBills(const QList<PosBill>& bills);
 std::optional<PosBill> payTarget(const std::optional<PosBill>& underReview,
     const std::optional<PosBill>& lastBill, const QList<PosBill>& tableBills);
 
+// Whether "Pay" bills the current order first: it has no bill left to pay
+// (its bill was discarded, or billing it failed) and the cart holds what the
+// service has of it.
+bool billsOrderBeforePay(const PosState& state);
+
 // What the bill actions card shows and allows.
 struct PosBillCardRules {
     enum class LockNotice { none, lockedElsewhere, syncPending };

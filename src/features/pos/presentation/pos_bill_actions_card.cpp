@@ -285,11 +285,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
         [this] { start(controller_.openShift(), "Opening the shift"); });
     connect(
         kot_, &QPushButton::clicked, this, [this] { start(controller_.saveOrder(), "Sending the order"); });
-    connect(pay_, &QPushButton::clicked, this, [this] {
-        if (payTarget_) {
-            start(controller_.settleBill(*payTarget_), "Settling the bill");
-        }
-    });
+    connect(pay_, &QPushButton::clicked, this, [this] { start(controller_.pay(), "Settling the bill"); });
     const auto withReviewedBill = [this](auto operation, const char* what) {
         return [this, operation, what] {
             if (const std::optional<PosBill>& bill = controller_.state().readonlyBill) {
@@ -426,7 +422,6 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
 {
     view_ = view;
     const PosBillCardRules rules = billCardRules(state, view);
-    payTarget_ = rules.payTarget;
 
     const std::optional<PosShift>& shift = view.bootstrap.activeShift;
     openShift_->setVisible(!shift);

@@ -47,7 +47,6 @@ private:
     PosController& controller_;
     AppTranslations texts_;
     std::optional<PosScreenView> view_;
-    std::optional<PosBill> payTarget_;
     QList<PosBill> tableBills_;
     QLabel* title_;
     QLabel* subtitle_;

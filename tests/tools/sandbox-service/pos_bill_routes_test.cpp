@@ -1,0 +1,222 @@
+// The bills of POS orders on the sandbox: a bill follows its order's lines,
+// takes no payment once nothing is due on it, and an order moves to another
+// table with its session and bills.
+#include "core/utils/clock.h"
+#include "fake_clock.h"
+#include "sandbox_route_client.h"
+
+#include <gtest/gtest.h>
+
+using namespace dovrenta;
+using namespace dovrenta::sandbox;
+
+namespace {
+
+class PosBillRoutesTest : public testing::Test {
+protected:
+    TenantPos& pos() { return service_.pos().of(service_.store().tenants().front()); }
+
+    QString tableId(const char* name)
+    {
+        for (const Json& area : pos().areas) {
+            for (const Json& table : json::readList(area, "tables")) {
+                if (json::readText(table, "name") == QLatin1String(name)) {
+                    return json::readText(table, "id");
+                }
+            }
+        }
+        ADD_FAILURE() << name;
+        return {};
+    }
+
+    Json tableDetails(const char* name)
+    {
+        return admin_.send("GET", u"/pos/tables/" + tableId(name) + u"/details")["data"];
+    }
+
+    // A dine-in order at the table `tableName`, billed at 315: one paneer tikka and four chai.
+    Json billedDineIn(const char* tableName)
+    {
+        const Json lines = Json::array({ line("Paneer Tikka", 240, 1), line("Chai", 15, 4) });
+        const Json order = admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "eat_in" }, { "dining_table_id", tableId(tableName).toStdString() },
+                { "items", lines } })["data"];
+        bill(order);
+        return order;
+    }
+
+    Json bill(const Json& order)
+    {
+        return admin_.send("POST", u"/pos/orders/" + json::readText(order, "id") + u"/bill")["data"];
+    }
+
+    Json settle(const Json& bill, double amount, int status = 200)
+    {
+        return admin_.send("POST", u"/pos/bills/" + json::readText(bill, "id") + u"/settle",
+            Json { { "payments", Json::array({ { { "payment_type", "cash" }, { "amount", amount } } }) } },
+            status);
+    }
+
+    static Json line(const char* name, double price, int quantity)
+    {
+        return Json { { "name", name }, { "unit_price", price }, { "quantity", quantity } };
+    }
+
+    // The order's lines after two chai were cancelled and a gobi and a chai added: 450.
+    static Json grown(const Json& order)
+    {
+        Json lines = order["items"];
+        lines[1]["quantity"] = 2;
+        lines.push_back(line("Gobi Manchurian", 165, 1));
+        lines.push_back(line("Chai", 15, 1));
+        return lines;
+    }
+
+    // Only the paneer tikka left: 240.
+    static Json shrunk(const Json& order) { return Json::array({ order["items"][0] }); }
+
+    Json patch(const Json& order, Json body, int status = 200)
+    {
+        return admin_.send("PATCH", u"/pos/orders/" + json::readText(order, "id"), body, status);
+    }
+
+    test::FakeClock clock_;
+    SandboxService service_;
+    test::SandboxRouteClient admin_ { service_, QStringLiteral("9847000002") };
+};
+
+TEST_F(PosBillRoutesTest, ABillFollowsItsOrdersLinesButNeverBelowWhatWasPaidOnIt)
+{
+    const struct {
+        const char* table;
+        double paid; // before the edit
+        bool grows;
+        int status;
+        double subtotal, tax, roundOff, total, balance;
+        const char* billStatus;
+        const char* tableStatus;
+    } cases[] = {
+        { "T1", 0, true, 200, 450, 22.5, 0.5, 473, 473, "generated", "billed" },
+        { "T3", 100, true, 200, 450, 22.5, 0.5, 473, 373, "generated", "billed" },
+        // Paid in full, the order grows: the bill is open again for the difference.
+        { "T6", 315, true, 200, 450, 22.5, 0.5, 473, 158, "generated", "billed" },
+        { "T7", 0, false, 200, 240, 12, 0, 252, 252, "generated", "billed" },
+        // Paid in full, the order would total less than the payments: refused, the bill as it was.
+        { "T8", 315, false, 422, 300, 15, 0, 315, 0, "final", "needs_cleaning" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const Json order = billedDineIn(c.table);
+        const Json billed = bill(order);
+        if (c.paid > 0) {
+            settle(billed, c.paid);
+        }
+        const Json answer
+            = patch(order, Json { { "items", c.grows ? grown(order) : shrunk(order) } }, c.status);
+        if (c.status != 200) {
+            EXPECT_EQ(answer.value("message", ""),
+                json::readText(billed, "bill_number").toStdString()
+                    + " has ₹315 paid: the order cannot total less than that.");
+        }
+
+        // Billing the order again answers the same bill, as it now stands.
+        const Json repriced = bill(order);
+        EXPECT_EQ(repriced["id"], billed["id"]);
+        EXPECT_EQ(repriced.value("subtotal", -1.0), c.subtotal);
+        EXPECT_EQ(repriced.value("tax_total", -1.0), c.tax);
+        EXPECT_EQ(repriced.value("round_off", -1.0), c.roundOff);
+        EXPECT_EQ(repriced.value("grand_total", -1.0), c.total);
+        EXPECT_EQ(repriced.value("paid_total", -1.0), c.paid);
+        EXPECT_EQ(repriced.value("balance_due", -1.0), c.balance);
+        EXPECT_EQ(repriced.value("status", ""), c.billStatus);
+        EXPECT_EQ(tableDetails(c.table)["table"].value("status", ""), c.tableStatus);
+    }
+}
+
+TEST_F(PosBillRoutesTest, AfterADiscardTheOrdersNextBillIsANewOneOfItsLinesAndCounts)
+{
+    const Json order = billedDineIn("T1");
+    const Json discarded = bill(order);
+    admin_.send("POST", u"/pos/bills/" + json::readText(discarded, "id") + u"/discard");
+    patch(order, Json { { "items", grown(order) } });
+
+    const Json fresh = bill(order);
+    EXPECT_NE(fresh["id"], discarded["id"]);
+    EXPECT_NE(fresh["bill_number"], discarded["bill_number"]);
+    EXPECT_EQ(fresh.value("grand_total", -1.0), 473);
+    EXPECT_EQ(fresh.value("balance_due", -1.0), 473);
+    const Json kept = admin_.send("GET", u"/pos/bills/" + json::readText(discarded, "id"))["data"];
+    EXPECT_EQ(kept.value("status", ""), "discarded");
+    EXPECT_EQ(kept.value("grand_total", -1.0), 315);
+    EXPECT_EQ(tableDetails("T1")["table"].value("status", ""), "billed");
+
+    const Json day = admin_.send("GET", u"/pos/reports/daily"_qs)["data"];
+    EXPECT_EQ(day.value("bill_count", -1), 1);
+    EXPECT_EQ(day.value("gross_sales", -1.0), 473);
+}
+
+TEST_F(PosBillRoutesTest, APaymentOnABillWithNothingDueIsRefusedAndTheBillStaysAsItWas)
+{
+    const Json order = admin_.send("POST", u"/pos/orders"_qs,
+        Json { { "order_type", "takeaway" }, { "customer_name", "Asha" },
+            { "items", Json::array({ line("Meals", 120, 1) }) } })["data"];
+    const Json billed = bill(order);
+    ASSERT_EQ(billed.value("grand_total", -1.0), 126);
+    settle(billed, 126);
+
+    const Json refused = settle(billed, 50, 422);
+    EXPECT_EQ(refused.value("message", ""),
+        "Nothing is due on " + json::readText(billed, "bill_number").toStdString()
+            + ": it takes no more payments.");
+    const Json kept = admin_.send("GET", u"/pos/bills/" + json::readText(billed, "id"))["data"];
+    EXPECT_EQ(kept.value("paid_total", -1.0), 126);
+    EXPECT_EQ(kept.value("balance_due", -1.0), 0);
+    EXPECT_EQ(kept["payments"].size(), 1u);
+}
+
+TEST_F(PosBillRoutesTest, AnOrderMovesToAFreeTableWithItsSessionAndBillsOrIsRefusedWithTheReason)
+{
+    const Json order = billedDineIn("T1");
+    const Json moved = patch(
+        order, Json { { "items", order["items"] }, { "dining_table_id", tableId("T3").toStdString() } });
+    EXPECT_EQ(moved.value("message", ""), "Order moved to T3.");
+    EXPECT_EQ(moved["data"].value("dining_table_id", ""), tableId("T3").toStdString());
+
+    const Json to = tableDetails("T3");
+    EXPECT_EQ(to["table"].value("status", ""), "billed");
+    ASSERT_EQ(to["orders"].size(), 1u);
+    EXPECT_EQ(to["orders"][0]["id"], order["id"]);
+    ASSERT_EQ(to["bills"].size(), 1u);
+    EXPECT_EQ(to["bills"][0].value("dining_table_id", ""), tableId("T3").toStdString());
+    EXPECT_EQ(to["session"].value("id", ""), order.value("table_session_id", ""));
+    const Json from = tableDetails("T1");
+    EXPECT_EQ(from["table"].value("status", ""), "free");
+    EXPECT_TRUE(from["session"].is_null());
+    EXPECT_TRUE(admin_.send("GET", u"/pos/tables/" + tableId("T1") + u"/bills")["data"].empty());
+
+    pos().locks.insert(tableId("T6"),
+        Json { { "dining_table_id", tableId("T6").toStdString() }, { "locked_by_name", "Ravi" },
+            { "session_id", "pos-other" },
+            { "last_heartbeat_at",
+                Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString() } });
+    const struct {
+        QString table;
+        int status;
+        const char* message;
+    } refusals[] = {
+        { tableId("T2"), 409, "T2 is not free: the order cannot move there." },
+        { tableId("T6"), 409, "This table is being served by Ravi." },
+        { QStringLiteral("no-such-table"), 422, "The table does not exist." },
+    };
+    for (const auto& refusal : refusals) {
+        const Json answer = patch(order,
+            Json { { "items", order["items"] }, { "dining_table_id", refusal.table.toStdString() } },
+            refusal.status);
+        EXPECT_EQ(answer.value("message", ""), refusal.message);
+    }
+    const Json stays = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
+    EXPECT_EQ(stays.value("dining_table_id", ""), tableId("T3").toStdString());
+    EXPECT_EQ(tableDetails("T3")["table"].value("status", ""), "billed");
+}
+
+} // namespace
