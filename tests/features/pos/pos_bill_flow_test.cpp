@@ -112,6 +112,17 @@ TEST_F(PosControllerTest, APaymentWhoseAnswerIsLostIsTakenOnce)
     EXPECT_EQ(settled.balanceDue, 0);
     EXPECT_EQ(pos->state().readonlyBill.value().paidTotal, 126);
     EXPECT_EQ(keysSent(billPath + u"/settle").size(), 2) << "one key per payment";
+    // The order and the POS day as the service has them.
+    const sandbox::TenantPos& service = sandbox().pos().of(sandbox().store().tenants().front());
+    const Json& order = service.orders.back();
+    EXPECT_EQ(order.value("order_amount", -1.0), 126);
+    EXPECT_EQ(order.value("paid_amount", -1.0), 126);
+    EXPECT_EQ(order.value("payment_type", Json()), "online");
+    EXPECT_EQ(order.value("bill_number", Json()), bill.billNumber.toStdString());
+    const PosDailyReport day = test::runTask(container().read(posRepositoryProvider)->dailyReport());
+    EXPECT_EQ(day.billCount, 1);
+    EXPECT_EQ(day.grossSales, 126);
+    EXPECT_EQ(day.taxTotal, 6);
 }
 
 } // namespace

@@ -282,6 +282,9 @@ TEST_F(DeliveryMoneyRoutesTest, ADeliveryPaidAtTheCounterHasNothingLeftToCollect
     EXPECT_EQ(listed.value("paid_amount", -1.0), 336);
     EXPECT_EQ(listed.value("payment_type", Json()), "cash");
     EXPECT_EQ(listed.value("bill_number", Json()), bill["bill_number"]);
+    const Json day = send("GET", u"/pos/reports/daily"_qs)["data"];
+    EXPECT_EQ(day,
+        (Json { { "bill_count", 1 }, { "gross_sales", 336 }, { "tax_total", 16 }, { "balance_due", 0 } }));
 }
 
 // The POS day is the business day in India: a bill made at 01:30 there
