@@ -3,7 +3,10 @@
 #include "core/api/app_api_exception.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/database/sql/error.h"
 #include "core/utils/money_format.h"
+
+#include <QDebug>
 
 #include <exception>
 
@@ -37,31 +40,41 @@ BillSettlement::BillSettlement(
 QCoro::Task<QByteArray> BillSettlement::keyFor(QString billId, Json payments) const
 {
     const auto self = shared_from_this();
-    auto reading = database_->localSettings()
-                       .select()
-                       .where(LocalSettings::key.equals(attemptSetting(billId)))
-                       .getSingle();
-    const std::optional<LocalSetting> stored = co_await std::move(reading);
-    const Json attempt = stored ? Json::parse(stored->value.toStdString(), nullptr, false) : Json();
-    if (attempt.is_object() && attempt.value("payments", Json()) == payments) {
-        const QByteArray kept = json::readText(attempt, "key").toUtf8();
-        if (!kept.isEmpty()) {
-            co_return kept;
-        }
-    }
     const QByteArray key = newIdempotencyKey();
-    const Json kept { { "payments", std::move(payments) }, { "key", key.toStdString() } };
-    auto storing = database_->localSettings().upsert(
-        LocalSettingsCompanion::insert(attemptSetting(billId), QString::fromStdString(kept.dump())));
-    co_await std::move(storing);
+    // A local store that fails keeps the payment going with a key of this try only.
+    try {
+        auto reading = database_->localSettings()
+                           .select()
+                           .where(LocalSettings::key.equals(attemptSetting(billId)))
+                           .getSingle();
+        const std::optional<LocalSetting> stored = co_await std::move(reading);
+        const Json attempt = stored ? Json::parse(stored->value.toStdString(), nullptr, false) : Json();
+        if (attempt.is_object() && attempt.value("payments", Json()) == payments) {
+            const QByteArray kept = json::readText(attempt, "key").toUtf8();
+            if (!kept.isEmpty()) {
+                co_return kept;
+            }
+        }
+        const Json kept { { "payments", std::move(payments) }, { "key", key.toStdString() } };
+        auto storing = database_->localSettings().upsert(
+            LocalSettingsCompanion::insert(attemptSetting(billId), QString::fromStdString(kept.dump())));
+        co_await std::move(storing);
+    } catch (const sql::Error& error) {
+        qWarning().noquote() << "The payment's key could not be kept:" << error.what();
+    }
     co_return key;
 }
 
 QCoro::Task<> BillSettlement::forget(QString billId) const
 {
     const auto self = shared_from_this();
-    auto deleting = database_->localSettings().deleteWhere(LocalSettings::key.equals(attemptSetting(billId)));
-    co_await std::move(deleting);
+    try {
+        auto deleting
+            = database_->localSettings().deleteWhere(LocalSettings::key.equals(attemptSetting(billId)));
+        co_await std::move(deleting);
+    } catch (const sql::Error& error) {
+        qWarning().noquote() << "The payment's key could not be dropped:" << error.what();
+    }
 }
 
 QCoro::Task<std::optional<PosBill>> BillSettlement::appliedSince(PosBill before, qint64 paise) const
