@@ -1,6 +1,7 @@
 #include "pos_routes.h"
 
 #include "core/utils/bill_pricing.h"
+#include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "realtime_routes.h"
@@ -51,10 +52,11 @@ QString displayOwner(const Json& lock)
     return code.isEmpty() ? name : name + u" (EMP-" + code + u')';
 }
 
-bool sameDay(const Json& object, const char* key, const QDate& day)
+// Whether the moment under `key` falls on the business `day` (the calendar day in India).
+bool onBusinessDay(const Json& object, const char* key, const QDate& day)
 {
     const QDateTime moment = QDateTime::fromString(json::readText(object, key), Qt::ISODateWithMs);
-    return moment.isValid() && moment.toUTC().date() == day;
+    return moment.isValid() && BusinessClock::businessDate(moment) == day;
 }
 
 // The lines of an order body: every line named, with a whole quantity of at
@@ -340,6 +342,35 @@ void moveOrder(TenantPos& pos, Json& order, const QString& tableId)
     }
 }
 
+// A POS order's money as its bills hold it: what they hold paid, mostly in
+// cash or online, and the number and total of its current bill (the newest
+// one not discarded); without such a bill, the order's own total.
+void followBills(TenantPos& pos, const QString& orderId)
+{
+    Json* order = pos.find(pos.orders, orderId);
+    if (order == nullptr) {
+        return;
+    }
+    const Json* current = nullptr;
+    qint64 paid = 0, cash = 0, online = 0;
+    for (const Json& bill : pos.bills) {
+        if (json::readText(bill, "order_id") != orderId || json::readText(bill, "status") == u"discarded") {
+            continue;
+        }
+        current = &bill;
+        paid += toPaise(json::readDouble(bill, "paid_total"));
+        for (const Json& payment : json::readList(bill, "payments")) {
+            (json::readText(payment, "payment_type") == u"cash" ? cash : online)
+                += toPaise(json::readDouble(payment, "amount"));
+        }
+    }
+    (*order)["paid_amount"] = rupees(paid);
+    (*order)["payment_type"] = paid <= 0 ? Json(nullptr) : Json(online > cash ? "online" : "cash");
+    (*order)["bill_number"] = current ? valueOr(*current, "bill_number") : Json(nullptr);
+    (*order)["order_amount"] = current ? valueOr(*current, "grand_total") : valueOr(*order, "grand_total");
+    (*order)["updated_at"] = nowText();
+}
+
 // A payment of a settlement or an edit: "cash", "upi" or "card" and an amount
 // above 0; a cash payment may tell the change handed back with it, which is
 // not part of its amount.
@@ -520,11 +551,11 @@ void PosRoutes::add()
         return successReply(call.pos.activeShift);
     });
     on("GET", "/pos/reports/daily", [](PosCall& call) {
-        const QDate today = Clock::current().now().toUTC().date();
+        const QDate today = BusinessClock::businessDate(Clock::current().now());
         qint64 count = 0;
         double gross = 0, tax = 0, due = 0;
         for (const Json& bill : call.pos.bills) {
-            if (sameDay(bill, "created_at", today) && json::readText(bill, "status") != u"discarded") {
+            if (onBusinessDay(bill, "created_at", today) && json::readText(bill, "status") != u"discarded") {
                 ++count;
                 gross += json::readDouble(bill, "grand_total");
                 tax += json::readDouble(bill, "tax_total");
@@ -569,6 +600,7 @@ void PosRoutes::add()
         if (Json* table = call.pos.table(json::readText(*bill, "dining_table_id"))) {
             setTableState(*table, "occupied", "occupied");
         }
+        followBills(call.pos, json::readText(*bill, "order_id"));
         return successReply(billAnswer(call.pos, *bill), QStringLiteral("Bill discarded."));
     });
     onChange("POST", "/pos/bills/{id}/settle", [](PosCall& call) {
@@ -601,6 +633,7 @@ void PosRoutes::add()
             (*bill)["payments"].push_back(std::move(payment));
         }
         settleTotals(call.pos, *bill);
+        followBills(call.pos, json::readText(*bill, "order_id"));
         return successReply(billAnswer(call.pos, *bill));
     });
     onChange("PATCH", "/pos/bill-payments/{id}", [](PosCall& call) {
@@ -615,6 +648,7 @@ void PosRoutes::add()
         (*changed)["id"] = (*payment)["id"];
         *payment = std::move(*changed);
         settleTotals(call.pos, *bill);
+        followBills(call.pos, json::readText(*bill, "order_id"));
         return successReply(billAnswer(call.pos, *bill));
     });
     onChange("DELETE", "/pos/bill-payments/{id}", [](PosCall& call) {
@@ -625,6 +659,7 @@ void PosRoutes::add()
         Json& payments = (*bill)["payments"];
         payments.erase(payments.begin() + (payment - &payments[0]));
         settleTotals(call.pos, *bill);
+        followBills(call.pos, json::readText(*bill, "order_id"));
         return successReply(billAnswer(call.pos, *bill));
     });
     // The table's bills, the latest first.
@@ -852,7 +887,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
     (*order)["items"] = std::move(*lines);
     priceOrder(call.pos, *order);
     repriceBills(call.pos, *order);
-    (*order)["updated_at"] = nowText();
+    followBills(call.pos, json::readText(*order, "id"));
     return successReply(*order,
         moving ? QStringLiteral("Order moved to %1.").arg(json::readText((*order)["table"], "name"))
                : QStringLiteral("Order updated."));
@@ -872,6 +907,7 @@ SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
     if (Json* table = call.pos.table(json::readText(order, "dining_table_id"))) {
         setTableState(*table, "billed", "billing_pending");
     }
+    followBills(call.pos, json::readText(order, "id"));
     return successReply(billAnswer(call.pos, call.pos.bills.back()), QStringLiteral("Bill created."));
 }
 

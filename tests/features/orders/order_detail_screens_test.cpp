@@ -486,6 +486,30 @@ TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
     EXPECT_EQ(requestsTo(u"/orders/" + detailOrderB + u"/bill").size(), 1);
 }
 
+// The Billing card of an order paid on its bill reads the bill: its number,
+// its total after round-off, what it holds paid and how.
+TEST_F(OrderDetailScreensTest, TheBillingCardTakesTheFiguresOfTheOrdersBill)
+{
+    signInAs(detailAdminNumber);
+    addOrder(detailOrderA, { { "order_amount", 346.5 } });
+    pull();
+    const std::shared_ptr<PosRepository> pos = session_.container.read(posRepositoryProvider);
+    const PosBill bill = runTask(pos->billLinkedOrder(detailOrderA)); // 300 and its tax: 315
+    runTask(pos->settleBillWithPayments(bill,
+        { PosPaymentRequest { QStringLiteral("upi"), 215, QStringLiteral("Store account") },
+            PosPaymentRequest { QStringLiteral("cash"), 100, QStringLiteral("Store account") } }));
+
+    auto screen = openDetail(detailOrderA, true);
+    QStringList shown;
+    for (const QLabel* label : child<QWidget>(screen.get(), "orderBillingCard")->findChildren<QLabel*>()) {
+        shown.append(label->text());
+    }
+    EXPECT_EQ(shown.mid(0, 11),
+        (QStringList { u"Billing"_qs, u"Bill #"_qs, bill.billNumber, u"Order Total"_qs, u"₹315"_qs,
+            u"Paid"_qs, u"₹315"_qs, u"Balance"_qs, u"₹0"_qs, u"Payment Type"_qs, u"Online"_qs }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_paid_bill")).isEmpty());
+}
+
 TEST_F(OrderDetailScreensTest, AStatusStepIsSentOnceAndConfirmed)
 {
     signInAs(detailAdminNumber);

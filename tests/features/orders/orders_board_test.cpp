@@ -382,5 +382,35 @@ TEST(OrderCardTest, AReusedCardMakesRoomForBadgesThatWrap)
     }
 }
 
+// The list draws every card with one stamp, laid out and painted at once for
+// each order: a badge takes the width of its new text before the paint, so
+// that "₹154.35" and "Takeaway" show whole after "₹250" and "Dine-in".
+TEST(OrderCardTest, AReusedCardsBadgesTakeTheWidthOfTheirNewText)
+{
+    constexpr int width = 320;
+    DeliveryOrder before = boardOrder("1", OrderStatus::packed, OrderFulfillmentType::dineIn);
+    before.orderAmount = 250;
+    DeliveryOrder after = boardOrder("2", OrderStatus::packed, OrderFulfillmentType::takeaway);
+    after.orderAmount = 154.35;
+    OrderCard stamp { AppTranslations(QStringLiteral("en")) };
+    stamp.setAttribute(Qt::WA_DontShowOnScreen);
+    stamp.show();
+    for (const DeliveryOrder& order : { before, after }) {
+        stamp.setOrder(order, {});
+        stamp.resize(width, stamp.heightForWidth(width));
+        stamp.layout()->activate();
+    }
+    ASSERT_EQ(stamp.badgeTexts(), (QStringList { QStringLiteral("₹154.35"), QStringLiteral("Takeaway") }));
+    for (const QString& text : stamp.badgeTexts()) {
+        const QList<QWidget*> found = stamp.findChildren<QWidget*>();
+        const auto badge = std::find_if(found.cbegin(), found.cend(), [&](const QWidget* child) {
+            return child->accessibleName() == text && child->isVisibleTo(&stamp);
+        });
+        ASSERT_NE(badge, found.cend());
+        EXPECT_GE((*badge)->width(), (*badge)->sizeHint().width()) << text.toStdString();
+    }
+    EXPECT_FALSE(test::saveWidgetPng(&stamp, QStringLiteral("order_card_reused_takeaway")).isEmpty());
+}
+
 } // namespace
 } // namespace dovrenta

@@ -117,11 +117,16 @@ private:
     QTemporaryDir photos_;
 };
 
-TEST_F(OrdersRepositoryTest, APullKeepsThePaymentFactsTheServiceLeftOutAndOnlyItsOwnRows)
+// A payment removed or corrected on the service reaches a device that saw the
+// order paid: the pull takes the service's payment figures (a local write on
+// its way is what keeps local ones), and keeps only the lines it left out.
+TEST_F(OrdersRepositoryTest, APullTakesTheServicesPaymentFiguresAndKeepsOnlyItsOwnRows)
 {
     signInAs(adminNumber);
-    DeliveryOrder local = serviceOrder(orderA, { { "paid_amount", 0 }, { "items", Json::array() } });
-    local.paidAmount = 250;
+    DeliveryOrder local = serviceOrder(orderA,
+        { { "paid_amount", 0 }, { "payment_type", nullptr }, { "bill_number", "B-7" },
+            { "items", Json::array() } });
+    local.paidAmount = 315;
     local.paymentType = PaymentType::online;
     local.items = { OrderLineItem { .name = QStringLiteral("Tea"), .unitPrice = 20, .quantity = 2 },
         OrderLineItem { .name = QStringLiteral("Dosa"), .unitPrice = 105 } };
@@ -141,8 +146,9 @@ TEST_F(OrdersRepositoryTest, APullKeepsThePaymentFactsTheServiceLeftOutAndOnlyIt
     ids.sort();
     EXPECT_EQ(ids, (QStringList { orderA, QStringLiteral("order_1768473000000000") }));
     const DeliveryOrder a = orderFromLocal(*row(orderA));
-    EXPECT_EQ(a.paidAmount, 250);
-    EXPECT_EQ(a.paymentType, PaymentType::online);
+    EXPECT_EQ(a.paidAmount, 0);
+    EXPECT_EQ(a.paymentType, std::nullopt);
+    EXPECT_EQ(a.billNumber, u"B-7");
     EXPECT_EQ(a.items, local.items);
 }
 

@@ -321,13 +321,16 @@ TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
         std::vector { QStringLiteral("Payment recorded.") });
 }
 
-// A settle whose answer was lost may have been applied: the same payments
-// recorded again go with the same key, and the service applies them once.
+// A settle whose answer was lost may have been applied: while the bill cannot
+// be read to tell, the same payments recorded again go with the same key, and
+// the service applies them once.
 TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
 {
     const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
     session_.sandbox.service().setOverride(
         sandbox::SandboxService::apiRoot() + settlePath, sandbox::ResponseOverride::loseAnswer());
+    session_.sandbox.service().setOverride(sandbox::SandboxService::apiRoot() + u"/pos/bills/" + bill_.id,
+        sandbox::ResponseOverride::closeConnection(), "GET");
     BillDetailController bills = controller();
     sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
     EXPECT_ANY_THROW(runTask(bills.collectPayment(bill_)));

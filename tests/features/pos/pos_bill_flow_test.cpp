@@ -2,6 +2,7 @@
 #include "features/payments/application/payment_amount.h"
 #include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_panel_rules.h"
+#include "features/pos/data/bill_settlement.h"
 #include "pos_controller_fixture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,66 @@ TEST_F(PosControllerTest, AfterADiscardPayMakesANewBillOfTheOrderAndSettlesIt)
     EXPECT_EQ(json::readText(*devices.pos().table(table.id), "status"), u"needs_cleaning");
     EXPECT_FALSE(billsOrderBeforePay(pos->state()));
     EXPECT_FALSE(pos->state().busy);
+}
+
+// ₹63 by UPI on a bill of ₹126 whose answer never comes back: the till reads
+// the bill again and shows the payment the service applied, and a payment
+// tried again while even that read fails goes with its first key, across a
+// new settlement over the same local store, so that the service applies it once.
+TEST_F(PosControllerTest, APaymentWhoseAnswerIsLostIsTakenOnce)
+{
+    const auto upi63
+        = [] { return PaymentCollectionResult { .mode = PaymentCollectionMode::upi, .storePaise = 6300 }; };
+    const auto keysSent = [this](const QString& path) {
+        QSet<QByteArray> keys;
+        for (const sandbox::SandboxRequest& request : sandbox().requestLog().entries()) {
+            if (request.path == u"/api/v1" + path) {
+                keys.insert(request.header("Idempotency-Key").value_or(QByteArray()));
+            }
+        }
+        return keys;
+    };
+    startEatIn();
+    addLine("Meals", "120", "1"); // 126 with its tax
+    test::runTask(pos->saveOrder());
+    const PosBill bill = pos->state().readonlyBill.value();
+    ASSERT_EQ(bill.grandTotal, 126);
+    const QString billPath = u"/pos/bills/" + bill.id;
+    sandbox().setOverride(u"/api/v1" + billPath + u"/settle", sandbox::ResponseOverride::loseAnswer());
+
+    ui.collections.push_back(upi63());
+    test::runTask(pos->settleBill(bill));
+    EXPECT_EQ(pos->state().readonlyBill.value().paidTotal, 63);
+    EXPECT_EQ(pos->state().readonlyBill.value().balanceDue, 63);
+    EXPECT_FALSE(pos->state().busy);
+
+    // The rest, while the line loses every answer: the key stays with the payment.
+    sandbox().setOverride(u"/api/v1" + billPath, sandbox::ResponseOverride::closeConnection(), "GET");
+    ui.collections.push_back(upi63());
+    test::runTask(pos->settleBill(pos->state().readonlyBill.value()));
+    EXPECT_EQ(pos->state().readonlyBill.value().paidTotal, 63);
+    sandbox().clearOverrides();
+    container().invalidate(billSettlementProvider);
+    ui.collections.push_back(upi63());
+    test::runTask(pos->settleBill(pos->state().readonlyBill.value()));
+
+    const PosBill settled = test::runTask(container().read(posRepositoryProvider)->billDetails(bill.id));
+    EXPECT_EQ(settled.payments.size(), 2);
+    EXPECT_EQ(settled.paidTotal, 126);
+    EXPECT_EQ(settled.balanceDue, 0);
+    EXPECT_EQ(pos->state().readonlyBill.value().paidTotal, 126);
+    EXPECT_EQ(keysSent(billPath + u"/settle").size(), 2) << "one key per payment";
+    // The order and the POS day as the service has them.
+    const sandbox::TenantPos& service = sandbox().pos().of(sandbox().store().tenants().front());
+    const Json& order = service.orders.back();
+    EXPECT_EQ(order.value("order_amount", -1.0), 126);
+    EXPECT_EQ(order.value("paid_amount", -1.0), 126);
+    EXPECT_EQ(order.value("payment_type", Json()), "online");
+    EXPECT_EQ(order.value("bill_number", Json()), bill.billNumber.toStdString());
+    const PosDailyReport day = test::runTask(container().read(posRepositoryProvider)->dailyReport());
+    EXPECT_EQ(day.billCount, 1);
+    EXPECT_EQ(day.grossSales, 126);
+    EXPECT_EQ(day.taxTotal, 6);
 }
 
 } // namespace

@@ -48,7 +48,8 @@ TEST_F(PullRepositoriesTest, OrdersArriveEveryPageKeepLocalOnlyFieldsAndReplaceO
     ASSERT_EQ(seeded.size(), 3u);
     const QString kept = json::readText(seeded[0], "id");
 
-    // What the device knows besides the service: a bill, a payment and lines it was not sent.
+    // What the device knows besides the service: a bill and lines it was not sent, and a
+    // payment the service no longer holds (its figures are the service's).
     DeliveryOrder local = DeliveryOrder::fromJson(seeded[0]);
     local.billNumber = QStringLiteral("BILL-9");
     local.paidAmount = 250;
@@ -71,8 +72,8 @@ TEST_F(PullRepositoriesTest, OrdersArriveEveryPageKeepLocalOnlyFieldsAndReplaceO
         if (row.id == kept) {
             const DeliveryOrder stored = orderFromLocal(row);
             EXPECT_EQ(stored.billNumber, u"BILL-9");
-            EXPECT_EQ(stored.paidAmount, 250);
-            EXPECT_EQ(stored.paymentType, PaymentType::online);
+            EXPECT_EQ(stored.paidAmount, 0);
+            EXPECT_EQ(stored.paymentType, DeliveryOrder::fromJson(records().orders[0]).paymentType);
             EXPECT_EQ(stored.items, local.items);
         }
     }

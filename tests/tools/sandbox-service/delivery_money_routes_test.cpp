@@ -1,38 +1,72 @@
-// The money of delivered orders on the sandbox: the bill of an order charged
-// at the door, and the figures of the report, the dashboards, the agents and
-// the expenses over every order of the restaurant, wherever it was taken.
+// The money of orders on the sandbox: the bill of an order charged at the
+// door, a POS order's payment figures beside its bill, the POS day, and the
+// figures of the report, the dashboards, the agents and the expenses over
+// every order of the restaurant, wherever it was taken.
 #include "fake_clock.h"
 #include "sandbox_route_client.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace dovrenta;
 using namespace dovrenta::sandbox;
 
 namespace {
 
+const char ownerMobile[] = "9847000001";
 const char adminMobile[] = "9847000002";
 const char agentMobile[] = "9847000008"; // Anil
 
 class DeliveryMoneyRoutesTest : public testing::Test {
 protected:
-    enum class Who { admin, agent };
+    enum class Who { owner, admin, agent };
 
     void SetUp() override
     {
-        agentId_ = agent_.memberId();
+        signIn();
         // Only the test's own orders and expenses count.
         records().orders = Json::array();
         records().expenses = Json::array();
     }
 
+    // Signs the owner, the admin and Anil in at the clock's time.
+    void signIn()
+    {
+        owner_.emplace(service_, QString::fromLatin1(ownerMobile));
+        admin_.emplace(service_, QString::fromLatin1(adminMobile));
+        agent_.emplace(service_, QString::fromLatin1(agentMobile));
+        agentId_ = agent_->memberId();
+    }
+
+    const test::SandboxRouteClient& client(Who who) const
+    {
+        return *(who == Who::owner ? owner_ : who == Who::admin ? admin_ : agent_);
+    }
+
     TenantRecords& records() { return service_.records().of(service_.store().tenants().front()); }
+
+    // The order as GET /orders lists it.
+    Json listedOrder(const std::string& id)
+    {
+        for (int page = 1, last = 1; page <= last; ++page) {
+            const Json answer = send("GET", u"/orders?page="_qs + QString::number(page));
+            last = answer["misc"]["pagination"].value("last_page", 1);
+            for (const Json& order : answer["data"]) {
+                if (order.value("id", std::string()) == id) {
+                    return order;
+                }
+            }
+        }
+        ADD_FAILURE() << "order " << id << " is not listed";
+        return Json::object();
+    }
 
     // The answer's envelope; a failed request fails the test.
     Json send(const QByteArray& method, const QString& path, const Json& body = nullptr, Who who = Who::admin,
         int status = 200)
     {
-        return (who == Who::admin ? admin_ : agent_).send(method, path, body, status);
+        return client(who).send(method, path, body, status);
     }
 
     // A delivery order taken by phone (outside the POS), with Anil on the way: one line of `amount`.
@@ -69,8 +103,9 @@ protected:
 
     test::FakeClock clock_; // 12:00 on 15 January 2026 in India
     SandboxService service_;
-    test::SandboxRouteClient admin_ { service_, QString::fromLatin1(adminMobile) };
-    test::SandboxRouteClient agent_ { service_, QString::fromLatin1(agentMobile) };
+    std::optional<test::SandboxRouteClient> owner_;
+    std::optional<test::SandboxRouteClient> admin_;
+    std::optional<test::SandboxRouteClient> agent_;
     std::string agentId_;
 };
 
@@ -149,6 +184,108 @@ TEST_F(DeliveryMoneyRoutesTest, TheBillOfAnOrderChargedAtTheDoorTotalsItsAmountA
     EXPECT_EQ(counterBill.value("grand_total", -1.0), 315);
     EXPECT_EQ(counterBill.value("balance_due", -1.0), 315);
     EXPECT_EQ(paymentsOf(counterBill), std::vector<std::string>());
+}
+
+// Each change of a bill's payments brings its POS order up to date: its
+// amount, paid amount, bill number and payment type are those of its bill.
+TEST_F(DeliveryMoneyRoutesTest, APosOrderCarriesThePaymentFiguresOfItsBill)
+{
+    // 330 and 5% tax: 346.50, billed as 347.
+    const Json created = send("POST", u"/pos/orders"_qs,
+        Json { { "order_type", "takeaway" },
+            { "items",
+                Json::array({ { { "name", "Thali" }, { "unit_price", 330 }, { "quantity", 1 } } }) } });
+    const std::string orderId = created["data"].value("id", std::string());
+    const Json bill = send("POST", QString::fromStdString("/pos/orders/" + orderId + "/bill"))["data"];
+    const QString billPath = QString::fromStdString("/pos/bills/" + bill.value("id", std::string()));
+    const auto paymentPath = [this, &billPath] {
+        const Json payments = send("GET", billPath)["data"]["payments"];
+        return QString::fromStdString("/pos/bill-payments/" + payments.back().value("id", std::string()));
+    };
+    const auto pay = [](const char* type, double amount) {
+        return Json { { "payment_type", type }, { "amount", amount }, { "notes", "Store account" } };
+    };
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        double amount;
+        double paid;
+        Json billNumber;
+        Json paymentType;
+    } steps[] = {
+        { "billed", [] {}, 347, 0, bill["bill_number"], nullptr },
+        { "paid 100 in cash",
+            [&] {
+                send("POST", billPath + u"/settle",
+                    Json { { "payments", Json::array({ pay("cash", 100) }) } });
+            },
+            347, 100, bill["bill_number"], "cash" },
+        { "paid the rest by UPI",
+            [&] {
+                send(
+                    "POST", billPath + u"/settle", Json { { "payments", Json::array({ pay("upi", 247) }) } });
+            },
+            347, 347, bill["bill_number"], "online" },
+        { "the UPI payment corrected to 47",
+            [&] { send("PATCH", paymentPath(), pay("upi", 47), Who::owner); }, 347, 147, bill["bill_number"],
+            "cash" },
+        { "the UPI payment removed", [&] { send("DELETE", paymentPath(), nullptr, Who::owner); }, 347, 100,
+            bill["bill_number"], "cash" },
+        { "the cash payment removed", [&] { send("DELETE", paymentPath(), nullptr, Who::owner); }, 347, 0,
+            bill["bill_number"], nullptr },
+        { "the bill discarded", [&] { send("POST", billPath + u"/discard"); }, 346.5, 0, nullptr, nullptr },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        const Json listed = listedOrder(orderId);
+        EXPECT_EQ(listed.value("order_amount", -1.0), step.amount);
+        EXPECT_EQ(listed.value("paid_amount", -1.0), step.paid);
+        EXPECT_EQ(listed.value("bill_number", Json()), step.billNumber);
+        EXPECT_EQ(listed.value("payment_type", Json()), step.paymentType);
+    }
+}
+
+// A delivery order paid at the counter: nothing is left for the door.
+TEST_F(DeliveryMoneyRoutesTest, ADeliveryPaidAtTheCounterHasNothingLeftToCollect)
+{
+    const std::string id = posDeliveryOrder(320); // 336 with its tax
+    const Json bill = send("POST", QString::fromStdString("/pos/orders/" + id + "/bill"))["data"];
+    send("POST", QString::fromStdString("/pos/bills/" + bill.value("id", std::string()) + "/settle"),
+        Json { { "payments",
+            Json::array(
+                { { { "payment_type", "cash" }, { "amount", 336 }, { "notes", "Store account" } } }) } });
+    const Json listed = listedOrder(id);
+    EXPECT_EQ(listed.value("order_amount", -1.0), 336);
+    EXPECT_EQ(listed.value("paid_amount", -1.0), 336);
+    EXPECT_EQ(listed.value("payment_type", Json()), "cash");
+    EXPECT_EQ(listed.value("bill_number", Json()), bill["bill_number"]);
+    const Json day = send("GET", u"/pos/reports/daily"_qs)["data"];
+    EXPECT_EQ(day,
+        (Json { { "bill_count", 1 }, { "gross_sales", 336 }, { "tax_total", 16 }, { "balance_due", 0 } }));
+}
+
+// The POS day is the business day in India: a bill made at 01:30 there
+// (20:00 UTC the day before) counts on the day it was made.
+TEST_F(DeliveryMoneyRoutesTest, ThePosDayIsTheBusinessDayInIndia)
+{
+    const auto billAt = [this](const QDateTime& moment, double price) {
+        clock_.setNow(moment);
+        signIn();
+        const Json created = send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "takeaway" },
+                { "items",
+                    Json::array({ { { "name", "Meals" }, { "unit_price", price }, { "quantity", 1 } } }) } });
+        send("POST",
+            QString::fromStdString("/pos/orders/" + created["data"].value("id", std::string()) + "/bill"));
+    };
+    billAt(QDateTime(QDate(2026, 1, 15), QTime(17, 0), Qt::UTC), 100); // 22:30 on the 15th in India: 105
+    billAt(QDateTime(QDate(2026, 1, 15), QTime(20, 0), Qt::UTC), 200); // 01:30 on the 16th in India: 210
+    billAt(QDateTime(QDate(2026, 1, 16), QTime(2, 0), Qt::UTC), 300); // 07:30 on the 16th in India: 315
+    const Json day = send("GET", u"/pos/reports/daily"_qs)["data"];
+    EXPECT_EQ(day.value("bill_count", -1), 2);
+    EXPECT_EQ(day.value("gross_sales", -1.0), 525);
+    EXPECT_EQ(day.value("balance_due", -1.0), 525);
 }
 
 TEST_F(DeliveryMoneyRoutesTest, TheReportDashboardsAgentsAndExpensesCountADeliveryTakenAtThePos)

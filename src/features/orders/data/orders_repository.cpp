@@ -48,12 +48,6 @@ DeliveryOrder OrdersRepository::preserveLocalOrderFields(DeliveryOrder remote, c
     if (!remote.billNumber) {
         remote.billNumber = local.billNumber;
     }
-    if (!remote.paymentType && local.paidAmount > 0) {
-        remote.paymentType = local.paymentType;
-    }
-    if (remote.paidAmount == 0 && local.paidAmount > 0) {
-        remote.paidAmount = local.paidAmount;
-    }
     if (!remote.parcelImageUrl) {
         remote.parcelImageUrl = local.parcelImageUrl;
     }

@@ -114,8 +114,10 @@ public:
     // for delivery (POST "/orders/start-run"), then pulls the orders.
     QCoro::Task<StartRunResult> startRun();
 
-    // The service's copy of an order, with the bill, payment, photos and lines
-    // of the local copy where the service left them out.
+    // The service's copy of an order, with the bill number, photos and lines
+    // of the local copy where the service left them out. The paid amount and
+    // payment type are always the service's: a payment removed or corrected
+    // there shows here too.
     static DeliveryOrder preserveLocalOrderFields(DeliveryOrder remote, const DeliveryOrder& local);
 
     // A page's orders: a list, or an object whose "data" is a list; elements

@@ -257,6 +257,9 @@ void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
     // row's height for a width until the row says it changed, and the list
     // measures a card right after setting its order.
     badges_->updateGeometry();
+    // So do the badges' widths: the list paints a card right after setting its
+    // order, before the row would lay itself out again.
+    badgeRow_->activate();
 }
 
 QString OrderCard::itemsText() const

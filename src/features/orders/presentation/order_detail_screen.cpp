@@ -8,6 +8,7 @@
 #include "features/orders/presentation/order_detail_cards.h"
 #include "features/orders/presentation/order_invoice_section.h"
 #include "features/orders/presentation/parcel_photo_view.h"
+#include "features/payments/application/order_bill_figures.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
 #include "shared/router/app_router.h"
@@ -215,7 +216,9 @@ void OrderDetailScreen::rebuild()
         column->addWidget(photo, 0, Qt::AlignLeft);
     }
     column->addWidget(order_detail_cards::heading(texts, order));
-    column->addWidget(order_detail_cards::billing(texts, order));
+    // The figures of the order's bill once it has one: what its customer is charged and has paid.
+    const QList<PosBill>* bills = bills_.valueOrNull();
+    column->addWidget(order_detail_cards::billing(texts, bills ? withBillFigures(order, *bills) : order));
 
     OrderInvoiceHandlers invoices;
     invoices.view = [](const QString& address) { openExternalLink(address); };

@@ -8,6 +8,7 @@
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/payments/presentation/bill_detail_cards.h"
+#include "features/pos/data/bill_settlement.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/store_config.h"
 #include "features/printing/presentation/qt_print_backend.h"
@@ -70,7 +71,6 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
 {
     ProviderContainer& container = container_;
     const BillDetailPrompts prompts = prompts_;
-    const std::shared_ptr<std::optional<UnansweredSettle>> unanswered = unansweredSettle_;
     if (!actionsFor(bill).addPaymentEnabled) {
         co_return BillChange::none;
     }
@@ -82,30 +82,21 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
     if (payments.isEmpty()) {
         co_return BillChange::none;
     }
-    const bool sentBefore
-        = *unanswered && (*unanswered)->billId == bill.id && (*unanswered)->payments == payments;
-    const QByteArray key = sentBefore ? (*unanswered)->key : newIdempotencyKey();
-    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
+    const std::shared_ptr<BillSettlement> settlement = container.read(billSettlementProvider);
     std::exception_ptr failure;
     try {
-        auto settling = repository->settleBillWithPayments(bill, payments, key);
+        auto settling = settlement->settle(bill, payments);
         co_await std::move(settling);
-    } catch (const AppApiException& error) {
-        // Without an answer the settlement may have been applied: its key is kept for the next try.
-        if (error.code() == app_error_code::noUsableAnswer) {
-            *unanswered = UnansweredSettle { bill.id, payments, key };
-        }
+    } catch (const AppApiException&) {
         failure = std::current_exception();
     }
-    if (failure) {
-        // Refused or unanswered: the screen shows the bill as the service has it now.
-        auto reloading = reloadBill(container, bill.id);
-        co_await std::move(reloading);
-        std::rethrow_exception(failure);
-    }
-    unanswered->reset();
+    // Refused or unanswered too: the service may have applied the payment,
+    // or holds the bill otherwise than this screen shows it.
     auto reloading = reloadBill(container, bill.id);
     co_await std::move(reloading);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     co_return BillChange::paymentRecorded;
 }
 

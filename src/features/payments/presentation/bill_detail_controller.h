@@ -56,19 +56,9 @@ public:
     QCoro::Task<> print(PosBill bill, PrintArea area);
 
 private:
-    // A settlement that got no answer: the same payments recorded again on
-    // the same bill go with its key, so that the service applies them once.
-    struct UnansweredSettle {
-        QString billId;
-        QList<PosPaymentRequest> payments;
-        QByteArray key;
-    };
-
     ProviderContainer& container_;
     QString billId_;
     BillDetailPrompts prompts_;
-    std::shared_ptr<std::optional<UnansweredSettle>> unansweredSettle_
-        = std::make_shared<std::optional<UnansweredSettle>>();
 };
 
 } // namespace dovrenta

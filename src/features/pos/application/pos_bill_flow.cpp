@@ -6,6 +6,7 @@
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_panel_rules.h"
+#include "features/pos/data/bill_settlement.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/printing/application/receipt_print_service.h"
 
@@ -116,6 +117,7 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
     }
     const QPointer<QObject> self = context_.alive();
     context_.setBusy(true);
+    bool unsettled = false;
     try {
         auto reading = paymentSettings();
         const PaymentSettings settings = co_await std::move(reading);
@@ -132,37 +134,24 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
             context_.setBusy(false);
             co_return;
         }
-        auto settling = context_.repository()->settleBillWithPayments(bill, payments);
-        std::optional<PosBill> answered;
-        try {
-            answered = co_await std::move(settling);
-        } catch (const AppApiException&) { }
+        const std::shared_ptr<BillSettlement> settlement = context_.container().read(billSettlementProvider);
+        auto settling = settlement->settle(bill, payments);
+        const PosBill settled = co_await std::move(settling);
         if (!self) {
             co_return;
         }
-        if (!answered) {
-            // Refused or unanswered: the bill as the service has it now.
-            auto reading = context_.repository()->billDetails(bill.id);
-            const PosBill reread = co_await std::move(reading);
-            if (!self) {
-                co_return;
-            }
-            answered = reread.id.isEmpty() ? bill : reread;
-        }
-        const PosBill& settled = *answered;
-        context_.update([&settled](PosState& s) {
-            for (PosBill& listed : s.tableBills) {
-                listed = listed.id == settled.id ? settled : listed;
-            }
-            if (s.readonlyBill && s.readonlyBill->id == settled.id) {
-                s.readonlyBill = settled;
-            }
-            s.currentBill = settled;
-        });
-        context_.container().invalidate(posDailyReportProvider);
+        showChangedBill(settled);
         auto refreshing = refreshTableBills(state().table);
         co_await std::move(refreshing);
-    } catch (const AppApiException&) { }
+    } catch (const AppApiException&) {
+        unsettled = true;
+    }
+    if (unsettled && self) {
+        // Refused, or unanswered while the service may have applied the payment:
+        // the bill as the service has it now decides whether Pay is offered.
+        auto rereading = rereadBill(bill.id);
+        co_await std::move(rereading);
+    }
     if (self) {
         context_.setBusy(false);
     }
@@ -193,6 +182,36 @@ QCoro::Task<> PosBillFlow::pay()
         auto settling = settleBill(*target);
         co_await std::move(settling);
     }
+}
+
+void PosBillFlow::showChangedBill(const PosBill& changed)
+{
+    context_.update([&changed](PosState& s) {
+        for (PosBill& listed : s.tableBills) {
+            listed = listed.id == changed.id ? changed : listed;
+        }
+        if (s.readonlyBill && s.readonlyBill->id == changed.id) {
+            s.readonlyBill = changed;
+        }
+        s.currentBill = changed;
+    });
+    context_.container().invalidate(posBillProvider(changed.id));
+    context_.container().invalidate(posDailyReportProvider);
+}
+
+QCoro::Task<> PosBillFlow::rereadBill(QString billId)
+{
+    const QPointer<QObject> self = context_.alive();
+    try {
+        auto reading = context_.repository()->billDetails(billId);
+        const PosBill bill = co_await std::move(reading);
+        if (!self || bill.id != billId) {
+            co_return;
+        }
+        showChangedBill(bill);
+        auto refreshing = refreshTableBills(state().table);
+        co_await std::move(refreshing);
+    } catch (const AppApiException&) { }
 }
 
 QCoro::Task<> PosBillFlow::discardReadonlyBill()

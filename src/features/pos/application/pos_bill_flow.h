@@ -37,6 +37,10 @@ public:
 private:
     const PosState& state() const { return context_.state(); }
 
+    // The bill as the service changed it, wherever the screen shows it.
+    void showChangedBill(const PosBill& changed);
+    // Reads the bill from the service and shows it; a failed read changes nothing.
+    QCoro::Task<> rereadBill(QString billId);
     QCoro::Task<std::optional<PrintPreference>> pickPrintPreference(bool saveAsDefault);
     QCoro::Task<PaymentSettings> paymentSettings();
 
