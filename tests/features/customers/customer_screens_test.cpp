@@ -283,9 +283,9 @@ TEST_F(CustomerScreensTest, MakingALocationDefaultOrDeletingItIsOfferedOnlyWithT
         auto detail = open<CustomerDetailScreen>(u"/admin/customers/"_qs + anu.id);
         ASSERT_TRUE(waitUntil([&] { return detail->shownLocations().size() == 2; }));
         QToolButton* menu = detail->locationMenu(office.id);
-        ASSERT_TRUE(menu && menu->menu());
+        ASSERT_EQ(menu != nullptr, c.allowed) << "the menu shows only to whoever may use it";
         for (const char* action : { "makeDefault", "delete" }) {
-            EXPECT_EQ(menu->menu()->findChild<QAction*>(QString::fromLatin1(action))->isEnabled(), c.allowed)
+            EXPECT_TRUE(!menu || menu->menu()->findChild<QAction*>(QString::fromLatin1(action))->isEnabled())
                 << action;
         }
         f.session.sandbox.service().requestLog().clear();
