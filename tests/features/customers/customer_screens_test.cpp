@@ -660,6 +660,27 @@ TEST_F(CustomerScreensTest, EveryScreenFitsWideNarrowAndDarkInEveryLanguage)
             }
         }
     }
+    // A waiter, who may only look customers up, sees the list and the page without their changes.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    signInAs(waiter);
+    for (const char* code : { "en", "hi", "ta" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(code)));
+        for (const int width : { 900, 1920 }) {
+            for (const Shot& shot : { shots[0], shots[1] }) {
+                const QString name = QStringLiteral("waiter_%1_%2_%3")
+                                         .arg(QString::fromLatin1(shot.name))
+                                         .arg(code)
+                                         .arg(width);
+                SCOPED_TRACE(name.toStdString());
+                std::unique_ptr<QWidget> screen = shot.open(width);
+                EXPECT_TRUE(QLatin1String(shot.name) == u"customers"
+                    || waitUntil([&] { return screen->findChild<QWidget*>(u"location_"_qs + home.id); }));
+                QTest::qWait(30);
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
+                EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            }
+        }
+    }
 }
 
 } // namespace
