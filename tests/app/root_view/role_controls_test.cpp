@@ -5,7 +5,6 @@
 #include "core/localization/app_localization_providers.h"
 #include "features/customers/data/customers_repository.h"
 #include "features/customers/presentation/customer_list_view.h"
-#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/pos/data/pos_repository.h"
 #include "run_task.h"
 #include "shared/router/app_router.h"
@@ -22,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -58,6 +58,13 @@ bool shows(QWidget* screen, const QString& name)
 {
     QWidget* control = named(screen, name);
     return control != nullptr && control->isVisibleTo(screen);
+}
+
+bool tileShows(QWidget* screen, const QString& title)
+{
+    const QList<ActionTile*> tiles = screen->findChildren<ActionTile*>();
+    return std::any_of(tiles.begin(), tiles.end(),
+        [&](const ActionTile* tile) { return tile->shownTitle() == title && tile->isVisibleTo(screen); });
 }
 
 // Whether the menu button named `menuName` shows and offers `action`.
@@ -183,11 +190,7 @@ TEST_F(RoleControlsTest, EachControlShowsOnlyToTheRolesAllowedItsAction)
         { u"/admin/all-orders"_qs, [](QWidget*) { return true; },
             { { "open the POS", [](QWidget* s) { return shows(s, u"ordersModeAction"_qs); }, "OAMR" } } },
         { u"/admin/dashboard"_qs, [](QWidget*) { return true; },
-            { { "orders tile",
-                [](QWidget* s) {
-                    return static_cast<DashboardScreen*>(s)->actionTiles().front()->isVisibleTo(s);
-                },
-                "OAMR" } } },
+            { { "orders tile", [](QWidget* s) { return tileShows(s, u"Orders"_qs); }, "OAMR" } } },
     };
     for (const auto& member : members) {
         SCOPED_TRACE(member.role);
