@@ -7,6 +7,7 @@
 #include "core/utils/money_format.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace dovrenta::sandbox {
 
@@ -64,6 +65,11 @@ DeliveredIncome incomeOf(const Json& order)
     return deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online");
 }
 
+qint64 expensePaise(const Json& expense)
+{
+    return toPaise(json::readDouble(expense, "amount"));
+}
+
 double rupees(qint64 paise)
 {
     return static_cast<double>(paise) / 100.0;
@@ -103,6 +109,16 @@ bool isToday(const QString& moment)
     return BusinessClock::isToday(QDateTime::fromString(moment, Qt::ISODateWithMs));
 }
 
+// The sum of the expenses that `counted` takes, in paise.
+qint64 expensesPaise(const Json& expenses, const std::function<bool(const Json&)>& counted)
+{
+    qint64 sum = 0;
+    for (const Json& expense : expenses) {
+        sum = counted(expense) ? addPaise(sum, expensePaise(expense)) : sum;
+    }
+    return sum;
+}
+
 Json staffJson(const SandboxStaffMember& member, const TenantRecords& records, const TenantPos& pos)
 {
     const std::string id = member.id.toStdString();
@@ -118,12 +134,8 @@ Json staffJson(const SandboxStaffMember& member, const TenantRecords& records, c
         delivered += status == u"delivered" ? 1 : 0;
         cash = addPaise(cash, collectionMoneyOf(*order).cash);
     }
-    double expenses = 0;
-    for (const Json& expense : records.expenses) {
-        expenses += json::readText(expense, "agent_id").toStdString() == id
-            ? json::readDouble(expense, "amount")
-            : 0;
-    }
+    const qint64 expenses = expensesPaise(records.expenses,
+        [&](const Json& expense) { return json::readText(expense, "agent_id").toStdString() == id; });
     return Json {
         { "id", id },
         { "name", member.name.toStdString() },
@@ -134,7 +146,7 @@ Json staffJson(const SandboxStaffMember& member, const TenantRecords& records, c
         { "assigned_orders", assigned },
         { "delivered_orders", delivered },
         { "cash_collected", rupees(cash) },
-        { "expenses", expenses },
+        { "expenses", rupees(expenses) },
         { "upi_id", json::optionalText(member.upiId) },
         { "upi_payee_name", json::optionalText(member.upiPayeeName) },
     };
@@ -157,7 +169,6 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
 {
     qint64 ordersToday = 0, ready = 0, assigned = 0, outForDelivery = 0, delivered = 0, pending = 0;
     qint64 cash = 0, income = 0;
-    double expenses = 0;
     for (const Json* listed : everyOrder(records, pos)) {
         const Json& order = *listed;
         const QString status = json::readText(order, "status");
@@ -172,14 +183,12 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
             income = addPaise(income, incomeOf(order).gross);
         }
     }
-    for (const Json& expense : records.expenses) {
-        expenses
-            += isToday(json::readText(expense, "expense_date")) ? json::readDouble(expense, "amount") : 0;
-    }
+    const qint64 expenses = expensesPaise(records.expenses,
+        [](const Json& expense) { return isToday(json::readText(expense, "expense_date")); });
     return successReply(Json { { "total_orders_today", ordersToday }, { "ready_for_delivery_orders", ready },
         { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
         { "delivered_orders", delivered }, { "pending_deliveries", pending },
-        { "total_cash_collected_today", rupees(cash) }, { "total_expenses_today", expenses },
+        { "total_cash_collected_today", rupees(cash) }, { "total_expenses_today", rupees(expenses) },
         { "gross_income_today", rupees(income) },
         { "active_agents",
             std::count_if(tenant.staff.begin(), tenant.staff.end(), [](const SandboxStaffMember& member) {
@@ -192,7 +201,6 @@ SandboxReply agentDashboard(
 {
     const std::string id = agent.id.toStdString();
     qint64 assigned = 0, outForDelivery = 0, deliveredToday = 0, cash = 0;
-    double expenses = 0;
     for (const Json* listed : everyOrder(records, pos)) {
         const Json& order = *listed;
         if (json::readText(order, "assigned_agent_id").toStdString() != id) {
@@ -207,15 +215,13 @@ SandboxReply agentDashboard(
             cash = addPaise(cash, collectionMoneyOf(order).cash);
         }
     }
-    for (const Json& expense : records.expenses) {
-        if (json::readText(expense, "agent_id").toStdString() == id
-            && isToday(json::readText(expense, "expense_date"))) {
-            expenses += json::readDouble(expense, "amount");
-        }
-    }
+    const qint64 expenses = expensesPaise(records.expenses, [&](const Json& expense) {
+        return json::readText(expense, "agent_id").toStdString() == id
+            && isToday(json::readText(expense, "expense_date"));
+    });
     return successReply(Json { { "assigned_orders", assigned }, { "out_for_delivery_orders", outForDelivery },
         { "delivered_orders_today", deliveredToday }, { "cash_collected_today", rupees(cash) },
-        { "expenses_added_today", expenses } });
+        { "expenses_added_today", rupees(expenses) } });
 }
 
 } // namespace

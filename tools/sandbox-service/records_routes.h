@@ -34,6 +34,8 @@ DeliveryCollection collectionOf(const Json& order);
 CollectionMoney collectionMoneyOf(const Json& order);
 // What a delivered order brought in, in paise, and the part paid online.
 DeliveredIncome incomeOf(const Json& order);
+// An expense's amount in paise: expenses are summed in whole paise.
+qint64 expensePaise(const Json& expense);
 // Paise as the service writes amounts, in rupees.
 double rupees(qint64 paise);
 

@@ -133,7 +133,7 @@ Json dailyReport(
         if (!forAgent(expense, "agent_id") || !inRange(businessDateOf(expense, "expense_date"))) {
             continue;
         }
-        const qint64 amount = toPaise(json::readDouble(expense, "amount"));
+        const qint64 amount = expensePaise(expense);
         byType[expenseTypeOf(expense)] = addPaise(byType[expenseTypeOf(expense)], amount);
         expenses = addPaise(expenses, amount);
         AgentLine& line = agents[textOf(expense, "agent_id")];

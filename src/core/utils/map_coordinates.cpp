@@ -89,6 +89,14 @@ std::optional<MapCoordinates> coordinatesFromMapText(const QString& text)
     return std::nullopt;
 }
 
+MapLinkChange mapLinkChange(const QString& link)
+{
+    if (link.trimmed().isEmpty()) {
+        return {};
+    }
+    return { .replacesCoordinates = true, .coordinates = coordinatesFromMapText(link) };
+}
+
 std::optional<SharedMapLocation> sharedMapLocationFromText(const QString& text)
 {
     const QString trimmed = text.trimmed();

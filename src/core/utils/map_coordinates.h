@@ -48,6 +48,16 @@ struct SharedMapLocation {
 // the one found lies outside -90..90 / -180..180 (later forms are then not tried).
 std::optional<MapCoordinates> coordinatesFromMapText(const QString& text);
 
+// What a form's map link, changed to `link`, makes of the coordinates beside it.
+struct MapLinkChange {
+    // False for a blank link: the coordinates stay as they are (picked on the map or typed).
+    bool replacesCoordinates = false;
+    // The link's place (coordinatesFromMapText); none for a link that names none, which
+    // clears the coordinates so that no earlier link's place is saved with it.
+    std::optional<MapCoordinates> coordinates;
+};
+MapLinkChange mapLinkChange(const QString& link);
+
 // The location of a shared text; none for a blank text.
 std::optional<SharedMapLocation> sharedMapLocationFromText(const QString& text);
 

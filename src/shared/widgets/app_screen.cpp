@@ -85,9 +85,9 @@ void AppScreen::showEvent(QShowEvent* event)
     focusCurrentField();
 }
 
-bool AppScreen::mayOpen(const QString& routeName) const
+bool mayOpenRoute(ProviderContainer& container, const QString& routeName)
 {
-    const std::optional<AppUser> user = container().read(authControllerProvider);
+    const std::optional<AppUser> user = container.read(authControllerProvider);
     return user && AppAccess::canOpenRoute(*user, routeName);
 }
 

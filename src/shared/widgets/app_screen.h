@@ -12,6 +12,10 @@
 
 namespace dovrenta {
 
+// Whether the container's signed-in user may open the route (AppAccess::canOpenRoute),
+// for a control made before its screen: AppScreen::mayOpen.
+bool mayOpenRoute(ProviderContainer& container, const QString& routeName);
+
 // The base of every screen. It holds the shell's services and a ConsumerScope
 // that ends with the screen, and gives the screen the short text lookup,
 // bind() for providers, actions whose continuations run only while the screen
@@ -70,7 +74,7 @@ protected:
     Dialogs& dialogs() const { return *scope_->read(dialogsProvider); }
     // Whether the signed-in user may open the route: the router's guard sends
     // anyone else to their home page, so a control that leads there shows only then.
-    bool mayOpen(const QString& routeName) const;
+    bool mayOpen(const QString& routeName) const { return mayOpenRoute(container(), routeName); }
 
     // The control that takes the keyboard when the screen is shown and after
     // each step of its work: by default the first enabled field (text, number

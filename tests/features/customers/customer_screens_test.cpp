@@ -283,9 +283,9 @@ TEST_F(CustomerScreensTest, MakingALocationDefaultOrDeletingItIsOfferedOnlyWithT
         auto detail = open<CustomerDetailScreen>(u"/admin/customers/"_qs + anu.id);
         ASSERT_TRUE(waitUntil([&] { return detail->shownLocations().size() == 2; }));
         QToolButton* menu = detail->locationMenu(office.id);
-        ASSERT_TRUE(menu && menu->menu());
+        ASSERT_EQ(menu != nullptr, c.allowed) << "the menu shows only to whoever may use it";
         for (const char* action : { "makeDefault", "delete" }) {
-            EXPECT_EQ(menu->menu()->findChild<QAction*>(QString::fromLatin1(action))->isEnabled(), c.allowed)
+            EXPECT_TRUE(!menu || menu->menu()->findChild<QAction*>(QString::fromLatin1(action))->isEnabled())
                 << action;
         }
         f.session.sandbox.service().requestLog().clear();
@@ -416,10 +416,9 @@ TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAs
     EXPECT_EQ(form->fields()->labelField()->text(), u"Home"_qs);
     EXPECT_EQ(form->fields()->coordinatesLine()->text(), u"Lat: 9.9816000, Lng: 76.2999000"_qs);
 
-    // A link that cannot be read keeps the coordinates; clearing the link saves none.
-    form->fields()->mapLinkField()->setText(u"https://maps.example/@95.1,77.5"_qs);
-    EXPECT_EQ(form->fields()->latitude(), std::optional(9.9816));
+    // Clearing the link keeps the coordinates and saves no link.
     form->fields()->mapLinkField()->clear();
+    EXPECT_EQ(form->fields()->latitude(), std::optional(9.9816));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::customerEdit; }));
     EXPECT_EQ(f.requests().constLast(), u"PUT /customer-locations/"_qs + home.id);
@@ -437,7 +436,8 @@ TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAs
     EXPECT_EQ(again->fields()->mapButton()->text(), u"Update Map Pin"_qs);
 }
 
-TEST(LocationFieldsTest, APastedTextGivesCoordinatesOnlyFromALinkOrAWholePair)
+// The fields hold an earlier link's place; a new link replaces it or clears it, a blank link keeps it.
+TEST(LocationFieldsTest, ANewLinkGivesItsCoordinatesOrClearsTheEarlierOnes)
 {
     const struct {
         const char* text;
@@ -448,8 +448,11 @@ TEST(LocationFieldsTest, APastedTextGivesCoordinatesOnlyFromALinkOrAWholePair)
         { "geo:9.9312,76.2673?z=12", 9.9312, 76.2673 },
         { "https://maps.example/?q=12.9716,77.5946", 12.9716, 77.5946 },
         { "9.9816, 76.2999", 9.9816, 76.2999 },
+        { "https://maps.example/s/Xk3pQ9", std::nullopt, std::nullopt },
+        { "https://maps.example/@95.1,77.5", std::nullopt, std::nullopt },
         { "Plot 123, 45th Cross", std::nullopt, std::nullopt },
         { "Flat 4B, 12, 3rd Main", std::nullopt, std::nullopt },
+        { "  ", 8.5241, 76.9366 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -458,9 +461,11 @@ TEST(LocationFieldsTest, APastedTextGivesCoordinatesOnlyFromALinkOrAWholePair)
             .addressMinLines = 2,
             .addressMaxLines = 3,
             .writesLinkOnPick = true });
+        fields.fill(u"Home"_qs, u"1 Beach Rd"_qs, u"geo:8.5241,76.9366"_qs, 8.5241, 76.9366);
         fields.mapLinkField()->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(fields.latitude(), c.latitude);
         EXPECT_EQ(fields.longitude(), c.longitude);
+        EXPECT_EQ(fields.coordinatesLine()->isVisibleTo(&fields), c.latitude.has_value());
     }
 }
 
@@ -652,6 +657,27 @@ TEST_F(CustomerScreensTest, EveryScreenFitsWideNarrowAndDarkInEveryLanguage)
                     EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
                     EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
                 }
+            }
+        }
+    }
+    // A waiter, who may only look customers up, sees the list and the page without their changes.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    signInAs(waiter);
+    for (const char* code : { "en", "hi", "ta" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(code)));
+        for (const int width : { 900, 1920 }) {
+            for (const Shot& shot : { shots[0], shots[1] }) {
+                const QString name = QStringLiteral("waiter_%1_%2_%3")
+                                         .arg(QString::fromLatin1(shot.name))
+                                         .arg(code)
+                                         .arg(width);
+                SCOPED_TRACE(name.toStdString());
+                std::unique_ptr<QWidget> screen = shot.open(width);
+                EXPECT_TRUE(QLatin1String(shot.name) == u"customers"
+                    || waitUntil([&] { return screen->findChild<QWidget*>(u"location_"_qs + home.id); }));
+                QTest::qWait(30);
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
+                EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
             }
         }
     }

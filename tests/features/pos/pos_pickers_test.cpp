@@ -312,8 +312,16 @@ TEST_F(DeliveryLocationSheetTest, OneTimeAddressesAreCheckedInOrderAndHandedBack
     auto* longitude = child<QLineEdit>("deliveryLocationLongitude");
     EXPECT_EQ(longitude->text(), u"77.0"_qs);
     auto* link = child<QLineEdit>("deliveryLocationMapLink");
-    link->setText(u"https://maps.example/place/@95.1,77.5946,17z"_qs);
-    EXPECT_EQ(latitude->text(), QString()) << "out of range: the fields stay";
+    // A link that names no place (a short link, one out of range) clears the earlier link's place.
+    for (const QString& nameless :
+        { u"https://maps.example/s/Xk3pQ9"_qs, u"https://maps.example/place/@95.1,77.5946,17z"_qs }) {
+        link->setText(u"geo:9.98,76.29"_qs);
+        link->setText(nameless);
+        EXPECT_EQ(latitude->text() + longitude->text(), QString()) << nameless.toStdString();
+    }
+    link->setText(u"geo:9.98,76.29"_qs);
+    link->clear();
+    EXPECT_EQ(latitude->text(), u"9.9800000"_qs) << "no link: the place stays";
     link->setText(u" https://maps.example/place/@12.9716,77.5946,17z "_qs);
     EXPECT_EQ(latitude->text(), u"12.9716000"_qs);
     EXPECT_EQ(longitude->text(), u"77.5946000"_qs);

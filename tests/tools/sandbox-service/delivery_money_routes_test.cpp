@@ -390,4 +390,35 @@ TEST_F(DeliveryMoneyRoutesTest, ADayOfDeliveriesInEveryShapeAddsUpInTheReport)
         1150);
 }
 
+// ₹46.10 and ₹128.20 of Anil's petrol make ₹174.30 wherever expenses are summed.
+TEST_F(DeliveryMoneyRoutesTest, ExpensesAreSummedInPaiseOnTheDashboardsAndTheAgentsList)
+{
+    for (const double amount : { 46.1, 128.2 }) {
+        send("POST", u"/expenses"_qs,
+            Json { { "agent_id", agentId_ }, { "expense_type", "petrol" }, { "amount", amount },
+                { "expense_date", "2026-01-15T06:00:00.000Z" } },
+            Who::agent);
+    }
+    const Json agents = send("GET", u"/agents"_qs)["data"];
+    Json anil;
+    for (const Json& line : agents) {
+        anil = line.value("id", std::string()) == agentId_ ? line : anil;
+    }
+    const struct {
+        const char* where;
+        Json figure;
+    } sums[] {
+        { "report",
+            send("GET", u"/reports/daily?start_date=2026-01-15&end_date=2026-01-15"_qs)["data"]["summary"]
+                                                                                       ["expenses"] },
+        { "admin dashboard", send("GET", u"/dashboard/admin"_qs)["data"]["total_expenses_today"] },
+        { "agent dashboard",
+            send("GET", u"/dashboard/agent"_qs, nullptr, Who::agent)["data"]["expenses_added_today"] },
+        { "agents list", anil["expenses"] },
+    };
+    for (const auto& [where, figure] : sums) {
+        EXPECT_EQ(figure.dump(), "174.3") << where;
+    }
+}
+
 } // namespace

@@ -68,7 +68,7 @@ void AgentDetailScreen::redraw()
     auto* column = new QVBoxLayout(shown_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    edit_->setVisible(member_.has_value());
+    edit_->setVisible(member_.has_value() && mayOpen(directory_.editRoute));
     if (!member_) {
         auto* missing = wrappedLabel(
             texts.t("staff.not_found", "{label} not found.").replace(QStringLiteral("{label}"), label),

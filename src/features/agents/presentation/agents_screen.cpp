@@ -266,14 +266,19 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
     more->setToolTip(texts.t("nav.more", "More"));
     auto* menu = new QMenu(more);
     const RouteParameters id { { directory_.idParameter, member.id } };
-    menu->addAction(AppIcons::icon(AppIcon::edit, &ThemeColors::onSurface), texts.t("common.edit", "Edit"),
-        this, [this, id] { router().go(directory_.editRoute, id); });
+    if (mayOpen(directory_.editRoute)) {
+        menu->addAction(AppIcons::icon(AppIcon::edit, &ThemeColors::onSurface),
+            texts.t("common.edit", "Edit"), this, [this, id] { router().go(directory_.editRoute, id); });
+    }
     const std::optional<AppUser> user = container().read(authControllerProvider);
     if (user && user->hasPermission(QStringLiteral("employees.delete"))) {
         menu->addAction(AppIcons::icon(AppIcon::trash, &ThemeColors::error),
             texts.t("common.delete", "Delete"), this, [this, member] { deleteEntry(member); });
     }
     more->setMenu(menu);
+    if (menu->isEmpty()) {
+        more->hide(); // a member who may do none of them sees no menu
+    }
     row->addWidget(more, 0, Qt::AlignTop);
     card->contentLayout()->addLayout(row);
     connect(card, &CardButton::clicked, this, [this, id] { router().go(directory_.detailsRoute, id); });

@@ -23,23 +23,11 @@
 
 namespace dovrenta {
 
-namespace {
-
-// The delivery variant only shows the menu, and so does every variant to a
-// member without the right to change it.
-bool listsMenuOnly(ShellServices& shell, const RouteEntry& entry)
-{
-    return entry.routeName() == RouteNames::deliveryCatalogueCategoryItems
-        || !shell.container().read(catalogueManageAllowedProvider);
-}
-
-} // namespace
-
 CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
     ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : CatalogueCategoryItemsScreen(shell, entry,
         catalogue_widgets::addItemAction(
-            listsMenuOnly(shell, entry), QStringLiteral("categoryAddItemAction")),
+            catalogue_widgets::showsMenuOnly(shell, entry), QStringLiteral("categoryAddItemAction")),
         parent)
 { }
 
@@ -56,7 +44,7 @@ CatalogueCategoryItemsScreen::CatalogueCategoryItemsScreen(
         parent)
     , routeName_(entry.routeName().value_or(RouteNames::catalogueCategoryItems))
     , categoryId_(entry.pathParameters.value(QStringLiteral("categoryId")))
-    , readOnly_(listsMenuOnly(shell, entry))
+    , readOnly_(catalogue_widgets::showsMenuOnly(shell, entry))
     , entryId_(entry.id)
     , query_(entry.location.query.value(QStringLiteral("q")))
     , addAction_(addAction)

@@ -35,14 +35,6 @@ namespace dovrenta {
 
 namespace {
 
-// The delivery variant only shows the menu, and so does every variant to a
-// member without the right to change it.
-bool showsMenuOnly(ShellServices& shell, const RouteEntry& entry)
-{
-    return entry.routeName() == RouteNames::deliveryCatalogue
-        || !shell.container().read(catalogueManageAllowedProvider);
-}
-
 QList<QWidget*> actionsOf(QToolButton* button)
 {
     return button ? QList<QWidget*> { button } : QList<QWidget*> {};
@@ -53,7 +45,7 @@ QList<QWidget*> actionsOf(QToolButton* button)
 CatalogueScreen::CatalogueScreen(ShellServices& shell, const RouteEntry& entry, QWidget* parent)
     : CatalogueScreen(shell, entry,
         catalogue_widgets::addItemAction(
-            showsMenuOnly(shell, entry), QStringLiteral("catalogueAddItemAction")),
+            catalogue_widgets::showsMenuOnly(shell, entry), QStringLiteral("catalogueAddItemAction")),
         parent)
 { }
 
@@ -68,7 +60,7 @@ CatalogueScreen::CatalogueScreen(
                 } },
         parent)
     , routeName_(entry.routeName().value_or(RouteNames::catalogue))
-    , readOnly_(showsMenuOnly(shell, entry))
+    , readOnly_(catalogue_widgets::showsMenuOnly(shell, entry))
     , entryId_(entry.id)
     , filter_(CatalogueListingFilter::fromQuery(entry.location.query))
     , addAction_(addAction)

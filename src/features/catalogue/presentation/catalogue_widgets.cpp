@@ -1,8 +1,11 @@
 #include "features/catalogue/presentation/catalogue_widgets.h"
 
+#include "shared/router/app_router.h"
+#include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
+#include "shared/widgets/app_screen.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,6 +25,13 @@ QLineEdit* searchField()
     field->setClearButtonEnabled(true);
     field->setMinimumHeight(44);
     return field;
+}
+
+bool showsMenuOnly(ShellServices& shell, const RouteEntry& entry)
+{
+    const std::optional<QString> route = entry.routeName();
+    return route == RouteNames::deliveryCatalogue || route == RouteNames::deliveryCatalogueCategoryItems
+        || !mayOpenRoute(shell.container(), RouteNames::catalogueItemEdit);
 }
 
 QToolButton* addItemAction(bool readOnly, const QString& objectName)

@@ -16,11 +16,17 @@ class QToolButton;
 
 namespace dovrenta {
 
+class ShellServices;
+struct RouteEntry;
+
 // The pieces the catalogue screens and sheets are made of.
 namespace catalogue_widgets {
 
 // A one-line search field with a search icon in front and a clear button.
 QLineEdit* searchField();
+// Whether a catalogue screen only shows the menu: the delivery variants do, and
+// every variant does to a member who may not open the item forms.
+bool showsMenuOnly(ShellServices& shell, const RouteEntry& entry);
 // The page frame's add-item action, named `objectName`; none in a read-only screen.
 QToolButton* addItemAction(bool readOnly, const QString& objectName);
 // A card with a centred message; `text` receives its label.

@@ -109,7 +109,7 @@ CustomerDetailScreen::CustomerDetailScreen(
     headerTexts->addWidget(locationsTitle_);
     headerTexts->addWidget(locationsSubtitle_);
     header->addLayout(headerTexts, 1);
-    if (backOffice_) {
+    if (backOffice_ && mayOpen(RouteNames::customerLocationCreate)) {
         add_ = styledButton(QString(), AppIcon::add, ButtonStyle::text, "customerLocationAdd", [this] {
             router().go(
                 RouteNames::customerLocationCreate, { { QStringLiteral("customerId"), customerId_ } });
@@ -132,6 +132,7 @@ CustomerDetailScreen::CustomerDetailScreen(
     body()->addStretch(1);
 
     if (editAction_) {
+        editAction_->setVisible(mayOpen(RouteNames::customerEdit));
         editAction_->setEnabled(false);
         connect(editAction_, &QToolButton::clicked, this, [this] {
             router().go(RouteNames::customerEdit, { { QStringLiteral("customerId"), customerId_ } });
@@ -171,8 +172,8 @@ void CustomerDetailScreen::followNewId()
 
 bool CustomerDetailScreen::mayManage() const
 {
-    const std::optional<AppUser> user = container().read(authControllerProvider);
-    return user && user->hasPermission(QStringLiteral("customers.manage"));
+    // A location is changed in place by whoever may open its form.
+    return mayOpen(RouteNames::customerLocationEdit);
 }
 
 QToolButton* CustomerDetailScreen::locationMenu(const QString& locationId) const
@@ -277,7 +278,7 @@ QWidget* CustomerDetailScreen::locationCard(const CustomerLocation& location)
         lines->addWidget(line);
     }
     row->addLayout(lines, 1);
-    if (backOffice_) {
+    if (backOffice_ && mayManage()) {
         auto* menuButton = AppPage::iconAction(AppIcon::moreHorizontal, t("nav.more", "More"));
         menuButton->setObjectName(QStringLiteral("locationMenu_") + location.id);
         menuButton->setPopupMode(QToolButton::InstantPopup);
@@ -291,15 +292,11 @@ QWidget* CustomerDetailScreen::locationCard(const CustomerLocation& location)
         QAction* remove = menu->addAction(t("common.delete", "Delete"));
         makeDefault->setObjectName(QStringLiteral("makeDefault"));
         remove->setObjectName(QStringLiteral("delete"));
-        // Changing a customer's locations is the manager's right.
-        for (QAction* action : { makeDefault, remove }) {
-            action->setEnabled(mayManage());
-        }
         connect(makeDefault, &QAction::triggered, this, [this, id] { this->makeDefault(id); });
         connect(remove, &QAction::triggered, this, [this, location] { deleteLocation(location); });
         menuButton->setMenu(menu);
         row->addWidget(menuButton, 0, Qt::AlignVCenter);
-    } else {
+    } else if (!backOffice_) {
         row->addWidget(
             new ThemedIcon(AppIcon::chevronRight, 22, &ThemeColors::onSurfaceVariant), 0, Qt::AlignVCenter);
     }

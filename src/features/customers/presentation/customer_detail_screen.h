@@ -12,10 +12,10 @@ class QVBoxLayout;
 namespace dovrenta {
 
 // One customer with its saved delivery locations ("customerDetails",
-// "deliveryCustomerDetails"). In back-office mode it offers editing the
-// customer and adding locations, and each location's menu edits it and,
-// for a member holding "customers.manage", makes it the default or deletes
-// it (after asking). A location with coordinates opens in the web map search.
+// "deliveryCustomerDetails"). In back-office mode, to a member who may open the
+// customer's forms (AppScreen::mayOpen), it offers editing the customer, adding
+// locations and each location's menu: edit, make it the default, delete (after
+// asking). A location with coordinates opens in the web map search.
 class CustomerDetailScreen : public AppScreen {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ public:
 
     // The locations shown, in order.
     const QList<CustomerLocation>& shownLocations() const { return shownLocations_; }
-    // The menu of a shown location (back-office mode).
+    // The menu of a shown location (for a member who may change it).
     QToolButton* locationMenu(const QString& locationId) const;
 
     // The location menu's actions.

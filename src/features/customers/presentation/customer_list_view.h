@@ -13,7 +13,7 @@ using CustomerListModel = RowListModel<Customer>;
 // The customer list, for thousands of customers: an item model of customers
 // painted as cards by a delegate (the initial in a circle, the name, the
 // mobile number and the default address, and at the end an edit button in
-// back-office mode, a chevron otherwise). The list is as tall as its cards and
+// an editable list, a chevron otherwise). The list is as tall as its cards and
 // leaves the scrolling to the page around it, which follows the current card.
 // A click or Enter opens the customer; the edit button, or F2 on the current
 // card, edits it.

@@ -80,7 +80,7 @@ CustomersScreen::CustomersScreen(
     , errorTitle_(wrappedLabel(QString(), TextStyle::titleSmall))
     , errorMessage_(wrappedLabel(QString(), TextStyle::bodyMedium, TextTone::variant))
     , retry_(new QPushButton)
-    , list_(new CustomerListView(backOffice_))
+    , list_(new CustomerListView(backOffice_ && mayOpen(RouteNames::customerEdit)))
 {
     search_->setObjectName(QStringLiteral("customersSearch"));
     search_->setClearButtonEnabled(true);

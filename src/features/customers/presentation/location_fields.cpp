@@ -55,8 +55,9 @@ LocationFields::LocationFields(Options options, QWidget* parent)
     setTabOrder(mapLink_, mapButton_);
 
     connect(mapLink_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (const std::optional<MapCoordinates> found = coordinatesFromMapText(text)) {
-            setCoordinates(found->latitude, found->longitude);
+        if (const MapLinkChange change = mapLinkChange(text); change.replacesCoordinates) {
+            setCoordinates(change.coordinates ? std::optional(change.coordinates->latitude) : std::nullopt,
+                change.coordinates ? std::optional(change.coordinates->longitude) : std::nullopt);
         }
     });
     redraw();

@@ -20,7 +20,7 @@ class AppTranslations;
 
 // The fields of a saved location that both customer forms show: the label,
 // the address, a pasted map link whose coordinates are read on every change
-// (an unreadable link keeps the coordinates), the map button ("Pick on Map",
+// (mapLinkChange: a link that names no place clears them), the map button ("Pick on Map",
 // "Update Map Pin" once a pin is set) and the line of the coordinates.
 class LocationFields : public QWidget {
     Q_OBJECT

@@ -66,6 +66,9 @@ DashboardScreen::DashboardScreen(ShellServices& shell, const RouteEntry& entry, 
     for (const DashboardAction& action : layout_.actions) {
         actionTiles_.append(new ActionTile(texts, action.title, action.subtitle, action.icon,
             [&router, route = action.routeName] { router.go(route); }));
+        if (!mayOpen(action.routeName)) {
+            actionTiles_.back()->hide(); // a page the user may not open is not offered
+        }
     }
 
     headers_ = { new SectionHeader(texts, QStringLiteral("Today"), layout_.todaySubtitle),

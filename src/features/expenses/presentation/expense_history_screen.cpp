@@ -64,8 +64,9 @@ ExpenseHistoryScreen::ExpenseHistoryScreen(ShellServices& shell, const RouteEntr
 {
     add_ = page()->findChild<QToolButton*>(QStringLiteral("expenseAddButton"));
     add_->setIcon(AppIcons::icon(AppIcon::add, &ThemeColors::onSurface));
-    connect(add_, &QToolButton::clicked, this,
-        [this] { router().go(adminMode_ ? RouteNames::adminExpenseCreate : RouteNames::expenseCreate); });
+    const QString createRoute = adminMode_ ? RouteNames::adminExpenseCreate : RouteNames::expenseCreate;
+    add_->setVisible(mayOpen(createRoute));
+    connect(add_, &QToolButton::clicked, this, [this, createRoute] { router().go(createRoute); });
 
     date_->setObjectName(QStringLiteral("expenseDateFilter"));
     date_->setReadOnly(true);

@@ -199,7 +199,7 @@ void OrderDetailScreen::rebuild()
     column->setSpacing(16);
     column_->addWidget(content_);
     if (editAction_) {
-        editAction_->setVisible(order_.has_value());
+        editAction_->setVisible(order_.has_value() && mayOpen(RouteNames::adminOrderEdit));
     }
     if (!order_) {
         QLabel* missing = wrappedLabel(t("orders.not_found", "Order not found."), TextStyle::bodyLarge);

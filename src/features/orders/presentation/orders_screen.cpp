@@ -194,6 +194,7 @@ OrdersScreen::OrdersScreen(
         connect(static_cast<QAbstractButton*>(modeAction_), &QAbstractButton::clicked, this,
             &OrdersScreen::showHelp);
     } else {
+        modeAction_->setVisible(mayOpen(RouteNames::pos));
         connect(static_cast<QAbstractButton*>(modeAction_), &QAbstractButton::clicked, this,
             [this] { router().go(RouteNames::pos); });
     }

@@ -176,9 +176,11 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
     coordinates->addWidget(captionedField(t.t("map.longitude", "Longitude"), longitude_), 1);
     column->addLayout(coordinates);
     connect(mapLink_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (const std::optional<MapCoordinates> found = coordinatesFromMapText(text)) {
-            latitude_->setText(fixedCoordinate(found->latitude));
-            longitude_->setText(fixedCoordinate(found->longitude));
+        if (const MapLinkChange change = mapLinkChange(text); change.replacesCoordinates) {
+            latitude_->setText(
+                change.coordinates ? fixedCoordinate(change.coordinates->latitude) : QString());
+            longitude_->setText(
+                change.coordinates ? fixedCoordinate(change.coordinates->longitude) : QString());
         }
     });
     if (input_.pickOnMap) {

@@ -109,10 +109,12 @@ QWidget* orderBlock(const AppTranslations& texts, const PosOrder& order, const T
         row->addWidget(chip, 0, Qt::AlignTop);
         column->addLayout(row);
     }
-    auto* edit = styledButton(texts.t("pos.edit_order", "Edit order"), AppIcon::edit, ButtonStyle::text,
-        "editOrder", [handlers, order] { handlers.editOrder(order); });
-    edit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    column->addWidget(edit, 0, Qt::AlignRight);
+    if (handlers.editOrder) {
+        auto* edit = styledButton(texts.t("pos.edit_order", "Edit order"), AppIcon::edit, ButtonStyle::text,
+            "editOrder", [handlers, order] { handlers.editOrder(order); });
+        edit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        column->addWidget(edit, 0, Qt::AlignRight);
+    }
     return block;
 }
 

@@ -9,7 +9,8 @@
 
 namespace dovrenta {
 
-// What the cards of a table's details do when pressed.
+// What the cards of a table's details do when pressed; an order shows no
+// "Edit order" without `editOrder`.
 struct TableDetailHandlers {
     std::function<void()> showQr;
     std::function<void()> copyLink;
@@ -25,7 +26,7 @@ namespace table_cards {
 QWidget* summary(const AppTranslations& texts, const PosTableDetails& details);
 // The table's link as a QR code and text, with Show QR and Copy.
 QWidget* qr(const AppTranslations& texts, const QString& link, const TableDetailHandlers& handlers);
-// The active orders with their lines, each with "Edit order".
+// The active orders with their lines, each with "Edit order" where it may be edited.
 QWidget* orders(
     const AppTranslations& texts, const QList<PosOrder>& orders, const TableDetailHandlers& handlers);
 // The bills, each opening its own screen.

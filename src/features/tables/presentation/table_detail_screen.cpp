@@ -121,9 +121,11 @@ void TableDetailScreen::rebuild()
             showTableQrSheet(container(), area, this, table), [] {}, logFailure("Showing the table QR"));
     };
     handlers.copyLink = [this] { copyLink(); };
-    handlers.editOrder = [this](const PosOrder& order) {
-        router().go(RouteNames::pos, {}, { { QStringLiteral("editOrderId"), order.id } });
-    };
+    if (mayOpen(RouteNames::pos)) {
+        handlers.editOrder = [this](const PosOrder& order) {
+            router().go(RouteNames::pos, {}, { { QStringLiteral("editOrderId"), order.id } });
+        };
+    }
     handlers.openBill = [this](const PosBill& bill) {
         router().go(RouteNames::posBillDetails, { { QStringLiteral("billId"), bill.id } },
             { { QStringLiteral("from"), RouteNames::tables } });
