@@ -89,8 +89,11 @@ TEST(OrderDetailRulesTest, ACollectionShowsItsModeAccountsTipAndChange)
     } cases[] = {
         { "UPI to the store", Mode::upi, 735, 735, 0, 735, std::nullopt,
             { u"Collected=UPI to store ₹735"_qs } },
+        // By UPI each account shows what it received, the tip apart.
         { "split", Mode::upi, 600, 400, 250, 650, ExcessResolution::tip,
-            { u"Collected=UPI to store ₹400 + Personal UPI ₹200"_qs, u"Tip=₹50"_qs } },
+            { u"Collected=UPI to store ₹400 + Personal UPI ₹250"_qs, u"Tip=₹50"_qs } },
+        { "UPI tip beyond the personal part", Mode::upi, 300, 340, 10, 350, ExcessResolution::tip,
+            { u"Collected=UPI to store ₹340 + Personal UPI ₹10"_qs, u"Tip=₹50"_qs } },
         { "cash with change", Mode::cash, 300, 300, 50, 350, ExcessResolution::changeReturned,
             { u"Collected=Cash ₹300"_qs, u"Change returned=₹50"_qs } },
         { "recorded without a mode", std::nullopt, 300, 0, 0, 300, std::nullopt,
