@@ -250,6 +250,7 @@ TEST_F(StaffScreensTest, TheCardAndTheDetailsSayTodaysMoneyAndWhenTheStoreOwesTh
                                      u"Estimated handover|The store owes Anil Kumar ₹40|All time"_qs }) {
         EXPECT_TRUE(shown.contains(expected)) << shown.toStdString();
     }
+    EXPECT_FALSE(test::saveWidgetPng(details.get(), u"staff_details_store_owes"_qs).isEmpty());
 }
 
 TEST_F(StaffScreensTest, OnlyADeleteTheServiceTookEndsWithTheDeletedMessage)

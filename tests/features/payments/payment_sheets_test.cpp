@@ -248,6 +248,31 @@ TEST_F(PaymentSheetsTest, BillPaymentKeepsDecimalsAndShowsTheQrOfOneAccount)
     EXPECT_EQ(result, (BillPaymentResult { QStringLiteral("card"), 1250, 0, std::nullopt }));
 }
 
+// Cash tendered beyond the balance: the sheet shows the excess and asks
+// whether it went back as change or stays as a tip, as the collection sheet does.
+TEST_F(PaymentSheetsTest, BillPaymentAsksWhatBecameOfAnExcess)
+{
+    auto collecting = sheets.collectBillPayment(bill(315), {});
+    auto* sheet = open<BillPaymentSheet>();
+    ASSERT_TRUE(sheet);
+    auto* excess = child<QLabel>(sheet, "excessAmount");
+    EXPECT_FALSE(excess->isVisibleTo(sheet));
+    sheet->typeChoice()->choice(QStringLiteral("cash"))->click();
+    retype(sheet->storeField(), QStringLiteral("500"));
+    EXPECT_TRUE(excess->isVisibleTo(sheet));
+    EXPECT_EQ(excess->text(), QStringLiteral("Excess: ₹185"));
+    sheet->submitButton()->click();
+    EXPECT_EQ(sheet->errorLine()->text(),
+        QStringLiteral("Declare change returned, accepted as tip, or add a comment."));
+    child<QAbstractButton>(sheet, "changeReturned")->click();
+    sheet->submitButton()->click();
+    const std::optional<BillPaymentResult> result = test::runTask(std::move(collecting));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->excessResolution, ExcessResolution::changeReturned);
+    EXPECT_EQ(billPayments(*result, 31500),
+        (QList<PosPaymentRequest> { { QStringLiteral("cash"), 315, QStringLiteral("Store account") } }));
+}
+
 TEST_F(PaymentSheetsTest, BillPaymentWithoutAnyUpiSaysSo)
 {
     auto collecting = sheets.collectBillPayment(bill(500), {});
@@ -448,14 +473,16 @@ TEST_F(PaymentSheetsTest, TheSheetsFitInEveryLanguage)
             auto* collection = new PaymentCollectionSheet(
                 texts, PaymentCollectionUse::delivery, { 35000, 15000 }, {}, [](PaymentCollectionResult) {});
             add(collection);
-            add(new BillPaymentSheet(
-                texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {}));
+            auto* billSheet = new BillPaymentSheet(
+                texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {});
+            add(billSheet);
             add(new PaymentEditSheet(
                 texts, payment, [] {}, [](PosPaymentRequest) {}));
             window.show();
             window.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             retype(collection->personalField(), QStringLiteral("50"));
+            retype(billSheet->personalField(), QStringLiteral("50"));
             window.adjustSize();
             EXPECT_EQ(test::layoutFaults(&window), QStringList());
             EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
