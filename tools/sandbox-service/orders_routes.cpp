@@ -6,6 +6,7 @@
 #include "staff_routes.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/money_format.h"
 
 #include <QHash>
 #include <QSet>
@@ -115,18 +116,19 @@ void setAgent(Json& order, const SandboxStaffMember& agent)
     order["assigned_at"] = nowText();
 }
 
-// What the customer paid at the delivery, to either account, pays what is
-// left of the order, never more; an order without a payment type takes the
+// The collection at the door is for what was left of the order: what the
+// customer paid there, to either account, pays it, never more, and the order
+// keeps what was paid before. An order without a payment type takes the
 // collection's.
 void payWithCollection(Json& order, const QString& mode)
 {
     const double paid = json::readDouble(order, "paid_amount");
-    const double left = std::max(0.0, json::readDouble(order, "order_amount") - paid);
-    const double paying = std::min(rupees(collectionMoneyOf(order).paid), left);
+    order["paid_before_collection"] = paid;
+    const qint64 paying = collectionMoneyOf(order).paid;
     if (paying <= 0) {
         return;
     }
-    order["paid_amount"] = std::round((paid + paying) * 100) / 100;
+    order["paid_amount"] = rupees(addPaise(toPaise(paid), paying));
     if (orderText(order, "payment_type").trimmed().isEmpty()) {
         order["payment_type"] = mode == u"upi" ? "online" : "cash";
     }

@@ -223,32 +223,51 @@ Json makeBill(TenantPos& pos, const Json& order)
     return bill;
 }
 
-// What the customer paid at the order's delivery, as payments of its bill:
-// by UPI, what went to the store's account and what to the agent's own; in
-// cash, the cash the agent holds for the store. False when the order was not
-// charged at the door or nothing was paid.
+// The bill payment type of what an order was paid with before its delivery.
+const char* paymentTypeBeforeCollection(const Json& order)
+{
+    const QString type = json::readText(order, "payment_type").trimmed();
+    if (type == u"online" || type == u"upi") {
+        return "upi";
+    }
+    return type == u"credit" || type == u"card" ? "card" : "cash";
+}
+
+// What the customer paid for the order, as payments of its bill: what was
+// paid before the delivery, then what was paid at the door (by UPI, what went
+// to the store's account and what to the agent's own; in cash, the cash the
+// agent holds for the store). False when the order was not charged at the
+// door or nothing was paid.
 bool addCollectionPayments(Json& bill, const Json& order)
 {
     if (!chargedAtTheDoor(order)) {
         return false;
     }
-    const CollectionMoney money = collectionMoneyOf(order);
-    const bool upi = json::readText(order, "payment_collection_mode") == u"upi";
-    const std::pair<qint64, const char*> accounts[]
-        = { { upi ? money.storeUpi : money.cash, "Store account" },
-              { upi ? money.personalUpi : 0, "Personal account" } };
-    qint64 left = money.paid; // an excess left with only a comment is no payment of the order
+    const DeliveryCollection collection = collectionOf(order);
+    const CollectionMoney money = collectionMoney(collection);
+    const bool upi = collection.mode == PaymentCollectionMode::upi;
+    const char* doorType = upi ? "upi" : "cash";
+    const struct {
+        const char* type;
+        qint64 amount;
+        const char* notes;
+    } accounts[]
+        = { { paymentTypeBeforeCollection(order), paidBeforePaise(collection), "Paid before delivery" },
+              { doorType, upi ? money.storeUpi : money.cash, "Store account" },
+              { doorType, upi ? money.personalUpi : 0, "Personal account" } };
+    // An excess, a tip or change is no payment of the order.
+    qint64 left = addPaise(paidBeforePaise(collection), money.paid);
     bool paid = false;
-    for (const auto& [amount, notes] : accounts) {
-        const qint64 paying = std::min(amount, left);
+    for (const auto& account : accounts) {
+        const qint64 paying = std::min(account.amount, left);
         if (paying <= 0) {
             continue;
         }
         left -= paying;
         paid = true;
-        bill["payments"].push_back(Json { { "id", newRecordId() }, { "payment_type", upi ? "upi" : "cash" },
-            { "amount", rupees(paying) }, { "notes", notes }, { "reference", nullptr },
-            { "created_at", nowText() } });
+        bill["payments"].push_back(
+            Json { { "id", newRecordId() }, { "payment_type", account.type }, { "amount", rupees(paying) },
+                { "notes", account.notes }, { "reference", nullptr }, { "created_at", nowText() } });
     }
     return paid;
 }
@@ -559,7 +578,8 @@ void PosRoutes::add()
                 ++count;
                 gross += json::readDouble(bill, "grand_total");
                 tax += json::readDouble(bill, "tax_total");
-                due += json::readDouble(bill, "balance_due");
+                // What is still owed: a bill paid beyond its total owes nothing.
+                due += std::max(0.0, json::readDouble(bill, "balance_due"));
             }
         }
         return successReply(Json { { "bill_count", count }, { "gross_sales", money(gross) },

@@ -79,6 +79,7 @@ DeliveryCollection collectionOf(const Json& order)
 {
     return DeliveryCollection {
         .orderAmount = json::readDouble(order, "order_amount"),
+        .paidBefore = json::readDouble(order, "paid_before_collection"),
         .mode = paymentCollectionModeFromApi(json::readOptionalText(order, "payment_collection_mode")),
         .storeAmount = json::readDouble(order, "store_amount_collected"),
         .personalAmount = json::readDouble(order, "personal_amount_collected"),

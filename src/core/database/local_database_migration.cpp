@@ -157,6 +157,11 @@ void addOrderExcessResolution(Migrator& migrator)
     migrator.addColumn(LocalOrders::excessResolution);
 }
 
+void addOrderPaidBeforeCollection(Migrator& migrator)
+{
+    migrator.addColumn(LocalOrders::paidBeforeCollection);
+}
+
 struct UpgradeStep {
     bool (*runsFrom)(int storedVersion);
     void (*apply)(Migrator&);
@@ -185,6 +190,7 @@ constexpr UpgradeStep upgradeSteps[] = {
     { [](int from) { return from >= 7 && from <= 17; }, addItemLocalPictures },
     { [](int from) { return from < 19; }, addOrderCollections },
     { [](int from) { return from < 20; }, addOrderExcessResolution },
+    { [](int from) { return from < 21; }, addOrderPaidBeforeCollection },
 };
 
 // A stored version above the schema's runs no step: there is no downgrade.

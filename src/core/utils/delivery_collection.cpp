@@ -21,29 +21,36 @@ bool hasCollection(const DeliveryCollection& collection)
         || toPaise(collection.personalAmount) > 0;
 }
 
+qint64 paidBeforePaise(const DeliveryCollection& collection)
+{
+    return std::min(nonNegativePaise(collection.paidBefore), nonNegativePaise(collection.orderAmount));
+}
+
+qint64 amountDuePaise(const DeliveryCollection& collection)
+{
+    return nonNegativePaise(collection.orderAmount) - paidBeforePaise(collection);
+}
+
 CollectionMoney collectionMoney(const DeliveryCollection& collection)
 {
-    const qint64 order = nonNegativePaise(collection.orderAmount);
+    const qint64 due = amountDuePaise(collection);
     qint64 store = nonNegativePaise(collection.storeAmount);
     qint64 personal = nonNegativePaise(collection.personalAmount);
     if (!collection.mode && store == 0 && personal == 0) {
         store = nonNegativePaise(collection.cashCollected);
     }
     const qint64 received = addPaise(store, personal);
-    const qint64 excess = collection.excessResolution ? std::max<qint64>(received - order, 0) : 0;
+    const qint64 excess = collection.excessResolution ? std::max<qint64>(received - due, 0) : 0;
 
     CollectionMoney money;
-    money.paid = std::min(received, order);
-    money.balance = order - money.paid;
-    const qint64 offPersonal = std::min(excess, personal);
-    personal -= offPersonal;
-    store -= excess - offPersonal;
+    money.paid = std::min(received, due);
+    money.balance = due - money.paid;
     if (collection.mode == PaymentCollectionMode::upi) {
         money.storeUpi = store;
         money.personalUpi = personal;
-        money.heldForStore = personal;
+        money.heldForStore = personal - excess;
     } else {
-        money.cash = addPaise(store, personal);
+        money.cash = received - excess;
         money.heldForStore = money.cash;
     }
     if (collection.excessResolution == ExcessResolution::tip) {
@@ -61,7 +68,11 @@ DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidO
         return { .gross = amount, .online = paidOnline ? amount : 0 };
     }
     const CollectionMoney money = collectionMoney(collection);
-    return { .gross = money.paid, .online = addPaise(money.storeUpi, money.personalUpi) };
+    const qint64 before = paidBeforePaise(collection);
+    const qint64 upi = addPaise(money.storeUpi, money.personalUpi) - money.tip - money.changeReturned;
+    return { .gross = addPaise(before, money.paid),
+        .online
+        = addPaise(paidOnline ? before : 0, collection.mode == PaymentCollectionMode::upi ? upi : 0) };
 }
 
 CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money)

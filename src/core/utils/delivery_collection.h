@@ -50,6 +50,9 @@ inline std::optional<ExcessResolution> excessResolutionFromApi(const std::option
 // One delivery's collection as the order keeps it, amounts in rupees.
 struct DeliveryCollection {
     double orderAmount = 0;
+    // What the customer had paid before the collection; the collection is
+    // for the rest of the order, its amount due.
+    double paidBefore = 0;
     // None for an order collected before the mode was kept, or not collected.
     std::optional<PaymentCollectionMode> mode;
     // "Store Account": money the store receives.
@@ -65,13 +68,21 @@ struct DeliveryCollection {
 // Whether a collection was recorded: a mode, or any amount.
 bool hasCollection(const DeliveryCollection& collection);
 
+// What was paid before the collection, never beyond the order amount; in whole paise.
+qint64 paidBeforePaise(const DeliveryCollection& collection);
+// The amount due at the door: the order amount less what was paid before,
+// never below 0; in whole paise.
+qint64 amountDuePaise(const DeliveryCollection& collection);
+
 // The money of one collection, in whole paise.
 struct CollectionMoney {
-    // Paid by the customer for the order: both accounts, never beyond the order amount.
+    // Paid by the customer at the door for the order: both accounts, never
+    // beyond the amount due.
     qint64 paid = 0;
     // What the order still lacks.
     qint64 balance = 0;
-    // The order's money by where it went (the excess taken off).
+    // In cash, the order's money (the excess taken off). By UPI, what each
+    // account received, as the bank shows it.
     qint64 cash = 0;
     qint64 storeUpi = 0;
     qint64 personalUpi = 0;
@@ -79,25 +90,29 @@ struct CollectionMoney {
     qint64 tip = 0;
     // An excess handed back to the customer: nobody's.
     qint64 changeReturned = 0;
-    // What the agent holds for the store: all the cash, or the UPI on his own account.
+    // What the agent holds for the store: all the cash; by UPI, what his own
+    // account received less the excess he settles (a tip he keeps, change he
+    // paid back), below 0 when the store's account holds the agent's money.
     qint64 heldForStore = 0;
 
     bool operator==(const CollectionMoney&) const = default;
 };
 
-// The excess over the order amount counts as resolved only when a tip or
+// The excess over the amount due counts as resolved only when a tip or
 // returned change was chosen; an excess with only a comment stays in the
-// accounts, so that it is accounted for. The excess comes off the personal
-// amount first, then off the store amount. Negative amounts count as 0.
+// accounts, so that it is accounted for. In cash the excess comes off the
+// personal amount first, then off the store amount; by UPI it comes off what
+// the agent holds. Negative amounts count as 0.
 CollectionMoney collectionMoney(const DeliveryCollection& collection);
 
 // Adds the money of another collection, figure by figure (a day's or an agent's sum).
 CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money);
 
-// What a delivered order brought in, in whole paise: what its customer paid
-// at the door and the part of it paid online (UPI to either account); an
-// order delivered without a recorded collection counts its whole amount, paid
-// online when its payment type says so.
+// What a delivered order brought in, in whole paise: all that its customer
+// paid, before and at the door, and the part of it paid online (what was
+// paid before when its payment type is online, and the UPI received at the
+// door less tips and change); an order delivered without a recorded
+// collection counts its whole amount, paid online when its payment type says so.
 struct DeliveredIncome {
     qint64 gross = 0;
     qint64 online = 0;

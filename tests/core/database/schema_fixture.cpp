@@ -54,8 +54,9 @@ const std::vector<TableDefinition>& definitions()
                 { "payment_collection_mode", "TEXT", false, "", 19 },
                 { "store_amount_collected", "REAL", true, "0.0", 19 },
                 { "personal_amount_collected", "REAL", true, "0.0", 19 },
-                { "excess_resolution", "TEXT", false, "", 20 }, { "created_at", "INTEGER", false, "", 6 },
-                { "updated_at", "INTEGER", true, "", 1 } } },
+                { "excess_resolution", "TEXT", false, "", 20 },
+                { "paid_before_collection", "REAL", true, "0.0", 21 },
+                { "created_at", "INTEGER", false, "", 6 }, { "updated_at", "INTEGER", true, "", 1 } } },
         { { "local_expenses", "id", 1 },
             { { "id", "TEXT", true, "", 1 }, { "agent_id", "TEXT", true, "", 1 },
                 { "created_by_user_id", "TEXT", false, "", 4 },
@@ -221,7 +222,7 @@ void writeFileAtVersion(const QString& path, int version)
         std::string definitions;
         std::string names;
         std::string values;
-        for (const ExpectedColumn& column : expectedColumns(table.name, std::min(version, 20))) {
+        for (const ExpectedColumn& column : expectedColumns(table.name, std::min(version, 21))) {
             definitions += columnDefinition(column) + ", ";
             if (column.notNull && column.defaultValue.empty()) {
                 names += (names.empty() ? "\"" : ", \"") + column.name + "\"";

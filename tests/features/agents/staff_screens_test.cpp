@@ -199,6 +199,60 @@ TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesAndHandover)
     EXPECT_FALSE(cardSays(u"Expenses: "_qs));
 }
 
+// A prepaid order (₹500, ₹200 paid online before, ₹300 cash at the door), a
+// UPI tip beyond the personal part (₹300: ₹340 to the store, ₹10 to Anil, a
+// ₹50 tip) and ₹300 of petrol today: Anil holds ₹260 for the store, and the
+// store owes him ₹40, in words, on his card and on his details with every
+// figure of the day; the directory's figures are said to be all-time.
+TEST_F(StaffScreensTest, TheCardAndTheDetailsSayTodaysMoneyAndWhenTheStoreOwesTheAgent)
+{
+    sandbox::SandboxService& service = session_.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    const std::string now = Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    Json prepaid = records.orders[0];
+    prepaid.update(Json { { "status", "delivered" }, { "assigned_agent_id", anilMemberId.toStdString() },
+        { "order_amount", 500 }, { "paid_amount", 500 }, { "paid_before_collection", 200 },
+        { "payment_type", "online" }, { "payment_collection_mode", "cash" },
+        { "store_amount_collected", 300 }, { "personal_amount_collected", 0 }, { "cash_collected", 300 },
+        { "delivered_at", now }, { "updated_at", now } });
+    Json tipped = prepaid;
+    tipped.update(Json { { "id", "7c1e1f5e-1111-4d1a-9a55-0d8e1f3c2b70" }, { "order_number", "TD-2" },
+        { "order_amount", 300 }, { "paid_amount", 300 }, { "paid_before_collection", 0 },
+        { "payment_collection_mode", "upi" }, { "store_amount_collected", 340 },
+        { "personal_amount_collected", 10 }, { "cash_collected", 350 }, { "excess_resolution", "tip" } });
+    records.orders = Json::array({ prepaid, tipped });
+    records.expenses = Json::array({ Json { { "id", "e-today" }, { "agent_id", anilMemberId.toStdString() },
+        { "expense_type", "petrol" }, { "amount", 300 }, { "expense_date", now } } });
+    test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+    test::runTask(session_.container.read(expensesRepositoryProvider)->syncExpenses());
+    pullAgents();
+
+    auto list = open<AgentsScreen>(QStringLiteral("/admin/agents"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return std::ranges::any_of(list->findChildren<QLabel*>(), [](const QLabel* label) {
+            return label->text().contains(u"Today: delivered 2 - The store owes Anil Kumar ₹40"_qs);
+        });
+    }));
+
+    auto details = open<AgentDetailScreen>(u"/admin/agents/"_qs + anilMemberId);
+    const auto facts = [&] {
+        QStringList shown;
+        for (const QLabel* label : details->findChildren<QLabel*>()) {
+            shown.append(label->text());
+        }
+        return shown.join(u'|');
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return facts().contains(u"The store owes Anil Kumar ₹40"_qs); }))
+        << facts().toStdString();
+    const QString shown = facts();
+    for (const QString& expected : { u"Today|Delivered orders|2|Cash collected|₹300|UPI to store|₹340|"
+                                     u"Personal UPI|₹10|Tips|₹50|Held for the store|₹260|Expenses|₹300|"
+                                     u"Estimated handover|The store owes Anil Kumar ₹40|All time"_qs }) {
+        EXPECT_TRUE(shown.contains(expected)) << shown.toStdString();
+    }
+    EXPECT_FALSE(test::saveWidgetPng(details.get(), u"staff_details_store_owes"_qs).isEmpty());
+}
+
 TEST_F(StaffScreensTest, OnlyADeleteTheServiceTookEndsWithTheDeletedMessage)
 {
     pullAgents();

@@ -86,13 +86,20 @@ TEST(OrderDetailRulesTest, ACollectionShowsItsModeAccountsTipAndChange)
         double amount, store, personal, cash;
         std::optional<ExcessResolution> excess;
         QStringList rows;
+        double paidBefore = 0;
     } cases[] = {
         { "UPI to the store", Mode::upi, 735, 735, 0, 735, std::nullopt,
             { u"Collected=UPI to store ₹735"_qs } },
+        // By UPI each account shows what it received, the tip apart.
         { "split", Mode::upi, 600, 400, 250, 650, ExcessResolution::tip,
-            { u"Collected=UPI to store ₹400 + Personal UPI ₹200"_qs, u"Tip=₹50"_qs } },
+            { u"Collected=UPI to store ₹400 + Personal UPI ₹250"_qs, u"Tip=₹50"_qs } },
+        { "UPI tip beyond the personal part", Mode::upi, 300, 340, 10, 350, ExcessResolution::tip,
+            { u"Collected=UPI to store ₹340 + Personal UPI ₹10"_qs, u"Tip=₹50"_qs } },
         { "cash with change", Mode::cash, 300, 300, 50, 350, ExcessResolution::changeReturned,
             { u"Collected=Cash ₹300"_qs, u"Change returned=₹50"_qs } },
+        // ₹200 of ₹500 paid before: the door collected the ₹300 due and a tip over it.
+        { "prepaid, a tip over the due", Mode::cash, 500, 350, 0, 350, ExcessResolution::tip,
+            { u"Collected=Cash ₹300"_qs, u"Tip=₹50"_qs }, 200 },
         { "recorded without a mode", std::nullopt, 300, 0, 0, 300, std::nullopt,
             { u"Collected=Cash ₹300"_qs } },
         { "nothing collected", std::nullopt, 300, 0, 0, 0, std::nullopt, {} },
@@ -102,6 +109,7 @@ TEST(OrderDetailRulesTest, ACollectionShowsItsModeAccountsTipAndChange)
         SCOPED_TRACE(c.shape);
         DeliveryOrder order;
         order.orderAmount = c.amount;
+        order.paidBeforeCollection = c.paidBefore;
         order.paymentCollectionMode = c.mode;
         order.storeAmountCollected = c.store;
         order.personalAmountCollected = c.personal;

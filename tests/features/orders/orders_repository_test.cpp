@@ -293,6 +293,10 @@ TEST_F(OrdersRepositoryTest, ARecordedCollectionIsKeptAndPaysTheOrderAtOnceAndOn
         // ₹100 paid before: the store's ₹300 pays only what was left, and the order keeps its type.
         { "20000000-0000-4000-8000-000000000003", Json { { "paid_amount", 100 }, { "payment_type", "cash" } },
             PaymentCollectionMode::upi, 300, 0, 300, "cash" },
+        // ₹500 with ₹200 paid online before: ₹300 in cash at the door settles it.
+        { "20000000-0000-4000-8000-000000000004",
+            Json { { "order_amount", 500 }, { "paid_amount", 200 }, { "payment_type", "online" } },
+            PaymentCollectionMode::cash, 300, 0, 500, "online" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -312,6 +316,7 @@ TEST_F(OrdersRepositoryTest, ARecordedCollectionIsKeptAndPaysTheOrderAtOnceAndOn
             EXPECT_EQ(stored.personalAmountCollected, c.personal);
             EXPECT_EQ(stored.cashCollected, c.store + c.personal);
             EXPECT_EQ(stored.paidAmount, c.paid);
+            EXPECT_EQ(stored.paidBeforeCollection, json::readDouble(c.paidBefore, "paid_amount"));
             EXPECT_EQ(stored.paymentType, paymentTypeFromApi(QString::fromLatin1(c.paymentType)));
         };
         expectStored();

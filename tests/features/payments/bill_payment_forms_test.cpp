@@ -1,6 +1,8 @@
 #include "core/localization/app_translations.h"
+#include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/application/bill_payment_forms.h"
+#include "features/payments/application/payment_collection_form.h"
 #include "payment_test_values.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
         const char* comment;
         const char* payments;
         std::optional<QString> error;
+        std::optional<ExcessResolution> resolution = std::nullopt;
     } cases[] = {
         { 780, nullptr, nullptr, nullptr,
             R"([{"payment_type":"upi","amount":780.0,"notes":"Store account"}])", std::nullopt },
@@ -54,6 +57,17 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
         { 780, "", "abc", nullptr, "[]", QStringLiteral("bill.payment.error.amount") },
         { 780, "0", "40", nullptr, R"([{"payment_type":"upi","amount":40.0,"notes":"Personal account"}])",
             std::nullopt },
+        // Beyond the balance: resolved or explained, and only the balance is paid.
+        { 315, "500", nullptr, nullptr, "[]", QStringLiteral("payment.error.excess_resolution") },
+        { 315, "500", nullptr, nullptr, R"([{"payment_type":"upi","amount":315.0,"notes":"Store account"}])",
+            std::nullopt, ExcessResolution::changeReturned },
+        { 315, "300", "65", nullptr,
+            R"([{"payment_type":"upi","amount":300.0,"notes":"Store account"},)"
+            R"({"payment_type":"upi","amount":15.0,"notes":"Personal account"}])",
+            std::nullopt, ExcessResolution::tip },
+        { 315, "320", nullptr, "kept the rest",
+            R"([{"payment_type":"upi","amount":315.0,"notes":"Store account - kept the rest"}])",
+            std::nullopt },
     };
     for (const auto& c : cases) {
         BillPaymentForm form(billDue(c.balance), {});
@@ -64,10 +78,57 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
             form.setPersonalText(QString::fromUtf8(c.personal));
         }
         form.setComment(text(c.comment).value_or(QString()));
+        if (c.resolution) {
+            form.setResolutionTicked(*c.resolution, true);
+        }
         const std::optional<BillPaymentResult> result = form.submit();
-        EXPECT_EQ(wire(result ? billPayments(*result) : QList<PosPaymentRequest>()), c.payments) << c.store;
+        EXPECT_EQ(
+            wire(result ? billPayments(*result, toPaise(c.balance)) : QList<PosPaymentRequest>()), c.payments)
+            << c.store;
         EXPECT_EQ(form.errorKey(), c.error) << c.store;
     }
+}
+
+// What a bill keeps of money handed over for its balance due: change, a tip
+// or an excess a comment explains is no payment of the bill, and a bill never
+// goes below nothing due.
+TEST(BillShare, KeepsNoMoreThanTheBalanceDue)
+{
+    const struct {
+        const char* shape;
+        qint64 due;
+        qint64 store;
+        qint64 personal;
+        BillShare kept;
+    } cases[] = {
+        { "exact", 27300, 27300, 0, { 27300, 0 } },
+        { "cash with change", 27300, 50000, 0, { 27300, 0 } },
+        { "split", 60000, 40000, 20000, { 40000, 20000 } },
+        { "excess off the personal part", 60000, 40000, 25000, { 40000, 20000 } },
+        { "excess beyond the personal part", 30000, 34000, 1000, { 30000, 0 } },
+        { "short", 30000, 20000, 5000, { 20000, 5000 } },
+        { "nothing due", 0, 10000, 0, { 0, 0 } },
+        { "already overpaid", -6300, 6300, 0, { 0, 0 } },
+        { "negative amounts", 30000, -500, 10000, { 0, 10000 } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(billShare(c.due, c.store, c.personal), c.kept) << c.shape;
+    }
+}
+
+// The collection sheet of the till takes the same rule: ₹500 tendered in cash
+// on ₹273 with the change returned pays ₹273.
+TEST(BillShare, TheTillsCollectionPaysTheBalanceOnly)
+{
+    const PaymentCollectionResult tendered { PaymentCollectionMode::cash, 50000, 0,
+        ExcessResolution::changeReturned, std::nullopt, std::nullopt };
+    EXPECT_EQ(wire(billPayments(tendered, 27300)),
+        R"([{"payment_type":"cash","amount":273.0,"notes":"Store account","change_returned":227.0}])");
+    const PaymentCollectionResult tipped { PaymentCollectionMode::upi, 30000, 5000, ExcessResolution::tip,
+        std::nullopt, std::nullopt };
+    EXPECT_EQ(wire(billPayments(tipped, 31500)),
+        R"([{"payment_type":"upi","amount":300.0,"notes":"Store account"},)"
+        R"({"payment_type":"upi","amount":15.0,"notes":"Personal account"}])");
 }
 
 TEST(BillPaymentForm, StartsAtTheBalanceWithTwoDecimalsAndKeepsTheChosenType)

@@ -24,6 +24,15 @@ protected:
         bill = test::runTask(repository->billOrder(order));
     }
 
+    // The bill settled with the payments the form's result makes.
+    PosBill settleWith(PaymentCollectionForm& form)
+    {
+        const std::optional<PaymentCollectionResult> result = form.submit();
+        EXPECT_TRUE(result) << form.errorKey().value_or(QString()).toStdString();
+        return test::runTask(repository->settleBillWithPayments(
+            bill, result ? billPayments(*result, toPaise(bill.balanceDue)) : QList<PosPaymentRequest>()));
+    }
+
     QList<QByteArray> settleBodies()
     {
         QList<QByteArray> bodies;
@@ -41,13 +50,11 @@ protected:
 TEST_F(BillSettlementTest, SplitCollectionSettlesWithOnePaymentPerAccount)
 {
     ASSERT_EQ(toPaise(bill.balanceDue), 35000);
-    PaymentCollectionForm form(toPaise(bill.balanceDue));
+    PaymentCollectionForm form({ toPaise(bill.balanceDue) });
     form.setStoreText(QStringLiteral("300"));
     form.setPersonalText(QStringLiteral("50"));
     form.setComment(QStringLiteral(" late "));
-    const auto result = form.submit();
-    ASSERT_TRUE(result);
-    const PosBill settled = test::runTask(repository->settleBillWithPayments(bill, billPayments(*result)));
+    const PosBill settled = settleWith(form);
     EXPECT_EQ(settleBodies(),
         QList<QByteArray> {
             R"({"payments":[{"payment_type":"upi","amount":300.0,"notes":"Store account - late"},)"
@@ -56,9 +63,28 @@ TEST_F(BillSettlementTest, SplitCollectionSettlesWithOnePaymentPerAccount)
     EXPECT_EQ(settled.paidTotal, 350);
 }
 
+// Cash tendered beyond the balance with the change returned: the bill is paid
+// its balance, and the change is no payment: the cash payment notes it apart.
+TEST_F(BillSettlementTest, CashWithChangeReturnedPaysTheBalanceOnly)
+{
+    PaymentCollectionForm form({ toPaise(bill.balanceDue) });
+    form.setMode(PaymentCollectionMode::cash);
+    form.setStoreText(QStringLiteral("500"));
+    form.setResolutionTicked(ExcessResolution::changeReturned, true);
+    const PosBill settled = settleWith(form);
+    EXPECT_EQ(settleBodies(),
+        QList<QByteArray> { R"({"payments":[{"payment_type":"cash","amount":350.0,"notes":"Store account",)"
+                            R"("change_returned":150.0}]})" });
+    EXPECT_TRUE(settled.isSettled());
+    EXPECT_EQ(settled.paidTotal, 350);
+    EXPECT_EQ(settled.balanceDue, 0);
+    ASSERT_EQ(settled.payments.size(), 1);
+    EXPECT_EQ(settled.payments.first().changeReturned, 150);
+}
+
 TEST_F(BillSettlementTest, ShortfallWithoutCommentSendsNothing)
 {
-    PaymentCollectionForm form(toPaise(bill.balanceDue));
+    PaymentCollectionForm form({ toPaise(bill.balanceDue) });
     form.setStoreText(QStringLiteral("300"));
     EXPECT_FALSE(form.submit());
     EXPECT_EQ(form.errorKey(), QStringLiteral("payment.error.short_comment"));

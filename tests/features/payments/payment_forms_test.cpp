@@ -141,7 +141,7 @@ TEST(PaymentCollectionForm, ChecksShortfallAndExcessInPaise)
         { "pasted decimals", 1250, "12.5", "0", "", {}, {} },
     };
     for (const auto& c : cases) {
-        PaymentCollectionForm form(c.order);
+        PaymentCollectionForm form({ c.order });
         if (c.store) {
             form.setStoreText(QString::fromUtf8(c.store));
         }
@@ -156,9 +156,55 @@ TEST(PaymentCollectionForm, ChecksShortfallAndExcessInPaise)
     }
 }
 
+// An order paid in part before the door is collected for the rest: the
+// sheet starts at the amount due and judges short and excess against it.
+TEST(PaymentCollectionForm, CollectsTheAmountDueOfAPrepaidOrder)
+{
+    const struct {
+        double order;
+        double paid;
+        CollectionDue due;
+    } dues[] = { { 500, 200, { 30000, 20000 } }, { 500, 0, { 50000, 0 } }, { 300, 400, { 0, 30000 } },
+        { 99.99, 0.5, { 9949, 50 } } };
+    for (const auto& c : dues) {
+        DeliveryOrder order;
+        order.orderAmount = c.order;
+        order.paidAmount = c.paid;
+        EXPECT_EQ(CollectionDue::of(order), c.due) << c.order << " paid " << c.paid;
+    }
+
+    DeliveryOrder prepaid;
+    prepaid.orderAmount = 500;
+    prepaid.paidAmount = 200;
+    const struct {
+        const char* store;
+        std::optional<ExcessResolution> resolution;
+        std::optional<QString> error;
+        qint64 excess;
+    } cases[] = {
+        { nullptr, {}, {}, 0 },
+        { "250", {}, QStringLiteral("payment.error.short_comment"), 0 },
+        { "350", {}, QStringLiteral("payment.error.excess_resolution"), 5000 },
+        { "350", ExcessResolution::tip, {}, 5000 },
+    };
+    for (const auto& c : cases) {
+        PaymentCollectionForm form(CollectionDue::of(prepaid));
+        EXPECT_EQ(form.storeText(), QStringLiteral("300.00"));
+        if (c.store) {
+            form.setStoreText(QString::fromLatin1(c.store));
+        }
+        if (c.resolution) {
+            form.setResolutionTicked(*c.resolution, true);
+        }
+        EXPECT_EQ(form.excessPaise(), c.excess) << (c.store ? c.store : "as prefilled");
+        EXPECT_EQ(form.submit().has_value(), !c.error) << (c.store ? c.store : "as prefilled");
+        EXPECT_EQ(form.errorKey(), c.error) << (c.store ? c.store : "as prefilled");
+    }
+}
+
 TEST(PaymentCollectionForm, ResultKeepsLastResolutionTrimmedCommentAndPhoto)
 {
-    PaymentCollectionForm form(50000);
+    PaymentCollectionForm form({ 50000 });
     form.setMode(PaymentCollectionMode::cash);
     form.setPersonalText(QStringLiteral("50"));
     EXPECT_EQ(form.excessPaise(), 5000);
@@ -180,7 +226,7 @@ TEST(PaymentCollectionForm, ResultKeepsLastResolutionTrimmedCommentAndPhoto)
 
 TEST(PaymentCollectionForm, ErrorStaysUntilNextSubmit)
 {
-    PaymentCollectionForm form(50000);
+    PaymentCollectionForm form({ 50000 });
     form.setStoreText(QStringLiteral("100"));
     EXPECT_FALSE(form.submit());
     form.setStoreText(QStringLiteral("500"));
@@ -193,7 +239,7 @@ TEST(BillPayments, OnePaymentPerAccountWithNotes)
 {
     const auto body = [](const PaymentCollectionResult& result) {
         Json payments = Json::array();
-        for (const auto& payment : billPayments(result)) {
+        for (const auto& payment : billPayments(result, 35000)) {
             payments.push_back(payment.toJson());
         }
         return payments.dump();

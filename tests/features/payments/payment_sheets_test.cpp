@@ -161,7 +161,7 @@ TEST_F(PaymentSheetsTest, CollectionExplainsShortfallAndExcessBeforeAnswering)
     const std::optional<PaymentCollectionResult> result = test::runTask(std::move(collecting));
     ASSERT_TRUE(result);
     Json payments = Json::array();
-    for (const PosPaymentRequest& payment : billPayments(*result)) {
+    for (const PosPaymentRequest& payment : billPayments(*result, 35000)) {
         payments.push_back(payment.toJson());
     }
     EXPECT_EQ(payments.dump(),
@@ -246,6 +246,31 @@ TEST_F(PaymentSheetsTest, BillPaymentKeepsDecimalsAndShowsTheQrOfOneAccount)
     sheet->submitButton()->click();
     const std::optional<BillPaymentResult> result = test::runTask(std::move(collecting));
     EXPECT_EQ(result, (BillPaymentResult { QStringLiteral("card"), 1250, 0, std::nullopt }));
+}
+
+// Cash tendered beyond the balance: the sheet shows the excess and asks
+// whether it went back as change or stays as a tip, as the collection sheet does.
+TEST_F(PaymentSheetsTest, BillPaymentAsksWhatBecameOfAnExcess)
+{
+    auto collecting = sheets.collectBillPayment(bill(315), {});
+    auto* sheet = open<BillPaymentSheet>();
+    ASSERT_TRUE(sheet);
+    auto* excess = child<QLabel>(sheet, "excessAmount");
+    EXPECT_FALSE(excess->isVisibleTo(sheet));
+    sheet->typeChoice()->choice(QStringLiteral("cash"))->click();
+    retype(sheet->storeField(), QStringLiteral("500"));
+    EXPECT_TRUE(excess->isVisibleTo(sheet));
+    EXPECT_EQ(excess->text(), QStringLiteral("Excess: ₹185"));
+    sheet->submitButton()->click();
+    EXPECT_EQ(sheet->errorLine()->text(),
+        QStringLiteral("Declare change returned, accepted as tip, or add a comment."));
+    child<QAbstractButton>(sheet, "changeReturned")->click();
+    sheet->submitButton()->click();
+    const std::optional<BillPaymentResult> result = test::runTask(std::move(collecting));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->excessResolution, ExcessResolution::changeReturned);
+    EXPECT_EQ(billPayments(*result, 31500),
+        (QList<PosPaymentRequest> { { QStringLiteral("cash"), 315, QStringLiteral("Store account"), 185 } }));
 }
 
 TEST_F(PaymentSheetsTest, BillPaymentWithoutAnyUpiSaysSo)
@@ -373,7 +398,7 @@ TEST_F(PaymentSheetsTest, TheSheetsShowAmountsToThePaisa)
     auto* payment = new BillPaymentSheet(
         texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {});
     auto* collection = new PaymentCollectionSheet(
-        texts, PaymentCollectionUse::delivery, 125040, {}, [](PaymentCollectionResult) {});
+        texts, PaymentCollectionUse::delivery, { 125040 }, {}, [](PaymentCollectionResult) {});
     for (QWidget* sheet : { static_cast<QWidget*>(payment), static_cast<QWidget*>(collection) }) {
         sheet->setFixedWidth(ModalBottomSheet::defaultMaxWidth);
         row->addWidget(sheet, 0, Qt::AlignTop);
@@ -383,7 +408,7 @@ TEST_F(PaymentSheetsTest, TheSheetsShowAmountsToThePaisa)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(child<QLabel>(payment, "billBalance")->text(), QStringLiteral("Balance ₹1,299.50"));
     EXPECT_EQ(payment->storeField()->text(), QStringLiteral("1299.50"));
-    EXPECT_EQ(child<QLabel>(collection, "orderTotal")->text(), QStringLiteral("Order total: ₹1,250.40"));
+    EXPECT_EQ(child<QLabel>(collection, "amountDue")->text(), QStringLiteral("Order total: ₹1,250.40"));
     const struct {
         const char* store;
         const char* excess; // none: no excess line
@@ -400,6 +425,29 @@ TEST_F(PaymentSheetsTest, TheSheetsShowAmountsToThePaisa)
     window.adjustSize();
     EXPECT_EQ(test::layoutFaults(&window), QStringList());
     EXPECT_FALSE(test::saveWidgetPng(&window, QStringLiteral("payment_sheets_paise")).isEmpty());
+}
+
+TEST_F(PaymentSheetsTest, ACollectionShowsWhatWasPaidBeforeAndTheAmountDue)
+{
+    const AppTranslations texts { QStringLiteral("en") };
+    DeliveryOrder order;
+    order.orderAmount = 500;
+    order.paidAmount = 200;
+    PaymentCollectionSheet delivery(
+        texts, PaymentCollectionUse::delivery, CollectionDue::of(order), {}, [](PaymentCollectionResult) {});
+    EXPECT_EQ(child<QLabel>(&delivery, "paidBefore")->text(), QStringLiteral("Paid before: ₹200"));
+    EXPECT_EQ(child<QLabel>(&delivery, "amountDue")->text(), QStringLiteral("Balance due: ₹300"));
+    EXPECT_EQ(delivery.storeField()->text(), QStringLiteral("300.00"));
+
+    order.paidAmount = 0;
+    PaymentCollectionSheet unpaid(
+        texts, PaymentCollectionUse::delivery, CollectionDue::of(order), {}, [](PaymentCollectionResult) {});
+    EXPECT_EQ(unpaid.findChild<QLabel*>(QStringLiteral("paidBefore")), nullptr);
+    EXPECT_EQ(child<QLabel>(&unpaid, "amountDue")->text(), QStringLiteral("Order total: ₹500"));
+    // A bill's sheet collects its balance due.
+    PaymentCollectionSheet bill(
+        texts, PaymentCollectionUse::bill, { 27300 }, {}, [](PaymentCollectionResult) {});
+    EXPECT_EQ(child<QLabel>(&bill, "amountDue")->text(), QStringLiteral("Balance due: ₹273"));
 }
 
 TEST_F(PaymentSheetsTest, TheSheetsFitInEveryLanguage)
@@ -423,16 +471,18 @@ TEST_F(PaymentSheetsTest, TheSheetsFitInEveryLanguage)
             add(new UpiQrSheet(texts, billQrForm(bill(350), storeAndMine),
                 { texts.t("payment.qr.title", "UPI QR"), QStringLiteral("B-12"), QString(), {} }, [] {}));
             auto* collection = new PaymentCollectionSheet(
-                texts, PaymentCollectionUse::delivery, 35000, {}, [](PaymentCollectionResult) {});
+                texts, PaymentCollectionUse::delivery, { 35000, 15000 }, {}, [](PaymentCollectionResult) {});
             add(collection);
-            add(new BillPaymentSheet(
-                texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {}));
+            auto* billSheet = new BillPaymentSheet(
+                texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {});
+            add(billSheet);
             add(new PaymentEditSheet(
                 texts, payment, [] {}, [](PosPaymentRequest) {}));
             window.show();
             window.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             retype(collection->personalField(), QStringLiteral("50"));
+            retype(billSheet->personalField(), QStringLiteral("50"));
             window.adjustSize();
             EXPECT_EQ(test::layoutFaults(&window), QStringList());
             EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());

@@ -34,6 +34,16 @@ Json expense(const char* id, const std::string& agent, const char* type, double 
         { "expense_date", date } };
 }
 
+// The first figures a dashboard stream gives.
+DashboardSummary firstOf(Stream<DashboardSummary> stream)
+{
+    std::optional<DashboardSummary> first;
+    const StreamSubscription subscription
+        = stream.listen([&first](const DashboardSummary& value) { first = value; }, {});
+    EXPECT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+    return first.value_or(DashboardSummary {});
+}
+
 // The week of Monday 9 March 2026 in India. Moments are UTC: India is 5:30 ahead.
 const DailyReportFilter week { QDate(2026, 3, 9), QDate(2026, 3, 15), std::nullopt };
 
@@ -223,13 +233,6 @@ TEST_F(ReportsRepositoryTest, CashUpiToTheStoreAndPersonalUpiAreCountedApartHere
     EXPECT_EQ(onService.agentPerformance, local.agentPerformance);
 
     // The dashboards' cash is the cash alone, computed here and on the service.
-    const auto firstOf = [](Stream<DashboardSummary> stream) {
-        std::optional<DashboardSummary> first;
-        const StreamSubscription subscription
-            = stream.listen([&first](const DashboardSummary& value) { first = value; }, {});
-        EXPECT_TRUE(test::waitUntil([&] { return first.has_value(); }));
-        return first.value_or(DashboardSummary {});
-    };
     EXPECT_EQ(firstOf(repository()->watchAdminDashboard()).cashCollected, 350);
     EXPECT_EQ(
         firstOf(repository()->watchAgentDashboard(QString::fromStdString(anilAgentId))).cashCollected, 350);
@@ -248,6 +251,52 @@ TEST_F(ReportsRepositoryTest, CashUpiToTheStoreAndPersonalUpiAreCountedApartHere
     f.signIn(QStringLiteral("9847000008")); // Anil
     test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAgentDashboard());
     EXPECT_EQ(snapshotCash(u"agent"_qs), 350);
+}
+
+// A prepaid delivery (₹500: ₹200 paid online before, ₹300 in cash at the
+// door) and a UPI tip beyond the personal part (₹300: ₹340 to the store, ₹10
+// to Anil, ₹50 a tip): the same figures here and on the service.
+TEST_F(ReportsRepositoryTest, APrepaidDeliveryAndATipInTheStoresAccountAgreeHereAndOnTheService)
+{
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    const auto delivered = [](const char* id, Json fields) {
+        fields.update(
+            Json { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-01-15T05:00:00.000Z" } });
+        return order(id, "delivered", std::move(fields));
+    };
+    records.orders = Json::array(
+        { delivered("o-prepaid",
+              { { "order_amount", 500 }, { "paid_amount", 500 }, { "paid_before_collection", 200 },
+                  { "payment_type", "online" }, { "payment_collection_mode", "cash" },
+                  { "store_amount_collected", 300 }, { "cash_collected", 300 } }),
+            delivered("o-tip",
+                { { "order_amount", 300 }, { "paid_amount", 300 }, { "payment_type", "online" },
+                    { "payment_collection_mode", "upi" }, { "store_amount_collected", 340 },
+                    { "personal_amount_collected", 10 }, { "cash_collected", 350 },
+                    { "excess_resolution", "tip" } }) });
+    records.expenses = Json::array();
+    pullEverything();
+
+    const DailyReportFilter today { QDate(2026, 1, 15), QDate(2026, 1, 15), std::nullopt };
+    const DailyReport local = localReport(today);
+    EXPECT_EQ(local.summary.grossIncome, 800);
+    EXPECT_EQ(local.summary.onlineIncome, 500);
+    EXPECT_EQ(local.summary.cashCollected, 300);
+    EXPECT_EQ(local.summary.storeUpiCollected, 340);
+    EXPECT_EQ(local.summary.personalUpiCollected, 10);
+    EXPECT_EQ(local.summary.tips, 50);
+    EXPECT_EQ(local.summary.heldForStore, 260);
+    const DailyReport onService = test::runTask(repository()->fetchDailyReport(today));
+    EXPECT_EQ(onService.summary, local.summary);
+    EXPECT_EQ(onService.agentPerformance, local.agentPerformance);
+    const DashboardSummary admin = firstOf(repository()->watchAdminDashboard());
+    EXPECT_EQ(admin.grossIncome, 800);
+    EXPECT_EQ(admin.cashCollected, 300);
+    const DashboardSummary anil
+        = firstOf(repository()->watchAgentDashboard(QString::fromStdString(anilAgentId)));
+    EXPECT_EQ(anil.grossIncome, 800);
+    EXPECT_EQ(anil.cashCollected, 300);
 }
 
 TEST(DailyReportFilterTest, TheQueryNamesTheDaysAndAChosenAgentOnly)

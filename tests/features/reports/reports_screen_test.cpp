@@ -101,6 +101,23 @@ protected:
         return screen;
     }
 
+    // The screen at `location` over these orders and expenses of the service,
+    // pulled in; computed locally, the service's report not being answered.
+    std::unique_ptr<ReportsScreen> openLocalReport(Json orders, Json expenses, const QString& location)
+    {
+        sandbox::SandboxService& service = session_.sandbox.service();
+        sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+        records.orders = std::move(orders);
+        records.expenses = std::move(expenses);
+        test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+        test::runTask(session_.container.read(expensesRepositoryProvider)->syncExpenses());
+        test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
+        service.setOverride(u"/api/v1/reports/daily"_qs, sandbox::ResponseOverride::closeConnection());
+        auto screen = open(location);
+        EXPECT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
+        return screen;
+    }
+
     // "label=value" of the shown stat cards.
     static QStringList figures(QWidget* screen)
     {
@@ -122,6 +139,67 @@ protected:
             }
         }
         return QString();
+    }
+
+    static QDate today() { return BusinessClock::businessDate(Clock::current().now()); }
+
+    // A moment of today's business day, `minutes` after midnight in India.
+    static std::string at(int minutes)
+    {
+        return QDateTime(today(), QTime(0, 0), Qt::UTC)
+            .addSecs(minutes * 60 - 19800)
+            .toString(Qt::ISODateWithMs)
+            .toStdString();
+    }
+
+    // An order of Anil's delivered today at 10:00 with that collection.
+    static Json delivered(
+        const char* id, double amount, const char* mode, double store, double personal, const char* excess)
+    {
+        Json order { { "id", id }, { "order_number", id }, { "order_type", "delivery" },
+            { "status", "delivered" }, { "customer_name", "Asha" }, { "customer_phone", "9847000100" },
+            { "delivery_address", "MG Road" }, { "order_source", "phone_call" },
+            { "assigned_agent_id", anilUserId.toStdString() }, { "order_amount", amount },
+            { "payment_collection_mode", mode }, { "store_amount_collected", store },
+            { "personal_amount_collected", personal }, { "cash_collected", store + personal },
+            { "delivered_at", at(600) }, { "created_at", at(500) }, { "updated_at", at(600) } };
+        if (excess != nullptr) {
+            order["excess_resolution"] = excess;
+        }
+        return order;
+    }
+
+    // Anil's petrol of today, `minutes` after midnight in India.
+    static Json expense(const char* id, double amount, int minutes)
+    {
+        return Json { { "id", id }, { "agent_id", anilUserId.toStdString() }, { "expense_type", "petrol" },
+            { "amount", amount }, { "expense_date", at(minutes) } };
+    }
+
+    // "label=value" of those rows of the reconciliation (the summary's) and
+    // of the first agent line (Anil's: Vishnu's follows).
+    static std::pair<QStringList, QStringList> rowsShown(QWidget* screen, const QStringList& rows)
+    {
+        QStringList summary;
+        for (const QString& row : rows) {
+            summary.append(row + u'=' + rowValue(screen, row));
+        }
+        QStringList line;
+        QStringList seen;
+        const QList<QLabel*> labels
+            = screen->findChild<QWidget*>(u"reportsAgentLines"_qs)->findChildren<QLabel*>();
+        for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
+            const QString label = labels[index]->text();
+            if (!rows.contains(label)) {
+                continue;
+            }
+            if (seen.contains(label)) {
+                break; // the next agent's line
+            }
+            seen.append(label);
+            line.append(label + u'=' + labels[index + 1]->text());
+        }
+        return { summary, line };
     }
 
     static bool settled(QWidget* screen)
@@ -274,80 +352,36 @@ TEST_F(ReportsScreenTest, TheHandoverCountsTheCashAloneAndUpiShowsApart)
 // screen filtered to him (the local report: the service's is not answered).
 TEST_F(ReportsScreenTest, ADayOfEveryCollectionShapeAddsUpForOneAgent)
 {
-    const QDate day = BusinessClock::businessDate(Clock::current().now());
-    // A moment of the business day, `minutes` after midnight in India.
-    const auto at = [&](int minutes) {
-        return QDateTime(day, QTime(0, 0), Qt::UTC)
-            .addSecs(minutes * 60 - 19800)
-            .toString(Qt::ISODateWithMs)
-            .toStdString();
-    };
-    const auto delivered = [&](const char* id, double amount, const char* mode, double store, double personal,
-                               const char* excess) {
-        Json order { { "id", id }, { "order_number", id }, { "order_type", "delivery" },
-            { "status", "delivered" }, { "customer_name", "Asha" }, { "customer_phone", "9847000100" },
-            { "delivery_address", "MG Road" }, { "order_source", "phone_call" },
-            { "assigned_agent_id", anilUserId.toStdString() }, { "order_amount", amount },
-            { "payment_collection_mode", mode }, { "store_amount_collected", store },
-            { "personal_amount_collected", personal }, { "cash_collected", store + personal },
-            { "delivered_at", at(600) }, { "created_at", at(500) }, { "updated_at", at(600) } };
-        if (excess != nullptr) {
-            order["excess_resolution"] = excess;
-        }
-        return order;
-    };
+    const QDate day = today();
     Json cancelled = delivered("o-cancelled", 300, "cash", 0, 0, nullptr);
     cancelled["status"] = "cancelled";
     cancelled.erase("delivered_at");
     cancelled.erase("payment_collection_mode");
-    const auto expense = [&](const char* id, double amount, int minutes) {
-        return Json { { "id", id }, { "agent_id", anilUserId.toStdString() }, { "expense_type", "petrol" },
-            { "amount", amount }, { "expense_date", at(minutes) } };
-    };
-    sandbox::SandboxService& service = session_.sandbox.service();
-    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
-    records.orders = Json::array({ delivered("o-exact", 500, "cash", 500, 0, nullptr),
-        delivered("o-change", 300, "cash", 300, 50, "change_returned"),
-        delivered("o-tip", 400, "cash", 450, 0, "tip"), delivered("o-store-upi", 735, "upi", 735, 0, nullptr),
-        delivered("o-own-upi", 250, "upi", 0, 250, nullptr),
-        delivered("o-split", 600, "upi", 400, 200, nullptr),
-        delivered("o-short", 500, "cash", 450, 0, nullptr), cancelled });
-    records.expenses = Json::array({ expense("e-day", 120, 720), expense("e-after-midnight", 75, 15),
-        expense("e-day-before", 60, -10) });
-    test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
-    test::runTask(session_.container.read(expensesRepositoryProvider)->syncExpenses());
-    test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
-    service.setOverride(u"/api/v1/reports/daily"_qs, sandbox::ResponseOverride::closeConnection());
-
-    const auto screen
-        = open(u"/admin/reports?date="_qs + day.toString(Qt::ISODate) + u"&agent="_qs + anilUserId);
-    ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()) && !reportQueries().isEmpty(); }));
+    const auto screen = openLocalReport(Json::array({ delivered("o-exact", 500, "cash", 500, 0, nullptr),
+                                            delivered("o-change", 300, "cash", 300, 50, "change_returned"),
+                                            delivered("o-tip", 400, "cash", 450, 0, "tip"),
+                                            delivered("o-store-upi", 735, "upi", 735, 0, nullptr),
+                                            delivered("o-own-upi", 250, "upi", 0, 250, nullptr),
+                                            delivered("o-split", 600, "upi", 400, 200, nullptr),
+                                            delivered("o-short", 500, "cash", 450, 0, nullptr), cancelled }),
+        Json::array({ expense("e-day", 120, 720), expense("e-after-midnight", 75, 15),
+            expense("e-day-before", 60, -10) }),
+        u"/admin/reports?date="_qs + day.toString(Qt::ISODate) + u"&agent="_qs + anilUserId);
     EXPECT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Cash=₹1,650"_qs); }))
         << figures(screen.get()).join(u", ").toStdString();
     // Cash + online = gross income; tips apart; held for the store less the expenses is the handover.
     EXPECT_EQ(figures(screen.get()).mid(0, 5),
         (QStringList { u"Gross Income=₹3,235"_qs, u"Cash=₹1,650"_qs, u"Online=₹1,585"_qs, u"Expenses=₹195"_qs,
             u"Net=₹3,040"_qs }));
-    const QStringList rows { u"Cash collected"_qs, u"UPI to store"_qs, u"Personal UPI"_qs, u"Tips"_qs,
-        u"Held for the store"_qs, u"Expenses recorded"_qs, u"Estimated handover"_qs };
-    QStringList shown;
-    for (const QString& row : rows) {
-        shown.append(row + u'=' + rowValue(screen.get(), row));
-    }
+    const auto [shown, line] = rowsShown(screen.get(),
+        { u"Cash collected"_qs, u"UPI to store"_qs, u"Personal UPI"_qs, u"Tips"_qs, u"Held for the store"_qs,
+            u"Expenses recorded"_qs, u"Estimated handover"_qs });
     EXPECT_EQ(shown,
         (QStringList { u"Cash collected=₹1,650"_qs, u"UPI to store=₹1,135"_qs, u"Personal UPI=₹450"_qs,
             u"Tips=₹50"_qs, u"Held for the store=₹2,100"_qs, u"Expenses recorded=₹195"_qs,
             u"Estimated handover=₹1,905"_qs }));
-    // Anil's line (the first: Vishnu's follows) says the same.
-    QStringList line;
-    const QList<QLabel*> labels
-        = screen->findChild<QWidget*>(u"reportsAgentLines"_qs)->findChildren<QLabel*>();
-    for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
-        if (rows.contains(labels[index]->text()) || labels[index]->text() == u"Cash") {
-            line.append(labels[index]->text() + u'=' + labels[index + 1]->text());
-        }
-    }
-    EXPECT_EQ(line.mid(0, 6),
+    // Anil's line says the same.
+    EXPECT_EQ(line,
         (QStringList { u"Cash collected=₹1,650"_qs, u"UPI to store=₹1,135"_qs, u"Personal UPI=₹450"_qs,
             u"Tips=₹50"_qs, u"Held for the store=₹2,100"_qs, u"Estimated handover=₹1,905"_qs }));
     // The figures say that they are the delivery orders' alone (a label added to a shown
@@ -358,6 +392,40 @@ TEST_F(ReportsScreenTest, ADayOfEveryCollectionShapeAddsUpForOneAgent)
             return note->isVisible() && note->text() == u"These figures cover delivery orders only.";
         });
     }));
+}
+
+// A prepaid delivery (₹500: ₹200 paid online before, ₹300 in cash at the
+// door) and a UPI tip beyond the personal part (₹300: ₹340 to the store, ₹10
+// to Anil, ₹50 a tip), with ₹300 of petrol: the accounts show what they
+// received, all that the customers paid is income, and the store owes Anil
+// ₹40, said in words.
+TEST_F(ReportsScreenTest, APrepaidDeliveryAndATipInTheStoresAccountAddUp)
+{
+    Json prepaid = delivered("o-prepaid", 500, "cash", 300, 0, nullptr);
+    prepaid.update(
+        Json { { "paid_amount", 500 }, { "paid_before_collection", 200 }, { "payment_type", "online" } });
+    Json tipped = delivered("o-tip", 300, "upi", 340, 10, "tip");
+    tipped["paid_amount"] = 300;
+    const auto screen
+        = openLocalReport(Json::array({ prepaid, tipped }), Json::array({ expense("e-day", 300, 720) }),
+            u"/admin/reports?date="_qs + today().toString(Qt::ISODate));
+    EXPECT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Gross Income=₹800"_qs); }))
+        << figures(screen.get()).join(u", ").toStdString();
+    EXPECT_EQ(figures(screen.get()).mid(0, 5),
+        (QStringList { u"Gross Income=₹800"_qs, u"Cash=₹300"_qs, u"Online=₹500"_qs, u"Expenses=₹300"_qs,
+            u"Net=₹500"_qs }));
+    const auto [shown, line] = rowsShown(screen.get(),
+        { u"Cash collected"_qs, u"UPI to store"_qs, u"Personal UPI"_qs, u"Tips"_qs, u"Held for the store"_qs,
+            u"Estimated handover"_qs });
+    EXPECT_EQ(shown,
+        (QStringList { u"Cash collected=₹300"_qs, u"UPI to store=₹340"_qs, u"Personal UPI=₹10"_qs,
+            u"Tips=₹50"_qs, u"Held for the store=₹260"_qs,
+            u"Estimated handover=The store owes the agents ₹40"_qs }));
+    EXPECT_EQ(line,
+        (QStringList { u"Cash collected=₹300"_qs, u"UPI to store=₹340"_qs, u"Personal UPI=₹10"_qs,
+            u"Tips=₹50"_qs, u"Held for the store=₹260"_qs,
+            u"Estimated handover=The store owes Anil Kumar ₹40"_qs }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("reports_store_owes_agent")).isEmpty());
 }
 
 // The title of the sheet holding `content`.

@@ -2,6 +2,7 @@
 // door, a POS order's payment figures beside its bill, the POS day, and the
 // figures of the report, the dashboards, the agents and the expenses over
 // every order of the restaurant, wherever it was taken.
+#include "core/utils/clock.h"
 #include "fake_clock.h"
 #include "sandbox_route_client.h"
 
@@ -69,14 +70,15 @@ protected:
         return client(who).send(method, path, body, status);
     }
 
-    // A delivery order taken by phone (outside the POS), with Anil on the way: one line of `amount`.
-    std::string phoneOrder(double amount)
+    // A delivery order taken by phone (outside the POS), with Anil on the way: one line of `amount`,
+    // `paid` of it paid before (online when `paidOnline`).
+    std::string phoneOrder(double amount, double paid = 0, bool paidOnline = false)
     {
         const std::string id = "phone-" + std::to_string(records().orders.size() + 1);
         records().orders.push_back(Json { { "id", id }, { "order_number", id }, { "order_type", "delivery" },
             { "status", "out_for_delivery" }, { "order_source", "phone_call" }, { "order_amount", amount },
-            { "paid_amount", 0 }, { "assigned_agent_id", agentId_ },
-            { "assigned_at", "2026-01-15T05:00:00.000Z" },
+            { "paid_amount", paid }, { "payment_type", paidOnline ? "online" : "" },
+            { "assigned_agent_id", agentId_ }, { "assigned_at", "2026-01-15T05:00:00.000Z" },
             { "items",
                 Json::array({ { { "name", "Biryani" }, { "unit_price", amount }, { "quantity", 1 } } }) },
             { "created_at", "2026-01-15T04:00:00.000Z" }, { "updated_at", "2026-01-15T05:00:00.000Z" } });
@@ -93,6 +95,23 @@ protected:
         const std::string id = created["data"].value("id", std::string());
         send("POST", QString::fromStdString("/orders/" + id + "/assign"), Json { { "agent_id", agentId_ } });
         return id;
+    }
+
+    // The report of the test's day, 15 January 2026.
+    Json dayReport()
+    {
+        return send("GET", u"/reports/daily?start_date=2026-01-15&end_date=2026-01-15"_qs)["data"];
+    }
+
+    // Anil's line of a report.
+    Json anilsLine(const Json& report) const
+    {
+        for (const Json& line : report["agent_performance"]) {
+            if (line.value("id", std::string()) == agentId_) {
+                return line;
+            }
+        }
+        return Json::object();
     }
 
     Json deliver(const std::string& orderId, const Json& collection)
@@ -142,6 +161,7 @@ TEST_F(DeliveryMoneyRoutesTest, TheBillOfAnOrderChargedAtTheDoorTotalsItsAmountA
         double tax;
         double balance;
         std::vector<std::string> payments;
+        double paidBefore = 0; // online
     } cases[] = {
         { "cash in full", false, 300, collection("cash", 300, 0), 300, 0, 0, { "cash 300 Store account" } },
         { "change returned", false, 300, collection("cash", 500, 0, "change_returned"), 300, 0, 0,
@@ -158,10 +178,18 @@ TEST_F(DeliveryMoneyRoutesTest, TheBillOfAnOrderChargedAtTheDoorTotalsItsAmountA
         // 520 and 5% tax: charged 546.
         { "taken at the POS", true, 520, collection("cash", 546, 0), 546, 26, 0,
             { "cash 546 Store account" } },
+        // The tip is the agent's, whichever account it reached.
+        { "UPI tip beyond the personal part", false, 300, collection("upi", 340, 10, "tip"), 300, 0, 0,
+            { "upi 300 Store account" } },
+        { "prepaid, the rest in cash", false, 500, collection("cash", 300, 0), 500, 0, 0,
+            { "upi 200 Paid before delivery", "cash 300 Store account" }, 200 },
+        { "prepaid, a tip over the rest", false, 500, collection("upi", 320, 0, "tip"), 500, 0, 0,
+            { "upi 200 Paid before delivery", "upi 300 Store account" }, 200 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string id = c.atThePos ? posDeliveryOrder(c.price) : phoneOrder(c.price);
+        const std::string id
+            = c.atThePos ? posDeliveryOrder(c.price) : phoneOrder(c.price, c.paidBefore, c.paidBefore > 0);
         deliver(id, c.collected);
         const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
         EXPECT_EQ(bill.value("grand_total", -1.0), c.total);
@@ -357,12 +385,8 @@ TEST_F(DeliveryMoneyRoutesTest, ADayOfDeliveriesInEveryShapeAddsUpInTheReport)
             { "expense_date", "2026-01-15T06:00:00.000Z" } },
         Who::agent);
 
-    const Json report = send("GET", u"/reports/daily?start_date=2026-01-15&end_date=2026-01-15"_qs)["data"];
-    Json anil;
-    for (const Json& line : report["agent_performance"]) {
-        anil = line.value("id", std::string()) == agentId_ ? line : anil;
-    }
-    for (const Json& figures : { report["summary"], anil }) {
+    const Json report = dayReport();
+    for (const Json& figures : { report["summary"], anilsLine(report) }) {
         SCOPED_TRACE(figures.dump());
         EXPECT_EQ(figures.value("cash_collected", -1.0), 1150)
             << "change returned and the tip are no cash of the store";
@@ -419,6 +443,61 @@ TEST_F(DeliveryMoneyRoutesTest, ExpensesAreSummedInPaiseOnTheDashboardsAndTheAge
     for (const auto& [where, figure] : sums) {
         EXPECT_EQ(figure.dump(), "174.3") << where;
     }
+}
+
+// A prepaid order (₹500, ₹200 paid online before, ₹300 in cash at the door)
+// and a UPI tip beyond the personal part (₹300: ₹340 to the store, ₹10 to
+// Anil, ₹50 a tip): each account shows what it received, the tip the store's
+// account holds is Anil's, and all that the customers paid is income.
+TEST_F(DeliveryMoneyRoutesTest, APrepaidDeliveryAndATipInTheStoresAccountAddUpInTheReport)
+{
+    const std::string prepaid = phoneOrder(500, 200, true);
+    const Json delivered = deliver(prepaid, collection("cash", 300, 0))["data"];
+    EXPECT_EQ(delivered.value("paid_amount", -1.0), 500);
+    EXPECT_EQ(delivered.value("paid_before_collection", -1.0), 200);
+    const std::string tipped = phoneOrder(300);
+    EXPECT_EQ(deliver(tipped, collection("upi", 340, 10, "tip"))["data"].value("paid_amount", -1.0), 300);
+
+    const Json report = dayReport();
+    for (const Json& figures : { report["summary"], anilsLine(report) }) {
+        SCOPED_TRACE(figures.dump());
+        EXPECT_EQ(figures.value("cash_collected", -1.0), 300) << "the door's cash alone";
+        EXPECT_EQ(figures.value("store_upi_collected", -1.0), 340);
+        EXPECT_EQ(figures.value("personal_upi_collected", -1.0), 10);
+        EXPECT_EQ(figures.value("tips", -1.0), 50);
+        EXPECT_EQ(figures.value("held_for_store", -1.0), 260) << "300 in cash, less 40 of the tip";
+        EXPECT_EQ(figures.value("estimated_handover", -1.0), 260);
+    }
+    const Json& summary = report["summary"];
+    EXPECT_EQ(summary.value("gross_income", -1.0), 800) << "500 and 300, before and at the door";
+    EXPECT_EQ(summary.value("online_income", -1.0), 500) << "200 before, 350 by UPI less the 50 tip";
+    EXPECT_EQ(send("GET", u"/dashboard/admin"_qs)["data"].value("gross_income_today", -1.0), 800);
+    EXPECT_EQ(send("GET", u"/dashboard/admin"_qs)["data"].value("total_cash_collected_today", -1.0), 300);
+
+    // With the tip alone, the store owes Anil.
+    records().orders.erase(records().orders.begin());
+    const Json alone = dayReport();
+    EXPECT_EQ(alone["summary"].value("held_for_store", 0.0), -40);
+    EXPECT_EQ(alone["summary"].value("estimated_handover", 0.0), -40);
+}
+
+// The till's day owes what its bills still lack: a bill paid beyond its total
+// (as older tills recorded change) owes nothing and hides no other bill's due.
+TEST_F(DeliveryMoneyRoutesTest, ThePosDayOwesNoNegativeDue)
+{
+    const std::string today = Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    Json& bills = service_.pos().of(service_.store().tenants().front()).bills;
+    bills = Json::array();
+    const auto bill = [&](double total, double paid) {
+        bills.push_back(Json { { "id", "bill-" + std::to_string(bills.size()) }, { "status", "generated" },
+            { "grand_total", total }, { "tax_total", 0.0 }, { "paid_total", paid },
+            { "balance_due", total - paid }, { "created_at", today } });
+    };
+    bill(273, 500);
+    bill(473, 0);
+    const Json day = send("GET", u"/pos/reports/daily"_qs)["data"];
+    EXPECT_EQ(day.value("bill_count", -1), 2);
+    EXPECT_EQ(day.value("balance_due", -1.0), 473);
 }
 
 } // namespace

@@ -48,6 +48,7 @@ struct LocalOrder {
     double storeAmountCollected {};
     double personalAmountCollected {};
     std::optional<QString> excessResolution;
+    double paidBeforeCollection {};
     std::optional<QDateTime> createdAt;
     QDateTime updatedAt;
 
@@ -88,6 +89,7 @@ struct LocalOrdersCompanion {
     sql::Value<double> storeAmountCollected;
     sql::Value<double> personalAmountCollected;
     sql::Value<std::optional<QString>> excessResolution;
+    sql::Value<double> paidBeforeCollection;
     sql::Value<std::optional<QDateTime>> createdAt;
     sql::Value<QDateTime> updatedAt;
     sql::Value<qint64> rowid;
@@ -185,6 +187,9 @@ struct LocalOrders {
     // "change_returned"; NULL when nothing was or it was only explained).
     static constexpr auto excessResolution = sql::column(
         "excess_resolution", &LocalOrder::excessResolution, &LocalOrdersCompanion::excessResolution);
+    // What the customer had paid before the collection: the collection was for the rest.
+    static constexpr auto paidBeforeCollection = sql::column("paid_before_collection",
+        &LocalOrder::paidBeforeCollection, &LocalOrdersCompanion::paidBeforeCollection, "0.0");
     static constexpr auto createdAt
         = sql::column("created_at", &LocalOrder::createdAt, &LocalOrdersCompanion::createdAt);
     static constexpr auto updatedAt
@@ -194,8 +199,8 @@ struct LocalOrders {
         deliveryAddress, googleMapsLink, latitude, longitude, orderAmount, billNumber, parcelImageUrl,
         deliveryProofImageUrl, paidAmount, paymentType, orderItemsJson, orderSource, orderType, orderNotes,
         status, assignedAgentId, assignedAgentName, assignedAt, outForDeliveryAt, deliveredAt, cashCollected,
-        paymentCollectionMode, storeAmountCollected, personalAmountCollected, excessResolution, createdAt,
-        updatedAt };
+        paymentCollectionMode, storeAmountCollected, personalAmountCollected, excessResolution,
+        paidBeforeCollection, createdAt, updatedAt };
 };
 
 } // namespace dovrenta

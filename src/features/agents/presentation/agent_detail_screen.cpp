@@ -4,6 +4,8 @@
 #include "features/agents/data/agents_repository.h"
 #include "features/agents/presentation/staff_widgets.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/reports/data/reports_repository.h"
+#include "features/reports/presentation/report_money_rows.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -49,6 +51,20 @@ AgentDetailScreen::AgentDetailScreen(ShellServices& shell, const RouteEntry& ent
         }
         redraw();
     });
+    if (directory_.kind == StaffDirectoryKind::agent) {
+        bind(dailyReportProvider(DailyReportFilter::today()), [this](const AsyncValue<DailyReport>& report) {
+            today_.reset();
+            if (const DailyReport* figures = report.valueOrNull()) {
+                for (const AgentPerformance& line : figures->agentPerformance) {
+                    if (line.id == memberId_) {
+                        today_ = line;
+                        break;
+                    }
+                }
+            }
+            redraw();
+        });
+    }
     retranslate();
 }
 
@@ -117,7 +133,20 @@ QWidget* AgentDetailScreen::memberCard(const DeliveryAgent& member)
     fact(texts.t("settings.roles.title", "Roles"),
         staffRoleLabels(texts, member.roles).join(QStringLiteral(", ")));
     if (directory_.kind == StaffDirectoryKind::agent) {
+        const auto period = [&](const QString& title, const char* objectName) {
+            auto* heading = wrappedLabel(title, TextStyle::titleSmall);
+            heading->setObjectName(QString::fromLatin1(objectName));
+            facts->addRow(heading);
+        };
         fact(texts.t("staff.assigned_orders", "Assigned orders"), QString::number(member.assignedOrders));
+        const AgentPerformance today
+            = today_.value_or(AgentPerformance { .id = member.id, .name = member.name });
+        period(texts.t("staff.period.today", "Today"), "staffToday");
+        fact(texts.t("staff.delivered_orders", "Delivered orders"), QString::number(today.deliveredOrders));
+        for (const auto& [name, value] : agentMoneyRows(texts, today)) {
+            fact(name, value);
+        }
+        period(texts.t("staff.period.all_time", "All time"), "staffAllTime");
         fact(texts.t("staff.delivered_orders", "Delivered orders"), QString::number(member.deliveredOrders));
         fact(texts.t("reports.metric.cash_collected", "Cash collected"), formatMoney(member.cashCollected));
         fact(texts.t("nav.expenses", "Expenses"), formatMoney(member.expenses));

@@ -2,6 +2,7 @@
 
 #include "features/agents/data/delivery_agent.h"
 #include "features/agents/presentation/staff_directory_texts.h"
+#include "features/reports/data/daily_report.h"
 #include "shared/widgets/app_screen.h"
 
 class QPushButton;
@@ -11,7 +12,10 @@ namespace dovrenta {
 
 // One member of a staff directory ("agentDetails", "adminDetails",
 // "receptionistDetails"): name, number, status, roles and, for delivery
-// agents, their figures; edit, and delete for users who may delete staff.
+// agents, their figures, each under its period: today's by the reports' rule
+// (what was collected and where it went, expenses and the estimated
+// handover) and the directory's all-time ones; edit, and delete for users
+// who may delete staff.
 class AgentDetailScreen : public AppScreen {
     Q_OBJECT
 
@@ -33,6 +37,8 @@ private:
     const StaffDirectoryScreens& directory_;
     QString memberId_;
     std::optional<DeliveryAgent> member_;
+    // The member's line of today's report; none before it is read.
+    std::optional<AgentPerformance> today_;
     QToolButton* edit_;
     QPushButton* delete_ = nullptr;
     QWidget* shown_ = nullptr;

@@ -3,13 +3,11 @@
 #include "core/feedback/app_feedback.h"
 #include "core/localization/api_message_texts.h"
 #include "core/sync/app_sync_controller.h"
-#include "core/utils/business_clock.h"
-#include "core/utils/clock.h"
-#include "core/utils/money_format.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/agents/presentation/staff_widgets.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/reports/data/reports_repository.h"
+#include "features/reports/presentation/report_money_rows.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -130,17 +128,15 @@ AgentsScreen::AgentsScreen(ShellServices& shell, const RouteEntry& entry, QWidge
     scope().listen(authControllerProvider, [this](const auto&, const auto&) { redraw(); });
     if (directory_.kind == StaffDirectoryKind::agent) {
         // The agents' figures of one period, today's business day, by the same rule as the reports.
-        const QDate today = BusinessClock::businessDate(Clock::current().now());
-        bind(dailyReportProvider(DailyReportFilter { today, today, std::nullopt }),
-            [this](const AsyncValue<DailyReport>& report) {
-                today_.clear();
-                if (const DailyReport* figures = report.valueOrNull()) {
-                    for (const AgentPerformance& line : figures->agentPerformance) {
-                        today_.insert(line.id, line);
-                    }
+        bind(dailyReportProvider(DailyReportFilter::today()), [this](const AsyncValue<DailyReport>& report) {
+            today_.clear();
+            if (const DailyReport* figures = report.valueOrNull()) {
+                for (const AgentPerformance& line : figures->agentPerformance) {
+                    today_.insert(line.id, line);
                 }
-                redraw();
-            });
+            }
+            redraw();
+        });
     }
     run(
         container().read(appSyncControllerProvider.notifier()).syncResourceIfStale(directory_.resource),
@@ -242,9 +238,12 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
         const AgentPerformance today = today_.value(member.id);
         lines.append(t("staff.card.assigned", "Assigned: {count}")
                          .replace(QStringLiteral("{count}"), QString::number(member.assignedOrders)));
-        lines.append(t("staff.card.today", "Today: delivered {delivered} - to hand over {handover}")
-                         .replace(QStringLiteral("{delivered}"), QString::number(today.deliveredOrders))
-                         .replace(QStringLiteral("{handover}"), formatPaise(today.estimatedHandoverPaise())));
+        const qint64 handover = today.estimatedHandoverPaise();
+        lines.append(
+            (handover >= 0 ? t("staff.card.today", "Today: delivered {delivered} - to hand over {handover}")
+                           : t("staff.card.today_store_owes", "Today: delivered {delivered} - {handover}"))
+                .replace(QStringLiteral("{delivered}"), QString::number(today.deliveredOrders))
+                .replace(QStringLiteral("{handover}"), handoverText(texts, handover, member.name)));
     } else {
         lines.append(
             member.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));

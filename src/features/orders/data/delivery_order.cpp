@@ -51,6 +51,7 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .storeAmountCollected = json::readOptionalDouble(value, "store_amount_collected").value_or(0),
         .personalAmountCollected = json::readOptionalDouble(value, "personal_amount_collected").value_or(0),
         .excessResolution = excessResolutionFromApi(json::readOptionalText(value, "excess_resolution")),
+        .paidBeforeCollection = json::readOptionalDouble(value, "paid_before_collection").value_or(0),
         .collectionNote = json::readTrimmedText(value, "collection_note"),
         .deliveryProofImageUrl = json::readTrimmedText(value, "delivery_proof_image_url"),
         .createdAt = json::readDateTime(value, "created_at"),

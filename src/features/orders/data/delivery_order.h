@@ -43,6 +43,8 @@ struct DeliveryOrder {
     double storeAmountCollected = 0;
     double personalAmountCollected = 0;
     std::optional<ExcessResolution> excessResolution;
+    // What the customer had paid before the collection at the door.
+    double paidBeforeCollection = 0;
     std::optional<QString> collectionNote;
     std::optional<QString> deliveryProofImageUrl;
     std::optional<QDateTime> createdAt;

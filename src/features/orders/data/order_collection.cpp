@@ -11,6 +11,7 @@ DeliveryCollection deliveryCollectionOf(const DeliveryOrder& order)
 {
     return DeliveryCollection {
         .orderAmount = order.orderAmount,
+        .paidBefore = order.paidBeforeCollection,
         .mode = order.paymentCollectionMode,
         .storeAmount = order.storeAmountCollected,
         .personalAmount = order.personalAmountCollected,

@@ -35,6 +35,7 @@ LocalOrdersCompanion orderToLocal(const DeliveryOrder& order)
     row.excessResolution = order.excessResolution
         ? std::optional(excessResolutionWireValue(*order.excessResolution))
         : std::nullopt;
+    row.paidBeforeCollection = order.paidBeforeCollection;
     row.createdAt = order.createdAt ? order.createdAt : order.updatedAt;
     return row;
 }
@@ -68,6 +69,7 @@ DeliveryOrder orderFromLocal(const LocalOrder& row)
         .storeAmountCollected = row.storeAmountCollected,
         .personalAmountCollected = row.personalAmountCollected,
         .excessResolution = excessResolutionFromApi(row.excessResolution),
+        .paidBeforeCollection = row.paidBeforeCollection,
         .createdAt = row.createdAt,
         .updatedAt = row.updatedAt,
         .assignedAt = row.assignedAt,

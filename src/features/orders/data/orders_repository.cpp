@@ -372,9 +372,11 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
     change.personalAmountCollected = personalAmount;
     change.excessResolution
         = excessResolution ? std::optional(excessResolutionWireValue(*excessResolution)) : std::nullopt;
-    // What the customer paid, to either account, pays the order at once, so
-    // that nobody asks for it again.
+    // What the customer paid, to either account, pays what was due at once,
+    // so that nobody asks for it again.
+    change.paidBeforeCollection = order.paidAmount;
     const qint64 paid = collectionMoney({ .orderAmount = order.orderAmount,
+                                            .paidBefore = order.paidAmount,
                                             .mode = mode,
                                             .storeAmount = storeAmount,
                                             .personalAmount = personalAmount,

@@ -31,9 +31,10 @@ QString normalizedPaymentType(const QString& type)
     return type;
 }
 
-QList<PosPaymentRequest> billPayments(const BillPaymentResult& result)
+QList<PosPaymentRequest> billPayments(const BillPaymentResult& result, qint64 duePaise)
 {
-    return accountPayments(result.paymentType, result.storePaise, result.personalPaise, result.comment);
+    return accountPayments(result.paymentType, duePaise, result.storePaise, result.personalPaise,
+        result.comment, result.excessResolution);
 }
 
 BillPaymentForm::BillPaymentForm(PosBill bill, PaymentSettings settings)
@@ -42,16 +43,28 @@ BillPaymentForm::BillPaymentForm(PosBill bill, PaymentSettings settings)
     , storeText_(paiseText(std::max<qint64>(0, toPaise(bill_.balanceDue))))
 { }
 
+qint64 BillPaymentForm::excessPaise() const
+{
+    return std::max<qint64>(0,
+        paiseOrZero(storeText_) + paiseOrZero(personalText_)
+            - std::max<qint64>(0, toPaise(bill_.balanceDue)));
+}
+
+void BillPaymentForm::setResolutionTicked(ExcessResolution resolution, bool ticked)
+{
+    tickResolution(resolution_, resolution, ticked);
+}
+
 std::optional<BillPaymentResult> BillPaymentForm::submit()
 {
     const qint64 store = paiseOrZero(storeText_);
     const qint64 personal = paiseOrZero(personalText_);
-    errorKey_.reset();
-    if (store + personal <= 0) {
-        errorKey_ = amountMissing;
+    errorKey_ = store + personal <= 0 ? std::optional(amountMissing)
+                                      : unexplainedExcessKey(excessPaise(), resolution_, comment_);
+    if (errorKey_) {
         return std::nullopt;
     }
-    return BillPaymentResult { type_, store, personal, trimmedOrNone(comment_) };
+    return BillPaymentResult { type_, store, personal, trimmedOrNone(comment_), resolution_ };
 }
 
 std::optional<QString> BillPaymentForm::qrLink()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/delivery_collection.h"
 #include "features/payments/data/payment_settings.h"
 #include "features/pos/data/pos_bill_records.h"
 #include "features/pos/data/pos_repository.h"
@@ -16,23 +17,26 @@ namespace dovrenta {
 QString normalizedPaymentType(const QString& type);
 
 // What the bill payment sheet returns: the type ("cash", "upi" or "card"),
-// the parts paid to the store's and to the collector's own account, and the
-// trimmed comment (none when blank).
+// the parts handed over to the store's and to the collector's own account,
+// the trimmed comment (none when blank) and what became of an excess.
 struct BillPaymentResult {
     QString paymentType;
     qint64 storePaise = 0;
     qint64 personalPaise = 0;
     std::optional<QString> comment;
+    std::optional<ExcessResolution> excessResolution;
 
     bool operator==(const BillPaymentResult&) const = default;
 };
 
-// The bill payments a result makes, the store's part first.
-QList<PosPaymentRequest> billPayments(const BillPaymentResult& result);
+// The bill payments a result makes for a balance due of `duePaise`, the
+// store's part first: what the bill keeps of it (billShare).
+QList<PosPaymentRequest> billPayments(const BillPaymentResult& result, qint64 duePaise);
 
 // What the bill payment sheet holds: the type, the two amounts as typed (the
-// store's starting at the balance due) and the comment. Amounts are whole
-// paise; a text that is not an amount counts as 0.
+// store's starting at the balance due), the comment and what became of an
+// excess over the balance due. Amounts are whole paise; a text that is not an
+// amount counts as 0.
 class BillPaymentForm {
 public:
     BillPaymentForm(PosBill bill, PaymentSettings settings);
@@ -47,10 +51,17 @@ public:
     const QString& comment() const { return comment_; }
     void setComment(const QString& text) { comment_ = text; }
 
+    // What was handed over beyond the balance due; 0 when nothing was.
+    qint64 excessPaise() const;
+    std::optional<ExcessResolution> excessResolution() const { return resolution_; }
+    // As the collection sheet's: one resolution replaces the other.
+    void setResolutionTicked(ExcessResolution resolution, bool ticked);
+
     // The translation key of the last refused submit or QR, if any.
     const std::optional<QString>& errorKey() const { return errorKey_; }
 
-    // The result when anything at all was collected; else none, with the reason in errorKey().
+    // The result when anything at all was collected and an excess is
+    // resolved or explained; else none, with the reason in errorKey().
     std::optional<BillPaymentResult> submit();
 
     // The UPI link for the store amount (the balance due while it is 0), paid
@@ -64,6 +75,7 @@ private:
     QString storeText_;
     QString personalText_ = QStringLiteral("0");
     QString comment_;
+    std::optional<ExcessResolution> resolution_;
     std::optional<QString> errorKey_;
 };
 

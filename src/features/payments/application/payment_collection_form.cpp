@@ -1,6 +1,8 @@
 #include "features/payments/application/payment_collection_form.h"
 
 #include "core/localization/app_translations.h"
+#include "core/utils/delivery_collection.h"
+#include "features/orders/data/delivery_order.h"
 #include "features/payments/application/payment_amount.h"
 
 namespace dovrenta {
@@ -21,23 +23,43 @@ constexpr AccountNote personalAccount { QLatin1StringView("Personal account"), "
 
 } // namespace
 
-PaymentCollectionForm::PaymentCollectionForm(qint64 orderPaise)
-    : orderPaise_(orderPaise)
-    , storeText_(paiseText(orderPaise))
+CollectionDue CollectionDue::of(const DeliveryOrder& order)
+{
+    const DeliveryCollection collection { .orderAmount = order.orderAmount, .paidBefore = order.paidAmount };
+    return { dovrenta::amountDuePaise(collection), dovrenta::paidBeforePaise(collection) };
+}
+
+PaymentCollectionForm::PaymentCollectionForm(CollectionDue due)
+    : due_(due)
+    , storeText_(paiseText(due.duePaise))
 { }
 
 qint64 PaymentCollectionForm::excessPaise() const
 {
-    return std::max<qint64>(0, paiseOrZero(storeText_) + paiseOrZero(personalText_) - orderPaise_);
+    return std::max<qint64>(0, paiseOrZero(storeText_) + paiseOrZero(personalText_) - due_.duePaise);
+}
+
+void tickResolution(std::optional<ExcessResolution>& chosen, ExcessResolution resolution, bool ticked)
+{
+    if (ticked) {
+        chosen = resolution;
+    } else if (chosen == resolution) {
+        chosen.reset();
+    }
+}
+
+std::optional<QString> unexplainedExcessKey(
+    qint64 excessPaise, const std::optional<ExcessResolution>& resolution, const QString& comment)
+{
+    if (excessPaise > 0 && !resolution && comment.trimmed().isEmpty()) {
+        return QStringLiteral("payment.error.excess_resolution");
+    }
+    return std::nullopt;
 }
 
 void PaymentCollectionForm::setResolutionTicked(ExcessResolution resolution, bool ticked)
 {
-    if (ticked) {
-        resolution_ = resolution;
-    } else if (resolution_ == resolution) {
-        resolution_.reset();
-    }
+    tickResolution(resolution_, resolution, ticked);
 }
 
 std::optional<PaymentCollectionResult> PaymentCollectionForm::submit()
@@ -45,11 +67,9 @@ std::optional<PaymentCollectionResult> PaymentCollectionForm::submit()
     const qint64 store = paiseOrZero(storeText_);
     const qint64 personal = paiseOrZero(personalText_);
     const QString comment = comment_.trimmed();
-    errorKey_.reset();
-    if (comment.isEmpty() && store + personal < orderPaise_) {
+    errorKey_ = unexplainedExcessKey(excessPaise(), resolution_, comment);
+    if (comment.isEmpty() && store + personal < due_.duePaise) {
         errorKey_ = QStringLiteral("payment.error.short_comment");
-    } else if (comment.isEmpty() && store + personal > orderPaise_ && !resolution_) {
-        errorKey_ = QStringLiteral("payment.error.excess_resolution");
     }
     if (errorKey_) {
         return std::nullopt;
@@ -58,17 +78,33 @@ std::optional<PaymentCollectionResult> PaymentCollectionForm::submit()
         comment.isEmpty() ? std::nullopt : std::optional(comment), proofPhotoPath_ };
 }
 
-QList<PosPaymentRequest> accountPayments(
-    const QString& type, qint64 storePaise, qint64 personalPaise, const std::optional<QString>& comment)
+BillShare billShare(qint64 duePaise, qint64 storePaise, qint64 personalPaise)
+{
+    const qint64 store = std::max<qint64>(storePaise, 0);
+    const qint64 personal = std::max<qint64>(personalPaise, 0);
+    const qint64 excess = std::max<qint64>(store + personal - std::max<qint64>(duePaise, 0), 0);
+    const qint64 offPersonal = std::min(excess, personal);
+    return { store - (excess - offPersonal), personal - offPersonal };
+}
+
+QList<PosPaymentRequest> accountPayments(const QString& type, qint64 duePaise, qint64 storePaise,
+    qint64 personalPaise, const std::optional<QString>& comment, std::optional<ExcessResolution> resolution)
 {
     const QString suffix = comment ? u" - " + *comment : QString();
+    const BillShare share = billShare(duePaise, storePaise, personalPaise);
     QList<PosPaymentRequest> payments;
     const std::pair<qint64, AccountNote> accounts[]
-        = { { storePaise, storeAccount }, { personalPaise, personalAccount } };
+        = { { share.storePaise, storeAccount }, { share.personalPaise, personalAccount } };
     for (const auto& [paise, account] : accounts) {
         if (paise > 0) {
             payments.append({ type, paiseToRupees(paise), account.note + suffix });
         }
+    }
+    const qint64 handedBack = std::max<qint64>(storePaise, 0) + std::max<qint64>(personalPaise, 0)
+        - share.storePaise - share.personalPaise;
+    if (resolution == ExcessResolution::changeReturned && type == u"cash" && handedBack > 0
+        && !payments.isEmpty()) {
+        payments.first().changeReturned = paiseToRupees(handedBack);
     }
     return payments;
 }
@@ -83,10 +119,10 @@ QString paymentNoteText(const AppTranslations& texts, const QString& notes)
     return notes;
 }
 
-QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result)
+QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result, qint64 duePaise)
 {
-    return accountPayments(
-        paymentCollectionModeWireValue(result.mode), result.storePaise, result.personalPaise, result.comment);
+    return accountPayments(paymentCollectionModeWireValue(result.mode), duePaise, result.storePaise,
+        result.personalPaise, result.comment, result.excessResolution);
 }
 
 } // namespace dovrenta

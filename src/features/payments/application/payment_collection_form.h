@@ -24,15 +24,39 @@ struct PaymentCollectionResult {
     bool operator==(const PaymentCollectionResult&) const = default;
 };
 
+struct DeliveryOrder;
+
+// What a collection is for, in whole paise: the amount due, and what the
+// customer had paid before it.
+struct CollectionDue {
+    qint64 duePaise = 0;
+    qint64 paidBeforePaise = 0;
+
+    // An order's: its amount less its paid amount, by the collection rule.
+    static CollectionDue of(const DeliveryOrder& order);
+
+    bool operator==(const CollectionDue&) const = default;
+};
+
+// Ticking one resolution of an excess replaces the other; unticking the
+// chosen one clears it.
+void tickResolution(std::optional<ExcessResolution>& chosen, ExcessResolution resolution, bool ticked);
+
+// The translation key that refuses an excess neither resolved (change
+// returned or a tip) nor explained by a comment; none when there is nothing to refuse.
+std::optional<QString> unexplainedExcessKey(
+    qint64 excessPaise, const std::optional<ExcessResolution>& resolution, const QString& comment);
+
 // What the payment collection sheet holds: the mode, the store and personal
 // amounts as typed, the excess resolution, the comment and the proof photo.
-// Amounts are compared in whole paise; a text that is not an amount counts as 0.
+// Amounts are compared in whole paise with the amount due; a text that is not
+// an amount counts as 0.
 class PaymentCollectionForm {
 public:
-    // The store amount starts at the whole order amount, the personal one at 0.
-    explicit PaymentCollectionForm(qint64 orderPaise);
+    // The store amount starts at the amount due, the personal one at 0.
+    explicit PaymentCollectionForm(CollectionDue due);
 
-    qint64 orderPaise() const { return orderPaise_; }
+    const CollectionDue& due() const { return due_; }
 
     PaymentCollectionMode mode() const { return mode_; }
     void setMode(PaymentCollectionMode mode) { mode_ = mode; }
@@ -45,7 +69,7 @@ public:
     const std::optional<QString>& proofPhotoPath() const { return proofPhotoPath_; }
     void setProofPhotoPath(std::optional<QString> path) { proofPhotoPath_ = std::move(path); }
 
-    // What was collected beyond the order amount; 0 when nothing was.
+    // What was collected beyond the amount due; 0 when nothing was.
     qint64 excessPaise() const;
     std::optional<ExcessResolution> excessResolution() const { return resolution_; }
     // Ticking one resolution replaces the other; unticking the chosen one clears it.
@@ -58,7 +82,7 @@ public:
     std::optional<PaymentCollectionResult> submit();
 
 private:
-    qint64 orderPaise_;
+    CollectionDue due_;
     PaymentCollectionMode mode_ = PaymentCollectionMode::upi;
     QString storeText_;
     QString personalText_ = QStringLiteral("0");
@@ -68,18 +92,35 @@ private:
     std::optional<QString> errorKey_;
 };
 
-// The bill payments of one collection: one of `type` per account that
-// received money, the store's first, noted "Store account" or "Personal
-// account" and the comment after " - ".
-QList<PosPaymentRequest> accountPayments(
-    const QString& type, qint64 storePaise, qint64 personalPaise, const std::optional<QString>& comment);
+// What a bill keeps of the money handed over for its balance due, per
+// account, in paise. Whatever was handed over beyond the balance due (change
+// returned, a tip, or an excess a comment explains) is no payment of the
+// bill: it comes off the personal account first, then off the store's. A
+// bill with nothing due keeps nothing.
+struct BillShare {
+    qint64 storePaise = 0;
+    qint64 personalPaise = 0;
+
+    bool operator==(const BillShare&) const = default;
+};
+
+BillShare billShare(qint64 duePaise, qint64 storePaise, qint64 personalPaise);
+
+// The bill payments of one collection for a balance due of `duePaise`: what
+// the bill keeps of it (billShare), one payment of `type` per account, the
+// store's first, noted "Store account" or "Personal account" and the comment
+// after " - ". Cash handed back as change (`resolution`) is noted on the first
+// cash payment, apart from its amount, so that the receipt can show it.
+QList<PosPaymentRequest> accountPayments(const QString& type, qint64 duePaise, qint64 storePaise,
+    qint64 personalPaise, const std::optional<QString>& comment, std::optional<ExcessResolution> resolution);
 
 // A payment's notes as shown: the account that a collection notes first
 // (see `accountPayments`) under its label in the selected language, the rest
 // as written. Other notes are shown as written.
 QString paymentNoteText(const AppTranslations& texts, const QString& notes);
 
-// The bill payments a collection makes, "upi" or "cash" by its mode.
-QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result);
+// The bill payments a collection makes for a balance due of `duePaise`,
+// "upi" or "cash" by its mode.
+QList<PosPaymentRequest> billPayments(const PaymentCollectionResult& result, qint64 duePaise);
 
 } // namespace dovrenta

@@ -1,6 +1,7 @@
 #include "features/payments/application/upi_qr_form.h"
 
 #include "features/payments/application/payment_amount.h"
+#include "features/payments/application/payment_collection_form.h"
 
 #include "core/utils/money_format.h"
 
@@ -62,7 +63,7 @@ UpiQrForm billQrForm(const PosBill& bill, PaymentSettings settings)
 
 UpiQrForm orderQrForm(const DeliveryOrder& order, PaymentSettings settings)
 {
-    return UpiQrForm(std::move(settings), u"Order " + order.orderNumber, toPaise(order.orderAmount));
+    return UpiQrForm(std::move(settings), u"Order " + order.orderNumber, CollectionDue::of(order).duePaise);
 }
 
 } // namespace dovrenta

@@ -56,7 +56,7 @@ private:
 UpiQrForm billQrForm(const PosBill& bill, PaymentSettings settings);
 
 // The QR form of an order: the note "Order " and its number, the amount
-// starting at the order amount.
+// starting at the amount due (the order amount less what was paid).
 UpiQrForm orderQrForm(const DeliveryOrder& order, PaymentSettings settings);
 
 } // namespace dovrenta

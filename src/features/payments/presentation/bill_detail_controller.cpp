@@ -78,7 +78,8 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
     PaymentSettings settings = co_await std::move(loading);
     auto collecting = prompts.sheets->collectBillPayment(bill, std::move(settings));
     const std::optional<BillPaymentResult> result = co_await std::move(collecting);
-    const QList<PosPaymentRequest> payments = result ? billPayments(*result) : QList<PosPaymentRequest>();
+    const QList<PosPaymentRequest> payments
+        = result ? billPayments(*result, toPaise(bill.balanceDue)) : QList<PosPaymentRequest>();
     if (payments.isEmpty()) {
         co_return BillChange::none;
     }

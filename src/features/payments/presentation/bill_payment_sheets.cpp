@@ -1,7 +1,6 @@
 #include "features/payments/presentation/bill_payment_sheets.h"
 
 #include "core/utils/money_format.h"
-#include "features/payments/presentation/payment_sheet_parts.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -51,6 +50,11 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     , type_(payment_sheet::paymentTypeChoice(texts))
     , store_(payment_sheet::amountField(QStringLiteral("storeAmount"), true))
     , personal_(payment_sheet::amountField(QStringLiteral("personalAmount"), true))
+    , excess_(new payment_sheet::ExcessBox(texts,
+          [this](ExcessResolution resolution, bool ticked) {
+              form_.setResolutionTicked(resolution, ticked);
+              showExcess();
+          }))
     , comment_(commentsField("paymentComments"))
     , showQr_(new QPushButton(texts.t("payment.show_qr_code", "Show QR code")))
     , code_(new QrCodeView(QString(), qrCodeSide))
@@ -81,14 +85,19 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     connect(store_, &QLineEdit::textChanged, this, [this](const QString& text) {
         form_.setStoreText(text);
         codeCard_->hide();
+        showExcess();
     });
-    connect(personal_, &QLineEdit::textChanged, this,
-        [this](const QString& text) { form_.setPersonalText(text); });
+    connect(personal_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        form_.setPersonalText(text);
+        showExcess();
+    });
     connect(
         comment_, &QPlainTextEdit::textChanged, this, [this] { form_.setComment(comment_->toPlainText()); });
     column->addWidget(payment_sheet::labelled(texts.t("bill.payment.store_amount", "Store amount"), store_));
     column->addWidget(
         payment_sheet::labelled(texts.t("bill.payment.personal_amount", "Personal amount"), personal_));
+    showExcess();
+    column->addWidget(excess_);
     column->addWidget(payment_sheet::labelled(texts.t("field.comments", "Comments"), comment_));
 
     showQr_->setObjectName(QStringLiteral("showQrCode"));
@@ -117,6 +126,11 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
 QString BillPaymentSheet::shownLink() const
 {
     return codeCard_->isHidden() ? QString() : code_->text();
+}
+
+void BillPaymentSheet::showExcess()
+{
+    excess_->showExcess(form_.excessPaise(), form_.excessResolution());
 }
 
 void BillPaymentSheet::showQr()

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_translations.h"
 #include "features/payments/application/bill_payment_forms.h"
+#include "features/payments/presentation/payment_sheet_parts.h"
 
 #include <QWidget>
 
@@ -18,8 +19,10 @@ class QrCodeView;
 class SegmentedChoice;
 
 // The content of the bill payment sheet: the type, the store's and the
-// personal amounts, the comments and, for UPI, the bill's QR code.
-// "Record payment" hands the result to `answer` once any amount is given.
+// personal amounts, the excess over the balance due and what became of it,
+// the comments and, for UPI, the bill's QR code. "Record payment" hands the
+// result to `answer` once any amount is given and an excess is resolved or
+// explained.
 class BillPaymentSheet : public QWidget {
     Q_OBJECT
 
@@ -39,6 +42,7 @@ public:
     QString shownLink() const;
 
 private:
+    void showExcess();
     void showQr();
 
     AppTranslations texts_;
@@ -46,6 +50,7 @@ private:
     SegmentedChoice* type_;
     QLineEdit* store_;
     QLineEdit* personal_;
+    payment_sheet::ExcessBox* excess_;
     QPlainTextEdit* comment_;
     QPushButton* showQr_;
     QrCodeView* code_;

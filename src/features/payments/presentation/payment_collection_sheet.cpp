@@ -2,11 +2,9 @@
 
 #include "core/utils/money_format.h"
 #include "features/payments/application/payment_amount.h"
-#include "features/payments/presentation/payment_sheet_parts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
-#include "shared/widgets/choice_tile.h"
 #include "shared/widgets/segmented_choice.h"
 
 #include <QHBoxLayout>
@@ -39,6 +37,16 @@ QString titleOf(const AppTranslations& texts, PaymentCollectionUse use)
                                              : texts.t("payment.mark_delivered", "Mark Delivered");
 }
 
+// What the sheet collects: the order total of a delivery that nothing was
+// paid for yet, else the balance due.
+QString dueText(const AppTranslations& texts, PaymentCollectionUse use, const CollectionDue& due)
+{
+    const QString text = use == PaymentCollectionUse::delivery && due.paidBeforePaise == 0
+        ? texts.t("payment.order_total", "Order total: {amount}")
+        : texts.t("payment.balance_due", "Balance due: {amount}");
+    return QString(text).replace(QStringLiteral("{amount}"), formatPaise(due.duePaise));
+}
+
 // A line under the amounts that says what an account is for.
 QLabel* accountHint(const QString& text, const char* objectName)
 {
@@ -52,22 +60,21 @@ QLabel* accountHint(const QString& text, const char* objectName)
 } // namespace
 
 PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, PaymentCollectionUse use,
-    qint64 orderPaise, PaymentCollectionSheetActions actions,
+    CollectionDue due, PaymentCollectionSheetActions actions,
     std::function<void(PaymentCollectionResult)> answer, QWidget* parent)
     : QWidget(parent)
     , texts_(texts)
-    , form_(orderPaise)
+    , form_(due)
     , actions_(std::move(actions))
     , mode_(new SegmentedChoice)
     , store_(payment_sheet::amountField(QStringLiteral("storeAmount"), false))
     , personal_(payment_sheet::amountField(QStringLiteral("personalAmount"), false))
     , showQr_(button(texts.t("payment.show_qr", "Show QR"), AppIcon::qrCode, ButtonStyle::outlined, "showQr"))
-    , excessBox_(new QWidget)
-    , excess_(new QLabel)
-    , changeReturned_(
-          new ChoiceTile(AppIcon::payments, texts.t("payment.change_returned", "Change returned"), QString()))
-    , tip_(new ChoiceTile(
-          AppIcon::wallet, texts.t("payment.customer_accepted_tip", "Customer accepted as tip"), QString()))
+    , excess_(new payment_sheet::ExcessBox(texts,
+          [this](ExcessResolution resolution, bool ticked) {
+              form_.setResolutionTicked(resolution, ticked);
+              refresh();
+          }))
     , comment_(new QPlainTextEdit)
     , error_(payment_sheet::errorLine())
     , submit_(button(titleOf(texts, use), AppIcon::check, ButtonStyle::filled,
@@ -76,9 +83,15 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, Pay
     setObjectName(QStringLiteral("paymentCollectionSheet"));
     QVBoxLayout* column = payment_sheet::sheetColumn(this);
     column->addWidget(payment_sheet::header(texts, titleOf(texts, use), actions_.close, actions_.help));
-    auto* total = new QLabel(texts.t("payment.order_total", "Order total: {amount}")
-                                 .replace(QStringLiteral("{amount}"), formatPaise(orderPaise)));
-    total->setObjectName(QStringLiteral("orderTotal"));
+    if (due.paidBeforePaise > 0) {
+        auto* before = new QLabel(texts.t("payment.paid_before", "Paid before: {amount}")
+                                      .replace(QStringLiteral("{amount}"), formatPaise(due.paidBeforePaise)));
+        before->setObjectName(QStringLiteral("paidBefore"));
+        setTextStyle(before, TextStyle::bodyMedium, TextTone::variant);
+        column->addWidget(before);
+    }
+    auto* total = new QLabel(dueText(texts, use, due));
+    total->setObjectName(QStringLiteral("amountDue"));
     setTextStyle(total, TextStyle::titleSmall);
     column->addWidget(total);
 
@@ -124,23 +137,7 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, Pay
     connect(showQr_, &QPushButton::clicked, this, [this] { actions_.showQr(); });
     column->addWidget(showQr_);
 
-    auto* excessColumn = new QVBoxLayout(excessBox_);
-    excessColumn->setContentsMargins(0, 0, 0, 0);
-    setTextStyle(excess_, TextStyle::titleSmall);
-    excess_->setObjectName(QStringLiteral("excessAmount"));
-    changeReturned_->setObjectName(QStringLiteral("changeReturned"));
-    tip_->setObjectName(QStringLiteral("acceptedAsTip"));
-    excessColumn->addWidget(excess_);
-    excessColumn->addWidget(changeReturned_);
-    excessColumn->addWidget(tip_);
-    for (const auto& [box, resolution] : { std::pair { changeReturned_, ExcessResolution::changeReturned },
-             std::pair { tip_, ExcessResolution::tip } }) {
-        connect(box, &QAbstractButton::clicked, this, [this, resolution] {
-            form_.setResolutionTicked(resolution, form_.excessResolution() != resolution);
-            refresh();
-        });
-    }
-    column->addWidget(excessBox_);
+    column->addWidget(excess_);
 
     comment_->setObjectName(QStringLiteral("collectionComment"));
     comment_->setTabChangesFocus(true);
@@ -233,12 +230,7 @@ void PaymentCollectionSheet::showPhoto()
 void PaymentCollectionSheet::refresh()
 {
     showQr_->setVisible(form_.mode() == PaymentCollectionMode::upi);
-    const qint64 excess = form_.excessPaise();
-    excessBox_->setVisible(excess > 0);
-    excess_->setText(texts_.t("payment.excess", "Excess: {amount}")
-                         .replace(QStringLiteral("{amount}"), formatPaise(excess)));
-    changeReturned_->setChecked(form_.excessResolution() == ExcessResolution::changeReturned);
-    tip_->setChecked(form_.excessResolution() == ExcessResolution::tip);
+    excess_->showExcess(form_.excessPaise(), form_.excessResolution());
     if (photoToggle_ != nullptr) {
         photoToggle_->setIcon(AppIcons::icon(
             photoToggle_->isChecked() ? AppIcon::expandLess : AppIcon::expandMore, &ThemeColors::primary));

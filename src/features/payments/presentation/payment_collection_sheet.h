@@ -3,6 +3,7 @@
 #include "core/localization/app_translations.h"
 #include "features/payments/application/payment_collection_form.h"
 #include "features/payments/application/payment_sheets.h"
+#include "features/payments/presentation/payment_sheet_parts.h"
 
 #include <QWidget>
 
@@ -17,7 +18,6 @@ class QVBoxLayout;
 
 namespace dovrenta {
 
-class ChoiceTile;
 class SegmentedChoice;
 
 // What the collection sheet asks of the world around it: the order's QR
@@ -29,7 +29,8 @@ struct PaymentCollectionSheetActions {
     std::function<void()> close;
 };
 
-// The content of the payment collection sheet: UPI or cash, the store's and
+// The content of the payment collection sheet: what is due (and what was
+// paid before), UPI or cash, the store's and
 // the personal amounts, the excess and what became of it, the comment and,
 // for a delivery, the proof photo. Its submit button ("Mark Delivered" for a
 // delivery, "Collect payment" for a bill, which also says what each account
@@ -38,7 +39,7 @@ class PaymentCollectionSheet : public QWidget {
     Q_OBJECT
 
 public:
-    PaymentCollectionSheet(const AppTranslations& texts, PaymentCollectionUse use, qint64 orderPaise,
+    PaymentCollectionSheet(const AppTranslations& texts, PaymentCollectionUse use, CollectionDue due,
         PaymentCollectionSheetActions actions, std::function<void(PaymentCollectionResult)> answer,
         QWidget* parent = nullptr);
 
@@ -61,10 +62,7 @@ private:
     QLineEdit* store_;
     QLineEdit* personal_;
     QPushButton* showQr_;
-    QWidget* excessBox_;
-    QLabel* excess_;
-    ChoiceTile* changeReturned_;
-    ChoiceTile* tip_;
+    payment_sheet::ExcessBox* excess_;
     QPlainTextEdit* comment_;
     // The proof photo's section: none for a bill.
     QPushButton* photoToggle_ = nullptr;

@@ -1,9 +1,11 @@
 #include "features/payments/presentation/payment_sheet_parts.h"
 
+#include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
+#include "shared/widgets/choice_tile.h"
 #include "shared/widgets/segmented_choice.h"
 
 #include <QAbstractButton>
@@ -140,6 +142,40 @@ QVBoxLayout* sheetColumn(QWidget* sheet)
     column->setContentsMargins(20, 4, 20, 20);
     column->setSpacing(12);
     return column;
+}
+
+ExcessBox::ExcessBox(const AppTranslations& texts, std::function<void(ExcessResolution, bool)> ticked)
+    : texts_(texts)
+    , excess_(new QLabel)
+    , changeReturned_(
+          new ChoiceTile(AppIcon::payments, texts.t("payment.change_returned", "Change returned"), QString()))
+    , tip_(new ChoiceTile(
+          AppIcon::wallet, texts.t("payment.customer_accepted_tip", "Customer accepted as tip"), QString()))
+{
+    setObjectName(QStringLiteral("excessBox"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    setTextStyle(excess_, TextStyle::titleSmall);
+    excess_->setObjectName(QStringLiteral("excessAmount"));
+    changeReturned_->setObjectName(QStringLiteral("changeReturned"));
+    tip_->setObjectName(QStringLiteral("acceptedAsTip"));
+    column->addWidget(excess_);
+    column->addWidget(changeReturned_);
+    column->addWidget(tip_);
+    for (const auto& [box, resolution] : { std::pair { changeReturned_, ExcessResolution::changeReturned },
+             std::pair { tip_, ExcessResolution::tip } }) {
+        QObject::connect(box, &QAbstractButton::clicked, this,
+            [box = box, resolution = resolution, ticked] { ticked(resolution, box->isChecked()); });
+    }
+}
+
+void ExcessBox::showExcess(qint64 excessPaise, const std::optional<ExcessResolution>& resolution)
+{
+    setVisible(excessPaise > 0);
+    excess_->setText(texts_.t("payment.excess", "Excess: {amount}")
+                         .replace(QStringLiteral("{amount}"), formatPaise(excessPaise)));
+    changeReturned_->setChecked(resolution == ExcessResolution::changeReturned);
+    tip_->setChecked(resolution == ExcessResolution::tip);
 }
 
 } // namespace dovrenta::payment_sheet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/app_translations.h"
+#include "core/utils/delivery_collection.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -16,6 +17,7 @@ class QVBoxLayout;
 
 namespace dovrenta {
 
+class ChoiceTile;
 class SegmentedChoice;
 
 // The pieces the payment sheets share.
@@ -64,6 +66,23 @@ void submitOnEnter(std::initializer_list<QLineEdit*> fields, QAbstractButton* bu
 
 // The column a sheet's content sits in.
 QVBoxLayout* sheetColumn(QWidget* sheet);
+
+// The excess over what is due ("Excess: {amount}") and what became of it:
+// "Change returned" or "Customer accepted as tip", shown only while there is
+// an excess. A click on a choice runs `ticked` with it and whether it is now
+// the chosen one.
+class ExcessBox : public QWidget {
+public:
+    ExcessBox(const AppTranslations& texts, std::function<void(ExcessResolution, bool)> ticked);
+
+    void showExcess(qint64 excessPaise, const std::optional<ExcessResolution>& resolution);
+
+private:
+    AppTranslations texts_;
+    QLabel* excess_;
+    ChoiceTile* changeReturned_;
+    ChoiceTile* tip_;
+};
 
 } // namespace payment_sheet
 

@@ -115,7 +115,7 @@ QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collect
                       "Picking the proof photo");
               };
         return new PaymentCollectionSheet(
-            texts, use, toPaise(order.orderAmount), std::move(actions), std::move(answer));
+            texts, use, CollectionDue::of(order), std::move(actions), std::move(answer));
     };
     auto showing
         = openSheet<PaymentCollectionResult>(*container_.read(dialogsProvider), context_, std::move(build));

@@ -129,7 +129,8 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
         if (!self) {
             co_return;
         }
-        const QList<PosPaymentRequest> payments = result ? billPayments(*result) : QList<PosPaymentRequest>();
+        const QList<PosPaymentRequest> payments
+            = result ? billPayments(*result, toPaise(bill.balanceDue)) : QList<PosPaymentRequest>();
         if (payments.isEmpty()) {
             context_.setBusy(false);
             co_return;

@@ -1,6 +1,7 @@
 #include "features/reports/data/daily_report.h"
 
 #include "core/utils/business_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 
 #include <QHashFunctions>
@@ -127,6 +128,12 @@ DailyReport DailyReport::fromJson(const Json& data)
         report.agentPerformance.append(AgentPerformance::fromJson(line));
     }
     return report;
+}
+
+DailyReportFilter DailyReportFilter::today()
+{
+    const QDate day = BusinessClock::businessDate(Clock::current().now());
+    return { day, day, std::nullopt };
 }
 
 bool DailyReportFilter::contains(const QDateTime& moment) const

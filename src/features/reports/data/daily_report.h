@@ -86,6 +86,9 @@ struct DailyReportFilter {
     QDate end;
     std::optional<QString> agentId;
 
+    // Today's business day (India), every agent: the period of the agents' daily figures.
+    static DailyReportFilter today();
+
     // Whether the India calendar date of `moment` lies in the range; false for
     // an invalid moment.
     bool contains(const QDateTime& moment) const;

@@ -177,13 +177,14 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
     StoredNames<ExpenseType> typeOf(&expenseTypeFromStorage);
     session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
                             "assigned_at, delivered_at, created_at, updated_at, payment_collection_mode, "
-                            "store_amount_collected, personal_amount_collected, excess_resolution "
-                            "FROM local_orders",
+                            "store_amount_collected, personal_amount_collected, excess_resolution, "
+                            "paid_before_collection FROM local_orders",
                       ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
                 const DeliveryCollection collection {
                     .orderAmount = cursor.real(3),
+                    .paidBefore = cursor.real(13),
                     .mode = paymentCollectionModeFromStorage(cursor.text(9)),
                     .storeAmount = cursor.real(10),
                     .personalAmount = cursor.real(11),

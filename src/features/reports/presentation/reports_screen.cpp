@@ -6,6 +6,7 @@
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/reports/data/reports_repository.h"
+#include "features/reports/presentation/report_money_rows.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -514,12 +515,12 @@ void ReportsScreen::render()
 
     section("reports.cash_reconciliation.title", "Cash Reconciliation",
         "reports.cash_reconciliation.subtitle", "Cash collected, expenses, and handover estimate",
-        rowsCard(collectionRows(summary.cashCollected, summary.storeUpiCollected,
+        rowsCard(collectedMoneyRows(texts, summary.cashCollected, summary.storeUpiCollected,
                      summary.personalUpiCollected, summary.tips, summary.heldForStore)
-            + QList<std::pair<QString, QString>> {
+            + QList<FigureRow> {
                 { t("reports.metric.expenses_recorded", "Expenses recorded"), formatMoney(summary.expenses) },
                 { t("reports.metric.estimated_handover", "Estimated handover"),
-                    formatPaise(summary.estimatedHandoverPaise()) } }));
+                    handoverText(texts, summary.estimatedHandoverPaise()) } }));
 
     const double completion = summary.ordersCreated > 0
         ? static_cast<double>(summary.ordersDelivered) / static_cast<double>(summary.ordersCreated)
@@ -655,16 +656,6 @@ QWidget* ReportsScreen::rowsCard(const QList<std::pair<QString, QString>>& rows,
     return card;
 }
 
-QList<std::pair<QString, QString>> ReportsScreen::collectionRows(
-    double cash, double storeUpi, double personalUpi, double tips, double heldForStore) const
-{
-    return { { t("reports.metric.cash_collected", "Cash collected"), formatMoney(cash) },
-        { t("reports.metric.store_upi", "UPI to store"), formatMoney(storeUpi) },
-        { t("reports.metric.personal_upi", "Personal UPI"), formatMoney(personalUpi) },
-        { t("reports.metric.tips", "Tips"), formatMoney(tips) },
-        { t("reports.metric.held_for_store", "Held for the store"), formatMoney(heldForStore) } };
-}
-
 QWidget* ReportsScreen::agentCard(const AgentPerformance& line) const
 {
     const double delivered = line.assignedOrders > 0
@@ -674,12 +665,7 @@ QWidget* ReportsScreen::agentCard(const AgentPerformance& line) const
         QList<std::pair<QString, QString>> { { t("stat.assigned", "Assigned"), count(line.assignedOrders) },
             { t("stat.delivered", "Delivered"), count(line.deliveredOrders) },
             { t("reports.metric.pending", "Pending"), count(line.pendingOrders) } }
-            + collectionRows(line.cashCollected, line.storeUpiCollected, line.personalUpiCollected, line.tips,
-                line.heldForStore)
-            + QList<std::pair<QString, QString>> { { t("nav.expenses", "Expenses"),
-                                                       formatMoney(line.expenses) },
-                { t("reports.metric.estimated_handover", "Estimated handover"),
-                    formatPaise(line.estimatedHandoverPaise()) } },
+            + agentMoneyRows(texts(), line),
         ratioBar(delivered, "reportsAgentBar")));
     auto* name = wrappedLabel(line.name, TextStyle::titleSmall);
     card->contentLayout()->insertWidget(0, name);

@@ -66,9 +66,6 @@ private:
     void render();
     void renderStatGrid(const DailyReport& report);
     QWidget* rowsCard(const QList<std::pair<QString, QString>>& rows, QWidget* below = nullptr) const;
-    // The money of a collection total: where it went, the tips and what is held for the store.
-    QList<std::pair<QString, QString>> collectionRows(
-        double cash, double storeUpi, double personalUpi, double tips, double heldForStore) const;
     QWidget* agentCard(const AgentPerformance& line) const;
     void layoutStatGrid();
 

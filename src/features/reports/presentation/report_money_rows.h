@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "features/reports/data/daily_report.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <utility>
+
+namespace dovrenta {
+
+// A label and its value, as a figures card lists them.
+using FigureRow = std::pair<QString, QString>;
+
+// The estimated handover as a user reads it: the amount to hand over, or,
+// below 0, that the store owes the agent (named, else the agents) the amount.
+QString handoverText(const AppTranslations& texts, qint64 paise, const QString& agentName = QString());
+
+// Where collected money went: cash, UPI to the store, personal UPI, tips and
+// what is held for the store.
+QList<FigureRow> collectedMoneyRows(
+    const AppTranslations& texts, double cash, double storeUpi, double personalUpi, double tips, double held);
+
+// One agent's money of a report: its collection rows, its expenses and its
+// estimated handover.
+QList<FigureRow> agentMoneyRows(const AppTranslations& texts, const AgentPerformance& line);
+
+} // namespace dovrenta
