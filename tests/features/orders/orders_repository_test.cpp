@@ -177,7 +177,9 @@ TEST_F(OrdersRepositoryTest, AnOfflineStatusStepMovesTheRowAtOnceAndARefusalPuts
     EXPECT_EQ(row(orderA)->status, u"outForDelivery");
     EXPECT_EQ(row(orderA)->outForDeliveryAt, f.clock.now());
     EXPECT_EQ(queued(),
-        QStringList { u"POST /orders/"_qs + orderA + u"/status {\"status\":\"out_for_delivery\"}" });
+        QStringList { u"POST /orders/"_qs + orderA
+            + u"/status "
+              u"{\"status\":\"out_for_delivery\",\"out_for_delivery_at\":\"2026-01-15T06:30:00.000Z\"}" });
 }
 
 TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrdersWithPhotos)
@@ -228,8 +230,9 @@ TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
     test::runTask(orders()->markDelivered(
         mine, PaymentCollectionMode::cash, 300.1, 200.2, std::nullopt, QStringLiteral("   ")));
     EXPECT_EQ(lastBody(),
-        (Json { { "cash_collected", 500.3 }, { "payment_collection_mode", "cash" },
-            { "store_amount_collected", 300.1 }, { "personal_amount_collected", 200.2 } }));
+        (Json { { "delivered_at", "2026-01-15T06:30:00.000Z" }, { "cash_collected", 500.3 },
+            { "payment_collection_mode", "cash" }, { "store_amount_collected", 300.1 },
+            { "personal_amount_collected", 200.2 } }));
     EXPECT_EQ(row(orderA)->status, u"delivered");
     EXPECT_EQ(row(orderA)->cashCollected, 500.3);
 
@@ -243,10 +246,10 @@ TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
     test::runTask(orders()->markDelivered(mine, PaymentCollectionMode::upi, 500, 20, ExcessResolution::tip,
         QStringLiteral(" kept the change ")));
     EXPECT_EQ(lastBody(),
-        (Json { { "cash_collected", 520 }, { "payment_collection_mode", "upi" },
-            { "store_amount_collected", 500 }, { "personal_amount_collected", 20 },
-            { "excess_resolution", "tip" }, { "collection_note", "kept the change" },
-            { "notes", "kept the change" } }));
+        (Json { { "delivered_at", "2026-01-15T06:30:00.000Z" }, { "cash_collected", 520 },
+            { "payment_collection_mode", "upi" }, { "store_amount_collected", 500 },
+            { "personal_amount_collected", 20 }, { "excess_resolution", "tip" },
+            { "collection_note", "kept the change" }, { "notes", "kept the change" } }));
 
     // Only the coordinates go when the address is blank, and the address stays.
     test::runTask(orders()->updateDeliveryLocation(mine, QStringLiteral("  "), std::nullopt, 9.97, 76.28));
@@ -357,6 +360,35 @@ TEST_F(OrdersRepositoryTest, AnOfflineCollectionPaysTheOrderFromEitherAccountAnd
         EXPECT_EQ(stored.paymentType, c.type);
         EXPECT_EQ(stored.excessResolution, c.excess);
     }
+}
+
+// Anil goes out at 23:50 and delivers at 23:55 in India with the line cut;
+// the steps reach the service ten minutes later, after midnight, and keep
+// their times there and on this device.
+TEST_F(OrdersRepositoryTest, AStepSentFromTheQueueKeepsTheTimeItWasTaken)
+{
+    f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(18, 20), Qt::UTC));
+    signInAs(anilNumber);
+    const DeliveryOrder order = serviceOrder(orderA,
+        { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() },
+            { "parcel_image_url", "https://cdn.example/p.jpg" } });
+    f.takeServiceDown();
+    test::runTask(orders()->updateStatus(order, OrderStatus::outForDelivery));
+    f.clock.advance(std::chrono::minutes(5));
+    test::runTask(orders()->markDelivered(
+        *test::runTask(orders()->storedOrder(orderA)), PaymentCollectionMode::cash, 500, 0));
+    const QDateTime deliveredAt(QDate(2026, 1, 15), QTime(18, 25), Qt::UTC);
+    EXPECT_EQ(row(orderA)->deliveredAt, deliveredAt);
+
+    f.clock.advance(std::chrono::minutes(10));
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    ASSERT_TRUE(queued().isEmpty());
+    EXPECT_EQ(json::readText(records().orders.back(), "out_for_delivery_at"), u"2026-01-15T18:20:00.000Z");
+    EXPECT_EQ(json::readText(records().orders.back(), "delivered_at"), u"2026-01-15T18:25:00.000Z");
+    test::runTask(orders()->syncOrders());
+    EXPECT_EQ(row(orderA)->deliveredAt, deliveredAt);
+    EXPECT_EQ(row(orderA)->outForDeliveryAt, deliveredAt.addSecs(-5 * 60));
 }
 
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
