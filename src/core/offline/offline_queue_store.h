@@ -45,9 +45,9 @@ struct PassEntry {
 std::vector<Entry> read(sql::Session& session);
 
 // The rows of `ownerId` that a pass of `scope` at `now` sends, in replay
-// order: those whose back-off has passed (only the rows that are due are
-// read), those the service has not refused for good, or all of them, the
-// failed ones first.
+// order, never one that the service refused for good: those whose back-off
+// has passed (only the rows that are due are read), or all the others, for
+// `ReplayScope::all` the failed ones first.
 std::vector<PassEntry> rowsOfPass(
     sql::Session& session, const QString& ownerId, ReplayScope scope, const QDateTime& now);
 

@@ -103,7 +103,7 @@ TEST_F(OfflineQueueTest, AnAnswerOfTheServiceOrTheLiveChannelReplaysTheQueueAtOn
         f.bringServiceBack();
         c.reach();
         f.settle([&] { return f.queuedWrites().size() == 1; });
-        EXPECT_EQ(f.queuedWrites().at(0).id, refused) << "the refused write waits for Retry";
+        EXPECT_EQ(f.queuedWrites().at(0).id, refused) << "the refused write waits to be discarded";
         EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
         EXPECT_EQ(f.requestCount(QStringLiteral("POST /customers")), 1);
     }
@@ -169,12 +169,17 @@ TEST_F(OfflineQueueTest, AnAnswerNestedTooDeepEndsThePassAndKeepsTheWrite)
     EXPECT_EQ(rows[0].retryCount, 1);
 }
 
-TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirst)
+TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirstAndNeverARefusedOne)
 {
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", " " } });
+    replay();
+    ASSERT_TRUE(f.queuedWrites().at(0).lastError.has_value()) << "refused for good";
+    f.session.sandbox.service().requestLog().clear();
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "First" } });
     f.storeQueuedWrite(
         QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "Exhausted" } }, 5);
     replay(true);
+    test::runTask(f.queue()->replayUnrefused(f.owner()));
     const auto& log = f.session.sandbox.service().requestLog().entries();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(json::readText(log[0].json().value(), "name"), u"Exhausted");

@@ -597,6 +597,41 @@ TEST_F(OrdersRepositoryTest, ARefusedDeliveryShowsTheOrderAsTheServiceHasItAtOnc
     EXPECT_EQ(row(orderA)->status, u"delivered");
 }
 
+// Anil delivers a ₹300 order by UPI with the line cut while the admin records
+// it delivered in cash. His queued delivery is refused when the line comes
+// back: it is over, and his row shows the service's cash delivery at once.
+TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPulledAtOnce)
+{
+    signInAs(anilNumber);
+    const DeliveryOrder order = serviceOrder(orderA,
+        { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+            { "order_amount", 300 } });
+    f.controller();
+    f.settle(
+        [&] { return f.requestCount(QStringLiteral("GET /orders")) == 1 && !f.syncState().isSyncing(); });
+    f.takeServiceDown();
+    test::runTask(orders()->markDelivered(order, PaymentCollectionMode::upi, 300, 0));
+    ASSERT_EQ(row(orderA)->paymentCollectionMode, u"upi");
+    Json& onService = records().orders.back();
+    onService.update(Json { { "status", "delivered" }, { "payment_collection_mode", "cash" },
+        { "store_amount_collected", 300 }, { "personal_amount_collected", 0 }, { "cash_collected", 300 },
+        { "paid_amount", 300 }, { "payment_type", "cash" } });
+    f.bringServiceBack();
+    service().requestLog().clear();
+
+    // The automatic pass after the back-off sends it, whoever started it.
+    f.clock.advance(std::chrono::seconds(15));
+    test::runTask(f.queue()->replay(f.owner()));
+    f.settle([&] { return row(orderA)->paymentCollectionMode == u"cash" && !f.syncState().isSyncing(); });
+    EXPECT_EQ(row(orderA)->cashCollected, 300);
+    EXPECT_EQ(row(orderA)->storeAmountCollected, 300);
+    ASSERT_EQ(f.queuedWrites().size(), 1u) << "kept until discarded";
+
+    const QString delivered = u"POST /orders/"_qs + orderA + u"/delivered";
+    test::runTask(f.controller().retryFailedFirst());
+    EXPECT_EQ(f.requestCount(delivered), 1) << "neither Retry nor a refresh sends it again";
+}
+
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)
 {
     signInAs(anilNumber);
