@@ -285,6 +285,10 @@ QueuedRecords queuedRecords(sql::Session& session)
                 if (!entry.note.creates.isEmpty()) {
                     records.refusedCreates.insert(entry.note.creates);
                 }
+                for (const QString& record :
+                    queued_write_references::recordsWritten(entry.row.path, entry.note.creates)) {
+                    records.refused.insert(record);
+                }
                 continue;
             }
             for (const QString& record :

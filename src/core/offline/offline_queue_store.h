@@ -62,11 +62,13 @@ QString currentId(sql::Session& session, const QString& id);
 
 // What the queue knows of the local records: those that the writes the
 // service has not refused for good still have to bring to it (those their
-// paths name, and those they create), and the temporary ids of the records
-// whose create the service refused for good.
+// paths name, and those they create), the temporary ids of the records
+// whose create the service refused for good, and the records of every write
+// it refused for good.
 struct QueuedRecords {
     QSet<QString> awaited;
     QSet<QString> refusedCreates;
+    QSet<QString> refused;
 };
 QueuedRecords queuedRecords(sql::Session& session);
 

@@ -11,6 +11,7 @@
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/data/orders_view_preference.h"
 #include "run_task.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "sync_fixture.h"
 
 #include <QFile>
@@ -598,38 +599,64 @@ TEST_F(OrdersRepositoryTest, ARefusedDeliveryShowsTheOrderAsTheServiceHasItAtOnc
 }
 
 // Anil delivers a ₹300 order by UPI with the line cut while the admin records
-// it delivered in cash. His queued delivery is refused when the line comes
-// back: it is over, and his row shows the service's cash delivery at once.
+// it delivered in cash, or cancels it. His queued delivery is refused when the
+// line comes back: it is over, his row shows the service's order at once, and
+// the queue says what was not recorded.
 TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPulledAtOnce)
 {
+    const struct {
+        const char* case_;
+        Json onService;
+        const char* status;
+        double cash;
+        const char* refusal;
+    } cases[] = {
+        { "delivered by the admin in cash",
+            { { "status", "delivered" }, { "payment_collection_mode", "cash" },
+                { "store_amount_collected", 300 }, { "personal_amount_collected", 0 },
+                { "cash_collected", 300 }, { "paid_amount", 300 }, { "payment_type", "cash" } },
+            "delivered", 300,
+            "Order ORD-7: This order has already been delivered.\n"
+            "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
+        { "cancelled by the admin", { { "status", "cancelled" } }, "cancelled", 0,
+            "Order ORD-7: This order has been cancelled.\n"
+            "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
+    };
     signInAs(anilNumber);
-    const DeliveryOrder order = serviceOrder(orderA,
-        { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
-            { "order_amount", 300 } });
     f.controller();
     f.settle(
         [&] { return f.requestCount(QStringLiteral("GET /orders")) == 1 && !f.syncState().isSyncing(); });
-    f.takeServiceDown();
-    test::runTask(orders()->markDelivered(order, PaymentCollectionMode::upi, 300, 0));
-    ASSERT_EQ(row(orderA)->paymentCollectionMode, u"upi");
-    Json& onService = records().orders.back();
-    onService.update(Json { { "status", "delivered" }, { "payment_collection_mode", "cash" },
-        { "store_amount_collected", 300 }, { "personal_amount_collected", 0 }, { "cash_collected", 300 },
-        { "paid_amount", 300 }, { "payment_type", "cash" } });
-    f.bringServiceBack();
-    service().requestLog().clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_);
+        records().orders = Json::array();
+        const DeliveryOrder order = serviceOrder(orderA,
+            { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+                { "order_amount", 300 } });
+        f.takeServiceDown();
+        test::runTask(orders()->markDelivered(order, PaymentCollectionMode::upi, 300, 0));
+        ASSERT_EQ(row(orderA)->status, u"delivered");
+        records().orders.back().update(c.onService);
+        f.bringServiceBack();
+        service().requestLog().clear();
 
-    // The automatic pass after the back-off sends it, whoever started it.
-    f.clock.advance(std::chrono::seconds(15));
-    test::runTask(f.queue()->replay(f.owner()));
-    f.settle([&] { return row(orderA)->paymentCollectionMode == u"cash" && !f.syncState().isSyncing(); });
-    EXPECT_EQ(row(orderA)->cashCollected, 300);
-    EXPECT_EQ(row(orderA)->storeAmountCollected, 300);
-    ASSERT_EQ(f.queuedWrites().size(), 1u) << "kept until discarded";
+        // The automatic pass after the back-off sends it, whoever started it.
+        f.clock.advance(std::chrono::seconds(15));
+        test::runTask(f.queue()->replay(f.owner()));
+        f.settle([&] {
+            return row(orderA)->status == orderStatusName(orderStatusFromApi(QString::fromLatin1(c.status)))
+                && !f.syncState().isSyncing();
+        });
+        EXPECT_EQ(row(orderA)->cashCollected, c.cash);
+        EXPECT_EQ(row(orderA)->paidAmount, c.cash);
+        const QList<QueuedWrite> queued = test::runTask(f.queue()->queuedWrites());
+        ASSERT_EQ(queued.size(), 1) << "kept until discarded";
+        EXPECT_EQ(refusalText(queued[0], AppTranslations(u"en"_qs)), QString::fromUtf8(c.refusal));
 
-    const QString delivered = u"POST /orders/"_qs + orderA + u"/delivered";
-    test::runTask(f.controller().retryFailedFirst());
-    EXPECT_EQ(f.requestCount(delivered), 1) << "neither Retry nor a refresh sends it again";
+        const QString delivered = u"POST /orders/"_qs + orderA + u"/delivered";
+        test::runTask(f.controller().retryFailedFirst());
+        EXPECT_EQ(f.requestCount(delivered), 1) << "neither Retry nor a refresh sends it again";
+        test::runTask(f.queue()->discard(idsOf(queued)));
+    }
 }
 
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)

@@ -88,11 +88,19 @@ QCoro::Task<> OrdersRepository::syncOrders()
         guard.deleteUnlisted<LocalOrders>(session, listed);
         for (const DeliveryOrder& order : fetched) {
             const auto previous = stored.constFind(order.id);
-            guard.store(session,
-                orderToLocal(previous == stored.cend()
-                        ? order
-                        : preserveLocalOrderFields(
-                            order, order.items.isEmpty() ? previous->withItems() : previous->order)));
+            if (previous == stored.cend()) {
+                guard.store(session, orderToLocal(order));
+                continue;
+            }
+            DeliveryOrder kept = preserveLocalOrderFields(
+                order, order.items.isEmpty() ? previous->withItems() : previous->order);
+            if (guard.refusedWriteOf(order.id)) {
+                // A payment or proof that only this device knows came with the refused write.
+                kept.paidAmount = order.paidAmount;
+                kept.paymentType = order.paymentType;
+                kept.deliveryProofImageUrl = order.deliveryProofImageUrl;
+            }
+            guard.store(session, orderToLocal(kept));
         }
     });
     co_await std::move(storing);
