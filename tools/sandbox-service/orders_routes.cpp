@@ -116,6 +116,32 @@ void setAgent(Json& order, const SandboxStaffMember& agent)
     order["assigned_at"] = nowText();
 }
 
+// Why an agent's step (going out, delivering) cannot be taken on the order:
+// a cancelled or delivered order has left the agents' flow.
+std::optional<SandboxReply> finishedOrderRefusal(const Json& order)
+{
+    const QString status = orderText(order, "status");
+    if (status == u"cancelled") {
+        return failureReply(422, validationFailed, QStringLiteral("This order has been cancelled."));
+    }
+    if (status == u"delivered") {
+        return failureReply(422, validationFailed, QStringLiteral("This order has already been delivered."));
+    }
+    return std::nullopt;
+}
+
+// The moment of a step: the time the device took it (`key` of the body, ISO
+// 8601) when that is not in the future and at most a day old, else now.
+std::string stepTime(const Json& body, const char* key)
+{
+    const QDateTime now = Clock::current().now();
+    const std::optional<QDateTime> taken = json::readDateTime(body, key);
+    if (!taken || *taken > now || taken->secsTo(now) > 24 * 60 * 60) {
+        return nowText();
+    }
+    return taken->toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
 // The collection at the door is for what was left of the order: what the
 // customer paid there, to either account, pays it, never more, and the order
 // keeps what was paid before. An order without a payment type takes the
@@ -361,11 +387,16 @@ void OrderRoutes::add()
         if (!call.holds("orders.change_status") && !agentStep) {
             return notPermittedReply();
         }
+        if (!call.holds("orders.change_status")) {
+            if (auto refusal = finishedOrderRefusal(order)) {
+                return *refusal;
+            }
+        }
         order["status"] = status.toStdString();
         if (status == u"out_for_delivery") {
-            order["out_for_delivery_at"] = nowText();
+            order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at");
         } else if (status == u"delivered") {
-            order["delivered_at"] = nowText();
+            order["delivered_at"] = stepTime(call.body, "delivered_at");
         }
         if (const Json* photo = json::find(call.body, "parcel_image_url")) {
             order["parcel_image_url"] = *photo;
@@ -416,10 +447,9 @@ void OrderRoutes::add()
         if (!agentStep && !call.holds("orders.change_status")) {
             return notPermittedReply();
         }
-        // A delivery is recorded once, with its collection.
-        if (orderText(order, "status") == u"delivered") {
-            return failureReply(
-                422, validationFailed, QStringLiteral("This order has already been delivered."));
+        // A delivery is recorded once, with its collection, and never for a cancelled order.
+        if (auto refusal = finishedOrderRefusal(order)) {
+            return *refusal;
         }
         const QString mode = orderText(call.body, "payment_collection_mode");
         if (mode != u"upi" && mode != u"cash") {
@@ -437,7 +467,7 @@ void OrderRoutes::add()
                 "excess_resolution", QStringLiteral("The excess is a tip or returned change."));
         }
         order["status"] = "delivered";
-        order["delivered_at"] = nowText();
+        order["delivered_at"] = stepTime(call.body, "delivered_at");
         order["payment_collection_mode"] = mode.toStdString();
         order["store_amount_collected"] = *store;
         order["personal_amount_collected"] = *personal;

@@ -47,12 +47,19 @@ constexpr Message queuedWritesOtherMessage { "sync.queued_before_pull",
 // What the service answers a request whose session has ended.
 constexpr Message sessionEndedMessage { "api.error.session_ended",
     "Your session has ended. Please sign in again." };
+// The service's refusals of a step that the order's flow no longer allows,
+// and of a mobile number that another member has.
+constexpr Message orderDeliveredMessage { "api.error.order_delivered",
+    "This order has already been delivered." };
+constexpr Message orderCancelledMessage { "api.error.order_cancelled", "This order has been cancelled." };
+constexpr Message mobileInUseMessage { "api.error.mobile_in_use", "This mobile number is already in use." };
 
-constexpr std::array<const Message*, 15> knownMessages { &unexpectedResponseMessage,
+constexpr std::array<const Message*, 18> knownMessages { &unexpectedResponseMessage,
     &temporarilyUnavailableMessage, &notFoundMessage, &loginExpiredMessage, &noPermissionMessage,
     &serviceTroubleMessage, &connectionTimedOutMessage, &receiveTimedOutMessage, &couldNotConnectMessage,
     &networkRequestFailedMessage, &demoReadOnlyMessage, &noRestaurantMessage, &invalidPaginationMessage,
-    &sessionEndedMessage, &refreshFailedMessage };
+    &sessionEndedMessage, &refreshFailedMessage, &orderDeliveredMessage, &orderCancelledMessage,
+    &mobileInUseMessage };
 
 } // namespace
 

@@ -50,13 +50,17 @@ QCoro::Task<std::vector<offline_queue_store::Entry>> readQueue(const LocalDataba
     return onWorker(database, [](sql::Session& session) { return offline_queue_store::read(session); });
 }
 
-QList<QueuedWrite> summariesOf(const std::vector<offline_queue_store::Entry>& entries)
+// Every queued write as the screens list it, naming its record.
+QList<QueuedWrite> queuedSummaries(sql::Session& session)
 {
+    const std::vector<offline_queue_store::Entry> entries = offline_queue_store::read(session);
     QList<QueuedWrite> writes;
     writes.reserve(qsizetype(entries.size()));
     for (const auto& [row, note] : entries) {
+        const Json body = bodyFromJson(row.bodyJson);
         writes.append(QueuedWrite { row.id, row.method, row.path, row.createdAt, note.owner, note.refused,
-            row.lastError.value_or(QString()) });
+            row.lastError.value_or(QString()), queuedRecordOf(session, row.path, body),
+            queuedCollectionOf(row.path, body) });
     }
     return writes;
 }
@@ -201,8 +205,11 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
     try {
         const DataParser<Json> unchanged = [](const Json& data) { return data; };
         // The row's id names the write for the service, so that a write sent
-        // again after its answer was lost is not applied twice.
+        // again after its answer was lost is not applied twice. Its failure
+        // raises no toast over whatever screen is open: the offline notice
+        // tells of a write that waits, and names one that was refused.
         const ApiRequestOptions options { .body = body,
+            .silent = true,
             .headers = { { QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8() } } };
         auto request = api_->request<Json>(row.method, path, unchanged, options);
         const ApiEnvelope<Json> answer = co_await std::move(request);
@@ -257,8 +264,8 @@ QCoro::Task<qint64> OfflineQueueRepository::blockingCount(QString ownerId) const
 
 QCoro::Task<QList<QueuedWrite>> OfflineQueueRepository::queuedWrites() const
 {
-    auto reading = readQueue(*database_);
-    co_return summariesOf(co_await std::move(reading));
+    auto reading = onWorker(*database_, &queuedSummaries);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<> OfflineQueueRepository::discard(QSet<QString> rowIds)
@@ -299,8 +306,7 @@ Stream<QList<QueuedWrite>> OfflineQueueRepository::watchQueuedWrites() const
 {
     // Every change of a row (queued, tried, refused, sent, discarded) comes
     // with the change of its notes, so watching the table is enough.
-    return database_->queuedApiActions().select().streamOf<QList<QueuedWrite>>(
-        [](sql::Session& session) { return summariesOf(offline_queue_store::read(session)); });
+    return database_->queuedApiActions().select().streamOf<QList<QueuedWrite>>(&queuedSummaries);
 }
 
 QCoro::Task<PreparedWrite> OfflineQueueRepository::prepareWrite(QString path, Json body) const

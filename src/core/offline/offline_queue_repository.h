@@ -3,6 +3,7 @@
 #include "core/database/local_write_journal.h"
 #include "core/database/tables/queued_api_actions.h"
 #include "core/offline/offline_queue_notes.h"
+#include "core/offline/queued_record.h"
 #include "core/offline/replay_scheduler.h"
 #include "core/state/stream.h"
 #include "core/utils/json.h"
@@ -39,6 +40,9 @@ struct QueuedWrite {
     // The service refused it for good (or the create of its record).
     bool refused = false;
     QString lastError;
+    // What the write concerns, and what a delivery collected.
+    QueuedRecord record;
+    std::optional<QueuedCollection> collection;
 
     bool operator==(const QueuedWrite&) const = default;
 };

@@ -230,8 +230,9 @@ std::vector<PassEntry> rowsOfPass(
         std::vector<PassEntry> chosen;
         for (Entry& entry :
             dueOnly ? entries(session, dueCondition(), dueParams(now)) : entries(session, {}, {})) {
-            const bool sent = dueOnly ? offline_retry::canReplayAutomatically(entry.row, now)
-                                      : prioritizeFailed || !entry.note.refused;
+            // A write that the service refused for good is over: no pass sends it again.
+            const bool sent
+                = !entry.note.refused && (!dueOnly || offline_retry::canReplayAutomatically(entry.row, now));
             if (!entry.note.owner || entry.note.owner->id != ownerId || !sent) {
                 continue;
             }
@@ -283,6 +284,10 @@ QueuedRecords queuedRecords(sql::Session& session)
             if (entry.note.refused) {
                 if (!entry.note.creates.isEmpty()) {
                     records.refusedCreates.insert(entry.note.creates);
+                }
+                for (const QString& record :
+                    queued_write_references::recordsWritten(entry.row.path, entry.note.creates)) {
+                    records.refused.insert(record);
                 }
                 continue;
             }

@@ -45,9 +45,9 @@ struct PassEntry {
 std::vector<Entry> read(sql::Session& session);
 
 // The rows of `ownerId` that a pass of `scope` at `now` sends, in replay
-// order: those whose back-off has passed (only the rows that are due are
-// read), those the service has not refused for good, or all of them, the
-// failed ones first.
+// order, never one that the service refused for good: those whose back-off
+// has passed (only the rows that are due are read), or all the others, for
+// `ReplayScope::all` the failed ones first.
 std::vector<PassEntry> rowsOfPass(
     sql::Session& session, const QString& ownerId, ReplayScope scope, const QDateTime& now);
 
@@ -62,11 +62,13 @@ QString currentId(sql::Session& session, const QString& id);
 
 // What the queue knows of the local records: those that the writes the
 // service has not refused for good still have to bring to it (those their
-// paths name, and those they create), and the temporary ids of the records
-// whose create the service refused for good.
+// paths name, and those they create), the temporary ids of the records
+// whose create the service refused for good, and the records of every write
+// it refused for good.
 struct QueuedRecords {
     QSet<QString> awaited;
     QSet<QString> refusedCreates;
+    QSet<QString> refused;
 };
 QueuedRecords queuedRecords(sql::Session& session);
 

@@ -10,13 +10,15 @@
 
 namespace dovrenta {
 
-// Which queued writes a pass sends; each scope sends what the ones before it send.
+// Which queued writes a pass sends; each scope sends what the ones before it
+// send. None sends a write that the service refused for good: that write is
+// over, and only discarding it takes it out of the queue.
 enum class ReplayScope {
     // Those whose wait after a failed attempt has passed (an automatic pass).
     due,
-    // Every one that the service has not refused for good, whatever its wait.
+    // Every one, whatever its wait.
     unrefused,
-    // Every one, failed ones first (a prioritized pass).
+    // The same, failed ones first (a prioritized pass).
     all,
 };
 

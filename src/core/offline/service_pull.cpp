@@ -29,7 +29,7 @@ PullGuard ServicePull::guardOver(sql::Session& session, const QSet<QString>& wri
 {
     offline_queue_store::settleReplayedRecords(session);
     offline_queue_store::QueuedRecords queued = offline_queue_store::queuedRecords(session);
-    return PullGuard(queued.awaited + written, std::move(queued.refusedCreates));
+    return PullGuard(queued.awaited + written, std::move(queued.refusedCreates), std::move(queued.refused));
 }
 
 } // namespace dovrenta

@@ -27,13 +27,20 @@ class OfflineQueueRepository;
 class PullGuard {
 public:
     // `kept`: the rows left as they are; `refusedCreates`: the temporary ids
-    // of records whose create the service refused for good.
-    PullGuard(QSet<QString> kept, QSet<QString> refusedCreates)
+    // of records whose create the service refused for good; `refused`: the
+    // records of every write it refused for good.
+    PullGuard(QSet<QString> kept, QSet<QString> refusedCreates, QSet<QString> refused = {})
         : kept_(std::move(kept))
         , refusedCreates_(std::move(refusedCreates))
+        , refused_(std::move(refused))
     { }
 
     bool keeps(const QString& id) const { return kept_.contains(id); }
+
+    // Whether the service refused a queued write of the record `id` for good:
+    // what its local row holds beyond the service's copy may be that write's
+    // change, so the service's copy replaces the row whole.
+    bool refusedWriteOf(const QString& id) const { return refused_.contains(id); }
 
     // Whether a full pull deletes the local row `id` when its list does not
     // hold it: a row under a service id, or a row made on this device whose
@@ -72,6 +79,7 @@ public:
 private:
     QSet<QString> kept_;
     QSet<QString> refusedCreates_;
+    QSet<QString> refused_;
 };
 
 // A full pull of a resource: the writes queued by the member go out first,

@@ -22,8 +22,10 @@
 #include "features/orders/data/orders_repository.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QTimer>
 
+#include <set>
 #include <vector>
 
 namespace dovrenta {
@@ -89,9 +91,11 @@ AppSyncState AppSyncController::build()
             detached(syncStaleResources(), "Sync on resume");
         }
     });
-    ref.onDispose([onConnectivity, onResume] {
+    auto refusals = std::make_shared<StreamSubscription>(followRefusals());
+    ref.onDispose([onConnectivity, onResume, refusals] {
         QObject::disconnect(onConnectivity);
         QObject::disconnect(onResume);
+        refusals->cancel();
     });
     // Pulls need a signed-in user: a sign-in, or the session restored at
     // start-up, starts the role's pull at once rather than at the next tick.
@@ -124,6 +128,32 @@ AppSyncState AppSyncController::build()
     });
     return AppSyncState { .isOffline
         = ref.read(serviceReachabilityProvider) == ServiceReachability::unreachable };
+}
+
+StreamSubscription AppSyncController::followRefusals()
+{
+    // The writes refused for good so far; none when the first list has not come yet.
+    auto known = std::make_shared<std::optional<QSet<QString>>>();
+    return offlineQueue_->watchQueuedWrites().listen([this, known](const QList<QueuedWrite>& writes) {
+        QSet<QString> refused;
+        std::set<SyncResource> pulls;
+        for (const QueuedWrite& write : writes) {
+            if (!write.refused) {
+                continue;
+            }
+            refused.insert(write.id);
+            const std::optional<SyncResource> resource = syncResourceOfWrite(write.path);
+            if (*known && !(*known)->contains(write.id) && resource) {
+                pulls.insert(*resource);
+            }
+        }
+        *known = std::move(refused);
+        for (const SyncResource resource : pulls) {
+            if (alive()) {
+                detached(syncResource(resource), "Pull after a refused write");
+            }
+        }
+    });
 }
 
 QCoro::Task<> AppSyncController::runTimer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/providers.h"
+#include "core/state/stream.h"
 #include "core/sync/app_sync_state.h"
 #include "core/sync/connectivity.h"
 #include "features/auth/data/app_role.h"
@@ -86,6 +87,10 @@ private:
     QCoro::Task<> handleConnectivity(QList<ConnectivityKind> results);
     QCoro::Task<> customersThenLocations(bool withLocations);
     QCoro::Task<> runTimer();
+    // A queued write that the service refuses for good is over: the resource
+    // it concerned is pulled at once, so that the device shows the service's
+    // state in place of the refused change, whoever ran the pass.
+    StreamSubscription followRefusals();
     std::optional<AppRole> currentRole();
     void setResource(SyncResource resource, ResourceSyncState next);
     void setOffline(bool offline);

@@ -1,5 +1,8 @@
 #include "core/sync/sync_policy.h"
 
+#include <QHash>
+#include <QStringList>
+
 namespace dovrenta {
 
 QList<SyncResource> syncPriorityForRole(std::optional<AppRole> role)
@@ -34,6 +37,26 @@ bool shouldSyncResource(bool isSyncing, const std::optional<QDateTime>& lastSync
         return true;
     }
     return lastSyncedAt->msecsTo(now) >= maxAge.count();
+}
+
+std::optional<SyncResource> syncResourceOfWrite(const QString& path)
+{
+    const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
+    const QString collection = segments.value(0);
+    if (collection == u"customers") {
+        // "/customers/<id>/locations" adds a location of the customer.
+        return segments.value(2) == u"locations" ? SyncResource::customerLocations : SyncResource::customers;
+    }
+    static const QHash<QString, SyncResource> resources {
+        { QStringLiteral("orders"), SyncResource::orders },
+        { QStringLiteral("customer-locations"), SyncResource::customerLocations },
+        { QStringLiteral("expenses"), SyncResource::expenses },
+        { QStringLiteral("agents"), SyncResource::agents },
+        { QStringLiteral("admins"), SyncResource::admins },
+        { QStringLiteral("receptionists"), SyncResource::receptionists },
+    };
+    const auto resource = resources.constFind(collection);
+    return resource == resources.cend() ? std::nullopt : std::optional(*resource);
 }
 
 } // namespace dovrenta

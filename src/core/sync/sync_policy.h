@@ -20,4 +20,8 @@ QList<SyncResource> syncPriorityForRole(std::optional<AppRole> role);
 bool shouldSyncResource(bool isSyncing, const std::optional<QDateTime>& lastSyncedAt,
     std::chrono::milliseconds maxAge, const QDateTime& now);
 
+// The resource whose records a write of `path` changes ("/orders/<id>/delivered":
+// the orders); none for a path of no pulled resource (the catalogue's).
+std::optional<SyncResource> syncResourceOfWrite(const QString& path);
+
 } // namespace dovrenta

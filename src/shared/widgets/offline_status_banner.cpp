@@ -42,6 +42,7 @@ NoticeColors colorsFor(OfflineNotice::Action action, const ThemeColors& theme)
     case OfflineNotice::Action::none:
         return { theme.surfaceContainerHighest, theme.onSurfaceVariant };
     case OfflineNotice::Action::retry:
+    case OfflineNotice::Action::discard:
         return { theme.tertiaryContainer, theme.onTertiaryContainer };
     case OfflineNotice::Action::sync:
         return { theme.secondaryContainer, theme.onSecondaryContainer };
@@ -97,6 +98,7 @@ const std::function<QCoro::Task<>()>& operationOf(
     case OfflineNotice::Action::sync:
         return actions.syncStaleResources;
     case OfflineNotice::Action::refresh:
+    case OfflineNotice::Action::discard:
     case OfflineNotice::Action::none:
         break;
     }
@@ -161,13 +163,20 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
                 "You are offline. {count} change will be saved when internet returns.",
                 "You are offline. {count} changes will be saved when internet returns.")
             : texts.t("sync.offline.message", "You are offline. You can keep working.");
+    } else if (!status.refused.isEmpty()) {
+        // Sending them again cannot change the answer; Retry stays only for
+        // writes that failed for want of an answer.
+        notice.action = status.failed > status.refused.size() ? Action::retry : Action::discard;
+        notice.icon = AppIcon::syncProblem;
+        notice.actionLabel = texts.t("common.retry", "Retry");
+        notice.message = refusedWritesText(status.refused, texts);
+        notice.discardable = status.refused;
     } else if (status.failed > 0) {
         notice.action = Action::retry;
         notice.icon = AppIcon::syncProblem;
         notice.actionLabel = texts.t("common.retry", "Retry");
         notice.message = texts.plural("sync.failed.message", status.failed,
             "{count} saved change needs another try.", "{count} saved changes need another try.");
-        notice.discardable = status.refused;
     } else if (status.pending > 0) {
         notice.action = Action::sync;
         notice.icon = AppIcon::syncProblem;
@@ -279,7 +288,8 @@ void OfflineStatusBanner::refresh()
         = QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: %1; }").arg(textColor);
     action_->setText(notice.actionLabel);
     action_->setStyleSheet(buttonStyle);
-    action_->setVisible(notice.action != OfflineNotice::Action::none);
+    action_->setVisible(
+        notice.action != OfflineNotice::Action::none && notice.action != OfflineNotice::Action::discard);
     action_->setEnabled(!status_.isSyncing);
     discard_->setText(texts_.t("sync.discard.action", "Discard"));
     discard_->setStyleSheet(buttonStyle);

@@ -45,7 +45,9 @@ struct OfflineBannerStatus {
 // The notice for a status: hidden, or a message with its action (none while
 // only other members' writes wait) and the writes it offers to discard.
 struct OfflineNotice {
-    enum class Action { refresh, retry, sync, none };
+    // `discard`: writes the service refused for good are over; the notice
+    // names them and offers only to discard them.
+    enum class Action { refresh, retry, sync, discard, none };
 
     bool visible = false;
     Action action = Action::refresh;

@@ -103,7 +103,7 @@ TEST_F(OfflineQueueTest, AnAnswerOfTheServiceOrTheLiveChannelReplaysTheQueueAtOn
         f.bringServiceBack();
         c.reach();
         f.settle([&] { return f.queuedWrites().size() == 1; });
-        EXPECT_EQ(f.queuedWrites().at(0).id, refused) << "the refused write waits for Retry";
+        EXPECT_EQ(f.queuedWrites().at(0).id, refused) << "the refused write waits to be discarded";
         EXPECT_EQ(f.requestCount(QStringLiteral("POST /expenses")), 1);
         EXPECT_EQ(f.requestCount(QStringLiteral("POST /customers")), 1);
     }
@@ -169,16 +169,62 @@ TEST_F(OfflineQueueTest, AnAnswerNestedTooDeepEndsThePassAndKeepsTheWrite)
     EXPECT_EQ(rows[0].retryCount, 1);
 }
 
-TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirst)
+TEST_F(OfflineQueueTest, APrioritizedPassSendsFailedWritesFirstAndNeverARefusedOne)
 {
+    f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", " " } });
+    replay();
+    ASSERT_TRUE(f.queuedWrites().at(0).lastError.has_value()) << "refused for good";
+    f.session.sandbox.service().requestLog().clear();
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "First" } });
     f.storeQueuedWrite(
         QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "Exhausted" } }, 5);
     replay(true);
+    test::runTask(f.queue()->replayUnrefused(f.owner()));
     const auto& log = f.session.sandbox.service().requestLog().entries();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(json::readText(log[0].json().value(), "name"), u"Exhausted");
     EXPECT_EQ(json::readText(log[1].json().value(), "name"), u"First");
+}
+
+// The queue names each write's record for the people who read it: from the
+// write's body, else from the local row its path names; a delivery carries
+// the collection it sends.
+TEST_F(OfflineQueueTest, EachQueuedWriteNamesItsRecord)
+{
+    using Kind = QueuedRecord::Kind;
+    test::runTask(f.database()->localOrders().upsert(LocalOrdersCompanion::insert(u"o-7"_qs, u"ORD-7"_qs,
+        u"Asha"_qs, u"9847000100"_qs, u"MG Road"_qs, 300, u"phoneCall"_qs, u"delivered"_qs, f.clock.now())));
+    test::runTask(f.database()->localCustomers().upsert(
+        LocalCustomersCompanion::insert(u"c-1"_qs, u"Anil Menon"_qs, u"9847011111"_qs, f.clock.now())));
+    const struct {
+        const char* path;
+        Json body;
+        QueuedRecord record;
+    } writes[] = {
+        { "/orders/o-7/delivered",
+            Json { { "payment_collection_mode", "upi" }, { "store_amount_collected", 250.5 },
+                { "personal_amount_collected", 49.5 } },
+            { Kind::order, u"ORD-7"_qs } },
+        { "/orders/o-8/status", Json { { "status", "delivered" } }, { Kind::order, {} } },
+        { "/customers", Json { { "name", " Anil Menon " } }, { Kind::customer, u"Anil Menon"_qs } },
+        { "/customers/c-1", Json { { "mobile_number", "9847022222" } },
+            { Kind::customer, u"Anil Menon"_qs } },
+        { "/customers/c-1/locations", Json { { "label", "Home" } }, { Kind::location, u"Home"_qs } },
+        { "/agents", Json { { "name", "Ravi" } }, { Kind::staffMember, u"Ravi"_qs } },
+        { "/expenses", expense, { Kind::expense, {} } },
+        { "/catalog/items", Json::object(), { Kind::other, {} } },
+    };
+    for (const auto& write : writes) {
+        f.storeQueuedWrite(QStringLiteral("POST"), QString::fromLatin1(write.path), write.body);
+    }
+    const QList<QueuedWrite> queued = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(queued.size(), qsizetype(std::size(writes)));
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        EXPECT_EQ(queued[i].record, writes[i].record) << writes[i].path;
+        EXPECT_EQ(queued[i].collection.has_value(), i == 0) << writes[i].path;
+    }
+    EXPECT_EQ(queued[0].collection,
+        (QueuedCollection { .byUpi = true, .storePaise = 25050, .personalPaise = 4950 }));
 }
 
 TEST_F(OfflineQueueTest, NothingIsSentWithoutATokenOrInTheDemoRestaurant)

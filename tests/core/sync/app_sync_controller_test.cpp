@@ -206,13 +206,24 @@ TEST_F(AppSyncControllerTest, QueuedWritesThatMayStillGoHoldPullsBack)
     EXPECT_EQ(f.syncState().resource(R::orders).lastSyncedAt, lastPull);
     EXPECT_TRUE(f.requests().isEmpty());
 
-    // Refused for good, the write stays queued but no longer holds the pull back.
+    // Refused for good, the write stays queued but no longer holds the pull
+    // back; the customers it concerned are pulled at once.
     f.storeQueuedWrite(QStringLiteral("POST"), QStringLiteral("/customers"), Json { { "name", "" } });
     run(f.controller().syncResource(R::orders, { .prioritizeFailed = true }));
-    EXPECT_EQ(f.requests(),
-        (QStringList { QStringLiteral("POST /expenses"), QStringLiteral("POST /customers"),
-            QStringLiteral("GET /orders") }));
+    f.settle([&] { return f.requests().contains(u"GET /customers") && !f.syncState().isSyncing(); });
+    QStringList requests = f.requests();
+    EXPECT_EQ(requests.mid(0, 2),
+        (QStringList { QStringLiteral("POST /expenses"), QStringLiteral("POST /customers") }));
+    requests.sort();
+    EXPECT_EQ(requests.mid(0, 2),
+        (QStringList { QStringLiteral("GET /customers"), QStringLiteral("GET /orders") }));
     EXPECT_EQ(f.syncState().resource(R::orders).errorMessage, std::nullopt);
+    EXPECT_EQ(f.queuedWrites().size(), 1u);
+
+    // It is over: neither Retry nor a refresh sends it again.
+    f.session.sandbox.service().requestLog().clear();
+    run(f.controller().retryFailedFirst());
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /customers")), 0);
     EXPECT_EQ(f.queuedWrites().size(), 1u);
 }
 

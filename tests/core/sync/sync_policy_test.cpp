@@ -35,6 +35,27 @@ TEST(SyncPolicyTest, AResourceIsDueOnceItIsAsOldAsTheLimit)
     EXPECT_TRUE(shouldSyncResource(false, now, std::chrono::seconds(0), now));
 }
 
+TEST(SyncPolicyTest, AWriteConcernsTheResourceOfItsPath)
+{
+    const std::pair<const char*, std::optional<R>> cases[] = {
+        { "/orders/5b0c/delivered", R::orders },
+        { "/orders", R::orders },
+        { "/customers", R::customers },
+        { "/customers/9f59", R::customers },
+        { "/customers/9f59/locations", R::customerLocations },
+        { "/customer-locations/77/default", R::customerLocations },
+        { "/expenses", R::expenses },
+        { "/agents/3af1", R::agents },
+        { "/admins", R::admins },
+        { "/receptionists/12", R::receptionists },
+        { "/catalog/items/4", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& [path, resource] : cases) {
+        EXPECT_EQ(syncResourceOfWrite(QString::fromLatin1(path)), resource) << path;
+    }
+}
+
 TEST(SyncPolicyTest, StateDerivesItsTotals)
 {
     AppSyncState state;

@@ -169,11 +169,20 @@ protected:
     }
 
     // "METHOD body" of every request to `path`.
+    // "METHOD body" of each request to `path`, without the time a step was
+    // taken (the repository's tests look at it).
     QStringList requestsTo(const QString& path)
     {
         QStringList sent;
         for (const auto& request : session_.sandbox.requestsTo(path)) {
-            sent.append(request.method + u' ' + QString::fromUtf8(request.body));
+            Json body = request.json().value_or(Json());
+            for (const char* key : { "out_for_delivery_at", "delivered_at" }) {
+                if (body.is_object()) {
+                    body.erase(key);
+                }
+            }
+            sent.append(request.method + u' '
+                + (body.is_null() ? QString() : QString::fromStdString(json::dump(body))));
         }
         return sent;
     }

@@ -11,6 +11,7 @@
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/data/orders_view_preference.h"
 #include "run_task.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "sync_fixture.h"
 
 #include <QFile>
@@ -183,7 +184,9 @@ TEST_F(OrdersRepositoryTest, AnOfflineStatusStepMovesTheRowAtOnceAndARefusalPuts
     EXPECT_EQ(row(orderA)->status, u"outForDelivery");
     EXPECT_EQ(row(orderA)->outForDeliveryAt, f.clock.now());
     EXPECT_EQ(queued(),
-        QStringList { u"POST /orders/"_qs + orderA + u"/status {\"status\":\"out_for_delivery\"}" });
+        QStringList { u"POST /orders/"_qs + orderA
+            + u"/status "
+              u"{\"status\":\"out_for_delivery\",\"out_for_delivery_at\":\"2026-01-15T06:30:00.000Z\"}" });
 }
 
 TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrdersWithPhotos)
@@ -234,8 +237,9 @@ TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
     test::runTask(orders()->markDelivered(
         mine, PaymentCollectionMode::cash, 300.1, 200.2, std::nullopt, QStringLiteral("   ")));
     EXPECT_EQ(lastBody(),
-        (Json { { "cash_collected", 500.3 }, { "payment_collection_mode", "cash" },
-            { "store_amount_collected", 300.1 }, { "personal_amount_collected", 200.2 } }));
+        (Json { { "delivered_at", "2026-01-15T06:30:00.000Z" }, { "cash_collected", 500.3 },
+            { "payment_collection_mode", "cash" }, { "store_amount_collected", 300.1 },
+            { "personal_amount_collected", 200.2 } }));
     EXPECT_EQ(row(orderA)->status, u"delivered");
     EXPECT_EQ(row(orderA)->cashCollected, 500.3);
 
@@ -249,10 +253,10 @@ TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
     test::runTask(orders()->markDelivered(mine, PaymentCollectionMode::upi, 500, 20, ExcessResolution::tip,
         QStringLiteral(" kept the change ")));
     EXPECT_EQ(lastBody(),
-        (Json { { "cash_collected", 520 }, { "payment_collection_mode", "upi" },
-            { "store_amount_collected", 500 }, { "personal_amount_collected", 20 },
-            { "excess_resolution", "tip" }, { "collection_note", "kept the change" },
-            { "notes", "kept the change" } }));
+        (Json { { "delivered_at", "2026-01-15T06:30:00.000Z" }, { "cash_collected", 520 },
+            { "payment_collection_mode", "upi" }, { "store_amount_collected", 500 },
+            { "personal_amount_collected", 20 }, { "excess_resolution", "tip" },
+            { "collection_note", "kept the change" }, { "notes", "kept the change" } }));
 
     // Only the coordinates go when the address is blank, and the address stays.
     test::runTask(orders()->updateDeliveryLocation(mine, QStringLiteral("  "), std::nullopt, 9.97, 76.28));
@@ -368,6 +372,35 @@ TEST_F(OrdersRepositoryTest, AnOfflineCollectionPaysTheOrderFromEitherAccountAnd
         EXPECT_EQ(stored.paymentType, c.type);
         EXPECT_EQ(stored.excessResolution, c.excess);
     }
+}
+
+// Anil goes out at 23:50 and delivers at 23:55 in India with the line cut;
+// the steps reach the service ten minutes later, after midnight, and keep
+// their times there and on this device.
+TEST_F(OrdersRepositoryTest, AStepSentFromTheQueueKeepsTheTimeItWasTaken)
+{
+    f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(18, 20), Qt::UTC));
+    signInAs(anilNumber);
+    const DeliveryOrder order = serviceOrder(orderA,
+        { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() },
+            { "parcel_image_url", "https://cdn.example/p.jpg" } });
+    f.takeServiceDown();
+    test::runTask(orders()->updateStatus(order, OrderStatus::outForDelivery));
+    f.clock.advance(std::chrono::minutes(5));
+    test::runTask(orders()->markDelivered(
+        *test::runTask(orders()->storedOrder(orderA)), PaymentCollectionMode::cash, 500, 0));
+    const QDateTime deliveredAt(QDate(2026, 1, 15), QTime(18, 25), Qt::UTC);
+    EXPECT_EQ(row(orderA)->deliveredAt, deliveredAt);
+
+    f.clock.advance(std::chrono::minutes(10));
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    ASSERT_TRUE(queued().isEmpty());
+    EXPECT_EQ(json::readText(records().orders.back(), "out_for_delivery_at"), u"2026-01-15T18:20:00.000Z");
+    EXPECT_EQ(json::readText(records().orders.back(), "delivered_at"), u"2026-01-15T18:25:00.000Z");
+    test::runTask(orders()->syncOrders());
+    EXPECT_EQ(row(orderA)->deliveredAt, deliveredAt);
+    EXPECT_EQ(row(orderA)->outForDeliveryAt, deliveredAt.addSecs(-5 * 60));
 }
 
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
@@ -574,6 +607,67 @@ TEST_F(OrdersRepositoryTest, ARefusedDeliveryShowsTheOrderAsTheServiceHasItAtOnc
     ASSERT_EQ(service().releaseHeldAnswers(), 1);
     test::runTask(std::move(pulling));
     EXPECT_EQ(row(orderA)->status, u"delivered");
+}
+
+// Anil delivers a ₹300 order by UPI with the line cut while the admin records
+// it delivered in cash, or cancels it. His queued delivery is refused when the
+// line comes back: it is over, his row shows the service's order at once, and
+// the queue says what was not recorded.
+TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPulledAtOnce)
+{
+    const struct {
+        const char* case_;
+        Json onService;
+        const char* status;
+        double cash;
+        const char* refusal;
+    } cases[] = {
+        { "delivered by the admin in cash",
+            { { "status", "delivered" }, { "payment_collection_mode", "cash" },
+                { "store_amount_collected", 300 }, { "personal_amount_collected", 0 },
+                { "cash_collected", 300 }, { "paid_amount", 300 }, { "payment_type", "cash" } },
+            "delivered", 300,
+            "Order ORD-7: This order has already been delivered.\n"
+            "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
+        { "cancelled by the admin", { { "status", "cancelled" } }, "cancelled", 0,
+            "Order ORD-7: This order has been cancelled.\n"
+            "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
+    };
+    signInAs(anilNumber);
+    f.controller();
+    f.settle(
+        [&] { return f.requestCount(QStringLiteral("GET /orders")) == 1 && !f.syncState().isSyncing(); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_);
+        records().orders = Json::array();
+        const DeliveryOrder order = serviceOrder(orderA,
+            { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+                { "order_amount", 300 } });
+        f.takeServiceDown();
+        test::runTask(orders()->markDelivered(order, PaymentCollectionMode::upi, 300, 0));
+        ASSERT_EQ(row(orderA)->status, u"delivered");
+        records().orders.back().update(c.onService);
+        f.bringServiceBack();
+        service().requestLog().clear();
+
+        // The automatic pass after the back-off sends it, whoever started it.
+        f.clock.advance(std::chrono::seconds(15));
+        test::runTask(f.queue()->replay(f.owner()));
+        f.settle([&] {
+            return row(orderA)->status == orderStatusName(orderStatusFromApi(QString::fromLatin1(c.status)))
+                && !f.syncState().isSyncing();
+        });
+        EXPECT_EQ(row(orderA)->cashCollected, c.cash);
+        EXPECT_EQ(row(orderA)->paidAmount, c.cash);
+        const QList<QueuedWrite> queued = test::runTask(f.queue()->queuedWrites());
+        ASSERT_EQ(queued.size(), 1) << "kept until discarded";
+        EXPECT_EQ(refusalText(queued[0], AppTranslations(u"en"_qs)), QString::fromUtf8(c.refusal));
+
+        const QString delivered = u"POST /orders/"_qs + orderA + u"/delivered";
+        test::runTask(f.controller().retryFailedFirst());
+        EXPECT_EQ(f.requestCount(delivered), 1) << "neither Retry nor a refresh sends it again";
+        test::runTask(f.queue()->discard(idsOf(queued)));
+    }
 }
 
 TEST_F(OrdersRepositoryTest, AgentsAreListedTheirOwnAndTheOpenPackedOrders)

@@ -3,6 +3,7 @@
 #include "run_task.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_page.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "support/clipped_texts.h"
 #include "support/fake_dialogs.h"
 #include "support/themed_test.h"
@@ -136,17 +137,34 @@ const QueueOwner asha { u"m-asha"_qs, u"Asha"_qs };
 const QueueOwner ravi { u"m-ravi"_qs, u"Ravi"_qs };
 const QDateTime queuedAt(QDate(2026, 3, 5), QTime(14, 7));
 
-QueuedWrite queued(const char* id, const QueueOwner& owner, const char* path, const char* refusal = nullptr)
+using Kind = QueuedRecord::Kind;
+
+QueuedWrite queued(const char* id, const QueueOwner& owner, const char* path, QueuedRecord record = {},
+    const char* refusal = nullptr)
 {
     return { QString::fromLatin1(id), u"POST"_qs, QString::fromLatin1(path), queuedAt, owner,
-        refusal != nullptr, refusal ? QString::fromUtf8(refusal) : QString() };
+        refusal != nullptr, refusal ? QString::fromUtf8(refusal) : QString(), std::move(record) };
 }
 
 const QList<MemberWrites> othersWaiting {
-    { asha.id, asha.name, { queued("a1", asha, "/expenses"), queued("a2", asha, "/orders/7/status") } },
-    { ravi.id, ravi.name, { queued("r1", ravi, "/customers") } }
+    { asha.id, asha.name,
+        { queued("a1", asha, "/expenses", { Kind::expense }),
+            queued("a2", asha, "/orders/7/status", { Kind::order, u"ORD-7"_qs }) } },
+    { ravi.id, ravi.name, { queued("r1", ravi, "/customers", { Kind::customer, u"Anu"_qs }) } }
 };
-const QList<QueuedWrite> ownRefused { queued("m1", asha, "/expenses", "Amount is over the daily limit.") };
+
+// Asha delivered ORD-7 by UPI while the line was cut; the admin had recorded it already.
+QueuedWrite refusedDelivery()
+{
+    QueuedWrite write = queued("m1", asha, "/orders/7/delivered", { Kind::order, u"ORD-7"_qs },
+        "This order has already been delivered.");
+    write.collection = QueuedCollection { .byUpi = true, .storePaise = 30000, .personalPaise = 0 };
+    return write;
+}
+const QList<QueuedWrite> ownRefused { refusedDelivery() };
+const QString refusedNotice = u"The restaurant refused 1 change; it was not saved:\n"
+                              u"Order ORD-7: This order has already been delivered.\n"
+                              u"Not recorded: UPI ₹300 to the store and ₹0 to your own account."_qs;
 
 TEST_F(OfflineStatusBannerTest, OthersWritesAndRefusedWritesOfferDiscardWhereAllowed)
 {
@@ -163,15 +181,18 @@ TEST_F(OfflineStatusBannerTest, OthersWritesAndRefusedWritesOfferDiscardWhereAll
             "Waiting for their next sign-in: Asha (2), Ravi (1)", false, true },
         { "own writes come first", { .pending = 1, .others = othersWaiting, .mayDiscardOthers = true },
             "1 change waiting to be saved.", true, false },
-        { "own refused writes", { .pending = 1, .failed = 1, .refused = ownRefused },
-            "1 saved change needs another try.", true, true },
+        // Over: named, with what was not recorded, and only Discard.
+        { "own refused writes", { .pending = 1, .failed = 1, .refused = ownRefused }, nullptr, false, true },
+        { "refused, and failed for want of an answer", { .pending = 2, .failed = 2, .refused = ownRefused },
+            nullptr, true, true },
         { "failed, none refused", { .pending = 1, .failed = 1 }, "1 saved change needs another try.", true,
             false },
     };
     for (const auto& row : rows) {
         banner.setStatus(row.status);
         EXPECT_TRUE(banner.notice()->isVisible()) << row.case_;
-        EXPECT_EQ(banner.messageLabel()->text(), QString::fromUtf8(row.message)) << row.case_;
+        EXPECT_EQ(banner.messageLabel()->text(), row.message ? QString::fromUtf8(row.message) : refusedNotice)
+            << row.case_;
         EXPECT_EQ(banner.actionButton()->isVisible(), row.action) << row.case_;
         EXPECT_EQ(banner.discardButton()->isVisible(), row.discard) << row.case_;
     }
@@ -187,8 +208,8 @@ TEST_F(OfflineStatusBannerTest, DiscardListsTheWritesAndDropsThemOnceConfirmed)
     EXPECT_EQ(question.title, u"Discard 3 changes?");
     EXPECT_EQ(question.confirmLabel, u"Discard");
     const QString when = QLocale(u"en"_qs).toString(queuedAt, QLocale::ShortFormat);
-    for (const QString& line : QStringList { u"Asha · POST /expenses · "_qs + when,
-             u"Asha · POST /orders/7/status · "_qs + when, u"Ravi · POST /customers · "_qs + when }) {
+    for (const QString& line : QStringList { u"Asha · An expense · "_qs + when,
+             u"Asha · Order ORD-7 · "_qs + when, u"Ravi · Customer Anu · "_qs + when }) {
         EXPECT_TRUE(question.message.contains(line)) << question.message.toStdString();
     }
     QCoreApplication::processEvents();
@@ -198,13 +219,46 @@ TEST_F(OfflineStatusBannerTest, DiscardListsTheWritesAndDropsThemOnceConfirmed)
     ASSERT_TRUE(test::waitUntil([&] { return discarded.size() == 1; }));
     EXPECT_EQ(discarded[0], (QSet<QString> { u"a1"_qs, u"a2"_qs, u"r1"_qs }));
 
-    // A refused write is listed with the service's reason.
+    // A refused write is listed with the service's reason and what was not recorded.
     banner.setStatus({ .pending = 1, .failed = 1, .refused = ownRefused });
     banner.discardButton()->click();
     ASSERT_EQ(dialogs->confirmations.size(), 3);
-    EXPECT_TRUE(dialogs->confirmations[2].message.contains(u"Amount is over the daily limit."));
+    EXPECT_TRUE(dialogs->confirmations[2].message.contains(u"Asha · Order ORD-7 · "_qs + when
+        + u"\n   Order ORD-7: This order has already been delivered.\n"
+          u"   Not recorded: UPI ₹300 to the store and ₹0 to your own account."))
+        << dialogs->confirmations[2].message.toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(discarded.size(), 1) << "no answer left: cancelled";
+}
+
+// The refusal speaks the user's language where the service's message is a
+// known one, and gives the service's own words where none fits.
+TEST(QueuedWritesTextsTest, ARefusalNamesItsRecordInTheUsersLanguage)
+{
+    QueuedWrite customer = queued("c1", asha, "/customers", { Kind::customer, u"Anil Menon"_qs },
+        "The mobile number has already been taken.");
+    QueuedWrite cash = refusedDelivery();
+    cash.lastError = u"This order has been cancelled."_qs;
+    cash.collection = QueuedCollection { .byUpi = false, .storePaise = 30000, .personalPaise = 5000 };
+    const struct {
+        const char* language;
+        QueuedWrite write;
+        const char* text;
+    } cases[] = {
+        { "en", customer, "Customer Anil Menon: The mobile number has already been taken." },
+        { "hi", customer, "ग्राहक Anil Menon: The mobile number has already been taken." },
+        { "en", cash, "Order ORD-7: This order has been cancelled.\nNot recorded: ₹350 collected in cash." },
+        { "hi", refusedDelivery(),
+            "ऑर्डर ORD-7: यह ऑर्डर पहले ही डिलीवर हो चुका है।\n"
+            "दर्ज नहीं हुआ: UPI से स्टोर को ₹300 और आपके अपने खाते में ₹0।" },
+        { "en", queued("s1", asha, "/agents", { Kind::staffMember }, "This mobile number is already in use."),
+            "A staff member: This mobile number is already in use." },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            refusalText(c.write, AppTranslations(QString::fromLatin1(c.language))), QString::fromUtf8(c.text))
+            << c.language;
+    }
 }
 
 TEST_F(OfflineStatusBannerTest, ScreenshotsInTamilShowEveryTextWhole)

@@ -356,6 +356,105 @@ TEST_F(DeliveryMoneyRoutesTest, TheReportDashboardsAgentsAndExpensesCountADelive
     EXPECT_EQ(anil(agents).value("delivered_orders", -1), 1);
 }
 
+// An order that the admin cancelled or delivered meanwhile takes no step of
+// its agent, whose device may send it later: the refusal says why and the
+// order stays as it was.
+TEST_F(DeliveryMoneyRoutesTest, AnAgentStepOnACancelledOrDeliveredOrderIsRefusedWithItsReason)
+{
+    const struct {
+        const char* status;
+        const char* step;
+        Json body;
+        const char* message;
+    } cases[] = {
+        { "cancelled", "delivered", collection("upi", 300, 0), "This order has been cancelled." },
+        { "cancelled", "status", Json { { "status", "delivered" } }, "This order has been cancelled." },
+        { "cancelled", "status", Json { { "status", "out_for_delivery" } },
+            "This order has been cancelled." },
+        { "delivered", "delivered", collection("upi", 300, 0), "This order has already been delivered." },
+        { "delivered", "status", Json { { "status", "out_for_delivery" } },
+            "This order has already been delivered." },
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(std::string(refused.status) + " /" + refused.step + ' ' + refused.body.dump());
+        const std::string id = phoneOrder(300);
+        records().orders.back()["status"] = refused.status;
+        const Json before = records().orders.back();
+        const Json answer = send("POST", QString::fromStdString("/orders/" + id + '/' + refused.step),
+            refused.body, Who::agent, 422);
+        EXPECT_EQ(answer.value("message", std::string()), refused.message);
+        EXPECT_EQ(records().orders.back(), before);
+    }
+    // The admin's own status change stays open to him.
+    const std::string id = phoneOrder(300);
+    records().orders.back()["status"] = "cancelled";
+    send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", "new_order" } });
+    EXPECT_EQ(records().orders.back().value("status", std::string()), "new_order");
+}
+
+// A step sent after the line came back keeps the time it was taken, within a
+// day and not ahead of the service's clock: the delivery marked at 23:55 in
+// India and sent after midnight counts on the day it was made.
+TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenWhenThatIsWithinTheLastDay)
+{
+    // 00:05 on 16 January 2026 in India.
+    clock_.setNow(QDateTime(QDate(2026, 1, 15), QTime(18, 35), Qt::UTC));
+    signIn();
+    const std::string now = "2026-01-15T18:35:00.000Z";
+    const struct {
+        const char* step;
+        Json taken;
+        std::string stored;
+    } cases[] = {
+        { "delivered", "2026-01-15T18:25:00.000Z", "2026-01-15T18:25:00.000Z" }, // 23:55 in India
+        { "delivered", "2026-01-15T23:55:00+05:30", "2026-01-15T18:25:00.000Z" },
+        { "delivered", "2026-01-14T18:35:00.000Z", "2026-01-14T18:35:00.000Z" }, // a day old
+        { "delivered", "2026-01-14T18:34:59.000Z", now }, // older
+        { "delivered", "2026-01-15T18:36:00.000Z", now }, // ahead of the clock
+        { "delivered", "yesterday", now },
+        { "delivered", nullptr, now },
+        { "status", "2026-01-15T18:25:00.000Z", "2026-01-15T18:25:00.000Z" },
+        { "status", "2026-01-15T18:40:00.000Z", now },
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(std::string(step.step) + ' ' + step.taken.dump());
+        const std::string id = phoneOrder(300);
+        Json body = std::string(step.step) == "status" ? Json { { "status", "delivered" } }
+                                                       : collection("cash", 300, 0);
+        if (!step.taken.is_null()) {
+            body["delivered_at"] = step.taken;
+        }
+        send("POST", QString::fromStdString("/orders/" + id + '/' + step.step), body, Who::agent);
+        EXPECT_EQ(records().orders.back().value("delivered_at", std::string()), step.stored);
+    }
+    const std::string goingOut = phoneOrder(300);
+    records().orders.back()["status"] = "assigned";
+    send("POST", QString::fromStdString("/orders/" + goingOut + "/status"),
+        Json { { "status", "out_for_delivery" }, { "out_for_delivery_at", "2026-01-15T18:20:00.000Z" } },
+        Who::agent);
+    EXPECT_EQ(
+        records().orders.back().value("out_for_delivery_at", std::string()), "2026-01-15T18:20:00.000Z");
+
+    // The cash delivery marked at 23:55 counts on the 15th, not on the 16th.
+    records().orders.erase(records().orders.begin() + 1, records().orders.end());
+    const auto delivered = [this](const char* day) {
+        return send("GET",
+            QString::fromLatin1("/reports/daily?start_date=%1&end_date=%1").arg(day))["data"]["summary"]
+            .value("orders_delivered", -1);
+    };
+    EXPECT_EQ(delivered("2026-01-15"), 1);
+    EXPECT_EQ(delivered("2026-01-16"), 0);
+    EXPECT_EQ(send("GET", u"/dashboard/admin"_qs)["data"].value("total_cash_collected_today", -1.0), 0);
+    EXPECT_EQ(
+        send("GET", u"/dashboard/agent"_qs, nullptr, Who::agent)["data"].value("cash_collected_today", -1.0),
+        0);
+    for (const Json& agent : send("GET", u"/agents"_qs)["data"]) {
+        if (agent.value("id", std::string()) == agentId_) {
+            EXPECT_EQ(agent.value("cash_collected", -1.0), 0);
+        }
+    }
+}
+
 // A day of Anil's deliveries of ₹300 each, in every shape a collection takes,
 // and ₹120 of petrol.
 TEST_F(DeliveryMoneyRoutesTest, ADayOfDeliveriesInEveryShapeAddsUpInTheReport)

@@ -82,11 +82,19 @@ QCoro::Task<> OrdersRepository::syncOrders()
         guard.deleteUnlisted<LocalOrders>(session, listed);
         for (const DeliveryOrder& order : fetched) {
             const auto previous = stored.constFind(order.id);
-            guard.store(session,
-                orderToLocal(previous == stored.cend()
-                        ? order
-                        : preserveLocalOrderFields(
-                            order, order.items.isEmpty() ? previous->withItems() : previous->order)));
+            if (previous == stored.cend()) {
+                guard.store(session, orderToLocal(order));
+                continue;
+            }
+            DeliveryOrder kept = preserveLocalOrderFields(
+                order, order.items.isEmpty() ? previous->withItems() : previous->order);
+            if (guard.refusedWriteOf(order.id)) {
+                // A payment or proof that only this device knows came with the refused write.
+                kept.paidAmount = order.paidAmount;
+                kept.paymentType = order.paymentType;
+                kept.deliveryProofImageUrl = order.deliveryProofImageUrl;
+            }
+            guard.store(session, orderToLocal(kept));
         }
     });
     co_await std::move(storing);
@@ -133,6 +141,13 @@ QDateTime localNow()
 std::string text(const QString& value)
 {
     return value.toStdString();
+}
+
+// The moment a step was taken, as the service reads it: ISO 8601 in UTC.
+// A step sent later from the queue keeps it.
+std::string stepTime(const QDateTime& moment)
+{
+    return moment.toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
 std::optional<QString> trimmedOrNone(const std::optional<QString>& value)
@@ -288,8 +303,13 @@ QCoro::Task<> OrdersRepository::updateStatus(
     Json body { { "status", text(orderStatusWireValue(status)) } };
     LocalOrdersCompanion change;
     change.status = orderStatusName(status);
+    const QDateTime takenAt = localNow();
     if (status == OrderStatus::outForDelivery) {
-        change.outForDeliveryAt = localNow();
+        change.outForDeliveryAt = takenAt;
+        body["out_for_delivery_at"] = stepTime(takenAt);
+    } else if (status == OrderStatus::delivered) {
+        change.deliveredAt = takenAt;
+        body["delivered_at"] = stepTime(takenAt);
     }
     if (photo) {
         body["parcel_image_url"] = text(*photo);
@@ -353,7 +373,8 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
         proof = co_await std::move(uploading);
     }
     const double collected = rupeesSum(storeAmount, personalAmount);
-    Json body { { "cash_collected", collected },
+    const QDateTime takenAt = localNow();
+    Json body { { "delivered_at", stepTime(takenAt) }, { "cash_collected", collected },
         { "payment_collection_mode", text(paymentCollectionModeWireValue(mode)) },
         { "store_amount_collected", storeAmount }, { "personal_amount_collected", personalAmount } };
     if (excessResolution) {
@@ -365,7 +386,7 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
     }
     LocalOrdersCompanion change;
     change.status = orderStatusName(OrderStatus::delivered);
-    change.deliveredAt = localNow();
+    change.deliveredAt = takenAt;
     change.cashCollected = collected;
     change.paymentCollectionMode = paymentCollectionModeName(mode);
     change.storeAmountCollected = storeAmount;

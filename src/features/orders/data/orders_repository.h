@@ -81,8 +81,10 @@ public:
     QCoro::Task<std::optional<DeliveryOrder>> storedOrder(QString id) const;
 
     // POST "/orders/{id}/status" {"status": ...}; going out for delivery stamps
-    // out_for_delivery_at. A parcel photo (a file, or an http(s) address kept
-    // as it is) is uploaded first and sent as "parcel_image_url".
+    // out_for_delivery_at, a delivery delivered_at, locally and in the body
+    // (so that a step sent later from the queue keeps its time). A parcel
+    // photo (a file, or an http(s) address kept as it is) is uploaded first
+    // and sent as "parcel_image_url".
     QCoro::Task<> updateStatus(
         DeliveryOrder order, OrderStatus status, std::optional<QString> parcelImagePath = std::nullopt);
     // POST "/orders/{id}/assign" {"agent_id": ...}, with a parcel photo as above.
@@ -91,7 +93,8 @@ public:
     // POST "/orders/{id}/self-assign" {"parcel_image_url": ...} for the agent
     // (the signed-in member); the photo address is null when the upload named none.
     QCoro::Task<> selfAssignOrder(QString agentId, QString agentName, DeliveryOrder order, QString photoPath);
-    // POST "/orders/{id}/delivered" with the collection: the store and
+    // POST "/orders/{id}/delivered" with the time of the delivery ("delivered_at",
+    // kept locally too) and the collection: the store and
     // personal amounts in rupees, an excess resolution, a note (sent when not
     // blank) and a delivery-proof photo. The row keeps the mode, the split and
     // the excess resolution, and what the customer paid by the collection rule

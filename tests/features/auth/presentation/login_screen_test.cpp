@@ -336,7 +336,7 @@ TEST_F(LoginScreenTest, ChangingRestaurantOffersToDiscardWritesRefusedForGood)
     ASSERT_TRUE(test::waitUntil([&] { return dialogs->confirmations.size() == 1; }));
     const ConfirmationTexts& question = dialogs->confirmations[0];
     EXPECT_EQ(question.confirmLabel, u"Discard and change");
-    EXPECT_TRUE(question.message.contains(u"Asha · POST /expenses")) << question.message.toStdString();
+    EXPECT_TRUE(question.message.contains(u"Asha · An expense")) << question.message.toStdString();
     EXPECT_TRUE(question.message.contains(u"Amount is over the daily limit."));
     QTest::qWait(50);
     EXPECT_TRUE(tenant().has_value()) << "Cancel keeps the restaurant";
