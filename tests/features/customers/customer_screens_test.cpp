@@ -248,6 +248,8 @@ TEST_F(CustomerScreensTest, APagingAnswerForAnotherPageLeavesTheLocalCustomersOn
         QTest::qWait(20);
         EXPECT_EQ(namesOf(list->shownCustomers()), c.shown);
         EXPECT_EQ(list->findChild<QWidget*>(QStringLiteral("customersError"))->isVisible(), c.errorCard);
+        EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("customersCount"))->isVisible(), !c.errorCard)
+            << "a list that could not load counts nothing";
     }
 }
 
