@@ -417,6 +417,11 @@ TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAs
     ASSERT_TRUE(waitUntil([&] { return form->saveButton()->isEnabled(); }));
     EXPECT_EQ(form->fields()->labelField()->text(), u"Home"_qs);
     EXPECT_EQ(form->fields()->coordinatesLine()->text(), u"Lat: 9.9816000, Lng: 76.2999000"_qs);
+    shell_.setTexts(AppTranslations(u"hi"_qs));
+    EXPECT_TRUE(waitUntil([&] {
+        return form->fields()->coordinatesLine()->text() == u"अक्षांश: 9.9816000, देशांतर: 76.2999000"_qs;
+    })) << form->fields()->coordinatesLine()->text().toStdString();
+    shell_.setTexts(AppTranslations(u"en"_qs));
 
     // A link that cannot be read keeps the coordinates; clearing the link saves none.
     form->fields()->mapLinkField()->setText(u"https://maps.example/@95.1,77.5"_qs);

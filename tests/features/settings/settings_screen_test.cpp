@@ -528,6 +528,39 @@ TEST_F(SettingsScreenTest, ARoleListWithoutRolesAsksForTheSeederWithoutRetry)
     EXPECT_FALSE(tab->loadError()->retryButton()->isVisibleTo(tab));
 }
 
+// Each area of the Layouts tab names its floor and counts its tables in the
+// selected language; pictured in Hindi and Tamil at 900 and 1920 px.
+TEST_F(SettingsScreenTest, TheLayoutsTabDescribesEachAreaInTheSelectedLanguage)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const QRegularExpression english(u"\\d+ tables?\\b|Floor "_qs);
+    for (const char* language : { "hi", "ta" }) {
+        const AppTranslations texts { QString::fromLatin1(language) };
+        shell_.setTexts(texts);
+        const QString floor = texts.t("tables.floor", "-").replace(u"{floor}"_qs, u"Ground"_qs);
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("settings_layouts_%1_%2").arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            router_.go(RouteNames::settingsLayouts);
+            auto screen = show(width, 900);
+            auto* tab = tabOf<LayoutsTab>(*screen);
+            ASSERT_TRUE(waitUntil([&] { return tab->addAreaButton()->isVisible(); }));
+            QStringList described;
+            for (const QLabel* label : tab->findChildren<QLabel*>()) {
+                EXPECT_FALSE(label->text().contains(english)) << label->text().toStdString();
+                if (label->text().startsWith(floor + u" - ")) {
+                    described.append(label->text());
+                }
+            }
+            EXPECT_FALSE(described.isEmpty());
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
 // With the line cut before the first load, each tab that loads says so in the
 // user's language with Retry, and never in a developer's words.
 TEST_F(SettingsScreenTest, ATabThatCouldNotLoadSaysSoInTheUsersLanguage)
