@@ -253,6 +253,35 @@ TEST_F(CustomerScreensTest, APagingAnswerForAnotherPageLeavesTheLocalCustomersOn
     }
 }
 
+// A waiter's customer page in Hindi and Tamil at 900 and 1920 px: every text
+// shows whole and the saved location is listed.
+TEST_F(CustomerScreensTest, AWaitersCustomerPageFitsInHindiAndTamil)
+{
+    const Customer anu
+        = runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    runTask(customers->saveLocation({ .customerId = anu.id,
+        .address = u"1 Beach Rd"_qs,
+        .label = u"Home"_qs,
+        .isDefault = true,
+        .latitude = 9.9816,
+        .longitude = 76.2999 }));
+    signInAs(waiter);
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "hi", "ta" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("customer_page_waiter_%1_%2").arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            auto detail = open<CustomerDetailScreen>(u"/admin/customers/"_qs + anu.id, width);
+            ASSERT_TRUE(waitUntil([&] { return detail->shownLocations().size() == 1; }));
+            EXPECT_EQ(test::layoutFaults(detail.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(detail.get(), shot).isEmpty());
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
 // The add button leads to the customer form, which opens with customers.manage only.
 TEST_F(CustomerScreensTest, TheAddButtonShowsOnlyWithTheManagePermission)
 {

@@ -176,6 +176,27 @@ TEST_F(PosPickersTest, TheTablePickerSpeaksTheSelectedLanguageAndCountsWhatItsLi
         ASSERT_EQ(shown.size(), 4);
         EXPECT_EQ(shown.last().subtitle, QString::fromUtf8(expected.lockedTile));
     }
+    // Pictured in Hindi and Tamil in a window of 900 and of 1920 px.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "hi", "ta" }) {
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("table_picker_%1_%2").arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            QWidget frame;
+            frame.resize(width, 900);
+            frame.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+            auto* picker = new TablePickerSheet(
+                AppTranslations(QString::fromLatin1(language)), input, [](PosTableChoice) {});
+            ModalBottomSheet::open(&frame, picker, 0.92, true, 960);
+            frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+            QTest::qWait(50);
+            EXPECT_EQ(test::clippedTextsOf(&frame), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(&frame, shot).isEmpty());
+        }
+    }
 }
 
 // Every message of the POS looks like what it tells: done, information,

@@ -528,6 +528,7 @@ TEST_F(ReportsScreenTest, AReportThatCouldNotLoadIsNoReportOfZeros)
     inHindiAndTamil([this](const AppTranslations& texts, int width, const QString& look) {
         const auto screen = open(u"/admin/reports?timeframe=daily"_qs, width);
         auto* view = screen->findChild<AsyncView*>(u"reportsView"_qs);
+        ASSERT_NE(view, nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return view->state() == AsyncView::State::error; }));
         EXPECT_EQ(view->errorLabel()->text(),
             texts.t("reports.error.load", "-") + u'\n'
