@@ -4,7 +4,10 @@
 
 namespace dovrenta {
 
-enum class FeedbackKind { error, warning, info };
+// What a message tells: that something failed (error), that a step was
+// refused and how to put it right (warning), that something was done (info),
+// or a piece of information that is neither (notice).
+enum class FeedbackKind { error, warning, info, notice };
 
 // Shows one short message at a time over the root window; the root view's
 // messenger implements it.

@@ -21,19 +21,6 @@ constexpr int iconSide = 20;
 constexpr int toastMaxLines = 4;
 constexpr qreal cornerRadius = 12;
 
-FeedbackGlyph glyphOf(FeedbackKind kind)
-{
-    switch (kind) {
-    case FeedbackKind::error:
-        return FeedbackGlyph::errorOutline;
-    case FeedbackKind::warning:
-        return FeedbackGlyph::infoOutline;
-    case FeedbackKind::info:
-        break;
-    }
-    return FeedbackGlyph::checkCircle;
-}
-
 // The kind's icon, painted by itself so that no style sheet of the window can cover it.
 class GlyphView final : public QWidget {
 public:
@@ -60,6 +47,21 @@ private:
 
 } // namespace
 
+FeedbackGlyph FeedbackCard::glyphOf(FeedbackKind kind)
+{
+    switch (kind) {
+    case FeedbackKind::error:
+        return FeedbackGlyph::errorOutline;
+    case FeedbackKind::warning:
+        return FeedbackGlyph::warningTriangle;
+    case FeedbackKind::notice:
+        return FeedbackGlyph::infoOutline;
+    case FeedbackKind::info:
+        break;
+    }
+    return FeedbackGlyph::checkCircle;
+}
+
 QColor FeedbackCard::colorOf(FeedbackKind kind)
 {
     switch (kind) {
@@ -67,6 +69,8 @@ QColor FeedbackCard::colorOf(FeedbackKind kind)
         return QColor::fromRgba(0xFFB42318);
     case FeedbackKind::warning:
         return QColor::fromRgba(0xFF9A621B);
+    case FeedbackKind::notice:
+        return QColor::fromRgba(0xFF1F4E79);
     case FeedbackKind::info:
         break;
     }

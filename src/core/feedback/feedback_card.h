@@ -42,6 +42,7 @@ public:
     FeedbackMessageText* messageText() const { return text_; }
 
     static QColor colorOf(FeedbackKind kind);
+    static FeedbackGlyph glyphOf(FeedbackKind kind);
 
 Q_SIGNALS:
     // Close was pressed, or the snack bar was swiped away.

@@ -25,6 +25,11 @@ void paintGlyph(QPainter& painter, const QRectF& rect, FeedbackGlyph glyph, cons
         painter.drawLine(QPointF(12, 7.5), QPointF(12, 13));
         painter.drawPoint(QPointF(12, 16.5));
         break;
+    case FeedbackGlyph::warningTriangle:
+        painter.drawPolygon(QPolygonF({ QPointF(12, 3.5), QPointF(21, 19.5), QPointF(3, 19.5) }));
+        painter.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+        painter.drawPoint(QPointF(12, 17));
+        break;
     case FeedbackGlyph::infoOutline:
         painter.drawEllipse(QPointF(12, 12), 9, 9);
         painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));

@@ -5,7 +5,7 @@
 
 namespace dovrenta {
 
-enum class FeedbackGlyph { errorOutline, infoOutline, checkCircle, copy, close };
+enum class FeedbackGlyph { errorOutline, warningTriangle, infoOutline, checkCircle, copy, close };
 
 // A line icon in `color`, drawn crisp at every size and device pixel ratio.
 QIcon feedbackGlyphIcon(FeedbackGlyph glyph, const QColor& color);

@@ -3,6 +3,7 @@
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/localization/failure_text.h"
 #include "core/localization/translation_key.h"
 #include "core/security/app_access.h"
 #include "core/state/busy_state.h"
@@ -166,9 +167,9 @@ QString refreshFailureText(std::exception_ptr error, const AppTranslations& text
 {
     try {
         std::rethrow_exception(error);
-    } catch (const AppApiException& failure) {
+    } catch (const AppApiException&) {
         return texts.t("common.refresh_failed_reason", "Could not refresh. {reason}")
-            .replace(QStringLiteral("{reason}"), failure.message());
+            .replace(QStringLiteral("{reason}"), failureText(texts, error));
     } catch (...) {
         return texts.t("common.refresh_failed", "We could not refresh data. Please try again.");
     }

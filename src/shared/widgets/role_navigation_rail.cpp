@@ -14,6 +14,7 @@
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -45,16 +46,22 @@ public:
         , action_(action)
     {
         setFixedHeight(menuRowHeight);
-        // Wide enough for the whole label in every language.
-        const int labelWidth = QFontMetrics(labelFont()).horizontalAdvance(label_);
-        setMinimumWidth(
-            std::max(menuMinWidth, 12 + railGlyphSize + 12 + labelWidth + (trailing_ ? 28 : 0) + 12));
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(label_);
     }
 
     QString label() const { return label_; }
+
+    // Wide enough for the whole label in every language, measured to the
+    // fraction of a pixel in the font the row paints with.
+    QSize sizeHint() const override
+    {
+        const int labelWidth = qCeil(QFontMetricsF(labelFont()).horizontalAdvance(label_));
+        return { std::max(menuMinWidth, 12 + railGlyphSize + 12 + labelWidth + (trailing_ ? 28 : 0) + 12),
+            menuRowHeight };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -326,6 +326,7 @@ TEST_F(FeedbackMessengerTest, EachKindShowsItsShortMessageWholeInsideTheWindow)
         { "feedback_snack_bar_error", 480, FeedbackKind::error,
             "Could not connect. Check your internet connection and try again." },
         { "feedback_snack_bar_info", 480, FeedbackKind::info, "Order saved." },
+        { "feedback_snack_bar_notice", 480, FeedbackKind::notice, "No navigable stops found." },
     };
     for (const auto& shot : shots) {
         SCOPED_TRACE(shot.name);
@@ -340,6 +341,9 @@ TEST_F(FeedbackMessengerTest, EachKindShowsItsShortMessageWholeInsideTheWindow)
             break;
         case FeedbackKind::error:
             feedback_.showError(message);
+            break;
+        case FeedbackKind::notice:
+            feedback_.showSnackBar(shot.kind, message);
             break;
         }
         FeedbackCard* card = shot.width >= 1024 ? messenger_.currentToast() : messenger_.currentSnackBar();

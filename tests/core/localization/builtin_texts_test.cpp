@@ -95,9 +95,9 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
 
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 62 }, { "help", 35 },
-        { "shell", 5 }, { "account", 7 }, { "nav", 15 }, { "catalogue", 70 }, { "page", 57 },
-        { "settings", 151 }, { "kitchen", 35 }, { "payment", 37 }, { "bill", 29 }, { "pos", 138 },
-        { "tables", 25 }, { "pos", 19 }, { "tables", 1 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
+        { "shell", 5 }, { "account", 7 }, { "nav", 15 }, { "catalogue", 73 }, { "page", 57 },
+        { "settings", 152 }, { "kitchen", 35 }, { "payment", 37 }, { "bill", 29 }, { "pos", 139 },
+        { "tables", 27 }, { "pos", 21 }, { "tables", 2 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 41 }, { "profile", 36 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 5 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
@@ -107,8 +107,8 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 2 }, { "orders", 1 }, { "page", 4 },
         { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 }, { "orders", 53 }, { "order", 9 },
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
-        { "customers", 2 }, { "map", 1 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
-        { "dashboard", 2 }, { "reports", 49 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
+        { "customers", 2 }, { "map", 2 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
+        { "dashboard", 2 }, { "reports", 50 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
         { "auth", 1 }, { "app", 1 }, { "api", 18 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (33 + 1317));
+    EXPECT_EQ(checked, 4 * (33 + 1329));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -1,6 +1,8 @@
 // The staff directory, staff form, employees and assign-agent screens against the sandbox.
+#include "core/api/api_messages.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
@@ -22,6 +24,7 @@
 #include "shared/router/route_guard.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/async_view.h"
 #include "shared/widgets/progress_spinner.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_image_picker.h"
@@ -56,7 +59,9 @@ protected:
                 devicePhotoFolderProvider.overrideWithValue(photos_),
                 imagePickerProvider.overrideWithValue(std::static_pointer_cast<ImagePicker>(camera_)),
                 availableAppLanguagesProvider.overrideWith(
-                    [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) })
+                    [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }),
+                activeTranslationsProvider.overrideWith(
+                    [](Ref& ref) { return ref.watch(test::testTextsProvider); }) })
     {
         session_.selectTenant(QStringLiteral("DOVR2026"));
         signInAs(QStringLiteral("9847000002"));
@@ -604,6 +609,31 @@ TEST_F(StaffScreensTest, TheAssignButtonShowsProgressWhileItSaves)
     EXPECT_TRUE(test::waitUntil(
         [&] { return screen->findChild<QRadioButton*>(u"assignAgentRadio"_qs)->isVisibleTo(screen.get()); }));
     EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"assign_agent_saving"_qs).isEmpty());
+}
+
+// With the line cut before the staff were ever pulled, the page says that
+// they could not load, with Retry, never that no one matches the filter.
+TEST_F(StaffScreensTest, StaffThatCouldNotLoadAreNoEmptyFilter)
+{
+    session_.sandbox.service().stop();
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "hi", "ta" }) {
+        const AppTranslations texts { QString::fromLatin1(language) };
+        shell_.setTexts(texts);
+        for (const int width : { 900, 1920 }) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+            auto screen = open<EmployeesScreen>(u"/admin/employees"_qs, width);
+            ASSERT_TRUE(test::waitUntil([&] { return screen->view()->state() == AsyncView::State::error; }));
+            EXPECT_EQ(screen->view()->errorLabel()->text(),
+                texts.t("employees.error.load", "-") + u'\n'
+                    + translatedApiMessage(texts, api_messages::couldNotConnect()));
+            EXPECT_TRUE(screen->view()->retryButton()->isVisible());
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(
+                screen.get(), QStringLiteral("staff_cut_%1_%2").arg(QString::fromLatin1(language)).arg(width))
+                             .isEmpty());
+        }
+    }
 }
 
 TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)

@@ -33,8 +33,11 @@ class CatalogueItemFormTest : public CatalogueScreensTest {
 protected:
     CatalogueItemFormTest()
         : CatalogueScreensTest({ itemImageFolderProvider.overrideWith([this](Ref&) {
-            return std::make_shared<PhotoFolder>(media_.filePath(QStringLiteral("items")));
-        }) })
+                                    return std::make_shared<PhotoFolder>(
+                                        media_.filePath(QStringLiteral("items")));
+                                }),
+            activeTranslationsProvider.overrideWith(
+                [](Ref& ref) { return ref.watch(test::testTextsProvider); }) })
     {
         test::runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
     }
@@ -401,6 +404,38 @@ TEST_F(CatalogueItemFormTest, AnItemFillsTheFormFromItsOwnRowAndAMissingOneSaves
     missing->saveButton()->click();
     QTest::qWait(50);
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/catalog/items/missing-item")).size(), sentBefore);
+}
+
+// The form's examples are in the selected language, with the rupee sign;
+// pictured in Hindi and Tamil at 900 and 1920 px.
+TEST_F(CatalogueItemFormTest, TheExamplesInTheFieldsAreInTheSelectedLanguage)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const struct {
+        const char* language;
+        const char* ingredient;
+        const char* portion;
+    } cases[] = { { "hi", "चावल", "फुल" }, { "ta", "அரிசி", "ஃபுல்" } };
+    for (const auto& c : cases) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(c.language)));
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("item_form_%1_%2").arg(QString::fromLatin1(c.language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            auto form
+                = openForm(QStringLiteral("/admin/catalogue/items/new?categoryId=%1").arg(startersId), width);
+            form->addPortionButton()->click();
+            ASSERT_FALSE(form->portionTiles().isEmpty());
+            EXPECT_EQ(form->basePriceField()->placeholderText(), u"₹ 0.00"_qs);
+            EXPECT_EQ(form->portionTiles().front()->priceField()->placeholderText(), u"₹ 0.00"_qs);
+            EXPECT_EQ(
+                form->portionTiles().front()->nameField()->placeholderText(), QString::fromUtf8(c.portion));
+            EXPECT_EQ(form->ingredientField()->placeholderText(), QString::fromUtf8(c.ingredient));
+            EXPECT_EQ(test::layoutFaults(form.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(form.get(), shot).isEmpty());
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
 }
 
 TEST_F(CatalogueItemFormTest, ScreenshotsShowEveryTextWhole)

@@ -248,7 +248,38 @@ TEST_F(CustomerScreensTest, APagingAnswerForAnotherPageLeavesTheLocalCustomersOn
         QTest::qWait(20);
         EXPECT_EQ(namesOf(list->shownCustomers()), c.shown);
         EXPECT_EQ(list->findChild<QWidget*>(QStringLiteral("customersError"))->isVisible(), c.errorCard);
+        EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("customersCount"))->isVisible(), !c.errorCard)
+            << "a list that could not load counts nothing";
     }
+}
+
+// A waiter's customer page in Hindi and Tamil at 900 and 1920 px: every text
+// shows whole and the saved location is listed.
+TEST_F(CustomerScreensTest, AWaitersCustomerPageFitsInHindiAndTamil)
+{
+    const Customer anu
+        = runTask(customers->saveCustomer({ .name = u"Anu"_qs, .mobileNumber = u"9847000011"_qs }));
+    runTask(customers->saveLocation({ .customerId = anu.id,
+        .address = u"1 Beach Rd"_qs,
+        .label = u"Home"_qs,
+        .isDefault = true,
+        .latitude = 9.9816,
+        .longitude = 76.2999 }));
+    signInAs(waiter);
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "hi", "ta" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("customer_page_waiter_%1_%2").arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            auto detail = open<CustomerDetailScreen>(u"/admin/customers/"_qs + anu.id, width);
+            ASSERT_TRUE(waitUntil([&] { return detail->shownLocations().size() == 1; }));
+            EXPECT_EQ(test::layoutFaults(detail.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(detail.get(), shot).isEmpty());
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
 }
 
 // The add button leads to the customer form, which opens with customers.manage only.
@@ -415,6 +446,11 @@ TEST_F(CustomerScreensTest, TheLocationFormEditsALocationAndWritesAPickedPlaceAs
     ASSERT_TRUE(waitUntil([&] { return form->saveButton()->isEnabled(); }));
     EXPECT_EQ(form->fields()->labelField()->text(), u"Home"_qs);
     EXPECT_EQ(form->fields()->coordinatesLine()->text(), u"Lat: 9.9816000, Lng: 76.2999000"_qs);
+    shell_.setTexts(AppTranslations(u"hi"_qs));
+    EXPECT_TRUE(waitUntil([&] {
+        return form->fields()->coordinatesLine()->text() == u"अक्षांश: 9.9816000, देशांतर: 76.2999000"_qs;
+    })) << form->fields()->coordinatesLine()->text().toStdString();
+    shell_.setTexts(AppTranslations(u"en"_qs));
 
     // Clearing the link keeps the coordinates and saves no link.
     form->fields()->mapLinkField()->clear();

@@ -1,7 +1,9 @@
 // The admin and delivery-agent dashboards against the sandbox: the service's
 // snapshot first, the local figures without it, the error only without either.
+#include "core/api/api_messages.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/clock.h"
@@ -348,6 +350,23 @@ TEST_P(DashboardScreensTest, WithoutTheServiceTheLocalFiguresShowWithoutAnError)
         << shownFigures(*screen).join(u' ').toStdString();
     EXPECT_FALSE(screen->errorCard()->isVisibleTo(screen.get()));
     EXPECT_TRUE(screen->figureGrid()->isVisibleTo(screen.get()));
+    waitForPulls();
+}
+
+// The reason under the failure's title is in the user's language as well.
+TEST_P(DashboardScreensTest, TheErrorSaysWhyInTheSelectedLanguage)
+{
+    signInAs(GetParam().mobileNumber);
+    const sandbox::ResponseOverride cut = sandbox::ResponseOverride::closeConnection();
+    answerLocalPulls(cut);
+    answer(dashboardPath(), cut);
+    const AppTranslations hindi(u"hi"_qs);
+    shell_.setTexts(hindi);
+    auto screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->errorCard()->isVisibleTo(screen.get()); }));
+    EXPECT_EQ(
+        screen->errorCard()->shownMessage(), translatedApiMessage(hindi, api_messages::couldNotConnect()));
+    EXPECT_NE(screen->errorCard()->shownMessage(), api_messages::couldNotConnect());
     waitForPulls();
 }
 

@@ -333,6 +333,8 @@ TEST_F(ExpenseScreensTest, AFailedPullShowsTheErrorOnlyWhileNothingIsStored)
     auto screen = open<ExpenseHistoryScreen>(QStringLiteral("/agent/expenses"));
     ASSERT_TRUE(test::waitUntil([&] { return screen->view()->state() == AsyncView::State::error; }));
     EXPECT_TRUE(screen->view()->errorLabel()->text().startsWith(u"Could not load expenses\n"_qs));
+    EXPECT_FALSE(screen->findChild<QLabel*>(u"expenseCount"_qs)->isVisibleTo(screen.get()))
+        << "a list that could not load counts nothing";
     EXPECT_FALSE(screen->page()->backButton()->isVisibleTo(screen.get())) << "a top-level page for agents";
     // Both lines of the failure show whole, in every language and width.
     AppTheme(ThemeBrightness::light).apply(*qApp);
@@ -349,6 +351,7 @@ TEST_F(ExpenseScreensTest, AFailedPullShowsTheErrorOnlyWhileNothingIsStored)
     session_.sandbox.service().clearOverrides();
     screen->view()->retryButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return screen->view()->state() == AsyncView::State::empty; }));
+    EXPECT_TRUE(screen->findChild<QLabel*>(u"expenseCount"_qs)->isVisibleTo(screen.get()));
 }
 
 TEST_F(ExpenseScreensTest, ScreenshotsShowEveryTextWhole)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGeoPositionInfoSource>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -133,6 +134,22 @@ TEST_F(MapPickerScreenTest, StartsAtTheInitialPinOnlyWhenBothCoordinatesAreGiven
         EXPECT_EQ(screen->map()->zoom(), 15);
         router.pop();
     }
+}
+
+// The pin's coordinates are written in the selected language.
+TEST_F(MapPickerScreenTest, TheCoordinatesAreWrittenInTheSelectedLanguage)
+{
+    shell.setTexts(AppTranslations(u"ta"_qs));
+    auto screen = open(MapPickerInitial { .latitude = 10.5, .longitude = 76.25 });
+    QStringList lines;
+    for (const QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->text().contains(u"76.2500000"_qs)) {
+            lines.append(label->text());
+        }
+    }
+    EXPECT_EQ(lines, QStringList { u"அட்சரேகை: 10.5000000, தீர்க்கரேகை: 76.2500000"_qs });
+    router.pop();
+    shell.setTexts(AppTranslations(u"en"_qs));
 }
 
 TEST_F(MapPickerScreenTest, KakkanaSearchesKakkanadAfterThePauseAndStopsAtThreeNearPlaces)

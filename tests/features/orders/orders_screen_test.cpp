@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -586,6 +587,61 @@ TEST_F(OrdersScreenTest, ACardThatChangesInPlaceTakesItsNewHeight)
             EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
         }
     }
+}
+
+// A change of language measures every card again, in every column: none
+// keeps the height of its text in the language before.
+TEST_F(OrdersScreenTest, ALanguageChangeMeasuresEveryCardAgain)
+{
+    signInAsAdmin();
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    seed({ { "TD-1", "new_order", "takeaway" }, { "TD-2", "preparing", "takeaway" },
+        { "TD-3", "prepared", "eat_in" }, { "TD-4", "packed" } });
+    // Names long enough to wrap differently in each language.
+    const sandbox::SandboxTenant& tenant = session_.sandbox.service().store().tenants().front();
+    for (Json& order : session_.sandbox.service().records().of(tenant).orders) {
+        order["customer_name"] = "Lakshmi Narayanan Subramaniam Iyer of Fort Kochi";
+    }
+    runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+    // The height of each card on the board, by order number.
+    const auto heights = [](const OrdersScreen& screen) {
+        QMap<QString, int> measured;
+        for (const OrderStatus status : screen.shownColumns()) {
+            OrderCardList* cards = screen.columnList(status);
+            for (int row = 0; row < cards->orders()->rowCount(); ++row) {
+                measured.insert(cards->orders()->rowAt(row).orderNumber,
+                    cards->visualRect(cards->orders()->index(row)).height());
+            }
+        }
+        return measured;
+    };
+    const auto board = [&](const char* language) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        auto screen = open(QStringLiteral("/admin/all-orders"), 1920);
+        screen->viewSwitch()->choice(u"kanban"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return screen->bodyState() == OrdersScreen::BodyState::board; }));
+        QTest::qWait(50);
+        return screen;
+    };
+    QMap<QString, int> hindi;
+    {
+        const auto shownInHindi = board("hi");
+        hindi = heights(*shownInHindi);
+    }
+    ASSERT_EQ(hindi.size(), 4);
+    auto screen = board("en");
+    ASSERT_NE(heights(*screen), hindi) << "the languages take different heights";
+    shell_.setTexts(AppTranslations(u"hi"_qs));
+    EXPECT_TRUE(waitUntil([&] { return heights(*screen) == hindi; })) << [&] {
+        QStringList shown;
+        for (const auto& [number, height] : heights(*screen).asKeyValueRange()) {
+            shown.append(
+                number + u'=' + QString::number(height) + u'/' + QString::number(hindi.value(number)));
+        }
+        return shown.join(u' ').toStdString();
+    }();
+    EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+    shell_.setTexts(AppTranslations(u"en"_qs));
 }
 
 // The board and the list, wide and narrow, light and dark, in English and Malayalam.

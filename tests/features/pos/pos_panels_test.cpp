@@ -496,6 +496,25 @@ TEST_F(PosPanelsTest, TheBillCardShowsAndEnablesItsButtonsByTheState)
     EXPECT_FALSE(find<QPushButton>(card, "posPayButton")->isEnabled()) << "without the settle permission";
 }
 
+// The print button of a bill under review shows its whole text in every
+// language, in a window of 900 px.
+TEST_F(PosPanelsTest, ThePrintButtonShowsItsWholeText)
+{
+    PosBill reviewed = sampleBill("B-7", 118);
+    window.resize(900, 900);
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        SCOPED_TRACE(language);
+        card->retranslate(AppTranslations(QString::fromLatin1(language)));
+        card->render({ .readonlyBill = reviewed, .tableBills = { reviewed } }, view);
+        test::settleLayouts();
+        const auto* label = find<QPushButton>(card, "posPrintBillButton")->findChild<ElidedLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->isElided()) << label->text().toStdString();
+        EXPECT_EQ(test::layoutFaults(&window), QStringList());
+    }
+    card->retranslate(AppTranslations(u"en"_qs));
+}
+
 TEST_F(PosPanelsTest, ShortcutsSendTheOrderAndPayTheBillUnderReview)
 {
     pos->setOrderType(PosOrderType::eatIn);

@@ -1,5 +1,6 @@
 // The POS pickers as a cashier uses them: over the theme's sheets, with the
 // keyboard (Enter picks the focused row, Escape cancels) and the mouse.
+#include "core/feedback/feedback_card.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/presentation/catalogue_pickers.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTest>
 
@@ -143,6 +145,122 @@ TEST_F(PosPickersTest, TheTablePickerOffersOnlySelectableTablesAndCountsChipsWit
     const std::optional<PosTableChoice> chosen = test::runTask(std::move(picking));
     ASSERT_TRUE(chosen && chosen->table);
     EXPECT_EQ(chosen->table->id, u"h1"_qs);
+}
+
+// The header counts the tables the list shows; every line of a tile, the
+// seat choices and a lock without a name are in the selected language.
+TEST_F(PosPickersTest, TheTablePickerSpeaksTheSelectedLanguageAndCountsWhatItsListShows)
+{
+    PosTablePickerInput input = tables();
+    input.areas[0].tables.append(pickerTable("t4", "g", "T4", 1, "available"));
+    input.locks.locks.insert(u"t4"_qs, { .diningTableId = u"t4"_qs, .sessionId = u"pos-other"_qs });
+    input.initialAreaId = u"g"_qs;
+    const struct {
+        const char* language;
+        const char* header;
+        const char* any;
+        const char* lockedTile;
+    } cases[] = {
+        { "en", "1 available - 4 total", "Any", "Garden - 1 seat\nLocked by another user" },
+        { "hi", "1 उपलब्ध - कुल 4", "कोई भी", "Garden - 1 सीट\nकिसी दूसरे यूज़र ने लॉक किया है" },
+        { "ta", "1 கிடைக்கும் - மொத்தம் 4", "ஏதேனும்", "Garden - 1 இருக்கை\nவேறொரு பயனர் பூட்டியுள்ளார்" },
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.language);
+        TablePickerSheet picker(
+            AppTranslations(QString::fromLatin1(expected.language)), input, [](PosTableChoice) {});
+        EXPECT_EQ(picker.findChild<QLabel*>(u"sheetSubtitle"_qs)->text(), QString::fromUtf8(expected.header));
+        EXPECT_EQ(picker.findChild<QComboBox*>(u"tablePickerSeats"_qs)->itemText(0),
+            QString::fromUtf8(expected.any));
+        const QList<PickerRow> shown = picker.findChild<PickerList*>()->rows();
+        ASSERT_EQ(shown.size(), 4);
+        EXPECT_EQ(shown.last().subtitle, QString::fromUtf8(expected.lockedTile));
+    }
+    // Pictured in Hindi and Tamil in a window of 900 and of 1920 px.
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const char* language : { "hi", "ta" }) {
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("table_picker_%1_%2").arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            QWidget frame;
+            frame.resize(width, 900);
+            frame.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+            auto* picker = new TablePickerSheet(
+                AppTranslations(QString::fromLatin1(language)), input, [](PosTableChoice) {});
+            ModalBottomSheet::open(&frame, picker, 0.92, true, 960);
+            frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+            QTest::qWait(50);
+            EXPECT_EQ(test::clippedTextsOf(&frame), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(&frame, shot).isEmpty());
+        }
+    }
+}
+
+// Every message of the POS looks like what it tells: done, information,
+// refused or failed, each with a glyph and colour of its own.
+TEST(PosNoticeLookTest, EachMessageLooksLikeWhatItTells)
+{
+    const PosTableLock ravi { .diningTableId = u"t1"_qs, .lockedByName = u"Ravi"_qs };
+    const struct {
+        PosText text;
+        FeedbackKind look;
+    } cases[] = {
+        { posText("pos.bill.created", "Bill {bill} created", { { u"bill"_qs, u"B-1"_qs } }),
+            FeedbackKind::info },
+        { posText("pos.drafts.saved", "Draft saved: {label}"), FeedbackKind::info },
+        { posText("pos.drafts.restored", "Draft restored: {label}"), FeedbackKind::info },
+        { posText("pos.print.default_saved", "{size} set as default."), FeedbackKind::info },
+        { posText("pos.print.store_missing",
+              "Store details could not be loaded, so the receipt prints without them."),
+            FeedbackKind::notice },
+        { posText("pos.error.order_mode_required", "Select an order mode before sending KOT."),
+            FeedbackKind::warning },
+        { posText("pos.error.table_required", "Select a table before sending KOT."), FeedbackKind::warning },
+        { posText("pos.error.customer_required", "Select a customer for takeaway or delivery."),
+            FeedbackKind::warning },
+        { posText("pos.error.delivery_location_required", "Add a delivery location before sending KOT."),
+            FeedbackKind::warning },
+        { posText("pos.error.invalid_item", "Enter a valid item, price and quantity."),
+            FeedbackKind::warning },
+        { posText("pos.error.quantity_limit", "Quantity can be at most {max}."), FeedbackKind::warning },
+        { posText("pos.error.no_bill_permission", "You do not have permission to bill."),
+            FeedbackKind::warning },
+        { posText("pos.prepared_item.blocked", "Prepared item changes are disabled in settings."),
+            FeedbackKind::warning },
+        { posText("pos.invoice.share_unavailable", "Customer phone or invoice URL is not available."),
+            FeedbackKind::warning },
+        { tableTakenText(ravi, posText("pos.table.locked", "-")), FeedbackKind::warning },
+        { tableTakenText(
+              std::nullopt, posText("pos.table.locked", "This table is locked on another device.")),
+            FeedbackKind::warning },
+        { tableTakenText(std::nullopt,
+              posText("pos.table.lock_failed", "Could not lock this table. Please refresh and try again.")),
+            FeedbackKind::error },
+        { posText("pos.error.kot_not_sent_unreachable",
+              "The service cannot be reached. The KOT was not sent; the cart is kept."),
+            FeedbackKind::error },
+    };
+    for (const auto& [text, look] : cases) {
+        SCOPED_TRACE(text.englishText().toStdString());
+        EXPECT_EQ(WidgetPosInteractions::feedbackKind(posNoticeKind(text)), look);
+    }
+    EXPECT_EQ(tableTakenText(ravi, posText("pos.table.locked", "-")).englishText(),
+        u"This table is being taken by Ravi."_qs);
+    // The four looks differ in glyph and in colour.
+    QSet<int> glyphs;
+    QSet<QRgb> colours;
+    for (const FeedbackKind kind :
+        { FeedbackKind::info, FeedbackKind::notice, FeedbackKind::warning, FeedbackKind::error }) {
+        glyphs.insert(int(FeedbackCard::glyphOf(kind)));
+        colours.insert(FeedbackCard::colorOf(kind).rgba());
+    }
+    EXPECT_EQ(glyphs.size(), 4);
+    EXPECT_EQ(colours.size(), 4);
+    EXPECT_EQ(FeedbackCard::glyphOf(FeedbackKind::info), FeedbackGlyph::checkCircle)
+        << "only a success is ticked";
 }
 
 TEST(PickerListTest, TheTilesStayInTwoColumnsWhenTheScrollBarComesAndAClickPicksTheTileUnderThePointer)

@@ -145,7 +145,7 @@ TEST(PosRecordsTest, TablesAreasAndLocksReadTheirDefaults)
         { R"({"locked_by_name":"Ravi","locked_by_employee_code":" 017 ","owner_label":"  "})",
             "Ravi (EMP-017)" },
         { R"({"locked_by_name":"Ravi","owner_label":"Counter 2"})", "Counter 2" },
-        { R"({"locked_by_employee_code":""})", "Staff member" },
+        { R"({"locked_by_employee_code":""})", "" },
     };
     for (const auto& c : locks) {
         EXPECT_EQ(PosTableLock::fromJson(parsed(c.json)).displayOwner(), QString::fromUtf8(c.owner))

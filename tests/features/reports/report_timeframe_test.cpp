@@ -52,7 +52,7 @@ TEST(ReportTimeframeTest, RangesAroundTheReferenceDate)
         const ReportRange range = reportRange(c.timeframe, c.reference, c.rangeEnd);
         EXPECT_EQ(range.start, c.expected.start);
         EXPECT_EQ(range.end, c.expected.end);
-        EXPECT_EQ(reportRangeLabel(range), QString::fromUtf8(c.label));
+        EXPECT_EQ(reportRangeLabel(range, QLocale::c()), QString::fromUtf8(c.label));
     }
 }
 

@@ -1,7 +1,9 @@
 // The reports screen against the sandbox: the service's report and the live
 // local one, filters in the route, a stale answer dropped, the agent's view.
+#include "core/api/api_messages.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/business_clock.h"
@@ -18,6 +20,7 @@
 #include "shared/router/route_guard.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
+#include "shared/widgets/async_view.h"
 #include "shared/widgets/date_picker_sheet.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/stat_card.h"
@@ -38,6 +41,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace dovrenta {
 namespace {
@@ -217,6 +222,23 @@ protected:
             }
         }
         return queries;
+    }
+
+    // Runs `check` in Hindi and Tamil at 900 and 1920 px, in the light theme;
+    // `look` names the language and width ("hi_900").
+    void inHindiAndTamil(const std::function<void(const AppTranslations&, int, const QString&)>& check)
+    {
+        AppTheme(ThemeBrightness::light).apply(*qApp);
+        for (const char* language : { "hi", "ta" }) {
+            const AppTranslations texts { QString::fromLatin1(language) };
+            shell_.setTexts(texts);
+            for (const int width : { 900, 1920 }) {
+                const QString look = QStringLiteral("%1_%2").arg(QString::fromLatin1(language)).arg(width);
+                SCOPED_TRACE(look.toStdString());
+                check(texts, width, look);
+            }
+        }
+        shell_.setTexts(AppTranslations(u"en"_qs));
     }
 
     std::shared_ptr<test::FakeDialogs> dialogs_ = std::make_shared<test::FakeDialogs>();
@@ -516,7 +538,8 @@ TEST_F(ReportsScreenTest, TheLastDaySheetOpensAtTheFirstDayPicked)
         QTest::qWait(100);
         EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
         last->selectButton()->click();
-        EXPECT_TRUE(test::waitUntil([&] { return dateField->text() == u"04 Mar 2026"; }))
+        const QString picked = texts.locale().toString(QDate(2026, 3, 4), u"dd MMM yyyy"_qs);
+        EXPECT_TRUE(test::waitUntil([&] { return dateField->text() == picked; }))
             << dateField->text().toStdString();
     }
     shell_.setTexts(AppTranslations(u"en"_qs));
@@ -548,6 +571,41 @@ TEST_F(ReportsScreenTest, TheDateSheetKeepsSelectClearOfTheWindowsEdges)
         QString::number(today.day()));
     EXPECT_FALSE(test::saveWidgetPng(&window, u"reports_date_sheet_hi"_qs).isEmpty());
     sheet->close();
+}
+
+// The date button names its days with the selected language's month names.
+TEST_F(ReportsScreenTest, TheDateButtonSpeaksTheSelectedLanguage)
+{
+    inHindiAndTamil([this](const AppTranslations& texts, int width, const QString& look) {
+        const auto screen = open(u"/admin/reports?timeframe=daily&date=2026-12-16"_qs, width);
+        ASSERT_TRUE(test::waitUntil([&] { return settled(screen.get()); }));
+        QTest::qWait(200);
+        auto* date = screen->findChild<QPushButton*>(u"reportsDate"_qs);
+        EXPECT_EQ(date->text(), texts.locale().toString(QDate(2026, 12, 16), u"dd MMM yyyy"_qs));
+        EXPECT_FALSE(date->text().contains(u"Dec"_qs));
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(date->parentWidget(), u"reports_date_"_qs + look).isEmpty());
+    });
+}
+
+// With the line cut before the local tables were ever pulled, the page says
+// that the report could not load, with Retry, and shows no figure of zeros.
+TEST_F(ReportsScreenTest, AReportThatCouldNotLoadIsNoReportOfZeros)
+{
+    session_.sandbox.service().stop();
+    inHindiAndTamil([this](const AppTranslations& texts, int width, const QString& look) {
+        const auto screen = open(u"/admin/reports?timeframe=daily"_qs, width);
+        auto* view = screen->findChild<AsyncView*>(u"reportsView"_qs);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return view->state() == AsyncView::State::error; }));
+        EXPECT_EQ(view->errorLabel()->text(),
+            texts.t("reports.error.load", "-") + u'\n'
+                + translatedApiMessage(texts, api_messages::couldNotConnect()));
+        EXPECT_TRUE(view->retryButton()->isVisible());
+        EXPECT_EQ(figures(screen.get()), QStringList());
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"reports_cut_"_qs + look).isEmpty());
+    });
 }
 
 TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)

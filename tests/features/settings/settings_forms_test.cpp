@@ -1,4 +1,3 @@
-#include "core/api/app_api_exception.h"
 #include "features/pos/data/store_config.h"
 #include "features/settings/application/settings_forms.h"
 
@@ -75,16 +74,6 @@ TEST(SettingsFormsTest, AreaAndTableInputChecks)
     EXPECT_EQ(checkTable(QStringLiteral("T1"), QStringLiteral("0")), LayoutInput::ignore);
     EXPECT_EQ(checkTable(QStringLiteral("T1"), QString()), LayoutInput::ignore);
     EXPECT_EQ(checkTable(QStringLiteral(" "), QStringLiteral("4")), LayoutInput::ignore);
-}
-
-TEST(SettingsFormsTest, LayoutErrorsOfAMissingServiceGiveTheHint)
-{
-    const auto missing = [](QString message, int code) {
-        return layoutServiceMissing(std::make_exception_ptr(AppApiException(message, code)));
-    };
-    EXPECT_TRUE(missing(QStringLiteral("The requested item could not be found."), 310));
-    EXPECT_TRUE(missing(QStringLiteral("Not here"), 404));
-    EXPECT_FALSE(missing(QStringLiteral("No connection."), 900));
 }
 
 TEST(SettingsFormsTest, PermissionsGroupByModuleInCatalogueOrderWithTheirStatus)

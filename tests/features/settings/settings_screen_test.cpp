@@ -1,3 +1,5 @@
+#include "core/api/api_messages.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/catalogue/data/catalogue_settings_repository.h"
@@ -39,6 +41,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -113,7 +116,9 @@ protected:
     test::SessionFixture session_ { 0, std::nullopt,
         { dialogsProvider.overrideWithValue(dialogs_),
             availableAppLanguagesProvider.overrideWith(
-                [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }) } };
+                [](Ref&) -> QCoro::Task<QList<AppLanguage>> { co_return builtInAppLanguages(); }),
+            activeTranslationsProvider.overrideWith(
+                [](Ref& ref) { return ref.watch(test::testTextsProvider); }) } };
     test::FakeShellServices shell_ { session_.container, router_ };
     AppRouter router_ { test::guardOver(session_.container) };
 };
@@ -210,7 +215,7 @@ TEST_F(SettingsScreenTest, StoreSaveWaitsForTheLoadAndSendsTheStoreKeysOnly)
     auto screen = open(QStringLiteral("/admin/settings/store"));
     auto* tab = tabOf<StoreConfigTab>(*screen);
     ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
-    EXPECT_EQ(tab->loadError()->message(), u"Store config is not available on this server yet.");
+    EXPECT_EQ(tab->loadError()->message(), u"The store settings could not be loaded.\nNot found.");
     EXPECT_FALSE(tab->saveButton()->isEnabled()) << "a save now would wipe the stored settings";
 
     session_.sandbox.service().clearOverrides();
@@ -408,8 +413,7 @@ TEST_F(SettingsScreenTest, LayoutDialogsCheckTheirInputAndASaveReloadsTheList)
     auto screen = open(QStringLiteral("/admin/settings/layouts"));
     auto* tab = tabOf<LayoutsTab>(*screen);
     ASSERT_TRUE(waitUntil([&] { return tab->errorText()->isVisible(); }));
-    EXPECT_TRUE(
-        tab->errorText()->text().startsWith(u"Layout management API is not available on this server yet."));
+    EXPECT_TRUE(tab->errorText()->text().startsWith(u"The dining areas and tables could not be loaded.\n"));
 
     session_.sandbox.service().clearOverrides();
     screen->findChild<QPushButton*>(QStringLiteral("layoutTryAgain"))->click();
@@ -476,8 +480,7 @@ TEST_F(SettingsScreenTest, RolesShowWhyAPermissionIsHeldAndChangeItOnTheService)
     auto screen = open(QStringLiteral("/admin/settings/roles"));
     auto* tab = tabOf<RolesPermissionsTab>(*screen);
     ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
-    EXPECT_EQ(tab->loadError()->message(),
-        u"Roles API is not available. Deploy the latest backend and run migrations.");
+    EXPECT_EQ(tab->loadError()->message(), u"The roles and permissions could not be loaded.\nNot found.");
     EXPECT_TRUE(tab->loadError()->retryButton()->isVisibleTo(tab));
 
     session_.sandbox.service().clearOverrides();
@@ -523,6 +526,88 @@ TEST_F(SettingsScreenTest, ARoleListWithoutRolesAsksForTheSeederWithoutRetry)
     ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
     EXPECT_EQ(tab->loadError()->message(), u"No roles are available. Run the role permission seeder.");
     EXPECT_FALSE(tab->loadError()->retryButton()->isVisibleTo(tab));
+}
+
+// Each area of the Layouts tab names its floor and counts its tables in the
+// selected language; pictured in Hindi and Tamil at 900 and 1920 px.
+TEST_F(SettingsScreenTest, TheLayoutsTabDescribesEachAreaInTheSelectedLanguage)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const QRegularExpression english(u"\\d+ tables?\\b|Floor "_qs);
+    for (const char* language : { "hi", "ta" }) {
+        const AppTranslations texts { QString::fromLatin1(language) };
+        shell_.setTexts(texts);
+        const QString floor = texts.t("tables.floor", "-").replace(u"{floor}"_qs, u"Ground"_qs);
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("settings_layouts_%1_%2").arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            router_.go(RouteNames::settingsLayouts);
+            auto screen = show(width, 900);
+            auto* tab = tabOf<LayoutsTab>(*screen);
+            ASSERT_TRUE(waitUntil([&] { return tab->addAreaButton()->isVisible(); }));
+            QStringList described;
+            for (const QLabel* label : tab->findChildren<QLabel*>()) {
+                EXPECT_FALSE(label->text().contains(english)) << label->text().toStdString();
+                if (label->text().startsWith(floor + u" - ")) {
+                    described.append(label->text());
+                }
+            }
+            EXPECT_FALSE(described.isEmpty());
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
+// With the line cut before the first load, each tab that loads says so in the
+// user's language with Retry, and never in a developer's words.
+TEST_F(SettingsScreenTest, ATabThatCouldNotLoadSaysSoInTheUsersLanguage)
+{
+    session_.sandbox.service().stop();
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const QRegularExpression developerWords(
+        u"api|deploy|migration"_qs, QRegularExpression::CaseInsensitiveOption);
+    for (const char* language : { "hi", "ta" }) {
+        const AppTranslations texts { QString::fromLatin1(language) };
+        shell_.setTexts(texts);
+        for (const char* location : { "/admin/settings/store", "/admin/settings/invoices",
+                 "/admin/settings/layouts", "/admin/settings/roles" }) {
+            for (const int width : { 900, 1920 }) {
+                const QString name
+                    = QStringLiteral("settings_cut_%1_%2_%3")
+                          .arg(QString::fromLatin1(location).section(u'/', -1), QString::fromLatin1(language))
+                          .arg(width);
+                SCOPED_TRACE(name.toStdString());
+                router_.goToLocation(QString::fromLatin1(location));
+                auto screen = show(width, 900);
+                QLabel* failure = nullptr;
+                ASSERT_TRUE(waitUntil([&] {
+                    for (QLabel* label : screen->tabView()->findChildren<QLabel*>()) {
+                        if (label->isVisible() && label->text().contains(u'\n')) {
+                            failure = label;
+                        }
+                    }
+                    return failure != nullptr;
+                }));
+                EXPECT_TRUE(
+                    failure->text().endsWith(translatedApiMessage(texts, api_messages::couldNotConnect())))
+                    << failure->text().toStdString();
+                EXPECT_FALSE(failure->text().contains(developerWords)) << failure->text().toStdString();
+                const QString retry = texts.t("common.retry", "Retry");
+                const QString tryAgain = texts.t("common.try_again", "Try again");
+                bool retryShown = false;
+                for (QPushButton* button : screen->tabView()->findChildren<QPushButton*>()) {
+                    retryShown
+                        |= button->isVisible() && (button->text() == retry || button->text() == tryAgain);
+                }
+                EXPECT_TRUE(retryShown);
+                EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
+            }
+        }
+    }
 }
 
 // Every tab wide and narrow in light, and wide in dark: every text shows

@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,38 @@ TEST_F(TablesScreensTest, ATableLockedByAnotherSessionShowsWhoHoldsItAndOffersNo
     // A tap elsewhere on a card opens the table.
     QTest::mouseClick(cardOf(*screen, "T3"), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(router_.current().location.path, u"/admin/tables/" + tableId("T3"));
+}
+
+// Each area's line counts its tables in the selected language; pictured in
+// Hindi and Tamil at 900 and 1920 px.
+TEST_F(TablesScreensTest, EachAreaCountsItsTablesInTheSelectedLanguage)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const QRegularExpression english(u"\\d+ tables?\\b|Floor "_qs);
+    for (const char* language : { "hi", "ta" }) {
+        const AppTranslations texts { QString::fromLatin1(language) };
+        shell_.setTexts(texts);
+        for (const int width : { 900, 1920 }) {
+            const QString shot
+                = QStringLiteral("tables_page_%1_%2").arg(QString::fromLatin1(language)).arg(width);
+            SCOPED_TRACE(shot.toStdString());
+            auto screen = open<TablesScreen>(QStringLiteral("/admin/tables"), width);
+            QStringList counted;
+            for (const QWidget* area : screen->findChildren<QWidget*>(u"areaTables"_qs)) {
+                const qsizetype tables = area->findChildren<TableStatusCard*>().size();
+                for (const QLabel* label : area->findChildren<QLabel*>()) {
+                    EXPECT_FALSE(label->text().contains(english)) << label->text().toStdString();
+                    if (label->text().contains(texts.plural("tables.count", tables, "-", "-"))) {
+                        counted.append(label->text());
+                    }
+                }
+            }
+            EXPECT_FALSE(counted.isEmpty());
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
 }
 
 TEST_F(TablesScreensTest, TheKeyboardStaysOnItsCardWhenTheCardsAreDrawnAgain)

@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,43 @@ TEST_F(AppPageGalleryTest, SheetsMenuAndBannerOverThePage)
             EXPECT_FALSE(
                 test::saveWidgetPng(menu, QString::fromLatin1(shot.name) + u"_account_menu").isEmpty());
         }
+    }
+}
+
+// The account menu shows each row's whole label in every language: the room
+// a row leaves its label (beside the icon, and the arrow of Language) holds
+// the label as painted, to the fraction of a pixel.
+TEST_F(AppPageGalleryTest, TheAccountMenuShowsEveryLabelWhole)
+{
+    shell.setUser(test::shellUser(AppRole::admin));
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    constexpr int besideIcon = 12 + 21 + 12;
+    constexpr int endPadding = 12;
+    constexpr int arrow = 28;
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        SCOPED_TRACE(language);
+        auto page = dashboard(AppTranslations(QString::fromLatin1(language)), 1280);
+        ASSERT_NE(page->sidebar(), nullptr);
+        std::unique_ptr<QMenu> menu(page->sidebar()->accountMenu());
+        menu->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+        for (QAction* action : menu->actions()) {
+            auto* item = qobject_cast<QWidgetAction*>(action);
+            if (item == nullptr) {
+                continue;
+            }
+            QWidget* row = item->defaultWidget();
+            QFont font = row->font();
+            font.setPixelSize(14);
+            font.setBold(true);
+            const int room = row->width() - besideIcon - endPadding
+                - (action->objectName() == u"accountLanguage" ? arrow : 0);
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(action->text()), room)
+                << action->text().toStdString();
+        }
+        EXPECT_FALSE(test::saveWidgetPng(
+            menu.get(), QStringLiteral("account_menu_%1").arg(QString::fromLatin1(language)))
+                         .isEmpty());
     }
 }
 

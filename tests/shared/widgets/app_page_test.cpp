@@ -1,4 +1,5 @@
 #include "core/api/app_api_exception.h"
+#include "core/localization/api_message_texts.h"
 #include "fake_clock.h"
 #include "run_task.h"
 #include "shared/widgets/app_page.h"
@@ -230,9 +231,11 @@ TEST_F(AppPageTest, TopBarRefreshRunsTheAppDataRefreshThenThePagesOwn)
     EXPECT_EQ(feedback.messages.last(),
         AppTranslations(u"hi"_qs)
             .t(u"common.refresh_failed_reason"_qs, u"-"_qs)
-            .replace(u"{reason}"_qs, u"Could not connect. Check your internet connection and try again."_qs));
-    EXPECT_TRUE(feedback.messages.last().endsWith(
-        u"Could not connect. Check your internet connection and try again."));
+            .replace(u"{reason}"_qs,
+                translatedApiMessage(AppTranslations(u"hi"_qs),
+                    u"Could not connect. Check your internet connection and try again."_qs)));
+    EXPECT_FALSE(feedback.messages.last().contains(u"Could not connect"_qs))
+        << "the reason is translated too";
     shell.setTexts(AppTranslations(u"en"_qs));
     shell.onRefreshAppData = []() -> QCoro::Task<> {
         throw std::runtime_error("offline");

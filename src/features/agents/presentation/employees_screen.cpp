@@ -51,18 +51,27 @@ std::optional<StaffDirectoryKind> directoryOfRole(const QString& role)
 
 // The three directories pulled at the same time; one failing stops neither
 // other (the HTTP layer reports it).
+// Pulls every directory, each whatever became of the others; the first
+// failure reaches the caller once all have ended.
 QCoro::Task<> pullEveryDirectory(std::shared_ptr<AgentsRepository> repository)
 {
     std::vector<QCoro::Task<>> pulls;
     pulls.push_back(repository->syncAdmins());
     pulls.push_back(repository->syncReceptionists());
     pulls.push_back(repository->syncAgents());
+    std::exception_ptr failure;
     for (QCoro::Task<>& pull : pulls) {
         try {
             co_await std::move(pull);
         } catch (const std::exception& error) {
             qDebug().noquote() << "Pulling a staff directory failed:" << error.what();
+            if (!failure) {
+                failure = std::current_exception();
+            }
         }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 
@@ -166,7 +175,10 @@ EmployeesScreen::EmployeesScreen(ShellServices& shell, const RouteEntry& entry, 
     column->addStretch(1);
     view_ = new AsyncView(texts(), content, new QWidget);
     view_->setObjectName(QStringLiteral("employeesView"));
-    connect(view_, &AsyncView::retryRequested, this, [this] { container().reload(employeesProvider); });
+    connect(view_, &AsyncView::retryRequested, this, [this] {
+        container().reload(employeesProvider);
+        pull();
+    });
     body()->addWidget(view_, 1);
 
     connect(create_, &QPushButton::clicked, this, [this] {
@@ -186,12 +198,23 @@ EmployeesScreen::EmployeesScreen(ShellServices& shell, const RouteEntry& entry, 
         }
         employees_ = employees.value();
         redraw();
-        view_->showContent();
     });
-    run(
-        pullEveryDirectory(container().read(agentsRepositoryProvider)), [] {},
-        logFailure("Pulling the staff"));
+    pull();
     retranslate();
+}
+
+void EmployeesScreen::pull()
+{
+    run(
+        pullEveryDirectory(container().read(agentsRepositoryProvider)),
+        [this] {
+            pullFailure_ = nullptr;
+            redraw();
+        },
+        [this](std::exception_ptr error) {
+            pullFailure_ = error;
+            redraw();
+        });
 }
 
 QList<QPushButton*> EmployeesScreen::filterChips() const
@@ -264,6 +287,12 @@ void EmployeesScreen::redraw()
     listTitle_->setVisible(!shown_.isEmpty());
     listSubtitle_->setVisible(!shown_.isEmpty());
     emptyFiltered_->setVisible(shown_.isEmpty());
+    // Nothing stored and the pull failed: the staff could not be loaded, whatever the filter.
+    if (employees_ && employees_->isEmpty() && pullFailure_) {
+        view_->showFailure(t("employees.error.load", "Could not load employees"), pullFailure_);
+    } else if (employees_) {
+        view_->showContent();
+    }
 }
 
 QWidget* EmployeesScreen::tile(const LocalUser& employee)

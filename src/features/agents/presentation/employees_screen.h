@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <exception>
+
 class QPushButton;
 
 namespace dovrenta {
@@ -34,11 +36,15 @@ protected:
     void retranslate() override;
 
 private:
+    // Pulls every staff directory from the service.
+    void pull();
     void redraw();
     void showFilters();
     QWidget* tile(const LocalUser& employee);
 
     std::optional<QList<LocalUser>> employees_;
+    // Why the last pull of the directories failed; none after a success.
+    std::exception_ptr pullFailure_;
     QStringList selected_;
     bool inactiveOnly_ = false;
     QList<LocalUser> shown_;

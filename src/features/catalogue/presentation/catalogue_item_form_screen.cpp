@@ -118,11 +118,9 @@ CatalogueItemFormScreen::CatalogueItemFormScreen(
     description_->setMaximumHeight(4 * line + 16);
     basePrice_->setObjectName(QStringLiteral("itemBasePrice"));
     basePrice_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    basePrice_->setPlaceholderText(QStringLiteral("Rs 0.00"));
     addPortion_->setObjectName(QStringLiteral("itemAddPortion"));
     addPortion_->setIcon(AppIcons::icon(AppIcon::add, &ThemeColors::primary));
     ingredient_->setObjectName(QStringLiteral("itemIngredient"));
-    ingredient_->setPlaceholderText(QStringLiteral("Rice"));
     new FlowLayout(chips_);
     chips_->setObjectName(QStringLiteral("itemIngredientChips"));
     available_->setObjectName(QStringLiteral("itemAvailable"));
@@ -273,6 +271,7 @@ void CatalogueItemFormScreen::retranslate()
     nameLabel_->setText(texts.t("catalogue.item.name", "Item name"));
     descriptionLabel_->setText(texts.t("common.description", "Description"));
     basePriceLabel_->setText(texts.t("catalogue.item.base_price", "Base price"));
+    basePrice_->setPlaceholderText(texts.t("catalogue.price.placeholder", "Rs 0.00"));
     portionsTitle_->setText(texts.t("catalogue.portions.title", "Portions"));
     portionsSubtitle_->setText(texts.t("catalogue.portions.subtitle",
         "Add sellable sizes like Full, Half or Quarter. Disable portions when not available."));
@@ -286,6 +285,7 @@ void CatalogueItemFormScreen::retranslate()
     ingredientsSubtitle_->setText(
         texts.t("catalogue.ingredients.subtitle", "Optional. Press comma or enter to add a tag."));
     ingredientLabel_->setText(texts.t("catalogue.ingredients", "Ingredients"));
+    ingredient_->setPlaceholderText(texts.t("catalogue.ingredients.placeholder", "Rice"));
     available_->setText(texts.t("common.available", "Available"));
     image_->retranslate(texts);
     for (PortionDraftTile* tile : tiles_) {

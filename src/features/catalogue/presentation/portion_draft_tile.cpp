@@ -40,7 +40,6 @@ PortionDraftTile::PortionDraftTile(const QString& localId, QWidget* parent)
     setObjectName(QStringLiteral("portionTile"));
     setCardStyle(this);
     name_->setObjectName(QStringLiteral("portionName"));
-    name_->setPlaceholderText(QStringLiteral("Full"));
     price_->setObjectName(QStringLiteral("portionPrice"));
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     default_->setObjectName(QStringLiteral("portionDefault"));
@@ -98,7 +97,8 @@ void PortionDraftTile::retranslate(const AppTranslations& texts)
 {
     nameLabel_->setText(texts.t("catalogue.portion.name", "Portion name"));
     priceLabel_->setText(texts.t("catalogue.portion.price", "Price"));
-    price_->setPlaceholderText(QStringLiteral("Rs 0.00"));
+    name_->setPlaceholderText(texts.t("catalogue.portion.name_placeholder", "Full"));
+    price_->setPlaceholderText(texts.t("catalogue.price.placeholder", "Rs 0.00"));
     default_->setText(texts.t("common.default", "Default"));
     active_->setText(texts.t("common.active", "Active"));
     remove_->setToolTip(texts.t("catalogue.portion.remove", "Remove portion"));

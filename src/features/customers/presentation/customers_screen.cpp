@@ -243,9 +243,12 @@ void CustomersScreen::redraw()
             ? t("customers.subtitle.backoffice", "Saved customer profiles and delivery locations")
             : t("customers.subtitle.delivery", "Customers from today's active deliveries"));
     const ResourceSyncState state = sync_.resource(SyncResource::customers);
+    const bool failed = shown.isEmpty() && !state.isSyncing && state.errorMessage;
+    // A list that could not load counts nothing.
+    title_->setVisible(!failed);
     if (shown.isEmpty() && state.isSyncing) {
         states_->setCurrentIndex(loadingPage);
-    } else if (shown.isEmpty() && state.errorMessage) {
+    } else if (failed) {
         errorMessage_->setText(translatedApiMessage(texts(), *state.errorMessage));
         states_->setCurrentIndex(errorPage);
     } else if (shown.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "features/customers/presentation/location_fields.h"
 
 #include "core/localization/app_translations.h"
+#include "core/localization/coordinates_text.h"
 #include "features/customers/presentation/customer_views.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -69,8 +70,7 @@ void LocationFields::retranslate(const AppTranslations& texts)
     addressCaption_->setText(texts.t("customers.location.field.address_optional", "Address (optional)"));
     mapLinkCaption_->setText(
         texts.t("customers.location.field.map_link", "Paste map link to parse coordinates"));
-    pickOnMapText_ = texts.t("location.pick_on_map", "Pick on Map");
-    updatePinText_ = texts.t("location.update_map_pin", "Update Map Pin");
+    texts_ = texts;
     redraw();
 }
 
@@ -116,12 +116,12 @@ void LocationFields::setCoordinates(std::optional<double> latitude, std::optiona
 
 void LocationFields::redraw()
 {
-    mapButton_->setText(latitude_ ? updatePinText_ : pickOnMapText_);
+    mapButton_->setText(latitude_ ? texts_.t("location.update_map_pin", "Update Map Pin")
+                                  : texts_.t("location.pick_on_map", "Pick on Map"));
     const bool both = latitude_ && longitude_;
     coordinates_->setVisible(both);
     if (both) {
-        coordinates_->setText(u"Lat: " + QString::number(*latitude_, 'f', 7) + u", Lng: "
-            + QString::number(*longitude_, 'f', 7));
+        coordinates_->setText(coordinatesText(texts_, *latitude_, *longitude_));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/localization/app_translations.h"
 #include "core/utils/map_coordinates.h"
 
 #include <QCoroTask>
@@ -16,7 +17,6 @@ class QPushButton;
 namespace dovrenta {
 
 class AppRouter;
-class AppTranslations;
 
 // The fields of a saved location that both customer forms show: the label,
 // the address, a pasted map link whose coordinates are read on every change
@@ -75,8 +75,7 @@ private:
     QLineEdit* mapLink_;
     QPushButton* mapButton_;
     QLabel* coordinates_;
-    QString pickOnMapText_;
-    QString updatePinText_;
+    AppTranslations texts_ { QStringLiteral("en") };
     std::optional<double> latitude_;
     std::optional<double> longitude_;
 };

@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
+#include "core/localization/api_message_texts.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
@@ -171,6 +172,9 @@ void DashboardScreen::retranslate()
         header->retranslate(texts);
     }
     errorCard_->retranslate(texts);
+    if (shown_.error) {
+        errorCard_->setMessage(translatedApiMessage(texts, *shown_.error));
+    }
     for (StatCard* card : statCards_) {
         card->retranslate(texts);
     }
@@ -186,7 +190,7 @@ void DashboardScreen::redraw()
         statCards_[index]->setValue(layout_.stats[index].value(shown_.figures));
     }
     errorCard_->setVisible(shown_.error.has_value());
-    errorCard_->setMessage(shown_.error.value_or(QString()));
+    errorCard_->setMessage(shown_.error ? translatedApiMessage(texts(), *shown_.error) : QString());
     figureGrid_->setVisible(!shown_.placeholders);
     placeholderGrid_->setVisible(shown_.placeholders);
 }

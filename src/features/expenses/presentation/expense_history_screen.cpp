@@ -165,12 +165,16 @@ void ExpenseHistoryScreen::redraw()
         }
     }
     count_->setText(texts.plural("expenses.count", shown_.size(), "{count} expense", "{count} expenses"));
+    const bool loading = stored.isEmpty() && (syncState_.isSyncing || !stored_);
+    const bool failed = !loading && stored.isEmpty() && syncState_.errorMessage;
+    // A list that could not load counts nothing.
+    count_->setVisible(!failed);
 
-    if (stored.isEmpty() && (syncState_.isSyncing || !stored_)) {
+    if (loading) {
         view_->showLoading();
         return;
     }
-    if (stored.isEmpty() && syncState_.errorMessage) {
+    if (failed) {
         view_->showError(texts.t("expenses.load_error", "Could not load expenses") + u'\n'
             + translatedApiMessage(texts, *syncState_.errorMessage));
         return;

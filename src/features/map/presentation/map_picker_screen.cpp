@@ -1,5 +1,6 @@
 #include "features/map/presentation/map_picker_screen.h"
 
+#include "core/localization/coordinates_text.h"
 #include "features/map/presentation/map_services.h"
 #include "features/map/presentation/tile_map_view.h"
 #include "shared/router/app_router.h"
@@ -24,11 +25,6 @@
 namespace dovrenta {
 
 namespace {
-
-QString fixed7(double value)
-{
-    return QString::number(value, 'f', 7);
-}
 
 MapCoordinates startOf(const RouteEntry& entry)
 {
@@ -208,8 +204,7 @@ void MapPickerScreen::showState()
     resultList_->setVisible(!results_.isEmpty());
     message_->setText(searchMessage());
     message_->setVisible(results_.isEmpty() && searchMessage_.has_value());
-    coordinates_->setText(QStringLiteral("Lat: %1, Lng: %2")
-                              .arg(fixed7(selectedCenter_.latitude), fixed7(selectedCenter_.longitude)));
+    coordinates_->setText(coordinatesText(texts(), selectedCenter_.latitude, selectedCenter_.longitude));
     label_->setText(selectedLabel_.value_or(QString()));
     label_->setVisible(selectedLabel_.has_value());
     locationMessageLabel_->setText(

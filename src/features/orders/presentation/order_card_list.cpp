@@ -39,6 +39,11 @@ public:
     {
         texts_ = texts;
         stamp_->retranslate(texts);
+        // The rows inside the stamp keep what they measured in the language
+        // before until they are laid out again: so they are, before any card
+        // is measured in the new one.
+        stamp_->layout()->invalidate();
+        stamp_->layout()->activate();
         forgetAll();
     }
 

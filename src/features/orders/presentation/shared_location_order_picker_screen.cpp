@@ -1,6 +1,7 @@
 #include "features/orders/presentation/shared_location_order_picker_screen.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/coordinates_text.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/data/todays_deliveries.h"
@@ -98,11 +99,11 @@ SharedLocationOrderPickerScreen::SharedLocationOrderPickerScreen(
     retranslate();
 }
 
-QString SharedLocationOrderPickerScreen::locationSummary(const SharedMapLocation& location)
+QString SharedLocationOrderPickerScreen::locationSummary(
+    const AppTranslations& texts, const SharedMapLocation& location)
 {
     if (location.latitude && location.longitude) {
-        return u"Lat " + QString::number(*location.latitude, 'f', 7) + u", Lng "
-            + QString::number(*location.longitude, 'f', 7);
+        return coordinatesText(texts, *location.latitude, *location.longitude);
     }
     return location.mapLink.value_or(location.rawText);
 }
@@ -150,7 +151,8 @@ void SharedLocationOrderPickerScreen::draw()
             "sharedLocationEmpty"));
         return;
     }
-    content_->addWidget(notice(AppIcon::location, locationSummary(*location_), "sharedLocationSummary"));
+    content_->addWidget(
+        notice(AppIcon::location, locationSummary(texts(), *location_), "sharedLocationSummary"));
     if (candidates_.isEmpty()) {
         content_->addWidget(notice(AppIcon::history,
             t("shared_location.no_deliveries_today", "No assigned deliveries are available for today."),
@@ -209,7 +211,7 @@ QCoro::Task<bool> SharedLocationOrderPickerScreen::update(DeliveryOrder order)
         ? t("shared_location.default_note", "Shared WhatsApp location")
         : QString();
     const AppTranslations texts = this->texts();
-    const QString summary = locationSummary(location);
+    const QString summary = locationSummary(texts, location);
     auto asking = dialogs().sheet<QString>(this, [&](SheetAnswer<QString> answer) -> QWidget* {
         return new UpdateLocationSheet(texts, order, summary, note, std::move(answer));
     });

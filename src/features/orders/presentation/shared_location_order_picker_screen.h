@@ -25,8 +25,8 @@ public:
     // Asks for the note and writes the location onto `order`.
     void choose(const DeliveryOrder& order);
 
-    // "Lat <lat>, Lng <lng>" with seven decimals, else the link, else the text.
-    static QString locationSummary(const SharedMapLocation& location);
+    // The coordinates with seven decimals, else the link, else the text.
+    static QString locationSummary(const AppTranslations& texts, const SharedMapLocation& location);
 
 protected:
     void retranslate() override;

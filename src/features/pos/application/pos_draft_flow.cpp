@@ -97,10 +97,8 @@ QCoro::Task<> PosDraftFlow::restoreDraft(PosDraft draft)
         }
         if (!held) {
             const std::optional<PosTableLock> lock = context_.lockState().lockFor(table->id);
-            context_.interactions().notify(lock
-                    ? posText("pos.table.taken_by", "This table is being taken by {name}.",
-                        { { QStringLiteral("name"), lock->displayOwner() } })
-                    : posText("pos.table.locked", "This table is locked on another device."));
+            context_.interactions().notify(
+                tableTakenText(lock, posText("pos.table.locked", "This table is locked on another device.")));
             co_return;
         }
     }

@@ -16,13 +16,36 @@ PosText posText(const char* key, const char* english, QHash<QString, QString> ar
     return PosText { QString::fromLatin1(key), QString::fromUtf8(english), std::move(arguments) };
 }
 
-PosText tableTakenText(const std::optional<PosTableLock>& lock, const char* whenUnknown)
+PosText tableTakenText(const std::optional<PosTableLock>& lock, PosText whenUnknown)
 {
-    // A fixed English text: it has no translation key.
-    return PosText { QString(),
-        lock ? u"This table is being taken by " + lock->displayOwner() + u'.'
-             : QString::fromUtf8(whenUnknown),
-        {} };
+    return lock && !lock->displayOwner().trimmed().isEmpty() ? posText("pos.table.taken_by",
+               "This table is being taken by {name}.", { { QStringLiteral("name"), lock->displayOwner() } })
+                                                             : std::move(whenUnknown);
+}
+
+PosNoticeKind posNoticeKind(const PosText& text)
+{
+    static const QHash<QString, PosNoticeKind> kinds {
+        { QStringLiteral("pos.bill.created"), PosNoticeKind::done },
+        { QStringLiteral("pos.drafts.saved"), PosNoticeKind::done },
+        { QStringLiteral("pos.drafts.restored"), PosNoticeKind::done },
+        { QStringLiteral("pos.print.default_saved"), PosNoticeKind::done },
+        { QStringLiteral("pos.print.store_missing"), PosNoticeKind::information },
+        { QStringLiteral("pos.error.order_mode_required"), PosNoticeKind::refused },
+        { QStringLiteral("pos.error.table_required"), PosNoticeKind::refused },
+        { QStringLiteral("pos.error.customer_required"), PosNoticeKind::refused },
+        { QStringLiteral("pos.error.delivery_location_required"), PosNoticeKind::refused },
+        { QStringLiteral("pos.error.invalid_item"), PosNoticeKind::refused },
+        { QStringLiteral("pos.error.quantity_limit"), PosNoticeKind::refused },
+        { QStringLiteral("pos.error.no_bill_permission"), PosNoticeKind::refused },
+        { QStringLiteral("pos.prepared_item.blocked"), PosNoticeKind::refused },
+        { QStringLiteral("pos.invoice.share_unavailable"), PosNoticeKind::refused },
+        { QStringLiteral("pos.table.locked"), PosNoticeKind::refused },
+        { QStringLiteral("pos.table.taken_by"), PosNoticeKind::refused },
+        { QStringLiteral("pos.error.kot_not_sent_unreachable"), PosNoticeKind::failed },
+        { QStringLiteral("pos.table.lock_failed"), PosNoticeKind::failed },
+    };
+    return kinds.value(text.key, PosNoticeKind::information);
 }
 
 } // namespace dovrenta

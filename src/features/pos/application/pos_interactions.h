@@ -35,8 +35,18 @@ struct PosText {
 
 // The POS text under translation `key`.
 PosText posText(const char* key, const char* english, QHash<QString, QString> arguments = {});
-// That the table is being taken by the owner of `lock`; `whenUnknown` without a lock.
-PosText tableTakenText(const std::optional<PosTableLock>& lock, const char* whenUnknown);
+// That the table is being taken by the owner of `lock`; `whenUnknown` without a
+// lock or when the lock names no one.
+PosText tableTakenText(const std::optional<PosTableLock>& lock, PosText whenUnknown);
+
+// What a message of the POS tells: that something was done, a piece of
+// information, that a step was refused (the user can put it right) or that
+// it failed.
+enum class PosNoticeKind { done, information, refused, failed };
+
+// The kind of a message of the POS, by its key; a message the POS does not
+// know is information.
+PosNoticeKind posNoticeKind(const PosText& text);
 
 // A delivery point typed or picked for this order only.
 struct PosDeliveryPoint {

@@ -85,8 +85,8 @@ QCoro::Task<bool> PosKotFlow::holdsTableForSending(QString tableId)
         context_.interactions().notify(posText("pos.error.kot_not_sent_unreachable",
             "The service cannot be reached. The KOT was not sent; the cart is kept."));
     } else {
-        context_.interactions().notify(
-            tableTakenText(lock, "Could not lock this table. Please refresh and try again."));
+        context_.interactions().notify(tableTakenText(lock,
+            posText("pos.table.lock_failed", "Could not lock this table. Please refresh and try again.")));
     }
     co_return false;
 }

@@ -114,8 +114,8 @@ PosOrderSetupFlow::takeOrderTable(PosOrder order)
                 co_return {};
             }
             if (!held) {
-                context_.interactions().notify(tableTakenText(
-                    context_.lockState().lockFor(tableId), "This table is locked on another device."));
+                context_.interactions().notify(tableTakenText(context_.lockState().lockFor(tableId),
+                    posText("pos.table.locked", "This table is locked on another device.")));
                 co_return {};
             }
             co_return std::pair(std::optional(area), std::optional(table));
@@ -302,8 +302,8 @@ QCoro::Task<> PosOrderSetupFlow::selectTable(DiningTable table, DiningArea area)
             co_return;
         }
         if (!held) {
-            context_.interactions().notify(tableTakenText(
-                context_.lockState().lockFor(table.id), "This table is locked on another device."));
+            context_.interactions().notify(tableTakenText(context_.lockState().lockFor(table.id),
+                posText("pos.table.locked", "This table is locked on another device.")));
             co_return;
         }
         if (previous && *previous != table.id) {

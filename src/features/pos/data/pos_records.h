@@ -139,13 +139,13 @@ struct PosShift {
 struct PosTableLock {
     QString id;
     QString diningTableId;
-    QString lockedByName = QStringLiteral("Staff member");
+    QString lockedByName;
     std::optional<QString> lockedByEmployeeCode;
     std::optional<QString> ownerLabel;
     std::optional<QString> sessionId;
 
     static PosTableLock fromJson(const Json& value);
-    // The owner label, else "Name (EMP-<code>)", else the name.
+    // The owner label, else "Name (EMP-<code>)", else the name (empty when the lock names no one).
     QString displayOwner() const;
 
     bool operator==(const PosTableLock&) const = default;

@@ -1,6 +1,7 @@
 #include "features/pos/presentation/delivery_location_sheet.h"
 
 #include "core/localization/app_localization_providers.h"
+#include "core/localization/coordinates_text.h"
 #include "core/utils/detached.h"
 #include "core/utils/form_validators.h"
 #include "shared/router/app_router.h"
@@ -37,10 +38,10 @@ std::optional<QString> trimmedOrNone(const QString& text)
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
-QString sharedHint(const SharedMapLocation& shared)
+QString sharedHint(const AppTranslations& texts, const SharedMapLocation& shared)
 {
     if (shared.latitude && shared.longitude) {
-        return u"Lat " + fixedCoordinate(*shared.latitude) + u", Lng " + fixedCoordinate(*shared.longitude);
+        return coordinatesText(texts, *shared.latitude, *shared.longitude);
     }
     return shared.mapLink.value_or(shared.rawText);
 }
@@ -153,7 +154,7 @@ QWidget* DeliveryLocationSheet::oneTimeForm()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (input_.sharedLocation) {
-        auto* hint = new QLabel(sharedHint(*input_.sharedLocation));
+        auto* hint = new QLabel(sharedHint(t, *input_.sharedLocation));
         hint->setObjectName(QStringLiteral("deliveryLocationShared"));
         hint->setWordWrap(true);
         setTextStyle(hint, TextStyle::labelLarge, TextTone::primary);

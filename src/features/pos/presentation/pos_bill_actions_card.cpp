@@ -324,7 +324,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     created->addWidget(billCreated_);
     created->addWidget(billPaid_);
 
-    // The print button's text keeps to one line and is cut with an ellipsis.
+    // The print button's text keeps to one line; only a card narrower than the text cuts it.
     print_->setIcon(QIcon());
     auto* printContent = new QHBoxLayout(print_);
     printContent->setContentsMargins(14, 0, 14, 0);
@@ -502,9 +502,9 @@ void PosBillActionsCard::renderReview(
     printText_->setText(printText);
     print_->setAccessibleName(printText);
     print_->setToolTip(printText);
-    // The group takes at most 180 px: the button at most 180 less the settings icon.
+    // The button shows its whole text; the review actions flow onto another line for it.
     const int printWidth = printText_->fontMetrics().horizontalAdvance(printText) + 18 + 6 + 28 + 4;
-    print_->setFixedWidth(std::clamp(printWidth, 96, 180 - 36 - 4));
+    print_->setFixedWidth(std::max(printWidth, 96));
     print_->setEnabled(!state.busy);
     printSize_->setEnabled(!state.busy);
 }

@@ -431,8 +431,8 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     const bool lockShown = view.lockedByOther && view.tableLock;
     lockBannerBox_->setVisible(lockShown);
     if (lockShown) {
-        lockBanner_->setText(texts_.t("pos.table.taken_by", "This table is being taken by {name}.")
-                                 .replace(QStringLiteral("{name}"), view.tableLock->displayOwner()));
+        lockBanner_->setText(tableLockText(texts_, view.tableLock->displayOwner(), "pos.table.taken_by",
+            "This table is being taken by {name}."));
     }
     syncBannerBox_->setVisible(!lockShown && view.lockSyncPending);
 

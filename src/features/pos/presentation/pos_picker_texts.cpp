@@ -99,8 +99,8 @@ QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& 
         return texts.t("pos.table.current_edit", "Current table for this order");
     }
     if (entry.isLockedByOther) {
-        return texts.t("tables.locked_by.short", "Locked by {name}")
-            .replace(u"{name}"_qs, entry.lockOwner.value_or(QStringLiteral("another user")));
+        return tableLockText(
+            texts, entry.lockOwner.value_or(QString()), "tables.locked_by.short", "Locked by {name}");
     }
     const QString& state = entry.table.operationalState;
     if (state == u"available") {
@@ -122,6 +122,20 @@ QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& 
         }
     }
     return texts.t("pos.table.reason.unavailable", "Unavailable for a new order");
+}
+
+QString tableLockText(
+    const AppTranslations& texts, const QString& owner, const char* key, const char* english)
+{
+    const QString name = owner.trimmed();
+    return name.isEmpty() ? texts.t("tables.locked_by.someone", "Locked by another user")
+                          : texts.t(key, english).replace(u"{name}"_qs, name);
+}
+
+QString posTableSummary(const AppTranslations& texts, const PosTablePickerEntry& entry)
+{
+    return entry.areaName + QStringLiteral(" - ")
+        + texts.plural("tables.seats_count", entry.table.seatCount, "{count} seat", "{count} seats");
 }
 
 QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area)

@@ -21,6 +21,12 @@ QString posTableFilterLabel(const AppTranslations& texts, PosTableStatusFilter f
 QString posTableSortLabel(const AppTranslations& texts, PosTableSort sort);
 // The third line of a table tile: why it can or cannot be taken.
 QString posTableReason(const AppTranslations& texts, const PosTablePickerEntry& entry);
+// That a table is held by `owner`, in the words of `key` (where "{name}" is
+// the owner), or, for a lock that names no one, that another user holds it.
+QString tableLockText(
+    const AppTranslations& texts, const QString& owner, const char* key, const char* english);
+// The table's area and seats: "Terrace - 8 seats".
+QString posTableSummary(const AppTranslations& texts, const PosTablePickerEntry& entry);
 // The area picker's subtitle of an area.
 QString posAreaSubtitle(const AppTranslations& texts, const DiningArea& area);
 

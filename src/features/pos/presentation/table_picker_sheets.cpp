@@ -83,9 +83,6 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
     }
     entries_ = posTablePickerEntries(
         tables, input_.areas, input_.locks, input_.editedOrderTableId, input_.editedOrderTableId.has_value());
-    const auto selectable = std::count_if(entries_.begin(), entries_.end(),
-        [](const PosTablePickerEntry& entry) { return entry.isSelectable(); });
-    header()->setSubtitle(QStringLiteral("%1 available - %2 total").arg(selectable).arg(entries_.size()));
     setEmptyText(texts.t("pos.table.empty", "No tables match these filters."));
 
     auto* back = new QPushButton;
@@ -126,7 +123,8 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
     seats_ = new QComboBox;
     seats_->setObjectName(QStringLiteral("tablePickerSeats"));
     for (const qint64 seats : seatChoices) {
-        seats_->addItem(seats == 0 ? QStringLiteral("Any") : QStringLiteral("%1+").arg(seats), seats);
+        seats_->addItem(
+            seats == 0 ? texts.t("pos.table.seats_any", "Any") : QStringLiteral("%1+").arg(seats), seats);
     }
     sort_ = new QComboBox;
     sort_->setObjectName(QStringLiteral("tablePickerSort"));
@@ -177,13 +175,17 @@ void TablePickerSheet::refresh()
         rows.append({ .icon = posTableStateIcon(state),
             .iconColor = posTableStateColor(this, state),
             .title = entry.table.name,
-            .subtitle = QStringLiteral("%1 - %2 seats\n").arg(entry.areaName).arg(entry.table.seatCount)
-                + posTableReason(texts_, entry),
+            .subtitle = posTableSummary(texts_, entry) + u'\n' + posTableReason(texts_, entry),
             .badge = posTableStateLabel(texts_, state),
             .badgeColor = posTableStateColor(this, state),
             .marked = chosen,
             .enabled = entry.isSelectable() });
     }
+    const auto selectable = std::count_if(
+        shown_.begin(), shown_.end(), [](const PosTablePickerEntry& entry) { return entry.isSelectable(); });
+    header()->setSubtitle(texts_.t("pos.table.available_total", "{available} available - {total} total")
+                              .replace(u"{available}"_qs, QString::number(selectable))
+                              .replace(u"{total}"_qs, QString::number(shown_.size())));
     setRows(std::move(rows));
 }
 

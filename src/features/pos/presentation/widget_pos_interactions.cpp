@@ -176,9 +176,25 @@ QCoro::Task<std::optional<PosLeaveChoice>> WidgetPosInteractions::askLeave()
     co_return co_await std::move(asking);
 }
 
+FeedbackKind WidgetPosInteractions::feedbackKind(PosNoticeKind kind)
+{
+    switch (kind) {
+    case PosNoticeKind::done:
+        return FeedbackKind::info;
+    case PosNoticeKind::information:
+        return FeedbackKind::notice;
+    case PosNoticeKind::refused:
+        return FeedbackKind::warning;
+    case PosNoticeKind::failed:
+        break;
+    }
+    return FeedbackKind::error;
+}
+
 void WidgetPosInteractions::notify(PosText text)
 {
-    AppFeedback().showSnackBar(FeedbackKind::info, shownText(translationsFromContext(container_), text));
+    AppFeedback().showSnackBar(
+        feedbackKind(posNoticeKind(text)), shownText(translationsFromContext(container_), text));
 }
 
 void WidgetPosInteractions::navigate(PosNavigation target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/feedback/app_feedback.h"
 #include "core/localization/app_translations.h"
 #include "core/state/providers.h"
 #include "features/pos/application/pos_interactions.h"
@@ -44,6 +45,9 @@ public:
     QCoro::Task<std::optional<PosDraft>> pickDraft() override;
     QCoro::Task<std::optional<PosLeaveChoice>> askLeave() override;
     void notify(PosText text) override;
+
+    // How a message of the POS of that kind looks.
+    static FeedbackKind feedbackKind(PosNoticeKind kind);
     void navigate(PosNavigation target) override;
 
 private:

@@ -54,14 +54,13 @@ ReportRange reportRange(ReportTimeframe timeframe, const QDate& reference, const
     return { reference, reference };
 }
 
-QString reportRangeLabel(const ReportRange& range)
+QString reportRangeLabel(const ReportRange& range, const QLocale& locale)
 {
-    const QLocale english = QLocale::c();
     const QString format = QStringLiteral("dd MMM yyyy");
     if (range.start == range.end) {
-        return english.toString(range.start, format);
+        return locale.toString(range.start, format);
     }
-    return english.toString(range.start, format) + u" - " + english.toString(range.end, format);
+    return locale.toString(range.start, format) + u" - " + locale.toString(range.end, format);
 }
 
 } // namespace dovrenta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -30,7 +31,8 @@ QString reportTimeframeKey(ReportTimeframe timeframe);
 // (Monday to Sunday) or the day itself; for custom, `reference` to `rangeEnd`.
 ReportRange reportRange(ReportTimeframe timeframe, const QDate& reference, const QDate& rangeEnd);
 
-// "dd MMM yyyy", or "<start> - <end>" when the range spans several days.
-QString reportRangeLabel(const ReportRange& range);
+// "dd MMM yyyy" in `locale`'s month names, or "<start> - <end>" when the
+// range spans several days.
+QString reportRangeLabel(const ReportRange& range, const QLocale& locale);
 
 } // namespace dovrenta

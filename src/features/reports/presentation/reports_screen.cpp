@@ -11,6 +11,7 @@
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
+#include "shared/widgets/async_view.h"
 #include "shared/widgets/date_picker_sheet.h"
 #include "shared/widgets/section_header.h"
 #include "shared/widgets/sheet_parts.h"
@@ -124,7 +125,14 @@ ReportsScreen::ReportsScreen(ShellServices& shell, const RouteEntry& entry, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(sectionGap);
     sections_->installEventFilter(this);
-    body()->addWidget(sections_);
+    view_ = new AsyncView(texts(), sections_, new QWidget);
+    view_->setObjectName(QStringLiteral("reportsView"));
+    view_->showContent();
+    connect(view_, &AsyncView::retryRequested, this, [this] {
+        run(
+            refresh(), [] {}, logFailure("Fetching the report again", QtDebugMsg));
+    });
+    body()->addWidget(view_);
     body()->addStretch(1);
 
     scope().listen(authControllerProvider, [this](const auto&, const std::optional<AppUser>& user) {
@@ -136,6 +144,12 @@ ReportsScreen::ReportsScreen(ShellServices& shell, const RouteEntry& entry, QWid
     bind(offlineAgentsProvider, [this](const AsyncValue<QList<DeliveryAgent>>& agents) {
         agents_ = agents.valueOrNull() ? *agents.valueOrNull() : QList<DeliveryAgent>();
         showAgents();
+    });
+    // The local report stands for the service's once its tables have been pulled.
+    scope().listen(appSyncControllerProvider, [this](const auto&, const AppSyncState&) {
+        if (serviceFailure_ && !serviceReport_ && localDataPulled() != localDataShown_) {
+            render();
+        }
     });
     followLocalReport();
     retranslate();
@@ -239,6 +253,7 @@ void ReportsScreen::retranslate()
     agentCaption_->setText(t("reports.field.delivery_agent", "Delivery agent"));
     agentClear_->setToolTip(t("common.clear", "Clear"));
     error_->setText(t("reports.error.prepare", "We could not prepare the report. Please try again."));
+    view_->retranslate(texts());
     showAgents();
     render();
 }
@@ -275,6 +290,7 @@ void ReportsScreen::dropServiceReport()
 {
     ++generation_;
     serviceReport_.reset();
+    serviceFailure_ = nullptr;
     followLocalReport();
 }
 
@@ -415,8 +431,11 @@ QCoro::Task<> ReportsScreen::fetchServiceReport()
         co_return;
     }
     --fetching_;
-    if (report && generation == generation_ && asked == filter()) {
-        serviceReport_ = std::move(report);
+    if (generation == generation_ && asked == filter()) {
+        serviceFailure_ = failure;
+        if (report) {
+            serviceReport_ = std::move(report);
+        }
     }
     render();
     if (failure) {
@@ -462,13 +481,20 @@ void ReportsScreen::showAgents()
     agentClear_->setVisible(agentId_ != allAgents);
 }
 
+bool ReportsScreen::localDataPulled() const
+{
+    const AppSyncState state = container().read(appSyncControllerProvider);
+    return state.resource(SyncResource::orders).hasSyncedOnce
+        && state.resource(SyncResource::expenses).hasSyncedOnce;
+}
+
 void ReportsScreen::render()
 {
     const ReportRange days = range();
     dateCaption_->setText(timeframe_ == ReportTimeframe::custom
             ? t("reports.field.report_range", "Report range")
             : t("reports.field.reference_date", "Reference date"));
-    dateField_->setText(reportRangeLabel(days));
+    dateField_->setText(reportRangeLabel(days, texts().locale()));
     timeframeField_->setCurrentIndex(static_cast<int>(timeframe_));
     progress_->setVisible(localReport_.isLoading() || fetching_ > 0);
 
@@ -482,6 +508,13 @@ void ReportsScreen::render()
     }
     statGrid_ = nullptr;
     statCards_.clear();
+    // Before the local tables were ever pulled, their report is no figure but a failure to load.
+    localDataShown_ = localDataPulled();
+    if (!serviceReport_ && serviceFailure_ && !localDataShown_) {
+        view_->showFailure(t("reports.error.load", "Could not load the report"), serviceFailure_);
+        return;
+    }
+    view_->showContent();
     if (report == nullptr) {
         return;
     }

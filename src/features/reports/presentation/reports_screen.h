@@ -10,6 +10,7 @@
 
 #include <QList>
 
+#include <exception>
 #include <optional>
 
 class QComboBox;
@@ -23,6 +24,7 @@ class QStandardItemModel;
 
 namespace dovrenta {
 
+class AsyncView;
 class SurfaceCard;
 
 // The report of a range of days: income and expenses, cash to hand over,
@@ -63,6 +65,8 @@ private:
     QCoro::Task<> fetchServiceReport();
 
     void showAgents();
+    // Whether the local tables behind the local report have been pulled once.
+    bool localDataPulled() const;
     void render();
     void renderStatGrid(const DailyReport& report);
     QWidget* rowsCard(const QList<std::pair<QString, QString>>& rows, QWidget* below = nullptr) const;
@@ -79,6 +83,10 @@ private:
     QList<DeliveryAgent> agents_;
 
     std::optional<DailyReport> serviceReport_;
+    // Why the service's report of the shown filters could not be fetched.
+    std::exception_ptr serviceFailure_;
+    // Whether the last render took the local tables as pulled.
+    bool localDataShown_ = false;
     AsyncValue<DailyReport> localReport_;
     ProviderSubscription localSubscription_;
     std::optional<DailyReportFilter> followed_;
@@ -101,6 +109,7 @@ private:
     QLabel* bannerLine_;
     QProgressBar* progress_;
     QLabel* error_;
+    AsyncView* view_;
     QWidget* sections_;
     QWidget* statGrid_ = nullptr;
     QList<QWidget*> statCards_;

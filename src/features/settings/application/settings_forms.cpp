@@ -1,7 +1,5 @@
 #include "features/settings/application/settings_forms.h"
 
-#include "core/state/async_value.h"
-
 #include <algorithm>
 
 #include <QLocale>
@@ -52,17 +50,6 @@ qint64 parseSeats(const QString& text)
 LayoutInput checkTable(const QString& name, const QString& seats)
 {
     return name.trimmed().isEmpty() || parseSeats(seats) <= 0 ? LayoutInput::ignore : LayoutInput::save;
-}
-
-bool layoutServiceMissing(std::exception_ptr error)
-{
-    const QString lower = describeException(error).toLower();
-    for (const char* sign : { "temporarily unavailable", "could not be found", "404" }) {
-        if (lower.contains(QLatin1String(sign))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 RolePermissionStatus rolePermissionStatus(const RoleDefinition& role, const QString& key)

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 namespace dovrenta {
@@ -31,11 +30,6 @@ LayoutInput checkArea(const QString& name, const QString& floor, bool lettersAll
 // The seats as a whole number; 0 when the text is not one.
 qint64 parseSeats(const QString& text);
 LayoutInput checkTable(const QString& name, const QString& seats);
-
-// Whether a failure to load the dining layout means that the service does not
-// offer it (the error names "404", "could not be found" or "temporarily
-// unavailable"), so that the deploy hint is shown instead of the failure.
-bool layoutServiceMissing(std::exception_ptr error);
 
 // Why a role holds a permission or not.
 enum class RolePermissionStatus { customAllowed, customDenied, defaultAllowed, defaultDenied };

@@ -137,9 +137,17 @@ void LayoutsTab::retranslate()
     tryAgain_->setText(t("common.try_again", "Try again"));
     addArea_->setText(t("settings.layout.add_area", "Add area"));
     empty_->setText(t("settings.layout.empty_areas", "No dining areas added yet."));
-    if (states_->currentIndex() == 2) {
+    if (states_->currentIndex() == 1) {
+        showFailure();
+    } else if (states_->currentIndex() == 2) {
         showAreas(shown_);
     }
+}
+
+void LayoutsTab::showFailure()
+{
+    errorText_->setText(t("settings.layout.load_failed", "The dining areas and tables could not be loaded.")
+        + u'\n' + failureText(texts(), failure_));
 }
 
 void LayoutsTab::show(const AsyncValue<QList<DiningArea>>& areas)
@@ -154,11 +162,8 @@ void LayoutsTab::show(const AsyncValue<QList<DiningArea>>& areas)
         states_->setCurrentIndex(0);
         return;
     }
-    errorText_->setText(
-        layoutServiceMissing(areas.error()) ? t("settings.layout.api_unavailable",
-            "Layout management API is not available on this server yet. Deploy the latest backend and run "
-            "migrations, then try again.")
-                                            : failureText(texts(), areas.error()));
+    failure_ = areas.error();
+    showFailure();
     states_->setCurrentIndex(1);
 }
 
@@ -195,10 +200,10 @@ QWidget* LayoutsTab::areaCard(const DiningArea& area)
     title->setText(area.name);
     QStringList parts;
     if (area.floor) {
-        parts.append(QStringLiteral("Floor ") + *area.floor);
+        parts.append(t("tables.floor", "Floor {floor}").replace(QStringLiteral("{floor}"), *area.floor));
     }
-    parts.append(t("settings.layout.tables_count", "{count} tables")
-                     .replace(QStringLiteral("{count}"), QString::number(area.tables.size())));
+    parts.append(texts().plural(
+        "settings.layout.tables_count", area.tables.size(), "{count} table", "{count} tables"));
     parts.append(area.isActive ? t("common.active", "Active") : t("common.inactive", "Inactive"));
     QLabel* subtitle = wrapped(TextStyle::bodySmall, TextTone::variant);
     subtitle->setText(parts.join(QStringLiteral(" - ")));

@@ -31,6 +31,8 @@ protected:
 private:
     void show(const AsyncValue<QList<DiningArea>>& areas);
     void showAreas(const QList<DiningArea>& areas);
+    // The failed load, in the current language.
+    void showFailure();
     QWidget* areaCard(const DiningArea& area);
     QWidget* tableRow(const DiningArea& area, const DiningTable& table);
     // Runs `save` from `dialog`: the dialog closes once it succeeded and
@@ -45,6 +47,7 @@ private:
     QWidget* cards_;
     QVBoxLayout* cardColumn_;
     QList<DiningArea> shown_;
+    std::exception_ptr failure_;
 };
 
 } // namespace dovrenta

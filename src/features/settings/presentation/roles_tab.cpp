@@ -252,9 +252,9 @@ void RolesPermissionsTab::show(const AsyncValue<RolePermissionsPayload>& payload
     }
     if (payload.hasError() && !payload.isLoading()) {
         payload_.reset();
-        error_->showMessage(t("settings.roles.api_unavailable",
-                                "Roles API is not available. Deploy the latest backend and run migrations."),
-            t("common.retry", "Retry"), [this] { container().reload(rolePermissionsProvider); });
+        error_->showFailure(texts(),
+            t("settings.roles.load_failed", "The roles and permissions could not be loaded."),
+            payload.error(), [this] { container().reload(rolePermissionsProvider); });
         states_->setCurrentIndex(1);
     }
 }

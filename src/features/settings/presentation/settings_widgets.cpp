@@ -1,5 +1,7 @@
 #include "features/settings/presentation/settings_widgets.h"
 
+#include "core/localization/app_translations.h"
+#include "core/localization/failure_text.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
@@ -102,6 +104,13 @@ void SettingsInlineError::showMessage(
     retry_->setText(retryLabel);
     retry_->setVisible(bool(retry));
     onRetry_ = std::move(retry);
+}
+
+void SettingsInlineError::showFailure(const AppTranslations& texts, const QString& heading,
+    std::exception_ptr error, std::function<void()> retry)
+{
+    showMessage(
+        heading + u'\n' + failureText(texts, error), texts.t("common.retry", "Retry"), std::move(retry));
 }
 
 QString SettingsInlineError::message() const

@@ -5,12 +5,15 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class QLabel;
 class QPushButton;
 
 namespace dovrenta {
+
+class AppTranslations;
 
 // A box in the error colours with the error symbol, a message and, when a
 // retry action is given, a Retry button.
@@ -22,6 +25,9 @@ public:
 
     // Shows `message`; the Retry button (labelled `retryLabel`) only with a `retry` action.
     void showMessage(const QString& message, const QString& retryLabel, std::function<void()> retry = {});
+    // Shows that a load failed: `heading`, then why in the user's words, and Retry.
+    void showFailure(const AppTranslations& texts, const QString& heading, std::exception_ptr error,
+        std::function<void()> retry);
 
     QString message() const;
     QPushButton* retryButton() const { return retry_; }

@@ -95,8 +95,8 @@ void StoreConfigTabBase::show(const AsyncValue<StoreConfig>& config)
     const bool failed = !config.isLoading() && config.hasError() && value == nullptr;
     error_->setVisible(failed);
     if (failed) {
-        error_->showMessage(unavailableText(), t("common.retry", "Retry"),
-            [this] { container().reload(storeConfigProvider); });
+        failure_ = config.error();
+        showFailure();
     }
     if (value != nullptr && !config.isLoading()) {
         if (!loaded_) {
@@ -105,6 +105,11 @@ void StoreConfigTabBase::show(const AsyncValue<StoreConfig>& config)
         loaded_ = *value;
     }
     redraw();
+}
+
+void StoreConfigTabBase::showFailure()
+{
+    error_->showFailure(texts(), failedText(), failure_, [this] { container().reload(storeConfigProvider); });
 }
 
 void StoreConfigTabBase::save(StoreConfigChange change, QString savedText)
@@ -204,8 +209,7 @@ void StoreConfigTab::retranslate()
     save_->setLabels(
         t("settings.store.save_config", "Save store config"), t("common.saving_short", "Saving"));
     if (error_->isVisible()) {
-        error_->showMessage(unavailableText(), t("common.retry", "Retry"),
-            [this] { container().reload(storeConfigProvider); });
+        showFailure();
     }
 }
 
@@ -220,9 +224,9 @@ void StoreConfigTab::fill(const StoreConfig& config)
     preparedDeletion_->setChecked(config.enablePreparedItemDeletion);
 }
 
-QString StoreConfigTab::unavailableText() const
+QString StoreConfigTab::failedText() const
 {
-    return t("settings.store.unavailable", "Store config is not available on this server yet.");
+    return t("settings.store.load_failed", "The store settings could not be loaded.");
 }
 
 void StoreConfigTab::redraw()
@@ -302,8 +306,7 @@ void InvoiceConfigTab::retranslate()
     save_->setLabels(
         t("settings.invoice.save_config", "Save invoice config"), t("common.saving_short", "Saving"));
     if (error_->isVisible()) {
-        error_->showMessage(unavailableText(), t("common.retry", "Retry"),
-            [this] { container().reload(storeConfigProvider); });
+        showFailure();
     }
 }
 
@@ -315,9 +318,9 @@ void InvoiceConfigTab::fill(const StoreConfig& config)
     setText(comments_, config.invoiceComments);
 }
 
-QString InvoiceConfigTab::unavailableText() const
+QString InvoiceConfigTab::failedText() const
 {
-    return t("settings.invoice.unavailable", "Invoice config is not available on this server yet.");
+    return t("settings.invoice.load_failed", "The invoice settings could not be loaded.");
 }
 
 void InvoiceConfigTab::redraw()

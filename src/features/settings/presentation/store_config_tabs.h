@@ -31,9 +31,12 @@ protected:
     // Follows storeConfigProvider; fill(config) runs for the first value only.
     void follow();
     virtual void fill(const StoreConfig& config) = 0;
-    virtual QString unavailableText() const = 0;
+    // The heading of a failed load.
+    virtual QString failedText() const = 0;
     // The saving state changed, or the configuration loaded.
     virtual void redraw() = 0;
+    // Shows the failed load again, in the current language.
+    void showFailure();
 
     const std::optional<StoreConfig>& loaded() const { return loaded_; }
     void save(StoreConfigChange change, QString savedText);
@@ -46,6 +49,7 @@ private:
     void show(const AsyncValue<StoreConfig>& config);
 
     std::optional<StoreConfig> loaded_;
+    std::exception_ptr failure_;
     BusyState* saving_;
 };
 
@@ -68,7 +72,7 @@ public:
 protected:
     void retranslate() override;
     void fill(const StoreConfig& config) override;
-    QString unavailableText() const override;
+    QString failedText() const override;
     void redraw() override;
 
 private:
@@ -101,7 +105,7 @@ public:
 protected:
     void retranslate() override;
     void fill(const StoreConfig& config) override;
-    QString unavailableText() const override;
+    QString failedText() const override;
     void redraw() override;
 
 private:

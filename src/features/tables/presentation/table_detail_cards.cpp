@@ -2,6 +2,7 @@
 
 #include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
+#include "features/pos/presentation/pos_picker_texts.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "features/tables/application/table_details_metrics.h"
 #include "features/tables/presentation/table_status_texts.h"
@@ -66,8 +67,8 @@ QWidget* lockBanner(const AppTranslations& texts, const PosTableLock& lock)
     icon->setPixmap(
         AppIcons::pixmap(AppIcon::lock, colors.onErrorContainer, 20, banner->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto* words = wrappedLabel(texts.t("tables.locked_by", "Order is being taken by {name}.")
-                                   .replace(QStringLiteral("{name}"), lock.displayOwner()),
+    auto* words = wrappedLabel(
+        tableLockText(texts, lock.displayOwner(), "tables.locked_by", "Order is being taken by {name}."),
         TextStyle::bodyMedium);
     words->setObjectName(QStringLiteral("tableLockText"));
     words->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onErrorContainer.name()));

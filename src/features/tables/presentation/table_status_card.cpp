@@ -1,5 +1,6 @@
 #include "features/tables/presentation/table_status_card.h"
 
+#include "features/pos/presentation/pos_picker_texts.h"
 #include "features/tables/presentation/table_status_texts.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -71,8 +72,8 @@ TableStatusCard::TableStatusCard(const AppTranslations& texts, TableCardInput in
 
     QString comment;
     if (lockedByOther) {
-        comment = texts.t("tables.locked_by", "Order is being taken by {name}.")
-                      .replace(QStringLiteral("{name}"), input_.lock->displayOwner());
+        comment = tableLockText(
+            texts, input_.lock->displayOwner(), "tables.locked_by", "Order is being taken by {name}.");
     } else if (!table.isActive) {
         comment = texts.t("tables.inactive_hidden", "Inactive table hidden from POS billing.");
     } else {

@@ -269,7 +269,7 @@ QWidget* TablesScreen::areaTables(const DiningArea& area)
     if (area.floor && !area.floor->trimmed().isEmpty()) {
         parts.append(t("tables.floor", "Floor {floor}").replace(QStringLiteral("{floor}"), *area.floor));
     }
-    parts.append(QStringLiteral("%1 tables").arg(area.tables.size()));
+    parts.append(texts().plural("tables.count", area.tables.size(), "{count} table", "{count} tables"));
     parts.append(area.isActive ? t("status.active", "Active") : t("status.inactive", "Inactive"));
     column->addWidget(heading(area.name, parts.join(u" - ")));
     if (area.tables.isEmpty()) {
