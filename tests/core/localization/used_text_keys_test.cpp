@@ -199,6 +199,10 @@ const RunTimeKeys kRunTimeKeys[] {
     { "order modes", "orders.type", false, words("eat_in takeaway delivery") },
     { "POS order modes", "pos.order_mode", false, words("eat_in takeaway delivery") },
     { "payment modes", "payment", false, words("cash upi card") },
+    { "permission modules", "settings.roles.module", false,
+        words("dashboard orders pos tables kitchen employees customers catalogue expenses payment_settings "
+              "reports "
+              "settings") },
 };
 
 TEST(UsedTextKeysTest, EveryBuiltInLanguageHasATextForEveryValueTheServiceMaySend)

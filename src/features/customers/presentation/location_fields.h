@@ -75,6 +75,7 @@ private:
     QLineEdit* mapLink_;
     QPushButton* mapButton_;
     QLabel* coordinates_;
+    QString offeredLabel_; // the label the field holds until one is written or filled in
     QString pickOnMapText_;
     QString updatePinText_;
     std::optional<double> latitude_;
