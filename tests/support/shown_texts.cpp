@@ -76,6 +76,9 @@ public:
 
     void addWidget(const QWidget* widget)
     {
+        // What a widget that paints its own text shows, and what is read out for any.
+        add(widget->accessibleName());
+        add(widget->accessibleDescription());
         add(widget->toolTip());
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             addLabel(label);

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localization_providers.h"
 #include "core/localization/app_translations.h"
+#include "core/localization/translation_key.h"
 #include "core/utils/form_validators.h"
 #include "features/settings/application/settings_forms.h"
 #include "features/settings/application/settings_saves.h"
@@ -310,7 +311,9 @@ void RolesPermissionsTab::rebuildEditor()
         header->setContentsMargins(4, 0, 0, 4);
         rows->addWidget(header);
         for (const PermissionDefinition& permission : module.permissions) {
-            auto* row = new SwitchListTile(permission.label,
+            auto* row = new SwitchListTile(
+                texts.t(translationKeyFromLabel(u"settings.roles.permission"_qs, permission.label),
+                    permission.label),
                 permission.key + QStringLiteral(" - ")
                     + statusText(texts, rolePermissionStatus(*shown_, permission.key)));
             row->setObjectName(u"permission_" + permission.key);
