@@ -84,6 +84,12 @@ int main(int argc, char** argv)
         for (const SandboxTenant& tenant : service.store().tenants()) {
             out << (tenant.isDemo ? "Demo restaurant ID " : "Restaurant ID ") << tenant.code << ": "
                 << tenant.name << Qt::endl;
+            for (const SandboxStaffMember& member : tenant.staff) {
+                if (member.roleSlugs.contains(QStringLiteral("super_admin"))) {
+                    out << "Owner's number at " << tenant.code << ": " << member.mobileNumber << " ("
+                        << member.name << ")" << Qt::endl;
+                }
+            }
         }
 
         TerminationSignals terminationSignals;

@@ -210,8 +210,8 @@ void addAuthRoutes(SandboxRouter& router, SandboxSessions& sessions)
             const SandboxStaffMember& recipient = *std::get<const SandboxStaffMember*>(member);
             const SandboxSessions::OtpChallenge challenge = sessions.startOtp(tenant, recipient);
             // Stands in for the WhatsApp message.
-            qInfo().noquote() << "One-time code for" << recipient.mobileNumber << "at" << tenant.code << ":"
-                              << challenge.code;
+            qInfo().noquote() << QStringLiteral("One-time code for %1 at %2: %3")
+                                     .arg(recipient.mobileNumber, tenant.code, challenge.code);
             return successReply(Json { { "request_id", challenge.requestId.toStdString() },
                                     { "channel", "whatsapp" }, { "expires_in", challenge.expiresInSeconds },
                                     { "development_bypass", false }, { "user", userJson(recipient) } },

@@ -61,7 +61,7 @@ void DiagnosticsLogWriter::run()
     }
 }
 
-void DiagnosticsLogWriter::write(const Line& line) const
+void DiagnosticsLogWriter::write(const Line& line)
 {
     if (!QDir().mkpath(QFileInfo(line.path).absolutePath())) {
         qWarning().noquote() << "API diagnostics write failed: cannot create the folder of" << line.path;
@@ -88,7 +88,10 @@ void DiagnosticsLogWriter::write(const Line& line) const
         qWarning().noquote() << "API diagnostics write failed:" << file.errorString();
         return;
     }
-    qDebug().noquote() << "API diagnostics written to" << line.path;
+    if (!announced_.contains(line.path)) {
+        announced_.insert(line.path);
+        qDebug().noquote() << "API diagnostics are written to" << line.path;
+    }
 }
 
 } // namespace dovrenta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <condition_variable>
@@ -18,7 +19,8 @@ namespace dovrenta {
 // that fails is reported to the debug output only.
 //
 // The thread starts with the first line. The destructor writes every line
-// handed over before it, then ends the thread.
+// handed over before it, then ends the thread. The debug output names each file
+// once, after the first line written to it.
 class DiagnosticsLogWriter {
 public:
     explicit DiagnosticsLogWriter(qint64 rollOverBytes);
@@ -39,7 +41,7 @@ private:
     };
 
     void run();
-    void write(const Line& line) const;
+    void write(const Line& line);
 
     const qint64 rollOverBytes_;
     std::mutex mutex_;
@@ -48,6 +50,7 @@ private:
     std::uint64_t queued_ = 0;
     std::uint64_t written_ = 0;
     bool stopping_ = false;
+    QSet<QString> announced_; // the files named on the debug output; the thread's own
     std::thread thread_;
 };
 

@@ -12,4 +12,14 @@ QFont paintedFont(const QWidget* widget, int pixelSize, QFont::Weight weight)
     return font;
 }
 
+QFont scaledFont(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    } else {
+        font.setPointSizeF(font.pointSizeF() * factor);
+    }
+    return font;
+}
+
 } // namespace dovrenta

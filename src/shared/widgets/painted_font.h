@@ -10,4 +10,7 @@ namespace dovrenta {
 // size and weight.
 QFont paintedFont(const QWidget* widget, int pixelSize, QFont::Weight weight);
 
+// `font` made `factor` times as large, in the unit it is sized in (pixels or points).
+QFont scaledFont(QFont font, qreal factor);
+
 } // namespace dovrenta

@@ -1,6 +1,7 @@
 #include "shared/widgets/picker_list.h"
 
 #include "shared/theme/theme_colors.h"
+#include "shared/widgets/painted_font.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -27,10 +28,9 @@ QFont titleFont(QFont font)
     return font;
 }
 
-QFont smallFont(QFont font)
+QFont smallFont(const QFont& font)
 {
-    font.setPointSizeF(font.pointSizeF() * 0.88);
-    return font;
+    return scaledFont(font, 0.88);
 }
 
 // Paints a PickerRow as a card with its hover, current, focus and disabled looks.

@@ -214,5 +214,32 @@ TEST(DiagnosticsLogWriterTest, EndingWritesEveryLineHandedOverBefore)
     EXPECT_EQ(messagesOf(file.readAll().split('\n')), numbered(entries));
 }
 
+// Written to on the writer's thread; read once the writer has flushed.
+QStringList* diagnosticsDebugLines = nullptr;
+
+void keepDiagnosticsDebugLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    diagnosticsDebugLines->append(message);
+}
+
+// The console names the log file once, not with every line written to it.
+TEST(DiagnosticsLogWriterTest, TheDebugOutputNamesEachFileOnce)
+{
+    const QString first = QDir::temp().filePath(QStringLiteral("named_once.log"));
+    const QString second = QDir::temp().filePath(QStringLiteral("named_once_too.log"));
+    QStringList lines;
+    diagnosticsDebugLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(keepDiagnosticsDebugLine);
+    DiagnosticsLogWriter writer(ApiDiagnosticsLogger::rollOverBytes);
+    for (const QString& path : { first, first, second, first, second }) {
+        writer.append(path, QByteArrayLiteral("{}\n"));
+    }
+    writer.flush();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(lines,
+        (QStringList {
+            u"API diagnostics are written to "_qs + first, u"API diagnostics are written to "_qs + second }));
+}
+
 } // namespace
 } // namespace dovrenta

@@ -91,16 +91,16 @@ template <typename Visit> void forEachText(const Json& texts, Visit visit)
 TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
 {
     ASSERT_EQ(keysOf(english()), kTables);
-    EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 33u);
+    EXPECT_EQ(keysOf(json::readObject(english(), "login_and_language")).size(), 35u);
 
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 62 }, { "help", 35 },
         { "shell", 5 }, { "account", 7 }, { "nav", 15 }, { "catalogue", 73 }, { "page", 57 },
-        { "settings", 152 }, { "kitchen", 35 }, { "payment", 37 }, { "bill", 29 }, { "pos", 139 },
+        { "settings", 205 }, { "kitchen", 35 }, { "payment", 37 }, { "bill", 29 }, { "pos", 139 },
         { "tables", 27 }, { "pos", 21 }, { "tables", 2 }, { "table", 31 }, { "item", 2 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 41 }, { "profile", 36 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
-        { "field", 5 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
+        { "field", 6 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
         { "orders", 16 }, { "map", 3 }, { "customers", 30 }, { "location", 2 }, { "shared_location", 8 },
         { "map", 13 }, { "delivery_route", 6 }, { "common", 1 }, { "orders", 23 }, { "payment", 1 },
         { "catalogue", 5 }, { "common", 2 }, { "staff", 39 }, { "role", 10 }, { "roles", 8 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (33 + 1329));
+    EXPECT_EQ(checked, 4 * (35 + 1383));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

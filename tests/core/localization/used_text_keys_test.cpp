@@ -199,6 +199,17 @@ const RunTimeKeys kRunTimeKeys[] {
     { "order modes", "orders.type", false, words("eat_in takeaway delivery") },
     { "POS order modes", "pos.order_mode", false, words("eat_in takeaway delivery") },
     { "payment modes", "payment", false, words("cash upi card") },
+    { "permission labels", "settings.roles.permission", true,
+        words("view view_all view_dine_in view_ready_dine_in view_own_delivery create create_dine_in update "
+              "update_dine_in assign_delivery self_assign_delivery change_status update_delivery_location "
+              "mark_delivered access create_bill edit_bill discard_bill settle_bill view_cleaning "
+              "assign_waiter mark_cleaning mark_free view_ready accept_kot self_assign assign_chef "
+              "mark_ready print_kot handoff delete view_limited view_delivery manage create_own manage_own "
+              "view_shift export layouts_manage store_manage roles_manage") },
+    { "permission modules", "settings.roles.module", false,
+        words("dashboard orders pos tables kitchen employees customers catalogue expenses payment_settings "
+              "reports "
+              "settings") },
 };
 
 TEST(UsedTextKeysTest, EveryBuiltInLanguageHasATextForEveryValueTheServiceMaySend)

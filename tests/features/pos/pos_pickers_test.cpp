@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,44 @@ TEST(PickerListTest, TheTilesStayInTwoColumnsWhenTheScrollBarComesAndAClickPicks
     QObject::connect(&list, &PickerList::picked, [&picked](int row) { picked = row; });
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(picked, 1);
+}
+
+QStringList* pickerListWarnings = nullptr;
+
+void keepPickerListWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg) {
+        pickerListWarnings->append(message);
+    }
+}
+
+// The theme sizes fonts in pixels: a row's lines below its title are drawn
+// smaller than the title, and painting them asks for no impossible font.
+TEST(PickerListTest, TheLinesBelowATitleAreSmallerInAFontSizedInPixels)
+{
+    PickerList list;
+    QFont font = list.font();
+    font.setPixelSize(14);
+    list.setFont(font);
+    list.setRows({ { .title = u"T1"_qs, .subtitle = u"Garden"_qs },
+        { .title = u"T2"_qs, .subtitle = u"Garden\n4 seats"_qs } });
+    list.resize(400, 300);
+    QStringList warnings;
+    pickerListWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(keepPickerListWarning);
+    list.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&list);
+    list.grab();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(exposed);
+    EXPECT_EQ(warnings, QStringList());
+
+    QStyleOptionViewItem option;
+    option.font = list.font();
+    const int secondLine = list.itemDelegate()->sizeHint(option, list.model()->index(1, 0)).height()
+        - list.itemDelegate()->sizeHint(option, list.model()->index(0, 0)).height();
+    EXPECT_LT(secondLine, QFontMetrics(font).lineSpacing());
+    EXPECT_GT(secondLine, 0);
 }
 
 TEST_F(PosPickersTest, TheTablePickerGoesBackToTheAreasOrClosesWithNothing)

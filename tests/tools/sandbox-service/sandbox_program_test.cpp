@@ -53,8 +53,9 @@ TEST(SandboxProgramTest, AnnouncesItsAddressWritesTheAuthorityAndStopsOnTerm)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
-// scripts/run keeps the sandbox's output in a log and shows each one-time code
-// on the console as the sandbox issues it, through scripts/show-sandbox-codes.
+// scripts/run keeps the sandbox's output in a log and shows on the console the
+// restaurant ID and the owner's number, then each one-time code as the sandbox
+// issues it, through scripts/show-sandbox-codes.
 TEST(SandboxProgramTest, TheRunScriptShowsEachOneTimeCodeAsItIsIssued)
 {
     QTemporaryDir stateDir;
@@ -103,9 +104,15 @@ TEST(SandboxProgramTest, TheRunScriptShowsEachOneTimeCodeAsItIsIssued)
         { { "Content-Type", "application/json" }, { "X-Tenant-Token", tenantToken } });
     ASSERT_EQ(started.status, 200) << started.body.toStdString();
 
-    // The code's line, and nothing else of the log.
+    // The block with what signing in takes, then the code on a line of its
+    // own between blank lines, and nothing else of the log.
     const QRegularExpression codeLine(
-        QStringLiteral("^One-time code for 9847000001 at DOVR2026 : [0-9]{6}\n$"));
+        QStringLiteral("^-+\n  Sign in to the sandbox's sample restaurant:\n"
+                       "    Restaurant ID DOVR2026: Dovrenta Kitchen, Kochi\n"
+                       "    Owner's number at DOVR2026: 9847000001 \\(Meera Nair\\)\n"
+                       "    Demo restaurant ID HALVRI01: Halvri Demo Restaurant\n"
+                       "(  .*\n)+-+\n"
+                       "\n    >>> One-time code for 9847000001 at DOVR2026: [0-9]{6} <<<\n\n$"));
     QString shown;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

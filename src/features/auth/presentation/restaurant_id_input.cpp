@@ -44,7 +44,6 @@ RestaurantIdInput::RestaurantIdInput(QWidget* parent)
     for (int index = 0; index < length; ++index) {
         if (index == length / 2) {
             row->addSpacing(separatorGap - boxGap);
-            separator_->setAccessibleName(QStringLiteral("separator"));
             separator_->setAlignment(Qt::AlignCenter);
             setTextStyle(separator_, TextStyle::titleMedium, TextTone::variant);
             row->addWidget(separator_);
@@ -57,7 +56,6 @@ RestaurantIdInput::RestaurantIdInput(QWidget* parent)
         frameLayout->setContentsMargins(0, 0, 0, 0);
         auto* box = new QLineEdit;
         box->setObjectName(QStringLiteral("restaurant-id-%1").arg(index));
-        box->setAccessibleName(QStringLiteral("Restaurant ID character %1 of %2").arg(index + 1).arg(length));
         box->setAlignment(Qt::AlignCenter);
         box->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -124,6 +122,14 @@ void RestaurantIdInput::retranslate(const AppTranslations& texts)
     title_->setText(texts.t("auth.restaurant.id", "Restaurant ID"));
     guidance_
         = texts.t("auth.restaurant.id_guidance", "Eight letters or digits provided by your restaurant.");
+    separator_->setAccessibleName(texts.t("auth.restaurant.id_separator", "separator"));
+    const QString character
+        = texts.t("auth.restaurant.id_character", "Restaurant ID character {index} of {count}")
+              .replace(QStringLiteral("{count}"), QString::number(length));
+    for (int index = 0; index < length; ++index) {
+        boxes_[static_cast<std::size_t>(index)]->setAccessibleName(
+            QString(character).replace(QStringLiteral("{index}"), QString::number(index + 1)));
+    }
     setErrorText(error_);
 }
 

@@ -24,7 +24,7 @@ LocationFields::LocationFields(Options options, QWidget* parent)
     , labelCaption_(fieldLabel())
     , addressCaption_(fieldLabel())
     , mapLinkCaption_(fieldLabel())
-    , label_(new QLineEdit(QStringLiteral("Default")))
+    , label_(new QLineEdit)
     , address_(new QPlainTextEdit)
     , mapLink_(new QLineEdit)
     , coordinates_(textLabel(TextStyle::bodyMedium, TextTone::variant))
@@ -67,6 +67,11 @@ LocationFields::LocationFields(Options options, QWidget* parent)
 void LocationFields::retranslate(const AppTranslations& texts)
 {
     labelCaption_->setText(texts.t(options_.labelKey, options_.labelEnglish));
+    // The label offered until the user writes one follows the language.
+    if (label_->text() == offeredLabel_) {
+        offeredLabel_ = texts.t("common.default", "Default");
+        label_->setText(offeredLabel_);
+    }
     addressCaption_->setText(texts.t("customers.location.field.address_optional", "Address (optional)"));
     mapLinkCaption_->setText(
         texts.t("customers.location.field.map_link", "Paste map link to parse coordinates"));

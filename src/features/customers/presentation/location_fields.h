@@ -76,6 +76,7 @@ private:
     QPushButton* mapButton_;
     QLabel* coordinates_;
     AppTranslations texts_ { QStringLiteral("en") };
+    QString offeredLabel_; // the label the field holds until one is written or filled in
     std::optional<double> latitude_;
     std::optional<double> longitude_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localization_providers.h"
 #include "core/localization/app_translations.h"
+#include "core/localization/translation_key.h"
 #include "core/utils/form_validators.h"
 #include "features/settings/application/settings_forms.h"
 #include "features/settings/application/settings_saves.h"
@@ -32,6 +33,12 @@ namespace {
 AppIcon roleIcon(const RoleDefinition& role)
 {
     return role.isSystem ? AppIcon::lock : AppIcon::verifiedUser;
+}
+
+// A default role by its name in the selected language; a custom role by the name it was given.
+QString roleName(const AppTranslations& texts, const RoleDefinition& role)
+{
+    return role.isSystem ? texts.t(u"role."_qs + role.slug, role.name) : role.name;
 }
 
 QString roleKind(const AppTranslations& texts, const RoleDefinition& role)
@@ -143,7 +150,7 @@ void RolePickerSheet::filter()
         if (role.description) {
             subtitle += QStringLiteral(" - ") + *role.description;
         }
-        auto* row = new ChoiceTile(roleIcon(role), role.name, subtitle);
+        auto* row = new ChoiceTile(roleIcon(role), roleName(texts_, role), subtitle);
         row->setObjectName(u"roleRow_" + role.slug);
         row->setChecked(role.slug == shownSlug_);
         const QString slug = role.slug;
@@ -275,9 +282,10 @@ void RolesPermissionsTab::showPayload()
     const AppTranslations texts = this->texts();
     roleIcon_->setPixmap(
         AppIcons::pixmap(roleIcon(*shown_), ThemeColors::of(this).primary, 22, devicePixelRatioF()));
-    roleName_->setText(shown_->name);
+    roleName_->setText(roleName(texts, *shown_));
     roleKind_->setText(roleKind(texts, *shown_));
-    roleField_->setAccessibleName(t("settings.roles.role", "Role") + QStringLiteral(": ") + shown_->name);
+    roleField_->setAccessibleName(
+        t("settings.roles.role", "Role") + QStringLiteral(": ") + roleName_->text());
     rebuildEditor();
     states_->setCurrentIndex(2);
 }
@@ -299,11 +307,13 @@ void RolesPermissionsTab::rebuildEditor()
         rows->setContentsMargins(8, 10, 8, 8);
         rows->setSpacing(2);
         QLabel* header = passiveLabel(TextStyle::labelLarge, TextTone::primary);
-        header->setText(moduleTitle(module.module));
+        header->setText(texts.t(u"settings.roles.module."_qs + module.module, moduleTitle(module.module)));
         header->setContentsMargins(4, 0, 0, 4);
         rows->addWidget(header);
         for (const PermissionDefinition& permission : module.permissions) {
-            auto* row = new SwitchListTile(permission.label,
+            auto* row = new SwitchListTile(
+                texts.t(translationKeyFromLabel(u"settings.roles.permission"_qs, permission.label),
+                    permission.label),
                 permission.key + QStringLiteral(" - ")
                     + statusText(texts, rolePermissionStatus(*shown_, permission.key)));
             row->setObjectName(u"permission_" + permission.key);
@@ -363,8 +373,8 @@ void RolesPermissionsTab::resetRole()
     }
     const RoleDefinition role = *shown_;
     auto resetting = [](ProviderContainer& container, Dialogs& dialogs, QPointer<QWidget> context,
-                         ConfirmationTexts question,
-                         QString slug) -> QCoro::Task<> {
+                         ConfirmationTexts question, QString slug)
+        -> QCoro::Task<> {
         auto asking = dialogs.confirm(context, std::move(question));
         if (!co_await std::move(asking) || !context) {
             co_return;
@@ -372,14 +382,13 @@ void RolesPermissionsTab::resetRole()
         auto sending = settings_saves::resetRolePermissions(container, slug);
         co_await std::move(sending);
     }(container(), dialogs(), this,
-                                           ConfirmationTexts {
-                                               .title = t("settings.roles.reset_title", "Reset permissions?"),
-                                               .message = t("settings.roles.reset_message",
-                                                   "This removes all hotel-specific overrides for {name}.")
-                                                              .replace(QStringLiteral("{name}"), role.name),
-                                               .cancelLabel = t("common.cancel", "Cancel"),
-                                               .confirmLabel = t("common.reset", "Reset") },
-                                           role.slug);
+            ConfirmationTexts { .title = t("settings.roles.reset_title", "Reset permissions?"),
+                .message
+                = t("settings.roles.reset_message", "This removes all hotel-specific overrides for {name}.")
+                      .replace(QStringLiteral("{name}"), roleName(texts(), role)),
+                .cancelLabel = t("common.cancel", "Cancel"),
+                .confirmLabel = t("common.reset", "Reset") },
+            role.slug);
     saving_->run(
         std::move(resetting), [] {}, logFailure("Resetting a role", QtDebugMsg));
 }
