@@ -27,6 +27,9 @@ const QStringList latinInEveryLanguage { u"KOT"_qs, u"UPI"_qs, u"GST"_qs, u"QR"_
     u"URL"_qs, u"Dovrenta"_qs, u"Fenwarro"_qs, u"WhatsApp"_qs, u"OpenStreetMap"_qs, u"English"_qs };
 // The map's attribution, which its licence asks for as it stands.
 const QString mapAttribution = u"OpenStreetMap contributors"_qs;
+// The name a new item's first portion is saved with: a stored value, which the
+// kitchen tickets and receipts recognise as "no portion" in every language.
+const QString defaultPortionName = u"Full"_qs;
 
 // Codes, which are written in Latin letters in every language: links, UPI IDs
 // (and the examples of one), keys as the keyboard names them, and the example
@@ -43,18 +46,6 @@ const std::pair<const char*, const char*> sheetOpeners[] = {
     { "settingsKitchens", "kitchenAdd" },
     { "settingsRoles", "rolesField" },
 };
-
-// TEMPORARY: texts that are being put into every language on another branch;
-// this block goes once that branch is in.
-bool inOtherHands(const QString& text)
-{
-    static const QRegularExpression pending(
-        QStringLiteral("^(Lat: .*, Lng: .*|Rs 0\\.00|Rice|Full)$" // the item and location forms
-                       "|^Floor \\S+ - " // the layouts' areas
-                       "| \\d+ tables " // the tables page's areas
-                       "|^\\d{1,2} [A-Z][a-z]{2} \\d{4}$")); // the reports' day
-    return pending.match(text).hasMatch();
-}
 
 Json textsFile(const QString& path)
 {
@@ -199,7 +190,7 @@ protected:
                   locale.pmText().toUpper() };
         QStringList found;
         for (const QString& text : shown) {
-            if (text == mapAttribution || helpTexts_.contains(text) || inOtherHands(text)) {
+            if (text == mapAttribution || text == defaultPortionName || helpTexts_.contains(text)) {
                 continue;
             }
             QString rest = text;
