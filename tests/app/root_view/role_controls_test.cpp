@@ -54,10 +54,18 @@ QWidget* named(QWidget* screen, const QString& name)
     return screen->findChild<QWidget*>(name);
 }
 
+// The controls named `name` that the screen shows: a list drawn again
+// retires its old rows only later, hidden until then.
+template <typename Control = QWidget> QList<Control*> shownNamed(QWidget* screen, const QString& name)
+{
+    QList<Control*> shown = screen->findChildren<Control*>(name);
+    shown.removeIf([screen](const Control* control) { return !control->isVisibleTo(screen); });
+    return shown;
+}
+
 bool shows(QWidget* screen, const QString& name)
 {
-    QWidget* control = named(screen, name);
-    return control != nullptr && control->isVisibleTo(screen);
+    return !shownNamed(screen, name).isEmpty();
 }
 
 bool tileShows(QWidget* screen, const QString& title)
@@ -67,16 +75,15 @@ bool tileShows(QWidget* screen, const QString& title)
         [&](const ActionTile* tile) { return tile->shownTitle() == title && tile->isVisibleTo(screen); });
 }
 
-// Whether the menu button named `menuName` shows and offers `action`.
+// Whether a menu button named `menuName` shows and offers `action`.
 bool menuOffers(QWidget* screen, const QString& menuName, const QString& action)
 {
-    auto* button = screen->findChild<QToolButton*>(menuName);
-    if (button == nullptr || !button->isVisibleTo(screen) || button->menu() == nullptr) {
-        return false;
-    }
-    const QList<QAction*> actions = button->menu()->actions();
-    return std::any_of(
-        actions.begin(), actions.end(), [&](const QAction* offered) { return offered->text() == action; });
+    const QList<QToolButton*> buttons = shownNamed<QToolButton>(screen, menuName);
+    return std::any_of(buttons.begin(), buttons.end(), [&](const QToolButton* button) {
+        const QList<QAction*> actions = button->menu() ? button->menu()->actions() : QList<QAction*>();
+        return std::any_of(actions.begin(), actions.end(),
+            [&](const QAction* offered) { return offered->text() == action; });
+    });
 }
 
 class RoleControlsTest : public ::testing::Test {
