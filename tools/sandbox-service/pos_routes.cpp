@@ -1050,8 +1050,9 @@ SandboxReply PosRoutes::tableSessions(PosCall& call)
         = call.request.query.queryItemValue(QStringLiteral("customer"), QUrl::FullyDecoded);
     Json sessions = Json::array();
     for (const Json& session : call.pos.sessions) {
-        const QDate started
-            = QDateTime::fromString(json::readText(session, "started_at"), Qt::ISODateWithMs).toUTC().date();
+        // The business day in India the session started on.
+        const QDate started = BusinessClock::businessDate(
+            QDateTime::fromString(json::readText(session, "started_at"), Qt::ISODateWithMs));
         const bool inRange = (!from.isValid() || started >= from) && (!to.isValid() || started <= to);
         const bool named = customer.isEmpty()
             || json::readText(session, "customer_name").contains(customer, Qt::CaseInsensitive);

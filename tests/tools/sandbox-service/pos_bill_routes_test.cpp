@@ -1,6 +1,7 @@
 // The bills of POS orders on the sandbox: a bill follows its order's lines,
-// takes no payment once nothing is due on it nor one beyond what is due, and
-// an order moves to another table with its session and bills.
+// takes no payment once nothing is due on it nor one beyond what is due, an
+// order moves to another table with its session and bills, and a table's
+// history lists its sessions by the business day.
 #include "core/utils/clock.h"
 #include "fake_clock.h"
 #include "sandbox_route_client.h"
@@ -219,6 +220,41 @@ TEST_F(PosBillRoutesTest, APaymentThatWouldTakeABillBelowZeroDueIsRefusedAndTheB
         EXPECT_EQ(kept.value("paid_total", -1.0), c.paid);
         EXPECT_EQ(kept.value("balance_due", -1.0), 126 - c.paid);
         EXPECT_EQ(kept["payments"].size(), 1u);
+    }
+}
+
+// A table's history is filtered by the business day in India a session
+// started on: 20:00 UTC is 01:30 the next day there.
+TEST_F(PosBillRoutesTest, TheTableHistoryFiltersSessionsByTheBusinessDayInIndia)
+{
+    const QString table = tableId("T1");
+    for (const char* startedAt : { "2026-01-15T17:00:00.000Z", "2026-01-15T20:00:00.000Z" }) {
+        const Json order = admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "eat_in" }, { "dining_table_id", table.toStdString() },
+                { "items", Json::array({ line("Chai", 15, 1) }) } })["data"];
+        admin_.send("POST", u"/pos/tables/" + table + u"/status", Json { { "status", "free" } });
+        Json* session = pos().find(pos().sessions, json::readText(order, "table_session_id"));
+        ASSERT_NE(session, nullptr);
+        (*session)["started_at"] = startedAt;
+    }
+    const struct {
+        const char* day;
+        std::vector<std::string> started;
+    } cases[] = {
+        { "2026-01-15", { "2026-01-15T17:00:00.000Z" } },
+        { "2026-01-16", { "2026-01-15T20:00:00.000Z" } },
+        { "2026-01-17", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        const QString day = QString::fromLatin1(c.day);
+        const Json listed
+            = admin_.send("GET", u"/pos/tables/" + table + u"/sessions?from=" + day + u"&to=" + day)["data"];
+        std::vector<std::string> started;
+        for (const Json& session : listed) {
+            started.push_back(session.value("started_at", std::string()));
+        }
+        EXPECT_EQ(started, c.started);
     }
 }
 
