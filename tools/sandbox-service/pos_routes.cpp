@@ -411,6 +411,19 @@ std::optional<Json> readPayment(const Json& value)
     return payment;
 }
 
+// Refuses payments that would add `addedPaise` to what `bill` holds paid when
+// that takes it below zero due: a bill keeps no more than its total.
+std::optional<SandboxReply> refuseBeyondDue(const Json& bill, qint64 addedPaise)
+{
+    const double due = json::readDouble(bill, "balance_due");
+    if (addedPaise <= toPaise(due)) {
+        return std::nullopt;
+    }
+    return failureReply(422, badRequest,
+        QStringLiteral("%1 has %2 due: a payment cannot take it below zero.")
+            .arg(json::readText(bill, "bill_number"), formatMoney(std::max(0.0, due))));
+}
+
 // The bill that holds the payment, or nullptr.
 std::pair<Json*, Json*> paymentIn(TenantPos& pos, const QString& paymentId)
 {
@@ -649,6 +662,13 @@ void PosRoutes::add()
         if (payments.empty()) {
             return invalidField("payments", QStringLiteral("Add at least one payment."));
         }
+        qint64 added = 0;
+        for (const Json& payment : payments) {
+            added += toPaise(json::readDouble(payment, "amount"));
+        }
+        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added)) {
+            return *refused;
+        }
         for (Json& payment : payments) {
             (*bill)["payments"].push_back(std::move(payment));
         }
@@ -664,6 +684,11 @@ void PosRoutes::add()
         std::optional<Json> changed = readPayment(call.body);
         if (!changed) {
             return invalidField("amount", QStringLiteral("A payment needs a type and an amount above 0."));
+        }
+        const qint64 added
+            = toPaise(json::readDouble(*changed, "amount")) - toPaise(json::readDouble(*payment, "amount"));
+        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added)) {
+            return *refused;
         }
         (*changed)["id"] = (*payment)["id"];
         *payment = std::move(*changed);
@@ -1025,8 +1050,9 @@ SandboxReply PosRoutes::tableSessions(PosCall& call)
         = call.request.query.queryItemValue(QStringLiteral("customer"), QUrl::FullyDecoded);
     Json sessions = Json::array();
     for (const Json& session : call.pos.sessions) {
-        const QDate started
-            = QDateTime::fromString(json::readText(session, "started_at"), Qt::ISODateWithMs).toUTC().date();
+        // The business day in India the session started on.
+        const QDate started = BusinessClock::businessDate(
+            QDateTime::fromString(json::readText(session, "started_at"), Qt::ISODateWithMs));
         const bool inRange = (!from.isValid() || started >= from) && (!to.isValid() || started <= to);
         const bool named = customer.isEmpty()
             || json::readText(session, "customer_name").contains(customer, Qt::CaseInsensitive);

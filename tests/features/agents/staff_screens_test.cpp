@@ -636,6 +636,18 @@ TEST_F(StaffScreensTest, StaffThatCouldNotLoadAreNoEmptyFilter)
     }
 }
 
+// With the line cut before the agents were ever pulled, the directory shows
+// its failure and no count of agents above it.
+TEST_F(StaffScreensTest, AgentsThatCouldNotLoadAreNotCounted)
+{
+    session_.sandbox.service().stop();
+    auto screen = open<AgentsScreen>(u"/admin/agents"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->view()->state() == AsyncView::State::error; }));
+    EXPECT_FALSE(screen->countLabel()->isVisible());
+    EXPECT_TRUE(screen->view()->retryButton()->isVisible());
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"agents_cut"_qs).isEmpty());
+}
+
 TEST_F(StaffScreensTest, ScreenshotsShowEveryTextWhole)
 {
     pullAgents();

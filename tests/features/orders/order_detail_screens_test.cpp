@@ -92,7 +92,7 @@ public:
     {
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment) override
+    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBill, PosBillPayment) override
     {
         co_return std::nullopt;
     }

@@ -53,7 +53,7 @@ public:
         ++asked;
         co_return collected;
     }
-    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment) override
+    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBill, PosBillPayment) override
     {
         ++asked;
         co_return edited;

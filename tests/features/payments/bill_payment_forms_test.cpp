@@ -173,29 +173,43 @@ TEST(BillPaymentForm, QrPaysOneCompleteAccountForTheStoreAmountElseTheBalance)
     }
 }
 
-TEST(PaymentEditForm, KeepsTheExactAmountAndNormalisesOldTypes)
+// A payment is edited up to its own amount and what its bill has due, never
+// beyond: a bill keeps no more than its total.
+TEST(PaymentEditForm, KeepsTheExactAmountAndNormalisesOldTypesUpToWhatTheBillHasDue)
 {
+    const QString beyondDue = QStringLiteral("bill.payment.error.beyond_due");
     const struct {
         const char* type;
         double amount;
+        double due; // the bill's balance due
         const char* notes;
         const char* editedAmount;
         const char* editedNotes;
         const char* sent; // empty: refused
+        std::optional<QString> error;
     } cases[] = {
-        { "upi", 99.5, "Store account", nullptr, nullptr,
+        { "upi", 99.5, 0, "Store account", nullptr, nullptr,
             R"([{"payment_type":"upi","amount":99.5,"notes":"Store account"}])" },
-        { "credit", 250, nullptr, nullptr, nullptr,
+        { "credit", 250, 0, nullptr, nullptr, nullptr,
             R"([{"payment_type":"card","amount":250.0,"notes":null}])" },
-        { "online", 250, "x", nullptr, "  ", R"([{"payment_type":"upi","amount":250.0,"notes":null}])" },
-        { "wallet", 250, nullptr, "12.5", nullptr,
+        { "online", 250, 0, "x", nullptr, "  ", R"([{"payment_type":"upi","amount":250.0,"notes":null}])" },
+        { "wallet", 250, 0, nullptr, "12.5", nullptr,
             R"([{"payment_type":"wallet","amount":12.5,"notes":null}])" },
-        { "cash", 250, nullptr, "0", nullptr, "[]" },
+        { "cash", 250, 0, nullptr, "0", nullptr, "[]", QStringLiteral("bill.payment.error.amount") },
+        { "cash", 250, 65, nullptr, "315", nullptr,
+            R"([{"payment_type":"cash","amount":315.0,"notes":null}])" },
+        { "cash", 250, 65, nullptr, "315.01", nullptr, "[]", beyondDue },
+        { "cash", 250, 0, nullptr, "500", nullptr, "[]", beyondDue },
+        // Paid beyond its total before: the payment is brought back within it.
+        { "cash", 500, -185, nullptr, nullptr, nullptr, "[]", beyondDue },
+        { "cash", 500, -185, nullptr, "315", nullptr,
+            R"([{"payment_type":"cash","amount":315.0,"notes":null}])" },
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + (c.editedAmount ? c.editedAmount : "kept"));
         PosBillPayment payment { QStringLiteral("p-1"), QString::fromLatin1(c.type), c.amount,
             text(c.notes) };
-        PaymentEditForm form(payment);
+        PaymentEditForm form(billDue(c.due), payment);
         if (c.editedAmount) {
             form.setAmountText(QString::fromUtf8(c.editedAmount));
         }
@@ -203,10 +217,11 @@ TEST(PaymentEditForm, KeepsTheExactAmountAndNormalisesOldTypes)
             form.setNotes(QString::fromUtf8(c.editedNotes));
         }
         const std::optional<PosPaymentRequest> change = form.submit();
-        EXPECT_EQ(wire(change ? QList { *change } : QList<PosPaymentRequest>()), c.sent) << c.type;
-        EXPECT_EQ(form.errorKey().has_value(), !change) << c.type;
+        EXPECT_EQ(wire(change ? QList { *change } : QList<PosPaymentRequest>()), c.sent);
+        EXPECT_EQ(form.errorKey(), c.error);
     }
-    EXPECT_EQ(PaymentEditForm({ QStringLiteral("p"), QStringLiteral("upi"), 99.5, {} }).amountText(),
+    EXPECT_EQ(
+        PaymentEditForm(billDue(0), { QStringLiteral("p"), QStringLiteral("upi"), 99.5, {} }).amountText(),
         QStringLiteral("99.50"));
 }
 

@@ -285,14 +285,21 @@ TEST_F(PaymentSheetsTest, BillPaymentWithoutAnyUpiSaysSo)
     EXPECT_EQ(test::runTask(std::move(collecting)), std::nullopt);
 }
 
+// The edit sheet refuses an amount beyond what the bill leaves due, saying so.
 TEST_F(PaymentSheetsTest, EditSavesTheExactAmountAndTheNormalisedType)
 {
     auto editing = sheets.editPayment(
-        { QStringLiteral("p-1"), QStringLiteral("credit"), 99.5, QStringLiteral("Store account") });
+        bill(0), { QStringLiteral("p-1"), QStringLiteral("credit"), 99.5, QStringLiteral("Store account") });
     auto* sheet = open<PaymentEditSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->amountField()->text(), QStringLiteral("99.50"));
     EXPECT_TRUE(sheet->typeChoice()->choice(QStringLiteral("card"))->isChecked());
+    sheet->amountField()->setText(QStringLiteral("100"));
+    sheet->submitButton()->click();
+    EXPECT_EQ(sheet->errorLine()->text(),
+        QStringLiteral("The bill would be paid beyond its total: enter a smaller amount."));
+    ASSERT_EQ(open<PaymentEditSheet>(), sheet);
+    sheet->amountField()->setText(QStringLiteral("99.50"));
     sheet->notesField()->clear();
     sheet->submitButton()->click();
     const std::optional<PosPaymentRequest> change = test::runTask(std::move(editing));
@@ -367,7 +374,7 @@ TEST_F(PaymentSheetKeyboardTest, TheEditSheetRecordsOnEnterAndItsCloseButtonAsks
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
     auto editing = sheets.editPayment(
-        { QStringLiteral("p-1"), QStringLiteral("cash"), 99.5, QStringLiteral("Store account") });
+        bill(50), { QStringLiteral("p-1"), QStringLiteral("cash"), 99.5, QStringLiteral("Store account") });
     ASSERT_EQ(focusName(), u"paymentAmount"_qs);
     QTest::keyClicks(QApplication::focusWidget(), u"120"_qs);
     sheet()->findChild<QAbstractButton*>(u"sheetClose"_qs)->click();
@@ -477,7 +484,7 @@ TEST_F(PaymentSheetsTest, TheSheetsFitInEveryLanguage)
                 texts, BillPaymentForm(bill(1299.5), storeAndMine), [] {}, [](BillPaymentResult) {});
             add(billSheet);
             add(new PaymentEditSheet(
-                texts, payment, [] {}, [](PosPaymentRequest) {}));
+                texts, PaymentEditForm(bill(0), payment), [] {}, [](PosPaymentRequest) {}));
             window.show();
             window.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -518,14 +518,15 @@ TEST_F(SettingsScreenTest, RolesShowWhyAPermissionIsHeldAndChangeItOnTheService)
     EXPECT_TRUE(session_.sandbox.requestsTo(QStringLiteral("/roles/manager/permissions/reset")).isEmpty());
 }
 
-TEST_F(SettingsScreenTest, ARoleListWithoutRolesAsksForTheSeederWithoutRetry)
+TEST_F(SettingsScreenTest, ARoleListWithoutRolesSaysNoneAreSetUpWithoutRetry)
 {
     answer("/roles", sandbox::successReply(nullptr));
     auto screen = open(QStringLiteral("/admin/settings/roles"));
     auto* tab = tabOf<RolesPermissionsTab>(*screen);
     ASSERT_TRUE(waitUntil([&] { return tab->loadError()->isVisible(); }));
-    EXPECT_EQ(tab->loadError()->message(), u"No roles are available. Run the role permission seeder.");
+    EXPECT_EQ(tab->loadError()->message(), u"No roles are set up for this restaurant yet.");
     EXPECT_FALSE(tab->loadError()->retryButton()->isVisibleTo(tab));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"roles_none_set_up"_qs).isEmpty());
 }
 
 // Each area of the Layouts tab names its floor and counts its tables in the

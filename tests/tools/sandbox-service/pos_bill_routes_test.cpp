@@ -1,6 +1,7 @@
 // The bills of POS orders on the sandbox: a bill follows its order's lines,
-// takes no payment once nothing is due on it, and an order moves to another
-// table with its session and bills.
+// takes no payment once nothing is due on it nor one beyond what is due, an
+// order moves to another table with its session and bills, and a table's
+// history lists its sessions by the business day.
 #include "core/utils/clock.h"
 #include "fake_clock.h"
 #include "sandbox_route_client.h"
@@ -45,6 +46,14 @@ protected:
         return order;
     }
 
+    // A takeaway order's bill of 126: one meals.
+    Json billedTakeaway()
+    {
+        return bill(admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "takeaway" }, { "customer_name", "Asha" },
+                { "items", Json::array({ line("Meals", 120, 1) }) } })["data"]);
+    }
+
     Json bill(const Json& order)
     {
         return admin_.send("POST", u"/pos/orders/" + json::readText(order, "id") + u"/bill")["data"];
@@ -83,6 +92,8 @@ protected:
     test::FakeClock clock_;
     SandboxService service_;
     test::SandboxRouteClient admin_ { service_, QStringLiteral("9847000002") };
+    // Only an owner changes recorded payments.
+    test::SandboxRouteClient owner_ { service_, QStringLiteral("9847000001") };
 };
 
 TEST_F(PosBillRoutesTest, ABillFollowsItsOrdersLinesButNeverBelowWhatWasPaidOnIt)
@@ -157,10 +168,7 @@ TEST_F(PosBillRoutesTest, AfterADiscardTheOrdersNextBillIsANewOneOfItsLinesAndCo
 
 TEST_F(PosBillRoutesTest, APaymentOnABillWithNothingDueIsRefusedAndTheBillStaysAsItWas)
 {
-    const Json order = admin_.send("POST", u"/pos/orders"_qs,
-        Json { { "order_type", "takeaway" }, { "customer_name", "Asha" },
-            { "items", Json::array({ line("Meals", 120, 1) }) } })["data"];
-    const Json billed = bill(order);
+    const Json billed = billedTakeaway();
     ASSERT_EQ(billed.value("grand_total", -1.0), 126);
     settle(billed, 126);
 
@@ -172,6 +180,82 @@ TEST_F(PosBillRoutesTest, APaymentOnABillWithNothingDueIsRefusedAndTheBillStaysA
     EXPECT_EQ(kept.value("paid_total", -1.0), 126);
     EXPECT_EQ(kept.value("balance_due", -1.0), 0);
     EXPECT_EQ(kept["payments"].size(), 1u);
+}
+
+TEST_F(PosBillRoutesTest, APaymentThatWouldTakeABillBelowZeroDueIsRefusedAndTheBillStaysAsItWas)
+{
+    const Json billed = billedTakeaway();
+    ASSERT_EQ(billed.value("grand_total", -1.0), 126);
+    const QString billPath = u"/pos/bills/" + json::readText(billed, "id");
+    const auto cash = [](double amount) { return Json { { "payment_type", "cash" }, { "amount", amount } }; };
+    const Json first = admin_.send(
+        "POST", billPath + u"/settle", Json { { "payments", Json::array({ cash(100) }) } })["data"];
+    const QString paymentPath = u"/pos/bill-payments/" + json::readText(first["payments"][0], "id");
+    const std::string number = json::readText(billed, "bill_number").toStdString();
+
+    const struct {
+        const char* what;
+        const test::SandboxRouteClient& caller;
+        QByteArray method;
+        QString path;
+        Json body;
+        int status;
+        double paid;
+    } cases[] = {
+        { "a settlement beyond the due", admin_, "POST", billPath + u"/settle",
+            Json { { "payments", Json::array({ cash(500) }) } }, 422, 100 },
+        { "payments adding up beyond the due", admin_, "POST", billPath + u"/settle",
+            Json { { "payments", Json::array({ cash(20), cash(7) }) } }, 422, 100 },
+        { "an edit beyond the total", owner_, "PATCH", paymentPath, cash(126.5), 422, 100 },
+        { "an edit up to the total", owner_, "PATCH", paymentPath, cash(126), 200, 126 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json answer = c.caller.send(c.method, c.path, c.body, c.status);
+        if (c.status != 200) {
+            EXPECT_EQ(
+                answer.value("message", ""), number + " has ₹26 due: a payment cannot take it below zero.");
+        }
+        const Json kept = admin_.send("GET", billPath)["data"];
+        EXPECT_EQ(kept.value("paid_total", -1.0), c.paid);
+        EXPECT_EQ(kept.value("balance_due", -1.0), 126 - c.paid);
+        EXPECT_EQ(kept["payments"].size(), 1u);
+    }
+}
+
+// A table's history is filtered by the business day in India a session
+// started on: 20:00 UTC is 01:30 the next day there.
+TEST_F(PosBillRoutesTest, TheTableHistoryFiltersSessionsByTheBusinessDayInIndia)
+{
+    const QString table = tableId("T1");
+    for (const char* startedAt : { "2026-01-15T17:00:00.000Z", "2026-01-15T20:00:00.000Z" }) {
+        const Json order = admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "eat_in" }, { "dining_table_id", table.toStdString() },
+                { "items", Json::array({ line("Chai", 15, 1) }) } })["data"];
+        admin_.send("POST", u"/pos/tables/" + table + u"/status", Json { { "status", "free" } });
+        Json* session = pos().find(pos().sessions, json::readText(order, "table_session_id"));
+        ASSERT_NE(session, nullptr);
+        (*session)["started_at"] = startedAt;
+    }
+    const struct {
+        const char* day;
+        std::vector<std::string> started;
+    } cases[] = {
+        { "2026-01-15", { "2026-01-15T17:00:00.000Z" } },
+        { "2026-01-16", { "2026-01-15T20:00:00.000Z" } },
+        { "2026-01-17", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        const QString day = QString::fromLatin1(c.day);
+        const Json listed
+            = admin_.send("GET", u"/pos/tables/" + table + u"/sessions?from=" + day + u"&to=" + day)["data"];
+        std::vector<std::string> started;
+        for (const Json& session : listed) {
+            started.push_back(session.value("started_at", std::string()));
+        }
+        EXPECT_EQ(started, c.started);
+    }
 }
 
 TEST_F(PosBillRoutesTest, AnOrderMovesToAFreeTableWithItsSessionAndBillsOrIsRefusedWithTheReason)

@@ -190,11 +190,15 @@ void AgentsScreen::redraw()
     count_->setText(QString::number(shown_.size()) + u' ' + countWord);
 
     const bool nothingListed = listed_.value_or(QList<DeliveryAgent>()).isEmpty() && all.isEmpty();
-    if (nothingListed && (syncState_.isSyncing || !listed_)) {
+    const bool loading = nothingListed && (syncState_.isSyncing || !listed_);
+    const bool failed = !loading && nothingListed && syncState_.errorMessage;
+    // A list that could not load counts nothing.
+    count_->setVisible(!failed);
+    if (loading) {
         view_->showLoading();
         return;
     }
-    if (nothingListed && syncState_.errorMessage) {
+    if (failed) {
         view_->showError(texts.t("staff.error.load", "Could not load {countLabel}")
                              .replace(QStringLiteral("{countLabel}"), countWord)
             + u'\n' + translatedApiMessage(texts, *syncState_.errorMessage));

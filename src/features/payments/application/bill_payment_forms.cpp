@@ -80,8 +80,9 @@ std::optional<QString> BillPaymentForm::qrLink()
     return buildUpiUri(u"Bill " + bill_.billNumber, payee.payeeName, payee.upiId, paiseToRupees(paise));
 }
 
-PaymentEditForm::PaymentEditForm(const PosBillPayment& payment)
-    : type_(normalizedPaymentType(payment.paymentType))
+PaymentEditForm::PaymentEditForm(const PosBill& bill, const PosBillPayment& payment)
+    : mostPaise_(toPaise(payment.amount) + toPaise(bill.balanceDue))
+    , type_(normalizedPaymentType(payment.paymentType))
     , amountText_(paiseText(std::max<qint64>(0, toPaise(payment.amount))))
     , notes_(payment.notes.value_or(QString()))
 { }
@@ -92,6 +93,10 @@ std::optional<PosPaymentRequest> PaymentEditForm::submit()
     errorKey_.reset();
     if (paise <= 0) {
         errorKey_ = amountMissing;
+    } else if (paise > mostPaise_) {
+        errorKey_ = QStringLiteral("bill.payment.error.beyond_due");
+    }
+    if (errorKey_) {
         return std::nullopt;
     }
     return PosPaymentRequest { type_, paiseToRupees(paise), trimmedOrNone(notes_) };

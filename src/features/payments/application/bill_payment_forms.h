@@ -79,11 +79,11 @@ private:
     std::optional<QString> errorKey_;
 };
 
-// What the payment edit sheet holds: the type, the amount (starting exactly
-// at the payment's) and the notes.
+// What the payment edit sheet holds for one payment of `bill`: the type, the
+// amount (starting exactly at the payment's) and the notes.
 class PaymentEditForm {
 public:
-    explicit PaymentEditForm(const PosBillPayment& payment);
+    PaymentEditForm(const PosBill& bill, const PosBillPayment& payment);
 
     const QString& paymentType() const { return type_; }
     void setPaymentType(const QString& type) { type_ = type; }
@@ -93,10 +93,13 @@ public:
     void setNotes(const QString& text) { notes_ = text; }
     const std::optional<QString>& errorKey() const { return errorKey_; }
 
-    // The change to send when the amount is above 0 (notes trimmed, none when blank).
+    // The change to send when the amount is above 0 and leaves the bill
+    // nothing below zero due (notes trimmed, none when blank).
     std::optional<PosPaymentRequest> submit();
 
 private:
+    // The most the payment may be: its amount and what the bill has due.
+    qint64 mostPaise_;
     QString type_;
     QString amountText_;
     QString notes_;

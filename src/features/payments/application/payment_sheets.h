@@ -35,8 +35,9 @@ public:
     virtual QCoro::Task<std::optional<BillPaymentResult>> collectBillPayment(
         PosBill bill, PaymentSettings settings)
         = 0;
-    // The change to one recorded payment.
-    virtual QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment payment) = 0;
+    // The change to one recorded payment of `bill`.
+    virtual QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBill bill, PosBillPayment payment)
+        = 0;
 };
 
 } // namespace dovrenta

@@ -108,7 +108,7 @@ QCoro::Task<BillChange> BillDetailController::editPayment(PosBill bill, PosBillP
     if (!actionsFor(bill).changePayments) {
         co_return BillChange::none;
     }
-    auto editing = prompts.sheets->editPayment(payment);
+    auto editing = prompts.sheets->editPayment(bill, payment);
     const std::optional<PosPaymentRequest> change = co_await std::move(editing);
     if (!change) {
         co_return BillChange::none;

@@ -141,11 +141,11 @@ void BillPaymentSheet::showQr()
     codeCard_->setVisible(link.has_value());
 }
 
-PaymentEditSheet::PaymentEditSheet(const AppTranslations& texts, const PosBillPayment& payment,
+PaymentEditSheet::PaymentEditSheet(const AppTranslations& texts, PaymentEditForm form,
     std::function<void()> close, std::function<void(PosPaymentRequest)> answer, QWidget* parent)
     : QWidget(parent)
     , texts_(texts)
-    , form_(payment)
+    , form_(std::move(form))
     , type_(payment_sheet::paymentTypeChoice(texts))
     , amount_(payment_sheet::amountField(QStringLiteral("paymentAmount"), true))
     , notes_(commentsField("paymentNotes"))

@@ -60,13 +60,13 @@ private:
 };
 
 // The content of the payment edit sheet: the type, the amount and the notes
-// of one payment; "Save payment" hands the change to `answer` once the amount
-// is above 0.
+// of one payment; "Save payment" hands the change to `answer` once the form
+// takes it.
 class PaymentEditSheet : public QWidget {
     Q_OBJECT
 
 public:
-    PaymentEditSheet(const AppTranslations& texts, const PosBillPayment& payment, std::function<void()> close,
+    PaymentEditSheet(const AppTranslations& texts, PaymentEditForm form, std::function<void()> close,
         std::function<void(PosPaymentRequest)> answer, QWidget* parent = nullptr);
 
     SegmentedChoice* typeChoice() const { return type_; }

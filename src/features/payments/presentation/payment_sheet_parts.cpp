@@ -119,6 +119,8 @@ void showError(QLabel* line, const AppTranslations& texts, const std::optional<Q
         { QStringLiteral("payment.error.excess_resolution"),
             QStringLiteral("Declare change returned, accepted as tip, or add a comment.") },
         { QStringLiteral("bill.payment.error.amount"), QStringLiteral("Enter a payment amount.") },
+        { QStringLiteral("bill.payment.error.beyond_due"),
+            QStringLiteral("The bill would be paid beyond its total: enter a smaller amount.") },
         { QStringLiteral("payment.upi_not_configured"), QStringLiteral("UPI settings are not configured.") },
     };
     line->setText(key ? texts.t(*key, english.value(*key)) : QString());

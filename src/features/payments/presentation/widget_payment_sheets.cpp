@@ -185,13 +185,14 @@ QCoro::Task<std::optional<BillPaymentResult>> WidgetPaymentSheets::collectBillPa
     co_return answered;
 }
 
-QCoro::Task<std::optional<PosPaymentRequest>> WidgetPaymentSheets::editPayment(PosBillPayment payment)
+QCoro::Task<std::optional<PosPaymentRequest>> WidgetPaymentSheets::editPayment(
+    PosBill bill, PosBillPayment payment)
 {
     const AppTranslations texts = translationsFromContext(container_);
-    auto build
-        = [texts, payment](std::function<void()> close, std::function<void(PosPaymentRequest)> answer) {
-              return new PaymentEditSheet(texts, payment, std::move(close), std::move(answer));
-          };
+    auto build = [texts, form = PaymentEditForm(bill, payment)](
+                     std::function<void()> close, std::function<void(PosPaymentRequest)> answer) {
+        return new PaymentEditSheet(texts, form, std::move(close), std::move(answer));
+    };
     auto showing
         = openSheet<PosPaymentRequest>(*container_.read(dialogsProvider), context_, std::move(build));
     std::optional<PosPaymentRequest> answered = co_await std::move(showing);

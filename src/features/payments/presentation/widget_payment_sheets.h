@@ -22,7 +22,7 @@ public:
     QCoro::Task<> showBillQr(PosBill bill, PaymentSettings settings) override;
     QCoro::Task<std::optional<BillPaymentResult>> collectBillPayment(
         PosBill bill, PaymentSettings settings) override;
-    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBillPayment payment) override;
+    QCoro::Task<std::optional<PosPaymentRequest>> editPayment(PosBill bill, PosBillPayment payment) override;
 
 private:
     QCoro::Task<> showQr(UpiQrForm form, QString title, std::optional<QString> subtitle, QString missing,

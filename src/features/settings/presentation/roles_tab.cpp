@@ -269,8 +269,7 @@ void RolesPermissionsTab::show(const AsyncValue<RolePermissionsPayload>& payload
 void RolesPermissionsTab::showPayload()
 {
     if (payload_->roles.isEmpty()) {
-        error_->showMessage(
-            t("settings.roles.empty_seed", "No roles are available. Run the role permission seeder."),
+        error_->showMessage(t("settings.roles.none_set_up", "No roles are set up for this restaurant yet."),
             t("common.retry", "Retry"));
         states_->setCurrentIndex(1);
         return;
