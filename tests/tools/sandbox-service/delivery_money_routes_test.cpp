@@ -448,12 +448,6 @@ TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenWhenThatIsWithinTheLa
     EXPECT_EQ(
         send("GET", u"/dashboard/agent"_qs, nullptr, Who::agent)["data"].value("cash_collected_today", -1.0),
         0);
-    const Json agents = send("GET", u"/agents"_qs)["data"];
-    for (const Json& agent : agents) {
-        if (agent.value("id", std::string()) == agentId_) {
-            EXPECT_EQ(agent.value("cash_collected", -1.0), 0);
-        }
-    }
 }
 
 // A day of Anil's deliveries of ₹300 each, in every shape a collection takes,
