@@ -8,6 +8,8 @@
 #include "shared/theme/app_theme.h"
 #include "shown_texts.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace dovrenta {
 namespace {
@@ -37,15 +40,57 @@ const QString defaultPortionName = u"Full"_qs;
 const QRegularExpression codes(
     QStringLiteral("https?://\\S+|\\S+@\\S+|\\((?:(?:Ctrl|Alt|Shift)\\+)+\\w+\\)|^INV$"));
 
-// The sheets the walk opens, by the screen and the control that opens each.
-const std::pair<const char*, const char*> sheetOpeners[] = {
-    { "login", "languageTrigger" },
-    { "pos", "posSelectCustomer" },
-    { "reports", "reportsDate" },
-    { "settingsCategories", "routingAddCategory" },
-    { "settingsKitchens", "kitchenAdd" },
-    { "settingsRoles", "rolesField" },
+// The sheets the walk opens: on a screen, the controls to press in turn, each
+// in the sheet open at the time if there is one, the last of which opens the
+// sheet. "name:value" presses the choice of that value in the segmented choice
+// called name, "name#row" that row of the list called name.
+struct SheetOpener {
+    const char* screen;
+    std::vector<const char*> presses;
 };
+const SheetOpener sheetOpeners[] = {
+    { "login", { "languageTrigger" } },
+    { "pos", { "posSelectCustomer" } },
+    { "pos", { "posOrderModes:eat_in", "posAreaField", "pickerRows#0" } },
+    { "pos", { "posItemField" } },
+    { "pos", { "posDraftsAction" } },
+    { "reports", { "reportsDate" } },
+    { "settingsCategories", { "routingAddCategory" } },
+    { "settingsKitchens", { "kitchenAdd" } },
+    { "settingsRoles", { "rolesField" } },
+};
+
+// Presses the control that `press` names under `root`; false if there is none.
+bool pressIn(QWidget* root, const QString& press)
+{
+    const QString name = press.section(u':', 0, 0).section(u'#', 0, 0);
+    auto* control = root->findChild<QWidget*>(name);
+    if (control == nullptr
+        || !waitUntil([control] { return control->isVisible() && control->isEnabled(); })) {
+        return false;
+    }
+    test::scrollIntoView(control);
+    if (const QString choice = press.section(u':', 1); !choice.isEmpty()) {
+        const auto buttons = control->findChildren<QAbstractButton*>();
+        const auto chosen = std::find_if(buttons.cbegin(), buttons.cend(),
+            [&choice](const QAbstractButton* button) { return button->property("choiceValue") == choice; });
+        if (chosen == buttons.cend()) {
+            return false;
+        }
+        control = *chosen;
+    }
+    QPoint at = control->rect().center();
+    if (const QString row = press.section(u'#', 1); !row.isEmpty()) {
+        auto* list = qobject_cast<QAbstractItemView*>(control);
+        if (list == nullptr || list->model()->rowCount() <= row.toInt()) {
+            return false;
+        }
+        control = list->viewport();
+        at = list->visualRect(list->model()->index(row.toInt(), 0)).center();
+    }
+    QTest::mouseClick(control, Qt::LeftButton, {}, at);
+    return true;
+}
 
 Json textsFile(const QString& path)
 {
@@ -150,31 +195,55 @@ protected:
         return shown;
     }
 
-    // What the screen of `step` shows, and then what each sheet that its
-    // controls named in `sheetOpeners` open shows.
+    // What the screen of `step` shows, and then what each sheet that the
+    // presses of `sheetOpeners` open on it shows.
     QStringList shownTexts(const ScreenStep& step)
     {
         auto screen = show(step.build(), QSize(1280, 800));
         QStringList shown = settledTexts(screen.get());
-        for (const auto& [stepName, control] : sheetOpeners) {
-            if (QString::fromLatin1(step.name) != QLatin1String(stepName)) {
+        for (const SheetOpener& opener : sheetOpeners) {
+            if (QString::fromLatin1(step.name) != QLatin1String(opener.screen)) {
                 continue;
             }
-            auto* opener = screen->findChild<QWidget*>(QString::fromLatin1(control));
-            EXPECT_NE(opener, nullptr) << control;
-            if (opener == nullptr) {
-                continue;
+            for (const char* press : opener.presses) {
+                QWidget* sheet = shownSheet();
+                if (sheet != nullptr) {
+                    shown += settledTexts(sheet);
+                }
+                const bool pressed
+                    = pressIn(sheet != nullptr ? sheet : screen.get(), QString::fromLatin1(press));
+                EXPECT_TRUE(pressed) << press;
+                if (!pressed) {
+                    break;
+                }
             }
-            test::scrollIntoView(opener);
-            QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
-            EXPECT_TRUE(waitUntil([this] { return dialogs->openSheet() != nullptr; })) << control;
-            if (QWidget* sheet = dialogs->openSheet()) {
-                sheet->resize(1280, 600);
-                sheet->show();
-                shown += settledTexts(sheet);
-                dialogs->dismissSheet();
-            }
+            EXPECT_TRUE(waitUntil([this] { return dialogs->openSheet() != nullptr; }))
+                << opener.presses.back();
+            shown += sheetTexts();
         }
+        return shown;
+    }
+
+    // The open sheet, if any, shown at the walk's size.
+    QWidget* shownSheet()
+    {
+        QWidget* sheet = dialogs->openSheet();
+        if (sheet != nullptr) {
+            sheet->resize(1280, 600);
+            sheet->show();
+        }
+        return sheet;
+    }
+
+    // What the open sheet, if any, shows; the sheet is closed after.
+    QStringList sheetTexts()
+    {
+        QWidget* sheet = shownSheet();
+        if (sheet == nullptr) {
+            return {};
+        }
+        QStringList shown = settledTexts(sheet);
+        dialogs->dismissSheet();
         return shown;
     }
 
@@ -214,7 +283,11 @@ protected:
     QSet<QString> helpTexts_;
 };
 
-TEST_F(ShownTextsTest, EveryScreenShowsItsTextsInTheSelectedLanguage)
+// Each built-in language other than English, walked on its own so that each
+// walk stays short.
+class ShownTextsInLanguage : public ShownTextsTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(ShownTextsInLanguage, EveryScreenShowsItsTextsInTheSelectedLanguage)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
     std::vector<ScreenStep> walk = entrySteps();
@@ -225,15 +298,16 @@ TEST_F(ShownTextsTest, EveryScreenShowsItsTextsInTheSelectedLanguage)
             walk.push_back(std::move(step));
         }
     }
-    for (const char* language : { "bn", "hi", "ml", "ta" }) {
-        for (const ScreenStep& step : walk) {
-            SCOPED_TRACE(std::string(step.name) + " " + language);
-            step.prepare();
-            shell.setTexts(AppTranslations(QString::fromLatin1(language)));
-            EXPECT_EQ(untranslated(shownTexts(step), QString::fromLatin1(language)), QStringList());
-        }
+    const QString language = QString::fromLatin1(GetParam());
+    for (const ScreenStep& step : walk) {
+        SCOPED_TRACE(step.name);
+        step.prepare();
+        shell.setTexts(AppTranslations(language));
+        EXPECT_EQ(untranslated(shownTexts(step), language), QStringList());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltInLanguages, ShownTextsInLanguage, ::testing::Values("bn", "hi", "ml", "ta"));
 
 } // namespace
 } // namespace dovrenta
