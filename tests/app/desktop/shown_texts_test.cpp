@@ -3,6 +3,7 @@
 // Latin-letter word but those of the sample's own records and a few names
 // that every language writes so.
 #include "core/utils/json.h"
+#include "features/pos/data/pos_repository.h"
 #include "layout_check.h"
 #include "screen_walk.h"
 #include "shared/theme/app_theme.h"
@@ -54,6 +55,7 @@ const SheetOpener sheetOpeners[] = {
     { "pos", { "posOrderModes:eat_in", "posAreaField", "pickerRows#0" } },
     { "pos", { "posItemField" } },
     { "pos", { "posDraftsAction" } },
+    { "posBillDetails", { "addPayment" } },
     { "reports", { "reportsDate" } },
     { "settingsCategories", { "routingAddCategory" } },
     { "settingsKitchens", { "kitchenAdd" } },
@@ -157,6 +159,8 @@ protected:
             = session.sandbox.service().records().of(session.sandbox.service().store().tenants().front());
         stored.customers.push_back(customer);
         stored.customerLocations.push_back(location);
+        const PosBill bill = sampleBill();
+        billId_ = bill.id;
 
         QStringList records;
         collectRecordTexts(test::sampleRestaurantSeed(), records);
@@ -166,6 +170,7 @@ protected:
         collectRecordTexts(helpDocsSeed(), articles, true);
         helpTexts_ = QSet<QString>(articles.cbegin(), articles.cend());
         collectRecordTexts(customer, records);
+        records.append(bill.billNumber);
         records.append(test::shellUser(AppRole::admin).name);
         for (const AppLanguage& language : builtInAppLanguages()) {
             records.append(language.name);
@@ -178,6 +183,19 @@ protected:
             alternatives.append(QRegularExpression::escape(record));
         }
         records_.setPattern(u"(?<![A-Za-z0-9])(?:"_qs + alternatives.join(u'|') + u")(?![A-Za-z0-9])"_qs);
+    }
+
+    // A bill for a dish of the sample's menu at a free table (T6), not yet paid.
+    PosBill sampleBill()
+    {
+        signInAsAdmin();
+        const auto pos = session.container.read(posRepositoryProvider);
+        const PosOrder order = runTask(pos->createOrder({
+            .orderType = PosOrderType::eatIn,
+            .items = { PosCartItem { .name = u"Paneer Tikka"_qs, .unitPrice = 240, .quantity = 1 } },
+            .diningTableId = u"64eb0537-448d-41d9-af96-ba5dcc2234ae"_qs,
+        }));
+        return runTask(pos->billOrder(order));
     }
 
     // What `widget` shows once it stands still.
@@ -279,6 +297,7 @@ protected:
 
     const QString customer_ = u"0b7c3f2e-6a1d-4c59-9e8f-2d4b6a8c1e30"_qs;
     const QString location_ = u"5d2e8a41-7c3b-4f96-a1e0-9b8c7d6e5f42"_qs;
+    QString billId_;
     QRegularExpression records_; // any text of the sample's records, as a whole word
     QSet<QString> helpTexts_;
 };
@@ -291,7 +310,9 @@ TEST_P(ShownTextsInLanguage, EveryScreenShowsItsTextsInTheSelectedLanguage)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
     std::vector<ScreenStep> walk = entrySteps();
-    for (ScreenStep& step : routeSteps(customer_, location_)) {
+    const RouteParameters own { { u"customerId"_qs, customer_ }, { u"locationId"_qs, location_ },
+        { u"billId"_qs, billId_ } };
+    for (ScreenStep& step : routeSteps(own)) {
         // The delivery route pulls the orders as it opens, which the walk's
         // sync state, that pulls nothing, cannot serve.
         if (step.name != RouteNames::deliveryRoute) {
