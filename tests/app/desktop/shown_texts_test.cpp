@@ -57,6 +57,7 @@ const SheetOpener sheetOpeners[] = {
     { "pos", { "posDraftsAction" } },
     { "posBillDetails", { "addPayment" } },
     { "reports", { "reportsDate" } },
+    { "tables", { "editTableStatus" } },
     { "settingsCategories", { "routingAddCategory" } },
     { "settingsKitchens", { "kitchenAdd" } },
     { "settingsRoles", { "rolesField" } },
