@@ -159,10 +159,10 @@ protected:
 
     // Every screen of the route table: a delivery agent's under "/agent", an
     // admin's elsewhere, each over a record of the sample restaurant where its
-    // path names one (and over `customer`, who has `location`).
-    std::vector<ScreenStep> routeSteps(const QString& customer, const QString& location)
+    // path names one, or over the record that `own` names for it.
+    std::vector<ScreenStep> routeSteps(const RouteParameters& own)
     {
-        const RouteParameters records {
+        RouteParameters records {
             { u"tableId"_qs, u"81201c2c-e472-4b1a-9dbf-369b08d24443"_qs }, // T2, occupied
             { u"billId"_qs, u"80a1a0ec-4a2b-4304-b84a-e1fb3a3e9bd1"_qs },
             { u"orderId"_qs, u"e83c0d7b-f087-4ca2-a33e-071a5b1997f9"_qs }, // POS-000102, a delivery
@@ -171,9 +171,8 @@ protected:
             { u"receptionistId"_qs, u"b546b2a0-59e8-45a6-b68c-ffcddfaff1d2"_qs },
             { u"categoryId"_qs, u"bff834da-8dde-4f93-971f-28aa7decc134"_qs }, // Starters
             { u"itemId"_qs, u"f3bf0844-9d1f-46df-ad02-759cdc4dbc90"_qs }, // Paneer Tikka
-            { u"customerId"_qs, customer },
-            { u"locationId"_qs, location },
         };
+        records.insert(own);
         const QStringList entry { RouteNames::splash, RouteNames::login, RouteNames::otp };
         QStringList names = featureScreenRouteNames();
         names.sort();

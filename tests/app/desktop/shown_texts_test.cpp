@@ -3,11 +3,14 @@
 // Latin-letter word but those of the sample's own records and a few names
 // that every language writes so.
 #include "core/utils/json.h"
+#include "features/pos/data/pos_repository.h"
 #include "layout_check.h"
 #include "screen_walk.h"
 #include "shared/theme/app_theme.h"
 #include "shown_texts.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace dovrenta {
 namespace {
@@ -37,15 +41,59 @@ const QString defaultPortionName = u"Full"_qs;
 const QRegularExpression codes(
     QStringLiteral("https?://\\S+|\\S+@\\S+|\\((?:(?:Ctrl|Alt|Shift)\\+)+\\w+\\)|^INV$"));
 
-// The sheets the walk opens, by the screen and the control that opens each.
-const std::pair<const char*, const char*> sheetOpeners[] = {
-    { "login", "languageTrigger" },
-    { "pos", "posSelectCustomer" },
-    { "reports", "reportsDate" },
-    { "settingsCategories", "routingAddCategory" },
-    { "settingsKitchens", "kitchenAdd" },
-    { "settingsRoles", "rolesField" },
+// The sheets the walk opens: on a screen, the controls to press in turn, each
+// in the sheet open at the time if there is one, the last of which opens the
+// sheet. "name:value" presses the choice of that value in the segmented choice
+// called name, "name#row" that row of the list called name.
+struct SheetOpener {
+    const char* screen;
+    std::vector<const char*> presses;
 };
+const SheetOpener sheetOpeners[] = {
+    { "login", { "languageTrigger" } },
+    { "pos", { "posSelectCustomer" } },
+    { "pos", { "posOrderModes:eat_in", "posAreaField", "pickerRows#0" } },
+    { "pos", { "posItemField" } },
+    { "pos", { "posDraftsAction" } },
+    { "posBillDetails", { "addPayment" } },
+    { "reports", { "reportsDate" } },
+    { "tables", { "editTableStatus" } },
+    { "settingsCategories", { "routingAddCategory" } },
+    { "settingsKitchens", { "kitchenAdd" } },
+    { "settingsRoles", { "rolesField" } },
+};
+
+// Presses the control that `press` names under `root`; false if there is none.
+bool pressIn(QWidget* root, const QString& press)
+{
+    const QString name = press.section(u':', 0, 0).section(u'#', 0, 0);
+    auto* control = root->findChild<QWidget*>(name);
+    if (control == nullptr
+        || !waitUntil([control] { return control->isVisible() && control->isEnabled(); })) {
+        return false;
+    }
+    test::scrollIntoView(control);
+    if (const QString choice = press.section(u':', 1); !choice.isEmpty()) {
+        const auto buttons = control->findChildren<QAbstractButton*>();
+        const auto chosen = std::find_if(buttons.cbegin(), buttons.cend(),
+            [&choice](const QAbstractButton* button) { return button->property("choiceValue") == choice; });
+        if (chosen == buttons.cend()) {
+            return false;
+        }
+        control = *chosen;
+    }
+    QPoint at = control->rect().center();
+    if (const QString row = press.section(u'#', 1); !row.isEmpty()) {
+        auto* list = qobject_cast<QAbstractItemView*>(control);
+        if (list == nullptr || list->model()->rowCount() <= row.toInt()) {
+            return false;
+        }
+        control = list->viewport();
+        at = list->visualRect(list->model()->index(row.toInt(), 0)).center();
+    }
+    QTest::mouseClick(control, Qt::LeftButton, {}, at);
+    return true;
+}
 
 Json textsFile(const QString& path)
 {
@@ -112,6 +160,8 @@ protected:
             = session.sandbox.service().records().of(session.sandbox.service().store().tenants().front());
         stored.customers.push_back(customer);
         stored.customerLocations.push_back(location);
+        const PosBill bill = sampleBill();
+        billId_ = bill.id;
 
         QStringList records;
         collectRecordTexts(test::sampleRestaurantSeed(), records);
@@ -121,6 +171,7 @@ protected:
         collectRecordTexts(helpDocsSeed(), articles, true);
         helpTexts_ = QSet<QString>(articles.cbegin(), articles.cend());
         collectRecordTexts(customer, records);
+        records.append(bill.billNumber);
         records.append(test::shellUser(AppRole::admin).name);
         for (const AppLanguage& language : builtInAppLanguages()) {
             records.append(language.name);
@@ -133,6 +184,19 @@ protected:
             alternatives.append(QRegularExpression::escape(record));
         }
         records_.setPattern(u"(?<![A-Za-z0-9])(?:"_qs + alternatives.join(u'|') + u")(?![A-Za-z0-9])"_qs);
+    }
+
+    // A bill for a dish of the sample's menu at a free table (T6), not yet paid.
+    PosBill sampleBill()
+    {
+        signInAsAdmin();
+        const auto pos = session.container.read(posRepositoryProvider);
+        const PosOrder order = runTask(pos->createOrder({
+            .orderType = PosOrderType::eatIn,
+            .items = { PosCartItem { .name = u"Paneer Tikka"_qs, .unitPrice = 240, .quantity = 1 } },
+            .diningTableId = u"64eb0537-448d-41d9-af96-ba5dcc2234ae"_qs,
+        }));
+        return runTask(pos->billOrder(order));
     }
 
     // What `widget` shows once it stands still.
@@ -150,31 +214,55 @@ protected:
         return shown;
     }
 
-    // What the screen of `step` shows, and then what each sheet that its
-    // controls named in `sheetOpeners` open shows.
+    // What the screen of `step` shows, and then what each sheet that the
+    // presses of `sheetOpeners` open on it shows.
     QStringList shownTexts(const ScreenStep& step)
     {
         auto screen = show(step.build(), QSize(1280, 800));
         QStringList shown = settledTexts(screen.get());
-        for (const auto& [stepName, control] : sheetOpeners) {
-            if (QString::fromLatin1(step.name) != QLatin1String(stepName)) {
+        for (const SheetOpener& opener : sheetOpeners) {
+            if (QString::fromLatin1(step.name) != QLatin1String(opener.screen)) {
                 continue;
             }
-            auto* opener = screen->findChild<QWidget*>(QString::fromLatin1(control));
-            EXPECT_NE(opener, nullptr) << control;
-            if (opener == nullptr) {
-                continue;
+            for (const char* press : opener.presses) {
+                QWidget* sheet = shownSheet();
+                if (sheet != nullptr) {
+                    shown += settledTexts(sheet);
+                }
+                const bool pressed
+                    = pressIn(sheet != nullptr ? sheet : screen.get(), QString::fromLatin1(press));
+                EXPECT_TRUE(pressed) << press;
+                if (!pressed) {
+                    break;
+                }
             }
-            test::scrollIntoView(opener);
-            QTest::mouseClick(opener, Qt::LeftButton, {}, opener->rect().center());
-            EXPECT_TRUE(waitUntil([this] { return dialogs->openSheet() != nullptr; })) << control;
-            if (QWidget* sheet = dialogs->openSheet()) {
-                sheet->resize(1280, 600);
-                sheet->show();
-                shown += settledTexts(sheet);
-                dialogs->dismissSheet();
-            }
+            EXPECT_TRUE(waitUntil([this] { return dialogs->openSheet() != nullptr; }))
+                << opener.presses.back();
+            shown += sheetTexts();
         }
+        return shown;
+    }
+
+    // The open sheet, if any, shown at the walk's size.
+    QWidget* shownSheet()
+    {
+        QWidget* sheet = dialogs->openSheet();
+        if (sheet != nullptr) {
+            sheet->resize(1280, 600);
+            sheet->show();
+        }
+        return sheet;
+    }
+
+    // What the open sheet, if any, shows; the sheet is closed after.
+    QStringList sheetTexts()
+    {
+        QWidget* sheet = shownSheet();
+        if (sheet == nullptr) {
+            return {};
+        }
+        QStringList shown = settledTexts(sheet);
+        dialogs->dismissSheet();
         return shown;
     }
 
@@ -210,30 +298,38 @@ protected:
 
     const QString customer_ = u"0b7c3f2e-6a1d-4c59-9e8f-2d4b6a8c1e30"_qs;
     const QString location_ = u"5d2e8a41-7c3b-4f96-a1e0-9b8c7d6e5f42"_qs;
+    QString billId_;
     QRegularExpression records_; // any text of the sample's records, as a whole word
     QSet<QString> helpTexts_;
 };
 
-TEST_F(ShownTextsTest, EveryScreenShowsItsTextsInTheSelectedLanguage)
+// Each built-in language other than English, walked on its own so that each
+// walk stays short.
+class ShownTextsInLanguage : public ShownTextsTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(ShownTextsInLanguage, EveryScreenShowsItsTextsInTheSelectedLanguage)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
     std::vector<ScreenStep> walk = entrySteps();
-    for (ScreenStep& step : routeSteps(customer_, location_)) {
+    const RouteParameters own { { u"customerId"_qs, customer_ }, { u"locationId"_qs, location_ },
+        { u"billId"_qs, billId_ } };
+    for (ScreenStep& step : routeSteps(own)) {
         // The delivery route pulls the orders as it opens, which the walk's
         // sync state, that pulls nothing, cannot serve.
         if (step.name != RouteNames::deliveryRoute) {
             walk.push_back(std::move(step));
         }
     }
-    for (const char* language : { "bn", "hi", "ml", "ta" }) {
-        for (const ScreenStep& step : walk) {
-            SCOPED_TRACE(std::string(step.name) + " " + language);
-            step.prepare();
-            shell.setTexts(AppTranslations(QString::fromLatin1(language)));
-            EXPECT_EQ(untranslated(shownTexts(step), QString::fromLatin1(language)), QStringList());
-        }
+    const QString language = QString::fromLatin1(GetParam());
+    for (const ScreenStep& step : walk) {
+        SCOPED_TRACE(step.name);
+        step.prepare();
+        shell.setTexts(AppTranslations(language));
+        EXPECT_EQ(untranslated(shownTexts(step), language), QStringList());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltInLanguages, ShownTextsInLanguage, ::testing::Values("bn", "hi", "ml", "ta"));
 
 } // namespace
 } // namespace dovrenta

@@ -63,7 +63,11 @@ protected:
     QCoro::Task<std::any> showSheet(QPointer<QWidget>, SheetBuilder build, SheetOptions) override
     {
         ++sheetsShown;
-        delete sheet_.content.data();
+        // An answered sheet is on its way out already, and may be running the
+        // click that answered it and so led to this one.
+        if (!sheet_.answered) {
+            delete sheet_.content.data();
+        }
         sheet_ = OpenSheet();
         sheet_.content = build([this](std::any value) { finish(std::move(value)); });
         co_await Answered { this };
