@@ -133,9 +133,11 @@ QWidget* AgentDetailScreen::memberCard(const DeliveryAgent& member)
     fact(texts.t("settings.roles.title", "Roles"),
         staffRoleLabels(texts, member.roles).join(QStringLiteral(", ")));
     if (directory_.kind == StaffDirectoryKind::agent) {
+        // Each period's figures stand under a section title, set apart from the facts above it.
         const auto period = [&](const QString& title, const char* objectName) {
-            auto* heading = wrappedLabel(title, TextStyle::titleSmall);
+            auto* heading = wrappedLabel(title, TextStyle::titleMedium);
             heading->setObjectName(QString::fromLatin1(objectName));
+            heading->setContentsMargins(0, 12, 0, 0);
             facts->addRow(heading);
         };
         fact(texts.t("staff.assigned_orders", "Assigned orders"), QString::number(member.assignedOrders));
