@@ -149,7 +149,8 @@ QCoro::Task<> AppLinkIntentController::loadInitialLink(MethodChannel channel, QS
 {
     const Lifetime lifetime = this->lifetime();
     try {
-        const MethodResult reply = co_await channel.invokeMethod(QStringLiteral("getInitialAppLink"));
+        const QString method = QStringLiteral("getInitialAppLink");
+        const MethodResult reply = co_await channel.invokeMethod(method);
         if (!lifetime) {
             co_return;
         }

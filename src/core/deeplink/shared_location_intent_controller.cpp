@@ -40,7 +40,8 @@ void SharedLocationIntentController::publish(const QString& text)
 QCoro::Task<> SharedLocationIntentController::loadInitialLocation(MethodChannel channel)
 {
     const Lifetime lifetime = this->lifetime();
-    const MethodResult reply = co_await channel.invokeMethod(QStringLiteral("getInitialSharedLocation"));
+    const QString method = QStringLiteral("getInitialSharedLocation");
+    const MethodResult reply = co_await channel.invokeMethod(method);
     if (!lifetime) {
         co_return;
     }

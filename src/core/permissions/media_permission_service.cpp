@@ -81,7 +81,8 @@ QCoro::Task<> MediaPermissionService::requestStartupPermissions(QPointer<QWidget
     if (!context || !(askCamera || askPhotos)) {
         co_return;
     }
-    if (!co_await showPermissionExplanation(context, QStringLiteral("media"))) {
+    const QString topic = QStringLiteral("media");
+    if (!co_await showPermissionExplanation(context, topic)) {
         co_return;
     }
     if (askCamera) {
@@ -134,8 +135,8 @@ QCoro::Task<bool> MediaPermissionService::ensureCameraPermission(QPointer<QWidge
         co_return true;
     }
     // An explanation would only lead to a request that cannot change the answer.
-    if (!context || !canRequestCamera()
-        || !co_await showPermissionExplanation(context, QStringLiteral("camera"))) {
+    const QString topic = QStringLiteral("camera");
+    if (!context || !canRequestCamera() || !co_await showPermissionExplanation(context, topic)) {
         co_return false;
     }
     const PermissionStatuses statuses = co_await requestCamera();
@@ -144,7 +145,7 @@ QCoro::Task<bool> MediaPermissionService::ensureCameraPermission(QPointer<QWidge
         co_return true;
     }
     if (camera == PermissionStatus::permanentlyDenied && context) {
-        co_await showSettingsPrompt(context, QStringLiteral("camera"));
+        co_await showSettingsPrompt(context, topic);
     }
     co_return false;
 }
@@ -154,8 +155,8 @@ QCoro::Task<bool> MediaPermissionService::ensurePhotosPermission(QPointer<QWidge
     if (co_await isPhotosGranted()) {
         co_return true;
     }
-    if (!context || !canRequestPhotos()
-        || !co_await showPermissionExplanation(context, QStringLiteral("photos"))) {
+    const QString topic = QStringLiteral("photos");
+    if (!context || !canRequestPhotos() || !co_await showPermissionExplanation(context, topic)) {
         co_return false;
     }
     const PermissionStatuses statuses = co_await requestPhotos();
@@ -163,7 +164,7 @@ QCoro::Task<bool> MediaPermissionService::ensurePhotosPermission(QPointer<QWidge
         co_return true;
     }
     if (anyPermanentlyDenied(statuses) && context) {
-        co_await showSettingsPrompt(context, QStringLiteral("photos"));
+        co_await showSettingsPrompt(context, topic);
     }
     co_return false;
 }

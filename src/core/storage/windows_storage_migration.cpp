@@ -51,7 +51,8 @@ QCoro::Task<> WindowsStorageMigration::migrate()
         co_return;
     }
     const QString target = applicationSupportFolder();
-    co_await importLegacy(QDir(appData).filePath(QLatin1String(legacyFolderName)), target);
+    const QString legacyFolder = QDir(appData).filePath(QLatin1String(legacyFolderName));
+    co_await importLegacy(legacyFolder, target);
 }
 
 QCoro::Task<> WindowsStorageMigration::importLegacy(QString legacyFolder, QString targetFolder)

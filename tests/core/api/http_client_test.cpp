@@ -237,7 +237,8 @@ TEST_F(HttpClientTest, CloseAbortsRequestsInFlightAndRefusesLaterOnes)
     auto pending
         = [](std::shared_ptr<HttpClient> http, std::optional<HttpFailureKind>& kind) -> QCoro::Task<> {
         try {
-            co_await http->send(get(QStringLiteral("/slow")));
+            const HttpRequest slow = get(QStringLiteral("/slow"));
+            co_await http->send(slow);
         } catch (const HttpTransportError& error) {
             kind = error.kind();
         }

@@ -273,7 +273,9 @@ TEST_F(AppLinkIntentControllerTest, ALinkThatArrivesWhileTheHostIsAskedKeepsTheR
 {
     initialAnswer = MethodResult::success(QStringLiteral("dovrenta://table/42"));
     whileAsked = [this]() -> QCoro::Task<> {
-        co_await hostEnd.invokeMethod(QStringLiteral("appLink"), QStringLiteral("dovrenta://table/7"));
+        const QString method = QStringLiteral("appLink");
+        const QVariant link = QStringLiteral("dovrenta://table/7");
+        co_await hostEnd.invokeMethod(method, link);
     };
     start();
     settle();

@@ -313,7 +313,9 @@ TEST(ProviderTest, SelectRebuildsOnlyOnAChangeOfTheSelectedField)
 {
     const NotifierProvider<NamedTenantController> tenant;
     int databaseBuilds = 0;
-    const Provider<QString> database { [&](Ref& ref) {
+    // The create function says QString: with QT_USE_QSTRINGBUILDER the sum alone is a builder over
+    // temporaries that are gone by the time the provider converts it.
+    const Provider<QString> database { [&](Ref& ref) -> QString {
         ++databaseBuilds;
         return QStringLiteral("db-")
             + ref.watch(tenant.select([](const NamedTenant& s) { return s.tenantId; }));

@@ -11,10 +11,11 @@ namespace {
 
 QCoro::Task<std::vector<LocalSetting>> themeRows(const LocalDatabase& database)
 {
-    co_return co_await database.localSettings()
-        .select()
-        .where(LocalSettings::key.equals(QStringLiteral("theme_mode")))
-        .get();
+    auto reading = database.localSettings()
+                       .select()
+                       .where(LocalSettings::key.equals(QStringLiteral("theme_mode")))
+                       .get();
+    co_return co_await std::move(reading);
 }
 
 class ThemeModeRepositoryTest : public testing::Test {

@@ -35,7 +35,7 @@ template <RowType Row> QString toString(const Row& row)
 template <CompanionType Companion> QString toString(const Companion& companion)
 {
     using Table = typename Companion::Table;
-    const auto describe = [](const auto& value) {
+    const auto describe = [](const auto& value) -> QString {
         using Field = typename std::remove_cvref_t<decltype(value)>::Field;
         return value.present() ? u"Value(" + FieldTraits<Field>::describe(value.value()) + u')'
                                : QStringLiteral("Value.absent()");

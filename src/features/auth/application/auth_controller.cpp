@@ -90,7 +90,8 @@ QCoro::Task<> AuthController::restoreCachedSession(quint64 generation)
 
 QCoro::Task<> AuthController::signOut()
 {
-    co_await signOut_.run([this] { return performSignOut(); });
+    auto perform = [this] { return performSignOut(); };
+    co_await signOut_.run(std::move(perform));
 }
 
 QCoro::Task<> AuthController::performSignOut()

@@ -83,7 +83,9 @@ QCoro::Task<PosCustomerChoice> WidgetPosInteractions::pickCustomer(std::optional
 {
     // The picker's own "Add" opens the new-customer sheet and answers the customer it created.
     auto picking = CustomerPickerSheet::pick(container_, context_, std::move(selectedCustomerId));
-    co_return PosCustomerChoice { .customer = co_await std::move(picking) };
+    // Bound first: GCC 12 destroys the customer once too often when a co_await initializes an aggregate.
+    std::optional<Customer> picked = co_await std::move(picking);
+    co_return PosCustomerChoice { .customer = std::move(picked) };
 }
 
 QCoro::Task<std::optional<Customer>> WidgetPosInteractions::addCustomer()

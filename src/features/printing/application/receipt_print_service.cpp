@@ -47,7 +47,9 @@ QCoro::Task<bool> ReceiptPrintService::printKot(
 QCoro::Task<PrintOutcome> ReceiptPrintService::throughDialog(PrintJob job)
 {
     auto dialog = backend_->printWithDialog(std::move(job));
-    co_return co_await std::move(dialog) ? PrintOutcome::printed : PrintOutcome::notPrinted;
+    // Bound first: GCC 12 miscounts destructions in a ?: that holds a co_await.
+    const bool printed = co_await std::move(dialog);
+    co_return printed ? PrintOutcome::printed : PrintOutcome::notPrinted;
 }
 
 QCoro::Task<std::optional<QString>> ReceiptPrintService::savedPrinter(const PrintPreference& preference)

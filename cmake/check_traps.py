@@ -1,0 +1,529 @@
+#!/usr/bin/env python3
+"""Fails on the co_await shapes that GCC 12 compiles wrongly, and on string sums of unsaid type.
+
+Usage: check_traps.py <folder or file>...
+
+GCC 12 lowers some expressions that hold a co_await with one destruction more
+than constructions: an object is destroyed that was never built or is
+destroyed twice. Implicitly shared Qt values then lose a reference nobody
+owned and are freed while still in use. The shapes found by counting
+constructions and destructions, and refused here:
+
+  initializer       a co_await inside a braced initializer (an aggregate or a
+                    constructor's braces): `co_return Foo { .x = co_await t };`
+  constructor       a co_await inside a constructor's parenthesised arguments:
+                    `Foo(co_await t)`, `Foo foo(co_await t);`
+  lambda            a lambda written inside a co_await expression:
+                    `co_await run([&] { ... })`
+  temporary         an object built inside a co_await expression's arguments
+                    or an object whose coroutine member is awaited:
+                    `co_await f(QString(...))`, `co_await Service().print()`
+  conditional       a co_await in an expression with ?: (class operands are
+                    destroyed once too often)
+
+and one shape that QT_USE_QSTRINGBUILDER makes wrong with any compiler:
+
+  builder           a lambda without a return type, or an `auto` variable,
+                    whose value is a sum of Qt strings (`+` or `%` beside a
+                    QStringLiteral, a QString(...), a u"" or _qs literal or an
+                    .arg(...)): the type is a QStringBuilder that refers to
+                    temporaries already destroyed when it is read
+
+The check is lexical: it sees types by their names (a type's name starts with
+a capital, or is one of the standard library's class templates) and cannot see
+an argument copied into a parameter or a temporary returned by a function.
+Exits 1 listing file:line and the reason of every shape found.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp"}
+PREPROCESSOR = re.compile(r"[ \t]*#")
+
+REASONS = {
+    "initializer": "co_await inside a braced initializer: GCC 12 destroys a member once too often; "
+    "bind the awaited result to a local first, then build the object from the local",
+    "constructor": "co_await inside a constructor's arguments: GCC 12 may destroy the argument once too "
+    "often; bind the awaited result to a local first, then construct from the local",
+    "lambda": "a lambda inside a co_await expression: GCC 12 destroys its captures twice; make the lambda "
+    "a named local first, then co_await f(local)",
+    "temporary": "a temporary inside a co_await expression: GCC 12 may destroy it twice; make it a named "
+    "local first, then co_await f(local)",
+    "conditional": "co_await in an expression with ?: : GCC 12 destroys a class operand once too often; "
+    "bind the awaited result to a local first, then choose",
+    "builder": "a sum of strings of unsaid type: with QT_USE_QSTRINGBUILDER it is a QStringBuilder over "
+    "temporaries destroyed before it is read; say QString (`-> QString` on the lambda, `QString` for auto)",
+}
+
+TOKEN = re.compile(
+    r"""
+    (?P<space>\s+)
+  | (?P<comment>//[^\n]*|/\*.*?\*/)
+  | (?P<string>(?:u8|u|U|L)?R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"\w*
+             |(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"\w*
+             |(?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'\w*)
+  | (?P<number>\.?\d(?:[\w.']|[eEpP][+-])*)
+  | (?P<name>[A-Za-z_]\w*)
+  | (?P<punct>::|->|&&|\|\||==|!=|<=|>=|\+\+|--|[-+*/%&|^!~=<>?:;,.(){}\[\]#])
+    """,
+    re.VERBOSE | re.DOTALL,
+)
+
+KEYWORDS = {
+    "alignas", "alignof", "auto", "bool", "break", "case", "catch", "char", "class", "co_await", "co_return",
+    "co_yield", "const", "consteval", "constexpr", "constinit", "continue", "decltype", "default", "delete",
+    "do", "double", "else", "enum", "explicit", "extern", "false", "float", "for", "friend", "goto", "if",
+    "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "nullptr", "operator", "override",
+    "final", "private", "protected", "public", "requires", "return", "short", "signed", "sizeof", "static",
+    "static_assert", "struct", "switch", "template", "this", "throw", "true", "try", "typedef", "typename",
+    "union", "unsigned", "using", "virtual", "void", "volatile", "while",
+}
+CONTROL = {"if", "while", "for", "switch", "catch"}
+BODY_AFTER = {";", "{", "}", ":", "else", "do", "try", "mutable", "noexcept", "const", "override", "final"}
+HEAD_KEYWORDS = {"class", "struct", "union", "enum", "namespace"}
+STANDARD_TYPES = {
+    "optional", "pair", "tuple", "vector", "function", "variant", "unique_ptr", "shared_ptr", "string", "map",
+    "set", "array", "basic_string", "weak_ptr",
+}
+STRING_MACROS = {"QStringLiteral", "QLatin1String", "QLatin1StringView", "QByteArrayLiteral"}
+QT_STRINGS = STRING_MACROS | {"QString", "QLatin1Char", "QChar", "QStringView", "arg"}
+QT_STRING_LITERAL = re.compile(r"^(?:u\".*|.*[\"'](?:_qs|_s|_L1))$", re.DOTALL)
+
+
+class Token:
+    __slots__ = ("kind", "text", "line")
+
+    def __init__(self, kind, text, line):
+        self.kind = kind
+        self.text = text
+        self.line = line
+
+
+def tokenize(text):
+    """The tokens of a C++ source without comments and preprocessor lines."""
+    tokens = []
+    line = 1
+    at_line_start = True
+    position = 0
+    while position < len(text):
+        if at_line_start and PREPROCESSOR.match(text, position):
+            # A preprocessor line with its continuations.
+            end = position
+            while True:
+                newline = text.find("\n", end)
+                if newline < 0:
+                    end = len(text)
+                    break
+                if text[newline - 1] != "\\":
+                    end = newline
+                    break
+                end = newline + 1
+            line += text.count("\n", position, end)
+            position = end
+            continue
+        match = TOKEN.match(text, position)
+        if not match:
+            raise ValueError(f"line {line}: cannot read {text[position:position + 20]!r}")
+        kind = match.lastgroup if match.lastgroup != "delim" else "string"
+        chunk = match.group(0)
+        if kind not in ("space", "comment"):
+            tokens.append(Token("string" if match.group("string") else kind, chunk, line))
+        newlines = chunk.count("\n")
+        if newlines:
+            at_line_start = True
+        elif kind not in ("space", "comment"):
+            at_line_start = False
+        line += newlines
+        position = match.end()
+    return tokens
+
+
+def is_type_name(text):
+    return text[:1].isupper() or text in STANDARD_TYPES
+
+
+class Source:
+    def __init__(self, tokens):
+        self.t = tokens
+        self.match = {}
+        self.kind = {}
+        self.parent = {}
+        self.pair_brackets()
+
+    def text(self, index):
+        return self.t[index].text if 0 <= index < len(self.t) else ""
+
+    def pair_brackets(self):
+        stack = []
+        closing = {")": "(", "]": "[", "}": "{"}
+        for index, token in enumerate(self.t):
+            if token.kind != "punct":
+                continue
+            if token.text in "([{":
+                self.parent[index] = stack[-1] if stack else None
+                stack.append(index)
+                self.kind[index] = self.classify(index, stack[-2] if len(stack) > 1 else None)
+            elif token.text in closing:
+                if not stack or self.text(stack[-1]) != closing[token.text]:
+                    raise ValueError(f"line {token.line}: unbalanced {token.text}")
+                opener = stack.pop()
+                self.match[opener] = index
+                self.match[index] = opener
+
+    def template_opener(self, close):
+        """The `<` that the `>` at `close` closes, or None."""
+        depth = 0
+        index = close
+        while index >= 0:
+            text = self.text(index)
+            if text == ">":
+                depth += 1
+            elif text == "<":
+                depth -= 1
+                if depth == 0:
+                    return index
+            elif text in (";", "{", "}", "(", ")") and self.t[index].kind == "punct":
+                if text == ")" and index in self.match:
+                    index = self.match[index]
+                else:
+                    return None
+            index -= 1
+        return None
+
+    def type_start(self, end):
+        """The first token of the type name that ends at `end` (a name or a `>`)."""
+        index = end
+        while index >= 0:
+            if self.text(index) == ">":
+                opener = self.template_opener(index)
+                if opener is None:
+                    return None
+                index = opener - 1
+            if self.t[index].kind != "name":
+                return None
+            if self.text(index - 1) == "::":
+                index -= 2
+                continue
+            return index
+        return None
+
+    def named_head(self, end):
+        """The name of the type or function whose `(` or `{` follows `end`, else None."""
+        if self.text(end) == ">":
+            opener = self.template_opener(end)
+            return self.text(opener - 1) if opener else None
+        if self.t[end].kind == "name":
+            return self.t[end].text
+        return None
+
+    def classify(self, index, enclosing):
+        text = self.text(index)
+        before = index - 1
+        previous = self.text(before)
+        previous_kind = self.t[before].kind if before >= 0 else "punct"
+        if text == "[":
+            if previous_kind == "name" and previous not in KEYWORDS or previous in (")", "]", ">"):
+                return "subscript"
+            if self.text(index + 1) == "[":
+                return "attribute"
+            return "lambda"
+        if text == "(":
+            if previous in CONTROL:
+                return "control"
+            if previous == "]" and self.kind.get(self.match.get(before)) == "lambda":
+                return "parameters"
+            if previous in ("decltype", "sizeof", "alignof", "noexcept", "requires"):
+                return "group"
+            head = self.named_head(before) if before >= 0 else None
+            if head is None or head in KEYWORDS:
+                return "group"
+            if head in STRING_MACROS or is_type_name(head):
+                return "constructor"
+            if previous_kind == "name" and self.declares(before):
+                return "constructor"
+            return "call"
+        # "{"
+        if previous in ("=", "(", ",", "return", "co_return", "co_yield", "?"):
+            return "initializer"
+        if previous == "{":
+            return "initializer" if self.kind.get(enclosing) == "initializer" else "body"
+        if previous == ")" or previous == "]":
+            return "body"
+        if previous in BODY_AFTER or previous_kind == "string":
+            return "body"
+        if previous == ">" or previous_kind == "name":
+            start = self.type_start(before)
+            if start is not None and self.text(start - 1) == "->":
+                return "body"  # after a trailing return type
+            if start is not None and self.text(start - 1) in HEAD_KEYWORDS:
+                return "body"
+            if previous_kind == "name" and self.class_head(before):
+                return "body"
+            return "initializer"
+        return "body"
+
+    def declares(self, name):
+        """Whether the name at `name` is declared there (`Type name(...)`)."""
+        before = self.text(name - 1)
+        kind = self.t[name - 1].kind if name > 0 else "punct"
+        if kind == "name":
+            return before not in KEYWORDS or before in ("auto", "const")
+        return before in ("&", "*", "&&") and self.t[name - 2].kind == "name" and self.text(name - 2) not in KEYWORDS
+
+    def class_head(self, end):
+        """Whether the tokens up to `end` open a class, an enum or a namespace."""
+        index = end
+        while index >= 0 and self.text(index) not in (";", "{", "}"):
+            if self.text(index) in HEAD_KEYWORDS:
+                return True
+            if self.text(index) in ("=", "(", ")"):
+                return False
+            index -= 1
+        return False
+
+    def operand_end(self, start):
+        """One past the last token of the operand of the co_await before `start`."""
+        index = start
+        while self.text(index) in ("*", "!", "&", "-", "~", "co_await"):
+            index += 1
+        if self.text(index) == "(":
+            index = self.match[index] + 1
+        else:
+            index += 2 if self.text(index) == "::" else 1
+        while index < len(self.t):
+            text = self.text(index)
+            if text in (".", "->", "::"):
+                index += 2
+            elif text in ("(", "[") or (text == "{" and self.kind.get(index) == "initializer"):
+                index = self.match[index] + 1
+            elif text == "<" and self.t[index - 1].kind == "name":
+                close = self.template_closer(index)
+                if close is None:
+                    break
+                index = close + 1
+            else:
+                break
+        return index
+
+    def template_closer(self, opener):
+        depth = 0
+        index = opener
+        while index < len(self.t):
+            text = self.text(index)
+            if text == "<":
+                depth += 1
+            elif text == ">":
+                depth -= 1
+                if depth == 0:
+                    return index if self.text(index + 1) in ("(", "{", "::") else None
+            elif text in ("(", "["):
+                index = self.match[index]
+            elif text in (";", "{", "}", ")", "]", "&&", "||"):
+                return None
+            index += 1
+        return None
+
+    def boundary(self, index):
+        """The innermost bracket around `index` that holds whole statements or conditions."""
+        bracket = self.enclosing(index)
+        while bracket is not None and self.kind[bracket] not in ("body", "control"):
+            bracket = self.parent[bracket]
+        return bracket
+
+    def enclosing(self, index):
+        """The innermost bracket open at `index`."""
+        position = index - 1
+        while position >= 0:
+            text = self.text(position)
+            if self.t[position].kind == "punct":
+                if text in ")]}":
+                    position = self.match[position]
+                elif text in "([{":
+                    return position
+            position -= 1
+        return None
+
+    def full_expression(self, index):
+        """The first and one past the last token of the full expression around `index`."""
+        boundary = self.boundary(index)
+        low = boundary + 1 if boundary is not None else 0
+        high = self.match[boundary] if boundary is not None else len(self.t)
+        first = index
+        while first > low:
+            text = self.text(first - 1)
+            if text == ";" or (text == "}" and self.kind[self.match[first - 1]] == "body"
+                               and not self.lambda_body(self.match[first - 1])):
+                break
+            first = self.match[first - 1] if text in (")", "]", "}") else first - 1
+        last = index
+        while last < high:
+            text = self.text(last)
+            if text == ";":
+                break
+            if text in ("(", "[", "{") and self.t[last].kind == "punct":
+                if text == "{" and self.kind[last] == "body" and not self.lambda_body(last):
+                    break
+                last = self.match[last] + 1
+                continue
+            last += 1
+        return first, last
+
+    def lambda_body(self, brace):
+        """Whether the body `{` at `brace` belongs to a lambda."""
+        index = brace - 1
+        while index >= 0 and self.text(index) in ("mutable", "noexcept", "constexpr"):
+            index -= 1
+        if self.text(index) == ">" or self.t[index].kind == "name":
+            start = self.type_start(index)
+            if start is None or self.text(start - 1) != "->":
+                return False
+            index = start - 2
+        if self.text(index) == ")":
+            index = self.match[index] - 1
+        return self.text(index) == "]" and self.kind.get(self.match[index]) == "lambda"
+
+
+def findings_in(text):
+    """(line, shape) of every shape that GCC 12 compiles wrongly in `text`."""
+    source = Source(tokenize(text))
+    found = set()
+    for index, token in enumerate(source.t):
+        if token.text != "co_await" or token.kind != "name":
+            continue
+        # The brackets around the co_await, out to its statement.
+        bracket = source.enclosing(index)
+        while bracket is not None and source.kind[bracket] not in ("body", "control"):
+            if source.kind[bracket] == "initializer":
+                found.add((token.line, "initializer"))
+            elif source.kind[bracket] == "constructor":
+                found.add((token.line, "constructor"))
+            bracket = source.parent[bracket]
+        # What the operand holds.
+        end = source.operand_end(index + 1)
+        if any(source.kind.get(inner) == "lambda" for inner in range(index + 1, end)):
+            found.add((token.line, "lambda"))
+        found.update((token.line, "temporary") for _ in temporaries(source, index + 1, end))
+        first, last = source.full_expression(index)
+        if any(source.text(k) == "?" and not inside_lambda(source, k, first) for k in range(first, last)):
+            found.add((token.line, "conditional"))
+    found.update((line, "builder") for line in builder_sums(source))
+    return sorted(found)
+
+
+def builder_sums(source):
+    """The lines of lambdas without a return type and `auto` variables whose value is a sum of Qt strings."""
+    for index, token in enumerate(source.t):
+        if token.text == "{" and source.kind.get(index) == "body" and source.lambda_body(index):
+            if source.text(index - 1) not in (")", "]", "mutable", "noexcept", "constexpr"):
+                continue  # it says its return type
+            position = index + 1
+            while position < source.match[index]:
+                text = source.text(position)
+                if text == "{" and source.lambda_body(position):
+                    position = source.match[position] + 1
+                    continue
+                if text in ("(", "[", "{") and source.t[position].kind == "punct":
+                    position = source.match[position] + 1
+                    continue
+                if text == "return" and is_string_sum(source, position + 1):
+                    yield source.t[position].line
+                position += 1
+        elif (
+            token.text == "auto"
+            and source.t[index + 1].kind == "name"
+            and source.text(index + 2) == "="
+            and is_string_sum(source, index + 3)
+        ):
+            yield token.line
+
+
+def is_string_sum(source, start):
+    """Whether the expression from `start` to its `;` adds Qt strings at its top level."""
+    adds = strings = False
+    index = start
+    while index < len(source.t) and source.text(index) != ";":
+        token = source.t[index]
+        if token.text in ("+", "%") and token.kind == "punct":
+            adds = True
+        elif token.kind == "string" and QT_STRING_LITERAL.match(token.text):
+            strings = True
+        elif token.kind == "name" and token.text in QT_STRINGS and source.text(index + 1) in ("(", "{"):
+            # A string, unless a member other than arg() is read from it.
+            after = source.match[index + 1] + 1
+            strings = strings or source.text(after) not in (".", "->") or source.text(after + 1) == "arg"
+        if token.text in ("(", "[", "{") and token.kind == "punct":
+            index = source.match[index]
+        index += 1
+    return adds and strings
+
+
+def inside_lambda(source, index, first):
+    """Whether `index` lies in the body of a lambda that starts after `first`."""
+    bracket = source.enclosing(index)
+    while bracket is not None and bracket >= first:
+        if source.text(bracket) == "{" and source.lambda_body(bracket):
+            return True
+        bracket = source.parent[bracket]
+    return False
+
+
+def temporaries(source, start, end):
+    """The objects built in the operand `start`..`end` other than the awaited object itself."""
+    index = start
+    while source.text(index) in ("*", "!", "&", "-", "~"):
+        index += 1
+    # The awaited object may itself be built here (an awaiter); an object built
+    # to call a coroutine member on it is a temporary.
+    head = index
+    while source.text(head) == "::" or (
+        source.t[head].kind == "name" and source.text(head + 1) == "::"
+    ):
+        head += 1 if source.text(head) == "::" else 2
+    head_built = None
+    if source.t[head].kind == "name" and is_type_name(source.text(head)):
+        after = head + 1
+        if source.text(after) == "<":
+            close = source.template_closer(after)
+            after = close + 1 if close is not None else after
+        if source.text(after) in ("(", "{"):
+            head_built = after
+            if source.text(source.match[after] + 1) in (".", "->"):
+                yield head
+    for inner in range(start, end):
+        text = source.text(inner)
+        token = source.t[inner]
+        if inner == head_built:
+            continue
+        if token.kind == "string" and re.search(r"[\"'](?:_qs|_s|_L1)$", text):
+            yield inner
+        elif text in ("(", "{") and token.kind == "punct":
+            kind = source.kind.get(inner)
+            if kind == "constructor" or (text == "{" and kind == "initializer"):
+                yield inner
+
+
+def check(paths):
+    findings = []
+    for root in paths:
+        root = Path(root)
+        files = [root] if root.is_file() else sorted(p for p in root.rglob("*") if p.suffix in SOURCE_SUFFIXES)
+        for path in files:
+            for line, shape in findings_in(path.read_text(encoding="utf-8")):
+                findings.append(f"{path}:{line}: {REASONS[shape]}")
+    return findings
+
+
+def main(arguments):
+    if not arguments:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    findings = check(arguments)
+    for finding in findings:
+        print(finding)
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

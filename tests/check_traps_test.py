@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""The co_await shape check (cmake/check_traps.py) on planted code.
+
+Usage: check_traps_test.py <path of check_traps.py>
+"""
+
+import importlib.util
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECKER = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else None
+
+# Each shape that GCC 12 compiles wrongly, as written in a coroutine; the
+# marked line is where the check must point.
+REFUSED = {
+    "initializer": [
+        "co_return PosCustomerChoice { .customer = co_await std::move(picking) }; // here",
+        "Choice choice { co_await std::move(picking), 2 }; // here",
+        "co_return { .customer = co_await std::move(picking) }; // here",
+        "const auto choice = Pair<int> { 1, (co_await std::move(picking)).value() }; // here",
+        "take({ .count = co_await std::move(counting) }); // here",
+    ],
+    "constructor": [
+        "co_return PosCustomerChoice(co_await std::move(picking)); // here",
+        "const Holder holder(co_await std::move(picking)); // here",
+        "auto kept = std::optional<Customer>(co_await std::move(picking)); // here",
+        "co_return QString::number(1) + QString(co_await std::move(naming)); // here",
+    ],
+    "lambda": [
+        "co_await signOut_.run([this] { return performSignOut(); }); // here",
+        "const int n = co_await run( // here\n    [&](int x) { return x; });",
+        "co_return co_await connection->run([statement](Session& session) { return session.execute(statement); }); // here",
+    ],
+    "temporary": [
+        'co_await channel.invokeMethod(QStringLiteral("getInitialAppLink")); // here',
+        'co_await importLegacy(QDir(appData).filePath(name), target); // here',
+        'co_await send(u"path"_qs); // here',
+        "co_await store->save(Options { .silent = true }); // here",
+        "co_await sheet(this, {}); // here",
+        "co_await Printer<Receipt>(x).print(); // here",
+        "co_await Service().print(); // here",
+    ],
+    "conditional": [
+        "co_return co_await std::move(dialog) ? PrintOutcome::printed : PrintOutcome::notPrinted; // here",
+        "const QString text = ready ? co_await std::move(naming) : QString(); // here",
+    ],
+    "builder": [
+        'const Provider<QString> p { [&](Ref& ref) { return QStringLiteral("db-") + ref.watch(id); } }; // here',
+        "const auto describe = [](const auto& v) { return v.present() ? u\"Value(\" + v.text() + u')' : v.name(); }; // here",
+        'auto label = name % u" - "_qs; // here',
+        "const auto line = tr(\"%1 seats\").arg(count) + suffix; // here",
+        "auto shown = [this] {\n    return text() + QString(QLatin1Char('x')); // here\n};",
+    ],
+}
+
+# Code that must pass: awaited results bound to locals first, awaited
+# objects built in place, lambdas and ?: outside co_await expressions.
+ACCEPTED = """
+#include "a.h"
+#define AWAIT(x) co_await (x) ? Foo { co_await x } : Bar([] { })
+namespace dovrenta {
+struct Choice {
+    std::optional<Customer> customer;
+};
+class Sheet : public Base {
+    QCoro::Task<int> run() { co_return 1; }
+};
+enum class Kind { a, b };
+
+QCoro::Task<PosCustomerChoice> pick(std::optional<QString> selected)
+{
+    auto picking = CustomerPickerSheet::pick(container_, context_, std::move(selected));
+    std::optional<Customer> picked = co_await std::move(picking);
+    co_return PosCustomerChoice { .customer = std::move(picked) };
+}
+
+QCoro::Task<> others(QPointer<QWidget> context)
+{
+    // co_await Foo { co_await x } in a comment, and "co_await f([] {})" in a string.
+    const char* text = "co_await Foo { co_await x } ? a : b";
+    auto perform = [this] { return performSignOut(); };
+    co_await signOut_.run(std::move(perform));
+    if (!co_await std::move(asking) || !context) {
+        co_return;
+    }
+    co_await NextEventLoopTurn {};
+    co_await Awaiter { run.get() };
+    co_await time_limit_detail::RaceAwaiter<T> { race.get() };
+    co_await SettleAwaiter(*core, *element);
+    co_await Clock::current().sleep(life);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    const PosBill bill = (co_await std::move(sending)).value_or(PosBill());
+    co_return (co_await std::move(fetching)).data.value_or(QList<DiningArea>());
+    value.emplace(co_await (*create)(*ref));
+    const ApiEnvelope<T> envelope = co_await client_->post<T>(std::move(path), parse, std::move(body));
+    co_return isUsableStatus(co_await platform_->status(MediaPermission::camera));
+    const bool printed = co_await std::move(dialog);
+    co_return printed ? PrintOutcome::printed : PrintOutcome::notPrinted;
+    for (const Row& row : co_await std::move(reading)) {
+        use(row);
+    }
+    const auto handler = [](Call call) -> QCoro::Task<QVariant> {
+        const int n = co_await count();
+        co_return ready(n) ? QVariant(n) : QVariant();
+    };
+    auto later = [this]() -> QCoro::Task<> { co_await save(); };
+    const Kind kind = ready ? Kind::a : Kind::b;
+    Choice made { .customer = std::nullopt };
+    co_await show(made, kind);
+    const auto sum = [](int a, int b) { return a + b; };
+    const auto named = [&](Ref& ref) -> QString { return QStringLiteral("db-") + ref.watch(id); };
+    const QString joined = QStringLiteral("a") + name;
+    auto later2 = [&] { return std::string("From") + std::to_string(n); };
+    const auto count = list.size() + QString(name).size();
+    auto nested = [&] { return [&]() -> QString { return u"x"_qs + name; }; };
+}
+} // namespace dovrenta
+"""
+
+
+def load_checker():
+    spec = importlib.util.spec_from_file_location("check_traps", CHECKER)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def in_coroutine(statement):
+    """`statement` in a coroutine's body, and the line of its `// here`."""
+    text = "QCoro::Task<int> planted(Sheet* sheet)\n{\n    int before = 0;\n" + statement + "\n}\n"
+    here = next(number for number, line in enumerate(text.splitlines(), 1) if "// here" in line)
+    return text, here
+
+
+class CheckTrapsTest(unittest.TestCase):
+    checker = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.checker = load_checker()
+
+    def test_each_shape_is_found_on_its_line(self):
+        for shape, statements in REFUSED.items():
+            for statement in statements:
+                with self.subTest(shape=shape, statement=statement):
+                    text, here = in_coroutine(statement)
+                    found = self.checker.findings_in(text)
+                    self.assertIn((here, shape), found)
+
+    def test_sound_code_passes(self):
+        self.assertEqual(self.checker.findings_in(ACCEPTED), [])
+
+    def test_the_program_names_file_line_and_reason_and_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            clean = Path(folder) / "clean"
+            clean.mkdir()
+            (clean / "sound.cpp").write_text(ACCEPTED)
+            passed = subprocess.run([sys.executable, str(CHECKER), str(clean)], capture_output=True, text=True)
+            self.assertEqual((passed.returncode, passed.stdout), (0, ""))
+
+            planted = Path(folder) / "planted.cpp"
+            text, here = in_coroutine(REFUSED["initializer"][0])
+            planted.write_text(text)
+            failed = subprocess.run(
+                [sys.executable, str(CHECKER), str(clean), str(planted)], capture_output=True, text=True
+            )
+            self.assertEqual(failed.returncode, 1)
+            self.assertEqual(failed.stdout.splitlines(), [f"{planted}:{here}: {self.checker.REASONS['initializer']}"])
+            self.assertIn("bind the awaited result to a local first", failed.stdout)
+
+
+if __name__ == "__main__":
+    if CHECKER is None:
+        sys.exit(__doc__.strip())
+    unittest.main()
