@@ -103,6 +103,22 @@ SandboxReply orderMissing()
     return failureReply(404, notFound, QStringLiteral("The requested item could not be found."));
 }
 
+// The refusal of a change to the order of the path's "{id}" that the caller
+// may not see: an agent whose delivery order went to another agent is told
+// so; anything else is not found.
+SandboxReply hiddenOrderRefusal(const OrderCall& call)
+{
+    const QString id = call.params.value(QStringLiteral("id"));
+    for (const Json& order : call.records.orders) {
+        if (orderText(order, "id") == id && call.holds("orders.view_own_delivery") && isDelivery(order)
+            && !orderText(order, "assigned_agent_id").isEmpty() && !isAssignedTo(order, call.staff)) {
+            return failureReply(
+                422, validationFailed, QStringLiteral("This order has been given to another agent."));
+        }
+    }
+    return orderMissing();
+}
+
 void touch(Json& order)
 {
     order["updated_at"] = nowText();
@@ -261,7 +277,7 @@ void OrderRoutes::onOrder(const char* method, const char* path, OrderChange chan
     on(method, path, [this, change = std::move(change)](OrderCall& call) {
         Json* order = visibleOrder(call);
         if (order == nullptr) {
-            return orderMissing();
+            return hiddenOrderRefusal(call);
         }
         SandboxReply reply = change(call, *order);
         if (reply.status >= 200 && reply.status < 300) {
@@ -501,7 +517,7 @@ void OrderRoutes::add()
     });
     on("POST", "/orders/{id}/parcel-image", [this](OrderCall& call) {
         if (visibleOrder(call) == nullptr) {
-            return orderMissing();
+            return hiddenOrderRefusal(call);
         }
         if (!call.holds("orders.mark_delivered") && !call.holds("orders.self_assign_delivery")
             && !call.holds("orders.assign_delivery") && !call.holds("orders.change_status")) {

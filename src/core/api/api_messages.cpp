@@ -52,14 +52,16 @@ constexpr Message sessionEndedMessage { "api.error.session_ended",
 constexpr Message orderDeliveredMessage { "api.error.order_delivered",
     "This order has already been delivered." };
 constexpr Message orderCancelledMessage { "api.error.order_cancelled", "This order has been cancelled." };
+constexpr Message orderOfAnotherAgentMessage { "api.error.order_given_to_another_agent",
+    "This order has been given to another agent." };
 constexpr Message mobileInUseMessage { "api.error.mobile_in_use", "This mobile number is already in use." };
 
-constexpr std::array<const Message*, 18> knownMessages { &unexpectedResponseMessage,
+constexpr std::array<const Message*, 19> knownMessages { &unexpectedResponseMessage,
     &temporarilyUnavailableMessage, &notFoundMessage, &loginExpiredMessage, &noPermissionMessage,
     &serviceTroubleMessage, &connectionTimedOutMessage, &receiveTimedOutMessage, &couldNotConnectMessage,
     &networkRequestFailedMessage, &demoReadOnlyMessage, &noRestaurantMessage, &invalidPaginationMessage,
     &sessionEndedMessage, &refreshFailedMessage, &orderDeliveredMessage, &orderCancelledMessage,
-    &mobileInUseMessage };
+    &orderOfAnotherAgentMessage, &mobileInUseMessage };
 
 } // namespace
 

@@ -69,7 +69,10 @@ DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidO
     }
     const CollectionMoney money = collectionMoney(collection);
     const qint64 before = paidBeforePaise(collection);
-    const qint64 upi = addPaise(money.storeUpi, money.personalUpi) - money.tip - money.changeReturned;
+    // UPI beyond the amount due that no tip or change explains is received,
+    // but it is not the order's money: online income counts only what paid the order.
+    const qint64 upi = std::min(
+        addPaise(money.storeUpi, money.personalUpi) - money.tip - money.changeReturned, money.paid);
     return { .gross = addPaise(before, money.paid),
         .online
         = addPaise(paidOnline ? before : 0, collection.mode == PaymentCollectionMode::upi ? upi : 0) };

@@ -111,7 +111,7 @@ CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money);
 // What a delivered order brought in, in whole paise: all that its customer
 // paid, before and at the door, and the part of it paid online (what was
 // paid before when its payment type is online, and the UPI received at the
-// door less tips and change); an order delivered without a recorded
+// door less tips and change, never beyond what was paid at the door); an order delivered without a recorded
 // collection counts its whole amount, paid online when its payment type says so.
 struct DeliveredIncome {
     qint64 gross = 0;

@@ -2,6 +2,9 @@
 
 #include <QDebug>
 
+#include <cmath>
+#include <limits>
+
 namespace dovrenta {
 
 bool isListedRecord(const Json& element)
@@ -19,6 +22,21 @@ QString textOf(std::string_view text)
 }
 
 } // namespace
+
+std::optional<double> readRecordAmount(const Json& object, std::string_view key)
+{
+    const Json* value = json::present(object, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<double> number = json::toDouble(*value);
+    if (!number || std::fabs(*number) > maxRecordAmount) {
+        qWarning().noquote() << "Amount" << textOf(key) << QString::fromStdString(json::dump(*value)).left(64)
+                             << "is unreadable or out of range";
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return number;
+}
 
 QString listExpectedMessage(std::string_view what)
 {

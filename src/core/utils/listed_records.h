@@ -5,9 +5,20 @@
 
 #include <QList>
 
+#include <optional>
+
 #include <string_view>
 
 namespace dovrenta {
+
+// No amount of the service's records goes beyond ±maxRecordAmount rupees (a thousand crore).
+inline constexpr double maxRecordAmount = 1e10;
+
+// An amount in rupees of a record the service sent: a number, or a decimal
+// text. Absent or null gives none. A value that is present but is no readable
+// amount within ±maxRecordAmount reads as not a number, and the reason is
+// logged: an amount the service sent is never taken for 0.
+std::optional<double> readRecordAmount(const Json& object, std::string_view key);
 
 // Whether an element of a list that the service sent can be one of its
 // records: an object whose "id" is a text or a number, not blank.

@@ -141,7 +141,8 @@ QCoro::Task<> discardAfterAsking(QList<QueuedWrite> writes,
 
 void OfflineBannerStatus::setQueue(const QueueSummary& queue, bool othersDiscardable)
 {
-    pending = int(queue.waiting.size() + queue.refused.size());
+    // A refused write waits for nothing: it is never counted as pending.
+    pending = int(queue.waiting.size());
     failed = int(queue.refused.size()
         + std::count_if(queue.waiting.begin(), queue.waiting.end(),
             [](const QueuedWrite& write) { return !write.lastError.isEmpty(); }));
@@ -163,6 +164,11 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
                 "You are offline. {count} change will be saved when internet returns.",
                 "You are offline. {count} changes will be saved when internet returns.")
             : texts.t("sync.offline.message", "You are offline. You can keep working.");
+        // What the service refused stays in view, and can be discarded offline too.
+        if (!status.refused.isEmpty()) {
+            notice.message += u'\n' + refusedWritesText(status.refused, texts);
+            notice.discardable = status.refused;
+        }
     } else if (!status.refused.isEmpty()) {
         // Sending them again cannot change the answer; Retry stays only for
         // writes that failed for want of an answer.

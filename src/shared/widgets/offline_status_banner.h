@@ -22,11 +22,12 @@ class Dialogs;
 class ProgressSpinner;
 
 // What the banner shows: the sync controller's offline and syncing flags, the
-// counts of the signed-in member's queued writes (all of them, and those that
-// failed), and the writes that may be discarded here.
+// counts of the signed-in member's queued writes (those waiting, and those
+// that failed), and the writes that may be discarded here.
 struct OfflineBannerStatus {
     bool isOffline = false;
     bool isSyncing = false;
+    // The member's own writes that wait to be sent (never a refused one).
     int pending = 0;
     int failed = 0;
     // The member's own writes that the service refused for good.

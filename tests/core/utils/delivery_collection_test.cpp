@@ -140,14 +140,17 @@ TEST(DeliveryCollectionTest, EachShapeOfCollectionGivesItsMoney)
     }
 }
 
+// What one delivered order brings in.
+struct IncomeCase {
+    const char* shape;
+    DeliveryCollection collection;
+    bool paidOnline;
+    DeliveredIncome income;
+};
+
 TEST(DeliveryCollectionTest, ADeliveredOrderBringsInWhatItsCustomerPaid)
 {
-    const struct {
-        const char* shape;
-        DeliveryCollection collection;
-        bool paidOnline;
-        DeliveredIncome income;
-    } cases[] = {
+    const IncomeCase cases[] = {
         { "cash with change",
             { .orderAmount = 300,
                 .mode = Mode::cash,
@@ -184,6 +187,32 @@ TEST(DeliveryCollectionTest, ADeliveredOrderBringsInWhatItsCustomerPaid)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);
         EXPECT_EQ(deliveredIncome(c.collection, c.paidOnline), c.income);
+    }
+}
+
+TEST(DeliveryCollectionTest, OnlineIncomeIsNeverMoreThanTheOrdersMoneyPaidOnline)
+{
+    const IncomeCase cases[] = {
+        { "prepaid in cash, an excess by UPI explained by a comment",
+            { .orderAmount = 1250, .paidBefore = 400, .mode = Mode::upi, .storeAmount = 900 }, false,
+            { .gross = rupees(1250), .online = rupees(850) } },
+        { "an excess by UPI to both accounts explained by a comment",
+            { .orderAmount = 300, .mode = Mode::upi, .storeAmount = 250, .personalAmount = 100 }, false,
+            { .gross = rupees(300), .online = rupees(300) } },
+        { "prepaid online, an excess by UPI explained by a comment",
+            { .orderAmount = 500, .paidBefore = 200, .mode = Mode::upi, .storeAmount = 400 }, true,
+            { .gross = rupees(500), .online = rupees(500) } },
+        { "an excess in cash explained by a comment",
+            { .orderAmount = 300, .mode = Mode::cash, .storeAmount = 400 }, false, { .gross = rupees(300) } },
+        { "nothing due at the door, UPI received anyway",
+            { .orderAmount = 300, .paidBefore = 300, .mode = Mode::upi, .storeAmount = 50 }, false,
+            { .gross = rupees(300) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const DeliveredIncome income = deliveredIncome(c.collection, c.paidOnline);
+        EXPECT_EQ(income, c.income);
+        EXPECT_LE(income.online, income.gross);
     }
 }
 

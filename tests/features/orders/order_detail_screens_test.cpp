@@ -9,6 +9,7 @@
 #include "features/orders/presentation/parcel_photo_screens.h"
 #include "features/orders/presentation/parcel_photo_view.h"
 #include "features/orders/presentation/photo_capture_card.h"
+#include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/data/pos_repository.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
@@ -78,11 +79,13 @@ class CollectingSheets final : public PaymentSheets {
 public:
     std::optional<PaymentCollectionResult> collected;
     int asked = 0;
+    std::shared_ptr<const LatestPaymentSettings> settings;
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
+        DeliveryOrder, std::shared_ptr<const LatestPaymentSettings> latest, PaymentCollectionUse) override
     {
         ++asked;
+        settings = std::move(latest);
         std::optional<PaymentCollectionResult> answer = collected;
         co_return answer;
     }
@@ -364,27 +367,57 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
     EXPECT_EQ(bill.payments[0].amount, 500);
 }
 
-// An order delivered elsewhere while the payment settings load gets no sheet and no second delivery.
-TEST_F(OrderDetailScreensTest, AnOrderDeliveredWhileTheSettingsLoadIsNotAskedForAgain)
+// An order delivered elsewhere (and pulled) since its card was shown gets no
+// sheet and no second delivery.
+TEST_F(OrderDetailScreensTest, AnOrderDeliveredSinceItWasShownIsNotAskedForAgain)
 {
     signInAs(detailAnilNumber);
     addOrder(
         detailOrderA, { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() } });
     pull();
+    const DeliveryOrder shown = localOrder(detailOrderA);
     auto sheets = std::make_shared<CollectingSheets>();
     sheets->collected = PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 50000 };
     OrderSteps steps(session_.container, sheets);
-    service().setOverride(
-        sandbox::SandboxService::apiRoot() + u"/payment-settings", sandbox::ResponseOverride::hang(), "GET");
-    auto delivering = steps.deliverWithCollection(localOrder(detailOrderA));
-    ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("/payment-settings")).isEmpty(); }));
     serviceOrder(detailOrderA)["status"] = "delivered";
     pull();
-    // The settings never come; the local copy stands in for them.
-    service().stop();
-    EXPECT_FALSE(runTask(std::move(delivering)));
+    EXPECT_FALSE(runTask(steps.deliverWithCollection(shown)));
     EXPECT_EQ(sheets->asked, 0);
     EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/delivered"), QStringList());
+}
+
+// On a line that hangs, Mark Delivered opens the sheet at once with the
+// payment settings stored on this device; the service's copy, read behind
+// the sheet, replaces them when it comes.
+TEST_F(OrderDetailScreensTest, OnAHangingLineTheSheetOpensAtOnceWithTheStoredSettings)
+{
+    signInAs(detailAnilNumber);
+    addOrder(
+        detailOrderA, { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() } });
+    pull();
+    const QString settingsPath = QStringLiteral("/payment-settings");
+    service().setOverride(sandbox::SandboxService::apiRoot() + settingsPath,
+        sandbox::ResponseOverride::answer(
+            sandbox::successReply(Json { { "personal_upi_id", "anil.old@okaxis" } })),
+        "GET");
+    const PaymentSettings stored
+        = runTask(session_.container.read(paymentSettingsRepositoryProvider)->fetchSettings());
+    ASSERT_EQ(stored.personalUpiId, u"anil.old@okaxis");
+    service().clearOverrides();
+    auto sheets = std::make_shared<CollectingSheets>();
+    OrderSteps steps(session_.container, sheets);
+    service().setOverride(
+        sandbox::SandboxService::apiRoot() + settingsPath, sandbox::ResponseOverride::hold(), "GET");
+
+    auto delivering = steps.deliverWithCollection(localOrder(detailOrderA));
+    ASSERT_TRUE(waitUntil([&] { return sheets->asked == 1; })) << "the sheet waits for no answer";
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(settingsPath).size() == 2; })) << "read again behind it";
+    EXPECT_EQ(sheets->settings->current(), stored);
+    EXPECT_FALSE(runTask(std::move(delivering))) << "closed without a collection";
+
+    service().clearOverrides();
+    ASSERT_EQ(service().releaseHeldAnswers(), 1);
+    EXPECT_TRUE(waitUntil([&] { return sheets->settings->current().personalUpiId == u"anilkumar@okaxis"; }));
 }
 
 TEST_F(OrderDetailScreensTest, DeliveredOnTheScreenAsksOnceForTheCollection)

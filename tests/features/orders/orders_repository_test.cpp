@@ -153,6 +153,83 @@ TEST_F(OrdersRepositoryTest, APullTakesTheServicesPaymentFiguresAndKeepsOnlyItsO
     EXPECT_EQ(a.items, local.items);
 }
 
+// One field of an order as text, for the table below.
+using OrderField = QString (*)(const DeliveryOrder&);
+
+template <double DeliveryOrder::*amount> QString amountOf(const DeliveryOrder& order)
+{
+    return QString::number(order.*amount);
+}
+
+QString deliveredAtOf(const DeliveryOrder& order)
+{
+    return order.deliveredAt ? order.deliveredAt->toUTC().toString(Qt::ISODate) : u"none"_qs;
+}
+
+// A pull whose answer carries an amount or a time that cannot be read keeps
+// what the device stored for it (and logs the order); the rest of the order is
+// taken. An answer that says a time is none (null or left out) is taken.
+TEST_F(OrdersRepositoryTest, AValueThatCannotBeReadLeavesTheStoredOneAsItWas)
+{
+    const Json delivered { { "status", "delivered" }, { "order_amount", 500 }, { "paid_amount", 200 },
+        { "paid_before_collection", 200 }, { "payment_collection_mode", "cash" },
+        { "store_amount_collected", 300 }, { "cash_collected", 300 },
+        { "delivered_at", "2026-01-15T12:00:00Z" } };
+    const Json leftOut = Json::object();
+    const OrderField orderAmount = amountOf<&DeliveryOrder::orderAmount>;
+    const OrderField paidAmount = amountOf<&DeliveryOrder::paidAmount>;
+    const struct {
+        const char* key;
+        OrderField field;
+        Json value;
+        bool kept;
+    } cases[] = {
+        { "order_amount", orderAmount, nullptr, true },
+        { "order_amount", orderAmount, leftOut, true },
+        { "order_amount", orderAmount, "five hundred", true },
+        { "order_amount", orderAmount, 1e12, true },
+        { "order_amount", orderAmount, Json::array({ 500 }), true },
+        { "order_amount", orderAmount, "650", false },
+        { "paid_amount", paidAmount, nullptr, true },
+        { "paid_amount", paidAmount, leftOut, true },
+        { "paid_amount", paidAmount, "paid", true },
+        { "paid_amount", paidAmount, -1e11, true },
+        { "paid_amount", paidAmount, 150, false },
+        { "cash_collected", amountOf<&DeliveryOrder::cashCollected>, "lots", true },
+        { "store_amount_collected", amountOf<&DeliveryOrder::storeAmountCollected>, 1e300, true },
+        { "paid_before_collection", amountOf<&DeliveryOrder::paidBeforeCollection>, "later", true },
+        { "delivered_at", deliveredAtOf, "soon", true },
+        { "delivered_at", deliveredAtOf, "2026-02-30T12:00:00Z", true },
+        { "delivered_at", deliveredAtOf, 1768478400, true },
+        { "delivered_at", deliveredAtOf, "2026-01-15T13:00:00Z", false },
+        { "delivered_at", deliveredAtOf, nullptr, false },
+        { "delivered_at", deliveredAtOf, leftOut, false },
+    };
+    signInAs(adminNumber);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value.dump());
+        records().orders = Json::array();
+        const DeliveryOrder stored = serviceOrder(orderA, delivered);
+        Json& answer = records().orders.back();
+        answer["customer_name"] = "Asha Menon";
+        if (c.value == leftOut) {
+            answer.erase(c.key);
+        } else {
+            answer[c.key] = c.value;
+        }
+
+        test::runTask(orders()->syncOrders());
+        const DeliveryOrder pulled = orderFromLocal(*row(orderA));
+        EXPECT_EQ(pulled.customerName, u"Asha Menon") << "the rest of the order is taken";
+        if (c.kept) {
+            EXPECT_EQ(c.field(pulled), c.field(stored));
+        } else {
+            EXPECT_EQ(c.field(pulled), c.field(DeliveryOrder::fromJson(answer)));
+            EXPECT_NE(c.field(pulled), c.field(stored));
+        }
+    }
+}
+
 TEST_F(OrdersRepositoryTest, AnOfflineStatusStepMovesTheRowAtOnceAndARefusalPutsItBackExactly)
 {
     signInAs(adminNumber);
@@ -667,6 +744,50 @@ TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPul
         test::runTask(f.controller().retryFailedFirst());
         EXPECT_EQ(f.requestCount(delivered), 1) << "neither Retry nor a refresh sends it again";
         test::runTask(f.queue()->discard(idsOf(queued)));
+    }
+}
+
+// Anil takes ₹400 in cash at the door with the line cut while the admin gives
+// the order to Vishnu. The service refuses the delivery with that reason (in
+// the user's language on the device), and records nothing of it; a delivery
+// sent online is refused the same way.
+TEST_F(OrdersRepositoryTest, ADeliveryOfAnOrderGivenToAnotherAgentIsRefusedWithThatReason)
+{
+    signInAs(anilNumber);
+    f.controller();
+    f.settle(
+        [&] { return f.requestCount(QStringLiteral("GET /orders")) == 1 && !f.syncState().isSyncing(); });
+    records().orders = Json::array();
+    const Json toAnil { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+        { "order_amount", 400 } };
+    const DeliveryOrder order = serviceOrder(orderA, toAnil);
+    f.takeServiceDown();
+    test::runTask(orders()->markDelivered(order, PaymentCollectionMode::cash, 400, 0));
+    records().orders.back()["assigned_agent_id"] = vishnuId.toStdString();
+    f.bringServiceBack();
+    f.clock.advance(std::chrono::seconds(15));
+    test::runTask(f.queue()->replay(f.owner()));
+    f.settle([&] { return !row(orderA) && !f.syncState().isSyncing(); });
+
+    const QList<QueuedWrite> queued = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(refusalText(queued[0], AppTranslations(u"en"_qs)),
+        u"An order: This order has been given to another agent.\nNot recorded: ₹400 collected in cash."_qs);
+    EXPECT_TRUE(refusalText(queued[0], AppTranslations(u"hi"_qs))
+                    .contains(u"यह ऑर्डर किसी दूसरे एजेंट को दे दिया गया है।"_qs));
+    const Json& held = records().orders.back();
+    EXPECT_EQ(held.value("status", ""), "out_for_delivery");
+    EXPECT_FALSE(held.contains("cash_collected")) << "the service records nothing of it";
+    test::runTask(f.queue()->discard(idsOf(queued)));
+
+    records().orders = Json::array();
+    const DeliveryOrder online = serviceOrder(orderA, toAnil);
+    records().orders.back()["assigned_agent_id"] = vishnuId.toStdString();
+    try {
+        test::runTask(orders()->markDelivered(online, PaymentCollectionMode::cash, 400, 0));
+        ADD_FAILURE() << "the delivery was taken";
+    } catch (const AppApiException& refusal) {
+        EXPECT_EQ(refusal.message(), u"This order has been given to another agent.");
     }
 }
 

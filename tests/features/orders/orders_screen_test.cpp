@@ -47,7 +47,7 @@ public:
     { }
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
+        DeliveryOrder, std::shared_ptr<const LatestPaymentSettings>, PaymentCollectionUse) override
     {
         ++asked;
         co_return collected_;

@@ -41,7 +41,7 @@ public:
     int asked = 0;
 
     QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, PaymentSettings, PaymentCollectionUse) override
+        DeliveryOrder, std::shared_ptr<const LatestPaymentSettings>, PaymentCollectionUse) override
     {
         ++asked;
         co_return std::nullopt;

@@ -31,6 +31,7 @@ namespace {
 const PaymentSettings storeAndMine { QStringLiteral("cafe@bank"), QStringLiteral("Cafe Arun"),
     QStringLiteral("arun@bank"), QStringLiteral("Arun") };
 const PaymentSettings storeOnly { QStringLiteral("cafe@bank"), QStringLiteral("Cafe Arun"), {}, {} };
+const auto latestStoreAndMine = std::make_shared<const LatestPaymentSettings>(storeAndMine);
 
 PosBill bill(double balance)
 {
@@ -136,7 +137,7 @@ TEST_F(PaymentSheetsTest, CollectionExplainsShortfallAndExcessBeforeAnswering)
     };
     for (const auto& c : refused) {
         auto collecting
-            = sheets.collectOrderPayment(order(350), storeAndMine, PaymentCollectionUse::delivery);
+            = sheets.collectOrderPayment(order(350), latestStoreAndMine, PaymentCollectionUse::delivery);
         auto* sheet = open<PaymentCollectionSheet>();
         ASSERT_TRUE(sheet);
         retype(sheet->storeField(), QString::fromLatin1(c.store));
@@ -150,7 +151,8 @@ TEST_F(PaymentSheetsTest, CollectionExplainsShortfallAndExcessBeforeAnswering)
         EXPECT_EQ(test::runTask(std::move(collecting)), std::nullopt);
     }
 
-    auto collecting = sheets.collectOrderPayment(order(350), storeAndMine, PaymentCollectionUse::delivery);
+    auto collecting
+        = sheets.collectOrderPayment(order(350), latestStoreAndMine, PaymentCollectionUse::delivery);
     auto* sheet = open<PaymentCollectionSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->storeField()->text(), QStringLiteral("350.00"));
@@ -182,7 +184,7 @@ TEST_F(PaymentSheetsTest, ForABillTheCollectionSheetCollectsAPaymentSaysWhatTheA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        auto collecting = sheets.collectOrderPayment(order(350), storeAndMine, c.use);
+        auto collecting = sheets.collectOrderPayment(order(350), latestStoreAndMine, c.use);
         auto* sheet = open<PaymentCollectionSheet>();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(child<QLabel>(sheet, "sheetTitle")->text(), QString::fromLatin1(c.title));
@@ -208,7 +210,8 @@ TEST_F(PaymentSheetsTest, ForABillTheCollectionSheetCollectsAPaymentSaysWhatTheA
 TEST_F(PaymentSheetsTest, CollectionProofPhotoComesFromThePickedFile)
 {
     dialogs->pickedFile = QStringLiteral("/tmp/proof.jpg");
-    auto collecting = sheets.collectOrderPayment(order(200), storeAndMine, PaymentCollectionUse::delivery);
+    auto collecting
+        = sheets.collectOrderPayment(order(200), latestStoreAndMine, PaymentCollectionUse::delivery);
     auto* sheet = open<PaymentCollectionSheet>();
     ASSERT_TRUE(sheet);
     child<QPushButton>(sheet, "capturePhoto")->click();
@@ -354,7 +357,7 @@ TEST_F(PaymentSheetKeyboardTest, TheBillCollectionSheetFitsInHindiAndTamilInSmal
             SCOPED_TRACE(name.toStdString());
             window.resize(size);
             auto collecting
-                = inLanguage.collectOrderPayment(order(350), storeAndMine, PaymentCollectionUse::bill);
+                = inLanguage.collectOrderPayment(order(350), latestStoreAndMine, PaymentCollectionUse::bill);
             ASSERT_TRUE(sheet());
             auto* collection = sheet()->findChild<PaymentCollectionSheet*>();
             ASSERT_TRUE(collection);

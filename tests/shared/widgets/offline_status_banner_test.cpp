@@ -198,6 +198,35 @@ TEST_F(OfflineStatusBannerTest, OthersWritesAndRefusedWritesOfferDiscardWhereAll
     }
 }
 
+// Offline again after a delivery was refused for good: the refusal, what was
+// not recorded and Discard stay in view, and only what waits is counted.
+TEST_F(OfflineStatusBannerTest, OfflineARefusedWriteStaysInViewWithDiscardAndIsNotCountedAsWaiting)
+{
+    const struct {
+        const char* case_;
+        QList<QueuedWrite> waiting;
+        const char* offline;
+    } rows[] = {
+        { "only the refused write", {}, "You are offline. You can keep working." },
+        { "and one waiting", { queued("w1", asha, "/expenses") },
+            "You are offline. 1 change will be saved when internet returns." },
+    };
+    for (const auto& row : rows) {
+        OfflineBannerStatus status { .isOffline = true };
+        status.setQueue({ .waiting = row.waiting, .refused = ownRefused }, false);
+        banner.setStatus(status);
+        EXPECT_EQ(banner.messageLabel()->text(), QString::fromUtf8(row.offline) + u'\n' + refusedNotice)
+            << row.case_;
+        EXPECT_TRUE(banner.actionButton()->isVisible()) << row.case_;
+        EXPECT_EQ(banner.actionButton()->text(), u"Refresh") << row.case_;
+        EXPECT_TRUE(banner.discardButton()->isVisible()) << row.case_;
+    }
+    dialogs->confirmAnswers = { true };
+    banner.discardButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return discarded.size() == 1; }));
+    EXPECT_EQ(discarded[0], idsOf(ownRefused)) << "only the refused write";
+}
+
 TEST_F(OfflineStatusBannerTest, DiscardListsTheWritesAndDropsThemOnceConfirmed)
 {
     banner.setStatus({ .others = othersWaiting, .mayDiscardOthers = true });
@@ -270,6 +299,7 @@ TEST_F(OfflineStatusBannerTest, ScreenshotsInTamilShowEveryTextWhole)
     } states[] = {
         { "others", { .others = othersWaiting, .mayDiscardOthers = true } },
         { "refused", { .pending = 1, .failed = 1, .refused = ownRefused } },
+        { "offline_refused", { .isOffline = true, .failed = 1, .refused = ownRefused } },
     };
     for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
         AppTheme(brightness).apply(*qApp);
@@ -299,7 +329,7 @@ TEST(OfflineBannerStatusTest, TheCountsFollowTheMembersOwnWrites)
                         .refused = ownRefused,
                         .others = othersWaiting },
         false);
-    EXPECT_EQ(status.pending, 3);
+    EXPECT_EQ(status.pending, 2) << "a refused write waits for nothing";
     EXPECT_EQ(status.failed, 2);
     EXPECT_EQ(status.refused, ownRefused);
     EXPECT_EQ(status.others, othersWaiting);

@@ -1,7 +1,13 @@
 #include "features/orders/data/delivery_order.h"
 
 #include "core/utils/format_error.h"
+#include "core/utils/iso_date_time.h"
 #include "core/utils/json.h"
+#include "core/utils/listed_records.h"
+
+#include <QDebug>
+
+#include <cmath>
 
 namespace dovrenta {
 
@@ -13,6 +19,59 @@ std::optional<QString> agentName(const Json& object)
     return agent != nullptr && agent->is_object() ? json::readOptionalText(*agent, "name") : std::nullopt;
 }
 
+// Reads the money and times of one order, noting each field it cannot read.
+class MoneyAndTimes {
+public:
+    explicit MoneyAndTimes(const Json& object)
+        : object_(object)
+    { }
+
+    // An amount every order has: absent or null is unread too.
+    double requiredAmount(std::string_view key, UnreadOrderField field)
+    {
+        const std::optional<double> amount = readRecordAmount(object_, key);
+        if (!amount || std::isnan(*amount)) {
+            unread_ |= field;
+            return 0;
+        }
+        return *amount;
+    }
+
+    // An amount an order may lack: absent or null reads as 0.
+    double amount(std::string_view key, UnreadOrderField field)
+    {
+        const double amount = readRecordAmount(object_, key).value_or(0);
+        if (std::isnan(amount)) {
+            unread_ |= field;
+            return 0;
+        }
+        return amount;
+    }
+
+    // Absent or null reads as none.
+    std::optional<QDateTime> time(std::string_view key, UnreadOrderField field)
+    {
+        const Json* value = json::present(object_, key);
+        if (value == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<QDateTime> moment
+            = value->is_string() ? parseIsoDateTime(json::textForm(*value)) : std::nullopt;
+        if (!moment) {
+            qWarning().noquote() << "Time" << QString::fromUtf8(key.data(), qsizetype(key.size()))
+                                 << QString::fromStdString(json::dump(*value)).left(64) << "is unreadable";
+            unread_ |= field;
+        }
+        return moment;
+    }
+
+    UnreadOrderFields unread() const { return unread_; }
+
+private:
+    const Json& object_;
+    UnreadOrderFields unread_;
+};
+
 } // namespace
 
 DeliveryOrder DeliveryOrder::fromJson(const Json& value)
@@ -20,9 +79,10 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
     if (!value.is_object()) {
         throw FormatError(QStringLiteral("Order payload must be an object."));
     }
+    MoneyAndTimes read(value);
     const Json* items = json::firstPresent(value, { "items", "order_items" });
     const Json* fulfillment = json::firstPresent(value, { "order_type", "fulfillment_type" });
-    return DeliveryOrder {
+    DeliveryOrder order {
         .id = json::readText(value, "id"),
         .orderNumber = json::readText(value, "order_number"),
         .customerName = json::readText(value, "customer_name"),
@@ -31,11 +91,11 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .googleMapsLink = json::readOptionalText(value, "google_maps_link"),
         .latitude = json::readOptionalDouble(value, "latitude"),
         .longitude = json::readOptionalDouble(value, "longitude"),
-        .orderAmount = json::readOptionalDouble(value, "order_amount").value_or(0),
+        .orderAmount = read.requiredAmount("order_amount", UnreadOrderField::orderAmount),
         .billNumber = json::readTrimmedText(value, "bill_number"),
         .publicUrl = json::readTrimmedText(value, "public_url"),
         .parcelImageUrl = json::readTrimmedText(value, "parcel_image_url"),
-        .paidAmount = json::readOptionalDouble(value, "paid_amount").value_or(0),
+        .paidAmount = read.requiredAmount("paid_amount", UnreadOrderField::paidAmount),
         .paymentType = paymentTypeFromApi(json::readOptionalText(value, "payment_type")),
         .items = items != nullptr ? orderLineItemsFromJson(*items) : QList<OrderLineItem>(),
         .orderSource = orderSourceFromApi(json::readOptionalText(value, "order_source")),
@@ -45,21 +105,50 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .orderNotes = json::readOptionalText(value, "order_notes"),
         .assignedAgentId = json::readOptionalText(value, "assigned_agent_id"),
         .assignedAgentName = agentName(value),
-        .cashCollected = json::readOptionalDouble(value, "cash_collected").value_or(0),
+        .cashCollected = read.amount("cash_collected", UnreadOrderField::cashCollected),
         .paymentCollectionMode
         = paymentCollectionModeFromApi(json::readOptionalText(value, "payment_collection_mode")),
-        .storeAmountCollected = json::readOptionalDouble(value, "store_amount_collected").value_or(0),
-        .personalAmountCollected = json::readOptionalDouble(value, "personal_amount_collected").value_or(0),
+        .storeAmountCollected = read.amount("store_amount_collected", UnreadOrderField::storeAmountCollected),
+        .personalAmountCollected
+        = read.amount("personal_amount_collected", UnreadOrderField::personalAmountCollected),
         .excessResolution = excessResolutionFromApi(json::readOptionalText(value, "excess_resolution")),
-        .paidBeforeCollection = json::readOptionalDouble(value, "paid_before_collection").value_or(0),
+        .paidBeforeCollection = read.amount("paid_before_collection", UnreadOrderField::paidBeforeCollection),
         .collectionNote = json::readTrimmedText(value, "collection_note"),
         .deliveryProofImageUrl = json::readTrimmedText(value, "delivery_proof_image_url"),
-        .createdAt = json::readDateTime(value, "created_at"),
+        .createdAt = read.time("created_at", UnreadOrderField::createdAt),
         .updatedAt = json::readDateTime(value, "updated_at"),
-        .assignedAt = json::readDateTime(value, "assigned_at"),
-        .outForDeliveryAt = json::readDateTime(value, "out_for_delivery_at"),
-        .deliveredAt = json::readDateTime(value, "delivered_at"),
+        .assignedAt = read.time("assigned_at", UnreadOrderField::assignedAt),
+        .outForDeliveryAt = read.time("out_for_delivery_at", UnreadOrderField::outForDeliveryAt),
+        .deliveredAt = read.time("delivered_at", UnreadOrderField::deliveredAt),
+        .unread = read.unread(),
     };
+    if (order.unread) {
+        qWarning().noquote() << "Order" << order.id
+                             << "has values that could not be read; the stored ones stay";
+    }
+    return order;
+}
+
+DeliveryOrder DeliveryOrder::withUnreadFieldsOf(const DeliveryOrder& stored) const
+{
+    DeliveryOrder order = *this;
+    const auto keep = [&](UnreadOrderField field, auto DeliveryOrder::*member) {
+        if (unread.testFlag(field)) {
+            order.*member = stored.*member;
+        }
+    };
+    keep(UnreadOrderField::orderAmount, &DeliveryOrder::orderAmount);
+    keep(UnreadOrderField::paidAmount, &DeliveryOrder::paidAmount);
+    keep(UnreadOrderField::cashCollected, &DeliveryOrder::cashCollected);
+    keep(UnreadOrderField::storeAmountCollected, &DeliveryOrder::storeAmountCollected);
+    keep(UnreadOrderField::personalAmountCollected, &DeliveryOrder::personalAmountCollected);
+    keep(UnreadOrderField::paidBeforeCollection, &DeliveryOrder::paidBeforeCollection);
+    keep(UnreadOrderField::createdAt, &DeliveryOrder::createdAt);
+    keep(UnreadOrderField::assignedAt, &DeliveryOrder::assignedAt);
+    keep(UnreadOrderField::outForDeliveryAt, &DeliveryOrder::outForDeliveryAt);
+    keep(UnreadOrderField::deliveredAt, &DeliveryOrder::deliveredAt);
+    order.unread = {};
+    return order;
 }
 
 } // namespace dovrenta

@@ -6,12 +6,30 @@
 #include "features/orders/data/order_status.h"
 
 #include <QDateTime>
+#include <QFlags>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace dovrenta {
+
+// A money or time field of an order whose value in the service's answer could
+// not be read: a pull keeps the stored value of each.
+enum class UnreadOrderField : quint16 {
+    orderAmount = 1 << 0,
+    paidAmount = 1 << 1,
+    cashCollected = 1 << 2,
+    storeAmountCollected = 1 << 3,
+    personalAmountCollected = 1 << 4,
+    paidBeforeCollection = 1 << 5,
+    createdAt = 1 << 6,
+    assignedAt = 1 << 7,
+    outForDeliveryAt = 1 << 8,
+    deliveredAt = 1 << 9,
+};
+Q_DECLARE_FLAGS(UnreadOrderFields, UnreadOrderField)
+Q_DECLARE_OPERATORS_FOR_FLAGS(UnreadOrderFields)
 
 // An order of the restaurant (delivery, takeaway or eat-in) as the service
 // describes it. Built by fromJson from the service's JSON and by
@@ -52,11 +70,18 @@ struct DeliveryOrder {
     std::optional<QDateTime> assignedAt;
     std::optional<QDateTime> outForDeliveryAt;
     std::optional<QDateTime> deliveredAt;
+    // The fields that fromJson could not read (each logged), read as 0 or
+    // none: an amount that is no number within ±maxRecordAmount (the order and
+    // paid amounts also when absent or null, as every order has them), a time
+    // that is present but no date-time.
+    UnreadOrderFields unread;
 
     // Throws FormatError "Order payload must be an object." for anything but
     // an object; every field is read on its own, so one unreadable value
     // never fails the order.
     static DeliveryOrder fromJson(const Json& value);
+    // This order with each unread field taken from `stored`.
+    DeliveryOrder withUnreadFieldsOf(const DeliveryOrder& stored) const;
 
     bool operator==(const DeliveryOrder&) const = default;
 };

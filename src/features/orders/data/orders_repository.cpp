@@ -45,6 +45,7 @@ QList<DeliveryOrder> OrdersRepository::ordersFromPage(const Json& data)
 
 DeliveryOrder OrdersRepository::preserveLocalOrderFields(DeliveryOrder remote, const DeliveryOrder& local)
 {
+    remote = remote.withUnreadFieldsOf(local);
     if (!remote.billNumber) {
         remote.billNumber = local.billNumber;
     }
@@ -59,6 +60,17 @@ DeliveryOrder OrdersRepository::preserveLocalOrderFields(DeliveryOrder remote, c
     }
     return remote;
 }
+
+namespace {
+
+std::optional<DeliveryOrder> storedRowOf(sql::Session& session, const QString& id)
+{
+    const std::optional<LocalOrder> row
+        = session.getSingle(sql::Query<LocalOrder>().where(LocalOrders::id.equals(id)));
+    return row ? std::optional(orderFromLocal(*row)) : std::nullopt;
+}
+
+} // namespace
 
 QCoro::Task<> OrdersRepository::syncOrders()
 {
@@ -86,8 +98,10 @@ QCoro::Task<> OrdersRepository::syncOrders()
                 guard.store(session, orderToLocal(order));
                 continue;
             }
-            DeliveryOrder kept = preserveLocalOrderFields(
-                order, order.items.isEmpty() ? previous->withItems() : previous->order);
+            DeliveryOrder kept = preserveLocalOrderFields(order,
+                order.unread                ? storedRowOf(session, order.id).value_or(DeliveryOrder {})
+                    : order.items.isEmpty() ? previous->withItems()
+                                            : previous->order);
             if (guard.refusedWriteOf(order.id)) {
                 // A payment or proof that only this device knows came with the refused write.
                 kept.paidAmount = order.paidAmount;
@@ -209,10 +223,8 @@ DeliveryOrder answeredOrder(const Json& data)
 // knows and the copy leaves out.
 void storeServiceCopy(sql::Session& session, const DeliveryOrder& order)
 {
-    const std::optional<LocalOrder> local
-        = session.getSingle(sql::Query<LocalOrder>().where(LocalOrders::id.equals(order.id)));
-    session.upsert(orderToLocal(
-        local ? OrdersRepository::preserveLocalOrderFields(order, orderFromLocal(*local)) : order));
+    const std::optional<DeliveryOrder> local = storedRowOf(session, order.id);
+    session.upsert(orderToLocal(local ? OrdersRepository::preserveLocalOrderFields(order, *local) : order));
 }
 
 bool isWebAddress(const QString& text)

@@ -64,6 +64,14 @@ QCoro::Task<PaymentSettings> PaymentSettingsRepository::fetchSettings()
     co_return settings;
 }
 
+QCoro::Task<PaymentSettings> PaymentSettingsRepository::storedSettings() const
+{
+    auto self = shared_from_this();
+    auto reading = self->readLocalCopy();
+    const std::optional<PaymentSettings> localCopy = co_await std::move(reading);
+    co_return localCopy.value_or(PaymentSettings {});
+}
+
 QCoro::Task<PaymentSettings> PaymentSettingsRepository::fetchFromService()
 {
     auto self = shared_from_this();

@@ -25,6 +25,8 @@ public:
     // gives the local copy (or the empty settings); a failed request answers
     // the local copy (or the empty settings) and stores nothing.
     QCoro::Task<PaymentSettings> fetchSettings();
+    // The local copy alone (or the empty settings), without asking the service.
+    QCoro::Task<PaymentSettings> storedSettings() const;
     // GET "/payment-settings" alone: the service's settings (the empty ones
     // for an answer without data); a failed request throws. What a screen
     // that changes the settings starts from, never a stand-in.

@@ -73,7 +73,7 @@ WidgetPaymentSheets::WidgetPaymentSheets(ProviderContainer& container, QPointer<
 { }
 
 QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collectOrderPayment(
-    DeliveryOrder order, PaymentSettings settings, PaymentCollectionUse use)
+    DeliveryOrder order, std::shared_ptr<const LatestPaymentSettings> settings, PaymentCollectionUse use)
 {
     const AppTranslations texts = translationsFromContext(container_);
     const ConfirmationTexts help { texts.t("payment.help.title", "Payment Help"),
@@ -99,7 +99,8 @@ QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collect
                 auto shown = sheets->showOrderQr(std::move(order), std::move(settings));
                 co_await std::move(shown);
             };
-            detached(showing(std::make_shared<WidgetPaymentSheets>(container, context), order, settings),
+            detached(showing(std::make_shared<WidgetPaymentSheets>(container, context), order,
+                         settings->current()),
                 "Showing the order QR");
         };
         actions.pickPhoto

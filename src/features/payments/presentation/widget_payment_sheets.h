@@ -16,8 +16,8 @@ class WidgetPaymentSheets final : public PaymentSheets {
 public:
     WidgetPaymentSheets(ProviderContainer& container, QPointer<QWidget> context);
 
-    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder order, PaymentSettings settings, PaymentCollectionUse use) override;
+    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(DeliveryOrder order,
+        std::shared_ptr<const LatestPaymentSettings> settings, PaymentCollectionUse use) override;
     QCoro::Task<> showOrderQr(DeliveryOrder order, PaymentSettings settings) override;
     QCoro::Task<> showBillQr(PosBill bill, PaymentSettings settings) override;
     QCoro::Task<std::optional<BillPaymentResult>> collectBillPayment(

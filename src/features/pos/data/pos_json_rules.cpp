@@ -4,7 +4,6 @@
 
 #include <QLoggingCategory>
 
-#include <cmath>
 #include <limits>
 
 namespace dovrenta::pos_json {
@@ -15,26 +14,11 @@ Q_LOGGING_CATEGORY(posRecordsLog, "dovrenta.pos.records")
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-QString shown(const Json& value)
-{
-    return QString::fromStdString(json::dump(value)).left(64);
-}
-
 } // namespace
 
 double readAmount(const Json& object, std::string_view key)
 {
-    const Json* value = json::present(object, key);
-    if (value == nullptr) {
-        return 0;
-    }
-    const std::optional<double> number = json::toDouble(*value);
-    if (!number || std::fabs(*number) > maxPosAmount) {
-        qCWarning(posRecordsLog).noquote() << "Amount" << QString::fromUtf8(key.data(), qsizetype(key.size()))
-                                           << shown(*value) << "is unreadable or out of range";
-        return notANumber;
-    }
-    return *number;
+    return readRecordAmount(object, key).value_or(0);
 }
 
 double readUnitPrice(const Json& object, std::string_view key)

@@ -23,10 +23,8 @@ inline bool activeFlag(const Json& object, std::string_view key)
     return !(value != nullptr && value->is_boolean() && !value->get<bool>());
 }
 
-// An amount in rupees: a number, or a decimal text. Absent or null gives 0. A
-// value that is present but is no readable amount within ±maxPosAmount reads
-// as not a number, and the reason is logged: an amount the service sent is
-// never taken for 0, so a balance that cannot be read settles no bill.
+// An amount as readRecordAmount reads it, absent or null giving 0: a balance
+// that cannot be read is not a number, and settles no bill.
 double readAmount(const Json& object, std::string_view key);
 // A unit price: an amount that is also not a number when it is below 0, so
 // that no line reads as free or negative.

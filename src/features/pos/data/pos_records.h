@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "core/utils/listed_records.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,7 @@ namespace dovrenta {
 // readers bound what the service sends to them.
 inline constexpr qint64 maxLineQuantity = 1000;
 inline constexpr qint64 maxTableSeats = 1000;
-inline constexpr double maxPosAmount = 1e10;
+inline constexpr double maxPosAmount = maxRecordAmount;
 
 // The order mode of the POS, in the order the mode control shows them.
 enum class PosOrderType { eatIn, takeaway, delivery };

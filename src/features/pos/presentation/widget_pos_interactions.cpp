@@ -125,8 +125,8 @@ QCoro::Task<std::optional<PosLocationChoice>> WidgetPosInteractions::pickDeliver
 QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPosInteractions::collectPayment(
     DeliveryOrder order, PaymentSettings settings)
 {
-    auto collecting
-        = payments_->collectOrderPayment(std::move(order), std::move(settings), PaymentCollectionUse::bill);
+    auto latest = std::make_shared<const LatestPaymentSettings>(std::move(settings));
+    auto collecting = payments_->collectOrderPayment(std::move(order), latest, PaymentCollectionUse::bill);
     co_return co_await std::move(collecting);
 }
 
