@@ -1,6 +1,7 @@
 #include "orders_routes.h"
 
 #include "multipart_form.h"
+#include "order_bills.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "staff_routes.h"
@@ -37,6 +38,7 @@ struct OrderCall {
     const SandboxStaffMember& staff;
     TenantRecords& records;
     Json& posOrders; // the orders taken at the POS, listed after the others
+    TenantPos& pos; // the POS with the bills of the orders
     const SandboxRequest& request;
     const RouteParams& params;
     Json body; // the request's object body, or an empty object
@@ -265,7 +267,7 @@ void OrderRoutes::on(const char* method, const char* path, OrderHandler handler)
                 const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
                 const std::optional<Json> body = request.json();
                 OrderCall call { *caller.tenant, *caller.staff, records_.of(*caller.tenant),
-                    pos_.of(*caller.tenant).orders, request, params,
+                    pos_.of(*caller.tenant).orders, pos_.of(*caller.tenant), request, params,
                     body && body->is_object() ? *body : Json::object(),
                     permissions_(*caller.tenant, *caller.staff) };
                 return handler(call);
@@ -387,8 +389,16 @@ void OrderRoutes::add()
         if (auto refusal = takeEditableValues(call.body, edited, false)) {
             return *refusal;
         }
+        // An order with a live bill is edited as the POS edits it: its bill follows.
+        const bool billed = hasLiveBill(call.pos, order);
+        if (auto refusal = refuseEditAroundBills(call.pos, order, call.body, edited)) {
+            return *refusal;
+        }
         touch(edited);
         order = edited;
+        if (billed) {
+            billsFollowOrder(call.pos, order);
+        }
         return successReply(order, QStringLiteral("Order saved."));
     });
     onOrder("POST", "/orders/{id}/status", [](OrderCall& call, Json& order) {
@@ -494,6 +504,7 @@ void OrderRoutes::add()
             }
         }
         payWithCollection(order, mode);
+        collectOnBill(call.pos, order);
         touch(order);
         return successReply(order, QStringLiteral("Order delivered."));
     });

@@ -4,6 +4,7 @@
 #include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_format.h"
+#include "order_bills.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "staff_routes.h"
@@ -182,10 +183,26 @@ bool chargedAtTheDoor(const Json& order)
     return json::readText(order, "status") == u"delivered" && (mode == u"upi" || mode == u"cash");
 }
 
+bool isPosOrder(const TenantPos& pos, const Json& order)
+{
+    return std::any_of(pos.orders.begin(), pos.orders.end(),
+        [&order](const Json& posOrder) { return posOrder.value("id", Json()) == order.value("id", Json()); });
+}
+
+// Whether the order's amount is what it is charged: an order charged at the
+// door, and a delivery order taken outside the POS, whose amount already
+// holds whatever it carries beyond its lines. Its bill is made as it is after
+// the delivery, before the delivery too.
+bool amountIsItsTotal(const TenantPos& pos, const Json& order)
+{
+    const QString type = json::readText(order, "order_type");
+    return chargedAtTheDoor(order) || ((type.isEmpty() || type == u"delivery") && !isPosOrder(pos, order));
+}
+
 // Prices `bill` for `order`: it carries the order's lines as they are priced now, their
 // subtotal, the tax of the tax profile and the round-off to the rupee
-// (priceBill). An order charged at the door was charged its amount, which
-// holds any tax it carries: its bill totals that amount.
+// (priceBill). An order whose amount is its total (amountIsItsTotal) holds
+// any tax it carries: its bill totals that amount.
 void setBillTotals(const TenantPos& pos, Json& bill, const Json& order)
 {
     const Json lines = json::readList(order, "items");
@@ -194,7 +211,7 @@ void setBillTotals(const TenantPos& pos, Json& bill, const Json& order)
     double tax = rupees(price.tax);
     double unrounded = rupees(addPaise(price.subtotal, price.tax));
     double total = rupees(price.total);
-    if (chargedAtTheDoor(order)) {
+    if (amountIsItsTotal(pos, order)) {
         total = money(json::readDouble(order, "order_amount"));
         tax = std::min(total, money(json::readDouble(order, "tax_total")));
         subtotal = money(total - tax);
@@ -233,43 +250,63 @@ const char* paymentTypeBeforeCollection(const Json& order)
     return type == u"credit" || type == u"card" ? "card" : "cash";
 }
 
-// What the customer paid for the order, as payments of its bill: what was
-// paid before the delivery, then what was paid at the door (by UPI, what went
-// to the store's account and what to the agent's own; in cash, the cash the
-// agent holds for the store). False when the order was not charged at the
-// door or nothing was paid.
-bool addCollectionPayments(Json& bill, const Json& order)
+// A part of what the customer paid for an order, as a payment of its bill.
+struct PaidShare {
+    const char* type;
+    qint64 amount;
+    const char* notes;
+};
+
+// What was paid at the door of an order charged there: by UPI, what went to
+// the store's account and what to the agent's own; in cash, the cash the
+// agent holds for the store. None for an order not charged at the door.
+std::vector<PaidShare> doorShares(const Json& order)
 {
     if (!chargedAtTheDoor(order)) {
-        return false;
+        return {};
     }
-    const DeliveryCollection collection = collectionOf(order);
-    const CollectionMoney money = collectionMoney(collection);
-    const bool upi = collection.mode == PaymentCollectionMode::upi;
-    const char* doorType = upi ? "upi" : "cash";
-    const struct {
-        const char* type;
-        qint64 amount;
-        const char* notes;
-    } accounts[]
-        = { { paymentTypeBeforeCollection(order), paidBeforePaise(collection), "Paid before delivery" },
-              { doorType, upi ? money.storeUpi : money.cash, "Store account" },
-              { doorType, upi ? money.personalUpi : 0, "Personal account" } };
-    // An excess, a tip or change is no payment of the order.
-    qint64 left = addPaise(paidBeforePaise(collection), money.paid);
+    const CollectionMoney money = collectionMoneyOf(order);
+    const bool upi = json::readText(order, "payment_collection_mode") == u"upi";
+    const char* type = upi ? "upi" : "cash";
+    return { { type, upi ? money.storeUpi : money.cash, "Store account" },
+        { type, upi ? money.personalUpi : 0, "Personal account" } };
+}
+
+// Adds `shares` as payments of `bill`, in order, up to `limit` in all (an
+// excess, a tip or change, is no payment of the order); false when nothing was added.
+bool addShares(Json& bill, const std::vector<PaidShare>& shares, qint64 limit)
+{
     bool paid = false;
-    for (const auto& account : accounts) {
-        const qint64 paying = std::min(account.amount, left);
+    for (const PaidShare& share : shares) {
+        const qint64 paying = std::min(share.amount, limit);
         if (paying <= 0) {
             continue;
         }
-        left -= paying;
+        limit -= paying;
         paid = true;
         bill["payments"].push_back(
-            Json { { "id", newRecordId() }, { "payment_type", account.type }, { "amount", rupees(paying) },
-                { "notes", account.notes }, { "reference", nullptr }, { "created_at", nowText() } });
+            Json { { "id", newRecordId() }, { "payment_type", share.type }, { "amount", rupees(paying) },
+                { "notes", share.notes }, { "reference", nullptr }, { "created_at", nowText() } });
     }
     return paid;
+}
+
+// What the customer paid for an order whose amount is its total, as payments
+// of its new bill: what was paid before the delivery, then what was paid at
+// the door. False when nothing was paid.
+bool addPaidShares(const TenantPos& pos, Json& bill, const Json& order)
+{
+    if (!amountIsItsTotal(pos, order)) {
+        return false;
+    }
+    const bool delivered = chargedAtTheDoor(order);
+    const qint64 before
+        = delivered ? paidBeforePaise(collectionOf(order)) : toPaise(json::readDouble(order, "paid_amount"));
+    std::vector<PaidShare> shares { { paymentTypeBeforeCollection(order), before, "Paid before delivery" } };
+    const std::vector<PaidShare> door = doorShares(order);
+    shares.insert(shares.end(), door.begin(), door.end());
+    const qint64 atTheDoor = delivered ? collectionMoneyOf(order).paid : 0;
+    return addShares(bill, shares, addPaise(before, atTheDoor));
 }
 
 // The bill as answered: its order embedded.
@@ -281,8 +318,20 @@ Json billAnswer(TenantPos& pos, const Json& bill)
     return answer;
 }
 
+// The table of a bill or order while the table session it belongs to is
+// the table's current one; none once that session has ended.
+Json* tableOfItsSession(TenantPos& pos, const Json& record)
+{
+    const QString tableId = json::readText(record, "dining_table_id");
+    const Json* session = tableId.isEmpty() ? nullptr : pos.openSession(tableId);
+    if (session == nullptr || session->value("id", Json()) != record.value("table_session_id", Json())) {
+        return nullptr;
+    }
+    return pos.table(tableId);
+}
+
 // Paid total, balance and status from the payments; a paid-up bill is final
-// and frees its table for clearing.
+// and frees its table for clearing (while the bill's session is the table's).
 void settleTotals(TenantPos& pos, Json& bill)
 {
     double paid = 0;
@@ -293,7 +342,7 @@ void settleTotals(TenantPos& pos, Json& bill)
     bill["balance_due"] = money(json::readDouble(bill, "grand_total") - paid);
     const bool paidUp = json::readDouble(bill, "balance_due") <= 0;
     bill["status"] = paidUp ? "final" : "generated";
-    if (Json* table = pos.table(json::readText(bill, "dining_table_id"))) {
+    if (Json* table = tableOfItsSession(pos, bill)) {
         setTableState(
             *table, paidUp ? "needs_cleaning" : "billed", paidUp ? "ready_to_free" : "billing_pending");
     }
@@ -461,6 +510,23 @@ Json sessionSummary(const TenantPos& pos, const Json& session)
     return summary;
 }
 
+// Refuses to free a table whose current session has a bill with money due.
+std::optional<SandboxReply> refuseFreeingWithBillDue(TenantPos& pos, const Json& table)
+{
+    const Json* session = pos.openSession(json::readText(table, "id"));
+    for (const Json& bill : pos.bills) {
+        const double due = json::readDouble(bill, "balance_due");
+        if (session != nullptr && bill.value("table_session_id", Json()) == session->value("id", Json())
+            && json::readText(bill, "status") != u"discarded" && toPaise(due) > 0) {
+            return failureReply(422, badRequest,
+                QStringLiteral("%1 has %2 due on %3: a table is freed once its bills are paid.")
+                    .arg(json::readText(table, "name"), formatMoney(due),
+                        json::readText(bill, "bill_number")));
+        }
+    }
+    return std::nullopt;
+}
+
 Json listWhere(const Json& list, const char* key, const std::string& value)
 {
     Json matching = Json::array();
@@ -480,6 +546,69 @@ Json billsAnswer(TenantPos& pos, const Json& bills)
     }
     return answers;
 }
+
+} // namespace
+
+bool hasLiveBill(TenantPos& pos, const Json& order)
+{
+    return !liveBillsOf(pos, order).empty();
+}
+
+std::optional<SandboxReply> refuseEditAroundBills(
+    TenantPos& pos, const Json& order, const Json& body, Json& edited)
+{
+    const std::vector<Json*> bills = liveBillsOf(pos, order);
+    if (bills.empty()) {
+        return std::nullopt;
+    }
+    const QString held
+        = QStringLiteral("%1 holds this order's payments: they are taken and changed on the bill.")
+              .arg(json::readText(*bills.back(), "bill_number"));
+    const Json* paid = json::find(body, "paid_amount");
+    if (paid != nullptr
+        && toPaise(json::readDouble(body, "paid_amount"))
+            != toPaise(json::readDouble(order, "paid_amount"))) {
+        return invalidField("paid_amount", held);
+    }
+    if (json::find(body, "payment_type") != nullptr
+        && json::readText(body, "payment_type").trimmed()
+            != json::readText(order, "payment_type").trimmed()) {
+        return invalidField("payment_type", held);
+    }
+    edited["paid_amount"] = valueOr(order, "paid_amount");
+    edited["payment_type"] = valueOr(order, "payment_type");
+    return refuseBelowPaid(pos, edited);
+}
+
+void billsFollowOrder(TenantPos& pos, Json& order)
+{
+    const bool atThePos = isPosOrder(pos, order);
+    if (atThePos) {
+        priceOrder(pos, order);
+    }
+    repriceBills(pos, order);
+    if (atThePos) {
+        followBills(pos, json::readText(order, "id"));
+    } else if (const std::vector<Json*> bills = liveBillsOf(pos, order); !bills.empty()) {
+        order["order_amount"] = (*bills.back())["grand_total"];
+    }
+}
+
+void collectOnBill(TenantPos& pos, const Json& order)
+{
+    const std::vector<Json*> bills = liveBillsOf(pos, order);
+    if (bills.empty()) {
+        return;
+    }
+    Json& bill = *bills.back();
+    const qint64 due = std::max<qint64>(0, toPaise(json::readDouble(bill, "balance_due")));
+    if (addShares(bill, doorShares(order), std::min(collectionMoneyOf(order).paid, due))) {
+        settleTotals(pos, bill);
+    }
+    followBills(pos, json::readText(order, "id"));
+}
+
+namespace {
 
 class PosRoutes : public std::enable_shared_from_this<PosRoutes> {
 public:
@@ -630,7 +759,7 @@ void PosRoutes::add()
             return failureReply(422, badRequest, QStringLiteral("A bill with payments cannot be discarded."));
         }
         (*bill)["status"] = "discarded";
-        if (Json* table = call.pos.table(json::readText(*bill, "dining_table_id"))) {
+        if (Json* table = tableOfItsSession(call.pos, *bill)) {
             setTableState(*table, "occupied", "occupied");
         }
         followBills(call.pos, json::readText(*bill, "order_id"));
@@ -752,6 +881,11 @@ void PosRoutes::add()
         if (!allowed) {
             return failureReply(
                 403, badRequest, QStringLiteral("You do not have permission to change this table's status."));
+        }
+        if (status == u"free") {
+            if (std::optional<SandboxReply> refused = refuseFreeingWithBillDue(call.pos, *table)) {
+                return *refused;
+            }
         }
         setTableState(*table, status.toUtf8().constData(), operationalStateOf(status));
         if (status == u"free") {
@@ -930,9 +1064,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
         (*order)["kitchen_tickets"].push_back(std::move(ticket));
     }
     (*order)["items"] = std::move(*lines);
-    priceOrder(call.pos, *order);
-    repriceBills(call.pos, *order);
-    followBills(call.pos, json::readText(*order, "id"));
+    billsFollowOrder(call.pos, *order);
     return successReply(*order,
         moving ? QStringLiteral("Order moved to %1.").arg(json::readText((*order)["table"], "name"))
                : QStringLiteral("Order updated."));
@@ -946,10 +1078,10 @@ SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
         }
     }
     call.pos.bills.push_back(makeBill(call.pos, order));
-    if (addCollectionPayments(call.pos.bills.back(), order)) {
+    if (addPaidShares(call.pos, call.pos.bills.back(), order)) {
         settleTotals(call.pos, call.pos.bills.back());
     }
-    if (Json* table = call.pos.table(json::readText(order, "dining_table_id"))) {
+    if (Json* table = tableOfItsSession(call.pos, order)) {
         setTableState(*table, "billed", "billing_pending");
     }
     followBills(call.pos, json::readText(order, "id"));

@@ -533,7 +533,8 @@ TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
 TEST_F(OrderDetailScreensTest, TheBillingCardTakesTheFiguresOfTheOrdersBill)
 {
     signInAs(detailAdminNumber);
-    addOrder(detailOrderA, { { "order_amount", 346.5 } });
+    // A takeaway's bill prices its lines (a delivery order's bill takes its amount).
+    addOrder(detailOrderA, { { "order_amount", 346.5 }, { "order_type", "takeaway" } });
     pull();
     const std::shared_ptr<PosRepository> pos = session_.container.read(posRepositoryProvider);
     const PosBill bill = runTask(pos->billLinkedOrder(detailOrderA)); // 300 and its tax: 315
@@ -550,6 +551,67 @@ TEST_F(OrderDetailScreensTest, TheBillingCardTakesTheFiguresOfTheOrdersBill)
         (QStringList { u"Billing"_qs, u"Bill #"_qs, bill.billNumber, u"Order Total"_qs, u"₹315"_qs,
             u"Paid"_qs, u"₹315"_qs, u"Balance"_qs, u"₹0"_qs, u"Payment Type"_qs, u"Online"_qs }));
     EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_paid_bill")).isEmpty());
+}
+
+// A delivery invoiced before it went out: the bill is the order's amount with
+// what was paid before, and the agent's collection at the door pays it, so
+// that neither the owner nor the agent is offered to take the money again.
+TEST_F(OrderDetailScreensTest, AnInvoiceMadeBeforeTheDeliveryIsPaidByTheCollectionAtTheDoor)
+{
+    QString anil;
+    for (const sandbox::SandboxStaffMember& member : tenant().staff) {
+        anil = member.mobileNumber == detailAnilNumber ? member.id : anil;
+    }
+    signInAs(detailAdminNumber);
+    addOrder(detailOrderA,
+        { { "order_amount", 600 }, { "paid_amount", 200 }, { "payment_type", "online" },
+            { "status", "out_for_delivery" }, { "assigned_agent_id", anil.toStdString() },
+            { "parcel_image_url", "https://cdn.example/parcel.jpg" } });
+    pull();
+    const std::shared_ptr<PosRepository> pos = session_.container.read(posRepositoryProvider);
+    const PosBill invoiced = runTask(pos->billLinkedOrder(detailOrderA));
+    EXPECT_EQ(invoiced.grandTotal, 600);
+    EXPECT_EQ(invoiced.taxTotal, 0);
+    EXPECT_EQ(invoiced.paidTotal, 200);
+    EXPECT_EQ(invoiced.balanceDue, 400);
+
+    signInAs(detailAnilNumber);
+    pull();
+    auto sheets = std::make_shared<CollectingSheets>();
+    sheets->collected = PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 40000 };
+    OrderSteps steps(session_.container, sheets);
+    ASSERT_TRUE(runTask(steps.deliverWithCollection(localOrder(detailOrderA))));
+
+    for (const bool admin : { true, false }) {
+        SCOPED_TRACE(admin ? "owner" : "agent");
+        signInAs(admin ? detailAdminNumber : detailAnilNumber);
+        pull();
+        auto screen = openDetail(detailOrderA, admin);
+        ASSERT_TRUE(waitUntil([&] {
+            const QWidget* card = child<QWidget>(screen.get(), "orderBillCard");
+            return card && card->isVisible();
+        }));
+        QStringList billing;
+        for (const QLabel* label :
+            child<QWidget>(screen.get(), "orderBillingCard")->findChildren<QLabel*>()) {
+            billing.append(label->text());
+        }
+        EXPECT_EQ(billing.mid(3, 6),
+            (QStringList { u"Order Total"_qs, u"₹600"_qs, u"Paid"_qs, u"₹600"_qs, u"Balance"_qs, u"₹0"_qs }));
+        EXPECT_EQ(child(screen.get(), "openBill")->text(), QStringLiteral("Open bill"));
+        // Nothing asks for the money again: no collection, no payment QR.
+        for (const char* collect : { "delivered", "showQr" }) {
+            const QPushButton* button = child(screen.get(), collect);
+            EXPECT_TRUE(button == nullptr || !button->isEnabled()) << collect;
+        }
+    }
+    const QList<PosBill> bills
+        = runTask(session_.container.read(posRepositoryProvider)->orderBills(detailOrderA));
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills[0].id, invoiced.id);
+    EXPECT_EQ(bills[0].paidTotal, 600);
+    EXPECT_EQ(bills[0].balanceDue, 0);
+    EXPECT_EQ(bills[0].status, u"final");
 }
 
 TEST_F(OrderDetailScreensTest, AStatusStepIsSentOnceAndConfirmed)

@@ -1,12 +1,13 @@
 // The order form and its sheets offscreen against the sandbox: a new order
-// made offline, an edit, an order gone meanwhile, the keyboard alone, and the
-// looks of the form and its sheets.
+// made offline, an edit, an edit of an order with a bill, an order gone
+// meanwhile, the keyboard alone, and the looks of the form and its sheets.
 #include "core/localization/app_localization_providers.h"
 #include "features/catalogue/data/catalogue_repository.h"
 #include "features/customers/data/customers_repository.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/presentation/catalogue_cart_sheet.h"
 #include "features/orders/presentation/order_form_screen.h"
+#include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
 #include "layout_check.h"
@@ -30,6 +31,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dovrenta {
 namespace {
@@ -245,6 +250,80 @@ TEST_F(OrderFormScreenTest, AnEditSendsOnePutWithTheBodyKeysInOrder)
     EXPECT_EQ(body["order_amount"], 735.0);
     EXPECT_EQ(body["paid_amount"], 735.0);
     EXPECT_TRUE(snackTexts().contains(u"Order saved."_qs));
+}
+
+// An order whose bill holds its money: the form prices its lines as the bill
+// does and takes no paid amount or payment type; the edit reaches the bill.
+TEST_F(OrderFormScreenTest, AnOrderWithABillIsPricedAsItsBillAndLeavesItsPaymentsToIt)
+{
+    // The takeaway's lines of 340 with 5% tax: 357, paid in full on its bill.
+    const QString takeaway = u"d784d29a-5ddf-4864-ad13-93faf33a39c5"_qs;
+    const std::shared_ptr<PosRepository> pos = f.session.container.read(posRepositoryProvider);
+    const PosBill bill = runTask(pos->billLinkedOrder(takeaway));
+    ASSERT_EQ(bill.grandTotal, 357);
+    runTask(pos->settleBillWithPayments(bill, { { .paymentType = u"cash"_qs, .amount = 357 } }));
+
+    for (const auto& [language, width] : std::vector<std::pair<const char*, int>> {
+             { "en", 900 }, { "en", 1280 }, { "bn", 900 }, { "hi", 900 }, { "ml", 900 }, { "ta", 900 } }) {
+        SCOPED_TRACE(std::string(language) + ' ' + std::to_string(width));
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        auto screen = open(takeaway, width);
+        ASSERT_TRUE(waitUntil(
+            [&] { return screen->isLoaded() && !screen->paidAmountRow()->isVisibleTo(screen.get()); }));
+        screen->findChild<QPushButton*>(u"orderFormAdvancedToggle"_qs)->setChecked(true);
+        const QLabel* note = screen->findChild<QLabel*>(u"orderFormPaymentsOnBill"_qs);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(),
+            language == std::string_view("en")
+                ? u"Payments of this order are taken and changed on its bill "_qs + bill.billNumber + u"."_qs
+                : AppTranslations(QString::fromLatin1(language))
+                      .t("orders.payments_on_bill", "")
+                      .replace(u"{bill}"_qs, bill.billNumber));
+        EXPECT_FALSE(screen->paymentTypeRow()->isVisible());
+        EXPECT_TRUE(waitUntil(
+            [&] { return screen->findChild<QLabel*>(u"orderFormTotal"_qs)->text() == u"₹357"_qs; }));
+        QTest::qWait(30);
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(
+            screen.get(), u"order_form_billed_"_qs + QLatin1String(language) + u'_' + QString::number(width))
+                         .isEmpty());
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+
+    auto screen = open(takeaway);
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->isLoaded() && !screen->paidAmountRow()->isVisibleTo(screen.get()); }));
+    itemsButton(screen.get())->click();
+    auto* cart = openedSheet<CatalogueCartSheet>(screen.get());
+    cart->searchField()->setText(u"paneer tikka"_qs);
+    QTest::qWait(20);
+    cart->findChild<QPushButton*>(u"cartRowAdd"_qs)->click(); // Full, 240
+    QTest::qWait(20);
+    cart->useButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return sheetClosed(screen.get()); }));
+    // 580 and its tax of 29, as the bill prices it (not 580 and the 17 the order carried).
+    EXPECT_EQ(screen->findChild<QLabel*>(u"orderFormCharges"_qs)->text(), u"₹29"_qs);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"orderFormTotal"_qs)->text(), u"₹609"_qs);
+    screen->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::adminOrders; }))
+        << snackTexts().join(u" | "_qs).toStdString();
+
+    const QList<sandbox::SandboxRequest> sent = f.session.sandbox.requestsTo(u"/orders/"_qs + takeaway);
+    ASSERT_EQ(sent.size(), 1);
+    const QStringList keys = bodyKeys(sent[0]);
+    EXPECT_FALSE(keys.contains(u"paid_amount"_qs));
+    EXPECT_FALSE(keys.contains(u"payment_type"_qs));
+    EXPECT_EQ(Json::parse(sent[0].body.toStdString())["order_amount"], 609.0);
+    const QList<PosBill> bills = runTask(pos->orderBills(takeaway));
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills[0].grandTotal, 609);
+    EXPECT_EQ(bills[0].paidTotal, 357);
+    EXPECT_EQ(bills[0].balanceDue, 252);
+    const std::optional<DeliveryOrder> stored
+        = runTask(f.session.container.read(ordersRepositoryProvider)->storedOrder(takeaway));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->orderAmount, 609);
+    EXPECT_EQ(stored->paidAmount, 357);
 }
 
 TEST_F(OrderFormScreenTest, ATakeawayWithoutAnAddressIsSaved)

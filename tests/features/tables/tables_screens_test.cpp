@@ -289,6 +289,39 @@ TEST(TableStatusColourTest, StatusChipsReadAtFourAndAHalfToOneOnTheDarkCardsAndS
     }
 }
 
+// A table whose bill has money due is not freed: the screen says why and
+// sends nothing, and the service refuses it too.
+TEST_F(TablesScreensTest, ATableWithABillDueIsNotFreedAndTheScreenSaysWhy)
+{
+    const sandbox::SandboxTenant& tenant = session_.sandbox.service().store().tenants().front();
+    session_.sandbox.service().pos().of(tenant).storeConfig["require_table_cleaning"] = false;
+    session_.container.invalidate(storeConfigProvider);
+    billedOrder(tableId("T3"), 300);
+    auto screen = open<TablesScreen>(QStringLiteral("/admin/tables"));
+    ASSERT_TRUE(waitUntil([&] {
+        TableStatusCard* card = cardOf(*screen, "T3");
+        return card && card->editButton() && card->actions().contains(TableStatusAction::markFree());
+    }));
+    cardOf(*screen, "T3")->editButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
+    auto* sheet = qobject_cast<TableStatusSheet*>(dialogs_->openSheet());
+    ASSERT_TRUE(sheet);
+    const auto tiles = sheet->tiles();
+    const auto freeing = std::find_if(
+        tiles.begin(), tiles.end(), [](const auto* tile) { return tile->title() == u"Mark free"; });
+    ASSERT_NE(freeing, tiles.end());
+    (*freeing)->click();
+    ASSERT_TRUE(waitUntil([&] { return !session_.feedback.messagesOf(FeedbackKind::warning).empty(); }));
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::warning).back(),
+        u"T3 has a bill due: a table is freed once its bills are paid.");
+    const QString path = u"/pos/tables/" + tableId("T3") + u"/status";
+    EXPECT_TRUE(requestsTo(path).isEmpty());
+    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::info).empty());
+
+    EXPECT_ANY_THROW(runTask(repository_->updateTableStatus(tableId("T3"), QStringLiteral("free"))));
+    EXPECT_EQ(runTask(repository_->tableDetails(tableId("T3"))).table.status, u"billed");
+}
+
 TEST_F(TablesScreensTest, AMoveChosenAfterAnotherUserSignedInIsNotSent)
 {
     auto screen = open<TablesScreen>(QStringLiteral("/admin/tables"));

@@ -214,6 +214,87 @@ TEST_F(DeliveryMoneyRoutesTest, TheBillOfAnOrderChargedAtTheDoorTotalsItsAmountA
     EXPECT_EQ(paymentsOf(counterBill), std::vector<std::string>());
 }
 
+// A delivery order invoiced before it went out: its bill is what it will be
+// after the delivery (the order's amount, what was paid before it), and the
+// collection at the door, once recorded, pays that bill.
+TEST_F(DeliveryMoneyRoutesTest, AnInvoiceMadeBeforeTheDeliveryIsPaidByTheCollectionAtTheDoor)
+{
+    const struct {
+        const char* name;
+        bool atThePos; // its 570 priced with its tax: 599; else taken by phone at 600, 200 paid online
+        Json collected;
+        double total, tax, paidBefore, balance;
+        std::vector<std::string> payments;
+    } cases[] = {
+        { "the rest in cash", false, collection("cash", 400, 0), 600, 0, 200, 0,
+            { "upi 200 Paid before delivery", "cash 400 Store account" } },
+        { "the rest by UPI to both accounts", false, collection("upi", 300, 100), 600, 0, 200, 0,
+            { "upi 200 Paid before delivery", "upi 300 Store account", "upi 100 Personal account" } },
+        { "a tip over the rest", false, collection("cash", 450, 0, "tip"), 600, 0, 200, 0,
+            { "upi 200 Paid before delivery", "cash 400 Store account" } },
+        { "short at the door", false,
+            [] {
+                Json body = collection("cash", 300, 0);
+                body["collection_note"] = "pays the rest tomorrow";
+                return body;
+            }(),
+            600, 0, 200, 100, { "upi 200 Paid before delivery", "cash 300 Store account" } },
+        { "taken at the POS", true, collection("cash", 599, 0), 599, 28.5, 0, 0,
+            { "cash 599 Store account" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = c.atThePos ? posDeliveryOrder(570) : phoneOrder(600, 200, true);
+        const QString billsPath = QString::fromStdString("/orders/" + id + "/bills");
+        const Json invoiced = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+        EXPECT_EQ(invoiced.value("grand_total", -1.0), c.total);
+        EXPECT_EQ(invoiced.value("tax_total", -1.0), c.tax);
+        EXPECT_EQ(invoiced.value("paid_total", -1.0), c.paidBefore);
+        EXPECT_EQ(invoiced.value("balance_due", -1.0), c.total - c.paidBefore);
+
+        deliver(id, c.collected);
+        const Json bills = send("GET", billsPath)["data"];
+        ASSERT_EQ(bills.size(), 1u);
+        const Json& bill = bills[0];
+        EXPECT_EQ(bill["id"], invoiced["id"]);
+        EXPECT_EQ(bill.value("grand_total", -1.0), c.total);
+        EXPECT_EQ(bill.value("paid_total", -1.0), c.total - c.balance);
+        EXPECT_EQ(bill.value("balance_due", -1.0), c.balance);
+        EXPECT_EQ(bill.value("status", std::string()), c.balance > 0 ? "generated" : "final");
+        EXPECT_EQ(paymentsOf(bill), c.payments);
+        EXPECT_EQ(listedOrder(id).value("paid_amount", -1.0), c.total - c.balance);
+    }
+}
+
+// A phone delivery order with a bill edited on the orders list: the bill
+// takes the order's new amount, never below what was paid on it.
+TEST_F(DeliveryMoneyRoutesTest, ADeliveryOrdersBillTakesItsEditedAmountButNeverBelowWhatWasPaid)
+{
+    const std::string id = phoneOrder(600, 200, true);
+    const QString orderPath = QString::fromStdString("/orders/" + id);
+    const Json invoiced = send("POST", orderPath + u"/bill")["data"];
+    const auto edit = [&](double amount, int status) {
+        Json lines = listedOrder(id)["items"];
+        lines[0]["unit_price"] = amount;
+        return send("PUT", orderPath,
+            Json { { "items", lines }, { "order_amount", amount }, { "order_type", "delivery" } }, Who::admin,
+            status);
+    };
+    edit(650, 200);
+    Json bill = send("GET", orderPath + u"/bills")["data"][0];
+    EXPECT_EQ(bill.value("grand_total", -1.0), 650);
+    EXPECT_EQ(bill.value("balance_due", -1.0), 450);
+    EXPECT_EQ(listedOrder(id).value("order_amount", -1.0), 650);
+    EXPECT_EQ(listedOrder(id).value("paid_amount", -1.0), 200);
+
+    EXPECT_EQ(edit(150, 422).value("message", std::string()),
+        invoiced.value("bill_number", std::string())
+            + " has ₹200 paid: the order cannot total less than that.");
+    bill = send("GET", orderPath + u"/bills")["data"][0];
+    EXPECT_EQ(bill.value("grand_total", -1.0), 650);
+    EXPECT_EQ(listedOrder(id).value("order_amount", -1.0), 650);
+}
+
 // Each change of a bill's payments brings its POS order up to date: its
 // amount, paid amount, bill number and payment type are those of its bill.
 TEST_F(DeliveryMoneyRoutesTest, APosOrderCarriesThePaymentFiguresOfItsBill)

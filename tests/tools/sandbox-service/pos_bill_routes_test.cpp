@@ -1,6 +1,7 @@
 // The bills of POS orders on the sandbox: a bill follows its order's lines,
-// takes no payment once nothing is due on it nor one beyond what is due, an
-// order moves to another table with its session and bills, and a table's
+// edited at the POS or on the orders list, takes no payment once nothing is
+// due on it nor one beyond what is due, an order moves to another table with
+// its session and bills, a table with a bill due is not freed, and a table's
 // history lists its sessions by the business day.
 #include "core/utils/clock.h"
 #include "fake_clock.h"
@@ -301,6 +302,112 @@ TEST_F(PosBillRoutesTest, AnOrderMovesToAFreeTableWithItsSessionAndBillsOrIsRefu
     const Json stays = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
     EXPECT_EQ(stays.value("dining_table_id", ""), tableId("T3").toStdString());
     EXPECT_EQ(tableDetails("T3")["table"].value("status", ""), "billed");
+}
+
+// An edit on the orders list (PUT /orders/{id}) of an order with a bill
+// reaches the bill by the rule of the POS's edit: priced again, never below
+// what was paid on it, and the order's payments stay those of its bill.
+TEST_F(PosBillRoutesTest, AnEditOnTheOrdersListReachesTheBillAsThePosEditDoes)
+{
+    // 510 + 60 = 570 and 5% tax: 598.50, billed 599; a chai of 30 more: 600 + 30 = 630.
+    const struct {
+        const char* what;
+        double paid;
+        bool grows; // else the lassi is taken away: 536
+        bool atThePos; // else on the orders list
+        Json sent; // what else the orders list sends
+        int status;
+        const char* refusal; // after the bill's number
+        double total, balance;
+    } cases[] = {
+        { "grown", 0, true, false, Json::object(), 200, "", 630, 630 },
+        { "grown at the POS", 0, true, true, Json::object(), 200, "", 630, 630 },
+        { "grown once paid", 599, true, false, Json::object(), 200, "", 630, 31 },
+        { "shrunk below what was paid", 599, false, false, Json::object(), 422,
+            " has ₹599 paid: the order cannot total less than that.", 599, 0 },
+        { "shrunk below what was paid at the POS", 599, false, true, Json::object(), 422,
+            " has ₹599 paid: the order cannot total less than that.", 599, 0 },
+        { "a paid amount typed", 599, true, false,
+            Json { { "paid_amount", 630 }, { "payment_type", "cash" } }, 422, "", 599, 0 },
+        { "the payment type changed", 599, true, false,
+            Json { { "paid_amount", 599 }, { "payment_type", "online" } }, 422, "", 599, 0 },
+        { "the paid figures sent as they are", 599, true, false,
+            Json { { "paid_amount", 599 }, { "payment_type", "cash" } }, 200, "", 630, 31 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json order = admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "takeaway" }, { "customer_name", "Asha" },
+                { "items", Json::array({ line("Veg Thali", 510, 1), line("Lassi", 60, 1) }) } })["data"];
+        const Json billed = bill(order);
+        ASSERT_EQ(billed.value("grand_total", -1.0), 599);
+        if (c.paid > 0) {
+            settle(billed, c.paid);
+        }
+        Json lines = order["items"];
+        if (c.grows) {
+            lines.push_back(line("Chai", 30, 1));
+        } else {
+            lines.erase(1);
+        }
+        // The orders list's form kept the old charges: 599 - 570 + the lines.
+        Json body { { "items", lines }, { "order_amount", c.grows ? 629 : 539 }, { "order_type", "takeaway" },
+            { "customer_name", "Asha" } };
+        body.update(c.sent);
+        const Json answer = c.atThePos
+            ? patch(order, Json { { "items", lines } }, c.status)
+            : admin_.send("PUT", u"/orders/" + json::readText(order, "id"), body, c.status);
+        const std::string number = json::readText(billed, "bill_number").toStdString();
+        if (c.status != 200) {
+            EXPECT_EQ(answer.value("message", ""),
+                number
+                    + (*c.refusal != 0
+                            ? std::string(c.refusal)
+                            : std::string(
+                                " holds this order's payments: they are taken and changed on the bill.")));
+        }
+
+        const Json repriced = bill(order);
+        EXPECT_EQ(repriced["id"], billed["id"]);
+        EXPECT_EQ(repriced.value("grand_total", -1.0), c.total);
+        EXPECT_EQ(repriced.value("paid_total", -1.0), c.paid);
+        EXPECT_EQ(repriced.value("balance_due", -1.0), c.balance);
+        const Json stored = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
+        EXPECT_EQ(stored.value("order_amount", -1.0), c.total);
+        EXPECT_EQ(stored.value("paid_amount", -1.0), c.paid);
+        EXPECT_EQ(stored["payment_type"], c.paid > 0 ? Json("cash") : Json());
+    }
+}
+
+// A table with a bill due is not freed; once it is, a bill of its ended
+// session changes nothing of the session that seats the next party.
+TEST_F(PosBillRoutesTest, ATableWithABillDueIsNotFreedAndAnOldBillLeavesTheNextPartyAlone)
+{
+    const QString table = tableId("T7");
+    const QString statusPath = u"/pos/tables/" + table + u"/status";
+    const Json billed = bill(billedDineIn("T7"));
+    const Json refused = admin_.send("POST", statusPath, Json { { "status", "free" } }, 422);
+    EXPECT_EQ(refused.value("message", ""),
+        "T7 has ₹315 due on " + json::readText(billed, "bill_number").toStdString()
+            + ": a table is freed once its bills are paid.");
+    EXPECT_EQ(tableDetails("T7")["table"].value("status", ""), "billed");
+    EXPECT_FALSE(tableDetails("T7")["session"].is_null());
+
+    const Json paid = settle(billed, 315)["data"];
+    admin_.send("POST", statusPath, Json { { "status", "free" } });
+    admin_.send("POST", u"/pos/orders"_qs,
+        Json { { "order_type", "eat_in" }, { "dining_table_id", table.toStdString() },
+            { "items", Json::array({ line("Chai", 15, 2) }) } });
+    ASSERT_EQ(tableDetails("T7")["table"].value("status", ""), "occupied");
+
+    // The old bill's payment taken back and made again: the next party's table stays as it is.
+    const QString paymentPath = u"/pos/bill-payments/" + json::readText(paid["payments"][0], "id");
+    owner_.send("DELETE", paymentPath);
+    EXPECT_EQ(tableDetails("T7")["table"].value("status", ""), "occupied");
+    const Json settledAgain = settle(billed, 315)["data"];
+    EXPECT_EQ(settledAgain.value("status", ""), "final");
+    EXPECT_EQ(tableDetails("T7")["table"].value("status", ""), "occupied");
+    EXPECT_EQ(tableDetails("T7")["table"].value("operational_state", ""), "occupied");
 }
 
 } // namespace

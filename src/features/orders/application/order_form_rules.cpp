@@ -1,5 +1,6 @@
 #include "features/orders/application/order_form_rules.h"
 
+#include "core/utils/bill_pricing.h"
 #include "core/utils/form_validators.h"
 #include "core/utils/money_format.h"
 #include "features/orders/application/order_detail_rules.h"
@@ -33,6 +34,15 @@ qint64 orderChargesPaise(const DeliveryOrder& order)
 qint64 orderFormTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPaise)
 {
     return addPaise(orderTotalPaise(lines), chargesPaise);
+}
+
+qint64 billedOrderTotalPaise(
+    const QList<OrderLineItem>& lines, qint64 chargesPaise, OrderFulfillmentType type, double taxRatePercent)
+{
+    if (type == OrderFulfillmentType::delivery) {
+        return orderFormTotalPaise(lines, chargesPaise);
+    }
+    return priceBill(orderTotalPaise(lines), taxRatePercent).total;
 }
 
 std::optional<qint64> paidAmountPaise(const QString& text)

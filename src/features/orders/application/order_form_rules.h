@@ -27,6 +27,12 @@ qint64 orderTotalPaise(const QList<OrderLineItem>& lines);
 qint64 orderChargesPaise(const DeliveryOrder& order);
 // The amount the order form saves: its lines and the charges the order carries.
 qint64 orderFormTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPaise);
+// The amount of an order whose money is held by a live bill, as that bill
+// prices it: a delivery order's bill takes its amount (its lines and the
+// charges it carries), any other bill prices the lines as the POS does
+// (priceBill at the tax rate).
+qint64 billedOrderTotalPaise(
+    const QList<OrderLineItem>& lines, qint64 chargesPaise, OrderFulfillmentType type, double taxRatePercent);
 
 // The paid amount typed: 0 when blank, none when it is no finite number or below 0.
 std::optional<qint64> paidAmountPaise(const QString& text);

@@ -195,7 +195,10 @@ Json orderBody(const OrderDraft& values)
             body[key] = text(*value);
         }
     };
-    if (values.paymentType) {
+    if (values.paymentsOnBill) {
+        body.erase("paid_amount");
+    }
+    if (values.paymentType && !values.paymentsOnBill) {
         body["payment_type"] = text(paymentTypeName(*values.paymentType));
     }
     addText("bill_number", values.billNumber);
@@ -466,8 +469,10 @@ QCoro::Task<> OrdersRepository::updateOrder(DeliveryOrder order, OrderDraft valu
     change.longitude = values.longitude;
     change.orderAmount = values.orderAmount;
     change.billNumber = values.billNumber;
-    change.paidAmount = values.paidAmount;
-    change.paymentType = values.paymentType ? paymentTypeName(*values.paymentType) : QString();
+    if (!values.paymentsOnBill) {
+        change.paidAmount = values.paidAmount;
+        change.paymentType = values.paymentType ? paymentTypeName(*values.paymentType) : QString();
+    }
     change.orderItemsJson = orderLineItemsToJson(values.items);
     change.orderSource = orderSourceName(values.orderSource);
     change.orderType = orderFulfillmentTypeName(values.fulfillmentType);

@@ -40,6 +40,9 @@ struct OrderDraft {
     std::optional<double> latitude;
     std::optional<double> longitude;
     std::optional<QString> orderNotes;
+    // The order's payments are held by its live bill: its paid amount and
+    // payment type are neither sent nor changed here.
+    bool paymentsOnBill = false;
 
     bool operator==(const OrderDraft&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "features/customers/data/customers_repository.h"
 #include "features/orders/application/order_form_rules.h"
 #include "features/orders/presentation/catalogue_cart_sheet.h"
+#include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
 #include "shared/router/app_router.h"
@@ -97,6 +98,8 @@ OrderFormScreen::OrderFormScreen(ShellServices& shell, const RouteEntry& entry, 
     , advancedBody_(new QWidget)
     , paidCaption_(fieldLabel())
     , paidAmount_(new QLineEdit)
+    , paidRow_(nullptr)
+    , paymentsOnBill_(mutedLine("orderFormPaymentsOnBill"))
     , paymentTypeRow_(nullptr)
     , paymentTypeCaption_(fieldLabel())
     , paymentType_(new QComboBox)
@@ -165,6 +168,23 @@ OrderFormScreen::OrderFormScreen(ShellServices& shell, const RouteEntry& entry, 
             }
         }
     });
+    bind(orderBillsProvider(orderId_), [this](const AsyncValue<QList<PosBill>>& bills) {
+        liveBill_.reset();
+        for (const PosBill& bill : bills.valueOrNull() ? *bills.valueOrNull() : QList<PosBill>()) {
+            if (bill.status != u"discarded") {
+                liveBill_ = bill.billNumber;
+            }
+        }
+        redraw();
+    });
+    bind(posBootstrapProvider, [this](const AsyncValue<PosBootstrap>& bootstrap) {
+        const PosBootstrap* loaded = bootstrap.valueOrNull();
+        taxRate_.reset();
+        if (loaded) {
+            taxRate_ = loaded->taxProfiles.isEmpty() ? 0 : loaded->taxProfiles.first().rate;
+        }
+        redraw();
+    });
     bind(catalogueSectionsProvider, [this](const AsyncValue<QList<CatalogSection>>& sections) {
         catalogueLoading_ = sections.valueOrNull() == nullptr && !sections.hasError();
         sections_ = sections.valueOrNull() ? *sections.valueOrNull() : QList<CatalogSection>();
@@ -220,7 +240,9 @@ QWidget* OrderFormScreen::advancedSection()
         drawAdvanced();
         chainTabOrder();
     });
-    fields->addWidget(labeledField(paidCaption_, paidAmount_));
+    paidRow_ = labeledField(paidCaption_, paidAmount_);
+    fields->addWidget(paidRow_);
+    fields->addWidget(paymentsOnBill_);
     paymentType_->setObjectName(QStringLiteral("orderFormPaymentType"));
     connect(paymentType_, &QComboBox::activated, this,
         [this](int index) { paymentTypeValue_ = offeredPaymentTypes[std::clamp(index, 0, 1)]; });
@@ -422,12 +444,19 @@ void OrderFormScreen::openCatalogueCart()
         logFailure("Choosing the items", QtDebugMsg));
 }
 
+qint64 OrderFormScreen::totalPaise() const
+{
+    // Until the tax rate is known, the order's own charges stand in for its bill's.
+    return liveBill_ && taxRate_ ? billedOrderTotalPaise(lines_, chargesPaise_, fulfillment_, *taxRate_)
+                                 : orderFormTotalPaise(lines_, chargesPaise_);
+}
+
 OrderDraft OrderFormScreen::draft() const
 {
     const qint64 paid = paidAmountPaise(paidAmount_->text()).value_or(0);
     OrderDraft values { .customerName = customerName_.trimmed(),
         .customerPhone = customerPhone_.trimmed(),
-        .orderAmount = double(orderFormTotalPaise(lines_, chargesPaise_)) / 100.0,
+        .orderAmount = double(totalPaise()) / 100.0,
         .paidAmount = double(paid) / 100.0,
         .items = lines_,
         .orderSource = sourceValue_,
@@ -437,7 +466,8 @@ OrderDraft OrderFormScreen::draft() const
         .billNumber = trimmedOrNone(billNumber_->text()),
         .customerId = customer_ && !customer_->id.isEmpty() ? std::optional(customer_->id) : std::nullopt,
         .customerLocationId = customerLocationIdToSend(oneTimeLocation_, savedLocation_),
-        .orderNotes = trimmedOrNone(notes_->toPlainText()) };
+        .orderNotes = trimmedOrNone(notes_->toPlainText()),
+        .paymentsOnBill = liveBill_.has_value() };
     if (oneTimeLocation_) {
         values.deliveryAddress = address_.trimmed();
         values.googleMapsLink = trimmedOrNone(mapLink_);
@@ -468,7 +498,7 @@ void OrderFormScreen::save()
                                     : QString(),
         .lines = lines_,
         .chargesPaise = chargesPaise_,
-        .paidAmount = paidAmount_->text(),
+        .paidAmount = liveBill_ ? QString() : paidAmount_->text(),
         .latitude = latitude_,
         .longitude = longitude_ };
     if (const std::optional<QString> problem = orderFormProblem(check, texts())) {
@@ -661,9 +691,10 @@ void OrderFormScreen::drawItems()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    charges_->setText(formatPaise(chargesPaise_));
-    chargesRow_->setVisible(chargesPaise_ != 0);
-    total_->setText(formatPaise(orderFormTotalPaise(lines_, chargesPaise_)));
+    const qint64 charges = addPaise(totalPaise(), -orderTotalPaise(lines_));
+    charges_->setText(formatPaise(charges));
+    chargesRow_->setVisible(charges != 0);
+    total_->setText(formatPaise(totalPaise()));
     if (catalogueLoading_) {
         auto* row = new QHBoxLayout;
         row->addWidget(new ProgressSpinner(18));
@@ -718,7 +749,14 @@ void OrderFormScreen::drawAdvanced()
         AppIcons::icon(advancedOpen_ ? AppIcon::expandLess : AppIcon::expandMore, &ThemeColors::primary));
     advancedBody_->setVisible(advancedOpen_);
     const std::optional<qint64> paid = paidAmountPaise(paidAmount_->text());
-    paymentTypeRow_->setVisible(paid.value_or(0) > 0);
+    paidRow_->setVisible(!liveBill_);
+    paymentTypeRow_->setVisible(!liveBill_ && paid.value_or(0) > 0);
+    paymentsOnBill_->setVisible(liveBill_.has_value());
+    if (liveBill_) {
+        paymentsOnBill_->setText(
+            t("orders.payments_on_bill", "Payments of this order are taken and changed on its bill {bill}.")
+                .replace(QStringLiteral("{bill}"), *liveBill_));
+    }
     paymentType_->setCurrentIndex(paymentTypeValue_ == PaymentType::online ? 1 : 0);
     const auto source = std::find(std::begin(offeredSources), std::end(offeredSources), sourceValue_);
     source_->setCurrentIndex(

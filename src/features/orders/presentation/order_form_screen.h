@@ -25,7 +25,10 @@ class SurfaceCard;
 // type, source, status and notes. The stored order fills the form once, when
 // it is first found; later changes of it do not reach the open form. The
 // amount saved is the lines' total with the charges (tax and the like) the
-// stored order carries beyond its lines. "Save Changes" checks the form (the
+// stored order carries beyond its lines. An order with a live bill is
+// priced as its bill prices it (billedOrderTotalPaise) and offers no paid
+// amount or payment type: its payments are taken and changed on the bill.
+// "Save Changes" checks the form (the
 // first failing rule is said) and saves the order local-first; an id that never matched a stored order makes
 // a new order, while an order that was loaded and has gone since saves nothing.
 class OrderFormScreen : public AppScreen {
@@ -39,6 +42,8 @@ public:
     const std::optional<Customer>& customer() const { return customer_; }
     QLineEdit* billNumberField() const { return billNumber_; }
     QLineEdit* paidAmountField() const { return paidAmount_; }
+    QWidget* paidAmountRow() const { return paidRow_; }
+    QWidget* paymentTypeRow() const { return paymentTypeRow_; }
     QComboBox* paymentTypeBox() const { return paymentType_; }
     QComboBox* sourceBox() const { return source_; }
     QComboBox* statusBox() const { return status_; }
@@ -73,6 +78,8 @@ private:
     QCoro::Task<> editLocation();
     QCoro::Task<bool> saveOrder(OrderDraft values);
     OrderDraft draft() const;
+    // What the form saves as the order's amount.
+    qint64 totalPaise() const;
 
     void redraw();
     void drawCustomer();
@@ -99,6 +106,10 @@ private:
     OrderStatus statusValue_ = OrderStatus::newOrder;
     QList<OrderLineItem> lines_;
     qint64 chargesPaise_ = 0;
+    // The number of the order's live bill, which holds its payments.
+    std::optional<QString> liveBill_;
+    // The POS's tax rate, once known.
+    std::optional<double> taxRate_;
     bool advancedOpen_ = false;
     std::optional<Customer> customer_;
     std::optional<CustomerLocation> savedLocation_;
@@ -122,6 +133,8 @@ private:
     QWidget* advancedBody_;
     QLabel* paidCaption_;
     QLineEdit* paidAmount_;
+    QWidget* paidRow_;
+    QLabel* paymentsOnBill_;
     QWidget* paymentTypeRow_;
     QLabel* paymentTypeCaption_;
     QComboBox* paymentType_;

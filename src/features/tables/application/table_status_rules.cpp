@@ -52,6 +52,11 @@ QList<TableStatusAction> actionsForStatus(
     return actions;
 }
 
+bool hasBillDue(const DiningTable& table)
+{
+    return table.status == u"billed" || table.operationalState == u"billing_pending";
+}
+
 bool isLockedByOther(const std::optional<PosTableLock>& lock, const QString& ownSessionId)
 {
     return lock && lock->sessionId.value_or(QString()) != ownSessionId;

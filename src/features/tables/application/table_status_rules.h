@@ -39,6 +39,10 @@ struct TableStatusAction {
 QList<TableStatusAction> actionsForStatus(
     const QString& status, bool requireCleaning, const TablePermissions& permissions);
 
+// Whether the table's bill has money due (billed, its payment pending): such
+// a table is not freed until the bill is paid.
+bool hasBillDue(const DiningTable& table);
+
 // Whether `lock` is held by another session than this application's own.
 bool isLockedByOther(const std::optional<PosTableLock>& lock, const QString& ownSessionId);
 

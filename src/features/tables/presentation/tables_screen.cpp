@@ -69,6 +69,13 @@ QCoro::Task<std::optional<TableStatusAction>> askAndChangeStatus(ProviderContain
     if (!action || asker.isEmpty() || signedInUserId(container) != asker) {
         co_return std::nullopt;
     }
+    if (action->targetStatus == u"free" && hasBillDue(table)) {
+        AppFeedback().showWarning(texts
+                                      .t("tables.free.bill_due",
+                                          "{table} has a bill due: a table is freed once its bills are paid.")
+                                      .replace(QStringLiteral("{table}"), table.name));
+        co_return std::nullopt;
+    }
     // The repository stays alive for the request, also if its provider is rebuilt meanwhile.
     const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
     auto sending = repository->updateTableStatus(table.id, action->targetStatus);

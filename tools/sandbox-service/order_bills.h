@@ -1,0 +1,33 @@
+#pragma once
+
+#include "pos_store.h"
+#include "sandbox_reply.h"
+
+#include <optional>
+
+namespace dovrenta::sandbox {
+
+// An order's money is held by its live bills (every bill of it but the
+// discarded) wherever the order is changed: at the POS, on the orders list
+// and at the door.
+
+// Whether `order` has a live bill.
+bool hasLiveBill(TenantPos& pos, const Json& order);
+
+// An edit of an order that has a live bill, `edited` (the order with the
+// values taken from `body`): it keeps the order's paid amount and payment
+// type, which its bills hold (a body that names others is refused), and it is
+// refused when it would price one of its bills below what was paid on it.
+std::optional<SandboxReply> refuseEditAroundBills(
+    TenantPos& pos, const Json& order, const Json& body, Json& edited);
+
+// The live bills of `order` priced again from it, each one's balance what
+// its new total leaves after its payments; the order's amount (and a POS
+// order's paid amount, payment type and bill number) then those of its bills.
+void billsFollowOrder(TenantPos& pos, Json& order);
+
+// The collection recorded at the delivery of `order` paid on its live bill,
+// up to what is due there.
+void collectOnBill(TenantPos& pos, const Json& order);
+
+} // namespace dovrenta::sandbox
