@@ -39,6 +39,11 @@ ResponseOverride ResponseOverride::hold()
     return { Action::Hold, {}, {}, 0 };
 }
 
+ResponseOverride ResponseOverride::replaceAnswer(SandboxReply reply)
+{
+    return { Action::ReplaceAnswer, std::move(reply), {}, 0 };
+}
+
 void OverrideTable::set(const QString& path, const QByteArray& method, ResponseOverride override)
 {
     const QByteArray upperMethod = method.toUpper();

@@ -22,6 +22,9 @@ struct ResponseOverride {
         LoseAnswer, // make the normal answer (the request takes effect), then close without sending it
         Flood, // a 200 answer with a chunked body of `floodBytes`, written as the client reads it
         Hold, // make the normal answer now (the request takes effect), send it when the test releases it
+        // make the normal answer (the request takes effect), then send `reply` instead of it, as a
+        // gateway does that fails after the service did the work
+        ReplaceAnswer,
     };
 
     Action action = Action::PassThrough;
@@ -36,6 +39,7 @@ struct ResponseOverride {
     static ResponseOverride delayed(std::chrono::milliseconds wait);
     static ResponseOverride flood(qint64 bytes);
     static ResponseOverride hold();
+    static ResponseOverride replaceAnswer(SandboxReply reply);
 };
 
 // The overrides in force, by path and optionally by method. An override for

@@ -171,6 +171,10 @@ void SandboxService::respond(
     case ResponseOverride::Action::Answer:
         override.reply.writeTo(socket);
         return;
+    case ResponseOverride::Action::ReplaceAnswer:
+        answer(request);
+        override.reply.writeTo(socket);
+        return;
     case ResponseOverride::Action::Flood:
         flood(socket, override.floodBytes);
         return;

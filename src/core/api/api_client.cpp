@@ -284,6 +284,7 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
         payload = normalizePayload(error.response()->body);
     }
     AppApiException failure = transportFailure(transportKind(error.kind()), status, payload);
+    failure.setHttpStatus(status);
     const Answer answer { request.method, dependencies_.http->urlFor(request),
         error.response().value_or(HttpResponse {}), payload, underTenant, sessionGeneration };
     ApiDiagnosticsLogger::logApiFailure({

@@ -300,6 +300,7 @@ ApiEnvelope<T> ApiClient::judge(
         outcome.envelope ? outcome.envelope->code : app_error_code::noUsableAnswer, outcome.parseError,
         silent);
     if (outcome.kind != ApiResponseKind::success) {
+        outcome.error->setHttpStatus(answer.response.status);
         throw *outcome.error;
     }
     return std::move(*outcome.envelope);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace dovrenta {
@@ -40,6 +41,10 @@ public:
     const QString& message() const { return message_; }
     int code() const { return code_; }
     const Json& errors() const { return errors_; }
+    // The HTTP status of the answer that carried the failure; none when no
+    // answer came or the failure was made before sending.
+    const std::optional<int>& httpStatus() const { return httpStatus_; }
+    void setHttpStatus(std::optional<int> status) { httpStatus_ = status; }
 
     // "AppApiException(<code>): <message>"
     QString toString() const;
@@ -49,6 +54,7 @@ private:
     QString message_;
     int code_;
     Json errors_;
+    std::optional<int> httpStatus_;
     std::string what_;
 };
 

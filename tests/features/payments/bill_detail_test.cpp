@@ -321,9 +321,9 @@ TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
         std::vector { QStringLiteral("Payment recorded.") });
 }
 
-// A settle whose answer was lost may have been applied: while the bill cannot
-// be read to tell, the same payments recorded again go with the same key, and
-// the service applies them once.
+// A settle whose answer was lost may have been applied: the screen says so,
+// and the next "Add payment" sends the same payments again with the same key
+// before it takes any other, and the service applies them once.
 TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
 {
     const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
@@ -333,10 +333,12 @@ TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
         sandbox::ResponseOverride::closeConnection(), "GET");
     BillDetailController bills = controller();
     sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
-    EXPECT_ANY_THROW(runTask(bills.collectPayment(bill_)));
+    EXPECT_EQ(runTask(bills.collectPayment(bill_)), BillChange::paymentUnanswered);
+    EXPECT_EQ(billChangeText(AppTranslations(QStringLiteral("en")), BillChange::paymentUnanswered),
+        u"The payment may have gone through: its answer did not come. Add payment checks it again.");
     session_.sandbox.service().clearOverrides();
-    // The same payment again (the scripted sheet gives its answer away once).
-    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
+    // Another payment is not asked for: the waiting one goes again first.
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
     EXPECT_EQ(runTask(bills.collectPayment(bill_)), BillChange::paymentRecorded);
 
     QSet<QByteArray> keys;

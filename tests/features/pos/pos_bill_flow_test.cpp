@@ -114,64 +114,207 @@ TEST_F(PosControllerTest, AfterADiscardPayMakesANewBillOfTheOrderAndSettlesIt)
     EXPECT_FALSE(pos->state().busy);
 }
 
-// ₹63 by UPI on a bill of ₹126 whose answer never comes back: the till reads
-// the bill again and shows the payment the service applied, and a payment
-// tried again while even that read fails goes with its first key, across a
-// new settlement over the same local store, so that the service applies it once.
-TEST_F(PosControllerTest, APaymentWhoseAnswerIsLostIsTakenOnce)
+// A ₹599 order opened from its bill, six chai added ("Estimated total ₹693"),
+// then Pay before Update KOT: the lines go first as Update KOT sends them,
+// and the sheet asks for the bill as the service prices it with them. With
+// the service out of reach nothing is paid and the till says why.
+TEST_F(PosControllerTest, PayWithLinesNotSentSendsThemFirstAndSettlesTheBillTheServiceAnswers)
 {
-    const auto upi63
-        = [] { return PaymentCollectionResult { .mode = PaymentCollectionMode::upi, .storePaise = 6300 }; };
-    const auto keysSent = [this](const QString& path) {
-        QSet<QByteArray> keys;
+    startEatIn();
+    addLine("Biryani", "570", "1");
+    test::runTask(pos->saveOrder());
+    const PosBill first = pos->state().readonlyBill.value();
+    ASSERT_EQ(first.grandTotal, 599);
+    const QString orderId = pos->state().currentOrder.value().id;
+
+    pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+    test::runTask(pos->setRoute({ orderId, first.id }));
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->state().tableBills.isEmpty(); }));
+    addLine("Chai", "15", "6");
+    ASSERT_TRUE(paySendsCartFirst(pos->state()));
+
+    // Out of reach: the lines cannot go, and neither does a payment.
+    devices.f.takeServiceDown();
+    ui.notices.clear();
+    test::runTask(pos->pay());
+    EXPECT_TRUE(ui.collectionOrders.empty());
+    EXPECT_EQ(ui.notices,
+        QStringList({ u"The service cannot be reached. The KOT was not sent; the cart is kept."_qs }));
+    EXPECT_TRUE(paySendsCartFirst(pos->state()));
+    EXPECT_FALSE(pos->state().busy);
+    devices.f.bringServiceBack();
+
+    ui.collections.push_back(
+        PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 69300 });
+    test::runTask(pos->pay());
+    ASSERT_EQ(ui.collectionOrders.size(), 1u);
+    EXPECT_EQ(ui.collectionOrders[0].orderAmount, 693);
+    EXPECT_EQ(devices.f.requestCount(u"PATCH /pos/orders/" + orderId), 1);
+    const PosBill onService = test::runTask(container().read(posRepositoryProvider)->billDetails(first.id));
+    EXPECT_EQ(onService.grandTotal, 693);
+    EXPECT_EQ(onService.paidTotal, 693);
+    EXPECT_EQ(onService.balanceDue, 0);
+    EXPECT_EQ(onService.items.size(), 2);
+    const PosState& state = pos->state();
+    EXPECT_EQ(state.readonlyBill.value().id, first.id);
+    EXPECT_TRUE(state.readonlyBill.value().isSettled());
+    EXPECT_FALSE(paySendsCartFirst(state));
+    EXPECT_FALSE(state.busy);
+}
+
+// ₹63 by UPI on a bill of ₹315 (table 3), sent once and its answer lost in
+// each way the line can lose it. Until the till knows what became of it, it
+// says that the payment may have gone through and takes no other payment on
+// the bill: a retry with another comment is held back. "Check again" sends
+// the same body under the same key, and the service's answer to that key
+// tells; another till's equal payment never stands for it, and the next
+// guest's equal payment gets a key of its own. Each row states the payments
+// on the service at the end.
+TEST_F(PosControllerTest, APaymentIsKnownOnlyByTheAnswerToItsOwnKey)
+{
+    const auto upi63 = [](const char* comment) {
+        return PaymentCollectionResult {
+            .mode = PaymentCollectionMode::upi, .storePaise = 6300, .comment = QString::fromUtf8(comment)
+        };
+    };
+    const QString ours = u"upi 63 Store account - table 3"_qs;
+    const QString retried = u"upi 63 Store account - table 3."_qs;
+    const QString otherTills = ours;
+    const QString nextGuests = ours;
+    const sandbox::SandboxReply unavailable
+        = sandbox::failureReply(503, 300, QStringLiteral("The service is busy. Try again."));
+    struct Row {
+        const char* name;
+        sandbox::ResponseOverride firstSend;
+        // Reads of the bill get no answer either while the first answer is lost.
+        bool billReadsLost = false;
+        // Another till takes an equal payment on the bill meanwhile.
+        bool otherTill = false;
+        // The till is closed and opened again with the key in the local store.
+        bool restart = false;
+        bool mayHaveGoneThrough = true;
+        QStringList onService;
+    };
+    const Row rows[] = {
+        { "the answer lost after the service took the payment", sandbox::ResponseOverride::loseAnswer(), true,
+            false, false, true, { ours, nextGuests } },
+        { "the answer lost before the service took it", sandbox::ResponseOverride::closeConnection(), false,
+            false, false, true, { ours, nextGuests } },
+        { "another till's equal payment while the answer is lost",
+            sandbox::ResponseOverride::closeConnection(), false, true, false, true,
+            { otherTills, ours, nextGuests } },
+        { "the till killed with the key kept", sandbox::ResponseOverride::loseAnswer(), true, false, true,
+            true, { ours, nextGuests } },
+        { "a gateway's 503 with a JSON body after the service took it",
+            sandbox::ResponseOverride::replaceAnswer(unavailable), false, false, false, true,
+            { ours, nextGuests } },
+        { "a 503 with a JSON body before the service took it", sandbox::ResponseOverride::answer(unavailable),
+            false, false, false, true, { ours, nextGuests } },
+        { "408", sandbox::ResponseOverride::answer(sandbox::SandboxReply::empty(408)), false, false, false,
+            true, { ours, nextGuests } },
+        { "429 with a JSON body",
+            sandbox::ResponseOverride::answer(
+                sandbox::failureReply(429, 200, QStringLiteral("Too many requests"))),
+            false, false, false, true, { ours, nextGuests } },
+        { "a refusal (422) is an answer",
+            sandbox::ResponseOverride::answer(
+                sandbox::invalidField("payments", QStringLiteral("Refused for the test."))),
+            false, false, false, false, { retried, nextGuests } },
+    };
+    const std::shared_ptr<PosRepository> repository = container().read(posRepositoryProvider);
+    const auto onService = [&repository](const QString& billId) {
+        QStringList payments;
+        for (const PosBillPayment& payment : test::runTask(repository->billDetails(billId)).payments) {
+            payments.append(u"%1 %2 %3"_qs.arg(payment.paymentType)
+                                .arg(payment.amount)
+                                .arg(payment.notes.value_or(QString())));
+        }
+        return payments;
+    };
+    // A table of the garden for each row: a table takes one running order.
+    const auto garden = std::find_if(bootstrap.areas.cbegin(), bootstrap.areas.cend(),
+        [](const DiningArea& candidate) { return candidate.name == u"Garden"; });
+    ASSERT_NE(garden, bootstrap.areas.cend());
+    ASSERT_GE(garden->tables.size(), qsizetype(std::size(rows)));
+    const auto openTill = [this](const DiningTable& rowTable) {
+        pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+        pos->setOrderType(PosOrderType::eatIn);
+        pickTable(rowTable);
+        ASSERT_EQ(pos->state().table, rowTable);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DiningTable rowTable = garden->tables.at(&row - rows);
+        openTill(rowTable);
+        addLine("Meals", "300", "1");
+        test::runTask(pos->saveOrder());
+        ASSERT_TRUE(pos->state().readonlyBill) << ui.notices.join(u'\n').toStdString();
+        const PosBill bill = pos->state().readonlyBill.value();
+        ASSERT_EQ(bill.grandTotal, 315);
+        const QString settlePath = u"/api/v1/pos/bills/" + bill.id + u"/settle";
+        const auto shownBill = [this, &bill] {
+            for (const PosBill& shown : pos->state().tableBills) {
+                if (shown.id == bill.id) {
+                    return shown;
+                }
+            }
+            return pos->state().readonlyBill.value_or(bill);
+        };
+
+        sandbox().setOverride(settlePath, row.firstSend, "POST");
+        if (row.billReadsLost) {
+            sandbox().setOverride(
+                u"/api/v1/pos/bills/" + bill.id, sandbox::ResponseOverride::closeConnection(), "GET");
+        }
+        ui.collections.push_back(upi63("table 3"));
+        test::runTask(pos->settleBill(bill));
+        EXPECT_EQ(hasUnansweredPayment(pos->state(), bill.id), row.mayHaveGoneThrough);
+        EXPECT_FALSE(pos->state().busy);
+        sandbox().clearOverrides();
+        if (row.otherTill) {
+            test::runTask(repository->settleBillWithPayments(bill,
+                { PosPaymentRequest {
+                    .paymentType = u"upi"_qs, .amount = 63, .notes = u"Store account - table 3"_qs } }));
+        }
+        if (row.restart) {
+            pos.reset();
+            container().invalidate(billSettlementProvider);
+            openTill(rowTable);
+            EXPECT_TRUE(test::waitUntil([&] { return hasUnansweredPayment(pos->state(), bill.id); }));
+        }
+
+        // The cashier tries again with a changed comment: held back while the first may have gone through.
+        const std::size_t sheetsBefore = ui.collectionOrders.size();
+        ui.notices.clear();
+        ui.collections.push_back(upi63("table 3."));
+        test::runTask(pos->settleBill(shownBill()));
+        if (row.mayHaveGoneThrough) {
+            EXPECT_EQ(ui.collectionOrders.size(), sheetsBefore);
+            EXPECT_EQ(ui.notices,
+                QStringList(
+                    { u"A payment on this bill may have gone through: check it again before taking another."_qs }));
+            ui.collections.clear();
+            test::runTask(pos->sendUnansweredPaymentAgain(bill.id));
+        }
+        EXPECT_FALSE(hasUnansweredPayment(pos->state(), bill.id));
+
+        // The next guest pays the same amount with the same comment.
+        ui.collections.push_back(upi63("table 3"));
+        test::runTask(pos->settleBill(shownBill()));
+
+        EXPECT_EQ(onService(bill.id), row.onService);
+        EXPECT_EQ(shownBill().paidTotal, 63.0 * row.onService.size());
+        EXPECT_FALSE(hasUnansweredPayment(pos->state(), bill.id));
+        // A key only ever went with the body it was made for.
+        QHash<QByteArray, QByteArray> bodies;
         for (const sandbox::SandboxRequest& request : sandbox().requestLog().entries()) {
-            if (request.path == u"/api/v1" + path) {
-                keys.insert(request.header("Idempotency-Key").value_or(QByteArray()));
+            if (request.path == settlePath) {
+                const QByteArray key = request.header("Idempotency-Key").value_or(QByteArray());
+                EXPECT_EQ(bodies.value(key, request.body), request.body) << key.toStdString();
+                bodies.insert(key, request.body);
             }
         }
-        return keys;
-    };
-    startEatIn();
-    addLine("Meals", "120", "1"); // 126 with its tax
-    test::runTask(pos->saveOrder());
-    const PosBill bill = pos->state().readonlyBill.value();
-    ASSERT_EQ(bill.grandTotal, 126);
-    const QString billPath = u"/pos/bills/" + bill.id;
-    sandbox().setOverride(u"/api/v1" + billPath + u"/settle", sandbox::ResponseOverride::loseAnswer());
-
-    ui.collections.push_back(upi63());
-    test::runTask(pos->settleBill(bill));
-    EXPECT_EQ(pos->state().readonlyBill.value().paidTotal, 63);
-    EXPECT_EQ(pos->state().readonlyBill.value().balanceDue, 63);
-    EXPECT_FALSE(pos->state().busy);
-
-    // The rest, while the line loses every answer: the key stays with the payment.
-    sandbox().setOverride(u"/api/v1" + billPath, sandbox::ResponseOverride::closeConnection(), "GET");
-    ui.collections.push_back(upi63());
-    test::runTask(pos->settleBill(pos->state().readonlyBill.value()));
-    EXPECT_EQ(pos->state().readonlyBill.value().paidTotal, 63);
-    sandbox().clearOverrides();
-    container().invalidate(billSettlementProvider);
-    ui.collections.push_back(upi63());
-    test::runTask(pos->settleBill(pos->state().readonlyBill.value()));
-
-    const PosBill settled = test::runTask(container().read(posRepositoryProvider)->billDetails(bill.id));
-    EXPECT_EQ(settled.payments.size(), 2);
-    EXPECT_EQ(settled.paidTotal, 126);
-    EXPECT_EQ(settled.balanceDue, 0);
-    EXPECT_EQ(pos->state().readonlyBill.value().paidTotal, 126);
-    EXPECT_EQ(keysSent(billPath + u"/settle").size(), 2) << "one key per payment";
-    // The order and the POS day as the service has them.
-    const sandbox::TenantPos& service = sandbox().pos().of(sandbox().store().tenants().front());
-    const Json& order = service.orders.back();
-    EXPECT_EQ(order.value("order_amount", -1.0), 126);
-    EXPECT_EQ(order.value("paid_amount", -1.0), 126);
-    EXPECT_EQ(order.value("payment_type", Json()), "online");
-    EXPECT_EQ(order.value("bill_number", Json()), bill.billNumber.toStdString());
-    const PosDailyReport day = test::runTask(container().read(posRepositoryProvider)->dailyReport());
-    EXPECT_EQ(day.billCount, 1);
-    EXPECT_EQ(day.grossSales, 126);
-    EXPECT_EQ(day.taxTotal, 6);
+    }
 }
 
 } // namespace

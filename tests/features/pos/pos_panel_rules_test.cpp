@@ -271,29 +271,62 @@ TEST(PosPanelRulesTest, PayBillsTheOrderFirstOnlyWhenItHasNoBillLeftAndTheCartIs
     discarded.currentOrder = PosOrder { .id = QStringLiteral("o-1") };
     discarded.tableBills = { ofOrder(sampleBill("B-1", 32, "discarded")), sampleBill("B-9", 0, "final", 50) };
 
+    // Unsent lines are no bill to pay yet: Pay sends them first (paySendsCartFirst).
     const struct {
         const char* name;
         std::function<void(PosState&)> change;
         bool bills;
+        bool pays;
     } cases[] = {
-        { "after a discard", [](PosState&) {}, true },
-        { "unsent lines", [](PosState& s) { s.cart.append(line("line_2", "Coffee", 20, 1)); }, false },
+        { "after a discard", [](PosState&) {}, true, true },
+        { "unsent lines", [](PosState& s) { s.cart.append(line("line_2", "Coffee", 20, 1)); }, false, true },
         { "a settled bill of the order",
             [&ofOrder](PosState& s) { s.tableBills.append(ofOrder(sampleBill("B-2", 0, "final", 32))); },
-            false },
+            false, false },
         { "a bill under review", [](PosState& s) { s.readonlyBill = sampleBill("B-2", 0, "final", 32); },
-            false },
-        { "no order", [](PosState& s) { s.currentOrder.reset(); }, false },
+            false, false },
+        { "no order", [](PosState& s) { s.currentOrder.reset(); }, false, false },
     };
     for (const auto& c : cases) {
         PosState state = discarded;
         c.change(state);
         EXPECT_EQ(billsOrderBeforePay(state), c.bills) << c.name;
-        EXPECT_EQ(billCardRules(state, everyPermission()).payEnabled, c.bills) << c.name;
+        EXPECT_EQ(billCardRules(state, everyPermission()).payEnabled, c.pays) << c.name;
     }
     PosScreenView view = everyPermission();
     view.permissions.createBills = false;
     EXPECT_FALSE(billCardRules(discarded, view).payEnabled);
+}
+
+// Payments on the bill whose answer did not come hold Pay back and show the
+// notice with "Check again", whichever bill Pay would take; another bill's do not.
+TEST(PosPanelRulesTest, ABillWhosePaymentsWaitForTheirAnswerTakesNoOtherPayment)
+{
+    PosState state;
+    state.readonlyBill = sampleBill("B-7", 315);
+    state.tableBills = { sampleBill("B-7", 315), sampleBill("B-6", 50) };
+    ASSERT_TRUE(billCardRules(state, everyPermission()).payEnabled);
+
+    state.unansweredPayments = { UnansweredPayment { u"B-7"_qs, "key-1",
+        Json { { "payments", Json::array({ Json { { "payment_type", "upi" }, { "amount", 63.0 } } }) } } } };
+    PosBillCardRules rules = billCardRules(state, everyPermission());
+    EXPECT_FALSE(rules.payEnabled);
+    ASSERT_TRUE(rules.unansweredNotice);
+    EXPECT_EQ(rules.unansweredNotice->englishText(),
+        u"₹63 on B-7 may have gone through: its answer did not come. This bill takes no other payment until "
+        u"the service answers.");
+    EXPECT_EQ(rules.unansweredBillId, u"B-7");
+    EXPECT_TRUE(rules.checkAgainEnabled);
+    EXPECT_TRUE(hasUnansweredPayment(state, u"B-7"_qs));
+    EXPECT_FALSE(hasUnansweredPayment(state, u"B-6"_qs));
+
+    state.busy = true;
+    EXPECT_FALSE(billCardRules(state, everyPermission()).checkAgainEnabled);
+    state.busy = false;
+    state.readonlyBill.reset();
+    state.tableBills = { sampleBill("B-6", 50), sampleBill("B-7", 315) };
+    EXPECT_TRUE(billCardRules(state, everyPermission()).payEnabled)
+        << "Pay takes B-6, whose payments are known";
 }
 
 TEST(PosPanelRulesTest, TheReviewCardFollowsTheBillAndThePermissions)

@@ -463,9 +463,11 @@ TEST_F(PosPanelsTest, TheBillCardShowsAndEnablesItsButtonsByTheState)
         const char* shown;
     } cases[] = {
         { "empty cart", {}, false, "Open shift, Send KOT-, Pay-" },
-        { "a line", { .cart = { tea } }, false, "Open shift, Send KOT, Pay-" },
-        { "editing", { .cart = { tea }, .editingOrder = PosOrder {} }, false,
-            "Open shift, Update KOT, Pay-" },
+        // Lines the service does not have: Pay sends them first.
+        { "a line", { .cart = { tea } }, false, "Open shift, Send KOT, Pay" },
+        { "editing", { .cart = { tea }, .editingOrder = PosOrder {} }, false, "Open shift, Update KOT, Pay" },
+        { "paying", { .cart = { tea }, .busy = true, .paying = true }, false,
+            "Open shift-, Send KOT-, Waiting for the service's answer...-" },
         { "busy", { .cart = { tea }, .busy = true }, false, "Open shift-, Send KOT-, Pay-" },
         { "sending", { .cart = { tea }, .busy = true, .sending = true }, false,
             "Open shift-, Sending...-, Pay-" },

@@ -375,6 +375,72 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     EXPECT_EQ(session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size(), 1);
 }
 
+// A payment whose answer is lost: the till says at once that it may have gone
+// through, in every language and at 900 and 1280 px, takes no other payment on
+// the bill, and "Check again" learns from the service that it went through.
+TEST_F(PosScreenTest, APaymentWhoseAnswerIsLostIsShownAsMayHaveGoneThroughUntilCheckedAgain)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    auto screen = openScreen(1280, 1100);
+    PosController& pos = screen->controller();
+    pos.setOrderType(PosOrderType::eatIn);
+    const PosBootstrap bootstrap = runTask(session_.container.future(posBootstrapProvider));
+    runTask(pos.selectTable(bootstrap.areas.front().tables.at(2), bootstrap.areas.front()));
+    pos.setEntry({ .itemName = QStringLiteral("Meals"),
+        .price = QStringLiteral("120"),
+        .quantity = QStringLiteral("1") });
+    pos.addItem();
+    runTask(pos.saveOrder());
+    const PosBill bill = pos.state().readonlyBill.value();
+    session_.sandbox.service().setOverride(
+        u"/api/v1/pos/bills/" + bill.id + u"/settle", sandbox::ResponseOverride::loseAnswer(), "POST");
+
+    auto* pay = child<QPushButton>(*screen, "posPayButton");
+    ASSERT_TRUE(waitUntil([&] { return pay->isEnabled(); }));
+    pay->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
+    sheet(*screen)->findChild<PaymentCollectionSheet*>()->submitButton()->click();
+    auto* notice = child<QFrame>(*screen, "posUnansweredPayment");
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(*screen, "posUnansweredPaymentText")->text(),
+        u"₹126 on " + bill.billNumber
+            + u" may have gone through: its answer did not come. This bill takes no other payment until the "
+              u"service answers.");
+    EXPECT_FALSE(pay->isEnabled());
+    auto* checkAgain = child<QPushButton>(*screen, "posCheckPaymentAgainButton");
+    EXPECT_TRUE(checkAgain->isEnabled());
+
+    const struct {
+        const char* code;
+        int width;
+    } looks[] = { { "en", 900 }, { "en", 1280 }, { "hi", 900 }, { "hi", 1280 }, { "bn", 900 }, { "bn", 1280 },
+        { "ml", 900 }, { "ml", 1280 }, { "ta", 900 }, { "ta", 1280 } };
+    for (const auto& look : looks) {
+        const QString name = QStringLiteral("pos_payment_unanswered_%1_%2")
+                                 .arg(QString::fromLatin1(look.code))
+                                 .arg(look.width);
+        SCOPED_TRACE(name.toStdString());
+        shell_.setTexts(AppTranslations(QString::fromLatin1(look.code)));
+        screen->resize(look.width, 1100);
+        auto* card = child<QWidget>(*screen, "posBillActionsCard");
+        EXPECT_TRUE(waitUntil([&] {
+            test::settleLayouts();
+            return test::clippedTextsOf(card).isEmpty();
+        })) << test::clippedTextsOf(card).join(u'\n').toStdString();
+        test::scrollIntoView(notice);
+        test::saveWidgetPng(screen.get(), name);
+    }
+    shell_.setTexts(AppTranslations(QStringLiteral("en")));
+
+    session_.sandbox.service().clearOverrides();
+    checkAgain->click();
+    ASSERT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    EXPECT_EQ(pos.state().readonlyBill.value().paidTotal, 126);
+    EXPECT_EQ(
+        runTask(session_.container.read(posRepositoryProvider)->billDetails(bill.id)).payments.size(), 1);
+}
+
 TEST_F(PosScreenTest, ATillWithoutTheMenuPullsItAndTheRefreshPullsItAgain)
 {
     const auto menu = [this] {

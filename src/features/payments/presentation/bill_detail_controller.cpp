@@ -30,6 +30,9 @@ QString billChangeText(const AppTranslations& texts, BillChange change)
         return texts.t("pos.bill.discarded", "Bill discarded.");
     case BillChange::tableFreed:
         return texts.t("tables.mark_free.success", "Table marked free.");
+    case BillChange::paymentUnanswered:
+        return texts.t("bill.payment.unanswered",
+            "The payment may have gone through: its answer did not come. Add payment checks it again.");
     }
     return {};
 }
@@ -74,31 +77,36 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
     if (!actionsFor(bill).addPaymentEnabled) {
         co_return BillChange::none;
     }
-    auto loading = container.future(paymentSettingsProvider);
-    PaymentSettings settings = co_await std::move(loading);
-    auto collecting = prompts.sheets->collectBillPayment(bill, std::move(settings));
-    const std::optional<BillPaymentResult> result = co_await std::move(collecting);
-    const QList<PosPaymentRequest> payments
-        = result ? billPayments(*result, toPaise(bill.balanceDue)) : QList<PosPaymentRequest>();
-    if (payments.isEmpty()) {
-        co_return BillChange::none;
-    }
     const std::shared_ptr<BillSettlement> settlement = container.read(billSettlementProvider);
+    auto checking = settlement->unansweredOn({ bill.id });
+    const QList<UnansweredPayment> unanswered = co_await std::move(checking);
+    const bool waiting = !unanswered.isEmpty();
+    QList<PosPaymentRequest> payments;
+    if (!waiting) {
+        auto loading = container.future(paymentSettingsProvider);
+        PaymentSettings settings = co_await std::move(loading);
+        auto collecting = prompts.sheets->collectBillPayment(bill, std::move(settings));
+        const std::optional<BillPaymentResult> result = co_await std::move(collecting);
+        payments = result ? billPayments(*result, toPaise(bill.balanceDue)) : QList<PosPaymentRequest>();
+        if (payments.isEmpty()) {
+            co_return BillChange::none;
+        }
+    }
+    std::optional<PosBill> answered;
     std::exception_ptr failure;
     try {
-        auto settling = settlement->settle(bill, payments);
-        co_await std::move(settling);
+        auto settling = waiting ? settlement->sendAgain(bill.id) : settlement->settle(bill, payments);
+        answered = co_await std::move(settling);
     } catch (const AppApiException&) {
         failure = std::current_exception();
     }
-    // Refused or unanswered too: the service may have applied the payment,
-    // or holds the bill otherwise than this screen shows it.
+    // Refused too: the service holds the bill otherwise than this screen shows it.
     auto reloading = reloadBill(container, bill.id);
     co_await std::move(reloading);
     if (failure) {
         std::rethrow_exception(failure);
     }
-    co_return BillChange::paymentRecorded;
+    co_return answered ? BillChange::paymentRecorded : BillChange::paymentUnanswered;
 }
 
 QCoro::Task<BillChange> BillDetailController::editPayment(PosBill bill, PosBillPayment payment)

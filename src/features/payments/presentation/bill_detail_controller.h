@@ -18,8 +18,17 @@
 namespace dovrenta {
 
 // What one action on a bill came to: nothing (dismissed, refused, not
-// allowed) or the change made on the service.
-enum class BillChange { none, paymentRecorded, paymentUpdated, paymentDeleted, discarded, tableFreed };
+// allowed), the change made on the service, or payments whose answer did not
+// come (they may have gone through).
+enum class BillChange {
+    none,
+    paymentRecorded,
+    paymentUpdated,
+    paymentDeleted,
+    discarded,
+    tableFreed,
+    paymentUnanswered
+};
 
 // The snack bar text of a change; empty for none.
 QString billChangeText(const AppTranslations& texts, BillChange change);
@@ -47,6 +56,8 @@ public:
     // Fetches the bill again.
     void reload();
 
+    // Payments on the bill whose answer did not come are sent again first (the
+    // service answers their key), and no other is asked for until they are answered.
     QCoro::Task<BillChange> collectPayment(PosBill bill);
     QCoro::Task<BillChange> editPayment(PosBill bill, PosBillPayment payment);
     QCoro::Task<BillChange> deletePayment(PosBill bill, PosBillPayment payment);

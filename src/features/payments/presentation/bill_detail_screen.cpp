@@ -209,7 +209,9 @@ void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, cons
         action(),
         [this](BillChange change) {
             if (change != BillChange::none) {
-                AppFeedback().showSnackBar(FeedbackKind::info, billChangeText(texts(), change));
+                AppFeedback().showSnackBar(
+                    change == BillChange::paymentUnanswered ? FeedbackKind::warning : FeedbackKind::info,
+                    billChangeText(texts(), change));
             }
         },
         // The service's refusal has reached the user through the client's own message.

@@ -63,9 +63,12 @@ QCoro::Task<> PosBillFlow::refreshTableBills(std::optional<DiningTable> table)
     } catch (const AppApiException&) {
         bills.clear();
     }
-    if (self && state().table && state().table->id == tableId) {
-        context_.update([&bills](PosState& s) { s.tableBills = std::move(bills); });
+    if (!self || !state().table || state().table->id != tableId) {
+        co_return;
     }
+    context_.update([&bills](PosState& s) { s.tableBills = std::move(bills); });
+    auto noting = refreshUnansweredPayments();
+    co_await std::move(noting);
 }
 
 QCoro::Task<> PosBillFlow::billCreatedOrder(PosOrder order)
@@ -115,9 +118,13 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
         || !context_.may({ "pos.settle_bill" })) {
         co_return;
     }
+    if (hasUnansweredPayment(state(), bill.id)) {
+        context_.interactions().notify(unansweredPaymentText());
+        co_return;
+    }
     const QPointer<QObject> self = context_.alive();
     context_.setBusy(true);
-    bool unsettled = false;
+    bool refused = false;
     try {
         auto reading = paymentSettings();
         const PaymentSettings settings = co_await std::move(reading);
@@ -135,26 +142,84 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
             context_.setBusy(false);
             co_return;
         }
+        context_.update([](PosState& s) { s.paying = true; });
         const std::shared_ptr<BillSettlement> settlement = context_.container().read(billSettlementProvider);
         auto settling = settlement->settle(bill, payments);
-        const PosBill settled = co_await std::move(settling);
+        const std::optional<PosBill> settled = co_await std::move(settling);
         if (!self) {
             co_return;
         }
-        showChangedBill(settled);
-        auto refreshing = refreshTableBills(state().table);
-        co_await std::move(refreshing);
+        // Without an answer the till says so at once (below) and asks nothing more of the service.
+        if (settled) {
+            showChangedBill(*settled);
+            auto refreshing = refreshTableBills(state().table);
+            co_await std::move(refreshing);
+        }
     } catch (const AppApiException&) {
-        unsettled = true;
+        refused = true;
     }
-    if (unsettled && self) {
-        // Refused, or unanswered while the service may have applied the payment:
-        // the bill as the service has it now decides whether Pay is offered.
+    if (refused && self) {
+        // The service holds the bill otherwise than this till shows it: its answer says how.
         auto rereading = rereadBill(bill.id);
         co_await std::move(rereading);
     }
     if (self) {
+        auto noting = refreshUnansweredPayments();
+        co_await std::move(noting);
+    }
+    if (self) {
         context_.setBusy(false);
+    }
+}
+
+QCoro::Task<> PosBillFlow::sendUnansweredPaymentAgain(QString billId)
+{
+    if (state().busy || !hasUnansweredPayment(state(), billId) || !context_.may({ "pos.settle_bill" })) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    context_.setBusy(true);
+    context_.update([](PosState& s) { s.paying = true; });
+    bool answered = true;
+    try {
+        const std::shared_ptr<BillSettlement> settlement = context_.container().read(billSettlementProvider);
+        auto sending = settlement->sendAgain(billId);
+        const std::optional<PosBill> answer = co_await std::move(sending);
+        answered = answer.has_value();
+    } catch (const AppApiException&) {
+        // Refused: the payments were not taken, and the bill as the service has it shows so.
+    }
+    if (self && answered) {
+        // The answer kept for the key is the bill as it was then; the bill now may have moved on.
+        auto rereading = rereadBill(billId);
+        co_await std::move(rereading);
+    }
+    if (self) {
+        auto noting = refreshUnansweredPayments();
+        co_await std::move(noting);
+    }
+    if (self) {
+        context_.setBusy(false);
+    }
+}
+
+QCoro::Task<> PosBillFlow::refreshUnansweredPayments()
+{
+    const QPointer<QObject> self = context_.alive();
+    QStringList billIds;
+    for (const PosBill& bill : state().tableBills) {
+        billIds.append(bill.id);
+    }
+    for (const std::optional<PosBill>& bill : { state().readonlyBill, state().currentBill }) {
+        if (bill && !billIds.contains(bill->id)) {
+            billIds.append(bill->id);
+        }
+    }
+    const std::shared_ptr<BillSettlement> settlement = context_.container().read(billSettlementProvider);
+    auto reading = settlement->unansweredOn(billIds);
+    QList<UnansweredPayment> unanswered = co_await std::move(reading);
+    if (self && unanswered != state().unansweredPayments) {
+        context_.update([&unanswered](PosState& s) { s.unansweredPayments = std::move(unanswered); });
     }
 }
 

@@ -19,8 +19,13 @@ public:
     // stops being busy once the bill is there.
     QCoro::Task<> billCreatedOrder(PosOrder order);
     // Settles `bill` with the payments collected; when the service refuses them
-    // or its answer is lost, the bill is read again and shown as the service has it.
+    // the bill is read again and shown as the service has it. When their answer
+    // does not come they are noted as unanswered at once, and the bill takes no
+    // other payment until they are sent again and answered.
     QCoro::Task<> settleBill(PosBill bill);
+    // "Check again": sends the unanswered payments on the bill again with their
+    // key; once the service answers, the bill is read again and shown.
+    QCoro::Task<> sendUnansweredPaymentAgain(QString billId);
     // "Pay": settles the bill it targets; without one, bills the current order
     // first (a new bill after a discarded one) and settles that.
     QCoro::Task<> pay();
@@ -41,6 +46,8 @@ private:
     void showChangedBill(const PosBill& changed);
     // Reads the bill from the service and shows it; a failed read changes nothing.
     QCoro::Task<> rereadBill(QString billId);
+    // Takes the unanswered payments of the bills shown from the local store.
+    QCoro::Task<> refreshUnansweredPayments();
     QCoro::Task<std::optional<PrintPreference>> pickPrintPreference(bool saveAsDefault);
     QCoro::Task<PaymentSettings> paymentSettings();
 

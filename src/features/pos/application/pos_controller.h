@@ -6,6 +6,7 @@
 #include "features/pos/application/pos_flow_context.h"
 #include "features/pos/application/pos_kot_flow.h"
 #include "features/pos/application/pos_order_setup_flow.h"
+#include "features/pos/application/pos_panel_rules.h"
 
 #include <QObject>
 
@@ -103,7 +104,13 @@ public:
 
     // Bills.
     QCoro::Task<> settleBill(PosBill bill) { return bills_.settleBill(std::move(bill)); }
-    QCoro::Task<> pay() { return bills_.pay(); }
+    // "Pay": with lines the service does not have, they go first (PosKotFlow::sendCartAndPay).
+    QCoro::Task<> pay() { return paySendsCartFirst(state()) ? kot_.sendCartAndPay() : bills_.pay(); }
+    // "Check again" of payments whose answer did not come.
+    QCoro::Task<> sendUnansweredPaymentAgain(QString billId)
+    {
+        return bills_.sendUnansweredPaymentAgain(std::move(billId));
+    }
     QCoro::Task<> discardReadonlyBill() { return bills_.discardReadonlyBill(); }
     void newBillForSameTable() { bills_.newBillForSameTable(); }
     QCoro::Task<> printBill(PosBill bill) { return bills_.printBill(std::move(bill)); }

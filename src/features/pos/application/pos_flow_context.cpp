@@ -21,6 +21,7 @@ void PosFlowContext::setBusy(bool busy)
     update([busy](PosState& s) {
         s.busy = busy;
         s.sending = s.sending && busy;
+        s.paying = s.paying && busy;
     });
 }
 

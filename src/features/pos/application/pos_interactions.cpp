@@ -38,6 +38,8 @@ PosNoticeKind posNoticeKind(const PosText& text)
         { QStringLiteral("pos.error.invalid_item"), PosNoticeKind::refused },
         { QStringLiteral("pos.error.quantity_limit"), PosNoticeKind::refused },
         { QStringLiteral("pos.error.no_bill_permission"), PosNoticeKind::refused },
+        { QStringLiteral("pos.pay.send_cart_first"), PosNoticeKind::refused },
+        { QStringLiteral("pos.payment.unanswered_hold"), PosNoticeKind::refused },
         { QStringLiteral("pos.prepared_item.blocked"), PosNoticeKind::refused },
         { QStringLiteral("pos.invoice.share_unavailable"), PosNoticeKind::refused },
         { QStringLiteral("pos.table.locked"), PosNoticeKind::refused },

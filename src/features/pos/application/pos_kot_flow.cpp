@@ -124,82 +124,138 @@ QCoro::Task<> PosKotFlow::openEditedOrdersBill(PosOrder order)
         PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
 }
 
-QCoro::Task<> PosKotFlow::saveOrder()
+QCoro::Task<std::optional<PosOrder>> PosKotFlow::sendCart()
 {
-    if (state().cart.isEmpty() || state().isReadOnly() || state().busy || !context_.mayUsePos()) {
-        co_return;
-    }
     const QPointer<QObject> self = context_.alive();
     // The order goes out as it is set up at the press: what changes while it waits does not redirect it.
     std::optional<PosOrderRequest> request = orderRequest();
     if (!request) {
-        co_return;
+        co_return std::nullopt;
     }
-    // However the send ends, the screen is usable again (while it lives).
-    const auto ready = context_.busyUntilEnd();
     context_.update([](PosState& s) { s.sending = true; });
     const std::optional<QString> tableId = request->diningTableId;
     if (tableId) {
         auto checking = holdsTableForSending(*tableId);
         if (!co_await std::move(checking)) {
-            co_return;
+            co_return std::nullopt;
         }
     }
     const std::optional<PosOrder> editing = state().editingOrder;
     const std::optional<QString> updating = orderToUpdate(*request);
     const PosOrderType orderType = request->orderType;
     const QList<PosCartItem> lines = request->items;
-    try {
-        const auto repo = context_.repository();
-        auto sending = updating ? repo->updateOrder(*updating, std::move(*request))
-                                : repo->createOrder(std::move(*request));
-        const PosOrder order = co_await std::move(sending);
-        if (!self) {
-            co_return;
-        }
-        if (!editing) {
-            context_.update([&order, orderType, &tableId](PosState& s) {
-                s.createdOrder = PosCreatedOrder { order.id, orderType, tableId };
-            });
-        }
-        if (const std::optional<PosDraft> draft = state().activeDraft) {
-            const auto drafts = context_.container().read(posDraftRepositoryProvider);
-            auto deleting = drafts->deleteDraft(
-                draft->id, tableId ? std::optional(context_.lockState().sessionId) : std::nullopt);
-            co_await std::move(deleting);
-            if (!self) {
-                co_return;
-            }
-        }
-        context_.update([&order, &lines](PosState& s) {
-            s.currentOrder = order;
-            // The lines keep the service's ids, so that sending them again (after a
-            // discarded bill) updates them instead of sending them to the kitchen twice.
-            const QList<PosCartItem> sent = withServiceLineIds(lines, order.items);
-            if (s.cart == lines) {
-                s.cart = sent;
-            }
-            s.sentCart = sent;
-            s.currentBill.reset();
-            s.activeDraft.reset();
+    const auto repo = context_.repository();
+    auto sending = updating ? repo->updateOrder(*updating, std::move(*request))
+                            : repo->createOrder(std::move(*request));
+    const PosOrder order = co_await std::move(sending);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (!editing) {
+        context_.update([&order, orderType, &tableId](PosState& s) {
+            s.createdOrder = PosCreatedOrder { order.id, orderType, tableId };
         });
-        context_.container().invalidate(posBootstrapProvider);
-        if (tableId) {
-            auto releasing = context_.locks().release(tableId);
-            co_await std::move(releasing);
-        }
+    }
+    if (const std::optional<PosDraft> draft = state().activeDraft) {
+        const auto drafts = context_.container().read(posDraftRepositoryProvider);
+        auto deleting = drafts->deleteDraft(
+            draft->id, tableId ? std::optional(context_.lockState().sessionId) : std::nullopt);
+        co_await std::move(deleting);
         if (!self) {
-            co_return;
+            co_return std::nullopt;
         }
-        if (editing) {
-            auto opening = openEditedOrdersBill(order);
-            co_await std::move(opening);
-            co_return;
+    }
+    context_.update([&order, &lines](PosState& s) {
+        s.currentOrder = order;
+        // The lines keep the service's ids, so that sending them again (after a
+        // discarded bill) updates them instead of sending them to the kitchen twice.
+        const QList<PosCartItem> sent = withServiceLineIds(lines, order.items);
+        if (s.cart == lines) {
+            s.cart = sent;
         }
-        auto billing = bills_.billCreatedOrder(order);
-        co_await std::move(billing);
+        s.sentCart = sent;
+        s.currentBill.reset();
+        s.activeDraft.reset();
+    });
+    context_.container().invalidate(posBootstrapProvider);
+    if (tableId) {
+        auto releasing = context_.locks().release(tableId);
+        co_await std::move(releasing);
+    }
+    co_return self ? std::optional(order) : std::nullopt;
+}
+
+bool PosKotFlow::maySend() const
+{
+    return !state().cart.isEmpty() && !state().isReadOnly() && !state().busy && context_.mayUsePos();
+}
+
+QCoro::Task<bool> PosKotFlow::sendAndBill(bool toPay)
+{
+    const QPointer<QObject> self = context_.alive();
+    const bool editing = state().editingOrder.has_value();
+    auto sending = sendCart();
+    const std::optional<PosOrder> order = co_await std::move(sending);
+    if (!self || !order) {
+        co_return false;
+    }
+    if (editing && !toPay) {
+        auto opening = openEditedOrdersBill(*order);
+        co_await std::move(opening);
+        co_return false;
+    }
+    // The order's bill as the service now has it: a new one, or its bill priced again with the new lines.
+    auto billing = bills_.billCreatedOrder(*order);
+    co_await std::move(billing);
+    co_return self&& state().currentBill.has_value();
+}
+
+QCoro::Task<> PosKotFlow::saveOrder()
+{
+    if (!maySend()) {
+        co_return;
+    }
+    // However the send ends, the screen is usable again (while it lives).
+    const auto ready = context_.busyUntilEnd();
+    try {
+        auto sending = sendAndBill(false);
+        co_await std::move(sending);
     } catch (const AppApiException&) {
         // Reported by the HTTP client; the cart, table and draft stay for another send.
+    }
+}
+
+QCoro::Task<> PosKotFlow::sendCartAndPay()
+{
+    if (!maySend() || !context_.may({ "pos.settle_bill" })) {
+        co_return;
+    }
+    if (!context_.may({ "pos.create_bill" })) {
+        context_.interactions().notify(posText("pos.pay.send_cart_first",
+            "The cart has lines the bill does not have yet: send them with the KOT button first."));
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    std::optional<PosBill> bill;
+    {
+        const auto ready = context_.busyUntilEnd();
+        try {
+            auto sending = sendAndBill(true);
+            if (!co_await std::move(sending)) {
+                co_return;
+            }
+        } catch (const AppApiException&) {
+            // Reported by the HTTP client; the cart stays for another try and nothing is paid.
+            co_return;
+        }
+        if (!self) {
+            co_return;
+        }
+        bill = state().currentBill;
+    }
+    if (bill) {
+        auto settling = bills_.settleBill(*bill);
+        co_await std::move(settling);
     }
 }
 

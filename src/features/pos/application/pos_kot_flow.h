@@ -16,10 +16,24 @@ public:
     { }
 
     QCoro::Task<> saveOrder();
+    // "Pay" while the cart holds lines the service does not have: they go as
+    // the KOT button sends them, then the order's bill as the service answers
+    // it is settled; when they cannot go, the reason is shown and nothing is paid.
+    QCoro::Task<> sendCartAndPay();
 
 private:
     const PosState& state() const { return context_.state(); }
 
+    // Whether the cart may be sent now.
+    bool maySend() const;
+    // Sends the cart as set up now, from the table this installation holds,
+    // as a new order or an update of the order it belongs to: the order as
+    // the service took it; none (with the reason shown) when it was not sent.
+    QCoro::Task<std::optional<PosOrder>> sendCart();
+    // Sends the cart and bills the order, whose bill goes under review; an
+    // order edited from its bill opens that bill instead unless it is to be
+    // paid here. True once the order is billed here.
+    QCoro::Task<bool> sendAndBill(bool toPay);
     // The order body of the current setup; none (with its message shown) when a check fails.
     std::optional<PosOrderRequest> orderRequest() const;
     QCoro::Task<bool> holdsTableForSending(QString tableId);

@@ -99,6 +99,23 @@ std::optional<PosBill> payTarget(const std::optional<PosBill>& underReview,
     return found != tableBills.cend() ? std::optional(*found) : std::nullopt;
 }
 
+bool hasUnansweredPayment(const PosState& state, const QString& billId)
+{
+    return std::any_of(state.unansweredPayments.cbegin(), state.unansweredPayments.cend(),
+        [&billId](const UnansweredPayment& payment) { return payment.billId == billId; });
+}
+
+PosText unansweredPaymentText()
+{
+    return posText("pos.payment.unanswered_hold",
+        "A payment on this bill may have gone through: check it again before taking another.");
+}
+
+bool paySendsCartFirst(const PosState& state)
+{
+    return !state.readonlyBill && !state.cart.isEmpty() && state.cart != state.sentCart;
+}
+
 bool billsOrderBeforePay(const PosState& state)
 {
     const std::optional<PosOrder>& order = state.currentOrder;
@@ -131,8 +148,30 @@ PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
     rules.updatesOrder = state.editingOrder.has_value();
     rules.kotEnabled = !busy && !state.readonlyBill && !view.lockedByOther && !state.cart.isEmpty();
     rules.payTarget = payTarget(state.readonlyBill, state.currentBill, state.tableBills);
-    rules.payEnabled = !busy && may.settleBills
-        && (rules.payTarget.has_value() || (may.createBills && billsOrderBeforePay(state)));
+    if (paySendsCartFirst(state)) {
+        // When the lines cannot go (the table held elsewhere, no right to bill), Pay says why.
+        rules.payEnabled = !busy && may.settleBills;
+    } else {
+        const bool targetTakesPayment = rules.payTarget && !hasUnansweredPayment(state, rules.payTarget->id);
+        rules.payEnabled = !busy && may.settleBills
+            && (targetTakesPayment || (may.createBills && billsOrderBeforePay(state)));
+    }
+    if (!state.unansweredPayments.isEmpty()) {
+        const UnansweredPayment& unanswered = state.unansweredPayments.first();
+        QString billNumber;
+        for (const PosBill& bill : state.tableBills) {
+            billNumber = bill.id == unanswered.billId ? bill.billNumber : billNumber;
+        }
+        for (const std::optional<PosBill>& bill : { state.readonlyBill, state.currentBill }) {
+            billNumber = bill && bill->id == unanswered.billId ? bill->billNumber : billNumber;
+        }
+        rules.unansweredNotice = posText("pos.payment.unanswered",
+            "{amount} on {bill} may have gone through: its answer did not come. This bill takes no other "
+            "payment until the service answers.",
+            { { u"amount"_qs, formatPaise(unanswered.paise()) }, { u"bill"_qs, billNumber } });
+        rules.unansweredBillId = unanswered.billId;
+        rules.checkAgainEnabled = !busy && may.settleBills;
+    }
 
     if (const std::optional<PosBill>& bill = state.readonlyBill) {
         rules.discardEnabled = !busy && bill->canDiscard() && may.discardBills;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/catalogue/data/catalog_models.h"
+#include "features/pos/application/pos_interactions.h"
 #include "features/pos/data/pos_bill_records.h"
 #include "features/printing/data/print_preferences.h"
 
@@ -13,7 +14,6 @@
 namespace dovrenta {
 
 struct PosEntryForm;
-struct PosText;
 struct PosScreenView;
 struct PosState;
 
@@ -77,6 +77,16 @@ bool hasUnsettledBills(const QList<PosBill>& bills);
 std::optional<PosBill> payTarget(const std::optional<PosBill>& underReview,
     const std::optional<PosBill>& lastBill, const QList<PosBill>& tableBills);
 
+// Whether payments on the bill wait for their answer, which holds back any other payment on it.
+bool hasUnansweredPayment(const PosState& state, const QString& billId);
+// What the till says of a bill whose payments wait for their answer.
+PosText unansweredPaymentText();
+
+// Whether "Pay" sends the cart first: it holds lines the service does not have
+// (no bill is under review). The bill Pay settles is then the order's bill as
+// the service answers it after the send.
+bool paySendsCartFirst(const PosState& state);
+
 // Whether "Pay" bills the current order first: it has no bill left to pay
 // (its bill was discarded, or billing it failed) and the cart holds what the
 // service has of it.
@@ -97,6 +107,11 @@ struct PosBillCardRules {
     bool kotEnabled = false;
     std::optional<PosBill> payTarget;
     bool payEnabled = false;
+    // Payments of a bill shown whose answer did not come: the notice that they
+    // may have gone through, and "Check again" for their bill.
+    std::optional<PosText> unansweredNotice;
+    QString unansweredBillId;
+    bool checkAgainEnabled = false;
     // The bill under review.
     bool discardEnabled = false;
     bool newBillEnabled = false;

@@ -2,6 +2,7 @@
 
 #include "features/orders/data/order_enums.h"
 #include "features/pos/application/pos_interactions.h"
+#include "features/pos/data/bill_settlement.h"
 #include "features/pos/data/pos_draft.h"
 
 #include <QSet>
@@ -44,6 +45,11 @@ struct PosState {
     bool busy = false;
     // A Send KOT (or Update KOT) is under way; the screen is busy meanwhile.
     bool sending = false;
+    // Payments are on their way to the service (sent or sent again); the screen is busy meanwhile.
+    bool paying = false;
+    // Payments on the bills shown whose answer did not come: each bill takes no
+    // other payment until the service answers them.
+    QList<UnansweredPayment> unansweredPayments;
     // The order last sent from this screen or loaded for editing.
     std::optional<PosOrder> currentOrder;
     // The order loaded for editing; while it is set, sending updates it.

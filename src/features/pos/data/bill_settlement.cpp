@@ -14,22 +14,53 @@ namespace dovrenta {
 
 namespace {
 
-// The local_settings key of the payment attempt on a bill.
+// The local_settings key of the unanswered payment on a bill.
 QString attemptSetting(const QString& billId)
 {
     return u"pos.payment_attempt." + billId;
 }
 
-Json paymentsJson(const QList<PosPaymentRequest>& payments)
+// A kept attempt: {"key", "body"}; one kept by an earlier version holds the
+// payments it sent as "payments", which were the whole body.
+std::optional<UnansweredPayment> readAttempt(const QString& billId, const QString& text)
 {
-    Json list = Json::array();
-    for (const PosPaymentRequest& payment : payments) {
-        list.push_back(payment.toJson());
+    const Json attempt = Json::parse(text.toStdString(), nullptr, false);
+    if (!attempt.is_object()) {
+        return std::nullopt;
     }
-    return list;
+    UnansweredPayment payment { billId, json::readText(attempt, "key").toUtf8(), Json() };
+    if (const Json* body = json::find(attempt, "body"); body && body->is_object()) {
+        payment.body = *body;
+    } else if (const Json* payments = json::find(attempt, "payments"); payments && payments->is_array()) {
+        payment.body = Json { { "payments", *payments } };
+    }
+    if (payment.key.isEmpty() || !payment.body.is_object()) {
+        return std::nullopt;
+    }
+    return payment;
+}
+
+// Whether a failure leaves open what became of the request: no answer at all,
+// or an answer that says the service did not finish with it.
+bool answerLost(const AppApiException& error)
+{
+    const std::optional<int>& status = error.httpStatus();
+    if (!status) {
+        return error.code() == app_error_code::noUsableAnswer;
+    }
+    return *status >= 500 || *status == 408 || *status == 429;
 }
 
 } // namespace
+
+qint64 UnansweredPayment::paise() const
+{
+    qint64 sum = 0;
+    for (const Json& payment : json::readList(body, "payments")) {
+        sum = addPaise(sum, toPaise(json::readDouble(payment, "amount")));
+    }
+    return sum;
+}
 
 BillSettlement::BillSettlement(
     std::shared_ptr<PosRepository> repository, std::shared_ptr<LocalDatabase> database)
@@ -37,32 +68,45 @@ BillSettlement::BillSettlement(
     , database_(std::move(database))
 { }
 
-QCoro::Task<QByteArray> BillSettlement::keyFor(QString billId, Json payments) const
+QCoro::Task<QList<UnansweredPayment>> BillSettlement::unansweredOn(QStringList billIds) const
 {
     const auto self = shared_from_this();
-    const QByteArray key = newIdempotencyKey();
-    // A local store that fails keeps the payment going with a key of this try only.
+    QStringList settings;
+    for (const QString& billId : billIds) {
+        settings.append(attemptSetting(billId));
+    }
+    QList<UnansweredPayment> found;
     try {
-        auto reading = database_->localSettings()
-                           .select()
-                           .where(LocalSettings::key.equals(attemptSetting(billId)))
-                           .getSingle();
-        const std::optional<LocalSetting> stored = co_await std::move(reading);
-        const Json attempt = stored ? Json::parse(stored->value.toStdString(), nullptr, false) : Json();
-        if (attempt.is_object() && attempt.value("payments", Json()) == payments) {
-            const QByteArray kept = json::readText(attempt, "key").toUtf8();
-            if (!kept.isEmpty()) {
-                co_return kept;
+        auto reading = database_->localSettings().select().where(LocalSettings::key.isIn(settings)).get();
+        const std::vector<LocalSetting> rows = co_await std::move(reading);
+        for (const QString& billId : billIds) {
+            for (const LocalSetting& row : rows) {
+                if (row.key != attemptSetting(billId)) {
+                    continue;
+                }
+                if (std::optional<UnansweredPayment> payment = readAttempt(billId, row.value)) {
+                    found.append(std::move(*payment));
+                }
             }
         }
-        const Json kept { { "payments", std::move(payments) }, { "key", key.toStdString() } };
-        auto storing = database_->localSettings().upsert(
-            LocalSettingsCompanion::insert(attemptSetting(billId), QString::fromStdString(kept.dump())));
+    } catch (const sql::Error& error) {
+        qWarning().noquote() << "The unanswered payments could not be read:" << error.what();
+    }
+    co_return found;
+}
+
+QCoro::Task<> BillSettlement::keep(UnansweredPayment payment) const
+{
+    const auto self = shared_from_this();
+    // A local store that fails keeps the payment going with a key of this try only.
+    try {
+        const Json kept { { "key", payment.key.toStdString() }, { "body", std::move(payment.body) } };
+        auto storing = database_->localSettings().upsert(LocalSettingsCompanion::insert(
+            attemptSetting(payment.billId), QString::fromStdString(json::dump(kept))));
         co_await std::move(storing);
     } catch (const sql::Error& error) {
         qWarning().noquote() << "The payment's key could not be kept:" << error.what();
     }
-    co_return key;
 }
 
 QCoro::Task<> BillSettlement::forget(QString billId) const
@@ -77,56 +121,55 @@ QCoro::Task<> BillSettlement::forget(QString billId) const
     }
 }
 
-QCoro::Task<std::optional<PosBill>> BillSettlement::appliedSince(PosBill before, qint64 paise) const
+QCoro::Task<std::optional<PosBill>> BillSettlement::send(PosBill bill, UnansweredPayment payment) const
 {
     const auto self = shared_from_this();
+    std::exception_ptr refusal;
     try {
-        auto reading = repository_->billDetails(before.id);
-        PosBill now = co_await std::move(reading);
-        if (now.id == before.id && toPaise(now.paidTotal) == addPaise(toPaise(before.paidTotal), paise)) {
-            co_return now;
-        }
-    } catch (const AppApiException&) { }
-    co_return std::nullopt;
-}
-
-QCoro::Task<PosBill> BillSettlement::settle(PosBill bill, QList<PosPaymentRequest> payments) const
-{
-    const auto self = shared_from_this();
-    const PosBill before = bill;
-    qint64 paise = 0;
-    for (const PosPaymentRequest& payment : payments) {
-        paise = addPaise(paise, toPaise(payment.amount));
-    }
-    auto keying = keyFor(before.id, paymentsJson(payments));
-    const QByteArray key = co_await std::move(keying);
-    std::exception_ptr failure;
-    bool answerLost = false;
-    try {
-        auto settling = repository_->settleBillWithPayments(std::move(bill), std::move(payments), key);
+        auto settling = repository_->settleBill(std::move(bill), payment.body, payment.key);
         PosBill settled = co_await std::move(settling);
-        auto forgetting = forget(before.id);
+        auto forgetting = forget(payment.billId);
         co_await std::move(forgetting);
         co_return settled;
     } catch (const AppApiException& error) {
-        failure = std::current_exception();
-        answerLost = error.code() == app_error_code::noUsableAnswer;
+        if (answerLost(error)) {
+            co_return std::nullopt;
+        }
+        refusal = std::current_exception();
     }
-    // Without an answer the payments may have been applied: the bill tells. Until it
-    // does, the key stays for the next try, which the service then answers as the first.
-    std::optional<PosBill> applied;
-    if (answerLost) {
-        auto checking = appliedSince(before, paise);
-        applied = co_await std::move(checking);
+    auto forgetting = forget(payment.billId);
+    co_await std::move(forgetting);
+    std::rethrow_exception(refusal);
+}
+
+QCoro::Task<std::optional<PosBill>> BillSettlement::settle(
+    PosBill bill, QList<PosPaymentRequest> payments) const
+{
+    const auto self = shared_from_this();
+    auto checking = unansweredOn({ bill.id });
+    const QList<UnansweredPayment> waiting = co_await std::move(checking);
+    if (!waiting.isEmpty()) {
+        co_return std::nullopt;
     }
-    if (!answerLost || applied) {
-        auto forgetting = forget(before.id);
-        co_await std::move(forgetting);
+    UnansweredPayment payment { bill.id, newIdempotencyKey(), settlementBody(payments) };
+    auto keeping = keep(payment);
+    co_await std::move(keeping);
+    auto sending = send(std::move(bill), std::move(payment));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<std::optional<PosBill>> BillSettlement::sendAgain(QString billId) const
+{
+    const auto self = shared_from_this();
+    auto reading = unansweredOn({ billId });
+    const QList<UnansweredPayment> waiting = co_await std::move(reading);
+    if (waiting.isEmpty()) {
+        co_return std::nullopt;
     }
-    if (applied) {
-        co_return *applied;
-    }
-    std::rethrow_exception(failure);
+    PosBill bill;
+    bill.id = billId;
+    auto sending = send(std::move(bill), waiting.first());
+    co_return co_await std::move(sending);
 }
 
 const Provider<std::shared_ptr<BillSettlement>> billSettlementProvider { "billSettlementProvider",

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -13,28 +14,47 @@ namespace dovrenta {
 
 class LocalDatabase;
 
-// Settles bills so that the service applies each payment once: a payment keeps
-// one Idempotency-Key from its first press until its answer is read, across
-// tries and restarts. The key waits in the local settings under its bill, with
-// the payments it was made for: the same payments sent again on that bill go
-// with it, other payments get a key of their own.
+// Payments sent on a bill whose answer has not been read: the key they went
+// with and the request body that key was made for.
+struct UnansweredPayment {
+    QString billId;
+    QByteArray key;
+    Json body;
+
+    // What its payments add up to, in paise.
+    qint64 paise() const;
+
+    bool operator==(const UnansweredPayment&) const = default;
+};
+
+// Settles bills so that the service applies each payment once. Payments get a
+// key of their own, kept in the local store under their bill together with
+// the exact body it is sent with, before they go. The key is dropped once the
+// service's answer to it is read (the bill, or a refusal); after no answer,
+// a 5xx, 408 or 429 it stays, and the bill takes no other payment until the
+// same body is sent again under that key and the service answers it (the
+// service answers a key it has seen with its first answer). What became of a
+// payment is only ever learnt from the answer to its own key.
 class BillSettlement : public std::enable_shared_from_this<BillSettlement> {
 public:
     BillSettlement(std::shared_ptr<PosRepository> repository, std::shared_ptr<LocalDatabase> database);
 
-    // Sends the payments (PosRepository::settleBillWithPayments) under their
-    // key. Once an answer is read, the bill or a refusal, the key is dropped.
-    // Without one (code 900) the bill is read again: when its paid total grew
-    // by the payments since `bill`, they were applied and the bill read is
-    // the answer; else the failure passes on and the key stays for the next
-    // try. Other failures pass on.
-    QCoro::Task<PosBill> settle(PosBill bill, QList<PosPaymentRequest> payments) const;
+    // Sends the payments (PosRepository::settleBill). The bill as the service
+    // answered them; none when their answer did not come, or when earlier
+    // payments on the bill still wait for theirs (these are then not sent):
+    // unansweredOn names what waits. A refusal passes on.
+    QCoro::Task<std::optional<PosBill>> settle(PosBill bill, QList<PosPaymentRequest> payments) const;
+    // Sends the payments that wait on the bill again, as they were first sent.
+    // The bill as the service answered them; none while their answer still
+    // does not come, or when nothing waits. A refusal passes on.
+    QCoro::Task<std::optional<PosBill>> sendAgain(QString billId) const;
+    // What waits for its answer on these bills; nothing when the local store cannot tell.
+    QCoro::Task<QList<UnansweredPayment>> unansweredOn(QStringList billIds) const;
 
 private:
-    // The bill as the service has it now when its paid total is `paise` above `before`'s.
-    QCoro::Task<std::optional<PosBill>> appliedSince(PosBill before, qint64 paise) const;
-    // The key kept for these payments on the bill, else a new one, kept before it is used.
-    QCoro::Task<QByteArray> keyFor(QString billId, Json payments) const;
+    // Sends the kept payment and drops it once its answer is read.
+    QCoro::Task<std::optional<PosBill>> send(PosBill bill, UnansweredPayment payment) const;
+    QCoro::Task<> keep(UnansweredPayment payment) const;
     QCoro::Task<> forget(QString billId) const;
 
     std::shared_ptr<PosRepository> repository_;

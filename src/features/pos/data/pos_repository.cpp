@@ -104,6 +104,15 @@ QByteArray newIdempotencyKey()
     return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
+Json settlementBody(const QList<PosPaymentRequest>& payments)
+{
+    Json list = Json::array();
+    for (const PosPaymentRequest& payment : payments) {
+        list.push_back(payment.toJson());
+    }
+    return Json { { "payments", std::move(list) } };
+}
+
 PosRepository::PosRepository(std::shared_ptr<ApiClient> api)
     : api_(std::move(api))
 { }
@@ -237,16 +246,17 @@ QCoro::Task<PosBill> PosRepository::discardBill(PosBill bill)
 QCoro::Task<PosBill> PosRepository::settleBillWithPayments(
     PosBill bill, QList<PosPaymentRequest> payments, QByteArray idempotencyKey)
 {
-    Json list = Json::array();
-    for (const PosPaymentRequest& payment : payments) {
-        list.push_back(payment.toJson());
-    }
     if (idempotencyKey.isEmpty()) {
         idempotencyKey = newIdempotencyKey();
     }
+    return settleBill(std::move(bill), settlementBody(payments), std::move(idempotencyKey));
+}
+
+QCoro::Task<PosBill> PosRepository::settleBill(PosBill bill, Json body, QByteArray idempotencyKey)
+{
     auto sending
         = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle",
-            Json { { "payments", std::move(list) } }, false, std::move(idempotencyKey));
+            std::move(body), false, std::move(idempotencyKey));
     co_return (co_await std::move(sending)).value_or(bill);
 }
 

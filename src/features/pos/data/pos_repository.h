@@ -96,6 +96,8 @@ public:
     // applies it once however often it is sent with that key.
     QCoro::Task<PosBill> settleBillWithPayments(
         PosBill bill, QList<PosPaymentRequest> payments, QByteArray idempotencyKey = {});
+    // The same with the body as it is (settlementBody), as kept for a payment sent again.
+    QCoro::Task<PosBill> settleBill(PosBill bill, Json body, QByteArray idempotencyKey);
     QCoro::Task<PosBill> updateBillPayment(PosBillPayment payment, PosPaymentRequest change);
     QCoro::Task<PosBill> deleteBillPayment(PosBillPayment payment);
     QCoro::Task<QList<PosBill>> tableBills(QString tableId);
@@ -125,6 +127,9 @@ private:
 
 // A key for a write that the service must apply at most once (a random UUID).
 QByteArray newIdempotencyKey();
+
+// The body of a settle: {"payments": [...]}.
+Json settlementBody(const QList<PosPaymentRequest>& payments);
 
 extern const Provider<std::shared_ptr<PosRepository>> posRepositoryProvider;
 

@@ -243,7 +243,11 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     , estimated_(textLabel(TextStyle::titleMedium))
     , lockNotice_(textLabel(TextStyle::titleSmall))
     , kot_(new BusyButton(AppIcon::restaurantMenu))
-    , pay_(button("posPayButton", ButtonStyle::filled, AppIcon::payments, &ThemeColors::onPrimary))
+    , pay_(new BusyButton(AppIcon::payments))
+    , unanswered_(new QFrame)
+    , unansweredTitle_(textLabel(TextStyle::titleSmall))
+    , unansweredText_(textLabel(TextStyle::bodyMedium))
+    , checkAgain_(new BusyButton(AppIcon::refresh))
     , billCreated_(textLabel(TextStyle::titleSmall))
     , billPaid_(textLabel(TextStyle::bodyMedium, TextTone::variant))
     , review_(new QFrame)
@@ -275,9 +279,16 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     shift_->setStyleSheet(QStringLiteral(
         "QLabel#posShiftChip { border: 1px solid palette(mid); border-radius: 14px; padding: 4px 12px; }"));
     kot_->setObjectName(QStringLiteral("posSendKotButton"));
-    for (QPushButton* big : { static_cast<QPushButton*>(kot_), pay_ }) {
+    pay_->setObjectName(QStringLiteral("posPayButton"));
+    for (QPushButton* big : std::initializer_list<QPushButton*> { kot_, pay_ }) {
         big->setFixedHeight(52);
     }
+    unanswered_->setObjectName(QStringLiteral("posUnansweredPayment"));
+    unanswered_->setFrameShape(QFrame::StyledPanel);
+    unansweredText_->setObjectName(QStringLiteral("posUnansweredPaymentText"));
+    unansweredText_->setWordWrap(true);
+    checkAgain_->setObjectName(QStringLiteral("posCheckPaymentAgainButton"));
+    checkAgain_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     review_->setObjectName(QStringLiteral("posReviewCard"));
     setTextStyle(reviewLine_, TextStyle::bodyMedium);
 
@@ -286,6 +297,9 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     connect(
         kot_, &QPushButton::clicked, this, [this] { start(controller_.saveOrder(), "Sending the order"); });
     connect(pay_, &QPushButton::clicked, this, [this] { start(controller_.pay(), "Settling the bill"); });
+    connect(checkAgain_, &QPushButton::clicked, this, [this] {
+        start(controller_.sendUnansweredPaymentAgain(unansweredBillId_), "Sending the payment again");
+    });
     const auto withReviewedBill = [this](auto operation, const char* what) {
         return [this, operation, what] {
             if (const std::optional<PosBill>& bill = controller_.state().readonlyBill) {
@@ -318,6 +332,13 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     shiftRow->addWidget(openShift_);
     shiftRow->addWidget(shift_);
     shiftRow->addStretch(1);
+
+    auto* unansweredColumn = new QVBoxLayout(unanswered_);
+    unansweredColumn->setContentsMargins(14, 12, 14, 12);
+    unansweredColumn->setSpacing(8);
+    unansweredColumn->addWidget(unansweredTitle_);
+    unansweredColumn->addWidget(unansweredText_);
+    unansweredColumn->addWidget(checkAgain_, 0, Qt::AlignLeft);
 
     auto* created = new QVBoxLayout;
     created->setSpacing(2);
@@ -383,6 +404,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     column->addWidget(lockNotice_);
     column->addWidget(kot_);
     column->addWidget(pay_);
+    column->addWidget(unanswered_);
     column->addLayout(created);
     column->addWidget(review_);
     column->addWidget(tableBillsBox_);
@@ -401,8 +423,12 @@ void PosBillActionsCard::retranslate(const AppTranslations& texts)
     openShift_->setText(texts.t("pos.open_shift", "Open shift"));
     subtotalLabel_->setText(texts.t("pos.subtotal", "Subtotal"));
     estimatedLabel_->setText(texts.t("pos.estimated_total", "Estimated total"));
-    pay_->setText(texts.t("pos.settle", "Pay"));
-    pay_->setToolTip(withShortcut(pay_->text(), payKeys));
+    const QString pay = texts.t("pos.settle", "Pay");
+    pay_->setLabels(pay, texts.t("pos.paying", "Waiting for the service's answer..."));
+    pay_->setToolTip(withShortcut(pay, payKeys));
+    unansweredTitle_->setText(texts.t("pos.payment.unanswered_title", "Payment may have gone through"));
+    checkAgain_->setLabels(
+        texts.t("pos.payment.check_again", "Check again"), texts.t("pos.payment.checking", "Checking..."));
     reviewTitle_->setText(texts.t("pos.bill.review", "Bill review"));
     whatsApp_->setText(texts.t("pos.invoice.send_whatsapp", "Send invoice on WhatsApp"));
     discard_->setText(texts.t("pos.bill.discard", "Discard bill"));
@@ -459,6 +485,23 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
     kot_->setToolTip(withShortcut(kot, kotKeys));
     kot_->setEnabled(rules.kotEnabled);
     pay_->setEnabled(rules.payEnabled);
+    // While payments wait for their answer the notice says so; its button sends them again.
+    unanswered_->setVisible(rules.unansweredNotice.has_value());
+    unansweredBillId_ = rules.unansweredBillId;
+    pay_->setSaving(state.paying && !rules.unansweredNotice);
+    checkAgain_->setSaving(state.paying && rules.unansweredNotice);
+    checkAgain_->setEnabled(rules.checkAgainEnabled);
+    if (rules.unansweredNotice) {
+        unansweredText_->setText(shown(texts_, *rules.unansweredNotice));
+        const ThemeColors& tones = ThemeColors::of(this);
+        const QString tint
+            = u"QFrame#posUnansweredPayment { background: %1; border-radius: %2px; border: none; }"
+              u" QFrame#posUnansweredPayment QLabel { color: %3; }"_qs.arg(tones.tertiaryContainer.name(),
+                  QString::number(ThemeMetrics::cardRadius), tones.onTertiaryContainer.name());
+        if (unanswered_->styleSheet() != tint) {
+            unanswered_->setStyleSheet(tint);
+        }
+    }
 
     const std::optional<PosBill>& last = state.currentBill;
     billCreated_->setVisible(last.has_value());
@@ -535,8 +578,10 @@ void PosBillActionsCard::renderTableBills(
     }
     for (qsizetype i = 0; i < tableBills_.size(); ++i) {
         const PosBill& bill = tableBills_.at(i);
+        // A bill whose payments wait for their answer takes no other: its Settle is off as while busy.
+        const bool settleHeld = state.busy || hasUnansweredPayment(state, bill.id);
         shownTiles_[size_t(i)]->render(
-            bill, billTileRules(bill, i, state.busy, view.permissions.settleBills), state.busy, texts_);
+            bill, billTileRules(bill, i, settleHeld, view.permissions.settleBills), state.busy, texts_);
     }
     statusRow_->setVisible(rules.showsNeedsCleaning || rules.showsOpenTable);
     needsCleaning_->setVisible(rules.showsNeedsCleaning);

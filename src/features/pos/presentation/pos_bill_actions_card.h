@@ -58,7 +58,12 @@ private:
     QLabel* estimated_;
     QLabel* lockNotice_;
     BusyButton* kot_;
-    QPushButton* pay_;
+    BusyButton* pay_;
+    QFrame* unanswered_;
+    QLabel* unansweredTitle_;
+    QLabel* unansweredText_;
+    BusyButton* checkAgain_;
+    QString unansweredBillId_;
     QLabel* billCreated_;
     QLabel* billPaid_;
     QFrame* review_;
