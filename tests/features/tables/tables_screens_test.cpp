@@ -1,3 +1,5 @@
+#include "core/utils/business_clock.h"
+#include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/pos/data/pos_repository.h"
@@ -528,7 +530,8 @@ TEST_F(TablesScreensTest, ADateFromTheLinkAfterTodayOpensThePickerOnToday)
     ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
     auto* picker = qobject_cast<DatePickerSheet*>(dialogs_->openSheet());
     ASSERT_TRUE(picker);
-    const QDate today = QDate::currentDate();
+    // The picker's today is the restaurant's business day, not the machine's date.
+    const QDate today = BusinessClock::businessDate(Clock::current().now());
     EXPECT_EQ(picker->calendar()->selectedDate(), today);
     EXPECT_EQ(picker->calendar()->maximumDate(), today);
     dialogs_->dismissSheet();
