@@ -108,6 +108,10 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     scope_->bind(themeModeProvider, [this](const AsyncValue<ThemeMode>& mode) {
         theme_->setMode(mode.hasValue() && !mode.isLoading() ? mode.value() : ThemeMode::system);
     });
+    // Its font puts the script of the language first.
+    scope_->bind(activeTranslationsProvider, [this](const AppTranslations& texts) {
+        theme_->setLanguage(AppTranslations::languagePart(texts.localeCode()));
+    });
     scope_->bind(tenantControllerProvider,
         [this](const TenantState& tenant) { demoBanner_->setVisible(tenant && tenant->isDemo()); });
 

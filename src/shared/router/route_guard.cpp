@@ -19,6 +19,12 @@ QString profilePath(const AppUser& user)
 
 } // namespace
 
+bool guardOpensRoute(const QString& routeName, const AppUser& user)
+{
+    const std::optional<RouteLocation> location = namedLocation(routeName);
+    return location && !appRouteGuard(*location, user);
+}
+
 bool isPublicPath(const QString& path)
 {
     return path == u"/splash" || isSignInPath(path);

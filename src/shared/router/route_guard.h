@@ -15,6 +15,10 @@ namespace dovrenta {
 //   always open).
 std::optional<QString> appRouteGuard(const RouteLocation& location, const std::optional<AppUser>& user);
 
+// Whether the guard lets `user` stay on the start page of the named route; a
+// link to that page is offered only then.
+bool guardOpensRoute(const QString& routeName, const AppUser& user);
+
 // Whether a path is open without signing in.
 bool isPublicPath(const QString& path);
 

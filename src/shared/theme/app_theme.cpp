@@ -6,6 +6,7 @@
 #include "shared/theme/wheel_needs_focus.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QWidget>
 
 namespace dovrenta {
@@ -52,20 +53,17 @@ QPalette buildPalette(const ThemeColors& c)
     return p;
 }
 
-QFont buildFont()
-{
-    QFont font;
-    font.setFamilies(themeFontFamilies());
-    font.setPixelSize(14);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
 } // namespace
 
-QStringList themeFontFamilies()
+QStringList themeFontFamilies(const QString& languageCode)
 {
-    return {
+    static const QHash<QString, QString> scriptFamilies {
+        { QStringLiteral("ml"), QStringLiteral("Noto Sans Malayalam") },
+        { QStringLiteral("hi"), QStringLiteral("Noto Sans Devanagari") },
+        { QStringLiteral("ta"), QStringLiteral("Noto Sans Tamil") },
+        { QStringLiteral("bn"), QStringLiteral("Noto Sans Bengali") },
+    };
+    QStringList families {
         QStringLiteral("Roboto"),
         QStringLiteral("Noto Sans"),
         QStringLiteral("Noto Sans Malayalam"),
@@ -74,13 +72,28 @@ QStringList themeFontFamilies()
         QStringLiteral("Noto Sans Bengali"),
         QStringLiteral("DejaVu Sans"),
     };
+    const QString own = scriptFamilies.value(languageCode);
+    if (!own.isEmpty()) {
+        families.removeOne(own);
+        families.prepend(own);
+    }
+    return families;
 }
 
-AppTheme::AppTheme(ThemeBrightness brightness)
+QFont themeFont(const QString& languageCode)
+{
+    QFont font;
+    font.setFamilies(themeFontFamilies(languageCode));
+    font.setPixelSize(14);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+AppTheme::AppTheme(ThemeBrightness brightness, const QString& languageCode)
     : colors_(&ThemeColors::forBrightness(brightness))
     , palette_(buildPalette(*colors_))
     , styleSheet_(themeStyleSheet(*colors_))
-    , font_(buildFont())
+    , font_(themeFont(languageCode))
 { }
 
 void AppTheme::apply(QApplication& application) const

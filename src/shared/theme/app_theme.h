@@ -11,12 +11,13 @@ class QApplication;
 namespace dovrenta {
 
 // One of the application's two themes as Qt applies it: a palette, one
-// application stylesheet generated from the colour roles, and the font.
+// application stylesheet generated from the colour roles, and the font of the
+// interface language.
 class AppTheme {
 public:
     static AppTheme light() { return AppTheme(ThemeBrightness::light); }
     static AppTheme dark() { return AppTheme(ThemeBrightness::dark); }
-    explicit AppTheme(ThemeBrightness brightness);
+    explicit AppTheme(ThemeBrightness brightness, const QString& languageCode = QStringLiteral("en"));
 
     const ThemeColors& colors() const { return *colors_; }
     ThemeBrightness brightness() const { return colors_->brightness; }
@@ -37,8 +38,15 @@ private:
     QFont font_;
 };
 
-// The font families of every text: the theme's family first, then families
-// that cover Latin and the Indian scripts the application shows.
-QStringList themeFontFamilies();
+// The font families of every text in the interface language `languageCode`
+// (its language part: "hi", "ta"): the Noto family of the language's own script first, then the
+// theme's family and the families that cover Latin and the other Indian
+// scripts the application shows. Qt tries the families in this order for each
+// run of text and warns about every one it finds without the shaping tables of
+// that run's script, so the script of the language comes before all others.
+QStringList themeFontFamilies(const QString& languageCode = QStringLiteral("en"));
+
+// The font of every text in the interface language `languageCode`.
+QFont themeFont(const QString& languageCode);
 
 } // namespace dovrenta

@@ -17,8 +17,17 @@ void AppThemeSwitcher::setMode(ThemeMode mode)
     if (applied_ == brightness) {
         return;
     }
-    AppTheme(brightness).apply(application_);
+    AppTheme(brightness, languageCode_).apply(application_);
     applied_ = brightness;
+}
+
+void AppThemeSwitcher::setLanguage(const QString& languageCode)
+{
+    if (languageCode == languageCode_) {
+        return;
+    }
+    languageCode_ = languageCode;
+    QApplication::setFont(themeFont(languageCode_));
 }
 
 } // namespace dovrenta

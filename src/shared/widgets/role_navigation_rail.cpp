@@ -4,7 +4,6 @@
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
-#include "shared/widgets/elided_label.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -214,9 +213,11 @@ AccountMenuButton::AccountMenuButton(
     if (collapsed) {
         return;
     }
-    auto* name = new ElidedLabel(user.name);
+    // The name takes a line more where it needs one, as the role does.
+    auto* name = new QLabel(user.name);
     name->setObjectName(QStringLiteral("accountName"));
     setTextStyle(name, TextStyle::titleSmall);
+    name->setWordWrap(true);
     auto* role = new QLabel(RoleNavigation::roleLabel(texts, user.role));
     role->setObjectName(QStringLiteral("accountRole"));
     setTextStyle(role, TextStyle::bodySmall, TextTone::variant);
@@ -226,7 +227,7 @@ AccountMenuButton::AccountMenuButton(
     lines->setContentsMargins(accountTextLeft, 8, accountIconRight + accountIconSize + 6, 8);
     lines->setSpacing(1);
     lines->addStretch(1);
-    for (QLabel* label : { static_cast<QLabel*>(name), role }) {
+    for (QLabel* label : { name, role }) {
         label->setTextFormat(Qt::PlainText);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         lines->addWidget(label);

@@ -7,6 +7,7 @@
 #include "features/profile/presentation/profile_queue_card.h"
 #include "features/profile/presentation/profile_screen.h"
 #include "shared/router/app_routes.h"
+#include "shared/router/route_guard.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/action_tile.h"
 #include "support/clipped_texts.h"
@@ -92,35 +93,66 @@ protected:
     test::RecordingPresenter feedback;
 };
 
-TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndLeadToTheirRoutes)
+TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndShowOnlyWhereTheGuardOpensTheirPage)
 {
     const QStringList common { u"Profile"_qs, u"Phone number changes"_qs, u"App version"_qs };
+    const std::optional<QStringList> roleDefaults;
     const struct {
         AppRole role;
+        std::optional<QStringList> permissions;
         QString roleLine;
         QStringList shortcuts;
         QStringList routes;
         QString editRoute;
     } cases[] = {
-        { AppRole::deliveryAgent, u"Delivery Agent"_qs, { u"Catalogue"_qs, u"Expenses"_qs },
-            { u"deliveryCatalogue"_qs, u"expenses"_qs }, RouteNames::deliveryProfileEdit },
-        { AppRole::admin, u"Admin"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
+        { AppRole::superAdmin, roleDefaults, u"Owner"_qs,
+            { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
             { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
-        { AppRole::superAdmin, u"Owner"_qs, { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
+        { AppRole::admin, roleDefaults, u"Admin"_qs,
+            { u"Catalogue"_qs, u"Employees"_qs, u"Roles & Permissions"_qs },
             { u"catalogue"_qs, u"employees"_qs, u"settingsRoles"_qs }, RouteNames::adminProfileEdit },
-        // A chef without any permission still reaches every shortcut.
-        { AppRole::chef, u"Chef"_qs, { u"POS"_qs, u"Tables"_qs, u"Deliveries"_qs, u"Catalogue"_qs },
+        // An admin whose roles page was taken away by the restaurant.
+        { AppRole::admin, QStringList { u"catalogue.view"_qs, u"employees.view"_qs }, u"Admin"_qs,
+            { u"Catalogue"_qs, u"Employees"_qs }, { u"catalogue"_qs, u"employees"_qs },
+            RouteNames::adminProfileEdit },
+        { AppRole::manager, roleDefaults, u"Manager"_qs,
+            { u"POS"_qs, u"Tables"_qs, u"Deliveries"_qs, u"Catalogue"_qs },
             { u"pos"_qs, u"tables"_qs, u"adminOrders"_qs, u"catalogue"_qs }, RouteNames::adminProfileEdit },
+        { AppRole::receptionist, roleDefaults, u"Receptionist"_qs,
+            { u"POS"_qs, u"Tables"_qs, u"Deliveries"_qs, u"Catalogue"_qs },
+            { u"pos"_qs, u"tables"_qs, u"adminOrders"_qs, u"catalogue"_qs }, RouteNames::adminProfileEdit },
+        { AppRole::waiter, roleDefaults, u"Waiter"_qs, { u"Tables"_qs, u"Catalogue"_qs },
+            { u"tables"_qs, u"catalogue"_qs }, RouteNames::adminProfileEdit },
+        { AppRole::tableRunner, roleDefaults, u"Table Runner"_qs, { u"Tables"_qs }, { u"tables"_qs },
+            RouteNames::adminProfileEdit },
+        { AppRole::cleaner, roleDefaults, u"Cleaner"_qs, { u"Tables"_qs }, { u"tables"_qs },
+            RouteNames::adminProfileEdit },
+        { AppRole::chef, roleDefaults, u"Chef"_qs, { u"Catalogue"_qs }, { u"catalogue"_qs },
+            RouteNames::adminProfileEdit },
+        // The deliveries board opens with either of its permissions.
+        { AppRole::chef, QStringList { u"orders.assign_delivery"_qs }, u"Chef"_qs, { u"Deliveries"_qs },
+            { u"adminOrders"_qs }, RouteNames::adminProfileEdit },
+        { AppRole::chef, QStringList {}, u"Chef"_qs, {}, {}, RouteNames::adminProfileEdit },
+        { AppRole::deliveryAgent, roleDefaults, u"Delivery Agent"_qs, { u"Expenses"_qs }, { u"expenses"_qs },
+            RouteNames::deliveryProfileEdit },
+        { AppRole::deliveryAgent, QStringList { u"catalogue.view"_qs, u"expenses.create_own"_qs },
+            u"Delivery Agent"_qs, { u"Catalogue"_qs, u"Expenses"_qs },
+            { u"deliveryCatalogue"_qs, u"expenses"_qs }, RouteNames::deliveryProfileEdit },
     };
     for (const auto& c : cases) {
-        const QString role = appRoleSlug(c.role);
-        signIn(shellUser(c.role, QStringList {}));
+        const AppUser user = shellUser(c.role, c.permissions);
+        const std::string name = appRoleSlug(c.role).toStdString() + " "
+            + (c.permissions ? c.permissions->join(u',').toStdString() : std::string("(role's own)"));
+        SCOPED_TRACE(name);
+        signIn(user);
+        EXPECT_EQ(tileTitles(*open()), c.shortcuts + common);
         for (qsizetype index = 0; index < c.routes.size(); ++index) {
             auto screen = open();
-            EXPECT_EQ(tileTitles(*screen), c.shortcuts + common) << role.toStdString();
-            EXPECT_EQ(card(*screen)->shownRole(), c.roleLine) << role.toStdString();
+            EXPECT_EQ(card(*screen)->shownRole(), c.roleLine);
             screen->content()->findChildren<ActionTile*>().at(index)->click();
-            EXPECT_EQ(router.current().routeName(), c.routes.at(index)) << role.toStdString();
+            EXPECT_EQ(router.current().routeName(), c.routes.at(index));
+            // The router's guard lets the user stay where the shortcut led.
+            EXPECT_EQ(appRouteGuard(router.current().location, user), std::nullopt);
         }
         // "Edit Profile" and the two profile tiles open the editor of the role.
         for (int control = 0; control < 3; ++control) {
@@ -131,8 +163,7 @@ TEST_F(ProfileScreenTest, ShortcutsFollowTheRoleAndLeadToTheirRoutes)
             } else {
                 tiles.at(c.shortcuts.size() + control - 1)->click();
             }
-            EXPECT_EQ(router.current().routeName(), c.editRoute)
-                << role.toStdString() << " control " << control;
+            EXPECT_EQ(router.current().routeName(), c.editRoute) << "control " << control;
         }
     }
 }

@@ -8,12 +8,19 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace dovrenta {
 namespace {
@@ -191,6 +198,107 @@ TEST(ThemeFontTest, EveryScriptOfTheApplicationHasAnInstalledFamilyInTheChain)
         });
         EXPECT_TRUE(covered) << sample.toStdString();
     }
+}
+
+// Counts, while it lives, Qt's warnings about a font family that it tried for
+// a run of text and found without the shaping tables of the run's script.
+class ShapingWarnings {
+public:
+    ShapingWarnings()
+    {
+        count_ = 0;
+        previous_ = qInstallMessageHandler(&ShapingWarnings::handle);
+    }
+    ~ShapingWarnings() { qInstallMessageHandler(previous_); }
+    ShapingWarnings(const ShapingWarnings&) = delete;
+    ShapingWarnings& operator=(const ShapingWarnings&) = delete;
+
+    int count() const { return count_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(u"OpenType support missing")) {
+            ++count_;
+        } else if (previous_ != nullptr) {
+            previous_(type, context, message);
+        }
+    }
+
+    static inline std::atomic<int> count_ { 0 };
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// Every built-in text of a language.
+QStringList builtInTextsOf(const QString& languageCode)
+{
+    QFile file(QStringLiteral(":/dovrenta/texts/builtin_%1.json").arg(languageCode));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QJsonObject parts = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList texts;
+    for (const QString& part : { QStringLiteral("login_and_language"), QStringLiteral("ui") }) {
+        const QJsonObject strings = parts.value(part).toObject();
+        for (auto it = strings.begin(); it != strings.end(); ++it) {
+            texts.append(it.value().toString());
+        }
+    }
+    return texts;
+}
+
+// Draws every text at the sizes and weights of the text styles.
+void drawEach(const QStringList& texts, QFont font)
+{
+    QImage canvas(400, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (const int pixels : { 12, 14, 16, 20 }) {
+        for (const QFont::Weight weight : { QFont::Normal, QFont::DemiBold, QFont::Bold }) {
+            font.setPixelSize(pixels);
+            font.setWeight(weight);
+            painter.setFont(font);
+            for (const QString& text : texts) {
+                painter.drawText(QPointF(0, 30), text);
+            }
+        }
+    }
+}
+
+TEST(ThemeFontTest, TheTextsOfEachLanguageAreShapedWithoutTryingAFamilyThatLacksTheirScript)
+{
+    for (const char* code : { "ml", "hi", "ta", "bn" }) {
+        const QString language = QString::fromLatin1(code);
+        SCOPED_TRACE(code);
+        const QStringList texts = builtInTextsOf(language);
+        ASSERT_GT(texts.size(), 100);
+        EXPECT_EQ(themeFontFamilies(language).value(0).startsWith(u"Noto Sans "), true);
+        {
+            ShapingWarnings warnings;
+            drawEach(texts, themeFont(language));
+            EXPECT_EQ(warnings.count(), 0);
+        }
+        // The one order of every language, with Latin's families first, warned.
+        // (A hinting of its own, so that no font loaded before answers from the cache.)
+        ShapingWarnings warnings;
+        QFont latinFirst = themeFont(QStringLiteral("en"));
+        latinFirst.setHintingPreference(QFont::PreferVerticalHinting);
+        drawEach(texts, latinFirst);
+        EXPECT_GT(warnings.count(), 0);
+    }
+}
+
+TEST_F(AppThemeTest, TheApplicationFontFollowsTheLanguage)
+{
+    AppThemeSwitcher switcher(*qApp);
+    switcher.setMode(ThemeMode::light);
+    EXPECT_EQ(QApplication::font().families(), themeFontFamilies(QStringLiteral("en")));
+    switcher.setLanguage(QStringLiteral("ta"));
+    EXPECT_EQ(QApplication::font().families().value(0), u"Noto Sans Tamil");
+    // A change of theme keeps the language's font.
+    switcher.setMode(ThemeMode::dark);
+    EXPECT_EQ(QApplication::font().families().value(0), u"Noto Sans Tamil");
+    switcher.setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(QApplication::font().families(), themeFontFamilies(QStringLiteral("en")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "layout_check.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/role_destinations.h"
 #include "shared/widgets/role_navigation_rail.h"
 
@@ -188,16 +189,17 @@ TEST(RoleDestinationsTest, TheRoleAndTheWorkspaceLineAreShownInTheSelectedLangua
     }
 }
 
-// The account button of the sidebar shows the whole role of every user in every
-// language, on a second line when it needs one, and the name cut on purpose.
-TEST(AccountMenuButtonTest, ShowsTheWholeRoleInEveryLanguage)
+// The account button of the sidebar shows the whole name and role of every user
+// in every language, each on a line more when it needs one.
+TEST(AccountMenuButtonTest, ShowsTheWholeNameAndRoleInEveryLanguage)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
     for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
         const AppTranslations texts(QString::fromLatin1(language));
         for (int role = int(AppRole::superAdmin); role <= int(AppRole::cleaner); ++role) {
             AppUser user = userOf(AppRole(role));
-            user.name = QStringLiteral("Anil Kumar Ramachandran Nair");
+            user.name = role % 2 == 0 ? QStringLiteral("Anil Kumar Ramachandran Nair")
+                                      : QStringLiteral("Fathima Rahman");
             SCOPED_TRACE(std::string(language) + " " + appRoleSlug(user.role).toStdString());
             RoleNavigationRail rail(user, QString(), false, texts);
             rail.resize(rail.width(), 800);
@@ -207,6 +209,13 @@ TEST(AccountMenuButtonTest, ShowsTheWholeRoleInEveryLanguage)
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(shown->text(), roleLabel(texts, user.role));
             EXPECT_TRUE(rail.accountButton()->rect().contains(shown->geometry()));
+            const auto* name = rail.accountButton()->findChild<QLabel*>(QStringLiteral("accountName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), user.name);
+            // Nothing of it is cut, not even on purpose.
+            const auto* elided = qobject_cast<const ElidedLabel*>(name);
+            EXPECT_FALSE(elided != nullptr && elided->isElided());
+            EXPECT_TRUE(rail.accountButton()->rect().contains(name->geometry()));
             EXPECT_EQ(test::clippedTextsOf(rail.accountButton()), QStringList());
         }
     }

@@ -139,7 +139,7 @@ QWidget* ProfileScreen::buildContent()
 
     // Tiles leave their own gap after them.
     if (user) {
-        for (const ProfileShortcut& shortcut : profileShortcuts(user->role)) {
+        for (const ProfileShortcut& shortcut : profileShortcuts(*user)) {
             column->addWidget(new ActionTile(texts, texts.t(shortcut.titleKey, shortcut.title),
                 texts.t(shortcut.subtitleKey, shortcut.subtitle), shortcut.icon, goTo(shortcut.routeName)));
         }

@@ -1,5 +1,6 @@
 #include "features/profile/presentation/profile_shortcuts.h"
 
+#include "shared/router/route_guard.h"
 #include "shared/router/route_names.h"
 
 namespace dovrenta {
@@ -19,9 +20,8 @@ ProfileShortcut catalogueView(const QString& routeName)
         "View hotel categories and menu items", routeName, AppIcon::restaurantMenu);
 }
 
-} // namespace
-
-QList<ProfileShortcut> profileShortcuts(AppRole role)
+// The shortcuts of a role, before the user's permissions are looked at.
+QList<ProfileShortcut> roleShortcuts(AppRole role)
 {
     switch (role) {
     case AppRole::superAdmin:
@@ -57,6 +57,16 @@ QList<ProfileShortcut> profileShortcuts(AppRole role)
             "Manage delivery orders and assignments", RouteNames::adminOrders, AppIcon::deliveryTruck),
         catalogueView(RouteNames::catalogue),
     };
+}
+
+} // namespace
+
+QList<ProfileShortcut> profileShortcuts(const AppUser& user)
+{
+    QList<ProfileShortcut> shortcuts = roleShortcuts(user.role);
+    shortcuts.removeIf(
+        [&user](const ProfileShortcut& shortcut) { return !guardOpensRoute(shortcut.routeName, user); });
+    return shortcuts;
 }
 
 } // namespace dovrenta

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/app_role.h"
+#include "features/auth/data/app_user.h"
 #include "shared/theme/app_icons.h"
 
 #include <QList>
@@ -8,7 +8,7 @@
 
 namespace dovrenta {
 
-// A shortcut of the profile page to another screen, chosen by the role alone.
+// A shortcut of the profile page to another screen.
 struct ProfileShortcut {
     QString titleKey;
     QString title;
@@ -20,7 +20,8 @@ struct ProfileShortcut {
     bool operator==(const ProfileShortcut&) const = default;
 };
 
-// The shortcuts of `role`, in the order they are shown.
-QList<ProfileShortcut> profileShortcuts(AppRole role);
+// The shortcuts of the user's role that lead to a page the router's guard
+// opens for the user, in the order they are shown.
+QList<ProfileShortcut> profileShortcuts(const AppUser& user);
 
 } // namespace dovrenta
