@@ -13,8 +13,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(posRecordsLog, "dovrenta.pos.records")
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
 QString shown(const Json& value)
 {
     return QString::fromStdString(json::dump(value)).left(64);
@@ -22,11 +20,11 @@ QString shown(const Json& value)
 
 } // namespace
 
-double readAmount(const Json& object, std::string_view key)
+double readAmount(const Json& object, std::string_view key, double missing)
 {
     const Json* value = json::present(object, key);
     if (value == nullptr) {
-        return 0;
+        return missing;
     }
     const std::optional<double> number = json::toDouble(*value);
     if (!number || std::fabs(*number) > maxPosAmount) {
