@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace dovrenta::sandbox {
 
@@ -53,31 +54,77 @@ QString displayOwner(const Json& lock)
     return code.isEmpty() ? name : name + u" (EMP-" + code + u')';
 }
 
-// Whether the moment under `key` falls on the business `day` (the calendar day in India).
-bool onBusinessDay(const Json& object, const char* key, const QDate& day)
+// Whether `value` is a whole number from 1 to maxLineQuantity (1.5 is not).
+bool wholeQuantity(const Json& value)
 {
-    const QDateTime moment = QDateTime::fromString(json::readText(object, key), Qt::ISODateWithMs);
-    return moment.isValid() && BusinessClock::businessDate(moment) == day;
+    const std::optional<qint64> quantity = json::toInteger(value);
+    const bool fraction = value.is_number_float() && std::trunc(value.get<double>()) != value.get<double>();
+    return quantity && !fraction && *quantity >= 1 && *quantity <= maxLineQuantity;
 }
 
-// The lines of an order body: every line named, with a whole quantity of at
-// least 1 and a price of at least 0. Lines that carry an id keep the id and
-// the status they had in `previous`; the others are new and wait for the kitchen.
-std::optional<Json> readLines(const Json& body, const Json& previous, const Json& menu)
+// A unit price the POS can read: a finite amount from 0 to maxPosAmount.
+bool readablePrice(const std::optional<double>& price)
+{
+    return price && *price >= 0 && *price <= maxPosAmount;
+}
+
+// The lines' subtotal in whole paise.
+qint64 subtotalOf(const Json& lines)
+{
+    qint64 subtotal = 0;
+    for (const Json& line : lines) {
+        subtotal = addPaise(subtotal,
+            multiplyPaise(toPaise(json::readDouble(line, "unit_price")), json::readInt(line, "quantity", 1)));
+    }
+    return subtotal;
+}
+
+// The lines priced as their bill will be, with the tax profile's rate.
+BillPrice priceLines(const TenantPos& pos, const Json& lines)
+{
+    return priceBill(subtotalOf(lines), json::readDouble(pos.taxProfile, "rate"));
+}
+
+// Refuses lines whose bill would total more than the POS can read.
+std::optional<SandboxReply> refuseBeyondReach(const TenantPos& pos, const Json& lines)
+{
+    if (priceLines(pos, lines).total <= toPaise(maxPosAmount)) {
+        return std::nullopt;
+    }
+    return invalidField(
+        "items", QStringLiteral("The order cannot total more than %1.").arg(formatMoney(maxPosAmount)));
+}
+
+// The lines of an order body, or the refusal that names the first field at
+// fault: every line named, with a whole quantity within the POS's bounds and a
+// price it can read, all of them totalling what it can read. Lines that carry
+// an id keep the id and the status they had in `previous`; the others are new
+// and wait for the kitchen.
+std::variant<Json, SandboxReply> readLines(
+    const TenantPos& pos, const Json& body, const Json& previous, const Json& menu)
 {
     const Json* lines = json::find(body, "items");
-    if (lines == nullptr || !lines->is_array()) {
-        return std::nullopt;
+    if (lines == nullptr || !lines->is_array() || lines->empty()) {
+        return invalidField(
+            "items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
     }
     Json read = Json::array();
     for (const Json& line : *lines) {
-        const QString name = json::readText(line, "name").trimmed();
-        const std::optional<qint64> quantity = json::readOptionalInt(line, "quantity");
-        const std::optional<double> price = json::readOptionalDouble(line, "unit_price");
-        if (name.isEmpty() || !quantity || *quantity < 1 || *quantity > 1000 || !price || *price < 0) {
-            return std::nullopt;
+        const std::string field = "items." + std::to_string(read.size()) + '.';
+        if (json::readText(line, "name").trimmed().isEmpty()) {
+            return invalidField((field + "name").c_str(), QStringLiteral("Each item needs a name."));
+        }
+        if (!wholeQuantity(valueOr(line, "quantity"))) {
+            return invalidField((field + "quantity").c_str(),
+                QStringLiteral("The quantity must be a whole number from 1 to %1.").arg(maxLineQuantity));
+        }
+        if (!readablePrice(json::readOptionalDouble(line, "unit_price"))) {
+            return invalidField((field + "unit_price").c_str(),
+                QStringLiteral("The price must be an amount from ₹0 to %1.").arg(formatMoney(maxPosAmount)));
         }
         Json stored = line;
+        stored["quantity"] = json::readInt(line, "quantity");
+        stored["unit_price"] = json::readDouble(line, "unit_price");
         const std::string itemId = json::readText(line, "catalog_item_id").toStdString();
         for (const Json& item : json::readList(menu, "items")) {
             if (!itemId.empty() && item.value("id", std::string()) == itemId) {
@@ -94,16 +141,10 @@ std::optional<Json> readLines(const Json& body, const Json& previous, const Json
         stored["status"] = before ? valueOr(*before, "status") : Json("pending");
         read.push_back(std::move(stored));
     }
-    return read;
-}
-
-double subtotalOf(const Json& lines)
-{
-    double subtotal = 0;
-    for (const Json& line : lines) {
-        subtotal += json::readDouble(line, "unit_price") * double(json::readInt(line, "quantity", 1));
+    if (std::optional<SandboxReply> refused = refuseBeyondReach(pos, read)) {
+        return *refused;
     }
-    return money(subtotal);
+    return read;
 }
 
 // What a draft keeps of its body.
@@ -119,10 +160,9 @@ constexpr const char* orderDetailKeys[]
 // The order's tax (from the tax profile) and grand total over its lines.
 void priceOrder(const TenantPos& pos, Json& order)
 {
-    const double subtotal = subtotalOf(order["items"]);
-    const double tax = money(subtotal * json::readDouble(pos.taxProfile, "rate") / 100);
-    order["tax_total"] = tax;
-    order["grand_total"] = money(subtotal + tax);
+    const BillPrice price = priceLines(pos, order["items"]);
+    order["tax_total"] = rupees(price.tax);
+    order["grand_total"] = rupees(addPaise(price.subtotal, price.tax));
     // What the order list shows as the order's amount.
     order["order_amount"] = order["grand_total"];
 }
@@ -206,7 +246,7 @@ bool amountIsItsTotal(const TenantPos& pos, const Json& order)
 void setBillTotals(const TenantPos& pos, Json& bill, const Json& order)
 {
     const Json lines = json::readList(order, "items");
-    const BillPrice price = priceBill(toPaise(subtotalOf(lines)), json::readDouble(pos.taxProfile, "rate"));
+    const BillPrice price = priceLines(pos, lines);
     double subtotal = rupees(price.subtotal);
     double tax = rupees(price.tax);
     double unrounded = rupees(addPaise(price.subtotal, price.tax));
@@ -439,23 +479,43 @@ void followBills(TenantPos& pos, const QString& orderId)
     (*order)["updated_at"] = nowText();
 }
 
+// A payment field at fault and why.
+struct PaymentFault {
+    std::string field;
+    QString message;
+};
+
+// The most one payment or its change may be.
+constexpr double maxPaymentAmount = 1e7;
+
 // A payment of a settlement or an edit: "cash", "upi" or "card" and an amount
-// above 0; a cash payment may tell the change handed back with it, which is
-// not part of its amount.
-std::optional<Json> readPayment(const Json& value)
+// of at least a paisa; a cash payment may tell the change handed back with it,
+// which is not part of its amount. Else the field at fault.
+std::variant<Json, PaymentFault> readPayment(const Json& value)
 {
     const QString type = json::readText(value, "payment_type");
     const std::optional<double> amount = json::readOptionalDouble(value, "amount");
-    const double change = json::readOptionalDouble(value, "change_returned").value_or(0);
-    if ((type != u"cash" && type != u"upi" && type != u"card") || !amount || *amount <= 0 || *amount > 1e7
-        || change < 0 || change > 1e7 || (change > 0 && type != u"cash")) {
-        return std::nullopt;
+    const std::optional<double> change = json::readOptionalDouble(value, "change_returned");
+    if (type != u"cash" && type != u"upi" && type != u"card") {
+        return PaymentFault { "payment_type",
+            QStringLiteral("The payment type is not one of cash, upi, card.") };
+    }
+    if (!amount || toPaise(*amount) <= 0 || *amount > maxPaymentAmount) {
+        return PaymentFault { "amount",
+            QStringLiteral("The amount must be from ₹0.01 to %1.").arg(formatMoney(maxPaymentAmount)) };
+    }
+    if (json::present(value, "change_returned") && (!change || *change < 0 || *change > maxPaymentAmount)) {
+        return PaymentFault { "change_returned",
+            QStringLiteral("The change returned must be from ₹0 to %1.").arg(formatMoney(maxPaymentAmount)) };
+    }
+    if (change.value_or(0) > 0 && type != u"cash") {
+        return PaymentFault { "change_returned", QStringLiteral("Only a cash payment has change returned.") };
     }
     Json payment { { "id", newRecordId() }, { "payment_type", type.toStdString() },
         { "amount", money(*amount) }, { "notes", valueOr(value, "notes") }, { "reference", nullptr },
         { "created_at", nowText() } };
-    if (change > 0) {
-        payment["change_returned"] = money(change);
+    if (change.value_or(0) > 0) {
+        payment["change_returned"] = money(*change);
     }
     return payment;
 }
@@ -635,6 +695,10 @@ private:
     SandboxReply createOrder(PosCall& call);
     SandboxReply updateOrder(PosCall& call);
     SandboxReply billOrder(PosCall& call, Json& order);
+    // The business day a bill counts on: that of its order in the reports
+    // (reportDayOf), so that an order counts on one day in both; the day it
+    // was made when its order is not known.
+    QDate billDay(const PosCall& call, const Json& bill) const;
     SandboxReply lockTable(PosCall& call);
     SandboxReply unlockTable(PosCall& call);
     SandboxReply saveDraft(PosCall& call);
@@ -711,12 +775,12 @@ void PosRoutes::add()
         }
         return successReply(call.pos.activeShift);
     });
-    on("GET", "/pos/reports/daily", [](PosCall& call) {
+    on("GET", "/pos/reports/daily", [this](PosCall& call) {
         const QDate today = BusinessClock::businessDate(Clock::current().now());
         qint64 count = 0;
         double gross = 0, tax = 0, due = 0;
         for (const Json& bill : call.pos.bills) {
-            if (onBusinessDay(bill, "created_at", today) && json::readText(bill, "status") != u"discarded") {
+            if (billDay(call, bill) == today && json::readText(bill, "status") != u"discarded") {
                 ++count;
                 gross += json::readDouble(bill, "grand_total");
                 tax += json::readDouble(bill, "tax_total");
@@ -781,12 +845,12 @@ void PosRoutes::add()
         const Json& given = json::readList(call.body, "payments");
         Json payments = Json::array();
         for (const Json& value : given) {
-            std::optional<Json> payment = readPayment(value);
-            if (!payment) {
-                return invalidField(
-                    "payments", QStringLiteral("Each payment needs a type and an amount above 0."));
+            std::variant<Json, PaymentFault> payment = readPayment(value);
+            if (const PaymentFault* fault = std::get_if<PaymentFault>(&payment)) {
+                const std::string field = "payments." + std::to_string(payments.size()) + '.' + fault->field;
+                return invalidField(field.c_str(), fault->message);
             }
-            payments.push_back(std::move(*payment));
+            payments.push_back(std::move(std::get<Json>(payment)));
         }
         if (payments.empty()) {
             return invalidField("payments", QStringLiteral("Add at least one payment."));
@@ -810,9 +874,16 @@ void PosRoutes::add()
         if (bill == nullptr) {
             return missing(QStringLiteral("Payment"));
         }
-        std::optional<Json> changed = readPayment(call.body);
-        if (!changed) {
-            return invalidField("amount", QStringLiteral("A payment needs a type and an amount above 0."));
+        std::variant<Json, PaymentFault> read = readPayment(call.body);
+        if (const PaymentFault* fault = std::get_if<PaymentFault>(&read)) {
+            return invalidField(fault->field.c_str(), fault->message);
+        }
+        Json* changed = &std::get<Json>(read);
+        // A change that does not say the change returned keeps it while the payment stays in cash.
+        if (!json::present(call.body, "change_returned")
+            && json::readText(*changed, "payment_type") == u"cash"
+            && json::present(*payment, "change_returned")) {
+            (*changed)["change_returned"] = (*payment)["change_returned"];
         }
         const qint64 added
             = toPaise(json::readDouble(*changed, "amount")) - toPaise(json::readDouble(*payment, "amount"));
@@ -977,11 +1048,11 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
         return invalidField(
             "order_type", QStringLiteral("The order type is not one of eat_in, takeaway, delivery."));
     }
-    std::optional<Json> lines = readLines(call.body, Json::array(), call.tenant.menu);
-    if (!lines || lines->empty()) {
-        return invalidField(
-            "items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
+    std::variant<Json, SandboxReply> read = readLines(call.pos, call.body, Json::array(), call.tenant.menu);
+    if (const SandboxReply* refused = std::get_if<SandboxReply>(&read)) {
+        return *refused;
     }
+    Json* lines = &std::get<Json>(read);
     const QString tableId = json::readText(call.body, "dining_table_id");
     Json* table = tableId.isEmpty() ? nullptr : call.pos.table(tableId);
     if (type == u"eat_in" && table == nullptr) {
@@ -1037,11 +1108,12 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
             return *refused;
         }
     }
-    std::optional<Json> lines = readLines(call.body, json::readList(*order, "items"), call.tenant.menu);
-    if (!lines || lines->empty()) {
-        return invalidField(
-            "items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
+    std::variant<Json, SandboxReply> read
+        = readLines(call.pos, call.body, json::readList(*order, "items"), call.tenant.menu);
+    if (const SandboxReply* refused = std::get_if<SandboxReply>(&read)) {
+        return *refused;
     }
+    Json* lines = &std::get<Json>(read);
     Json changed = *order;
     changed["items"] = *lines;
     if (std::optional<SandboxReply> refused = refuseBelowPaid(call.pos, changed)) {
@@ -1086,6 +1158,17 @@ SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
     }
     followBills(call.pos, json::readText(order, "id"));
     return successReply(billAnswer(call.pos, call.pos.bills.back()), QStringLiteral("Bill created."));
+}
+
+QDate PosRoutes::billDay(const PosCall& call, const Json& bill) const
+{
+    const QString orderId = json::readText(bill, "order_id");
+    for (const Json* order : everyOrder(records_.of(call.tenant), call.pos)) {
+        if (json::readText(*order, "id") == orderId) {
+            return reportDayOf(*order);
+        }
+    }
+    return businessDateOf(bill, "created_at");
 }
 
 SandboxReply PosRoutes::lockTable(PosCall& call)

@@ -48,6 +48,23 @@ std::optional<Json> objectBody(const SandboxRequest& request)
     return body && body->is_object() ? body : std::nullopt;
 }
 
+QDate businessDateOf(const Json& object, const char* key)
+{
+    const QString text = json::readText(object, key);
+    return text.isEmpty() ? QDate()
+                          : BusinessClock::businessDate(QDateTime::fromString(text, Qt::ISODateWithMs));
+}
+
+QDate reportDayOf(const Json& order)
+{
+    for (const char* key : { "delivered_at", "assigned_at" }) {
+        if (const QDate day = businessDateOf(order, key); day.isValid()) {
+            return day;
+        }
+    }
+    return businessDateOf(order, "updated_at");
+}
+
 std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPos& pos)
 {
     std::vector<const Json*> orders;

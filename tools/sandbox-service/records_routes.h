@@ -42,4 +42,10 @@ double rupees(qint64 paise);
 // The request's JSON object body, or nothing.
 std::optional<Json> objectBody(const SandboxRequest& request);
 
+// The India calendar date of the ISO 8601 moment under `key`; invalid when it is unreadable.
+QDate businessDateOf(const Json& object, const char* key);
+// The business day an order counts on, in the reports and in the POS day:
+// delivered, else assigned, else last updated.
+QDate reportDayOf(const Json& order);
+
 } // namespace dovrenta::sandbox

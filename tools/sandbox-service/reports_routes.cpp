@@ -50,25 +50,6 @@ std::string expenseTypeOf(const Json& expense)
     return "other";
 }
 
-// The India calendar date of an ISO 8601 moment; invalid when it is unreadable.
-QDate businessDateOf(const Json& object, const char* key)
-{
-    const QString text = textOf(object, key);
-    return text.isEmpty() ? QDate()
-                          : BusinessClock::businessDate(QDateTime::fromString(text, Qt::ISODateWithMs));
-}
-
-// The day an order counts on: delivered, else assigned, else last updated.
-QDate reportDayOf(const Json& order)
-{
-    for (const char* key : { "delivered_at", "assigned_at" }) {
-        if (const QDate day = businessDateOf(order, key); day.isValid()) {
-            return day;
-        }
-    }
-    return businessDateOf(order, "updated_at");
-}
-
 // Tips and what the agents hold for the store of `collected`, and the
 // hand-over that `expenses` leave of it.
 void writeHeld(Json& figures, const CollectionMoney& collected, qint64 expenses)

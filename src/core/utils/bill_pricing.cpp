@@ -2,9 +2,27 @@
 
 #include "core/utils/money_format.h"
 
+#include <cmath>
+#include <limits>
+
 namespace dovrenta {
 
 namespace {
+
+// A tax rate is counted in millionths of the amount it taxes (5 % is 50,000),
+// so that rates to the fourth decimal of a per cent stay exact.
+constexpr qint64 rateScale = 1'000'000;
+
+// `paise` at `rateMillionths`, to the nearest paisa with halves away from
+// zero, in integers; stops at ±INT64_MAX.
+qint64 taxPaise(qint64 paise, qint64 rateMillionths)
+{
+    const __int128 product = __int128(paise) * rateMillionths;
+    const __int128 half = product < 0 ? -rateScale / 2 : rateScale / 2;
+    const __int128 tax = (product + half) / rateScale;
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    return tax > most ? most : tax < -most ? -most : qint64(tax);
+}
 
 // `paise` to the nearest whole rupee, halves away from zero.
 qint64 roundedToRupee(qint64 paise)
@@ -24,7 +42,7 @@ qint64 roundedToRupee(qint64 paise)
 BillPrice priceBill(qint64 subtotalPaise, double taxRatePercent)
 {
     const double rate = taxRatePercent >= 0 && taxRatePercent <= 100 ? taxRatePercent : 0;
-    const qint64 tax = toPaise(double(subtotalPaise) * rate / 10000);
+    const qint64 tax = taxPaise(subtotalPaise, std::llround(rate * (rateScale / 100)));
     const qint64 unrounded = addPaise(subtotalPaise, tax);
     const qint64 total = roundedToRupee(unrounded);
     return { .subtotal = subtotalPaise, .tax = tax, .roundOff = total - unrounded, .total = total };

@@ -4,8 +4,15 @@
 
 namespace dovrenta {
 
+// The bounds of what a bill is made of, the same for the POS and the service:
+// a line holds 1 to maxLineQuantity of its item, and no amount goes beyond
+// ±maxPosAmount rupees (a thousand crore).
+inline constexpr qint64 maxLineQuantity = 1000;
+inline constexpr double maxPosAmount = 1e10;
+
 // The totals of a bill over lines worth `subtotal`, in whole paise: the tax
-// at the tax rate, to the paisa; the total rounded to the whole rupee (halves
+// at the tax rate, to the paisa (halves up, in integers: ₹20.50 at 5 % is
+// taxed ₹1.03); the total rounded to the whole rupee (halves
 // up), and the round-off that takes the subtotal and tax to it. The POS
 // shows this total before a bill exists; the service bills by it.
 struct BillPrice {

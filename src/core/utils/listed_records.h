@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/bill_pricing.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json.h"
 
@@ -12,7 +13,7 @@
 namespace dovrenta {
 
 // No amount of the service's records goes beyond ±maxRecordAmount rupees (a thousand crore).
-inline constexpr double maxRecordAmount = 1e10;
+inline constexpr double maxRecordAmount = maxPosAmount;
 
 // An amount in rupees of a record the service sent: a number, or a decimal
 // text. Absent or null gives none. A value that is present but is no readable

@@ -19,6 +19,11 @@ TEST(BillPricingTest, TaxToThePaisaAndTheTotalToTheRupee)
         { 33000, 5, { 33000, 1650, 50, 34700 } }, // ₹346.50 is billed ₹347
         { 14700, 5, { 14700, 735, -35, 15400 } }, // ₹154.35 is billed ₹154
         { 250, 5, { 250, 13, 37, 300 } }, // half a paisa of tax rounds up
+        { 2050, 5, { 2050, 103, 47, 2200 } }, // ₹21.53 is billed ₹22
+        { 2150, 5, { 2150, 108, 42, 2300 } },
+        { 4097190, 5, { 4097190, 204860, 50, 4302100 } }, // ₹43,020.495 is billed ₹43,021
+        { 100, 2.5, { 100, 3, -3, 100 } },
+        { 1999, 12.345, { 1999, 247, -46, 2200 } },
         { 45000, 0, { 45000, 0, 0, 45000 } },
         { 0, 5, { 0, 0, 0, 0 } },
         { 1000, -5, { 1000, 0, 0, 1000 } },
@@ -27,6 +32,14 @@ TEST(BillPricingTest, TaxToThePaisaAndTheTotalToTheRupee)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(priceBill(c.subtotal, c.rate), c.price) << c.subtotal << " at " << c.rate;
+    }
+}
+
+TEST(BillPricingTest, EveryHalfPaisaOfTaxRoundsUp)
+{
+    // At 5 %, a subtotal of 10 paise more than a multiple of 20 taxes a whole and a half paise.
+    for (qint64 subtotal = 10; subtotal < 5'000'000; subtotal += 20) {
+        ASSERT_EQ(priceBill(subtotal, 5).tax, subtotal / 20 + 1) << subtotal;
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace dovrenta {
 namespace {
 
@@ -63,6 +66,9 @@ TEST(OrderDetailRulesTest, FiguresAndTimesAsShown)
     EXPECT_EQ(orderBalance(order), 0);
     order.paidAmount = 120.3;
     EXPECT_EQ(orderBalance(order), 379.7);
+    // A total its bill could not give is no balance of ₹0.
+    order.orderAmount = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(orderBalance(order)));
     EXPECT_EQ(coordinatesText(9.981234, 76.299911), QStringLiteral("9.9812340, 76.2999110"));
     const QDateTime moment(QDate(2026, 3, 5), QTime(9, 7), Qt::LocalTime);
     EXPECT_EQ(deliveryTimeText(moment.toUTC()), QStringLiteral("05/03/2026 09:07"));

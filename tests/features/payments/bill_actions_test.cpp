@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace dovrenta {
 namespace {
 
@@ -32,6 +34,14 @@ PosBill bill(const char* status, double paid, double due, const char* tableStatu
     result.order = order;
     return result;
 }
+
+PosBill withTotal(PosBill made, double total)
+{
+    made.grandTotal = total;
+    return made;
+}
+
+constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
 
 TEST(BillActions, FollowRightsRoleAndBillStatus)
 {
@@ -66,6 +76,13 @@ TEST(BillActions, FollowRightsRoleAndBillStatus)
             { false, true, false, false, false, false, false } },
         { "super admin", bill("final", 500, 0), superAdmin,
             { false, false, true, true, false, false, true } },
+        // Money that could not be read is neither collected nor paid up.
+        { "balance unknown", bill("generated", 0, unknown), cashier,
+            { false, true, false, false, true, true, false } },
+        { "paid unknown", bill("generated", unknown, 646), cashier,
+            { false, false, false, false, false, false, false } },
+        { "total unknown, nothing due", withTotal(bill("final", 500, 0), unknown), cashier,
+            { false, false, false, false, false, false, false } },
     };
     for (const auto& c : cases) {
         const BillActions actions = BillActions::of(c.bill, c.user);

@@ -506,6 +506,46 @@ TEST_F(BillDetailTest, PaymentAndOrderTypesShowTheirLabelsInTheSelectedLanguage)
         << "stored as the service keeps it";
 }
 
+// A bill whose totals came null, missing or beyond what the POS reads is
+// money nobody knows: shown as such in the selected language, never as ₹0 or
+// "NaN", and it takes no payment and frees no table.
+TEST_F(BillDetailTest, MoneyThatCouldNotBeReadShowsAsUnknownAndTakesNoPaymentOrFreeing)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    sandbox::SandboxService& service = session_.sandbox.service();
+    sandbox::TenantPos& pos = service.pos().of(service.store().tenants().front());
+    Json* stored = pos.find(pos.bills, bill_.id);
+    ASSERT_NE(stored, nullptr);
+    // The total null, the paid total missing, the balance beyond what the POS reads.
+    (*stored)["grand_total"] = nullptr;
+    stored->erase("paid_total");
+    (*stored)["balance_due"] = 1e300;
+    session_.container.invalidate(posBillProvider(bill_.id));
+    for (const char* language : { "en", "hi" }) {
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        const QString unknown
+            = QString::fromLatin1(language) == u"en" ? QStringLiteral("Unknown") : QStringLiteral("पता नहीं");
+        for (const int width : { 900, 1280 }) {
+            auto screen = openScreen(width);
+            const auto figure = [&](const char* name) {
+                return screen->findChild<QWidget*>(QString::fromLatin1(name))
+                    ->findChild<QLabel*>(QStringLiteral("figureValue"))
+                    ->text();
+            };
+            for (const char* name : { "totalFigure", "paidFigure", "balanceFigure" }) {
+                EXPECT_EQ(figure(name), unknown) << language << " " << name;
+            }
+            EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("addPayment"))->isEnabled());
+            EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("markTableFree")), nullptr);
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            test::saveWidgetPng(screen.get(),
+                QStringLiteral("bill_detail_unknown_%1_%2").arg(QString::fromLatin1(language)).arg(width));
+        }
+    }
+    EXPECT_EQ(runTask(controller().collectPayment(reloaded())), BillChange::none);
+    EXPECT_EQ(sheets_->asked, 0);
+}
+
 // The screen in every language at a small and a large window, light and dark.
 TEST_F(BillDetailTest, TheScreenFitsInEveryLanguage)
 {

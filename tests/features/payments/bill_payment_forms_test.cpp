@@ -61,9 +61,13 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
         { 315, "500", nullptr, nullptr, "[]", QStringLiteral("payment.error.excess_resolution") },
         { 315, "500", nullptr, nullptr, R"([{"payment_type":"upi","amount":315.0,"notes":"Store account"}])",
             std::nullopt, ExcessResolution::changeReturned },
+        // A tip is no payment of the bill, and its first payment says so.
         { 315, "300", "65", nullptr,
-            R"([{"payment_type":"upi","amount":300.0,"notes":"Store account"},)"
+            R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - Tip ₹50"},)"
             R"({"payment_type":"upi","amount":15.0,"notes":"Personal account"}])",
+            std::nullopt, ExcessResolution::tip },
+        { 315, "0", "365", "thanks",
+            R"([{"payment_type":"upi","amount":315.0,"notes":"Personal account - Tip ₹50 - thanks"}])",
             std::nullopt, ExcessResolution::tip },
         { 315, "320", nullptr, "kept the rest",
             R"([{"payment_type":"upi","amount":315.0,"notes":"Store account - kept the rest"}])",
@@ -223,6 +227,62 @@ TEST(PaymentEditForm, KeepsTheExactAmountAndNormalisesOldTypesUpToWhatTheBillHas
     EXPECT_EQ(
         PaymentEditForm(billDue(0), { QStringLiteral("p"), QStringLiteral("upi"), 99.5, {} }).amountText(),
         QStringLiteral("99.50"));
+}
+
+// The change handed back with a cash payment is part of what happened at the
+// till: editing the payment's notes or amount keeps it; a payment moved out of
+// cash has none.
+TEST(PaymentEditForm, ACashPaymentKeepsItsChangeReturned)
+{
+    const struct {
+        const char* editedType;
+        const char* editedAmount;
+        const char* sent;
+    } cases[] = {
+        { nullptr, nullptr,
+            R"([{"payment_type":"cash","amount":273.0,"notes":"Paid at the counter","change_returned":227.0}])" },
+        { nullptr, "270",
+            R"([{"payment_type":"cash","amount":270.0,"notes":"Paid at the counter","change_returned":227.0}])" },
+        { "upi", nullptr, R"([{"payment_type":"upi","amount":273.0,"notes":"Paid at the counter"}])" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        PosBillPayment payment { QStringLiteral("p-1"), QStringLiteral("cash"), 273, text("Store account"),
+            227 };
+        PaymentEditForm form(billDue(0), payment);
+        form.setNotes(QStringLiteral("Paid at the counter"));
+        if (c.editedType) {
+            form.setPaymentType(QString::fromLatin1(c.editedType));
+        }
+        if (c.editedAmount) {
+            form.setAmountText(QString::fromLatin1(c.editedAmount));
+        }
+        const std::optional<PosPaymentRequest> change = form.submit();
+        ASSERT_TRUE(change);
+        EXPECT_EQ(wire({ *change }), c.sent);
+    }
+}
+
+// A tip told in a payment's notes reads in the selected language, as its account does.
+TEST(PaymentNoteText, TheAccountAndATipReadInTheSelectedLanguage)
+{
+    const struct {
+        const char* language;
+        const char* notes;
+        const char* shown;
+    } cases[] = {
+        { "en", "Store account - Tip ₹50 - thanks", "Store Account - Tip ₹50 - thanks" },
+        { "hi", "Store account - Tip ₹50 - thanks", "स्टोर खाता - टिप ₹50 - thanks" },
+        { "hi", "Store account - Tip ₹1,250", "स्टोर खाता - टिप ₹1,250" },
+        { "hi", "Store account - late", "स्टोर खाता - late" },
+        { "hi", "Tip ₹50", "Tip ₹50" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            paymentNoteText(AppTranslations(QString::fromLatin1(c.language)), QString::fromUtf8(c.notes)),
+            QString::fromUtf8(c.shown))
+            << c.language << " " << c.notes;
+    }
 }
 
 TEST(BillDetailRules, LabelsOfWireValues)

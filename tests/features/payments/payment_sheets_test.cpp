@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace dovrenta {
 namespace {
 
@@ -393,6 +395,25 @@ TEST_F(PaymentSheetKeyboardTest, TheEditSheetRecordsOnEnterAndItsCloseButtonAsks
     const std::optional<PosPaymentRequest> change = test::runTask(std::move(editing));
     ASSERT_TRUE(change);
     EXPECT_EQ(change->toJson()["amount"], 120);
+}
+
+// A balance that could not be read is unknown in the selected language, never "NaN".
+TEST_F(PaymentSheetsTest, TheCollectSheetShowsABalanceNobodyKnowsAsUnknown)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const auto& [code, shown] :
+        { std::pair { "en", "Balance Unknown" }, std::pair { "hi", "बकाया पता नहीं" } }) {
+        const AppTranslations texts { QString::fromLatin1(code) };
+        BillPaymentSheet sheet(
+            texts, BillPaymentForm(bill(std::numeric_limits<double>::quiet_NaN()), storeAndMine), [] {},
+            [](BillPaymentResult) {});
+        sheet.setFixedWidth(ModalBottomSheet::defaultMaxWidth);
+        sheet.show();
+        EXPECT_EQ(child<QLabel>(&sheet, "billBalance")->text(), QString::fromUtf8(shown)) << code;
+        EXPECT_EQ(test::layoutFaults(&sheet), QStringList()) << code;
+        test::saveWidgetPng(
+            &sheet, QStringLiteral("collect_payment_unknown_%1").arg(QString::fromLatin1(code)));
+    }
 }
 
 // Every sheet in every language, light and dark, at the width a sheet takes

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 
 namespace dovrenta {
@@ -124,6 +126,8 @@ TEST(PosPanelRulesTest, PayTargetsTheFirstPayableOfReviewLastAndTableBills)
     const PosBill discarded = sampleBill("B-2", 0, "discarded");
     const PosBill owing = sampleBill("B-3", 50);
     const PosBill owingToo = sampleBill("B-4", 20);
+    // Its balance could not be read: no Pay, yet not settled either.
+    const PosBill unknown = sampleBill("B-5", std::numeric_limits<double>::quiet_NaN());
     const struct {
         const char* what;
         std::optional<PosBill> review;
@@ -135,12 +139,14 @@ TEST(PosPanelRulesTest, PayTargetsTheFirstPayableOfReviewLastAndTableBills)
         { "last", settled, owingToo, { owing }, owingToo },
         { "older table bill", std::nullopt, settled, { settled, owing, owingToo }, owing },
         { "none", std::nullopt, std::nullopt, { discarded, settled }, std::nullopt },
+        { "money unknown", unknown, unknown, { unknown, settled }, std::nullopt },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(payTarget(c.review, c.last, c.table), c.target) << c.what;
     }
     EXPECT_FALSE(hasUnsettledBills({ discarded, settled }));
     EXPECT_TRUE(hasUnsettledBills({ settled, owing }));
+    EXPECT_TRUE(hasUnsettledBills({ settled, unknown }));
 }
 
 TEST(PosPanelRulesTest, TableStatusButtonsFollowStatusCleaningRuleAndPermissions)

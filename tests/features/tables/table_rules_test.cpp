@@ -144,6 +144,27 @@ TEST(TableDetailsMetricsTest, DiscardedBillsAreNeitherOpenNorDue)
     }
 }
 
+// An order priced at ₹89.25 whose bill rounds it to ₹89 shows ₹89 beside its bill.
+TEST(TableDetailsMetricsTest, AnOrderWithABillShowsTheBillsTotal)
+{
+    PosOrder billed;
+    billed.id = QStringLiteral("o-1");
+    billed.grandTotal = 89.25;
+    PosOrder unbilled = billed;
+    unbilled.id = QStringLiteral("o-2");
+    const auto billOf = [](const PosOrder& order, const char* status, double total) {
+        PosBill made = bill(status, total);
+        made.grandTotal = total;
+        made.order = order;
+        return made;
+    };
+    PosTableDetails details;
+    details.orders = { billed, unbilled };
+    details.bills = { billOf(billed, "discarded", 120), billOf(billed, "generated", 89) };
+    EXPECT_EQ(shownOrderTotal(details, billed), 89);
+    EXPECT_EQ(shownOrderTotal(details, unbilled), 89.25);
+}
+
 TEST(TableHistoryFiltersTest, TheRouteQueryAndTheRequestLeaveOutWhatIsNotSet)
 {
     const QString table = QStringLiteral("t-1");

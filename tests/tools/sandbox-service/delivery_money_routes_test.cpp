@@ -397,6 +397,35 @@ TEST_F(DeliveryMoneyRoutesTest, ThePosDayIsTheBusinessDayInIndia)
     EXPECT_EQ(day.value("balance_due", -1.0), 525);
 }
 
+// A POS order billed late on the 15th and paid after midnight in India counts
+// on one business day in the reports and in the POS day: the day it counts on
+// in the reports, that of its last change.
+TEST_F(DeliveryMoneyRoutesTest, APosOrderCountsOnTheSameBusinessDayInTheReportsAndThePosDay)
+{
+    clock_.setNow(QDateTime(QDate(2026, 1, 15), QTime(17, 0), Qt::UTC)); // 22:30 on the 15th in India
+    signIn();
+    const Json created = send("POST", u"/pos/orders"_qs,
+        Json { { "order_type", "takeaway" },
+            { "items",
+                Json::array({ { { "name", "Meals" }, { "unit_price", 100 }, { "quantity", 1 } } }) } });
+    const Json bill = send("POST",
+        QString::fromStdString(
+            "/pos/orders/" + created["data"].value("id", std::string()) + "/bill"))["data"];
+    clock_.setNow(QDateTime(QDate(2026, 1, 15), QTime(20, 0), Qt::UTC)); // 01:30 on the 16th in India
+    signIn();
+    send("POST", QString::fromStdString("/pos/bills/" + bill.value("id", std::string()) + "/settle"),
+        Json { { "payments", Json::array({ { { "payment_type", "cash" }, { "amount", 105 } } }) } });
+
+    for (const char* day : { "2026-01-15", "2026-01-16" }) {
+        const Json report = send("GET",
+            QStringLiteral("/reports/daily?start_date=%1&end_date=%1").arg(QLatin1String(day)))["data"];
+        EXPECT_EQ(report["summary"].value("orders_created", -1), QLatin1String(day) == u"2026-01-16" ? 1 : 0)
+            << day;
+    }
+    // Today is the 16th in India.
+    EXPECT_EQ(send("GET", u"/pos/reports/daily"_qs)["data"].value("bill_count", -1), 1);
+}
+
 TEST_F(DeliveryMoneyRoutesTest, TheReportDashboardsAgentsAndExpensesCountADeliveryTakenAtThePos)
 {
     const std::string id = posDeliveryOrder(520); // 546 with its tax

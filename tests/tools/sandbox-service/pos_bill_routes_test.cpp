@@ -224,6 +224,122 @@ TEST_F(PosBillRoutesTest, APaymentThatWouldTakeABillBelowZeroDueIsRefusedAndTheB
     }
 }
 
+// A bill's tax is a whole number of paise, halves up, over a subtotal summed
+// in paise, as the POS prices it; the order totals its lines and that tax.
+TEST_F(PosBillRoutesTest, ABillIsPricedInWholePaiseWithHalvesUp)
+{
+    const struct {
+        double price;
+        int quantity;
+        double subtotal, tax, roundOff, total, orderTotal;
+    } cases[] = {
+        { 20.5, 1, 20.5, 1.03, 0.47, 22, 21.53 },
+        { 21.5, 1, 21.5, 1.08, 0.42, 23, 22.58 },
+        { 40971.9, 1, 40971.9, 2048.6, 0.5, 43021, 43020.5 },
+        // Each line is charged its price in whole paise, as the POS charges it: 30 × ₹0.11, not ₹3.15.
+        { 0.105, 30, 3.3, 0.17, -0.47, 3, 3.47 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        const Json order = admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "takeaway" },
+                { "items", Json::array({ line("Meals", c.price, c.quantity) }) } })["data"];
+        EXPECT_EQ(order.value("grand_total", -1.0), c.orderTotal);
+        const Json billed = bill(order);
+        EXPECT_EQ(billed.value("subtotal", -1.0), c.subtotal);
+        EXPECT_EQ(billed.value("tax_total", -1.0), c.tax);
+        EXPECT_EQ(billed.value("round_off", -1.0), c.roundOff);
+        EXPECT_EQ(billed.value("grand_total", -1.0), c.total);
+    }
+}
+
+// Lines and payments the POS could not read, or that round to no paisa, are
+// refused with the field named; nothing is stored of them.
+TEST_F(PosBillRoutesTest, LinesAndPaymentsBeyondWhatThePosReadsAreRefusedNamingTheField)
+{
+    const Json meals = line("Meals", 120, 1);
+    const auto with = [&meals](const char* key, Json value) {
+        Json changed = meals;
+        changed[key] = std::move(value);
+        return Json { { "order_type", "takeaway" }, { "items", Json::array({ changed }) } };
+    };
+    const struct {
+        const char* what;
+        Json body;
+        const char* field; // empty: taken
+    } orders[] = {
+        { "a quantity of 1.5", with("quantity", 1.5), "items.0.quantity" },
+        { "a quantity of 0", with("quantity", 0), "items.0.quantity" },
+        { "a quantity beyond the POS's", with("quantity", 1001), "items.0.quantity" },
+        { "a quantity of 2.0", with("quantity", 2.0), "" },
+        { "a quantity of \"3\"", with("quantity", "3"), "" },
+        { "a price of 1e308", with("unit_price", 1e308), "items.0.unit_price" },
+        { "a price of 1e17", with("unit_price", 1e17), "items.0.unit_price" },
+        { "a price below 0", with("unit_price", -1), "items.0.unit_price" },
+        { "a price that is no number", with("unit_price", "abc"), "items.0.unit_price" },
+        { "a thousand meals", with("quantity", 1000), "" },
+        { "a total beyond the POS's", with("unit_price", 1e10), "items" },
+    };
+    const std::size_t before = pos().orders.size();
+    std::size_t taken = 0;
+    for (const auto& c : orders) {
+        SCOPED_TRACE(c.what);
+        const bool refused = *c.field != '\0';
+        const Json answer = admin_.send("POST", u"/pos/orders"_qs, c.body, refused ? 422 : 200);
+        taken += refused ? 0 : 1;
+        if (refused) {
+            EXPECT_TRUE(answer["errors"].contains(c.field)) << answer.dump();
+        }
+    }
+    EXPECT_EQ(pos().orders.size(), before + taken);
+
+    const Json billed = billedTakeaway();
+    const QString billPath = u"/pos/bills/" + json::readText(billed, "id");
+    const auto payment = [](const char* type, Json amount) {
+        return Json { { "payment_type", type }, { "amount", std::move(amount) } };
+    };
+    Json card = payment("card", 10);
+    card["change_returned"] = 5;
+    const struct {
+        const char* what;
+        Json payment;
+        const char* field;
+    } payments[] = {
+        { "a payment of 0.004", payment("cash", 0.004), "payments.0.amount" },
+        { "a payment of 0", payment("cash", 0), "payments.0.amount" },
+        { "a payment of 1e308", payment("cash", 1e308), "payments.0.amount" },
+        { "a payment type of wallet", payment("wallet", 10), "payments.0.payment_type" },
+        { "change returned on a card payment", card, "payments.0.change_returned" },
+    };
+    for (const auto& c : payments) {
+        SCOPED_TRACE(c.what);
+        const Json answer = admin_.send(
+            "POST", billPath + u"/settle", Json { { "payments", Json::array({ c.payment }) } }, 422);
+        EXPECT_TRUE(answer["errors"].contains(c.field)) << answer.dump();
+    }
+    const Json kept = admin_.send("GET", billPath)["data"];
+    EXPECT_EQ(kept.value("paid_total", -1.0), 0);
+    EXPECT_TRUE(kept["payments"].empty());
+}
+
+// Editing the notes of a cash payment keeps the change handed back with it.
+TEST_F(PosBillRoutesTest, AnEditedCashPaymentKeepsItsChangeReturned)
+{
+    const Json billed = billedTakeaway();
+    const Json settled = admin_.send("POST", u"/pos/bills/" + json::readText(billed, "id") + u"/settle",
+        Json { { "payments",
+            Json::array({ { { "payment_type", "cash" }, { "amount", 126 },
+                { "change_returned", 74 } } }) } })["data"];
+    const QString paymentPath = u"/pos/bill-payments/" + json::readText(settled["payments"][0], "id");
+    const Json noted = owner_.send("PATCH", paymentPath,
+        Json { { "payment_type", "cash" }, { "amount", 126 }, { "notes", "Table 4" } })["data"];
+    EXPECT_EQ(noted["payments"][0].value("change_returned", -1.0), 74);
+    EXPECT_EQ(noted["payments"][0].value("notes", ""), "Table 4");
+    const Json moved = owner_.send("PATCH", paymentPath,
+        Json { { "payment_type", "upi" }, { "amount", 126 }, { "notes", "Table 4" } })["data"];
+    EXPECT_FALSE(moved["payments"][0].contains("change_returned"));
+}
+
 // A table's history is filtered by the business day in India a session
 // started on: 20:00 UTC is 01:30 the next day there.
 TEST_F(PosBillRoutesTest, TheTableHistoryFiltersSessionsByTheBusinessDayInIndia)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dovrenta {
 
@@ -22,6 +23,9 @@ std::optional<QString> orderListRoute(const std::optional<QString>& from)
 
 double orderBalance(const DeliveryOrder& order)
 {
+    if (!std::isfinite(order.orderAmount) || !std::isfinite(order.paidAmount)) {
+        return order.orderAmount + order.paidAmount; // unknown as they are
+    }
     const qint64 balance = addPaise(toPaise(order.orderAmount), -toPaise(order.paidAmount));
     return std::max<qint64>(balance, 0) / 100.0;
 }

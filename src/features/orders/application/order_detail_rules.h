@@ -18,7 +18,8 @@ class AppTranslations;
 // anything else.
 std::optional<QString> orderListRoute(const std::optional<QString>& from);
 
-// What is left to pay of an order: its amount less what was paid, never below 0.
+// What is left to pay of an order: its amount less what was paid, never below
+// 0; not a number when either could not be read.
 double orderBalance(const DeliveryOrder& order);
 
 // A recorded collection as the order's detail shows it, label and value:

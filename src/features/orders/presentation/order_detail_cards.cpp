@@ -1,5 +1,6 @@
 #include "features/orders/presentation/order_detail_cards.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
 #include "features/orders/application/order_detail_rules.h"
@@ -100,9 +101,9 @@ QWidget* billing(const AppTranslations& texts, const DeliveryOrder& order)
 {
     SurfaceCard* card = section(texts.t("orders.billing", "Billing"), "orderBillingCard");
     addRow(card, texts.t("orders.bill_number", "Bill #"), orDash(order.billNumber));
-    addRow(card, texts.t("orders.order_total", "Order Total"), formatMoney(order.orderAmount));
-    addRow(card, texts.t("payment.paid", "Paid"), formatMoney(order.paidAmount));
-    addRow(card, texts.t("payment.balance", "Balance"), formatMoney(orderBalance(order)));
+    addRow(card, texts.t("orders.order_total", "Order Total"), moneyText(texts, order.orderAmount));
+    addRow(card, texts.t("payment.paid", "Paid"), moneyText(texts, order.paidAmount));
+    addRow(card, texts.t("payment.balance", "Balance"), moneyText(texts, orderBalance(order)));
     addRow(card, texts.t("payment.type", "Payment Type"),
         order.paymentType ? paymentTypeText(texts, *order.paymentType) : QStringLiteral("-"));
     addRow(

@@ -87,10 +87,11 @@ QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, cons
     auto* figures = new QWidget;
     auto* flow = new FlowLayout(figures, 16);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(bill_cards::figure(texts.t("payment.total", "Total"), bill.grandTotal, "totalFigure"));
-    flow->addWidget(bill_cards::figure(texts.t("payment.paid", "Paid"), bill.paidTotal, "paidFigure"));
     flow->addWidget(
-        bill_cards::figure(texts.t("payment.balance", "Balance"), bill.amountDue(), "balanceFigure"));
+        bill_cards::figure(texts, texts.t("payment.total", "Total"), bill.grandTotal, "totalFigure"));
+    flow->addWidget(bill_cards::figure(texts, texts.t("payment.paid", "Paid"), bill.paidTotal, "paidFigure"));
+    flow->addWidget(
+        bill_cards::figure(texts, texts.t("payment.balance", "Balance"), bill.amountDue(), "balanceFigure"));
     column->addWidget(figures);
 
     if (bill.publicUrl) {

@@ -11,10 +11,12 @@ BillActions BillActions::of(const PosBill& bill, const std::optional<AppUser>& u
 
     BillActions actions;
     // A discarded bill is closed: whatever it still shows as due is not collected.
-    actions.addPaymentEnabled = may({ QStringLiteral("pos.settle_bill") }) && !discarded && !bill.isSettled();
+    // Money that could not be read is neither collected nor taken as paid up.
+    actions.addPaymentEnabled
+        = may({ QStringLiteral("pos.settle_bill") }) && !discarded && !bill.isSettled() && bill.moneyKnown();
     actions.editInPosShown = order && bill.paidTotal <= 0 && bill.status != u"final";
-    actions.markTableFreeShown = bill.isSettled() && order && order->orderType == u"eat_in"
-        && order->diningTableId.has_value() && tableNotFree;
+    actions.markTableFreeShown = bill.isSettled() && bill.moneyKnown() && order
+        && order->orderType == u"eat_in" && order->diningTableId.has_value() && tableNotFree;
     actions.markTableFreeEnabled = actions.markTableFreeShown
         && may({ QStringLiteral("tables.mark_free"), QStringLiteral("tables.change_status") });
     actions.discardShown = bill.canDiscard();

@@ -82,6 +82,7 @@ std::optional<QString> BillPaymentForm::qrLink()
 
 PaymentEditForm::PaymentEditForm(const PosBill& bill, const PosBillPayment& payment)
     : mostPaise_(toPaise(payment.amount) + toPaise(bill.balanceDue))
+    , changeReturned_(payment.changeReturned)
     , type_(normalizedPaymentType(payment.paymentType))
     , amountText_(paiseText(std::max<qint64>(0, toPaise(payment.amount))))
     , notes_(payment.notes.value_or(QString()))
@@ -99,7 +100,10 @@ std::optional<PosPaymentRequest> PaymentEditForm::submit()
     if (errorKey_) {
         return std::nullopt;
     }
-    return PosPaymentRequest { type_, paiseToRupees(paise), trimmedOrNone(notes_) };
+    return PosPaymentRequest { .paymentType = type_,
+        .amount = paiseToRupees(paise),
+        .notes = trimmedOrNone(notes_),
+        .changeReturned = type_ == u"cash" ? changeReturned_ : 0 };
 }
 
 } // namespace dovrenta

@@ -94,12 +94,14 @@ public:
     const std::optional<QString>& errorKey() const { return errorKey_; }
 
     // The change to send when the amount is above 0 and leaves the bill
-    // nothing below zero due (notes trimmed, none when blank).
+    // nothing below zero due (notes trimmed, none when blank); a payment that
+    // stays in cash keeps the change returned with it.
     std::optional<PosPaymentRequest> submit();
 
 private:
     // The most the payment may be: its amount and what the bill has due.
     qint64 mostPaise_;
+    double changeReturned_;
     QString type_;
     QString amountText_;
     QString notes_;

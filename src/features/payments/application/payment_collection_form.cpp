@@ -2,8 +2,11 @@
 
 #include "core/localization/app_translations.h"
 #include "core/utils/delivery_collection.h"
+#include "core/utils/money_format.h"
 #include "features/orders/data/delivery_order.h"
 #include "features/payments/application/payment_amount.h"
+
+#include <utility>
 
 namespace dovrenta {
 
@@ -20,6 +23,9 @@ constexpr AccountNote storeAccount { QLatin1StringView("Store account"), "paymen
     "Store Account" };
 constexpr AccountNote personalAccount { QLatin1StringView("Personal account"), "payment.personal_account",
     "Personal Account" };
+
+// The note that a tip adds after the account's, written as "Tip ₹50".
+constexpr QLatin1StringView tipNote(" - Tip ");
 
 } // namespace
 
@@ -92,19 +98,23 @@ QList<PosPaymentRequest> accountPayments(const QString& type, qint64 duePaise, q
 {
     const QString suffix = comment ? u" - " + *comment : QString();
     const BillShare share = billShare(duePaise, storePaise, personalPaise);
+    const qint64 excess = std::max<qint64>(storePaise, 0) + std::max<qint64>(personalPaise, 0)
+        - share.storePaise - share.personalPaise;
+    // A tip is told on the first payment, between its account and the comment.
+    QString tip
+        = resolution == ExcessResolution::tip && excess > 0 ? tipNote + formatPaise(excess) : QString();
     QList<PosPaymentRequest> payments;
     const std::pair<qint64, AccountNote> accounts[]
         = { { share.storePaise, storeAccount }, { share.personalPaise, personalAccount } };
     for (const auto& [paise, account] : accounts) {
         if (paise > 0) {
-            payments.append({ type, paiseToRupees(paise), account.note + suffix });
+            payments.append(
+                { type, paiseToRupees(paise), account.note + std::exchange(tip, QString()) + suffix });
         }
     }
-    const qint64 handedBack = std::max<qint64>(storePaise, 0) + std::max<qint64>(personalPaise, 0)
-        - share.storePaise - share.personalPaise;
-    if (resolution == ExcessResolution::changeReturned && type == u"cash" && handedBack > 0
+    if (resolution == ExcessResolution::changeReturned && type == u"cash" && excess > 0
         && !payments.isEmpty()) {
-        payments.first().changeReturned = paiseToRupees(handedBack);
+        payments.first().changeReturned = paiseToRupees(excess);
     }
     return payments;
 }
@@ -113,7 +123,15 @@ QString paymentNoteText(const AppTranslations& texts, const QString& notes)
 {
     for (const AccountNote& account : { storeAccount, personalAccount }) {
         if (notes == account.note || notes.startsWith(account.note + u" - ")) {
-            return texts.t(account.key, account.english) + notes.mid(account.note.size());
+            const QString rest = notes.mid(account.note.size());
+            if (!rest.startsWith(tipNote)) {
+                return texts.t(account.key, account.english) + rest;
+            }
+            const qsizetype end = rest.indexOf(u" - ", tipNote.size());
+            const QString amount = rest.mid(tipNote.size(), end < 0 ? -1 : end - tipNote.size());
+            return texts.t(account.key, account.english) + u" - "
+                + texts.t("payment.note.tip", "Tip {amount}").replace(QStringLiteral("{amount}"), amount)
+                + (end < 0 ? QString() : rest.mid(end));
         }
     }
     return notes;

@@ -110,13 +110,14 @@ BillShare billShare(qint64 duePaise, qint64 storePaise, qint64 personalPaise);
 // the bill keeps of it (billShare), one payment of `type` per account, the
 // store's first, noted "Store account" or "Personal account" and the comment
 // after " - ". Cash handed back as change (`resolution`) is noted on the first
-// cash payment, apart from its amount, so that the receipt can show it.
+// cash payment, apart from its amount, so that the receipt can show it; a tip
+// is told in the first payment's note ("Store account - Tip ₹50 - comment").
 QList<PosPaymentRequest> accountPayments(const QString& type, qint64 duePaise, qint64 storePaise,
     qint64 personalPaise, const std::optional<QString>& comment, std::optional<ExcessResolution> resolution);
 
 // A payment's notes as shown: the account that a collection notes first
-// (see `accountPayments`) under its label in the selected language, the rest
-// as written. Other notes are shown as written.
+// (see `accountPayments`) under its label in the selected language, then a
+// tip in the selected language, the rest as written. Other notes are shown as written.
 QString paymentNoteText(const AppTranslations& texts, const QString& notes);
 
 // The bill payments a collection makes for a balance due of `duePaise`,

@@ -1,5 +1,6 @@
 #include "features/payments/presentation/bill_detail_cards.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/wire_value_text.h"
 #include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace dovrenta::bill_cards {
 
@@ -70,7 +73,7 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
             text(paymentNoteText(texts, *payment.notes), TextStyle::bodySmall, TextTone::variant));
     }
     layout->addLayout(words, 1);
-    auto* amount = text(formatMoney(payment.amount), TextStyle::titleSmall);
+    auto* amount = text(moneyText(texts, payment.amount), TextStyle::titleSmall);
     amount->setWordWrap(false);
     layout->addWidget(amount, 0, Qt::AlignTop);
     if (changePayments) {
@@ -86,7 +89,7 @@ QWidget* paymentRow(const AppTranslations& texts, const PosBillPayment& payment,
 
 } // namespace
 
-QWidget* figure(const QString& label, double amount, const char* objectName)
+QWidget* figure(const AppTranslations& texts, const QString& label, double amount, const char* objectName)
 {
     auto* box = new QWidget;
     box->setObjectName(QString::fromLatin1(objectName));
@@ -96,7 +99,7 @@ QWidget* figure(const QString& label, double amount, const char* objectName)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(text(label, TextStyle::bodySmall, TextTone::variant));
-    auto* value = text(formatMoney(amount), TextStyle::titleMedium);
+    auto* value = text(moneyText(texts, amount), TextStyle::titleMedium);
     value->setWordWrap(false);
     value->setObjectName(QStringLiteral("figureValue"));
     column->addWidget(value);
@@ -136,8 +139,8 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     auto* figures = new QWidget;
     auto* flow = new FlowLayout(figures, 16);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(figure(texts.t("pos.subtotal", "Subtotal"), bill.subtotal, "subtotalFigure"));
-    flow->addWidget(figure(texts.t("pos.stats.tax", "Tax"), bill.taxTotal, "taxFigure"));
+    flow->addWidget(figure(texts, texts.t("pos.subtotal", "Subtotal"), bill.subtotal, "subtotalFigure"));
+    flow->addWidget(figure(texts, texts.t("pos.stats.tax", "Tax"), bill.taxTotal, "taxFigure"));
     // What else makes up the total shows when there is some, so that the figures add up.
     const struct {
         const char* key;
@@ -150,14 +153,14 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
         { "bill.round_off", "Round off", bill.roundOff, "roundOffFigure" },
     };
     for (const auto& adjustment : adjustments) {
-        if (toPaise(adjustment.amount) != 0) {
-            flow->addWidget(figure(
-                texts.t(adjustment.key, adjustment.english), adjustment.amount, adjustment.objectName));
+        if (!std::isfinite(adjustment.amount) || toPaise(adjustment.amount) != 0) {
+            flow->addWidget(figure(texts, texts.t(adjustment.key, adjustment.english), adjustment.amount,
+                adjustment.objectName));
         }
     }
-    flow->addWidget(figure(texts.t("bill.total", "Total"), bill.grandTotal, "totalFigure"));
-    flow->addWidget(figure(texts.t("bill.paid", "Paid"), bill.paidTotal, "paidFigure"));
-    flow->addWidget(figure(texts.t("bill.balance", "Balance"), bill.amountDue(), "balanceFigure"));
+    flow->addWidget(figure(texts, texts.t("bill.total", "Total"), bill.grandTotal, "totalFigure"));
+    flow->addWidget(figure(texts, texts.t("bill.paid", "Paid"), bill.paidTotal, "paidFigure"));
+    flow->addWidget(figure(texts, texts.t("bill.balance", "Balance"), bill.amountDue(), "balanceFigure"));
     column->addWidget(figures);
     return card;
 }

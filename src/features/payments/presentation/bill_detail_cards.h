@@ -29,8 +29,8 @@ struct BillCardHandlers {
 // The cards of a bill's screen, each built for one state of the bill.
 namespace bill_cards {
 
-// One figure of a bill: its label over the amount, which never wraps.
-QWidget* figure(const QString& label, double amount, const char* objectName);
+// One figure of a bill: its label over the amount (moneyText), which never wraps.
+QWidget* figure(const AppTranslations& texts, const QString& label, double amount, const char* objectName);
 // The bill's status `text` as a chip, in the error colour once the bill is discarded.
 QLabel* statusChip(const QString& text, const QString& status);
 

@@ -1,6 +1,6 @@
 #include "features/payments/presentation/bill_payment_sheets.h"
 
-#include "core/utils/money_format.h"
+#include "core/localization/money_text.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -68,7 +68,7 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
         payment_sheet::header(texts, texts.t("bill.payment.collect", "Collect payment"), std::move(close)));
     auto* balance
         = new QLabel(texts.t("bill.balance_amount", "Balance {amount}")
-                         .replace(QStringLiteral("{amount}"), formatMoney(form_.bill().balanceDue)));
+                         .replace(QStringLiteral("{amount}"), moneyText(texts, form_.bill().balanceDue)));
     balance->setObjectName(QStringLiteral("billBalance"));
     setTextStyle(balance, TextStyle::titleSmall, TextTone::variant);
     column->addWidget(balance);

@@ -77,14 +77,24 @@ PosPortionField portionField(const PosEntryForm& entry, bool entryLocked)
     return field;
 }
 
-bool isPayableBill(const PosBill& bill)
+namespace {
+
+// A bill still open: not settled (nor known to be) and not discarded.
+bool isOpenBill(const PosBill& bill)
 {
     return !bill.isSettled() && bill.status != u"discarded";
 }
 
+} // namespace
+
+bool isPayableBill(const PosBill& bill)
+{
+    return isOpenBill(bill) && bill.moneyKnown();
+}
+
 bool hasUnsettledBills(const QList<PosBill>& bills)
 {
-    return std::any_of(bills.cbegin(), bills.cend(), isPayableBill);
+    return std::any_of(bills.cbegin(), bills.cend(), isOpenBill);
 }
 
 std::optional<PosBill> payTarget(const std::optional<PosBill>& underReview,

@@ -69,8 +69,9 @@ struct PosPortionField {
 
 PosPortionField portionField(const PosEntryForm& entry, bool entryLocked);
 
-// A bill that can still take a payment: not settled and not discarded.
+// A bill that can still take a payment: not settled, not discarded, its money known.
 bool isPayableBill(const PosBill& bill);
+// Whether a bill is neither settled (nor known to be) nor discarded.
 bool hasUnsettledBills(const QList<PosBill>& bills);
 // The bill "Pay" settles: the bill under review, else the last bill, else the
 // first of the table's bills, whichever is first payable.

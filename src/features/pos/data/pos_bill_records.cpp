@@ -22,9 +22,10 @@ PosBill PosBill::fromJson(const Json& value)
     PosBill bill;
     bill.id = json::readText(value, "id");
     bill.billNumber = json::readText(value, "bill_number");
-    bill.grandTotal = readAmount(value, "grand_total");
-    bill.paidTotal = readAmount(value, "paid_total");
-    bill.balanceDue = readAmount(value, "balance_due");
+    // A bill is its money: totals that did not come are unknown, not 0.
+    bill.grandTotal = readAmount(value, "grand_total", notANumber);
+    bill.paidTotal = readAmount(value, "paid_total", notANumber);
+    bill.balanceDue = readAmount(value, "balance_due", notANumber);
     bill.status = json::readText(value, "status", bill.status);
     bill.order = optionalRecord<PosOrder>(value, "order");
     bill.subtotal = readAmount(value, "subtotal");

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace dovrenta {
 
 // A payment recorded against a bill.
@@ -41,6 +43,12 @@ struct PosBill {
 
     static PosBill fromJson(const Json& value);
     bool isSettled() const { return balanceDue <= 0 && status != u"discarded"; }
+    // Whether its total, paid total and balance due were read: money nobody
+    // knows is neither due nor paid up, and takes no payment.
+    bool moneyKnown() const
+    {
+        return std::isfinite(grandTotal) && std::isfinite(paidTotal) && std::isfinite(balanceDue);
+    }
     bool canDiscard() const { return paidTotal <= 0 && status != u"discarded"; }
     bool isDiscarded() const { return status == u"discarded"; }
     // What is left to pay: nothing on a discarded bill.

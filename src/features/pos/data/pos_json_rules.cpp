@@ -16,9 +16,9 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
-double readAmount(const Json& object, std::string_view key)
+double readAmount(const Json& object, std::string_view key, double missing)
 {
-    return readRecordAmount(object, key).value_or(0);
+    return readRecordAmount(object, key).value_or(missing);
 }
 
 double readUnitPrice(const Json& object, std::string_view key)

@@ -4,11 +4,15 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace dovrenta::pos_json {
 
 // The reading rules that the POS records share beyond core/utils/json.
+
+// An amount that could not be read.
+inline constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // Absent or null gives none; otherwise the text form, trimmed; blank gives none.
 inline std::optional<QString> optionalText(const Json& object, std::string_view key)
@@ -23,9 +27,10 @@ inline bool activeFlag(const Json& object, std::string_view key)
     return !(value != nullptr && value->is_boolean() && !value->get<bool>());
 }
 
-// An amount as readRecordAmount reads it, absent or null giving 0: a balance
-// that cannot be read is not a number, and settles no bill.
-double readAmount(const Json& object, std::string_view key);
+// An amount as readRecordAmount reads it, absent or null giving `missing` (0
+// unless the record cannot be without the amount): a balance that cannot be
+// read is not a number, and settles no bill.
+double readAmount(const Json& object, std::string_view key, double missing = 0);
 // A unit price: an amount that is also not a number when it is below 0, so
 // that no line reads as free or negative.
 double readUnitPrice(const Json& object, std::string_view key);

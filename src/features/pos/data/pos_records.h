@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/bill_pricing.h"
 #include "core/utils/json.h"
 #include "core/utils/listed_records.h"
 
@@ -14,13 +15,10 @@ namespace dovrenta {
 // fromJson takes any JSON value and never fails: a missing, null or oddly
 // typed value falls back to the field's default.
 
-// The bounds of what the POS takes: a line holds 1 to maxLineQuantity of its
-// item (as the service accepts it), a table has at most maxTableSeats seats,
-// and no amount goes beyond ±maxPosAmount rupees (a thousand crore). The
-// readers bound what the service sends to them.
-inline constexpr qint64 maxLineQuantity = 1000;
+// The bounds of what the POS takes: those of a bill's lines and amounts
+// (bill_pricing.h), and a table has at most maxTableSeats seats. The readers
+// bound what the service sends to them.
 inline constexpr qint64 maxTableSeats = 1000;
-inline constexpr double maxPosAmount = maxRecordAmount;
 
 // The order mode of the POS, in the order the mode control shows them.
 enum class PosOrderType { eatIn, takeaway, delivery };

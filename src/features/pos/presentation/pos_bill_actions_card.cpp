@@ -1,5 +1,6 @@
 #include "features/pos/presentation/pos_bill_actions_card.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/wire_value_text.h"
 #include "core/state/run_action.h"
 #include "core/utils/money_format.h"
@@ -150,7 +151,7 @@ public:
         QStringList parts { wireValueText(texts, u"pos.bill.status"_qs, bill.status) };
         if (rules.showsDue) {
             parts.append(texts.t("pos.bill.due", "Due {amount}")
-                             .replace(u"{amount}"_qs, formatMoney(bill.balanceDue)));
+                             .replace(u"{amount}"_qs, moneyText(texts, bill.balanceDue)));
         }
         if (!rules.open) {
             parts.append(texts.t("status.locked", "Locked"));
@@ -163,7 +164,7 @@ public:
             action->setEnabled(!busy);
         }
         amount_->setVisible(rules.settled);
-        amount_->setText(formatMoney(bill.grandTotal));
+        amount_->setText(moneyText(texts, bill.grandTotal));
         amount_->setToolTip(rules.latest
                 ? texts.t("pos.bill.latest_settled", "Latest settled bill")
                 : texts.t("pos.bill.older_paid_locked", "Older paid bills are locked to avoid mismatches."));
@@ -509,8 +510,8 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
     if (last) {
         billCreated_->setText(
             texts_.t("pos.bill.created", "Bill {bill} created").replace(u"{bill}"_qs, last->billNumber));
-        billPaid_->setText(
-            texts_.t("pos.bill.paid", "Paid {amount}").replace(u"{amount}"_qs, formatMoney(last->paidTotal)));
+        billPaid_->setText(texts_.t("pos.bill.paid", "Paid {amount}")
+                               .replace(u"{amount}"_qs, moneyText(texts_, last->paidTotal)));
     }
     renderReview(state, view, rules);
     renderTableBills(state, view, rules);
@@ -534,7 +535,7 @@ void PosBillActionsCard::renderReview(
     if (review_->styleSheet() != tint) {
         review_->setStyleSheet(tint);
     }
-    reviewLine_->setText(bill->billNumber + u" - " + formatMoney(bill->grandTotal));
+    reviewLine_->setText(bill->billNumber + u" - " + moneyText(texts_, bill->grandTotal));
     whatsApp_->setVisible(rules.whatsAppPhone.has_value());
     whatsApp_->setEnabled(!state.busy);
     discard_->setEnabled(rules.discardEnabled);

@@ -16,4 +16,14 @@ TableDetailsMetrics TableDetailsMetrics::of(const PosTableDetails& details)
     return metrics;
 }
 
+double shownOrderTotal(const PosTableDetails& details, const PosOrder& order)
+{
+    for (const PosBill& bill : details.bills) {
+        if (!bill.isDiscarded() && bill.order && bill.order->id == order.id) {
+            return bill.grandTotal;
+        }
+    }
+    return order.grandTotal;
+}
+
 } // namespace dovrenta

@@ -16,4 +16,9 @@ struct TableDetailsMetrics {
     bool operator==(const TableDetailsMetrics&) const = default;
 };
 
+// What the table's details show as an order's total: once the order has a
+// bill (one not discarded), that bill's total, so that an order never shows
+// two totals; else the order's own.
+double shownOrderTotal(const PosTableDetails& details, const PosOrder& order);
+
 } // namespace dovrenta

@@ -1,7 +1,7 @@
 #include "features/tables/presentation/table_detail_cards.h"
 
+#include "core/localization/money_text.h"
 #include "core/localization/wire_value_text.h"
-#include "core/utils/money_format.h"
 #include "features/pos/presentation/pos_picker_texts.h"
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "features/tables/application/table_details_metrics.h"
@@ -76,7 +76,8 @@ QWidget* lockBanner(const AppTranslations& texts, const PosTableLock& lock)
     return banner;
 }
 
-QWidget* orderBlock(const AppTranslations& texts, const PosOrder& order, const TableDetailHandlers& handlers)
+QWidget* orderBlock(
+    const AppTranslations& texts, const PosOrder& order, double total, const TableDetailHandlers& handlers)
 {
     auto* block = new QFrame;
     block->setObjectName(QStringLiteral("tableOrderBlock"));
@@ -89,9 +90,10 @@ QWidget* orderBlock(const AppTranslations& texts, const PosOrder& order, const T
     auto* top = new QHBoxLayout;
     auto* number = wrappedLabel(order.orderNumber, TextStyle::titleSmall);
     top->addWidget(number, 1);
-    auto* total = wrappedLabel(formatMoney(order.grandTotal), TextStyle::titleSmall);
-    total->setWordWrap(false);
-    top->addWidget(total, 0, Qt::AlignTop);
+    auto* shownTotal = wrappedLabel(moneyText(texts, total), TextStyle::titleSmall);
+    shownTotal->setObjectName(QStringLiteral("orderTotal"));
+    shownTotal->setWordWrap(false);
+    top->addWidget(shownTotal, 0, Qt::AlignTop);
     column->addLayout(top);
     if (order.notes && !order.notes->trimmed().isEmpty()) {
         column->addWidget(wrappedLabel(*order.notes, TextStyle::bodySmall, TextTone::variant));
@@ -130,10 +132,10 @@ QWidget* billRow(const AppTranslations& texts, const PosBill& bill, const TableD
     words->setSpacing(2);
     words->addWidget(wrappedLabel(bill.billNumber, TextStyle::titleSmall));
     words->addWidget(wrappedLabel(wireValueText(texts, QStringLiteral("bill.status"), bill.status) + u" - "
-            + formatMoney(bill.grandTotal),
+            + moneyText(texts, bill.grandTotal),
         TextStyle::bodySmall, TextTone::variant));
     line->addLayout(words, 1);
-    auto* due = wrappedLabel(formatMoney(bill.amountDue()), TextStyle::titleMedium);
+    auto* due = wrappedLabel(moneyText(texts, bill.amountDue()), TextStyle::titleMedium);
     due->setWordWrap(false);
     line->addWidget(due, 0, Qt::AlignVCenter);
     row->contentLayout()->addLayout(line);
@@ -185,7 +187,7 @@ QWidget* summary(const AppTranslations& texts, const PosTableDetails& details)
     flow->addWidget(metric(texts.t("table.details.open_bills", "Open bills"),
         QString::number(metrics.openBills), "openBillsMetric"));
     flow->addWidget(metric(texts.t("table.details.balance_due", "Balance due"),
-        formatMoney(metrics.balanceDue), "balanceDueMetric"));
+        moneyText(texts, metrics.balanceDue), "balanceDueMetric"));
     column->addWidget(figures);
     if (details.lock) {
         column->addWidget(lockBanner(texts, *details.lock));
@@ -225,16 +227,16 @@ QWidget* qr(const AppTranslations& texts, const QString& link, const TableDetail
 }
 
 QWidget* orders(
-    const AppTranslations& texts, const QList<PosOrder>& orders, const TableDetailHandlers& handlers)
+    const AppTranslations& texts, const PosTableDetails& details, const TableDetailHandlers& handlers)
 {
     SurfaceCard* card = titledCard(texts.t("table.details.orders", "Orders and items"), "tableOrdersCard");
-    if (orders.isEmpty()) {
+    if (details.orders.isEmpty()) {
         card->contentLayout()->addWidget(
             wrappedLabel(texts.t("table.details.no_orders", "No active orders for this table."),
                 TextStyle::bodyMedium, TextTone::variant));
     }
-    for (const PosOrder& order : orders) {
-        card->contentLayout()->addWidget(orderBlock(texts, order, handlers));
+    for (const PosOrder& order : details.orders) {
+        card->contentLayout()->addWidget(orderBlock(texts, order, shownOrderTotal(details, order), handlers));
     }
     return card;
 }

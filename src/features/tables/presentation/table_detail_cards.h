@@ -26,9 +26,10 @@ namespace table_cards {
 QWidget* summary(const AppTranslations& texts, const PosTableDetails& details);
 // The table's link as a QR code and text, with Show QR and Copy.
 QWidget* qr(const AppTranslations& texts, const QString& link, const TableDetailHandlers& handlers);
-// The active orders with their lines, each with "Edit order" where it may be edited.
+// The active orders with their lines and totals (shownOrderTotal), each with
+// "Edit order" where it may be edited.
 QWidget* orders(
-    const AppTranslations& texts, const QList<PosOrder>& orders, const TableDetailHandlers& handlers);
+    const AppTranslations& texts, const PosTableDetails& details, const TableDetailHandlers& handlers);
 // The bills, each opening its own screen.
 QWidget* bills(
     const AppTranslations& texts, const QList<PosBill>& bills, const TableDetailHandlers& handlers);

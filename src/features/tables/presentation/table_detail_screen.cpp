@@ -137,7 +137,7 @@ void TableDetailScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     QWidget* summary = table_cards::summary(texts, *details_);
-    QWidget* orders = table_cards::orders(texts, details_->orders, handlers);
+    QWidget* orders = table_cards::orders(texts, *details_, handlers);
     QWidget* qr = table_cards::qr(texts, tableLink(), handlers);
     QWidget* bills = table_cards::bills(texts, details_->bills, handlers);
     if (wide_) {
