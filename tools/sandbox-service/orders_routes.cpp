@@ -148,13 +148,15 @@ std::optional<SandboxReply> finishedOrderRefusal(const Json& order)
     return std::nullopt;
 }
 
-// The moment of a step: the time the device took it (`key` of the body, ISO
-// 8601) when that is not in the future and at most a day old, else now.
-std::string stepTime(const Json& body, const char* key)
+// The moment of a step on `order`: the time the device took it (`key` of the
+// body, ISO 8601) when that is neither in the future (a device clock ahead)
+// nor before the order was made, else now.
+std::string stepTime(const Json& body, const char* key, const Json& order)
 {
     const QDateTime now = Clock::current().now();
     const std::optional<QDateTime> taken = json::readDateTime(body, key);
-    if (!taken || *taken > now || taken->secsTo(now) > 24 * 60 * 60) {
+    const std::optional<QDateTime> made = json::readDateTime(order, "created_at");
+    if (!taken || *taken > now || (made && *taken < *made)) {
         return nowText();
     }
     return taken->toUTC().toString(Qt::ISODateWithMs).toStdString();
@@ -347,7 +349,7 @@ SandboxReply OrderRoutes::startRun(OrderCall& call)
             continue;
         }
         order["status"] = "out_for_delivery";
-        order["out_for_delivery_at"] = nowText();
+        order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at", order);
         touch(order);
         ++updated;
     }
@@ -420,9 +422,9 @@ void OrderRoutes::add()
         }
         order["status"] = status.toStdString();
         if (status == u"out_for_delivery") {
-            order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at");
+            order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at", order);
         } else if (status == u"delivered") {
-            order["delivered_at"] = stepTime(call.body, "delivered_at");
+            order["delivered_at"] = stepTime(call.body, "delivered_at", order);
         }
         if (const Json* photo = json::find(call.body, "parcel_image_url")) {
             order["parcel_image_url"] = *photo;
@@ -493,7 +495,7 @@ void OrderRoutes::add()
                 "excess_resolution", QStringLiteral("The excess is a tip or returned change."));
         }
         order["status"] = "delivered";
-        order["delivered_at"] = stepTime(call.body, "delivered_at");
+        order["delivered_at"] = stepTime(call.body, "delivered_at", order);
         order["payment_collection_mode"] = mode.toStdString();
         order["store_amount_collected"] = *store;
         order["personal_amount_collected"] = *personal;

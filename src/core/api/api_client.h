@@ -141,7 +141,8 @@ public:
 
     // Sends one image file as the multipart part "image"; the envelope's data, or none.
     template <typename T>
-    QCoro::Task<std::optional<T>> uploadFile(QString path, QString filePath, DataParser<T> parseData);
+    QCoro::Task<std::optional<T>> uploadFile(
+        QString path, QString filePath, DataParser<T> parseData, bool silent = false);
 
     // Renews the session with the stored refresh token; false when it cannot.
     // Callers that ask while a renewal runs share its result.
@@ -267,10 +268,11 @@ QCoro::Task<QList<T>> ApiClient::getAllPages(
 }
 
 template <typename T>
-QCoro::Task<std::optional<T>> ApiClient::uploadFile(QString path, QString filePath, DataParser<T> parseData)
+QCoro::Task<std::optional<T>> ApiClient::uploadFile(
+    QString path, QString filePath, DataParser<T> parseData, bool silent)
 {
     auto self = shared_from_this();
-    refuseWithoutRestaurant(false, false);
+    refuseWithoutRestaurant(false, silent);
     if (QFile file(filePath); !file.open(QIODevice::ReadOnly)) {
         throw FileAccessError(file.errorString());
     }
@@ -285,8 +287,8 @@ QCoro::Task<std::optional<T>> ApiClient::uploadFile(QString path, QString filePa
         message.uploadField = QStringLiteral("image");
         return message;
     };
-    const Answer answer = co_await self->exchange(makeRequest, false);
-    co_return self->judge<T>(answer, parseData, false, false).data;
+    const Answer answer = co_await self->exchange(makeRequest, silent);
+    co_return self->judge<T>(answer, parseData, silent, false).data;
 }
 
 template <typename T>

@@ -51,11 +51,13 @@ struct LocalFirstOutcome {
 
 // Notes the write's records as being written (LocalWriteJournal) from before
 // its local change until the outcome is dropped; a write that is undone counts
-// as not written. Applies the write locally, then sends it with an idempotency key. When the
-// service cannot take it now (`waitsForService`) it is queued under `owner`
-// with its local change in one transaction, keeping the key, so that the
-// service applies it at most once; any other failure, or a failure without an
-// owner to queue for, undoes the local change and passes on.
+// as not written. Stores the local change and the write queued under `owner`
+// in one transaction, then sends it under its key (the queued row's id), so
+// that the service applies it at most once however often it goes: the row
+// goes once the answer is read. When the service cannot take it now
+// (`waitsForService`) it stays queued; any other failure undoes the local
+// change with the row and passes on. Without an owner to queue for, the write
+// is applied and sent, and any failure undoes it.
 QCoro::Task<LocalFirstOutcome> writeLocalFirst(std::shared_ptr<LocalDatabase> database,
     std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
     std::optional<QueueOwner> owner, LocalFirstWrite write);

@@ -4,6 +4,7 @@
 #include "core/database/local_database.h"
 #include "core/offline/offline_queue_store.h"
 #include "core/offline/offline_retry_policy.h"
+#include "core/offline/queued_upload.h"
 #include "core/offline/queued_write_references.h"
 #include "core/offline/temporary_id.h"
 #include "core/storage/secure_token_storage.h"
@@ -65,6 +66,22 @@ QList<QueuedWrite> queuedSummaries(sql::Session& session)
     return writes;
 }
 
+// A new row of the queue; none in the demo restaurant, which takes no changes.
+QueuedApiAction newRow(const ApiClient& api, const QString& method, const QString& path, const Json& body,
+    const QString& writeId)
+{
+    if (api.isDemoTenant()) {
+        throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
+    }
+    QueuedApiAction row;
+    row.id = writeId.isEmpty() ? makeTemporaryId(u"queue") : writeId;
+    row.method = method.toUpper();
+    row.path = path;
+    row.bodyJson = QString::fromStdString(json::dump(body.is_object() ? body : Json::object()));
+    row.createdAt = Clock::current().now();
+    return row;
+}
+
 } // namespace
 
 OfflineQueueRepository::OfflineQueueRepository(std::shared_ptr<LocalDatabase> database,
@@ -80,15 +97,71 @@ QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite local
     QString path, Json body, QString createsTemporaryId, QString writeId)
 {
     const auto self = shared_from_this();
-    if (api_->isDemoTenant()) {
-        throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
+    const QueuedApiAction row = newRow(*api_, method, path, body, writeId);
+    auto storing = self->store(row, owner, std::move(localWrite), createsTemporaryId);
+    co_await std::move(storing);
+    auto passing = self->awaitPass(owner);
+    co_await std::move(passing);
+}
+
+QCoro::Task<std::optional<Json>> OfflineQueueRepository::enqueueAndSend(QueueOwner owner,
+    LocalWrite localWrite, LocalWrite restore, QString method, QString path, Json body,
+    QString createsTemporaryId, std::function<bool(int code)> waits)
+{
+    const auto self = shared_from_this();
+    const QueuedApiAction row = newRow(*api_, method, path, body, {});
+    // Marked before the row exists, so that no pass that reads it sends it.
+    // A record it creates cannot be withdrawn while the create is on its way.
+    sendingAtOnce_.insert(row.id);
+    sendingCreates_.insert(createsTemporaryId);
+    auto released = qScopeGuard([this, id = row.id, createsTemporaryId] {
+        sendingAtOnce_.remove(id);
+        sendingCreates_.remove(createsTemporaryId);
+    });
+    auto storing = self->store(row, owner, std::move(localWrite), createsTemporaryId);
+    co_await std::move(storing);
+
+    std::exception_ptr failure;
+    bool waiting = false;
+    std::optional<Json> answer;
+    try {
+        auto sending = self->request(row, row.path, body, false);
+        const ApiEnvelope<Json> answered = co_await std::move(sending);
+        answer = answered.data.value_or(Json());
+    } catch (const AppApiException& error) {
+        failure = std::current_exception();
+        waiting = waits(error.code());
+    } catch (...) {
+        failure = std::current_exception();
     }
-    QueuedApiAction row;
-    row.id = writeId.isEmpty() ? makeTemporaryId(u"queue") : writeId;
-    row.method = method.toUpper();
-    row.path = path;
-    row.bodyJson = QString::fromStdString(json::dump(body.is_object() ? body : Json::object()));
-    row.createdAt = Clock::current().now();
+    if (waiting) {
+        released.dismiss();
+        sendingAtOnce_.remove(row.id);
+        sendingCreates_.remove(createsTemporaryId);
+        auto passing = self->awaitPass(owner);
+        co_await std::move(passing);
+        co_return std::nullopt;
+    }
+    const std::optional<QString> serverId = failure ? std::nullopt : createdId(answer);
+    auto dropping = database_->connection().transaction(
+        [id = row.id, serverId, restore = failure ? std::move(restore) : LocalWrite()](
+            sql::Session& session) {
+            offline_queue_store::markSent(session, id, serverId);
+            if (restore) {
+                restore(session);
+            }
+        });
+    co_await std::move(dropping);
+    answeredAtOnce_.insert(row.id);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return answer;
+}
+
+QCoro::Task<> OfflineQueueRepository::store(
+    QueuedApiAction row, QueueOwner owner, LocalWrite localWrite, QString createsTemporaryId)
+{
     auto stored = database_->connection().transaction(
         [localWrite = std::move(localWrite), row, createsTemporaryId, owner](sql::Session& session) {
             if (localWrite) {
@@ -97,6 +170,11 @@ QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite local
             offline_queue_store::insert(session, row, createsTemporaryId, owner);
         });
     co_await std::move(stored);
+}
+
+QCoro::Task<> OfflineQueueRepository::awaitPass(QueueOwner owner)
+{
+    const auto self = shared_from_this();
     try {
         auto pass = scheduler_->request(owner.id, ReplayScope::due, true, self->passFunction(owner));
         co_await std::move(pass);
@@ -105,6 +183,33 @@ QCoro::Task<> OfflineQueueRepository::enqueue(QueueOwner owner, LocalWrite local
             throw;
         }
     }
+}
+
+QCoro::Task<ApiEnvelope<Json>> OfflineQueueRepository::request(
+    QueuedApiAction row, QString path, Json body, bool silent)
+{
+    const auto self = shared_from_this();
+    const DataParser<Json> unchanged = [](const Json& data) { return data; };
+    if (const std::optional<queued_upload::Upload> upload = queued_upload::take(body)) {
+        std::optional<Json> uploaded;
+        try {
+            auto uploading = api_->uploadFile<Json>(upload->path, upload->file, unchanged, silent);
+            uploaded = co_await std::move(uploading);
+        } catch (const FileAccessError& error) {
+            // The photo is gone from this device: what it shows still goes without it.
+            qWarning() << "a queued photo cannot be read, its write goes without it:" << error.what();
+        }
+        if (const std::optional<QString> address = queued_upload::answeredAddress(uploaded)) {
+            body[upload->field] = address->toStdString();
+        }
+    }
+    // The row's id names the write for the service, so that a write sent
+    // again after its answer was lost is not applied twice.
+    const ApiRequestOptions options { .body = body,
+        .silent = silent,
+        .headers = { { QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8() } } };
+    auto requesting = api_->request<Json>(row.method, path, unchanged, options);
+    co_return co_await std::move(requesting);
 }
 
 QCoro::Task<> OfflineQueueRepository::replay(QueueOwner owner, bool prioritizeFailed)
@@ -141,6 +246,8 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, ReplayScope scop
     if (!token || token->isEmpty()) {
         co_return;
     }
+    // Rows dropped before this pass reads its rows are not among them.
+    answeredAtOnce_.clear();
     auto choosing = onWorker(
         *database_, [ownerId = owner.id, scope, now = Clock::current().now()](sql::Session& session) {
             return offline_queue_store::rowsOfPass(session, ownerId, scope, now);
@@ -163,6 +270,9 @@ QCoro::Task<> OfflineQueueRepository::runPass(QueueOwner owner, ReplayScope scop
         }
         if (withdrawn_.contains(ownRecord)) {
             continue; // the record was deleted before it reached the service
+        }
+        if (sendingAtOnce_.contains(row.id) || answeredAtOnce_.contains(row.id)) {
+            continue; // sent by enqueueAndSend
         }
         QString path = row.path;
         Json body = bodyFromJson(row.bodyJson);
@@ -203,16 +313,10 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
     int code = 0;
     QString message;
     try {
-        const DataParser<Json> unchanged = [](const Json& data) { return data; };
-        // The row's id names the write for the service, so that a write sent
-        // again after its answer was lost is not applied twice. Its failure
-        // raises no toast over whatever screen is open: the offline notice
-        // tells of a write that waits, and names one that was refused.
-        const ApiRequestOptions options { .body = body,
-            .silent = true,
-            .headers = { { QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8() } } };
-        auto request = api_->request<Json>(row.method, path, unchanged, options);
-        const ApiEnvelope<Json> answer = co_await std::move(request);
+        // Its failure raises no toast over whatever screen is open: the
+        // offline notice tells of a write that waits, and names one that was refused.
+        auto requesting = self->request(row, path, body, true);
+        const ApiEnvelope<Json> answer = co_await std::move(requesting);
         serverId = createdId(answer.data);
     } catch (const AppApiException& error) {
         failure = std::current_exception();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/api_envelope.h"
 #include "core/database/local_write_journal.h"
 #include "core/database/tables/queued_api_actions.h"
 #include "core/offline/offline_queue_notes.h"
@@ -90,6 +91,19 @@ public:
     QCoro::Task<> enqueue(QueueOwner owner, LocalWrite localWrite, QString method, QString path,
         Json body = Json::object(), QString createsTemporaryId = {}, QString writeId = {});
 
+    // Stores the write queued with its local change, as `enqueue` does, and
+    // sends it at once under its key while no pass sends it. Once its answer
+    // is read the row goes: on success, answering the answer's data (null
+    // when it carried none); on a failure that `waits` does not accept, with
+    // `restore` in the same transaction, the error passing on. A write the
+    // service cannot take now (`waits`) stays queued for the passes, and the
+    // call ends as `enqueue` does, answering none. Killed at any moment
+    // before its answer is stored, the write stays queued, and a pass of the
+    // next start sends it under the same key.
+    QCoro::Task<std::optional<Json>> enqueueAndSend(QueueOwner owner, LocalWrite localWrite,
+        LocalWrite restore, QString method, QString path, Json body, QString createsTemporaryId,
+        std::function<bool(int code)> waits);
+
     // One pass over the writes that `owner` queued, in `owner`'s session (the
     // others wait for their member); it ends early when that session ends.
     // Fails with the AppApiException that ended it (code 900: no usable
@@ -145,6 +159,14 @@ private:
     };
 
     ReplayScheduler::Pass passFunction(QueueOwner owner);
+    // Stores `row`, queued by `owner`, with its local change in one transaction.
+    QCoro::Task<> store(
+        QueuedApiAction row, QueueOwner owner, LocalWrite localWrite, QString createsTemporaryId);
+    // Waits for a pass that sees the rows stored so far; a pass that ends for
+    // lack of a connection or of a session is no failure here.
+    QCoro::Task<> awaitPass(QueueOwner owner);
+    // Sends a queued write under its key (its photo first, when it carries one).
+    QCoro::Task<ApiEnvelope<Json>> request(QueuedApiAction row, QString path, Json body, bool silent);
     QCoro::Task<> runPass(QueueOwner owner, ReplayScope scope);
     // `writing`: the write's records in the write journal, which the awaiting pass holds.
     QCoro::Task<SendOutcome> send(
@@ -159,6 +181,11 @@ private:
     // pass that read its rows before still holds and must not send.
     QSet<QString> sendingCreates_;
     QSet<QString> withdrawn_;
+    // Rows that enqueueAndSend sends now, and those it dropped since the
+    // current pass read its rows, which that pass may hold still: no pass
+    // sends them.
+    QSet<QString> sendingAtOnce_;
+    QSet<QString> answeredAtOnce_;
 };
 
 } // namespace dovrenta

@@ -243,9 +243,12 @@ TEST_F(AgentsRepositoryTest, AMemberCreatedOfflineAndDeletedNeverStaysOnTheServi
         f.takeServiceDown();
         test::runTask(staff->saveMember(
             StaffDirectoryKind::agent, { .mobileNumber = u"9847000031"_qs, .name = u"Ravi"_qs }));
-        // Queued once the pass that tried it without the service has ended.
+        // Queued once its send and the pass that tried it without the service have ended.
         const auto scheduler = f.session.container.read(offlineQueueSchedulerProvider);
-        f.settle([&] { return f.queuedWrites().size() == 1 && !scheduler->isRunning(); });
+        f.settle([&] {
+            return f.queuedWrites().size() == 1 && f.queuedWrites().front().retryCount > 0
+                && !scheduler->isRunning();
+        });
         // The member as the directory lists it: under the temporary id.
         const DeliveryAgent member
             = agentFromLocal(test::runTask(f.database()->localUsers().select().get()).at(0));

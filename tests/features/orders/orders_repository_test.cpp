@@ -285,7 +285,8 @@ TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrders
 
     f.takeServiceDown();
     EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 1, .updated = 2 }));
-    EXPECT_EQ(queued(), QStringList { u"POST /orders/start-run {}"_qs });
+    EXPECT_EQ(queued(),
+        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T06:30:00.000Z\"}"_qs });
     for (const auto& [id, status] : { std::pair { ready1, u"outForDelivery"_qs },
              { ready2, u"outForDelivery"_qs }, { noPhoto, u"assigned"_qs }, { others, u"assigned"_qs } }) {
         EXPECT_EQ(row(id)->status, status) << id.toStdString();
@@ -478,6 +479,74 @@ TEST_F(OrdersRepositoryTest, AStepSentFromTheQueueKeepsTheTimeItWasTaken)
     test::runTask(orders()->syncOrders());
     EXPECT_EQ(row(orderA)->deliveredAt, deliveredAt);
     EXPECT_EQ(row(orderA)->outForDeliveryAt, deliveredAt.addSecs(-5 * 60));
+}
+
+// A run started at 23:55 in India with the line cut, and a delivery made
+// then, reach the service after midnight; the delivery more than a day later
+// still. Each keeps the moment it was taken.
+TEST_F(OrdersRepositoryTest, AStepQueuedOfflineKeepsItsTimeWhenItReachesTheServiceDaysLater)
+{
+    f.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(18, 25), Qt::UTC));
+    signInAs(anilNumber);
+    serviceOrder(orderA,
+        { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() },
+            { "parcel_image_url", "https://cdn.example/p.jpg" } });
+    f.takeServiceDown();
+    EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 0, .updated = 1 }));
+    EXPECT_EQ(queued(),
+        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T18:25:00.000Z\"}"_qs });
+    f.clock.advance(std::chrono::minutes(2));
+    test::runTask(orders()->markDelivered(
+        *test::runTask(orders()->storedOrder(orderA)), PaymentCollectionMode::cash, 500, 0));
+
+    // Sent 26 hours later, on another business day.
+    f.clock.advance(std::chrono::hours(26));
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    ASSERT_TRUE(queued().isEmpty());
+    EXPECT_EQ(json::readText(records().orders.back(), "out_for_delivery_at"), u"2026-01-15T18:25:00.000Z");
+    EXPECT_EQ(json::readText(records().orders.back(), "delivered_at"), u"2026-01-15T18:27:00.000Z");
+    test::runTask(orders()->syncOrders());
+    EXPECT_EQ(row(orderA)->outForDeliveryAt, QDateTime(QDate(2026, 1, 15), QTime(18, 25), Qt::UTC));
+    EXPECT_EQ(row(orderA)->deliveredAt, QDateTime(QDate(2026, 1, 15), QTime(18, 27), Qt::UTC));
+}
+
+// Delivered with the line cut and a proof photo taken: the delivery is
+// recorded and queued with the photo's path, and when the line returns the
+// photo goes up first and the delivery carries its address.
+TEST_F(OrdersRepositoryTest, ADeliveryWithAProofPhotoMadeOfflineWaitsWithItsPhotoWhichGoesFirst)
+{
+    signInAs(anilNumber);
+    const DeliveryOrder order = serviceOrder(
+        orderA, { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() } });
+    const QString photo = photoFile();
+    f.takeServiceDown();
+    test::runTask(orders()->markDelivered(
+        order, PaymentCollectionMode::cash, 500, 0, std::nullopt, std::nullopt, photo));
+    EXPECT_EQ(row(orderA)->status, u"delivered");
+    EXPECT_EQ(row(orderA)->cashCollected, 500);
+    EXPECT_EQ(row(orderA)->deliveryProofImageUrl, photo);
+    const QList<QueuedWrite> waiting = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting.front().path, u"/orders/"_qs + orderA + u"/delivered");
+    EXPECT_EQ(waiting.front().collection, (QueuedCollection { .storePaise = 50000 }));
+    EXPECT_TRUE(QFile::exists(photo));
+
+    f.bringServiceBack();
+    service().requestLog().clear();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(queued().isEmpty());
+    EXPECT_EQ(f.requests(),
+        (QStringList {
+            u"POST /orders/"_qs + orderA + u"/parcel-image", u"POST /orders/"_qs + orderA + u"/delivered" }));
+    const Json sent = lastBody();
+    EXPECT_FALSE(sent.contains("upload"));
+    const QString address = json::readText(sent, "delivery_proof_image_url");
+    EXPECT_TRUE(address.contains(u"/storage/parcels/")) << address.toStdString();
+    EXPECT_EQ(json::readText(records().orders.back(), "delivery_proof_image_url"), address);
+    EXPECT_EQ(json::readText(records().orders.back(), "status"), u"delivered");
+    test::runTask(orders()->syncOrders());
+    EXPECT_EQ(row(orderA)->deliveryProofImageUrl, address);
 }
 
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)

@@ -502,15 +502,17 @@ TEST_F(DeliveryMoneyRoutesTest, AnAgentStepOnACancelledOrDeliveredOrderIsRefused
     EXPECT_EQ(records().orders.back().value("status", std::string()), "new_order");
 }
 
-// A step sent after the line came back keeps the time it was taken, within a
-// day and not ahead of the service's clock: the delivery marked at 23:55 in
-// India and sent after midnight counts on the day it was made.
-TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenWhenThatIsWithinTheLastDay)
+// A step sent after the line came back keeps the time it was taken, when that
+// is neither ahead of the service's clock nor before the order was made: the
+// delivery marked at 23:55 in India and sent after midnight counts on the day
+// it was made, and so does a run started then.
+TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenUnlessAheadOfTheClockOrBeforeTheOrder)
 {
     // 00:05 on 16 January 2026 in India.
     clock_.setNow(QDateTime(QDate(2026, 1, 15), QTime(18, 35), Qt::UTC));
     signIn();
     const std::string now = "2026-01-15T18:35:00.000Z";
+    const std::string made = "2026-01-13T04:00:00.000Z";
     const struct {
         const char* step;
         Json taken;
@@ -518,8 +520,9 @@ TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenWhenThatIsWithinTheLa
     } cases[] = {
         { "delivered", "2026-01-15T18:25:00.000Z", "2026-01-15T18:25:00.000Z" }, // 23:55 in India
         { "delivered", "2026-01-15T23:55:00+05:30", "2026-01-15T18:25:00.000Z" },
-        { "delivered", "2026-01-14T18:35:00.000Z", "2026-01-14T18:35:00.000Z" }, // a day old
-        { "delivered", "2026-01-14T18:34:59.000Z", now }, // older
+        { "delivered", "2026-01-14T18:34:59.000Z", "2026-01-14T18:34:59.000Z" }, // over a day old
+        { "delivered", made, made },
+        { "delivered", "2026-01-13T03:59:59.000Z", now }, // before the order was made
         { "delivered", "2026-01-15T18:36:00.000Z", now }, // ahead of the clock
         { "delivered", "yesterday", now },
         { "delivered", nullptr, now },
@@ -529,6 +532,7 @@ TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenWhenThatIsWithinTheLa
     for (const auto& step : cases) {
         SCOPED_TRACE(std::string(step.step) + ' ' + step.taken.dump());
         const std::string id = phoneOrder(300);
+        records().orders.back()["created_at"] = made;
         Json body = std::string(step.step) == "status" ? Json { { "status", "delivered" } }
                                                        : collection("cash", 300, 0);
         if (!step.taken.is_null()) {
@@ -544,6 +548,18 @@ TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenWhenThatIsWithinTheLa
         Who::agent);
     EXPECT_EQ(
         records().orders.back().value("out_for_delivery_at", std::string()), "2026-01-15T18:20:00.000Z");
+    // A run started at 23:55 in India and sent after midnight; one from a clock ahead.
+    for (const auto& [taken, stored] :
+        { std::pair<std::string, std::string> { "2026-01-15T18:25:00.000Z", "2026-01-15T18:25:00.000Z" },
+            std::pair<std::string, std::string> { "2026-01-15T18:45:00.000Z", now } }) {
+        SCOPED_TRACE("start-run " + taken);
+        phoneOrder(300);
+        records().orders.back()["status"] = "assigned";
+        records().orders.back()["parcel_image_url"] = "https://example.test/parcel.jpg";
+        send("POST", u"/orders/start-run"_qs, Json { { "out_for_delivery_at", taken } }, Who::agent);
+        EXPECT_EQ(records().orders.back().value("status", std::string()), "out_for_delivery");
+        EXPECT_EQ(records().orders.back().value("out_for_delivery_at", std::string()), stored);
+    }
 
     // The cash delivery marked at 23:55 counts on the 15th, not on the 16th.
     records().orders.erase(records().orders.begin() + 1, records().orders.end());

@@ -7,6 +7,7 @@
 #include "core/database/sql/table_accessor.h"
 #include "core/offline/local_first_write.h"
 #include "core/offline/offline_queue_providers.h"
+#include "core/offline/queued_upload.h"
 #include "core/offline/service_pull.h"
 #include "core/offline/temporary_id.h"
 #include "core/utils/clock.h"
@@ -230,6 +231,12 @@ void storeServiceCopy(sql::Session& session, const DeliveryOrder& order)
     session.upsert(orderToLocal(local ? OrdersRepository::preserveLocalOrderFields(order, *local) : order));
 }
 
+// Where the photos of an order go up.
+QString parcelImagePath(const QString& orderId)
+{
+    return u"/orders/" + apiPathSegment(orderId) + u"/parcel-image";
+}
+
 bool isWebAddress(const QString& text)
 {
     const QString scheme = QUrl(text.trimmed()).scheme().toLower();
@@ -244,14 +251,10 @@ QCoro::Task<std::optional<QString>> OrdersRepository::uploadOrderImage(QString o
     if (isWebAddress(photo)) {
         co_return photo;
     }
-    auto uploading = api_->uploadFile<Json>(u"/orders/" + apiPathSegment(orderId) + u"/parcel-image", photo,
-        [](const Json& data) { return data; });
+    auto uploading
+        = api_->uploadFile<Json>(parcelImagePath(orderId), photo, [](const Json& data) { return data; });
     const std::optional<Json> data = co_await std::move(uploading);
-    if (!data || !data->is_object()) {
-        co_return std::nullopt;
-    }
-    const Json* address = json::firstPresent(*data, { "url", "path" });
-    co_return address != nullptr ? std::optional(json::textForm(*address)) : std::nullopt;
+    co_return queued_upload::answeredAddress(data);
 }
 
 QCoro::Task<> OrdersRepository::writeOrder(
@@ -382,11 +385,6 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
     std::optional<QString> note, std::optional<QString> proofImagePath)
 {
     const auto self = shared_from_this();
-    std::optional<QString> proof;
-    if (proofImagePath) {
-        auto uploading = uploadOrderImage(order.id, *proofImagePath);
-        proof = co_await std::move(uploading);
-    }
     const double collected = rupeesSum(storeAmount, personalAmount);
     const QDateTime takenAt = localNow();
     Json body { { "delivered_at", stepTime(takenAt) }, { "cash_collected", collected },
@@ -421,9 +419,16 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
     change.paidAmount = paidAfterCollection(order, paid);
     const std::optional<PaymentType> paymentType = paymentTypeAfterCollection(order, mode, paid);
     change.paymentType = paymentType ? paymentTypeName(*paymentType) : QString();
-    if (proof) {
-        body["delivery_proof_image_url"] = text(*proof);
-        change.deliveryProofImageUrl = proof;
+    if (proofImagePath) {
+        // A photo of this device goes up with the delivery, before it, so
+        // that a delivery recorded offline waits in the queue with its photo.
+        change.deliveryProofImageUrl = proofImagePath;
+        if (isWebAddress(*proofImagePath)) {
+            body["delivery_proof_image_url"] = text(*proofImagePath);
+        } else {
+            body = queued_upload::attach(
+                std::move(body), { parcelImagePath(order.id), *proofImagePath, "delivery_proof_image_url" });
+        }
     }
     auto writing = writeOrder(order.id, QStringLiteral("POST"),
         u"/orders/" + apiPathSegment(order.id) + u"/delivered", std::move(body), std::move(change));
@@ -539,6 +544,8 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
     const QDateTime now = localNow();
     LocalFirstWrite write { .method = QStringLiteral("POST"),
         .path = QStringLiteral("/orders/start-run"),
+        // The run starts when it was started here, however late it reaches the service.
+        .body = Json { { "out_for_delivery_at", stepTime(now) } },
         .apply =
             [ready, now](sql::Session& session) {
                 LocalOrdersCompanion change;
