@@ -3,7 +3,6 @@
 #include "core/utils/money_format.h"
 
 #include <cmath>
-#include <limits>
 
 namespace dovrenta {
 
@@ -13,15 +12,16 @@ namespace {
 // so that rates to the fourth decimal of a per cent stay exact.
 constexpr qint64 rateScale = 1'000'000;
 
-// `paise` at `rateMillionths`, to the nearest paisa with halves away from
-// zero, in integers; stops at ±INT64_MAX.
+// `paise` at `rateMillionths` (at most rateScale), to the nearest paisa with
+// halves away from zero, in integers. The amount is split into whole millions
+// and the rest, so that neither product can overflow; stops at ±INT64_MAX.
 qint64 taxPaise(qint64 paise, qint64 rateMillionths)
 {
-    const __int128 product = __int128(paise) * rateMillionths;
-    const __int128 half = product < 0 ? -rateScale / 2 : rateScale / 2;
-    const __int128 tax = (product + half) / rateScale;
-    constexpr qint64 most = std::numeric_limits<qint64>::max();
-    return tax > most ? most : tax < -most ? -most : qint64(tax);
+    const qint64 millions = paise / rateScale;
+    const qint64 rest = paise % rateScale;
+    const qint64 restProduct = rest * rateMillionths;
+    const qint64 half = restProduct < 0 ? -rateScale / 2 : rateScale / 2;
+    return addPaise(millions * rateMillionths, (restProduct + half) / rateScale);
 }
 
 // `paise` to the nearest whole rupee, halves away from zero.
