@@ -4,15 +4,12 @@
 
 #include <QLoggingCategory>
 
-#include <limits>
 
 namespace dovrenta::pos_json {
 
 namespace {
 
 Q_LOGGING_CATEGORY(posRecordsLog, "dovrenta.pos.records")
-
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
