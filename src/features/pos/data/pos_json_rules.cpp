@@ -4,7 +4,6 @@
 
 #include <QLoggingCategory>
 
-
 namespace dovrenta::pos_json {
 
 namespace {
