@@ -131,7 +131,7 @@ TEST(BillShare, TheTillsCollectionPaysTheBalanceOnly)
     const PaymentCollectionResult tipped { PaymentCollectionMode::upi, 30000, 5000, ExcessResolution::tip,
         std::nullopt, std::nullopt };
     EXPECT_EQ(wire(billPayments(tipped, 31500)),
-        R"([{"payment_type":"upi","amount":300.0,"notes":"Store account"},)"
+        R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - Tip ₹35"},)"
         R"({"payment_type":"upi","amount":15.0,"notes":"Personal account"}])");
 }
 

@@ -189,11 +189,13 @@ TEST(PosRecordsTest, BillsOrdersAndTheirPlaceholders)
         bool discardable;
     } bills[] = {
         { R"({"balance_due":0,"status":"discarded"})", false, false },
-        { R"({"balance_due":0,"status":"final"})", true, true },
+        { R"({"balance_due":0,"paid_total":0,"status":"final"})", true, true },
         { R"({"balance_due":"12","paid_total":"5"})", false, false },
-        // Amounts that are sent but cannot be read never settle a bill nor let it be discarded.
+        // Amounts that cannot be read, or that are null or missing, are unknown:
+        // they never settle a bill nor let it be discarded.
         { R"({"balance_due":"not a number","paid_total":"-"})", false, false },
-        { R"({"balance_due":null,"paid_total":null})", true, true },
+        { R"({"balance_due":0,"status":"final"})", true, false },
+        { R"({"balance_due":null,"paid_total":null})", false, false },
     };
     for (const auto& c : bills) {
         const PosBill bill = PosBill::fromJson(parsed(c.json));
