@@ -213,9 +213,14 @@ TEST_F(RoleControlsTest, EachControlShowsOnlyToTheRolesAllowedItsAction)
                 continue;
             }
             EXPECT_TRUE(waitUntil([&] { return loaded(screen.get()); }));
+            // A list drawn again after a pull shows its new rows' controls on the
+            // next turn of the event loop: a control that is due is waited for.
             for (const Control& control : controls) {
-                EXPECT_EQ(control.shown(screen.get()), QByteArray(control.seenBy).contains(member.letter))
-                    << control.name;
+                if (QByteArray(control.seenBy).contains(member.letter)) {
+                    EXPECT_TRUE(waitUntil([&] { return control.shown(screen.get()); })) << control.name;
+                } else {
+                    EXPECT_FALSE(control.shown(screen.get())) << control.name;
+                }
             }
         }
     }
