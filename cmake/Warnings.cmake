@@ -52,6 +52,10 @@ option(DOVRENTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanit
 if(DOVRENTA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # Optimised under ASan, GCC 12 warns that members of a std::optional may be
+    # used uninitialized where the optional is known to be engaged; the unchecked
+    # builds keep the warning.
+    target_compile_options(dovrenta_warnings INTERFACE -Wno-maybe-uninitialized)
     # UBSan keeps a record per check in each object, also for the inline functions
     # whose copies the linker drops; with redzones around every such record each
     # test program carried well over a hundred megabytes of them. Without global

@@ -515,6 +515,50 @@ TEST_F(PosScreenTest, ATablePickerOverThePosHoldsTheKeyboardInTwoColumnsAndHands
         << "the keyboard is back on the field that opened the pickers";
 }
 
+// A customer picked at the till, and one added from the picker, each followed by
+// Delivery, as a cashier takes a delivery order: the order keeps the customer and
+// its address. The customer came back from the picker destroyed once too often and
+// the next copy of the POS state aborted the till.
+TEST_F(PosScreenTest, ACustomerPickedOrAddedAtTheTillIsKeptWhenTheOrderTurnsToDelivery)
+{
+    const sandbox::SandboxTenant& tenant = session_.sandbox.service().store().tenants().front();
+    session_.sandbox.service().records().of(tenant).customers
+        = Json::array({ { { "id", "c1" }, { "name", "Anu Thomas" }, { "mobile_number", "9847022222" },
+            { "locations",
+                Json::array({ { { "id", "l1" }, { "customer_id", "c1" }, { "label", "Home" },
+                    { "address", "1 Beach Road, Fort Kochi" }, { "is_default", true } } }) } } });
+    auto screen = openScreen(1280);
+    const PosState& state = screen->controller().state();
+    const auto turnToDelivery = [&](const QString& name) {
+        ASSERT_TRUE(waitUntil([&] { return state.customer && state.customer->name == name; }));
+        ASSERT_TRUE(waitUntil([&] { return mode(*screen, "delivery")->isEnabled(); }));
+        mode(*screen, "delivery")->click();
+        ASSERT_EQ(state.orderType, PosOrderType::delivery);
+        EXPECT_EQ(state.customer->name, name);
+        EXPECT_TRUE(waitUntil([&] { return child<QLabel>(*screen, "posCustomerName")->text() == name; }));
+    };
+
+    child<BoxButton>(*screen, "posSelectCustomer")->click();
+    pickRow(*screen, QStringLiteral("Anu Thomas"));
+    turnToDelivery(QStringLiteral("Anu Thomas"));
+    auto* address = child<QLabel>(*screen, "posDeliveryAddress");
+    EXPECT_TRUE(waitUntil([&] { return address->text() == u"1 Beach Road, Fort Kochi"; }))
+        << address->text().toStdString();
+
+    child<QPushButton>(*screen, "posChangeCustomer")->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet(*screen) && child<QPushButton>(*screen, "customerPickerAdd"); }));
+    child<QPushButton>(*screen, "customerPickerAdd")->click();
+    ASSERT_TRUE(waitUntil([&] { return child<QLineEdit>(*screen, "newCustomerName"); }));
+    child<QLineEdit>(*screen, "newCustomerName")->setText(QStringLiteral("Meera Pillai"));
+    child<QLineEdit>(*screen, "newCustomerMobile")->setText(QStringLiteral("9847033330"));
+    child<QPushButton>(*screen, "newCustomerAdd")->click();
+    turnToDelivery(QStringLiteral("Meera Pillai"));
+    auto* title = child<QLabel>(*screen, "posDeliveryTitle");
+    EXPECT_TRUE(waitUntil([&] { return title->text() == u"Add delivery location"; }))
+        << "a new customer has no saved address yet, not " << title->text().toStdString();
+}
+
 TEST_F(PosScreenTest, TheDraftActionsSaveTheCartUnderATypedLabelAndBringItBack)
 {
     runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
