@@ -182,6 +182,18 @@ void scrollIntoView(QWidget* widget)
     }
 }
 
+bool showsWhole(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QRect shown = window->rect();
+    for (const QWidget* owner = widget->parentWidget(); owner != nullptr && owner != window;
+         owner = owner->parentWidget()) {
+        shown &= QRect(owner->mapTo(window, QPoint(0, 0)), owner->size());
+    }
+    return widget->isVisible() && shown.contains(area);
+}
+
 void settleLayouts()
 {
     QCoreApplication::processEvents();

@@ -23,6 +23,10 @@ void settleLayouts();
 // focus ring's margin around it.
 void scrollIntoView(QWidget* widget);
 
+// Whether the whole of `widget` shows in its window: it is visible and no
+// parent (a scroll area's viewport, a panel, the window) cuts it.
+bool showsWhole(const QWidget* widget);
+
 // The texts under `root` that do not fit the space they got: labels (word
 // wrapped or not) and buttons with a text. A label that gives up its width on
 // purpose (an ignored horizontal size policy, as elided labels have) is left

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -23,6 +24,8 @@ namespace dovrenta {
 namespace {
 
 constexpr int cornerRadius = 28;
+// Room kept around a control scrolled into view, for its focus ring.
+constexpr int focusRingRoom = 6;
 constexpr char noTypedInputProperty[] = "dvNoTypedInput";
 
 // Whether Tab may stop on `widget`: a plain scroll area only holds the
@@ -76,13 +79,19 @@ QCoro::Task<> dismissAfterQuestion(QPointer<ModalBottomSheet> sheet, QuestionDia
     }
 }
 
+} // namespace
+
 // The panel: sheet colour, rounded top corners, a drag handle above the
-// content; as a dialog, rounded all round and without the handle.
-class SheetPanel : public QWidget {
+// content; as a dialog, rounded all round and without the handle. The content
+// scrolls when the panel is lower than it; the keyboard goes past the scroll
+// area to the content's controls, and Tab scrolls the one it reaches into view.
+class SheetPanel final : public QWidget {
 public:
     SheetPanel(QWidget* content, bool dialog, QWidget* parent)
         : QWidget(parent)
         , dialog_(dialog)
+        , content_(content)
+        , scroll_(new QScrollArea)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 12, 0, 0);
@@ -93,7 +102,33 @@ public:
             handle_->setObjectName(QStringLiteral("sheetHandle"));
             layout->addWidget(handle_, 0, Qt::AlignHCenter);
         }
-        layout->addWidget(content, 1);
+        scroll_->setObjectName(QStringLiteral("sheetScroll"));
+        scroll_->setWidgetResizable(true);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setFocusPolicy(Qt::NoFocus);
+        scroll_->setWidget(content);
+        layout->addWidget(scroll_, 1);
+    }
+
+    // Where the content's size hint changes: its layout, or the content
+    // itself when it has none, asks the viewport to lay it out again.
+    QWidget* contentHolder() const { return scroll_->viewport(); }
+
+    // Scrolls the content so that `widget` in it shows whole, with room for its focus ring.
+    void scrollIntoView(QWidget* widget)
+    {
+        scroll_->ensureWidgetVisible(widget, focusRingRoom, focusRingRoom);
+    }
+
+    // The panel's height that shows the whole content `width` px wide.
+    int heightFor(int width) const
+    {
+        const QMargins margins = layout()->contentsMargins();
+        const int handle = handle_ ? handle_->height() + layout()->spacing() : 0;
+        const int content
+            = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+        return margins.top() + handle + content + margins.bottom();
     }
 
 protected:
@@ -117,10 +152,10 @@ protected:
 
 private:
     bool dialog_;
+    QWidget* content_;
+    QScrollArea* scroll_;
     QWidget* handle_ = nullptr;
 };
-
-} // namespace
 
 ModalBottomSheet* ModalBottomSheet::open(
     QWidget* host, QWidget* content, double heightFraction, bool fixedHeight, int maxWidth)
@@ -163,6 +198,11 @@ ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, Placement 
     focusWatch_ = connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInside(now); });
     placePanel();
+}
+
+QWidget* ModalBottomSheet::panel() const
+{
+    return panel_;
 }
 
 ModalBottomSheet::~ModalBottomSheet()
@@ -228,6 +268,7 @@ void ModalBottomSheet::keepFocusInside(QWidget* now)
     }
     if (isAncestorOf(now)) {
         lastFocus_ = now;
+        panel_->scrollIntoView(now);
         return;
     }
     if (now->window() != window() || now == this || !isTopmost()) {
@@ -293,13 +334,18 @@ void ModalBottomSheet::placePanel()
     }
     const int width = std::min(window->width(), placement_.maxWidth);
     const int maxHeight = int(window->height() * placement_.heightFraction);
-    const int wanted = placement_.fixedHeight ? maxHeight : std::min(maxHeight, panel_->sizeHint().height());
+    const int wanted = placement_.fixedHeight ? maxHeight : std::min(maxHeight, panel_->heightFor(width));
     panel_->setGeometry((window->width() - width) / 2, window->height() - wanted, width, wanted);
 }
 
 bool ModalBottomSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    // The window's new size, or content that grew or shrank since the panel
+    // was placed (rows that replace a progress ring): the panel is placed
+    // again. The application-wide watching brings the content's layout
+    // requests here too.
+    if ((watched == parentWidget() && event->type() == QEvent::Resize)
+        || (watched == panel_->contentHolder() && event->type() == QEvent::LayoutRequest)) {
         placePanel();
     }
     // A sheet that stepped aside for a page over it (isHidden) leaves that page's shortcuts alone.

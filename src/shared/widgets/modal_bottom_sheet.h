@@ -9,6 +9,8 @@
 
 namespace dovrenta {
 
+class SheetPanel;
+
 // A modal bottom sheet over a window: a scrim over the whole window and, at
 // its bottom, a panel in the sheet colour with rounded top corners, a small
 // drag handle and the content, whose first field (else its first control)
@@ -39,7 +41,7 @@ public:
     // `margin` px from its edges, at most `maxSize`, without a drag handle.
     static ModalBottomSheet* openAtRight(QWidget* host, QWidget* content, QSize maxSize, int margin);
 
-    QWidget* panel() const { return panel_; }
+    QWidget* panel() const;
 
     // Closes the sheet that holds `content` without an answer, as Escape
     // does; false when `content` is in no sheet.
@@ -107,7 +109,7 @@ private:
     QWidget* openerReplacement() const;
     static Opener openerOf(QWidget* widget);
 
-    QWidget* panel_;
+    SheetPanel* panel_;
     Placement placement_;
     Opener opener_;
     QPointer<QWidget> lastFocus_;

@@ -3,12 +3,14 @@
 #include "core/localization/api_message_texts.h"
 #include "core/utils/format_error.h"
 #include "features/kitchen/application/kot_auto_print.h"
+#include "features/kitchen/presentation/chef_picker_sheet.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/kitchen/presentation/kot_items_sheet.h"
 #include "kitchen_fixture.h"
 #include "layout_check.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/async_view.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/switch_list_tile.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
@@ -454,6 +456,66 @@ TEST_F(KitchenScreenTest, TheBoardAndTheItemsSheetFit)
     EXPECT_TRUE(sheet.checks().at(0)->isChecked());
     EXPECT_FALSE(test::saveWidgetPng(&sheet, QStringLiteral("kitchen_items_sheet")).isEmpty());
     EXPECT_EQ(test::layoutFaults(&sheet), QStringList());
+}
+
+// "Assign chef" opens with a progress ring and grows to the chefs once they
+// arrive: inside the window of 900 by 600 and 1280 by 800 px, in every
+// language, the chefs the window cannot hold scrolling, and each chef shown
+// whole with nothing cut once Tab reaches it.
+TEST_F(KitchenScreenTest, TheAssignChefSheetGrowsToItsChefsInsideTheWindow)
+{
+    std::vector<sandbox::SandboxStaffMember>& staff
+        = f.session.sandbox.service().store().tenants().front().staff;
+    for (int index = 1; index <= 9; ++index) {
+        staff.push_back({ .id = u"c4ef0000-0000-4000-8000-%1"_qs.arg(index, 12, 10, QChar(u'0')),
+            .name = u"Lakshmi Narayanan Pillai %1"_qs.arg(index),
+            .mobileNumber = u"98470100%1"_qs.arg(index, 2, 10, QChar(u'0')),
+            .role = u"chef"_qs,
+            .roleSlugs = { u"chef"_qs } });
+    }
+    const auto chefs
+        = std::count_if(staff.cbegin(), staff.cend(), [](const sandbox::SandboxStaffMember& member) {
+              return member.isActive && member.roleSlugs.contains(u"chef"_qs);
+          });
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    bool firstSheet = true;
+    for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+        for (const QSize size : { QSize(900, 600), QSize(1280, 800) }) {
+            const QString shot
+                = u"kitchen_assign_chef_%1_%2"_qs.arg(QString::fromLatin1(code)).arg(size.width());
+            SCOPED_TRACE(shot.toStdString());
+            QWidget window;
+            showActive(&window, size.width(), size.height());
+            auto* content = new ChefPickerSheet(
+                f.session.container, AppTranslations(QString::fromLatin1(code)), [](KitchenStaff) {});
+            ModalBottomSheet* sheet = ModalBottomSheet::open(&window, content);
+            // The rows shown: rows replaced by a later answer are hidden until deleted.
+            const auto rows = [content] {
+                QList<QPushButton*> shown = content->findChildren<QPushButton*>(u"chefRow"_qs);
+                shown.removeIf([](const QPushButton* row) { return row->isHidden(); });
+                return shown;
+            };
+            // The chefs arrive after the first sheet opens; later sheets show them at once.
+            if (std::exchange(firstSheet, false)) {
+                EXPECT_TRUE(rows().isEmpty());
+            }
+            ASSERT_TRUE(waitUntil([&] { return rows().size() == chefs; }));
+            test::settleLayouts();
+            const QRect panel(sheet->panel()->mapTo(&window, QPoint(0, 0)), sheet->panel()->size());
+            EXPECT_TRUE(window.rect().contains(panel));
+            EXPECT_EQ(test::clippedTextsOf(sheet->panel()), QStringList());
+            EXPECT_FALSE(test::saveWidgetPng(&window, shot).isEmpty());
+            for (QPushButton* row : rows()) {
+                for (int tab = 0; tab <= chefs + 1 && QApplication::focusWidget() != row; ++tab) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                ASSERT_EQ(QApplication::focusWidget(), row) << "Tab reaches every chef";
+                EXPECT_TRUE(test::showsWhole(row)) << row->text().toStdString();
+            }
+            EXPECT_FALSE(test::saveWidgetPng(&window, shot + u"_last"_qs).isEmpty());
+            sheet->close();
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/widgets/segmented_choice.h"
+#include "support/clipped_texts.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -676,6 +678,127 @@ TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
                 }
             }
         }
+    }
+}
+
+// Every card shows whole in its column, its status chip too, also where a long
+// status (Tamil's "Out for Delivery") and the names do not share a narrow
+// column's width: the agent's board and the deliveries board in every
+// language at 900 and 1280 pixels.
+TEST_F(OrdersScreenTest, EveryCardShowsWholeInItsColumn)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    for (const bool agent : { true, false }) {
+        if (agent) {
+            signInAsAgent();
+        } else {
+            signInAsAdmin();
+        }
+        seed({ { "TD-1", "packed" }, { "TD-2", "assigned", "delivery", true },
+            { "TD-3", "out_for_delivery", "delivery", true } });
+        for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+            shell_.setTexts(AppTranslations(QString::fromLatin1(code)));
+            for (const int width : { 900, 1280 }) {
+                const QString location = agent ? u"/agent/orders"_qs : u"/admin/orders"_qs;
+                SCOPED_TRACE(
+                    QString(location + u' ' + QString::fromLatin1(code) + u' ' + QString::number(width))
+                        .toStdString());
+                auto screen = open(location, width);
+                ASSERT_EQ(screen->shownColumns(),
+                    (QList { OrderStatus::packed, OrderStatus::assigned, OrderStatus::outForDelivery }));
+                for (const OrderStatus status : screen->shownColumns()) {
+                    OrderCardList* cards = screen->columnList(status);
+                    ASSERT_EQ(cards->orders()->rowCount(), 1);
+                    cards->makeLive(0);
+                    ASSERT_TRUE(cards->liveCard());
+                    test::scrollIntoView(cards->liveCard());
+                    test::settleLayouts();
+                    for (const QWidget* part : cards->liveCard()->findChildren<QWidget*>()) {
+                        if (part->isVisible()) {
+                            EXPECT_TRUE(test::showsWhole(part))
+                                << orderStatusWireValue(status).toStdString() << ": "
+                                << part->metaObject()->className() << ' '
+                                << part->accessibleName().toStdString();
+                        }
+                    }
+                }
+                EXPECT_EQ(test::clippedTexts(screen.get()), QStringList());
+            }
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
+// Where the board's columns are wider than the board, a scroll bar in sight,
+// over the columns, says so; the wheel over it brings the last column whole,
+// and so does Tab every column it reaches: the agent's, the deliveries and
+// the orders boards at 900 and 1280 pixels.
+TEST_F(OrdersScreenTest, ABoardWiderThanTheWindowShowsItsScrollBarAndReachesEveryColumn)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const struct {
+        const char* location;
+        int width;
+        bool scrolls;
+    } cases[] = { { "/agent/orders", 900, true }, { "/agent/orders", 1280, false },
+        { "/admin/orders", 900, true }, { "/admin/orders", 1280, false }, { "/admin/all-orders", 900, true },
+        { "/admin/all-orders", 1280, true } };
+    for (const auto& item : cases) {
+        const QString location = QString::fromLatin1(item.location);
+        SCOPED_TRACE(QString(location + u' ' + QString::number(item.width)).toStdString());
+        if (location.startsWith(u"/agent")) {
+            signInAsAgent();
+        } else {
+            signInAsAdmin();
+        }
+        seed({ { "TD-1", "new_order", "eat_in" }, { "TD-2", "preparing", "takeaway" },
+            { "TD-3", "prepared", "eat_in" }, { "TD-4", "packed" }, { "TD-5", "assigned", "delivery", true },
+            { "TD-6", "out_for_delivery", "delivery", true }, { "TD-7", "delivered", "delivery", true },
+            { "TD-8", "cancelled" } });
+        auto screen = open(location, item.width);
+        auto* board = screen->findChild<QScrollArea*>(u"ordersBoard"_qs);
+        ASSERT_TRUE(board);
+        EXPECT_EQ(board->widget()->width() > board->viewport()->width(), item.scrolls);
+        QList<QScrollBar*> inSight;
+        for (QScrollBar* bar : screen->findChildren<QScrollBar*>()) {
+            if (bar->orientation() == Qt::Horizontal && bar->maximum() > 0 && test::showsWhole(bar)) {
+                inSight.append(bar);
+            }
+        }
+        ASSERT_EQ(inSight.size(), item.scrolls ? 1 : 0);
+        const QList<OrderStatus> columns = screen->shownColumns();
+        if (!item.scrolls) {
+            EXPECT_EQ(cutColumns(*screen), QList<OrderStatus>());
+            continue;
+        }
+        QScrollBar* bar = inSight.front();
+        for (int turn = 0; turn < 100 && board->horizontalScrollBar()->value() < bar->maximum(); ++turn) {
+            QWheelEvent wheel(QPointF(bar->rect().center()), QPointF(bar->mapToGlobal(bar->rect().center())),
+                QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &wheel);
+        }
+        EXPECT_EQ(board->horizontalScrollBar()->value(), board->horizontalScrollBar()->maximum());
+        EXPECT_FALSE(cutColumns(*screen).contains(columns.back()));
+
+        // From the search field Tab goes on through the columns, left to right.
+        bar->setValue(0);
+        screen->searchField()->setFocus(Qt::TabFocusReason);
+        QList<OrderStatus> reached;
+        for (int tab = 0; tab < 100 && reached.size() < columns.size(); ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (const OrderStatus status : columns) {
+                OrderCardList* cards = screen->columnList(status);
+                if (cards == QApplication::focusWidget()
+                    || cards->isAncestorOf(QApplication::focusWidget())) {
+                    EXPECT_FALSE(cutColumns(*screen).contains(status))
+                        << orderStatusWireValue(status).toStdString();
+                    if (!reached.contains(status)) {
+                        reached.append(status);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(reached, columns);
     }
 }
 

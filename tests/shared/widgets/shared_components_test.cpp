@@ -11,6 +11,7 @@
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/sync_empty_state.h"
+#include "shared/widgets/wrapping_row_layout.h"
 #include "support/pixel_probe.h"
 #include "support/themed_test.h"
 
@@ -18,6 +19,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -333,6 +335,48 @@ TEST(DeveloperCreditLinkTest, OpensTheMakersPageInTheBrowser)
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened.first(), DeveloperCreditLink::makerPage());
     EXPECT_EQ(recorder.opened.first().scheme(), QStringLiteral("https"));
+}
+
+// The second item stands at the row's end beside the first while both fit,
+// and goes under it, at the start, once the row is narrower; the row's height
+// follows, and a hidden second item leaves the row to the first.
+TEST(WrappingRowLayoutTest, PutsTheSecondItemBesideTheFirstOrUnderIt)
+{
+    QWidget row;
+    auto* layout = new WrappingRowLayout(8, &row);
+    auto* names = new QLabel(u"Customer with a long name"_qs);
+    names->setWordWrap(true);
+    auto* chip = new QWidget;
+    chip->setFixedSize(120, 28);
+    layout->addWidget(names);
+    layout->addWidget(chip);
+    row.show();
+    const int minimum = names->minimumSizeHint().width();
+    const struct {
+        int width;
+        bool beside;
+        bool chipShown;
+    } cases[] = { { 400, true, true }, { minimum + 8 + 120, true, true }, { minimum + 8 + 119, false, true },
+        { 130, false, true }, { 130, false, false } };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::to_string(item.width) + (item.chipShown ? "" : " without the chip"));
+        chip->setVisible(item.chipShown);
+        row.resize(item.width, layout->heightForWidth(item.width));
+        layout->activate();
+        if (!item.chipShown) {
+            EXPECT_EQ(names->geometry(), QRect(0, 0, item.width, names->heightForWidth(item.width)));
+            EXPECT_EQ(row.height(), names->height());
+        } else if (item.beside) {
+            EXPECT_EQ(chip->geometry(), QRect(item.width - 120, 0, 120, 28));
+            EXPECT_EQ(
+                names->geometry(), QRect(0, 0, item.width - 128, names->heightForWidth(item.width - 128)));
+            EXPECT_EQ(row.height(), std::max(28, names->height()));
+        } else {
+            EXPECT_EQ(names->geometry(), QRect(0, 0, item.width, names->heightForWidth(item.width)));
+            EXPECT_EQ(chip->geometry(), QRect(0, names->height() + 8, 120, 28));
+            EXPECT_EQ(row.height(), names->height() + 8 + 28);
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The theme's dialogs and sheets as users answer them.
+#include "layout_check.h"
 #include "run_task.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/themed_dialogs.h"
@@ -246,6 +247,64 @@ TEST_F(ThemedDialogsTest, TheKeyboardAloneFillsASheetFromItsFirstFieldAndTabStay
     typeInto(u"438"_qs);
     press(Qt::Key_Return);
     EXPECT_EQ(test::runTask(std::move(choosing)), (QStringList { u"1000"_qs, u"438"_qs }));
+}
+
+// A sheet whose rows arrive after it opens (they replace a progress line, as
+// loaded choices do) grows to them, inside the window, in windows of 900 by
+// 600 and 1280 by 800 px: a few rows show whole at once, more than the window
+// holds scroll, and each row shows whole once Tab reaches it.
+TEST_F(ThemedDialogsTest, ASheetWhoseContentGrowsAfterItOpensStaysInsideTheWindow)
+{
+    for (const QSize size : { QSize(900, 600), QSize(1280, 800) }) {
+        for (const int count : { 3, 16 }) {
+            SCOPED_TRACE(std::to_string(size.width()) + " px, " + std::to_string(count) + " rows");
+            window.resize(size);
+            QVBoxLayout* rows = nullptr;
+            auto choosing = dialogs.sheet<int>(context, [&rows](SheetAnswer<int>) {
+                auto* content = new QWidget;
+                auto* column = new QVBoxLayout(content);
+                column->addWidget(new QLabel(u"Assign chef"_qs));
+                rows = new QVBoxLayout;
+                rows->addWidget(new QLabel(u"Loading"_qs));
+                column->addLayout(rows);
+                column->addStretch(1);
+                return content;
+            });
+            auto* sheet = window.findChild<ModalBottomSheet*>();
+            ASSERT_TRUE(sheet);
+            test::settleLayouts();
+            const int loadingHeight = sheet->panel()->height();
+            QLayoutItem* loading = rows->takeAt(0);
+            delete loading->widget();
+            delete loading;
+            QList<QPushButton*> buttons;
+            for (int row = 1; row <= count; ++row) {
+                buttons.append(new QPushButton(u"Chef "_qs + QString::number(row)));
+                buttons.back()->setMinimumHeight(48);
+                rows->addWidget(buttons.back());
+            }
+            test::settleLayouts();
+            const QRect panel(sheet->panel()->mapTo(&window, QPoint(0, 0)), sheet->panel()->size());
+            EXPECT_GT(panel.height(), loadingHeight);
+            EXPECT_TRUE(window.rect().contains(panel));
+            if (count == 3) {
+                for (const QPushButton* button : std::as_const(buttons)) {
+                    EXPECT_TRUE(test::showsWhole(button)) << button->text().toStdString();
+                }
+            }
+            EXPECT_EQ(test::showsWhole(buttons.back()), count == 3) << "the last row shows before scrolling";
+            for (QPushButton* button : std::as_const(buttons)) {
+                for (int tab = 0; tab <= count && QApplication::focusWidget() != button; ++tab) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                ASSERT_EQ(QApplication::focusWidget(), button) << "Tab reaches every row";
+                EXPECT_TRUE(test::showsWhole(button)) << button->text().toStdString();
+            }
+            sheet->close();
+            EXPECT_EQ(test::runTask(std::move(choosing)), std::nullopt);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 TEST_F(ThemedDialogsTest, TheWindowsShortcutsBehindAnOpenSheetOrDialogDoNothing)

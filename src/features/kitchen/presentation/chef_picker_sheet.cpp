@@ -21,7 +21,7 @@ ChefPickerSheet::ChefPickerSheet(ProviderContainer& container, const AppTranslat
 {
     setObjectName(QStringLiteral("chefPickerSheet"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(20, 4, 20, 16);
     column->setSpacing(12);
     column->addWidget(new SheetHeader(texts, texts.t("kitchen.assign_chef", "Assign chef")));
     auto* rows = new QWidget;

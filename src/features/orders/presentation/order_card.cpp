@@ -9,6 +9,7 @@
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/widget_parts.h"
+#include "shared/widgets/wrapping_row_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,13 +146,14 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     column->setContentsMargins(ThemeMetrics::cardPadding, ThemeMetrics::cardPadding,
         ThemeMetrics::cardPadding, ThemeMetrics::cardPadding);
     column->setSpacing(ThemeMetrics::spacing);
-    auto* head = new QHBoxLayout();
+    // The status goes under the names where a long status and the names do not share the width.
+    auto* head = new WrappingRowLayout(ThemeMetrics::spacing);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     names->addWidget(number_);
     names->addWidget(customer_);
-    head->addLayout(names, 1);
-    head->addWidget(status_, 0, Qt::AlignTop);
+    head->addLayout(names);
+    head->addWidget(status_);
     column->addLayout(head);
     phoneRow_ = iconRow(AppIcon::phone, phone_, this);
     addressRow_ = iconRow(AppIcon::location, address_, this);

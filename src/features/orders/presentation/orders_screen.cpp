@@ -72,6 +72,29 @@ int columnWidth(int available, int columns)
     return std::clamp(int(available * 0.92), 280, 420);
 }
 
+// The board's scroll bar, over its columns: the board is taller than many
+// windows, and a scroll bar under it would show only once the page is
+// scrolled to its end. It stands for the board's own horizontal scroll bar
+// (kept hidden) and shows while the columns are wider than the board.
+QScrollBar* newBoardScrollBar(QScrollArea* board)
+{
+    auto* shown = new QScrollBar(Qt::Horizontal);
+    shown->setObjectName(QStringLiteral("ordersBoardScrollBar"));
+    shown->setFocusPolicy(Qt::NoFocus);
+    shown->hide();
+    QScrollBar* own = board->horizontalScrollBar();
+    // The board's range follows its viewport, which has its new width by then.
+    QObject::connect(own, &QScrollBar::rangeChanged, shown, [shown, own, board](int minimum, int maximum) {
+        shown->setRange(minimum, maximum);
+        shown->setPageStep(board->viewport()->width());
+        shown->setSingleStep(own->singleStep());
+        shown->setVisible(maximum > minimum);
+    });
+    QObject::connect(own, &QScrollBar::valueChanged, shown, &QScrollBar::setValue);
+    QObject::connect(shown, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    return shown;
+}
+
 // The top bar's action: the delivery help for an agent, else "Open POS".
 QWidget* newModeAction(OrdersScreenMode mode)
 {
@@ -373,11 +396,18 @@ QWidget* OrdersScreen::buildBoard()
     boardArea_->setFrameShape(QFrame::NoFrame);
     boardArea_->setWidgetResizable(true);
     boardArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    boardArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     boardArea_->setWidget(row);
     boardArea_->viewport()->setAutoFillBackground(false);
     boardArea_->viewport()->installEventFilter(this);
     row->setAutoFillBackground(false);
-    return boardArea_;
+    auto* page = new QWidget;
+    auto* barAndBoard = new QVBoxLayout(page);
+    barAndBoard->setContentsMargins(0, 0, 0, 0);
+    barAndBoard->setSpacing(4);
+    barAndBoard->addWidget(newBoardScrollBar(boardArea_));
+    barAndBoard->addWidget(boardArea_);
+    return page;
 }
 
 OrderCardOptions OrdersScreen::cardOptions(const DeliveryOrder& order) const
@@ -494,7 +524,7 @@ void OrdersScreen::showBody()
         errorMessage_->setText(translatedApiMessage(texts(), *orders.errorMessage));
         stack_->setCurrentWidget(error_->parentWidget());
     } else if (viewMode_ == OrdersViewMode::kanban) {
-        stack_->setCurrentWidget(boardArea_);
+        stack_->setCurrentWidget(boardArea_->parentWidget());
     } else if (board_->list()->rowCount() > 0) {
         stack_->setCurrentWidget(list_);
     } else {
@@ -508,7 +538,7 @@ OrdersScreen::BodyState OrdersScreen::bodyState() const
     if (shown == loading_) {
         return BodyState::loading;
     }
-    if (shown == boardArea_) {
+    if (shown == boardArea_->parentWidget()) {
         return BodyState::board;
     }
     if (shown == list_) {
@@ -578,7 +608,7 @@ void OrdersScreen::sizeBoard()
     for (const auto& [status, column] : columns_) {
         column->setFixedSize(width, height);
     }
-    boardArea_->setFixedHeight(height + boardArea_->horizontalScrollBar()->sizeHint().height());
+    boardArea_->setFixedHeight(height);
     list_->setFixedHeight(height);
 }
 
