@@ -11,11 +11,6 @@ int heightAt(const QLayoutItem* item, int width)
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
 }
 
-QSize withMargins(QSize size, const QMargins& margins)
-{
-    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-}
-
 } // namespace
 
 WrappingRowLayout::WrappingRowLayout(int spacing, QWidget* parent)
@@ -112,7 +107,7 @@ QSize WrappingRowLayout::sizeHint() const
         size = QSize(size.width() + hint.width(), std::max(size.height(), hint.height()));
     }
     size.rwidth() += spacing_ * int(std::max<qsizetype>(0, shown.size() - 1));
-    return withMargins(size, contentsMargins());
+    return size.grownBy(contentsMargins());
 }
 
 QSize WrappingRowLayout::minimumSize() const
@@ -125,7 +120,7 @@ QSize WrappingRowLayout::minimumSize() const
     if (shown.size() == 2) {
         size = size.expandedTo(shown[1]->sizeHint());
     }
-    return withMargins(size, contentsMargins());
+    return size.grownBy(contentsMargins());
 }
 
 void WrappingRowLayout::setGeometry(const QRect& rect)

@@ -47,21 +47,21 @@ QList<CatalogSection> menu()
     return { meals };
 }
 
+// An area holding one free table.
+DiningArea area(const QString& id, const QString& name, const QString& tableId, int seats)
+{
+    DiningArea made { .id = id, .name = name };
+    made.tables = { { .id = tableId,
+        .diningAreaId = id,
+        .name = tableId.toUpper(),
+        .seatCount = seats,
+        .operationalState = u"available"_qs } };
+    return made;
+}
+
 QList<DiningArea> floorPlan()
 {
-    DiningArea garden { .id = u"garden"_qs, .name = u"Garden"_qs };
-    garden.tables = { { .id = u"g1"_qs,
-        .diningAreaId = u"garden"_qs,
-        .name = u"G1"_qs,
-        .seatCount = 4,
-        .operationalState = u"available"_qs } };
-    DiningArea hall { .id = u"hall"_qs, .name = u"Hall"_qs };
-    hall.tables = { { .id = u"h1"_qs,
-        .diningAreaId = u"hall"_qs,
-        .name = u"H1"_qs,
-        .seatCount = 2,
-        .operationalState = u"available"_qs } };
-    return { garden, hall };
+    return { area(u"garden"_qs, u"Garden"_qs, u"g1"_qs, 4), area(u"hall"_qs, u"Hall"_qs, u"h1"_qs, 2) };
 }
 
 class WidgetPosInteractionsTest : public test::SheetWindowTest {
