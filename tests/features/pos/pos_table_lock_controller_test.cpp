@@ -147,6 +147,43 @@ TEST_F(PosTableLocksTest, AnExpiredLockFreesTheTableThroughPollingAndThroughTheL
     EXPECT_EQ(polls(), pollsBefore);
 }
 
+// A table given back and taken again at once (an order sent, then edited): the
+// live event of the first lock's end may arrive after the second lock is held.
+TEST_F(PosTableLocksTest, TheLateEndOfAnEarlierLockLeavesTheTableTakenAgainHeld)
+{
+    ASSERT_TRUE(test::runTask(waiter().acquire(table)));
+    const Json earlier = devices.pos().locks.value(table);
+    test::runTask(waiter().release());
+    devices.f.settle([this] { return !managerState().lockFor(table); });
+    ASSERT_TRUE(test::runTask(waiter().acquire(table)));
+    devices.f.settle([this] { return managerState().lockFor(table).has_value(); });
+
+    const QString tenantId = devices.f.session.sandbox.service().store().tenants().front().id;
+    const auto publish = [&](const char* event, const QString& tableId, const Json& lock) {
+        devices.f.session.sandbox.service().pusher().publish(sandbox::tableLocksChannel(tenantId),
+            QString::fromUtf8(event),
+            Json { { "dining_table_id", tableId.toStdString() }, { "lock", lock } });
+    };
+    for (const char* event : { "table.locked", "table.unlocked", "table.lock_expired" }) {
+        publish(event, table, earlier);
+    }
+    // Events arrive in order: once a later one is heard, the late ones were too.
+    const QString other = devices.table(1);
+    Json marker = earlier;
+    marker["id"] = "lock-marker";
+    marker["dining_table_id"] = other.toStdString();
+    publish("table.locked", other, marker);
+    devices.f.settle([this, &other] { return waiterState().lockFor(other).has_value(); });
+    EXPECT_EQ(waiterState().ownedTableId, table);
+    EXPECT_FALSE(waiterState().conflictTableId);
+    EXPECT_EQ(test::runTask(waiter().ensureOwned(table)), PosTableHold::held);
+
+    // The end of the lock held now still frees the table.
+    publish("table.unlocked", table, devices.pos().locks.value(table));
+    devices.f.settle([this] { return !waiterState().ownedTableId && !waiterState().lockFor(table); });
+    EXPECT_FALSE(waiterState().conflictTableId);
+}
+
 TEST_F(PosTableLocksTest, RenewalsStopWhenTheServiceRefusesThemAndAtSignOut)
 {
     ASSERT_TRUE(test::runTask(manager().acquire(table)));

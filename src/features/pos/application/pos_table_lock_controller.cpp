@@ -334,18 +334,27 @@ void PosTableLockController::handleEvent(const AppRealtimeEvent& event)
         return;
     }
     const Json* lockValue = json::present(event.data, "lock");
+    const std::optional<PosTableLock> lock
+        = lockValue ? std::optional<PosTableLock>(PosTableLock::fromJson(*lockValue)) : std::nullopt;
     PosTableLockState next = state();
-    if (event.event == u"table.locked" || event.event == u"table.lock_refreshed") {
-        const std::optional<PosTableLock> lock
-            = lockValue ? std::optional<PosTableLock>(PosTableLock::fromJson(*lockValue)) : std::nullopt;
+    const bool begins = event.event == u"table.locked" || event.event == u"table.lock_refreshed";
+    const bool expired = event.event == u"table.lock_expired";
+    if (!begins && !expired && event.event != u"table.unlocked") {
+        return;
+    }
+    // The live channel may lag behind this device's own requests: a table given back and taken
+    // again at once hears of its first lock afterwards. Only events of the lock this device holds
+    // speak for the table it holds, and the end of a lock already replaced ends nothing.
+    const std::optional<PosTableLock> known = next.lockFor(tableId);
+    const bool ofAnotherLock = lock && known && !lock->id.isEmpty() && lock->id != known->id;
+    if (ofAnotherLock && (next.ownedTableId == tableId || !begins)) {
+        return;
+    }
+    if (begins) {
         if (lock && !lock->diningTableId.isEmpty()) {
             next.locks.insert(lock->diningTableId, *lock);
             setState(std::move(next));
         }
-        return;
-    }
-    const bool expired = event.event == u"table.lock_expired";
-    if (!expired && event.event != u"table.unlocked") {
         return;
     }
     next.locks.remove(tableId);
