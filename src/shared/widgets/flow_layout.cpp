@@ -5,33 +5,14 @@
 namespace dovrenta {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , spacing_(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
-}
-
-void FlowLayout::addItem(QLayoutItem* item)
-{
-    items_.append(item);
-}
-
-QLayoutItem* FlowLayout::takeAt(int index)
-{
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
+{ }
 
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem* item : items_) {
+    for (const QLayoutItem* item : items()) {
         size = size.expandedTo(item->minimumSize());
     }
     const QMargins margins = contentsMargins();
@@ -50,7 +31,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : items()) {
         if (item->isEmpty()) {
             continue;
         }

@@ -14,18 +14,9 @@ int heightAt(const QLayoutItem* item, int width)
 } // namespace
 
 WrappingRowLayout::WrappingRowLayout(int spacing, QWidget* parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , spacing_(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-WrappingRowLayout::~WrappingRowLayout()
-{
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
-}
+{ }
 
 void WrappingRowLayout::addLayout(QLayout* layout)
 {
@@ -35,25 +26,14 @@ void WrappingRowLayout::addLayout(QLayout* layout)
 
 void WrappingRowLayout::addItem(QLayoutItem* item)
 {
-    Q_ASSERT(items_.size() < 2);
-    items_.append(item);
-    invalidate();
-}
-
-QLayoutItem* WrappingRowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= items_.size()) {
-        return nullptr;
-    }
-    QLayoutItem* item = items_.takeAt(index);
-    invalidate();
-    return item;
+    Q_ASSERT(count() < 2);
+    ItemListLayout::addItem(item);
 }
 
 QList<QLayoutItem*> WrappingRowLayout::shownItems() const
 {
     QList<QLayoutItem*> shown;
-    std::copy_if(items_.cbegin(), items_.cend(), std::back_inserter(shown),
+    std::copy_if(items().cbegin(), items().cend(), std::back_inserter(shown),
         [](const QLayoutItem* item) { return !item->isEmpty(); });
     return shown;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLayout>
+#include "shared/widgets/item_list_layout.h"
+
 #include <QList>
 
 namespace dovrenta {
@@ -10,20 +11,14 @@ namespace dovrenta {
 // at the row's end at its preferred size, both at the top; a row narrower
 // than the first item's minimum and the second's preferred width puts the
 // second under the first, at the start. Its height follows its width.
-class WrappingRowLayout : public QLayout {
+class WrappingRowLayout : public ItemListLayout {
 public:
     explicit WrappingRowLayout(int spacing, QWidget* parent = nullptr);
-    ~WrappingRowLayout() override;
-
     void addLayout(QLayout* layout);
 
     void addItem(QLayoutItem* item) override;
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -42,7 +37,6 @@ private:
     // Where the shown items go in `rect`.
     Places arrange(const QRect& rect) const;
 
-    QList<QLayoutItem*> items_;
     int spacing_;
 };
 

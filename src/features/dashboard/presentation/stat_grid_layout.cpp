@@ -8,34 +8,16 @@
 namespace dovrenta {
 
 StatGridLayout::StatGridLayout(Shape shape, int spacing, QWidget* parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , shape_(std::move(shape))
 {
-    setContentsMargins(0, 0, 0, 0);
     setSpacing(spacing);
-}
-
-StatGridLayout::~StatGridLayout()
-{
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
-}
-
-void StatGridLayout::addItem(QLayoutItem* item)
-{
-    items_.append(item);
-}
-
-QLayoutItem* StatGridLayout::takeAt(int index)
-{
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
 QSize StatGridLayout::minimumSize() const
 {
     int width = 0;
-    for (const QLayoutItem* item : items_) {
+    for (const QLayoutItem* item : items()) {
         width = std::max(width, item->minimumSize().width());
     }
     return { width, 0 };
@@ -49,7 +31,8 @@ void StatGridLayout::setGeometry(const QRect& rect)
 
 int StatGridLayout::arrange(const QRect& rect, bool apply) const
 {
-    if (items_.isEmpty()) {
+    const QList<QLayoutItem*>& cells = items();
+    if (cells.isEmpty()) {
         return 0;
     }
     const StatGridShape shape = shape_(rect.width());
@@ -58,11 +41,11 @@ int StatGridLayout::arrange(const QRect& rect, bool apply) const
     const int cellWidth = std::max(0, (rect.width() - gap * (columns - 1)) / columns);
     const int ratioHeight = shape.ratio > 0 ? int(std::lround(cellWidth / shape.ratio)) : cellWidth;
     int top = rect.y();
-    for (qsizetype first = 0; first < items_.size(); first += columns) {
-        const qsizetype end = std::min<qsizetype>(items_.size(), first + columns);
+    for (qsizetype first = 0; first < cells.size(); first += columns) {
+        const qsizetype end = std::min<qsizetype>(cells.size(), first + columns);
         int rowHeight = ratioHeight;
         for (qsizetype index = first; index < end; ++index) {
-            const QLayoutItem* item = items_[index];
+            const QLayoutItem* item = cells[index];
             const int needed
                 = item->hasHeightForWidth() ? item->heightForWidth(cellWidth) : item->minimumSize().height();
             rowHeight = std::max(rowHeight, needed);
@@ -70,7 +53,7 @@ int StatGridLayout::arrange(const QRect& rect, bool apply) const
         if (apply) {
             for (qsizetype index = first; index < end; ++index) {
                 const int left = rect.x() + int(index - first) * (cellWidth + gap);
-                items_[index]->setGeometry(QRect(left, top, cellWidth, rowHeight));
+                cells[index]->setGeometry(QRect(left, top, cellWidth, rowHeight));
             }
         }
         top += rowHeight + gap;

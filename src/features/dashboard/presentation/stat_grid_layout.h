@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "shared/widgets/item_list_layout.h"
 
 #include <functional>
 
@@ -19,20 +18,12 @@ struct StatGridShape {
 // Lays its items out in rows of equal cells, as many a row and as tall as the
 // shape for its width says, with `spacing` between cells; a cell is never
 // shorter than its item's minimum height. Its height follows its width.
-class StatGridLayout : public QLayout {
+class StatGridLayout : public ItemListLayout {
 public:
     using Shape = std::function<StatGridShape(int width)>;
 
     explicit StatGridLayout(Shape shape, int spacing, QWidget* parent = nullptr);
-    ~StatGridLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override;
-
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
     QSize sizeHint() const override { return minimumSize(); }
     QSize minimumSize() const override;
@@ -43,7 +34,6 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     Shape shape_;
-    QList<QLayoutItem*> items_;
 };
 
 } // namespace dovrenta
