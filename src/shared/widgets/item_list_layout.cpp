@@ -10,9 +10,7 @@ ItemListLayout::ItemListLayout(QWidget* parent)
 
 ItemListLayout::~ItemListLayout()
 {
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
+    qDeleteAll(items_);
 }
 
 void ItemListLayout::addItem(QLayoutItem* item)
