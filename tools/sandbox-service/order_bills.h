@@ -21,6 +21,10 @@ bool hasLiveBill(TenantPos& pos, const Json& order);
 std::optional<SandboxReply> refuseEditAroundBills(
     TenantPos& pos, const Json& order, const Json& body, Json& edited);
 
+// Refuses lines of `order` that would price one of its bills below what has
+// been paid on it.
+std::optional<SandboxReply> refuseBelowPaid(TenantPos& pos, const Json& order);
+
 // The live bills of `order` priced again from it, each one's balance what
 // its new total leaves after its payments; the order's amount (and a POS
 // order's paid amount, payment type and bill number) then those of its bills.

@@ -1,10 +1,12 @@
 #include "pos_routes.h"
 
+#include "bill_routes.h"
 #include "core/utils/bill_pricing.h"
 #include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "order_bills.h"
+#include "pos_route_kit.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "staff_routes.h"
@@ -16,36 +18,6 @@
 namespace dovrenta::sandbox {
 
 namespace {
-
-// What a POS endpoint works on: the caller, the restaurant's POS and the request.
-struct PosCall {
-    const SandboxTenant& tenant;
-    const SandboxStaffMember& staff;
-    TenantPos& pos;
-    const SandboxRequest& request;
-    const RouteParams& params;
-    Json body; // the request's object body, or an empty object
-
-    QString param(const char* name) const { return params.value(QString::fromLatin1(name)); }
-};
-
-using PosHandler = std::function<SandboxReply(PosCall&)>;
-
-double money(double value)
-{
-    return std::round(value * 100) / 100;
-}
-
-SandboxReply missing(const QString& what)
-{
-    return failureReply(404, notFound, what + u" not found.");
-}
-
-Json valueOr(const Json& object, const char* key)
-{
-    const Json* value = json::present(object, key);
-    return value ? *value : Json(nullptr);
-}
 
 QString displayOwner(const Json& lock)
 {
@@ -66,23 +38,6 @@ bool wholeQuantity(const Json& value)
 bool readablePrice(const std::optional<double>& price)
 {
     return price && *price >= 0 && *price <= maxPosAmount;
-}
-
-// The lines' subtotal in whole paise.
-qint64 subtotalOf(const Json& lines)
-{
-    qint64 subtotal = 0;
-    for (const Json& line : lines) {
-        subtotal = addPaise(subtotal,
-            multiplyPaise(toPaise(json::readDouble(line, "unit_price")), json::readInt(line, "quantity", 1)));
-    }
-    return subtotal;
-}
-
-// The lines priced as their bill will be, with the tax profile's rate.
-BillPrice priceLines(const TenantPos& pos, const Json& lines)
-{
-    return priceBill(subtotalOf(lines), json::readDouble(pos.taxProfile, "rate"));
 }
 
 // Refuses lines whose bill would total more than the POS can read.
@@ -157,16 +112,6 @@ constexpr const char* orderDetailKeys[]
     = { "customer_id", "customer_name", "customer_phone", "customer_location_id", "delivery_address",
           "google_maps_link", "latitude", "longitude", "notes", "order_source" };
 
-// The order's tax (from the tax profile) and grand total over its lines.
-void priceOrder(const TenantPos& pos, Json& order)
-{
-    const BillPrice price = priceLines(pos, order["items"]);
-    order["tax_total"] = rupees(price.tax);
-    order["grand_total"] = rupees(addPaise(price.subtotal, price.tax));
-    // What the order list shows as the order's amount.
-    order["order_amount"] = order["grand_total"];
-}
-
 // One ticket per kitchen for the lines that have not been sent to a kitchen yet.
 Json ticketsFor(TenantPos& pos, Json& lines)
 {
@@ -198,12 +143,6 @@ Json ticketsFor(TenantPos& pos, Json& lines)
     return tickets;
 }
 
-void setTableState(Json& table, const char* status, const char* operationalState)
-{
-    table["status"] = status;
-    table["operational_state"] = operationalState;
-}
-
 const char* operationalStateOf(const QString& status)
 {
     if (status == u"occupied") {
@@ -213,221 +152,6 @@ const char* operationalStateOf(const QString& status)
         return "billing_pending";
     }
     return status == u"needs_cleaning" ? "cleaning_pending" : "available";
-}
-
-// Whether the order's amount was charged at its delivery: a delivered order
-// with the collection of its agent.
-bool chargedAtTheDoor(const Json& order)
-{
-    const QString mode = json::readText(order, "payment_collection_mode");
-    return json::readText(order, "status") == u"delivered" && (mode == u"upi" || mode == u"cash");
-}
-
-bool isPosOrder(const TenantPos& pos, const Json& order)
-{
-    return std::any_of(pos.orders.begin(), pos.orders.end(),
-        [&order](const Json& posOrder) { return posOrder.value("id", Json()) == order.value("id", Json()); });
-}
-
-// Whether the order's amount is what it is charged: an order charged at the
-// door, and a delivery order taken outside the POS, whose amount already
-// holds whatever it carries beyond its lines. Its bill is made as it is after
-// the delivery, before the delivery too.
-bool amountIsItsTotal(const TenantPos& pos, const Json& order)
-{
-    const QString type = json::readText(order, "order_type");
-    return chargedAtTheDoor(order) || ((type.isEmpty() || type == u"delivery") && !isPosOrder(pos, order));
-}
-
-// Prices `bill` for `order`: it carries the order's lines as they are priced now, their
-// subtotal, the tax of the tax profile and the round-off to the rupee
-// (priceBill). An order whose amount is its total (amountIsItsTotal) holds
-// any tax it carries: its bill totals that amount.
-void setBillTotals(const TenantPos& pos, Json& bill, const Json& order)
-{
-    const Json lines = json::readList(order, "items");
-    const BillPrice price = priceLines(pos, lines);
-    double subtotal = rupees(price.subtotal);
-    double tax = rupees(price.tax);
-    double unrounded = rupees(addPaise(price.subtotal, price.tax));
-    double total = rupees(price.total);
-    if (amountIsItsTotal(pos, order)) {
-        total = money(json::readDouble(order, "order_amount"));
-        tax = std::min(total, money(json::readDouble(order, "tax_total")));
-        subtotal = money(total - tax);
-        unrounded = total;
-    }
-    bill["items"] = lines;
-    bill["subtotal"] = subtotal;
-    bill["tax_total"] = tax;
-    bill["round_off"] = money(total - unrounded);
-    bill["grand_total"] = total;
-}
-
-// A new bill for `order`, nothing paid on it.
-Json makeBill(TenantPos& pos, const Json& order)
-{
-    const std::string id = newRecordId();
-    Json bill { { "id", id }, { "bill_number", QStringLiteral("B-%1").arg(++pos.billCount).toStdString() },
-        { "order_id", order["id"] }, { "dining_table_id", valueOr(order, "dining_table_id") },
-        { "table_session_id", valueOr(order, "table_session_id") }, { "status", "generated" },
-        { "subtotal", 0.0 }, { "tax_total", 0.0 }, { "discount_total", 0.0 }, { "service_charge_total", 0.0 },
-        { "round_off", 0.0 }, { "grand_total", 0.0 }, { "paid_total", 0.0 }, { "balance_due", 0.0 },
-        { "public_url", "https://invoices.dovrenta.test/bills/" + id }, { "payments", Json::array() },
-        { "created_at", nowText() } };
-    setBillTotals(pos, bill, order);
-    bill["balance_due"] = bill["grand_total"];
-    return bill;
-}
-
-// The bill payment type of what an order was paid with before its delivery.
-const char* paymentTypeBeforeCollection(const Json& order)
-{
-    const QString type = json::readText(order, "payment_type").trimmed();
-    if (type == u"online" || type == u"upi") {
-        return "upi";
-    }
-    return type == u"credit" || type == u"card" ? "card" : "cash";
-}
-
-// A part of what the customer paid for an order, as a payment of its bill.
-struct PaidShare {
-    const char* type;
-    qint64 amount;
-    const char* notes;
-};
-
-// What was paid at the door of an order charged there: by UPI, what went to
-// the store's account and what to the agent's own; in cash, the cash the
-// agent holds for the store. None for an order not charged at the door.
-std::vector<PaidShare> doorShares(const Json& order)
-{
-    if (!chargedAtTheDoor(order)) {
-        return {};
-    }
-    const CollectionMoney money = collectionMoneyOf(order);
-    const bool upi = json::readText(order, "payment_collection_mode") == u"upi";
-    const char* type = upi ? "upi" : "cash";
-    return { { type, upi ? money.storeUpi : money.cash, "Store account" },
-        { type, upi ? money.personalUpi : 0, "Personal account" } };
-}
-
-// Adds `shares` as payments of `bill`, in order, up to `limit` in all (an
-// excess, a tip or change, is no payment of the order); false when nothing was added.
-bool addShares(Json& bill, const std::vector<PaidShare>& shares, qint64 limit)
-{
-    bool paid = false;
-    for (const PaidShare& share : shares) {
-        const qint64 paying = std::min(share.amount, limit);
-        if (paying <= 0) {
-            continue;
-        }
-        limit -= paying;
-        paid = true;
-        bill["payments"].push_back(
-            Json { { "id", newRecordId() }, { "payment_type", share.type }, { "amount", rupees(paying) },
-                { "notes", share.notes }, { "reference", nullptr }, { "created_at", nowText() } });
-    }
-    return paid;
-}
-
-// What the customer paid for an order whose amount is its total, as payments
-// of its new bill: what was paid before the delivery, then what was paid at
-// the door. False when nothing was paid.
-bool addPaidShares(const TenantPos& pos, Json& bill, const Json& order)
-{
-    if (!amountIsItsTotal(pos, order)) {
-        return false;
-    }
-    const bool delivered = chargedAtTheDoor(order);
-    const qint64 before
-        = delivered ? paidBeforePaise(collectionOf(order)) : toPaise(json::readDouble(order, "paid_amount"));
-    std::vector<PaidShare> shares { { paymentTypeBeforeCollection(order), before, "Paid before delivery" } };
-    const std::vector<PaidShare> door = doorShares(order);
-    shares.insert(shares.end(), door.begin(), door.end());
-    const qint64 atTheDoor = delivered ? collectionMoneyOf(order).paid : 0;
-    return addShares(bill, shares, addPaise(before, atTheDoor));
-}
-
-// The bill as answered: its order embedded.
-Json billAnswer(TenantPos& pos, const Json& bill)
-{
-    Json answer = bill;
-    const Json* order = pos.find(pos.orders, json::readText(bill, "order_id"));
-    answer["order"] = order ? *order : Json(nullptr);
-    return answer;
-}
-
-// The table of a bill or order while the table session it belongs to is
-// the table's current one; none once that session has ended.
-Json* tableOfItsSession(TenantPos& pos, const Json& record)
-{
-    const QString tableId = json::readText(record, "dining_table_id");
-    const Json* session = tableId.isEmpty() ? nullptr : pos.openSession(tableId);
-    if (session == nullptr || session->value("id", Json()) != record.value("table_session_id", Json())) {
-        return nullptr;
-    }
-    return pos.table(tableId);
-}
-
-// Paid total, balance and status from the payments; a paid-up bill is final
-// and frees its table for clearing (while the bill's session is the table's).
-void settleTotals(TenantPos& pos, Json& bill)
-{
-    double paid = 0;
-    for (const Json& payment : json::readList(bill, "payments")) {
-        paid += json::readDouble(payment, "amount");
-    }
-    bill["paid_total"] = money(paid);
-    bill["balance_due"] = money(json::readDouble(bill, "grand_total") - paid);
-    const bool paidUp = json::readDouble(bill, "balance_due") <= 0;
-    bill["status"] = paidUp ? "final" : "generated";
-    if (Json* table = tableOfItsSession(pos, bill)) {
-        setTableState(
-            *table, paidUp ? "needs_cleaning" : "billed", paidUp ? "ready_to_free" : "billing_pending");
-    }
-}
-
-// The bills of `order` that still count: every one but the discarded.
-std::vector<Json*> liveBillsOf(TenantPos& pos, const Json& order)
-{
-    std::vector<Json*> live;
-    for (Json& bill : pos.bills) {
-        if (bill["order_id"] == order["id"] && json::readText(bill, "status") != u"discarded") {
-            live.push_back(&bill);
-        }
-    }
-    return live;
-}
-
-// Refuses lines of `order` that would price one of its bills below what has been paid on it.
-std::optional<SandboxReply> refuseBelowPaid(TenantPos& pos, const Json& order)
-{
-    for (const Json* bill : liveBillsOf(pos, order)) {
-        Json repriced = *bill;
-        setBillTotals(pos, repriced, order);
-        const double paid = json::readDouble(*bill, "paid_total");
-        if (json::readDouble(repriced, "grand_total") < paid) {
-            return failureReply(422, badRequest,
-                QStringLiteral("%1 has %2 paid: the order cannot total less than that.")
-                    .arg(json::readText(*bill, "bill_number"), formatMoney(paid)));
-        }
-    }
-    return std::nullopt;
-}
-
-// The bills of `order` follow its lines: priced again, each one's balance is
-// what its new total leaves after its payments, so that a paid bill whose
-// order grew is open again for the difference.
-void repriceBills(TenantPos& pos, const Json& order)
-{
-    for (Json* bill : liveBillsOf(pos, order)) {
-        const double before = json::readDouble(*bill, "grand_total");
-        setBillTotals(pos, *bill, order);
-        if (json::readDouble(*bill, "grand_total") != before) {
-            settleTotals(pos, *bill);
-        }
-    }
 }
 
 // Moves a dine-in order with its table session and bills to the table
@@ -448,100 +172,6 @@ void moveOrder(TenantPos& pos, Json& order, const QString& tableId)
             bill["dining_table_id"] = tableId.toStdString();
         }
     }
-}
-
-// A POS order's money as its bills hold it: what they hold paid, mostly in
-// cash or online, and the number and total of its current bill (the newest
-// one not discarded); without such a bill, the order's own total.
-void followBills(TenantPos& pos, const QString& orderId)
-{
-    Json* order = pos.find(pos.orders, orderId);
-    if (order == nullptr) {
-        return;
-    }
-    const Json* current = nullptr;
-    qint64 paid = 0, cash = 0, online = 0;
-    for (const Json& bill : pos.bills) {
-        if (json::readText(bill, "order_id") != orderId || json::readText(bill, "status") == u"discarded") {
-            continue;
-        }
-        current = &bill;
-        paid += toPaise(json::readDouble(bill, "paid_total"));
-        for (const Json& payment : json::readList(bill, "payments")) {
-            (json::readText(payment, "payment_type") == u"cash" ? cash : online)
-                += toPaise(json::readDouble(payment, "amount"));
-        }
-    }
-    (*order)["paid_amount"] = rupees(paid);
-    (*order)["payment_type"] = paid <= 0 ? Json(nullptr) : Json(online > cash ? "online" : "cash");
-    (*order)["bill_number"] = current ? valueOr(*current, "bill_number") : Json(nullptr);
-    (*order)["order_amount"] = current ? valueOr(*current, "grand_total") : valueOr(*order, "grand_total");
-    (*order)["updated_at"] = nowText();
-}
-
-// A payment field at fault and why.
-struct PaymentFault {
-    std::string field;
-    QString message;
-};
-
-// The most one payment or its change may be.
-constexpr double maxPaymentAmount = 1e7;
-
-// A payment of a settlement or an edit: "cash", "upi" or "card" and an amount
-// of at least a paisa; a cash payment may tell the change handed back with it,
-// which is not part of its amount. Else the field at fault.
-std::variant<Json, PaymentFault> readPayment(const Json& value)
-{
-    const QString type = json::readText(value, "payment_type");
-    const std::optional<double> amount = json::readOptionalDouble(value, "amount");
-    const std::optional<double> change = json::readOptionalDouble(value, "change_returned");
-    if (type != u"cash" && type != u"upi" && type != u"card") {
-        return PaymentFault { "payment_type",
-            QStringLiteral("The payment type is not one of cash, upi, card.") };
-    }
-    if (!amount || toPaise(*amount) <= 0 || *amount > maxPaymentAmount) {
-        return PaymentFault { "amount",
-            QStringLiteral("The amount must be from ₹0.01 to %1.").arg(formatMoney(maxPaymentAmount)) };
-    }
-    if (json::present(value, "change_returned") && (!change || *change < 0 || *change > maxPaymentAmount)) {
-        return PaymentFault { "change_returned",
-            QStringLiteral("The change returned must be from ₹0 to %1.").arg(formatMoney(maxPaymentAmount)) };
-    }
-    if (change.value_or(0) > 0 && type != u"cash") {
-        return PaymentFault { "change_returned", QStringLiteral("Only a cash payment has change returned.") };
-    }
-    Json payment { { "id", newRecordId() }, { "payment_type", type.toStdString() },
-        { "amount", money(*amount) }, { "notes", valueOr(value, "notes") }, { "reference", nullptr },
-        { "created_at", nowText() } };
-    if (change.value_or(0) > 0) {
-        payment["change_returned"] = money(*change);
-    }
-    return payment;
-}
-
-// Refuses payments that would add `addedPaise` to what `bill` holds paid when
-// that takes it below zero due: a bill keeps no more than its total.
-std::optional<SandboxReply> refuseBeyondDue(const Json& bill, qint64 addedPaise)
-{
-    const double due = json::readDouble(bill, "balance_due");
-    if (addedPaise <= toPaise(due)) {
-        return std::nullopt;
-    }
-    return failureReply(422, badRequest,
-        QStringLiteral("%1 has %2 due: a payment cannot take it below zero.")
-            .arg(json::readText(bill, "bill_number"), formatMoney(std::max(0.0, due))));
-}
-
-// The bill that holds the payment, or nullptr.
-std::pair<Json*, Json*> paymentIn(TenantPos& pos, const QString& paymentId)
-{
-    for (Json& bill : pos.bills) {
-        if (Json* payment = pos.find(bill["payments"], paymentId)) {
-            return { &bill, payment };
-        }
-    }
-    return { nullptr, nullptr };
 }
 
 Json sessionSummary(const TenantPos& pos, const Json& session)
@@ -587,90 +217,7 @@ std::optional<SandboxReply> refuseFreeingWithBillDue(TenantPos& pos, const Json&
     return std::nullopt;
 }
 
-Json listWhere(const Json& list, const char* key, const std::string& value)
-{
-    Json matching = Json::array();
-    for (const Json& item : list) {
-        if (item.value(key, Json()) == Json(value)) {
-            matching.push_back(item);
-        }
-    }
-    return matching;
-}
-
-Json billsAnswer(TenantPos& pos, const Json& bills)
-{
-    Json answers = Json::array();
-    for (const Json& bill : bills) {
-        answers.push_back(billAnswer(pos, bill));
-    }
-    return answers;
-}
-
-} // namespace
-
-bool hasLiveBill(TenantPos& pos, const Json& order)
-{
-    return !liveBillsOf(pos, order).empty();
-}
-
-std::optional<SandboxReply> refuseEditAroundBills(
-    TenantPos& pos, const Json& order, const Json& body, Json& edited)
-{
-    const std::vector<Json*> bills = liveBillsOf(pos, order);
-    if (bills.empty()) {
-        return std::nullopt;
-    }
-    const QString held
-        = QStringLiteral("%1 holds this order's payments: they are taken and changed on the bill.")
-              .arg(json::readText(*bills.back(), "bill_number"));
-    const Json* paid = json::find(body, "paid_amount");
-    if (paid != nullptr
-        && toPaise(json::readDouble(body, "paid_amount"))
-            != toPaise(json::readDouble(order, "paid_amount"))) {
-        return invalidField("paid_amount", held);
-    }
-    if (json::find(body, "payment_type") != nullptr
-        && json::readText(body, "payment_type").trimmed()
-            != json::readText(order, "payment_type").trimmed()) {
-        return invalidField("payment_type", held);
-    }
-    edited["paid_amount"] = valueOr(order, "paid_amount");
-    edited["payment_type"] = valueOr(order, "payment_type");
-    return refuseBelowPaid(pos, edited);
-}
-
-void billsFollowOrder(TenantPos& pos, Json& order)
-{
-    const bool atThePos = isPosOrder(pos, order);
-    if (atThePos) {
-        priceOrder(pos, order);
-    }
-    repriceBills(pos, order);
-    if (atThePos) {
-        followBills(pos, json::readText(order, "id"));
-    } else if (const std::vector<Json*> bills = liveBillsOf(pos, order); !bills.empty()) {
-        order["order_amount"] = (*bills.back())["grand_total"];
-    }
-}
-
-void collectOnBill(TenantPos& pos, const Json& order)
-{
-    const std::vector<Json*> bills = liveBillsOf(pos, order);
-    if (bills.empty()) {
-        return;
-    }
-    Json& bill = *bills.back();
-    const qint64 due = std::max<qint64>(0, toPaise(json::readDouble(bill, "balance_due")));
-    if (addShares(bill, doorShares(order), std::min(collectionMoneyOf(order).paid, due))) {
-        settleTotals(pos, bill);
-    }
-    followBills(pos, json::readText(order, "id"));
-}
-
-namespace {
-
-class PosRoutes : public std::enable_shared_from_this<PosRoutes> {
+class PosRoutes : public PosRouteAdder, public std::enable_shared_from_this<PosRoutes> {
 public:
     PosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
         PusherServer& pusher, MemberPermissions permissions)
@@ -684,17 +231,16 @@ public:
 
     void add();
 
+    void on(const char* method, const char* path, PosHandler handler) override;
+    void onChange(const char* method, const char* path, PosHandler handler) override;
+
 private:
-    void on(const char* method, const char* path, PosHandler handler);
     void publish(const PosCall& call, const char* event, const QString& tableId, const Json& lock);
     // Tells the restaurant's devices that its orders, bills or tables changed.
     void publishChange(const PosCall& call);
-    // A route whose successful answer changed orders, bills or tables.
-    void onChange(const char* method, const char* path, PosHandler handler);
 
     SandboxReply createOrder(PosCall& call);
     SandboxReply updateOrder(PosCall& call);
-    SandboxReply billOrder(PosCall& call, Json& order);
     // The business day a bill counts on: that of its order in the reports
     // (reportDayOf), so that an order counts on one day in both; the day it
     // was made when its order is not known.
@@ -797,122 +343,7 @@ void PosRoutes::add()
         const Json* order = call.pos.find(call.pos.orders, call.param("id"));
         return order ? successReply(*order) : missing(QStringLiteral("Order"));
     });
-    onChange("POST", "/pos/orders/{id}/bill", [this](PosCall& call) {
-        Json* order = call.pos.find(call.pos.orders, call.param("id"));
-        return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
-    });
-    onChange("POST", "/orders/{id}/bill", [this](PosCall& call) {
-        Json* order = call.pos.find(records_.of(call.tenant).orders, call.param("id"));
-        order = order ? order : call.pos.find(call.pos.orders, call.param("id"));
-        return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
-    });
-    on("GET", "/orders/{id}/bills", [](PosCall& call) {
-        return successReply(
-            billsAnswer(call.pos, listWhere(call.pos.bills, "order_id", call.param("id").toStdString())));
-    });
-    on("GET", "/pos/bills/{id}", [](PosCall& call) {
-        const Json* bill = call.pos.find(call.pos.bills, call.param("id"));
-        return bill ? successReply(billAnswer(call.pos, *bill)) : missing(QStringLiteral("Bill"));
-    });
-    onChange("POST", "/pos/bills/{id}/discard", [](PosCall& call) {
-        Json* bill = call.pos.find(call.pos.bills, call.param("id"));
-        if (bill == nullptr) {
-            return missing(QStringLiteral("Bill"));
-        }
-        if (json::readDouble(*bill, "paid_total") > 0) {
-            return failureReply(422, badRequest, QStringLiteral("A bill with payments cannot be discarded."));
-        }
-        (*bill)["status"] = "discarded";
-        if (Json* table = tableOfItsSession(call.pos, *bill)) {
-            setTableState(*table, "occupied", "occupied");
-        }
-        followBills(call.pos, json::readText(*bill, "order_id"));
-        return successReply(billAnswer(call.pos, *bill), QStringLiteral("Bill discarded."));
-    });
-    onChange("POST", "/pos/bills/{id}/settle", [](PosCall& call) {
-        Json* bill = call.pos.find(call.pos.bills, call.param("id"));
-        if (bill == nullptr) {
-            return missing(QStringLiteral("Bill"));
-        }
-        if (json::readText(*bill, "status") == u"discarded") {
-            return failureReply(422, badRequest, QStringLiteral("A discarded bill cannot be settled."));
-        }
-        if (json::readDouble(*bill, "balance_due") <= 0) {
-            return failureReply(422, badRequest,
-                QStringLiteral("Nothing is due on %1: it takes no more payments.")
-                    .arg(json::readText(*bill, "bill_number")));
-        }
-        const Json& given = json::readList(call.body, "payments");
-        Json payments = Json::array();
-        for (const Json& value : given) {
-            std::variant<Json, PaymentFault> payment = readPayment(value);
-            if (const PaymentFault* fault = std::get_if<PaymentFault>(&payment)) {
-                const std::string field = "payments." + std::to_string(payments.size()) + '.' + fault->field;
-                return invalidField(field.c_str(), fault->message);
-            }
-            payments.push_back(std::move(std::get<Json>(payment)));
-        }
-        if (payments.empty()) {
-            return invalidField("payments", QStringLiteral("Add at least one payment."));
-        }
-        qint64 added = 0;
-        for (const Json& payment : payments) {
-            added += toPaise(json::readDouble(payment, "amount"));
-        }
-        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added)) {
-            return *refused;
-        }
-        for (Json& payment : payments) {
-            (*bill)["payments"].push_back(std::move(payment));
-        }
-        settleTotals(call.pos, *bill);
-        followBills(call.pos, json::readText(*bill, "order_id"));
-        return successReply(billAnswer(call.pos, *bill));
-    });
-    onChange("PATCH", "/pos/bill-payments/{id}", [](PosCall& call) {
-        const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
-        if (bill == nullptr) {
-            return missing(QStringLiteral("Payment"));
-        }
-        std::variant<Json, PaymentFault> read = readPayment(call.body);
-        if (const PaymentFault* fault = std::get_if<PaymentFault>(&read)) {
-            return invalidField(fault->field.c_str(), fault->message);
-        }
-        Json* changed = &std::get<Json>(read);
-        // A change that does not say the change returned keeps it while the payment stays in cash.
-        if (!json::present(call.body, "change_returned")
-            && json::readText(*changed, "payment_type") == u"cash"
-            && json::present(*payment, "change_returned")) {
-            (*changed)["change_returned"] = (*payment)["change_returned"];
-        }
-        const qint64 added
-            = toPaise(json::readDouble(*changed, "amount")) - toPaise(json::readDouble(*payment, "amount"));
-        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added)) {
-            return *refused;
-        }
-        (*changed)["id"] = (*payment)["id"];
-        *payment = std::move(*changed);
-        settleTotals(call.pos, *bill);
-        followBills(call.pos, json::readText(*bill, "order_id"));
-        return successReply(billAnswer(call.pos, *bill));
-    });
-    onChange("DELETE", "/pos/bill-payments/{id}", [](PosCall& call) {
-        const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
-        if (bill == nullptr) {
-            return missing(QStringLiteral("Payment"));
-        }
-        Json& payments = (*bill)["payments"];
-        payments.erase(payments.begin() + (payment - &payments[0]));
-        settleTotals(call.pos, *bill);
-        followBills(call.pos, json::readText(*bill, "order_id"));
-        return successReply(billAnswer(call.pos, *bill));
-    });
-    // The table's bills, the latest first.
-    on("GET", "/pos/tables/{id}/bills", [](PosCall& call) {
-        Json bills = listWhere(call.pos.bills, "dining_table_id", call.param("id").toStdString());
-        std::reverse(bills.begin(), bills.end());
-        return successReply(billsAnswer(call.pos, bills));
-    });
+    addBillRoutes(*this, records_);
     on("GET", "/pos/tables/{id}/details", [](PosCall& call) {
         const QString tableId = call.param("id");
         const Json* table = call.pos.table(tableId);
@@ -1140,24 +571,6 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
     return successReply(*order,
         moving ? QStringLiteral("Order moved to %1.").arg(json::readText((*order)["table"], "name"))
                : QStringLiteral("Order updated."));
-}
-
-SandboxReply PosRoutes::billOrder(PosCall& call, Json& order)
-{
-    for (const Json& bill : call.pos.bills) {
-        if (bill["order_id"] == order["id"] && json::readText(bill, "status") != u"discarded") {
-            return successReply(billAnswer(call.pos, bill));
-        }
-    }
-    call.pos.bills.push_back(makeBill(call.pos, order));
-    if (addPaidShares(call.pos, call.pos.bills.back(), order)) {
-        settleTotals(call.pos, call.pos.bills.back());
-    }
-    if (Json* table = tableOfItsSession(call.pos, order)) {
-        setTableState(*table, "billed", "billing_pending");
-    }
-    followBills(call.pos, json::readText(order, "id"));
-    return successReply(billAnswer(call.pos, call.pos.bills.back()), QStringLiteral("Bill created."));
 }
 
 QDate PosRoutes::billDay(const PosCall& call, const Json& bill) const

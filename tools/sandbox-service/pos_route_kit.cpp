@@ -1,0 +1,76 @@
+#include "pos_route_kit.h"
+
+#include "records_routes.h"
+
+#include <cmath>
+
+namespace dovrenta::sandbox {
+
+double money(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+SandboxReply missing(const QString& what)
+{
+    return failureReply(404, notFound, what + u" not found.");
+}
+
+Json valueOr(const Json& object, const char* key)
+{
+    const Json* value = json::present(object, key);
+    return value ? *value : Json(nullptr);
+}
+
+Json listWhere(const Json& list, const char* key, const std::string& value)
+{
+    Json matching = Json::array();
+    for (const Json& item : list) {
+        if (item.value(key, Json()) == Json(value)) {
+            matching.push_back(item);
+        }
+    }
+    return matching;
+}
+
+qint64 subtotalOf(const Json& lines)
+{
+    qint64 subtotal = 0;
+    for (const Json& line : lines) {
+        subtotal = addPaise(subtotal,
+            multiplyPaise(toPaise(json::readDouble(line, "unit_price")), json::readInt(line, "quantity", 1)));
+    }
+    return subtotal;
+}
+
+BillPrice priceLines(const TenantPos& pos, const Json& lines)
+{
+    return priceBill(subtotalOf(lines), json::readDouble(pos.taxProfile, "rate"));
+}
+
+void priceOrder(const TenantPos& pos, Json& order)
+{
+    const BillPrice price = priceLines(pos, order["items"]);
+    order["tax_total"] = rupees(price.tax);
+    order["grand_total"] = rupees(addPaise(price.subtotal, price.tax));
+    // What the order list shows as the order's amount.
+    order["order_amount"] = order["grand_total"];
+}
+
+void setTableState(Json& table, const char* status, const char* operationalState)
+{
+    table["status"] = status;
+    table["operational_state"] = operationalState;
+}
+
+Json* tableOfItsSession(TenantPos& pos, const Json& record)
+{
+    const QString tableId = json::readText(record, "dining_table_id");
+    const Json* session = tableId.isEmpty() ? nullptr : pos.openSession(tableId);
+    if (session == nullptr || session->value("id", Json()) != record.value("table_session_id", Json())) {
+        return nullptr;
+    }
+    return pos.table(tableId);
+}
+
+} // namespace dovrenta::sandbox
