@@ -127,22 +127,27 @@ bool addShares(Json& bill, const std::vector<PaidShare>& shares, qint64 limit)
     return paid;
 }
 
-// What the customer paid for an order whose amount is its total, as payments
-// of its new bill: what was paid before the delivery, then what was paid at
-// the door. False when nothing was paid.
+// What the customer paid for an order before its new bill, as payments of
+// that bill, up to its total: for an order charged at the door, what was paid
+// before the delivery, then what was paid at the door; for any other order
+// taken outside the POS, its paid amount. A POS order's paid amount is that of
+// its bills, and brings none. False when nothing was paid.
 bool addPaidShares(const TenantPos& pos, Json& bill, const Json& order)
 {
-    if (!amountIsItsTotal(pos, order)) {
+    const bool delivered = chargedAtTheDoor(order);
+    if (!delivered && isPosOrder(pos, order)) {
         return false;
     }
-    const bool delivered = chargedAtTheDoor(order);
     const qint64 before
         = delivered ? paidBeforePaise(collectionOf(order)) : toPaise(json::readDouble(order, "paid_amount"));
-    std::vector<PaidShare> shares { { paymentTypeBeforeCollection(order), before, "Paid before delivery" } };
+    const QString type = json::readText(order, "order_type");
+    std::vector<PaidShare> shares { { paymentTypeBeforeCollection(order), before,
+        type.isEmpty() || type == u"delivery" ? "Paid before delivery" : "Paid before the bill" } };
     const std::vector<PaidShare> door = doorShares(order);
     shares.insert(shares.end(), door.begin(), door.end());
     const qint64 atTheDoor = delivered ? collectionMoneyOf(order).paid : 0;
-    return addShares(bill, shares, addPaise(before, atTheDoor));
+    return addShares(
+        bill, shares, std::min(addPaise(before, atTheDoor), toPaise(json::readDouble(bill, "grand_total"))));
 }
 
 // The bill as answered: its order embedded.
@@ -198,15 +203,13 @@ void repriceBills(TenantPos& pos, const Json& order)
     }
 }
 
-// A POS order's money as its bills hold it: what they hold paid, mostly in
-// cash or online, and the number and total of its current bill (the newest
-// one not discarded); without such a bill, the order's own total.
-void followBills(TenantPos& pos, const QString& orderId)
+// An order's money as its bills hold it: what they hold paid, mostly in cash
+// or online, and the number and total of its current bill (the newest one not
+// discarded). Without such a bill a POS order holds nothing paid and totals
+// its own total; an order taken outside the POS keeps its own figures.
+void followBills(TenantPos& pos, Json& order)
 {
-    Json* order = pos.find(pos.orders, orderId);
-    if (order == nullptr) {
-        return;
-    }
+    const QString orderId = json::readText(order, "id");
     const Json* current = nullptr;
     qint64 paid = 0, cash = 0, online = 0;
     for (const Json& bill : pos.bills) {
@@ -220,11 +223,14 @@ void followBills(TenantPos& pos, const QString& orderId)
                 += toPaise(json::readDouble(payment, "amount"));
         }
     }
-    (*order)["paid_amount"] = rupees(paid);
-    (*order)["payment_type"] = paid <= 0 ? Json(nullptr) : Json(online > cash ? "online" : "cash");
-    (*order)["bill_number"] = current ? valueOr(*current, "bill_number") : Json(nullptr);
-    (*order)["order_amount"] = current ? valueOr(*current, "grand_total") : valueOr(*order, "grand_total");
-    (*order)["updated_at"] = nowText();
+    if (current == nullptr && !isPosOrder(pos, order)) {
+        return;
+    }
+    order["paid_amount"] = rupees(paid);
+    order["payment_type"] = paid <= 0 ? Json(nullptr) : Json(online > cash ? "online" : "cash");
+    order["bill_number"] = current ? valueOr(*current, "bill_number") : Json(nullptr);
+    order["order_amount"] = current ? valueOr(*current, "grand_total") : valueOr(order, "grand_total");
+    order["updated_at"] = nowText();
 }
 
 // A payment field at fault and why.
@@ -306,8 +312,23 @@ SandboxReply billOrder(PosCall& call, Json& order)
     if (Json* table = tableOfItsSession(call.pos, order)) {
         setTableState(*table, "billed", "billing_pending");
     }
-    followBills(call.pos, json::readText(order, "id"));
+    followBills(call.pos, order);
     return successReply(billAnswer(call.pos, call.pos.bills.back()), QStringLiteral("Bill created."));
+}
+
+// The order with that id, wherever it was taken; nullptr when there is none.
+Json* orderWithId(PosCall& call, SandboxRecords& records, const QString& orderId)
+{
+    Json* order = call.pos.find(records.of(call.tenant).orders, orderId);
+    return order ? order : call.pos.find(call.pos.orders, orderId);
+}
+
+// The order of `bill` takes its money from its bills (followBills).
+void orderFollowsItsBills(PosCall& call, SandboxRecords& records, const Json& bill)
+{
+    if (Json* order = orderWithId(call, records, json::readText(bill, "order_id"))) {
+        followBills(call.pos, *order);
+    }
 }
 
 } // namespace
@@ -374,14 +395,10 @@ void billsFollowOrder(TenantPos& pos, Json& order)
         priceOrder(pos, order);
     }
     repriceBills(pos, order);
-    if (atThePos) {
-        followBills(pos, json::readText(order, "id"));
-    } else if (const std::vector<Json*> bills = liveBillsOf(pos, order); !bills.empty()) {
-        order["order_amount"] = (*bills.back())["grand_total"];
-    }
+    followBills(pos, order);
 }
 
-void collectOnBill(TenantPos& pos, const Json& order)
+void collectOnBill(TenantPos& pos, Json& order)
 {
     const std::vector<Json*> bills = liveBillsOf(pos, order);
     if (bills.empty()) {
@@ -392,7 +409,7 @@ void collectOnBill(TenantPos& pos, const Json& order)
     if (addShares(bill, doorShares(order), std::min(collectionMoneyOf(order).paid, due))) {
         settleTotals(pos, bill);
     }
-    followBills(pos, json::readText(order, "id"));
+    followBills(pos, order);
 }
 
 void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
@@ -402,8 +419,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
     });
     routes.onChange("POST", "/orders/{id}/bill", [&records](PosCall& call) {
-        Json* order = call.pos.find(records.of(call.tenant).orders, call.param("id"));
-        order = order ? order : call.pos.find(call.pos.orders, call.param("id"));
+        Json* order = orderWithId(call, records, call.param("id"));
         return order ? billOrder(call, *order) : missing(QStringLiteral("Order"));
     });
     routes.on("GET", "/orders/{id}/bills", [](PosCall& call) {
@@ -414,7 +430,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         const Json* bill = call.pos.find(call.pos.bills, call.param("id"));
         return bill ? successReply(billAnswer(call.pos, *bill)) : missing(QStringLiteral("Bill"));
     });
-    routes.onChange("POST", "/pos/bills/{id}/discard", [](PosCall& call) {
+    routes.onChange("POST", "/pos/bills/{id}/discard", [&records](PosCall& call) {
         Json* bill = call.pos.find(call.pos.bills, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Bill"));
@@ -426,10 +442,10 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         if (Json* table = tableOfItsSession(call.pos, *bill)) {
             setTableState(*table, "occupied", "occupied");
         }
-        followBills(call.pos, json::readText(*bill, "order_id"));
+        orderFollowsItsBills(call, records, *bill);
         return successReply(billAnswer(call.pos, *bill), QStringLiteral("Bill discarded."));
     });
-    routes.onChange("POST", "/pos/bills/{id}/settle", [](PosCall& call) {
+    routes.onChange("POST", "/pos/bills/{id}/settle", [&records](PosCall& call) {
         Json* bill = call.pos.find(call.pos.bills, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Bill"));
@@ -466,10 +482,10 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
             (*bill)["payments"].push_back(std::move(payment));
         }
         settleTotals(call.pos, *bill);
-        followBills(call.pos, json::readText(*bill, "order_id"));
+        orderFollowsItsBills(call, records, *bill);
         return successReply(billAnswer(call.pos, *bill));
     });
-    routes.onChange("PATCH", "/pos/bill-payments/{id}", [](PosCall& call) {
+    routes.onChange("PATCH", "/pos/bill-payments/{id}", [&records](PosCall& call) {
         const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Payment"));
@@ -493,10 +509,10 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         (*changed)["id"] = (*payment)["id"];
         *payment = std::move(*changed);
         settleTotals(call.pos, *bill);
-        followBills(call.pos, json::readText(*bill, "order_id"));
+        orderFollowsItsBills(call, records, *bill);
         return successReply(billAnswer(call.pos, *bill));
     });
-    routes.onChange("DELETE", "/pos/bill-payments/{id}", [](PosCall& call) {
+    routes.onChange("DELETE", "/pos/bill-payments/{id}", [&records](PosCall& call) {
         const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Payment"));
@@ -504,7 +520,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         Json& payments = (*bill)["payments"];
         payments.erase(payments.begin() + (payment - &payments[0]));
         settleTotals(call.pos, *bill);
-        followBills(call.pos, json::readText(*bill, "order_id"));
+        orderFollowsItsBills(call, records, *bill);
         return successReply(billAnswer(call.pos, *bill));
     });
     // The table's bills, the latest first.

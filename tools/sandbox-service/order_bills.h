@@ -8,8 +8,8 @@
 namespace dovrenta::sandbox {
 
 // An order's money is held by its live bills (every bill of it but the
-// discarded) wherever the order is changed: at the POS, on the orders list
-// and at the door.
+// discarded) wherever the order is changed, at the POS, on the orders list
+// and at the door, and wherever a bill of it is paid.
 
 // Whether `order` has a live bill.
 bool hasLiveBill(TenantPos& pos, const Json& order);
@@ -26,12 +26,12 @@ std::optional<SandboxReply> refuseEditAroundBills(
 std::optional<SandboxReply> refuseBelowPaid(TenantPos& pos, const Json& order);
 
 // The live bills of `order` priced again from it, each one's balance what
-// its new total leaves after its payments; the order's amount (and a POS
-// order's paid amount, payment type and bill number) then those of its bills.
+// its new total leaves after its payments; the order's amount, paid amount,
+// payment type and bill number then those of its bills.
 void billsFollowOrder(TenantPos& pos, Json& order);
 
 // The collection recorded at the delivery of `order` paid on its live bill,
-// up to what is due there.
-void collectOnBill(TenantPos& pos, const Json& order);
+// up to what is due there; the order's money then that of its bills.
+void collectOnBill(TenantPos& pos, Json& order);
 
 } // namespace dovrenta::sandbox

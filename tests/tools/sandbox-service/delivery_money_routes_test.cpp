@@ -46,6 +46,7 @@ protected:
     }
 
     TenantRecords& records() { return service_.records().of(service_.store().tenants().front()); }
+    TenantPos& pos() { return service_.pos().of(service_.store().tenants().front()); }
 
     // The order as GET /orders lists it.
     Json listedOrder(const std::string& id)
@@ -263,6 +264,65 @@ TEST_F(DeliveryMoneyRoutesTest, AnInvoiceMadeBeforeTheDeliveryIsPaidByTheCollect
         EXPECT_EQ(bill.value("status", std::string()), c.balance > 0 ? "generated" : "final");
         EXPECT_EQ(paymentsOf(bill), c.payments);
         EXPECT_EQ(listedOrder(id).value("paid_amount", -1.0), c.total - c.balance);
+    }
+}
+
+// A delivery order invoiced and paid at the till, in full, in part or not at
+// all, before its agent delivers it. The agent reads the order as the list
+// gives it and collects what it says is still due; the customer pays the
+// order's amount once, and the order, its bill and the day's report agree.
+TEST_F(DeliveryMoneyRoutesTest, AnOrderPaidAtTheTillBeforeItsDeliveryIsPaidOnceAtTheDoor)
+{
+    const struct {
+        const char* name;
+        bool atThePos; // else taken by phone at 600; at the POS 570 and its tax, 599
+        std::vector<Json> tillPayments;
+    } cases[] = {
+        { "phone, paid in full at the till", false,
+            { { { "payment_type", "cash" }, { "amount", 600 }, { "notes", "Store account" } } } },
+        { "phone, paid in part at the till", false,
+            { { { "payment_type", "upi" }, { "amount", 200 }, { "notes", "Store account" } } } },
+        { "phone, nothing paid before", false, {} },
+        { "POS, paid in full at the till", true,
+            { { { "payment_type", "cash" }, { "amount", 599 }, { "notes", "Store account" } } } },
+        { "POS, paid in part at the till", true,
+            { { { "payment_type", "upi" }, { "amount", 200 }, { "notes", "Store account" } } } },
+        { "POS, nothing paid before", true, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records().orders = Json::array();
+        pos().orders = Json::array();
+        pos().bills = Json::array();
+        const std::string id = c.atThePos ? posDeliveryOrder(570) : phoneOrder(600);
+        const double amount = c.atThePos ? 599 : 600;
+        const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+        const QString billPath = QString::fromStdString("/pos/bills/" + bill.value("id", std::string()));
+        double paidAtTheTill = 0;
+        for (const Json& payment : c.tillPayments) {
+            send("POST", billPath + u"/settle", Json { { "payments", Json::array({ payment }) } });
+            paidAtTheTill += payment.value("amount", 0.0);
+        }
+
+        // The agent's sheet asks what the listed order still lacks.
+        const Json listed = listedOrder(id);
+        EXPECT_EQ(listed.value("order_amount", -1.0), amount);
+        EXPECT_EQ(listed.value("paid_amount", -1.0), paidAtTheTill);
+        const double due = listed.value("order_amount", 0.0) - listed.value("paid_amount", 0.0);
+        deliver(id, collection("cash", due, 0));
+
+        EXPECT_EQ(paidAtTheTill + due, amount) << "what the customer paid in all";
+        const Json delivered = listedOrder(id);
+        EXPECT_EQ(delivered.value("paid_amount", -1.0), amount);
+        EXPECT_EQ(delivered.value("order_amount", -1.0), amount);
+        const Json billed = send("GET", billPath)["data"];
+        EXPECT_EQ(billed.value("paid_total", -1.0), amount);
+        EXPECT_EQ(billed.value("balance_due", -1.0), 0);
+        EXPECT_EQ(billed.value("status", std::string()), "final");
+        const Json summary = dayReport()["summary"];
+        EXPECT_EQ(summary.value("cash_collected", -1.0), due) << "the door's cash alone";
+        EXPECT_EQ(summary.value("held_for_store", -1.0), due);
+        EXPECT_EQ(summary.value("gross_income", -1.0), amount);
     }
 }
 
@@ -706,7 +766,7 @@ TEST_F(DeliveryMoneyRoutesTest, APrepaidDeliveryAndATipInTheStoresAccountAddUpIn
 TEST_F(DeliveryMoneyRoutesTest, ThePosDayOwesNoNegativeDue)
 {
     const std::string today = Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
-    Json& bills = service_.pos().of(service_.store().tenants().front()).bills;
+    Json& bills = pos().bills;
     bills = Json::array();
     const auto bill = [&](double total, double paid) {
         bills.push_back(Json { { "id", "bill-" + std::to_string(bills.size()) }, { "status", "generated" },
