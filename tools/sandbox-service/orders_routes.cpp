@@ -2,6 +2,7 @@
 
 #include "multipart_form.h"
 #include "order_bills.h"
+#include "pos_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "staff_routes.h"
@@ -293,8 +294,10 @@ void OrderRoutes::onOrder(const char* method, const char* path, OrderChange chan
 
 void OrderRoutes::publishChange(const OrderCall& call)
 {
+    // An order's change may reach its bills (an edit, the collection at the
+    // door) and the kitchen (lines added to a POS order).
     pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
-        Json { { "domains", Json::array({ "orders", "dashboard" }) } });
+        Json { { "domains", Json::array({ "orders", "dashboard", "bills", "kitchen" }) } });
 }
 
 SandboxReply OrderRoutes::listOrders(OrderCall& call) const
@@ -389,6 +392,9 @@ void OrderRoutes::add()
         }
         Json edited = order;
         if (auto refusal = takeEditableValues(call.body, edited, false)) {
+            return *refusal;
+        }
+        if (auto refusal = takePosLines(call.pos, call.tenant, order, call.body, edited)) {
             return *refusal;
         }
         // An order with a live bill is edited as the POS edits it: its bill follows.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <variant>
 
 namespace dovrenta::sandbox {
@@ -50,11 +51,46 @@ std::optional<SandboxReply> refuseBeyondReach(const TenantPos& pos, const Json& 
         "items", QStringLiteral("The order cannot total more than %1.").arg(formatMoney(maxPosAmount)));
 }
 
+// What makes two lines the same line for the kitchen and the bill: the name,
+// the portion, the price to the paisa, the quantity and the division count.
+std::tuple<QString, QString, qint64, qint64, qint64> lineKey(const Json& line)
+{
+    return { json::readText(line, "name").trimmed(), json::readText(line, "portion_name").trimmed(),
+        toPaise(json::readDouble(line, "unit_price")), json::readInt(line, "quantity", 1),
+        json::readInt(line, "division_count", 1) };
+}
+
+// The line of `previous` that `line` is: the one with its id, else the first
+// same line (lineKey) that no line of `lines` names by its id; nullptr for a
+// new line. Lines sent without ids (the orders list keeps none) so keep
+// their kitchen state.
+const Json* earlierLine(const Json& previous, const Json& lines, const Json& line, std::vector<bool>& taken)
+{
+    const auto named = [&lines](const Json& old) {
+        return std::any_of(lines.begin(), lines.end(), [&old](const Json& sent) {
+            const QString id = json::readText(sent, "id");
+            return !id.isEmpty() && id == json::readText(old, "id");
+        });
+    };
+    const QString lineId = json::readText(line, "id");
+    for (std::size_t index = 0; index < previous.size(); ++index) {
+        const Json& old = previous[index];
+        const bool same = lineId.isEmpty() ? !taken[index] && !named(old) && lineKey(old) == lineKey(line)
+                                           : json::readText(old, "id") == lineId;
+        if (same) {
+            taken[index] = true;
+            return &old;
+        }
+    }
+    return nullptr;
+}
+
 // The lines of an order body, or the refusal that names the first field at
 // fault: every line named, with a whole quantity within the POS's bounds and a
-// price it can read, all of them totalling what it can read. Lines that carry
-// an id keep the id and the status they had in `previous`; the others are new
-// and wait for the kitchen.
+// price it can read, all of them totalling what it can read. A line sent with
+// its id keeps the id and the status it had in `previous`, and a line sent
+// without one that is the same as a line there (earlierLine) is that line as
+// it was; the others are new and wait for the kitchen.
 std::variant<Json, SandboxReply> readLines(
     const TenantPos& pos, const Json& body, const Json& previous, const Json& menu)
 {
@@ -64,6 +100,7 @@ std::variant<Json, SandboxReply> readLines(
             "items", QStringLiteral("Add at least one item with a name, a quantity and a price."));
     }
     Json read = Json::array();
+    std::vector<bool> taken(previous.size(), false);
     for (const Json& line : *lines) {
         const std::string field = "items." + std::to_string(read.size()) + '.';
         if (json::readText(line, "name").trimmed().isEmpty()) {
@@ -87,12 +124,12 @@ std::variant<Json, SandboxReply> readLines(
                 stored["kitchen_name"] = valueOr(item, "kitchen_name");
             }
         }
-        const std::string lineId = json::readText(line, "id").toStdString();
-        const Json* before = nullptr;
-        for (const Json& old : previous) {
-            before = !lineId.empty() && old.value("id", std::string()) == lineId ? &old : before;
+        const Json* before = earlierLine(previous, *lines, line, taken);
+        if (before != nullptr && json::readText(line, "id").isEmpty()) {
+            read.push_back(*before);
+            continue;
         }
-        stored["id"] = before ? lineId : newRecordId();
+        stored["id"] = before ? valueOr(*before, "id") : Json(newRecordId());
         stored["status"] = before ? valueOr(*before, "status") : Json("pending");
         read.push_back(std::move(stored));
     }
@@ -200,18 +237,35 @@ Json sessionSummary(const TenantPos& pos, const Json& session)
     return summary;
 }
 
-// Refuses to free a table whose current session has a bill with money due.
-std::optional<SandboxReply> refuseFreeingWithBillDue(TenantPos& pos, const Json& table)
+// Refuses to free a table whose current session has a bill with money due,
+// or an order that is neither paid nor cancelled (one whose bill was
+// discarded, or that was never billed).
+std::optional<SandboxReply> refuseFreeingUnpaid(TenantPos& pos, const Json& table)
 {
     const Json* session = pos.openSession(json::readText(table, "id"));
+    if (session == nullptr) {
+        return std::nullopt;
+    }
+    const Json sessionId = session->value("id", Json());
     for (const Json& bill : pos.bills) {
         const double due = json::readDouble(bill, "balance_due");
-        if (session != nullptr && bill.value("table_session_id", Json()) == session->value("id", Json())
+        if (bill.value("table_session_id", Json()) == sessionId
             && json::readText(bill, "status") != u"discarded" && toPaise(due) > 0) {
             return failureReply(422, badRequest,
                 QStringLiteral("%1 has %2 due on %3: a table is freed once its bills are paid.")
                     .arg(json::readText(table, "name"), formatMoney(due),
                         json::readText(bill, "bill_number")));
+        }
+    }
+    for (const Json& order : pos.orders) {
+        const bool unpaid = toPaise(json::readDouble(order, "paid_amount"))
+            < toPaise(json::readDouble(order, "order_amount"));
+        if (order.value("table_session_id", Json()) == sessionId
+            && json::readText(order, "status") != u"cancelled" && unpaid) {
+            return failureReply(422, badRequest,
+                QStringLiteral(
+                    "%1 has order %2 unpaid: a table is freed once its orders are paid or cancelled.")
+                    .arg(json::readText(table, "name"), json::readText(order, "order_number")));
         }
     }
     return std::nullopt;
@@ -385,7 +439,7 @@ void PosRoutes::add()
                 403, badRequest, QStringLiteral("You do not have permission to change this table's status."));
         }
         if (status == u"free") {
-            if (std::optional<SandboxReply> refused = refuseFreeingWithBillDue(call.pos, *table)) {
+            if (std::optional<SandboxReply> refused = refuseFreeingUnpaid(call.pos, *table)) {
                 return *refused;
             }
         }
@@ -694,6 +748,37 @@ SandboxReply PosRoutes::tableSessions(PosCall& call)
 }
 
 } // namespace
+
+std::optional<SandboxReply> takePosLines(
+    TenantPos& pos, const SandboxTenant& tenant, const Json& order, const Json& body, Json& edited)
+{
+    if (pos.find(pos.orders, json::readText(order, "id")) == nullptr
+        || json::find(body, "items") == nullptr) {
+        return std::nullopt;
+    }
+    const Json previous = json::readList(order, "items");
+    std::variant<Json, SandboxReply> read = readLines(pos, body, previous, tenant.menu);
+    if (const SandboxReply* refused = std::get_if<SandboxReply>(&read)) {
+        return *refused;
+    }
+    Json& lines = std::get<Json>(read);
+    const bool changed = lines.size() != previous.size()
+        || !std::equal(lines.begin(), lines.end(), previous.begin(),
+            [](const Json& line, const Json& old) { return lineKey(line) == lineKey(old); });
+    const bool tableFreed
+        = !json::readText(order, "table_session_id").isEmpty() && tableOfItsSession(pos, order) == nullptr;
+    if (changed && tableFreed) {
+        return invalidField("items",
+            QStringLiteral("The table of %1 has been freed: its items no longer change.")
+                .arg(json::readText(order, "order_number")));
+    }
+    for (Json& ticket : ticketsFor(pos, lines)) {
+        edited["kitchen_tickets"].push_back(std::move(ticket));
+    }
+    edited["items"] = std::move(lines);
+    priceOrder(pos, edited);
+    return std::nullopt;
+}
 
 void addPosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
     PusherServer& pusher, MemberPermissions permissions)

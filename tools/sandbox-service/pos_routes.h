@@ -19,4 +19,14 @@ namespace dovrenta::sandbox {
 void addPosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
     PusherServer& pusher, MemberPermissions permissions);
 
+// An edit on the orders list of an order taken at the POS (`edited`, the order
+// with the values of `body`) takes its lines as Update KOT does: a line the
+// order had keeps its id and kitchen state, new ones go to the kitchen in
+// tickets of their own, lines the POS would refuse are refused, and the order
+// is priced by its lines as the POS prices it (its tax on top). The lines
+// of an order whose table has been freed do not change. Nothing for an order
+// taken elsewhere or a body without lines.
+std::optional<SandboxReply> takePosLines(
+    TenantPos& pos, const SandboxTenant& tenant, const Json& order, const Json& body, Json& edited);
+
 } // namespace dovrenta::sandbox

@@ -1,7 +1,8 @@
 // The bills of POS orders on the sandbox: a bill follows its order's lines,
 // edited at the POS or on the orders list, takes no payment once nothing is
 // due on it nor one beyond what is due, an order moves to another table with
-// its session and bills, a table with a bill due is not freed, and a table's
+// its session and bills, a table with a bill due or an order unpaid is not
+// freed, a line added on the orders list goes to the kitchen, and a table's
 // history lists its sessions by the business day.
 #include "core/utils/clock.h"
 #include "fake_clock.h"
@@ -349,6 +350,9 @@ TEST_F(PosBillRoutesTest, TheTableHistoryFiltersSessionsByTheBusinessDayInIndia)
         const Json order = admin_.send("POST", u"/pos/orders"_qs,
             Json { { "order_type", "eat_in" }, { "dining_table_id", table.toStdString() },
                 { "items", Json::array({ line("Chai", 15, 1) }) } })["data"];
+        // A table is freed once its order is paid or cancelled.
+        admin_.send("POST", u"/orders/" + json::readText(order, "id") + u"/status",
+            Json { { "status", "cancelled" } });
         admin_.send("POST", u"/pos/tables/" + table + u"/status", Json { { "status", "free" } });
         Json* session = pos().find(pos().sessions, json::readText(order, "table_session_id"));
         ASSERT_NE(session, nullptr);
@@ -524,6 +528,124 @@ TEST_F(PosBillRoutesTest, ATableWithABillDueIsNotFreedAndAnOldBillLeavesTheNextP
     EXPECT_EQ(settledAgain.value("status", ""), "final");
     EXPECT_EQ(tableDetails("T7")["table"].value("status", ""), "occupied");
     EXPECT_EQ(tableDetails("T7")["table"].value("operational_state", ""), "occupied");
+}
+
+// Items sent to the kitchen (a bill of ₹22), then the bill discarded, or no
+// bill made at all: the table is not freed while its order is neither paid
+// nor cancelled; once the order is paid or cancelled it is.
+TEST_F(PosBillRoutesTest, ATableWithAnUnpaidOrderIsNotFreedUntilTheOrderIsPaidOrCancelled)
+{
+    const struct {
+        const char* name;
+        bool billed, discarded;
+        bool paid; // else cancelled
+    } cases[] = {
+        { "the bill discarded, then the order cancelled", true, true, false },
+        { "never billed, then cancelled", false, false, false },
+        { "never billed, then billed and paid", false, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString statusPath = u"/pos/tables/" + tableId("T8") + u"/status";
+        const Json order = admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "eat_in" }, { "dining_table_id", tableId("T8").toStdString() },
+                { "items", Json::array({ line("Tea", 21, 1) }) } })["data"];
+        if (c.billed) {
+            const Json billed = bill(order);
+            ASSERT_EQ(billed.value("grand_total", -1.0), 22);
+            if (c.discarded) {
+                admin_.send("POST", u"/pos/bills/" + json::readText(billed, "id") + u"/discard");
+            }
+        }
+        const Json refused = admin_.send("POST", statusPath, Json { { "status", "free" } }, 422);
+        EXPECT_EQ(refused.value("message", ""),
+            "T8 has order " + json::readText(order, "order_number").toStdString()
+                + " unpaid: a table is freed once its orders are paid or cancelled.");
+        EXPECT_NE(tableDetails("T8")["table"].value("status", ""), "free");
+        EXPECT_FALSE(tableDetails("T8")["session"].is_null());
+
+        if (c.paid) {
+            settle(bill(order), 22);
+        } else {
+            admin_.send("POST", u"/orders/" + json::readText(order, "id") + u"/status",
+                Json { { "status", "cancelled" } });
+        }
+        admin_.send("POST", statusPath, Json { { "status", "free" } });
+        EXPECT_EQ(tableDetails("T8")["table"].value("status", ""), "free");
+    }
+}
+
+// The orders list keeps no line ids: its edit of a POS order is taken as the
+// POS's Update KOT takes the lines. The lines it had keep their ids and
+// kitchen state, an added line goes to the kitchen on a ticket of its own, a
+// line the POS would refuse is refused, and once the table is freed the
+// order's lines stay as they were paid.
+TEST_F(PosBillRoutesTest, ALineAddedOnTheOrdersListGoesToTheKitchenAsUpdateKotSendsIt)
+{
+    const Json order = admin_.send("POST", u"/pos/orders"_qs,
+        Json { { "order_type", "eat_in" }, { "dining_table_id", tableId("T6").toStdString() },
+            { "items", Json::array({ line("Veg Thali", 510, 1), line("Lassi", 60, 1) }) } })["data"];
+    const QString orderPath = u"/orders/" + json::readText(order, "id");
+    // The lines as the orders list sends them: no ids, no kitchen state.
+    const auto listed = [](const Json& lines) {
+        Json sent = Json::array();
+        for (const Json& kept : lines) {
+            sent.push_back(Json { { "name", kept["name"] }, { "portion_name", nullptr },
+                { "unit_price", kept["unit_price"] }, { "quantity", kept["quantity"] } });
+        }
+        return sent;
+    };
+    const auto put = [&](const Json& lines, int status = 200) {
+        return admin_.send("PUT", orderPath,
+            Json { { "items", lines }, { "order_type", "eat_in" }, { "customer_name", "Asha" } }, status);
+    };
+    const auto stored
+        = [&] { return admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"]; };
+    const auto lineIds = [](const Json& kept) {
+        std::vector<std::string> ids;
+        for (const Json& line : kept["items"]) {
+            ids.push_back(line.value("id", std::string()) + ' ' + line.value("status", std::string()));
+        }
+        return ids;
+    };
+    const std::vector<std::string> sentIds = lineIds(order);
+
+    put(listed(order["items"]));
+    EXPECT_EQ(lineIds(stored()), sentIds) << "the same lines keep their ids and kitchen state";
+    EXPECT_EQ(stored()["kitchen_tickets"].size(), 1u);
+
+    Json grown = listed(order["items"]);
+    grown.push_back(line("Chai", 30, 2));
+    put(grown);
+    const Json withChai = stored();
+    ASSERT_EQ(withChai["items"].size(), 3u);
+    const std::vector<std::string> grownIds = lineIds(withChai);
+    EXPECT_EQ(std::vector<std::string>(grownIds.begin(), grownIds.begin() + 2), sentIds);
+    ASSERT_EQ(withChai["kitchen_tickets"].size(), 2u);
+    const Json& ticket = withChai["kitchen_tickets"][1];
+    ASSERT_EQ(ticket["items"].size(), 1u);
+    EXPECT_EQ(ticket["items"][0].value("name", ""), "Chai");
+    EXPECT_EQ(ticket["items"][0].value("quantity", 0), 2);
+    EXPECT_EQ(withChai["items"][2].value("status", ""), "sent");
+    EXPECT_EQ(withChai.value("grand_total", -1.0), 661.5);
+
+    Json half = listed(withChai["items"]);
+    half[2]["quantity"] = 1.5;
+    EXPECT_TRUE(put(half, 422)["errors"].contains("items.2.quantity"));
+    EXPECT_EQ(stored()["items"].size(), 3u);
+
+    const Json billed = bill(order);
+    settle(billed, 662);
+    admin_.send("POST", u"/pos/tables/" + tableId("T6") + u"/status", Json { { "status", "free" } });
+    Json more = listed(withChai["items"]);
+    more.push_back(line("Chai", 30, 1));
+    EXPECT_EQ(put(more, 422).value("message", ""),
+        "The table of " + json::readText(order, "order_number").toStdString()
+            + " has been freed: its items no longer change.");
+    const Json paid = admin_.send("GET", u"/pos/bills/" + json::readText(billed, "id"))["data"];
+    EXPECT_EQ(paid.value("status", ""), "final");
+    EXPECT_EQ(paid.value("balance_due", -1.0), 0);
+    EXPECT_EQ(stored()["kitchen_tickets"].size(), 2u);
 }
 
 } // namespace
