@@ -25,39 +25,24 @@ bool isPosOrder(const TenantPos& pos, const Json& order)
         [&order](const Json& posOrder) { return posOrder.value("id", Json()) == order.value("id", Json()); });
 }
 
-// Whether the order's amount is what it is charged: an order charged at the
-// door, and a delivery order taken outside the POS, whose amount already
-// holds whatever it carries beyond its lines. Its bill is made as it is after
-// the delivery, before the delivery too.
-bool amountIsItsTotal(const TenantPos& pos, const Json& order)
-{
-    const QString type = json::readText(order, "order_type");
-    return chargedAtTheDoor(order) || ((type.isEmpty() || type == u"delivery") && !isPosOrder(pos, order));
-}
-
-// Prices `bill` for `order`: it carries the order's lines as they are priced now, their
-// subtotal, the tax of the tax profile and the round-off to the rupee
-// (priceBill). An order whose amount is its total (amountIsItsTotal) holds
-// any tax it carries: its bill totals that amount.
+// Prices `bill` for `order` (priceOrderBill): it carries the order's lines as
+// they are priced now, its subtotal, tax and round-off.
 void setBillTotals(const TenantPos& pos, Json& bill, const Json& order)
 {
     const Json lines = json::readList(order, "items");
-    const BillPrice price = priceLines(pos, lines);
-    double subtotal = rupees(price.subtotal);
-    double tax = rupees(price.tax);
-    double unrounded = rupees(addPaise(price.subtotal, price.tax));
-    double total = rupees(price.total);
-    if (amountIsItsTotal(pos, order)) {
-        total = money(json::readDouble(order, "order_amount"));
-        tax = std::min(total, money(json::readDouble(order, "tax_total")));
-        subtotal = money(total - tax);
-        unrounded = total;
-    }
+    const QString type = json::readText(order, "order_type");
+    const BillPrice price = priceOrderBill(OrderBill { .linesSubtotal = subtotalOf(lines),
+        .taxRatePercent = json::readDouble(pos.taxProfile, "rate"),
+        .chargedAtTheDoor = chargedAtTheDoor(order),
+        .delivery = type.isEmpty() || type == u"delivery",
+        .takenAtThePos = isPosOrder(pos, order),
+        .amount = toPaise(json::readDouble(order, "order_amount")),
+        .tax = toPaise(json::readDouble(order, "tax_total")) });
     bill["items"] = lines;
-    bill["subtotal"] = subtotal;
-    bill["tax_total"] = tax;
-    bill["round_off"] = money(total - unrounded);
-    bill["grand_total"] = total;
+    bill["subtotal"] = rupees(price.subtotal);
+    bill["tax_total"] = rupees(price.tax);
+    bill["round_off"] = rupees(price.roundOff);
+    bill["grand_total"] = rupees(price.total);
 }
 
 // A new bill for `order`, nothing paid on it.

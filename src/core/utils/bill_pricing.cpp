@@ -2,6 +2,7 @@
 
 #include "core/utils/money_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dovrenta {
@@ -46,6 +47,20 @@ BillPrice priceBill(qint64 subtotalPaise, double taxRatePercent)
     const qint64 unrounded = addPaise(subtotalPaise, tax);
     const qint64 total = roundedToRupee(unrounded);
     return { .subtotal = subtotalPaise, .tax = tax, .roundOff = total - unrounded, .total = total };
+}
+
+bool billedAtItsAmount(const OrderBill& order)
+{
+    return order.chargedAtTheDoor || (order.delivery && !order.takenAtThePos);
+}
+
+BillPrice priceOrderBill(const OrderBill& order)
+{
+    if (!billedAtItsAmount(order)) {
+        return priceBill(order.linesSubtotal, order.taxRatePercent);
+    }
+    const qint64 tax = std::min(order.amount, order.tax);
+    return { .subtotal = order.amount - tax, .tax = tax, .roundOff = 0, .total = order.amount };
 }
 
 } // namespace dovrenta

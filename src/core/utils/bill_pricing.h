@@ -27,4 +27,25 @@ struct BillPrice {
 // A rate outside 0 to 100 per cent counts as none.
 BillPrice priceBill(qint64 subtotalPaise, double taxRatePercent);
 
+// What the bill of an order totals, the same in the order form and on the
+// service. An order charged at the door, and a delivery order taken outside
+// the POS, is billed at its amount, which holds whatever the order carries
+// beyond its lines: the bill totals that amount, holds the order's tax (never
+// more than the amount) and rounds off nothing. Any other order is billed by
+// its lines, as priceBill prices them at the tax rate.
+struct OrderBill {
+    qint64 linesSubtotal = 0;
+    double taxRatePercent = 0;
+    bool chargedAtTheDoor = false;
+    bool delivery = false;
+    bool takenAtThePos = false;
+    // The order's own amount and tax, read only for a bill at its amount.
+    qint64 amount = 0;
+    qint64 tax = 0;
+};
+
+// Whether the order's bill totals its amount (above).
+bool billedAtItsAmount(const OrderBill& order);
+BillPrice priceOrderBill(const OrderBill& order);
+
 } // namespace dovrenta

@@ -105,7 +105,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "map", 13 }, { "delivery_route", 6 }, { "common", 1 }, { "orders", 23 }, { "payment", 1 },
         { "catalogue", 5 }, { "common", 2 }, { "staff", 39 }, { "role", 10 }, { "roles", 8 },
         { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 2 }, { "orders", 1 }, { "page", 4 },
-        { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 }, { "orders", 54 }, { "order", 9 },
+        { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 }, { "orders", 55 }, { "order", 9 },
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
         { "customers", 2 }, { "map", 2 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
         { "dashboard", 2 }, { "reports", 50 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (35 + 1397));
+    EXPECT_EQ(checked, 4 * (35 + 1398));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

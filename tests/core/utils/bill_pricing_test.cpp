@@ -50,5 +50,44 @@ TEST(BillPricingTest, AHugeSubtotalStopsAtTheEndOfTheRange)
     EXPECT_EQ(priceBill(most - 10, 5).total, most - 7);
 }
 
+// An order's bill: at its amount for an order charged at the door or a
+// delivery taken outside the POS (its tax within, never above the amount, and
+// no round-off), else by its lines as priceBill prices them.
+TEST(BillPricingTest, AnOrdersBillIsAtItsAmountOrByItsLines)
+{
+    const struct {
+        const char* name;
+        OrderBill order;
+        bool atItsAmount;
+        BillPrice price;
+    } cases[] = {
+        { "a takeaway", { .linesSubtotal = 57000, .taxRatePercent = 5, .amount = 60000, .tax = 1000 }, false,
+            { 57000, 2850, 50, 59900 } },
+        { "a delivery taken at the POS",
+            { .linesSubtotal = 57000,
+                .taxRatePercent = 5,
+                .delivery = true,
+                .takenAtThePos = true,
+                .amount = 60000 },
+            false, { 57000, 2850, 50, 59900 } },
+        { "a delivery taken by phone",
+            { .linesSubtotal = 57000, .taxRatePercent = 5, .delivery = true, .amount = 60000, .tax = 2850 },
+            true, { 57150, 2850, 0, 60000 } },
+        { "charged at the door",
+            { .linesSubtotal = 57000,
+                .taxRatePercent = 5,
+                .chargedAtTheDoor = true,
+                .takenAtThePos = true,
+                .amount = 59900 },
+            true, { 59900, 0, 0, 59900 } },
+        { "a tax above the amount", { .delivery = true, .amount = 10000, .tax = 15000 }, true,
+            { 0, 10000, 0, 10000 } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(priceOrderBill(c.order), c.price) << c.name;
+        EXPECT_EQ(billedAtItsAmount(c.order), c.atItsAmount) << c.name;
+    }
+}
+
 } // namespace
 } // namespace dovrenta

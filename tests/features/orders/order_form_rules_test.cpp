@@ -152,11 +152,12 @@ TEST(OrderFormRulesTest, ThePaidAmountIsAWholeNumberOfPaiseUpToTheTotal)
     }
     EXPECT_EQ(paymentTypeToSave(100, PaymentType::online), PaymentType::online);
     EXPECT_EQ(paymentTypeToSave(0, PaymentType::online), std::nullopt);
-    // A stored amount shows in whole rupees, 0 as nothing.
+    // A stored amount shows to the paisa (whole rupees without decimals), 0 as nothing.
     const struct {
         double stored;
         const char* shown;
-    } shown[] = { { 0, "" }, { 149.6, "150" }, { 149.4, "149" }, { 0.004, "" }, { 1200, "1200" } };
+    } shown[] = { { 0, "" }, { 149.6, "149.60" }, { 149.4, "149.40" }, { 20.5, "20.50" }, { 0.004, "" },
+        { 1200, "1200" }, { 0.01, "0.01" } };
     for (const auto& c : shown) {
         EXPECT_EQ(paidAmountText(c.stored), QString::fromLatin1(c.shown)) << c.stored;
     }
@@ -190,6 +191,48 @@ TEST(OrderFormRulesTest, TheChargesAnOrderCarriesStayInItsTotal)
         form.chargesPaise = 3500;
         form.paidAmount = QString::fromLatin1(c.paid);
         EXPECT_EQ(orderFormProblem(form, english), c.problem);
+    }
+}
+
+// An order with a live bill is priced as its bill is, by the one rule the
+// service bills by: ₹570 of lines and the ₹29 the order carried, with one
+// more line of ₹240. An order whose lines the kitchen has was taken at the
+// POS: even a delivery is billed by its lines with their tax.
+TEST(OrderFormRulesTest, ABilledOrderIsPricedByTheRuleItsBillIsPricedBy)
+{
+    OrderLineItem sent = lineOf("biryani", "full", 570, 1);
+    sent.kitchenStatus = u"sent"_qs;
+    const OrderLineItem added = lineOf("paneer tikka", "full", 240, 1);
+    const auto order = [](OrderFulfillmentType type, QList<OrderLineItem> lines) {
+        return DeliveryOrder { .orderAmount = 599, .items = std::move(lines), .fulfillmentType = type };
+    };
+    DeliveryOrder collected = order(OrderFulfillmentType::takeaway, { lineOf("biryani", "full", 570, 1) });
+    collected.status = OrderStatus::delivered;
+    collected.paymentCollectionMode = PaymentCollectionMode::cash;
+    const struct {
+        const char* name;
+        DeliveryOrder stored;
+        OrderBillTerms terms;
+        qint64 total; // with the added line
+    } cases[] = {
+        { "a delivery taken by phone, at its amount",
+            order(OrderFulfillmentType::delivery, { lineOf("biryani", "full", 570, 1) }),
+            { .type = OrderFulfillmentType::delivery }, 83900 },
+        { "a delivery taken at the POS, by its lines and their tax",
+            order(OrderFulfillmentType::delivery, { sent }),
+            { .type = OrderFulfillmentType::delivery, .takenAtThePos = true }, 85100 },
+        { "a takeaway taken by phone, by its lines",
+            order(OrderFulfillmentType::takeaway, { lineOf("biryani", "full", 570, 1) }),
+            { .type = OrderFulfillmentType::takeaway }, 85100 },
+        { "charged at the door, at its amount", collected,
+            { .type = OrderFulfillmentType::takeaway, .chargedAtTheDoor = true }, 83900 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OrderBillTerms::of(c.stored), c.terms);
+        QList<OrderLineItem> lines = c.stored.items;
+        lines.append(added);
+        EXPECT_EQ(billedOrderTotalPaise(lines, orderChargesPaise(c.stored), c.terms, 5), c.total);
     }
 }
 

@@ -85,8 +85,13 @@ protected:
         screen->show();
         QApplication::setActiveWindow(screen.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
-        // The catalogue has arrived: the items button is on.
-        EXPECT_TRUE(waitUntil([&] { return itemsButton(screen.get())->isEnabled(); }));
+        // The catalogue has arrived: the items button is on, unless the kitchen has the items.
+        EXPECT_TRUE(waitUntil([&] {
+            return itemsButton(screen.get())->isEnabled()
+                || screen->findChild<QWidget*>(u"orderFormItemsCard"_qs)
+                       ->findChild<QLabel*>(u"orderFormSectionSummary"_qs)
+                       ->isVisible();
+        }));
         return screen;
     }
 
@@ -230,6 +235,11 @@ TEST_F(OrderFormScreenTest, AnEditSendsOnePutWithTheBodyKeysInOrder)
     screen->paidAmountField()->setText(u"735"_qs);
     screen->paymentTypeBox()->setCurrentIndex(1);
     Q_EMIT screen->paymentTypeBox()->activated(1);
+    // A source and a status chosen anew go too.
+    screen->sourceBox()->setCurrentIndex(1);
+    Q_EMIT screen->sourceBox()->activated(1);
+    screen->statusBox()->setCurrentIndex(1);
+    Q_EMIT screen->statusBox()->activated(1);
     // A double press saves once.
     screen->saveButton()->click();
     screen->saveButton()->click();
@@ -249,19 +259,99 @@ TEST_F(OrderFormScreenTest, AnEditSendsOnePutWithTheBodyKeysInOrder)
     EXPECT_EQ(json::readText(body, "payment_type"), u"online"_qs);
     EXPECT_EQ(body["order_amount"], 735.0);
     EXPECT_EQ(body["paid_amount"], 735.0);
+    EXPECT_EQ(json::readText(body, "order_source"), u"walk_in"_qs);
+    EXPECT_EQ(json::readText(body, "status"), u"preparing"_qs);
     EXPECT_TRUE(snackTexts().contains(u"Order saved."_qs));
+}
+
+// A save that changes nothing keeps the order as it is: a paid amount to the
+// paisa, and the status and source of an order taken at the POS, which the
+// form does not offer; the lines of that order, which its kitchen has, are
+// not edited here and say where they are.
+TEST_F(OrderFormScreenTest, AnUntouchedSaveKeepsThePaiseTheStatusTheSourceAndTheKitchenLines)
+{
+    for (Json& order : records().orders) {
+        if (json::readText(order, "id") == seededOrder) {
+            order["paid_amount"] = 20.5;
+            order["payment_type"] = "cash";
+        }
+    }
+    const std::shared_ptr<PosRepository> pos = f.session.container.read(posRepositoryProvider);
+    const PosOrder atThePos = runTask(pos->createOrder(PosOrderRequest { .orderType = PosOrderType::takeaway,
+        .items = { PosCartItem { .name = u"Meals"_qs, .unitPrice = 200, .quantity = 1 } },
+        .customerName = u"Asha Menon"_qs,
+        .customerPhone = u"9847012345"_qs }));
+    runTask(f.session.container.read(ordersRepositoryProvider)->syncOrders());
+    sandbox::TenantPos& till
+        = f.session.sandbox.service().pos().of(f.session.sandbox.service().store().tenants().front());
+    const Json posOrderBefore = *till.find(till.orders, atThePos.id);
+
+    {
+        auto screen = open(seededOrder);
+        ASSERT_TRUE(waitUntil([&] { return screen->isLoaded(); }));
+        EXPECT_EQ(screen->paidAmountField()->text(), u"20.50"_qs);
+        EXPECT_TRUE(itemsButton(screen.get())->isEnabled());
+        screen->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::adminOrders; }));
+        const QList<sandbox::SandboxRequest> sent
+            = f.session.sandbox.requestsTo(u"/orders/"_qs + seededOrder);
+        ASSERT_EQ(sent.size(), 1);
+        const Json body = Json::parse(sent[0].body.toStdString());
+        EXPECT_EQ(body["paid_amount"], 20.5);
+        EXPECT_FALSE(body.contains("status"));
+        EXPECT_FALSE(body.contains("order_source"));
+    }
+
+    for (const char* language : { "en", "ta" }) {
+        SCOPED_TRACE(language);
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        auto screen = open(atThePos.id, 900);
+        ASSERT_TRUE(waitUntil([&] { return screen->isLoaded(); }));
+        const QLabel* note = screen->findChild<QWidget*>(u"orderFormItemsCard"_qs)
+                                 ->findChild<QLabel*>(u"orderFormSectionSummary"_qs);
+        ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }));
+        EXPECT_EQ(note->text(),
+            AppTranslations(QString::fromLatin1(language))
+                .t("orders.items.changed_at_pos",
+                    "These items are in the kitchen: change them at the POS with Update KOT."));
+        EXPECT_FALSE(itemsButton(screen.get())->isEnabled());
+        QTest::qWait(30);
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"order_form_pos_order_"_qs + QLatin1String(language))
+                         .isEmpty());
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+    auto screen = open(atThePos.id);
+    ASSERT_TRUE(waitUntil([&] { return screen->isLoaded(); }));
+    screen->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return currentRoute() == RouteNames::adminOrders; }));
+    const QList<sandbox::SandboxRequest> sent = f.session.sandbox.requestsTo(u"/orders/"_qs + atThePos.id);
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = Json::parse(sent[0].body.toStdString());
+    EXPECT_FALSE(body.contains("status"));
+    EXPECT_FALSE(body.contains("order_source"));
+    const Json& posOrder = *till.find(till.orders, atThePos.id);
+    EXPECT_EQ(posOrder["status"], posOrderBefore["status"]);
+    EXPECT_EQ(posOrder["order_source"], posOrderBefore["order_source"]);
+    EXPECT_EQ(posOrder["items"], posOrderBefore["items"]);
+    EXPECT_EQ(posOrder["kitchen_tickets"], posOrderBefore["kitchen_tickets"]);
+    const std::optional<DeliveryOrder> stored
+        = runTask(f.session.container.read(ordersRepositoryProvider)->storedOrder(atThePos.id));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->items.value(0).kitchenStatus, u"sent"_qs);
 }
 
 // An order whose bill holds its money: the form prices its lines as the bill
 // does and takes no paid amount or payment type; the edit reaches the bill.
 TEST_F(OrderFormScreenTest, AnOrderWithABillIsPricedAsItsBillAndLeavesItsPaymentsToIt)
 {
-    // The takeaway's lines of 340 with 5% tax: 357, paid in full on its bill.
+    // The takeaway's lines of 340 with 5% tax: 357, paid in full in cash; its
+    // new bill carries what was paid.
     const QString takeaway = u"d784d29a-5ddf-4864-ad13-93faf33a39c5"_qs;
     const std::shared_ptr<PosRepository> pos = f.session.container.read(posRepositoryProvider);
     const PosBill bill = runTask(pos->billLinkedOrder(takeaway));
     ASSERT_EQ(bill.grandTotal, 357);
-    runTask(pos->settleBillWithPayments(bill, { { .paymentType = u"cash"_qs, .amount = 357 } }));
+    ASSERT_EQ(bill.paidTotal, 357);
 
     for (const auto& [language, width] : std::vector<std::pair<const char*, int>> {
              { "en", 900 }, { "en", 1280 }, { "bn", 900 }, { "hi", 900 }, { "ml", 900 }, { "ta", 900 } }) {

@@ -8,6 +8,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace dovrenta {
@@ -36,13 +38,25 @@ qint64 orderFormTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPais
     return addPaise(orderTotalPaise(lines), chargesPaise);
 }
 
-qint64 billedOrderTotalPaise(
-    const QList<OrderLineItem>& lines, qint64 chargesPaise, OrderFulfillmentType type, double taxRatePercent)
+OrderBillTerms OrderBillTerms::of(const DeliveryOrder& order)
 {
-    if (type == OrderFulfillmentType::delivery) {
-        return orderFormTotalPaise(lines, chargesPaise);
-    }
-    return priceBill(orderTotalPaise(lines), taxRatePercent).total;
+    return { .type = order.fulfillmentType,
+        .takenAtThePos = std::any_of(order.items.cbegin(), order.items.cend(),
+            [](const OrderLineItem& line) { return line.kitchenStatus.has_value(); }),
+        .chargedAtTheDoor
+        = order.status == OrderStatus::delivered && order.paymentCollectionMode.has_value() };
+}
+
+qint64 billedOrderTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPaise,
+    const OrderBillTerms& terms, double taxRatePercent)
+{
+    return priceOrderBill(OrderBill { .linesSubtotal = orderTotalPaise(lines),
+                              .taxRatePercent = taxRatePercent,
+                              .chargedAtTheDoor = terms.chargedAtTheDoor,
+                              .delivery = terms.type == OrderFulfillmentType::delivery,
+                              .takenAtThePos = terms.takenAtThePos,
+                              .amount = orderFormTotalPaise(lines, chargesPaise) })
+        .total;
 }
 
 std::optional<qint64> paidAmountPaise(const QString& text)
@@ -62,7 +76,10 @@ std::optional<qint64> paidAmountPaise(const QString& text)
 QString paidAmountText(double rupees)
 {
     const qint64 paise = toPaise(rupees);
-    return paise == 0 ? QString() : QString::number(std::llround(double(paise) / 100.0));
+    if (paise == 0) {
+        return {};
+    }
+    return paise % 100 == 0 ? QString::number(paise / 100) : QString::number(double(paise) / 100.0, 'f', 2);
 }
 
 std::optional<PaymentType> paymentTypeToSave(qint64 paidPaise, std::optional<PaymentType> chosen)

@@ -27,16 +27,29 @@ qint64 orderTotalPaise(const QList<OrderLineItem>& lines);
 qint64 orderChargesPaise(const DeliveryOrder& order);
 // The amount the order form saves: its lines and the charges the order carries.
 qint64 orderFormTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPaise);
+// What of a stored order decides how its bill is priced (priceOrderBill).
+struct OrderBillTerms {
+    OrderFulfillmentType type = OrderFulfillmentType::delivery;
+    // Its lines are the kitchen's (they carry a kitchen status).
+    bool takenAtThePos = false;
+    // Delivered with the collection of its agent.
+    bool chargedAtTheDoor = false;
+
+    static OrderBillTerms of(const DeliveryOrder& order);
+
+    bool operator==(const OrderBillTerms&) const = default;
+};
+
 // The amount of an order whose money is held by a live bill, as that bill
-// prices it: a delivery order's bill takes its amount (its lines and the
-// charges it carries), any other bill prices the lines as the POS does
-// (priceBill at the tax rate).
-qint64 billedOrderTotalPaise(
-    const QList<OrderLineItem>& lines, qint64 chargesPaise, OrderFulfillmentType type, double taxRatePercent);
+// prices it (priceOrderBill): at the order's amount (its lines and the
+// charges it carries), or its lines priced as the POS prices them.
+qint64 billedOrderTotalPaise(const QList<OrderLineItem>& lines, qint64 chargesPaise,
+    const OrderBillTerms& terms, double taxRatePercent);
 
 // The paid amount typed: 0 when blank, none when it is no finite number or below 0.
 std::optional<qint64> paidAmountPaise(const QString& text);
-// A stored paid amount as the form shows it: whole rupees, blank for 0.
+// A stored paid amount as the form shows it, to the paisa: whole rupees
+// without decimals, any other amount with two; blank for 0.
 QString paidAmountText(double rupees);
 // The payment type an order is saved with: the chosen one (cash when none)
 // when something was paid, none otherwise.

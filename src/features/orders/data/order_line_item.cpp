@@ -50,6 +50,7 @@ OrderLineItem OrderLineItem::fromJson(const Json& value)
         .divisionCount = json::readOptionalInt(value, "division_count").value_or(1),
         .foodType = json::readText(value, "food_type"),
         .imageUrl = json::readTrimmedText(value, "image_url"),
+        .kitchenStatus = json::readTrimmedText(value, "status"),
     };
 }
 
@@ -70,6 +71,9 @@ Json OrderLineItem::toJson() const
     object["food_type"] = foodType.toStdString();
     object["image_url"] = json::optionalText(imageUrl);
     object["line_total"] = lineTotal();
+    if (kitchenStatus) {
+        object["status"] = kitchenStatus->toStdString();
+    }
     return object;
 }
 

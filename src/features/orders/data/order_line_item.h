@@ -21,11 +21,15 @@ struct OrderLineItem {
     qint64 divisionCount = 1;
     QString foodType;
     std::optional<QString> imageUrl;
+    // Where the kitchen has the line ("status": sent, preparing...): only a
+    // line of an order taken at the POS has one.
+    std::optional<QString> kitchenStatus;
 
     // Throws FormatError "Order item payload must be an object." for anything
     // but an object; every field is read tolerantly.
     static OrderLineItem fromJson(const Json& value);
-    // Every key, absent optional values as null; "division_count" only above 1.
+    // Every key, absent optional values as null; "division_count" only above
+    // 1 and "status" only with a kitchen status.
     Json toJson() const;
 
     // Unit price times quantity; the division count plays no part.

@@ -199,6 +199,12 @@ Json orderBody(const OrderDraft& values)
     if (values.paymentsOnBill) {
         body.erase("paid_amount");
     }
+    if (!values.sourceChanged) {
+        body.erase("order_source");
+    }
+    if (!values.statusChanged) {
+        body.erase("status");
+    }
     if (values.paymentType && !values.paymentsOnBill) {
         body["payment_type"] = text(paymentTypeName(*values.paymentType));
     }
@@ -479,10 +485,14 @@ QCoro::Task<> OrdersRepository::updateOrder(DeliveryOrder order, OrderDraft valu
         change.paymentType = values.paymentType ? paymentTypeName(*values.paymentType) : QString();
     }
     change.orderItemsJson = orderLineItemsToJson(values.items);
-    change.orderSource = orderSourceName(values.orderSource);
+    if (values.sourceChanged) {
+        change.orderSource = orderSourceName(values.orderSource);
+    }
     change.orderType = orderFulfillmentTypeName(values.fulfillmentType);
     change.orderNotes = values.orderNotes;
-    change.status = orderStatusName(values.status);
+    if (values.statusChanged) {
+        change.status = orderStatusName(values.status);
+    }
     auto writing = writeOrder(order.id, QStringLiteral("PUT"), u"/orders/" + apiPathSegment(order.id),
         orderBody(values), std::move(change));
     co_await std::move(writing);

@@ -43,6 +43,11 @@ struct OrderDraft {
     // The order's payments are held by its live bill: its paid amount and
     // payment type are neither sent nor changed here.
     bool paymentsOnBill = false;
+    // An edit that left the status or the source as it found them sends and
+    // writes neither, so that the order keeps its own (an order taken at the
+    // POS has a status and a source that the form does not offer).
+    bool statusChanged = true;
+    bool sourceChanged = true;
 
     bool operator==(const OrderDraft&) const = default;
 };

@@ -315,10 +315,13 @@ void OrderFormScreen::load(const DeliveryOrder& order)
     notes_->setPlainText(order.orderNotes.value_or(QString()));
     paymentTypeValue_ = order.paymentType;
     sourceValue_ = order.orderSource;
+    loadedSource_ = order.orderSource;
     fulfillment_ = order.fulfillmentType;
     statusValue_ = order.status;
+    loadedStatus_ = order.status;
     lines_ = order.items;
     chargesPaise_ = orderChargesPaise(order);
+    billTerms_ = OrderBillTerms::of(order);
     customer_ = Customer { .name = order.customerName, .mobileNumber = order.customerPhone };
     savedLocation_.reset();
     oneTimeLocation_ = true;
@@ -424,6 +427,9 @@ QCoro::Task<> OrderFormScreen::editLocation()
 
 void OrderFormScreen::openCatalogueCart()
 {
+    if (billTerms_.takenAtThePos) {
+        return;
+    }
     qsizetype items = 0;
     for (const CatalogSection& section : sections_) {
         items += section.items.size();
@@ -447,7 +453,7 @@ void OrderFormScreen::openCatalogueCart()
 qint64 OrderFormScreen::totalPaise() const
 {
     // Until the tax rate is known, the order's own charges stand in for its bill's.
-    return liveBill_ && taxRate_ ? billedOrderTotalPaise(lines_, chargesPaise_, fulfillment_, *taxRate_)
+    return liveBill_ && taxRate_ ? billedOrderTotalPaise(lines_, chargesPaise_, billTerms_, *taxRate_)
                                  : orderFormTotalPaise(lines_, chargesPaise_);
 }
 
@@ -467,7 +473,9 @@ OrderDraft OrderFormScreen::draft() const
         .customerId = customer_ && !customer_->id.isEmpty() ? std::optional(customer_->id) : std::nullopt,
         .customerLocationId = customerLocationIdToSend(oneTimeLocation_, savedLocation_),
         .orderNotes = trimmedOrNone(notes_->toPlainText()),
-        .paymentsOnBill = liveBill_.has_value() };
+        .paymentsOnBill = liveBill_.has_value(),
+        .statusChanged = !loaded_ || statusValue_ != loadedStatus_,
+        .sourceChanged = !loaded_ || sourceValue_ != loadedSource_ };
     if (oneTimeLocation_) {
         values.deliveryAddress = address_.trimmed();
         values.googleMapsLink = trimmedOrNone(mapLink_);
@@ -679,7 +687,13 @@ void OrderFormScreen::drawLocation()
 void OrderFormScreen::drawItems()
 {
     Section& part = itemsPart_;
-    part.action->setEnabled(!catalogueLoading_);
+    // The lines of an order the kitchen has are changed where the kitchen gets them: at the POS.
+    const bool inTheKitchen = billTerms_.takenAtThePos;
+    part.action->setEnabled(!catalogueLoading_ && !inTheKitchen);
+    part.summary->setVisible(inTheKitchen);
+    part.summary->setText(inTheKitchen ? t("orders.items.changed_at_pos",
+                              "These items are in the kitchen: change them at the POS with Update KOT.")
+                                       : QString());
     part.action->setText(catalogueLoading_ ? t("common.loading", "Loading")
             : lines_.isEmpty()             ? t("common.add", "Add")
                                            : t("common.edit", "Edit"));

@@ -2,6 +2,7 @@
 
 #include "features/catalogue/data/catalog_models.h"
 #include "features/customers/data/customer.h"
+#include "features/orders/application/order_form_rules.h"
 #include "features/orders/data/delivery_order.h"
 #include "features/orders/data/orders_repository.h"
 #include "shared/theme/app_icons.h"
@@ -27,7 +28,10 @@ class SurfaceCard;
 // amount saved is the lines' total with the charges (tax and the like) the
 // stored order carries beyond its lines. An order with a live bill is
 // priced as its bill prices it (billedOrderTotalPaise) and offers no paid
-// amount or payment type: its payments are taken and changed on the bill.
+// amount or payment type: its payments are taken and changed on the bill. A
+// status or source left as it was is not saved, so the order keeps its own.
+// The lines of an order taken at the POS, which its kitchen has, are not
+// edited here: the form says they are changed at the POS.
 // "Save Changes" checks the form (the
 // first failing rule is said) and saves the order local-first; an id that never matched a stored order makes
 // a new order, while an order that was loaded and has gone since saves nothing.
@@ -104,8 +108,12 @@ private:
     OrderSource sourceValue_ = OrderSource::phoneCall;
     OrderFulfillmentType fulfillment_ = OrderFulfillmentType::dineIn;
     OrderStatus statusValue_ = OrderStatus::newOrder;
+    // The status and the source as the stored order had them.
+    OrderStatus loadedStatus_ = OrderStatus::newOrder;
+    OrderSource loadedSource_ = OrderSource::phoneCall;
     QList<OrderLineItem> lines_;
     qint64 chargesPaise_ = 0;
+    OrderBillTerms billTerms_;
     // The number of the order's live bill, which holds its payments.
     std::optional<QString> liveBill_;
     // The POS's tax rate, once known.
