@@ -74,19 +74,28 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url.toString()); }
 };
 
-// The collection sheet answering as the test says.
+// The collection sheet answering as the test says: `collected`, or, when
+// `payWhatIsDue` is set, what it is asked for in cash.
 class CollectingSheets final : public PaymentSheets {
 public:
     std::optional<PaymentCollectionResult> collected;
+    bool payWhatIsDue = false;
     int asked = 0;
     std::shared_ptr<const LatestPaymentSettings> settings;
+    // What the last sheet asked for.
+    CollectionDue due;
 
-    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(
-        DeliveryOrder, std::shared_ptr<const LatestPaymentSettings> latest, PaymentCollectionUse) override
+    QCoro::Task<std::optional<PaymentCollectionResult>> collectOrderPayment(DeliveryOrder order,
+        std::shared_ptr<const LatestPaymentSettings> latest, PaymentCollectionUse) override
     {
         ++asked;
         settings = std::move(latest);
+        due = CollectionDue::of(order);
         std::optional<PaymentCollectionResult> answer = collected;
+        if (payWhatIsDue) {
+            answer
+                = PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = due.duePaise };
+        }
         co_return answer;
     }
     QCoro::Task<> showOrderQr(DeliveryOrder, PaymentSettings) override { co_return; }
@@ -365,6 +374,87 @@ TEST_F(OrderDetailScreensTest, DeliveredWithASplitCollectionSendsTheCollection)
     ASSERT_EQ(bill.payments.size(), 1);
     EXPECT_EQ(bill.payments[0].paymentType, u"cash");
     EXPECT_EQ(bill.payments[0].amount, 500);
+}
+
+// A delivery order invoiced and paid at the till, in full, in part or not at
+// all, after the agent's device last pulled it. Mark Delivered asks what its
+// live bill still lacks and shows what was paid before; the customer pays
+// the order's amount once, and the order, its bill and the day's report agree.
+TEST_F(OrderDetailScreensTest, MarkDeliveredAsksWhatTheLiveBillStillLacks)
+{
+    const struct {
+        const char* name;
+        bool atThePos; // 570 and its tax, 599; else taken by phone at 600
+        double paidAtTheTill;
+    } cases[] = {
+        { "phone, paid in full at the till", false, 600 },
+        { "phone, paid in part at the till", false, 200 },
+        { "phone, nothing paid before", false, 0 },
+        { "POS, paid in full at the till", true, 599 },
+        { "POS, paid in part at the till", true, 200 },
+        { "POS, nothing paid before", true, 0 },
+    };
+    sandbox::TenantPos& till = service().pos().of(tenant());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serviceOrders() = Json::array();
+        till.orders = Json::array();
+        till.bills = Json::array();
+        signInAs(detailAdminNumber);
+        const std::shared_ptr<PosRepository> pos = session_.container.read(posRepositoryProvider);
+        QString id = detailOrderA;
+        if (c.atThePos) {
+            id = runTask(
+                pos->createOrder(PosOrderRequest { .orderType = PosOrderType::delivery,
+                    .items = { PosCartItem { .name = u"Biryani"_qs, .unitPrice = 570, .quantity = 1 } },
+                    .customerName = u"Asha Menon"_qs,
+                    .customerPhone = u"9847012345"_qs,
+                    .deliveryAddress = u"14/2, Temple Road, Kochi"_qs }))
+                     .id;
+        }
+        const double amount = c.atThePos ? 599 : 600;
+        signInAs(detailAnilNumber);
+        if (c.atThePos) {
+            Json& order = till.orders.back();
+            order["status"] = "out_for_delivery";
+            order["assigned_agent_id"] = userId().toStdString();
+        } else {
+            addOrder(id,
+                { { "status", "out_for_delivery" }, { "assigned_agent_id", userId().toStdString() },
+                    { "order_amount", 600 } });
+        }
+        pull();
+        const DeliveryOrder pulled = localOrder(id);
+        ASSERT_EQ(pulled.paidAmount, 0);
+
+        signInAs(detailAdminNumber);
+        const PosBill bill = runTask(pos->billLinkedOrder(id));
+        ASSERT_EQ(bill.grandTotal, amount);
+        if (c.paidAtTheTill > 0) {
+            runTask(pos->settleBillWithPayments(
+                bill, { PosPaymentRequest { .paymentType = u"upi"_qs, .amount = c.paidAtTheTill } }));
+        }
+
+        signInAs(detailAnilNumber);
+        auto sheets = std::make_shared<CollectingSheets>();
+        sheets->payWhatIsDue = true;
+        OrderSteps steps(session_.container, sheets);
+        ASSERT_TRUE(runTask(steps.deliverWithCollection(pulled)));
+        EXPECT_EQ(sheets->due,
+            (CollectionDue { .duePaise = qRound64((amount - c.paidAtTheTill) * 100),
+                .paidBeforePaise = qRound64(c.paidAtTheTill * 100) }));
+        EXPECT_EQ(localOrder(id).paidAmount, amount);
+
+        signInAs(detailAdminNumber);
+        const QList<PosBill> bills = runTask(pos->orderBills(id));
+        ASSERT_EQ(bills.size(), 1);
+        EXPECT_EQ(bills[0].paidTotal, amount);
+        EXPECT_EQ(bills[0].balanceDue, 0);
+        pull();
+        EXPECT_EQ(localOrder(id).paidAmount, amount);
+        EXPECT_EQ(localOrder(id).orderAmount, amount);
+        EXPECT_EQ(localOrder(id).cashCollected, amount - c.paidAtTheTill) << "the door's cash alone";
+    }
 }
 
 // An order delivered elsewhere (and pulled) since its card was shown gets no

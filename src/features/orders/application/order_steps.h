@@ -29,6 +29,8 @@ public:
     // Asks how the money was collected and marks the order delivered with
     // it: true once delivered, false when the sheet was closed without it or
     // the stored order is no longer out for delivery when the sheet would open.
+    // The sheet asks what is still due on the order's live bill, read from the
+    // service first, and shows what was paid before.
     QCoro::Task<bool> deliverWithCollection(DeliveryOrder order);
 
 private:

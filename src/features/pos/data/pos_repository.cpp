@@ -225,9 +225,9 @@ QCoro::Task<PosBill> PosRepository::billLinkedOrder(QString orderId)
     co_return (co_await std::move(sending)).value_or(PosBill());
 }
 
-QCoro::Task<QList<PosBill>> PosRepository::orderBills(QString orderId)
+QCoro::Task<QList<PosBill>> PosRepository::orderBills(QString orderId, bool silent)
 {
-    return fetchList<PosBill>(u"/orders/" + apiPathSegment(orderId) + u"/bills");
+    return fetchList<PosBill>(u"/orders/" + apiPathSegment(orderId) + u"/bills", {}, silent);
 }
 
 QCoro::Task<PosBill> PosRepository::billDetails(QString billId)

@@ -88,7 +88,8 @@ public:
     QCoro::Task<PosOrder> orderDetails(QString orderId);
     QCoro::Task<PosBill> billOrder(PosOrder order);
     QCoro::Task<PosBill> billLinkedOrder(QString orderId);
-    QCoro::Task<QList<PosBill>> orderBills(QString orderId);
+    // Silently: a failure shows no toast.
+    QCoro::Task<QList<PosBill>> orderBills(QString orderId, bool silent = false);
     QCoro::Task<PosBill> billDetails(QString billId);
     // An answer without data gives `bill` back.
     QCoro::Task<PosBill> discardBill(PosBill bill);
