@@ -70,20 +70,27 @@ TEST_F(PosControllerTest, TheCartTakesValidLinesOnlyAndGuardsPreparedOnes)
         { "  ", "10", "1", false },
         { "Tea", "10", "0", false },
         { "Tea", "10", "", true },
-        { "Tea", "10", "x", true },
+        // A quantity that is not a whole number is refused as 0 is, not taken as 1.
+        { "Tea", "10", "x", false },
+        { "Tea", "10", "abc", false },
+        { "Tea", "10", "1.5", false },
+        { "Tea", "10", " 2 ", true },
     };
     for (const auto& c : cases) {
         const qsizetype before = pos->state().cart.size();
         ui.notices.clear();
         addLine(c.name, c.price, c.quantity);
         EXPECT_EQ(pos->state().cart.size(), before + (c.taken ? 1 : 0)) << c.name << c.price << c.quantity;
-        EXPECT_EQ(ui.notices.size(), c.taken ? 0 : 1) << c.name << c.price << c.quantity;
+        EXPECT_EQ(ui.notices,
+            c.taken ? QStringList() : QStringList { u"Enter a valid item, price and quantity."_qs })
+            << c.name << c.price << c.quantity;
     }
     const QList<PosCartItem>& cart = pos->state().cart;
     ASSERT_EQ(cart.size(), 2);
     EXPECT_EQ(cart[0].localId, u"line_1");
     EXPECT_EQ(cart[1].localId, u"line_2");
     EXPECT_EQ(cart[0].quantity, 1);
+    EXPECT_EQ(cart[1].quantity, 2);
     EXPECT_EQ(pos->state().entry, PosEntryForm {});
 
     // A line the kitchen has prepared is not changed while the store does not allow it.

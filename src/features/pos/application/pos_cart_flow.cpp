@@ -120,8 +120,10 @@ void PosCartFlow::addItem()
         context_.interactions().notify(quantityLimitText());
         return;
     }
-    const qint64 quantity = wholeNumber(entry.quantity).value_or(1);
-    if (name.isEmpty() || !paise || quantity <= 0) {
+    // A blank quantity is one; anything else must be a whole number ("1.5" and "abc" are not).
+    const std::optional<qint64> quantity
+        = entry.quantity.trimmed().isEmpty() ? std::optional<qint64>(1) : wholeNumber(entry.quantity);
+    if (name.isEmpty() || !paise || !quantity || *quantity <= 0) {
         context_.interactions().notify(
             posText("pos.error.invalid_item", "Enter a valid item, price and quantity."));
         return;
@@ -137,7 +139,7 @@ void PosCartFlow::addItem()
             .portionId = s.entry.portionId,
             .portionName = s.entry.portionName,
             .unitPrice = paiseToRupees(*paise),
-            .quantity = quantity,
+            .quantity = *quantity,
             .divisionCount = divisions > 1 ? divisions : 1,
             .seatNumbers = parseSeatNumbers(s.entry.seats) });
         ++s.nextLineId;
