@@ -5,6 +5,8 @@
 #include "features/pos/data/bill_settlement.h"
 #include "pos_controller_fixture.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace dovrenta {
@@ -160,6 +162,101 @@ TEST_F(PosControllerTest, PayWithLinesNotSentSendsThemFirstAndSettlesTheBillTheS
     EXPECT_TRUE(state.readonlyBill.value().isSettled());
     EXPECT_FALSE(paySendsCartFirst(state));
     EXPECT_FALSE(state.busy);
+}
+
+// Pay pressed while the till is busy (opening the shift, its answer held
+// back) is not lost: the lines go and the bill is paid once the till is
+// free, once however often Pay was pressed meanwhile.
+TEST_F(PosControllerTest, PayPressedWhileTheTillIsBusyPaysOnceItIsFree)
+{
+    startEatIn();
+    addLine("Biryani", "570", "1");
+    test::runTask(pos->saveOrder());
+    const PosBill first = pos->state().readonlyBill.value();
+    const QString orderId = pos->state().currentOrder.value().id;
+    pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+    test::runTask(pos->setRoute({ orderId, first.id }));
+    addLine("Chai", "15", "6");
+    ASSERT_TRUE(paySendsCartFirst(pos->state()));
+
+    const QString shiftPath = sandbox::SandboxService::apiRoot() + u"/pos/shifts/open";
+    sandbox().setOverride(shiftPath, sandbox::ResponseOverride::hold(), "POST");
+    auto opening = pos->openShift();
+    ASSERT_TRUE(test::waitUntil([&] { return pos->state().busy; }));
+    ui.collections.push_back(
+        PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 69300 });
+    auto paying = pos->pay();
+    auto pressedAgain = pos->pay();
+    QTest::qWait(50);
+    EXPECT_TRUE(ui.collectionOrders.empty()) << "nothing goes while the till is busy";
+
+    sandbox().clearOverrides();
+    ASSERT_EQ(sandbox().releaseHeldAnswers(), 1);
+    test::runTask(std::move(opening));
+    test::runTask(std::move(paying));
+    test::runTask(std::move(pressedAgain));
+    ASSERT_EQ(ui.collectionOrders.size(), 1u);
+    EXPECT_EQ(ui.collectionOrders[0].orderAmount, 693);
+    EXPECT_EQ(devices.f.requestCount(u"PATCH /pos/orders/" + orderId), 1);
+    const PosBill onService = test::runTask(container().read(posRepositoryProvider)->billDetails(first.id));
+    EXPECT_EQ(onService.paidTotal, 693);
+    EXPECT_EQ(onService.payments.size(), 1);
+    EXPECT_FALSE(pos->state().busy);
+}
+
+// A bill paid elsewhere (on the other till) while this till shows it: the
+// refresh that a change on the service brings shows it paid and offers no
+// payment, for a table's bill and for a takeaway's alike.
+TEST_F(PosControllerTest, ABillPaidElsewhereShowsPaidAfterTheRefreshOfAChange)
+{
+    for (const bool atATable : { true, false }) {
+        SCOPED_TRACE(atATable ? "a table's bill" : "a takeaway's bill");
+        pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+        if (atATable) {
+            startEatIn();
+        } else {
+            pos->selectCustomer(Customer { .id = u"c-1"_qs, .name = u"Asha"_qs });
+            pos->setOrderType(PosOrderType::takeaway);
+        }
+        addLine("Meals", "200", "1");
+        test::runTask(pos->saveOrder());
+        ASSERT_TRUE(pos->state().readonlyBill.has_value()) << ui.notices.join(u'|').toStdString();
+        const PosBill shown = *pos->state().readonlyBill;
+        ASSERT_EQ(shown.balanceDue, 210);
+        // The other till pays it, behind this controller's back.
+        test::runTask(container()
+                          .read(posRepositoryProvider)
+                          ->settleBillWithPayments(
+                              shown, { PosPaymentRequest { .paymentType = u"upi"_qs, .amount = 210 } }));
+
+        test::runTask(pos->refreshShownBills());
+        const PosState& state = pos->state();
+        EXPECT_TRUE(state.readonlyBill.value().isSettled());
+        EXPECT_EQ(state.readonlyBill.value().balanceDue, 0);
+        EXPECT_FALSE(payTarget(state.readonlyBill, state.currentBill, state.tableBills));
+    }
+}
+
+// Items sent to the kitchen (a bill of ₹22), the bill discarded, then Open
+// table: the table is not freed while its order is unpaid, and the service's
+// reason is shown.
+TEST_F(PosControllerTest, OpenTableWithTheOrderUnpaidIsRefusedWithTheReason)
+{
+    startEatIn();
+    addLine("Tea", "21", "1");
+    test::runTask(pos->saveOrder());
+    ASSERT_EQ(pos->state().readonlyBill.value().grandTotal, 22);
+    test::runTask(pos->discardReadonlyBill());
+    const QString orderNumber = pos->state().currentOrder.value().orderNumber;
+    test::runTask(pos->updateTableStatus(u"free"_qs));
+    EXPECT_NE(json::readText(*devices.pos().table(table.id), "status"), u"free");
+    const std::vector<QString> errors = devices.f.session.feedback.messagesOf(FeedbackKind::error);
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                  u"T3 has order "_qs + orderNumber
+                      + u" unpaid: a table is freed once its orders are paid or cancelled."_qs),
+        errors.end())
+        << QStringList(errors.begin(), errors.end()).join(u'|').toStdString();
+    EXPECT_FALSE(pos->state().busy);
 }
 
 // ₹63 by UPI on a bill of ₹315 (table 3), sent once and its answer lost in

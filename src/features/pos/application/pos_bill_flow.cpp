@@ -71,6 +71,47 @@ QCoro::Task<> PosBillFlow::refreshTableBills(std::optional<DiningTable> table)
     co_await std::move(noting);
 }
 
+QCoro::Task<> PosBillFlow::refreshShownBills()
+{
+    const QPointer<QObject> self = context_.alive();
+    const std::optional<PosBill> shown = state().readonlyBill ? state().readonlyBill : state().currentBill;
+    auto refreshing = refreshTableBills(state().table);
+    co_await std::move(refreshing);
+    if (!self || !shown || shown->id.isEmpty()) {
+        co_return;
+    }
+    for (const PosBill& listed : state().tableBills) {
+        if (listed.id == shown->id) {
+            takeShownBill(listed);
+            co_return;
+        }
+    }
+    try {
+        auto reading = context_.repository()->billDetails(shown->id);
+        const PosBill bill = co_await std::move(reading);
+        if (self && bill.id == shown->id) {
+            takeShownBill(bill);
+        }
+    } catch (const AppApiException&) { }
+}
+
+void PosBillFlow::takeShownBill(const PosBill& fresh)
+{
+    const auto stale = [&fresh](const std::optional<PosBill>& shown) {
+        return shown && shown->id == fresh.id && *shown != fresh;
+    };
+    if (!stale(state().readonlyBill) && !stale(state().currentBill)) {
+        return;
+    }
+    context_.update([&fresh](PosState& s) {
+        for (std::optional<PosBill>* shown : { &s.readonlyBill, &s.currentBill }) {
+            if (*shown && (*shown)->id == fresh.id) {
+                *shown = fresh;
+            }
+        }
+    });
+}
+
 QCoro::Task<> PosBillFlow::billCreatedOrder(PosOrder order)
 {
     if (!context_.may({ "pos.create_bill" })) {

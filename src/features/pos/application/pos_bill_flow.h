@@ -15,6 +15,11 @@ public:
 
     // Loads the table's bills while it stays selected; none without a table.
     QCoro::Task<> refreshTableBills(std::optional<DiningTable> table);
+    // After a change on the service (a live change, a reload): the table's
+    // bills and the bill shown for review or payment as the service has them
+    // now, so that a bill paid elsewhere (at another till, at the door) shows
+    // paid. A bill that cannot be read stays as it was.
+    QCoro::Task<> refreshShownBills();
     // Bills the order just sent and puts the bill under review; the screen
     // stops being busy once the bill is there.
     QCoro::Task<> billCreatedOrder(PosOrder order);
@@ -44,6 +49,8 @@ private:
 
     // The bill as the service changed it, wherever the screen shows it.
     void showChangedBill(const PosBill& changed);
+    // The bill as the service has it, where the screen shows it for review or payment.
+    void takeShownBill(const PosBill& fresh);
     // Reads the bill from the service and shows it; a failed read changes nothing.
     QCoro::Task<> rereadBill(QString billId);
     // Takes the unanswered payments of the bills shown from the local store.

@@ -1,9 +1,11 @@
 #include "features/pos/application/pos_controller.h"
 
 #include "core/utils/detached.h"
+#include "core/utils/signal_or_destroyed.h"
 #include "features/pos/application/pos_table_lock_controller.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace dovrenta {
 
@@ -27,6 +29,34 @@ bool PosController::hasUnsentCart() const
         return false;
     }
     return !s.activeDraft || s.activeDraft->items != s.cart;
+}
+
+QCoro::Task<> PosController::pay()
+{
+    if (paying_) {
+        co_return;
+    }
+    QPointer<PosController> self(this);
+    paying_ = true;
+    const auto done = qScopeGuard([self] {
+        if (self) {
+            self->paying_ = false;
+        }
+    });
+    while (self && state().busy) {
+        auto freeing = SignalOrDestroyed(this, &PosController::stateChanged);
+        co_await std::move(freeing);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (paySendsCartFirst(state())) {
+        auto sending = kot_.sendCartAndPay();
+        co_await std::move(sending);
+    } else {
+        auto paying = bills_.pay();
+        co_await std::move(paying);
+    }
 }
 
 QCoro::Task<bool> PosController::mayLeave()

@@ -105,7 +105,9 @@ public:
     // Bills.
     QCoro::Task<> settleBill(PosBill bill) { return bills_.settleBill(std::move(bill)); }
     // "Pay": with lines the service does not have, they go first (PosKotFlow::sendCartAndPay).
-    QCoro::Task<> pay() { return paySendsCartFirst(state()) ? kot_.sendCartAndPay() : bills_.pay(); }
+    // A press while the till is busy (a send, a refresh after the line came
+    // back) pays once it is free; a press while a Pay waits or runs is that Pay.
+    QCoro::Task<> pay();
     // "Check again" of payments whose answer did not come.
     QCoro::Task<> sendUnansweredPaymentAgain(QString billId)
     {
@@ -126,11 +128,14 @@ public:
     {
         return bills_.refreshTableBills(std::move(table));
     }
+    QCoro::Task<> refreshShownBills() { return bills_.refreshShownBills(); }
 
 Q_SIGNALS:
     void stateChanged();
 
 private:
+    // A Pay waits for the till to be free, or runs.
+    bool paying_ = false;
     PosFlowContext context_;
     PosBillFlow bills_ { context_ };
     PosOrderSetupFlow setup_ { context_, bills_ };

@@ -140,9 +140,9 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
         if (bootstrap.hasValue() && !bootstrap.isLoading() && !bootstrap.hasError()) {
             handOverLocks(bootstrap.value());
             // A reload follows a change on the service (a live change included): the table's
-            // bills, with their orders, are fetched again.
-            auto refreshing = controller_.refreshTableBills(controller_.state().table);
-            detached(std::move(refreshing), "Loading the table's bills");
+            // bills, with their orders, and the bill shown are fetched again.
+            auto refreshing = controller_.refreshShownBills();
+            detached(std::move(refreshing), "Loading the shown bills");
         }
     });
     retranslate();
