@@ -244,7 +244,9 @@ private:
     // A write on the order of the path's "{id}" that the caller can see; a
     // successful one tells the restaurant's devices.
     void onOrder(const char* method, const char* path, OrderChange change);
-    void publishChange(const OrderCall& call);
+    // Tells the restaurant's devices that its orders changed, and, when
+    // `reachedThePos`, its bills and kitchen too.
+    void publishChange(const OrderCall& call, bool reachedThePos = false);
 
     SandboxReply listOrders(OrderCall& call) const;
     SandboxReply createOrder(OrderCall& call);
@@ -286,18 +288,23 @@ void OrderRoutes::onOrder(const char* method, const char* path, OrderChange chan
         }
         SandboxReply reply = change(call, *order);
         if (reply.status >= 200 && reply.status < 300) {
-            publishChange(call);
+            // An order of the POS, or one with a bill: its change may reach its bills and kitchen.
+            const bool ofThePos = call.pos.find(call.posOrders, orderText(*order, "id")) != nullptr;
+            publishChange(call, ofThePos || hasLiveBill(call.pos, *order));
         }
         return reply;
     });
 }
 
-void OrderRoutes::publishChange(const OrderCall& call)
+void OrderRoutes::publishChange(const OrderCall& call, bool reachedThePos)
 {
-    // An order's change may reach its bills (an edit, the collection at the
-    // door) and the kitchen (lines added to a POS order).
+    Json domains = Json::array({ "orders", "dashboard" });
+    if (reachedThePos) {
+        domains.push_back("bills");
+        domains.push_back("kitchen");
+    }
     pusher_.publish(operationsChannel(call.tenant.id), QStringLiteral("operations.changed"),
-        Json { { "domains", Json::array({ "orders", "dashboard", "bills", "kitchen" }) } });
+        Json { { "domains", domains } });
 }
 
 SandboxReply OrderRoutes::listOrders(OrderCall& call) const

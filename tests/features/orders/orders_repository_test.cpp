@@ -10,6 +10,7 @@
 #include "features/orders/data/order_local_row.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/data/orders_view_preference.h"
+#include "features/pos/data/pos_repository.h"
 #include "run_task.h"
 #include "shared/widgets/queued_writes_texts.h"
 #include "sync_fixture.h"
@@ -675,6 +676,17 @@ TEST_F(OrdersRepositoryTest, TheServiceTellsTheRestaurantsDevicesWhenOrdersChang
     f.settle([&] { return !events.isEmpty(); });
     // The dashboards count orders too.
     EXPECT_EQ(events, QStringList { u"operations.changed dashboard,orders"_qs });
+
+    // A change of an order with a bill reaches its bill: the tills read their bills again.
+    const QString id = json::readText(records().orders.back(), "id");
+    test::runTask(f.session.container.read(posRepositoryProvider)->billLinkedOrder(id));
+    f.settle([&] { return events.size() == 2; });
+    events.clear();
+    const std::optional<DeliveryOrder> billed = test::runTask(orders()->storedOrder(id));
+    ASSERT_TRUE(billed.has_value());
+    test::runTask(orders()->updateStatus(*billed, OrderStatus::preparing));
+    f.settle([&] { return !events.isEmpty(); });
+    EXPECT_EQ(events, QStringList { u"operations.changed bills,dashboard,kitchen,orders"_qs });
 }
 
 TEST_F(OrdersRepositoryTest, ADeliveryOrderSentFromThePosIsAnnouncedAndListedWithTheOthers)
