@@ -10,12 +10,12 @@
 namespace dovrenta::sandbox {
 
 // The point of sale for signed-in staff: the start-up data, shifts, orders
-// with their kitchen tickets, bills (tax from the tax profile, rounded to the
-// rupee) and their payments, table status, sessions and history, the table
-// locks (published on the restaurant's "pos.table-locks" channel, expiring
-// 30 s after their last renewal) and the drafts. Bills of delivery orders
-// ("/orders/{id}/bill") read the orders of `records`. A table status is set
-// only by a member whose `permissions` allow that move.
+// with their kitchen tickets, bills and their payments (bill_routes.h), table
+// status, sessions and history, the table locks (published on the
+// restaurant's "pos.table-locks" channel, expiring 30 s after their last
+// renewal) and the drafts. A table status is set only by a member whose
+// `permissions` allow that move, and a table is freed only once the bills and
+// orders of its current session are paid (or the orders cancelled).
 void addPosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
     PusherServer& pusher, MemberPermissions permissions);
 
