@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "order_bills.h"
+#include "order_body.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
 #include "staff_routes.h"
@@ -54,50 +55,15 @@ QString displayOwner(const Json& lock)
     return code.isEmpty() ? name : name + u" (EMP-" + code + u')';
 }
 
-// Whether `value` is a whole number from 1 to maxLineQuantity (1.5 is not).
-bool wholeQuantity(const Json& value)
-{
-    const std::optional<qint64> quantity = json::toInteger(value);
-    const bool fraction = value.is_number_float() && std::trunc(value.get<double>()) != value.get<double>();
-    return quantity && !fraction && *quantity >= 1 && *quantity <= maxLineQuantity;
-}
-
-// A unit price the POS can read: a finite amount from 0 to maxPosAmount.
-bool readablePrice(const std::optional<double>& price)
-{
-    return price && *price >= 0 && *price <= maxPosAmount;
-}
-
-// The lines' subtotal in whole paise.
-qint64 subtotalOf(const Json& lines)
-{
-    qint64 subtotal = 0;
-    for (const Json& line : lines) {
-        subtotal = addPaise(subtotal,
-            multiplyPaise(toPaise(json::readDouble(line, "unit_price")), json::readInt(line, "quantity", 1)));
-    }
-    return subtotal;
-}
-
 // The lines priced as their bill will be, with the tax profile's rate.
 BillPrice priceLines(const TenantPos& pos, const Json& lines)
 {
-    return priceBill(subtotalOf(lines), json::readDouble(pos.taxProfile, "rate"));
-}
-
-// Refuses lines whose bill would total more than the POS can read.
-std::optional<SandboxReply> refuseBeyondReach(const TenantPos& pos, const Json& lines)
-{
-    if (priceLines(pos, lines).total <= toPaise(maxPosAmount)) {
-        return std::nullopt;
-    }
-    return invalidField(
-        "items", QStringLiteral("The order cannot total more than %1.").arg(formatMoney(maxPosAmount)));
+    return priceBill(linesSubtotal(lines), pos.taxRate());
 }
 
 // The lines of an order body, or the refusal that names the first field at
-// fault: every line named, with a whole quantity within the POS's bounds and a
-// price it can read, all of them totalling what it can read. Lines that carry
+// fault: every line as refuseLine takes it, all of them totalling what the
+// POS can read. Lines that carry
 // an id keep the id and the status they had in `previous`; the others are new
 // and wait for the kitchen.
 std::variant<Json, SandboxReply> readLines(
@@ -110,21 +76,10 @@ std::variant<Json, SandboxReply> readLines(
     }
     Json read = Json::array();
     for (const Json& line : *lines) {
-        const std::string field = "items." + std::to_string(read.size()) + '.';
-        if (json::readText(line, "name").trimmed().isEmpty()) {
-            return invalidField((field + "name").c_str(), QStringLiteral("Each item needs a name."));
+        if (std::optional<SandboxReply> refused = refuseLine(line, read.size())) {
+            return *refused;
         }
-        if (!wholeQuantity(valueOr(line, "quantity"))) {
-            return invalidField((field + "quantity").c_str(),
-                QStringLiteral("The quantity must be a whole number from 1 to %1.").arg(maxLineQuantity));
-        }
-        if (!readablePrice(json::readOptionalDouble(line, "unit_price"))) {
-            return invalidField((field + "unit_price").c_str(),
-                QStringLiteral("The price must be an amount from ₹0 to %1.").arg(formatMoney(maxPosAmount)));
-        }
-        Json stored = line;
-        stored["quantity"] = json::readInt(line, "quantity");
-        stored["unit_price"] = json::readDouble(line, "unit_price");
+        Json stored = storedLine(line);
         const std::string itemId = json::readText(line, "catalog_item_id").toStdString();
         for (const Json& item : json::readList(menu, "items")) {
             if (!itemId.empty() && item.value("id", std::string()) == itemId) {
@@ -141,7 +96,7 @@ std::variant<Json, SandboxReply> readLines(
         stored["status"] = before ? valueOr(*before, "status") : Json("pending");
         read.push_back(std::move(stored));
     }
-    if (std::optional<SandboxReply> refused = refuseBeyondReach(pos, read)) {
+    if (std::optional<SandboxReply> refused = refuseBeyondReach(read, pos.taxRate())) {
         return *refused;
     }
     return read;
@@ -416,6 +371,29 @@ std::optional<SandboxReply> refuseBelowPaid(TenantPos& pos, const Json& order)
     return std::nullopt;
 }
 
+// Refuses an amount in `body` for `edited` (the order with its edit) that
+// `bill`, its current bill, does not make of it: the bill decides it.
+std::optional<SandboxReply> refuseAmountOffBill(
+    const TenantPos& pos, const Json& body, const Json& edited, const Json& bill)
+{
+    if (json::find(body, "order_amount") == nullptr) {
+        return std::nullopt;
+    }
+    Json priced = edited;
+    if (isPosOrder(pos, priced)) {
+        priceOrder(pos, priced);
+    }
+    Json repriced = bill;
+    setBillTotals(pos, repriced, priced);
+    const double total = json::readDouble(repriced, "grand_total");
+    if (toPaise(total) == toPaise(json::readDouble(edited, "order_amount"))) {
+        return std::nullopt;
+    }
+    return invalidField("order_amount",
+        QStringLiteral("%1 makes this order's amount %2: the amount follows the bill.")
+            .arg(json::readText(bill, "bill_number"), formatMoney(total)));
+}
+
 // The bills of `order` follow its lines: priced again, each one's balance is
 // what its new total leaves after its payments, so that a paid bill whose
 // order grew is open again for the difference.
@@ -637,7 +615,10 @@ std::optional<SandboxReply> refuseEditAroundBills(
     }
     edited["paid_amount"] = valueOr(order, "paid_amount");
     edited["payment_type"] = valueOr(order, "payment_type");
-    return refuseBelowPaid(pos, edited);
+    if (std::optional<SandboxReply> refused = refuseBelowPaid(pos, edited)) {
+        return refused;
+    }
+    return refuseAmountOffBill(pos, body, edited, *bills.back());
 }
 
 void billsFollowOrder(TenantPos& pos, Json& order)
