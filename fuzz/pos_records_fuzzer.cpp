@@ -38,13 +38,15 @@ void checkOrder(const PosOrder& order)
         require(line.quantity >= 1 && line.quantity <= maxLineQuantity, "a quantity is bounded");
         require(std::isnan(line.unitPrice) || (line.unitPrice >= 0 && line.unitPrice <= maxPosAmount),
             "a unit price is unreadable or in range");
-        require(cartLineTotalPaise(line) >= 0, "a line total does not wrap");
+        const std::optional<qint64> total = cartLineTotalPaise(line);
+        require(total.has_value() == !std::isnan(line.unitPrice), "a line total is unknown with its price");
+        require(total.value_or(0) >= 0, "a line total does not wrap");
         if (!std::isnan(line.unitPrice)) {
             const Json written = line.toJson();
             require(PosCartItem::fromJson(written).toJson() == written, "a written line reads as itself");
         }
     }
-    require(cartSubtotalPaise(order.items) >= 0, "a cart sum does not wrap");
+    require(cartSubtotalPaise(order.items).value_or(0) >= 0, "a cart sum does not wrap");
 }
 
 void checkBill(const PosBill& bill, const Json& value)

@@ -2,6 +2,7 @@
 
 #include "core/utils/money_format.h"
 #include "order_bills.h"
+#include "order_body.h"
 #include "records_routes.h"
 
 #include <algorithm>
@@ -31,8 +32,8 @@ void setBillTotals(const TenantPos& pos, Json& bill, const Json& order)
 {
     const Json lines = json::readList(order, "items");
     const QString type = json::readText(order, "order_type");
-    const BillPrice price = priceOrderBill(OrderBill { .linesSubtotal = subtotalOf(lines),
-        .taxRatePercent = json::readDouble(pos.taxProfile, "rate"),
+    const BillPrice price = priceOrderBill(OrderBill { .linesSubtotal = linesSubtotal(lines),
+        .taxRatePercent = pos.taxRate(),
         .chargedAtTheDoor = chargedAtTheDoor(order),
         .delivery = type.isEmpty() || type == u"delivery",
         .takenAtThePos = isPosOrder(pos, order),
@@ -316,6 +317,29 @@ void orderFollowsItsBills(PosCall& call, SandboxRecords& records, const Json& bi
     }
 }
 
+// Refuses an amount in `body` for `edited` (the order with its edit) that
+// `bill`, its current bill, does not make of it: the bill decides it.
+std::optional<SandboxReply> refuseAmountOffBill(
+    const TenantPos& pos, const Json& body, const Json& edited, const Json& bill)
+{
+    if (json::find(body, "order_amount") == nullptr) {
+        return std::nullopt;
+    }
+    Json priced = edited;
+    if (isPosOrder(pos, priced)) {
+        priceOrder(pos, priced);
+    }
+    Json repriced = bill;
+    setBillTotals(pos, repriced, priced);
+    const double total = json::readDouble(repriced, "grand_total");
+    if (toPaise(total) == toPaise(json::readDouble(body, "order_amount"))) {
+        return std::nullopt;
+    }
+    return invalidField("order_amount",
+        QStringLiteral("%1 makes this order's amount %2: the amount follows the bill.")
+            .arg(json::readText(bill, "bill_number"), formatMoney(total)));
+}
+
 } // namespace
 
 std::optional<SandboxReply> refuseBelowPaid(TenantPos& pos, const Json& order)
@@ -370,7 +394,10 @@ std::optional<SandboxReply> refuseEditAroundBills(
     }
     edited["paid_amount"] = valueOr(order, "paid_amount");
     edited["payment_type"] = valueOr(order, "payment_type");
-    return refuseBelowPaid(pos, edited);
+    if (std::optional<SandboxReply> refused = refuseBelowPaid(pos, edited)) {
+        return refused;
+    }
+    return refuseAmountOffBill(pos, body, edited, *bills.back());
 }
 
 void billsFollowOrder(TenantPos& pos, Json& order)

@@ -17,7 +17,8 @@ bool hasLiveBill(TenantPos& pos, const Json& order);
 // An edit of an order that has a live bill, `edited` (the order with the
 // values taken from `body`): it keeps the order's paid amount and payment
 // type, which its bills hold (a body that names others is refused), and it is
-// refused when it would price one of its bills below what was paid on it.
+// refused when it would price one of its bills below what was paid on it, or
+// when the body names an amount that its current bill does not make of it.
 std::optional<SandboxReply> refuseEditAroundBills(
     TenantPos& pos, const Json& order, const Json& body, Json& edited);
 

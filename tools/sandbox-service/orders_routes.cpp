@@ -2,6 +2,7 @@
 
 #include "multipart_form.h"
 #include "order_bills.h"
+#include "order_body.h"
 #include "pos_routes.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
@@ -19,20 +20,6 @@
 namespace dovrenta::sandbox {
 
 namespace {
-
-const QStringList orderStatuses { QStringLiteral("new_order"), QStringLiteral("preparing"),
-    QStringLiteral("prepared"), QStringLiteral("packed"), QStringLiteral("assigned"),
-    QStringLiteral("out_for_delivery"), QStringLiteral("delivered"), QStringLiteral("cancelled") };
-const QStringList orderTypes { QStringLiteral("eat_in"), QStringLiteral("takeaway"),
-    QStringLiteral("delivery") };
-const QStringList orderSources { QStringLiteral("phone_call"), QStringLiteral("whatsapp"),
-    QStringLiteral("walk_in"), QStringLiteral("other_platform") };
-
-// The keys of an order that its creation and update take from the body.
-constexpr const char* editableKeys[]
-    = { "customer_name", "customer_phone", "delivery_address", "order_amount", "paid_amount", "items",
-          "order_source", "order_type", "status", "payment_type", "bill_number", "customer_id",
-          "customer_location_id", "google_maps_link", "latitude", "longitude", "order_notes" };
 
 struct OrderCall {
     const SandboxTenant& tenant;
@@ -181,49 +168,6 @@ void payWithCollection(Json& order, const QString& mode)
     }
 }
 
-// A real number of the body that is present and not below 0.
-std::optional<double> amountOf(const Json& body, const char* key)
-{
-    const Json* value = json::find(body, key);
-    if (value == nullptr || !value->is_number() || value->get<double>() < 0) {
-        return std::nullopt;
-    }
-    return value->get<double>();
-}
-
-// Checks the editable values of the body and copies them onto `order`; the
-// refusal when one is not acceptable. A creation needs its lines.
-std::optional<SandboxReply> takeEditableValues(const Json& body, Json& order, bool creating)
-{
-    const Json* items = json::find(body, "items");
-    if ((creating || items != nullptr) && (items == nullptr || !items->is_array())) {
-        return invalidField("items", QStringLiteral("An order needs its items."));
-    }
-    const struct {
-        const char* key;
-        const QStringList& allowed;
-    } choices[]
-        = { { "status", orderStatuses }, { "order_type", orderTypes }, { "order_source", orderSources } };
-    for (const auto& choice : choices) {
-        if (json::find(body, choice.key) != nullptr
-            && !choice.allowed.contains(orderText(body, choice.key))) {
-            return invalidField(
-                choice.key, QStringLiteral("The value is not one of ") + choice.allowed.join(u", "));
-        }
-    }
-    for (const char* key : { "order_amount", "paid_amount" }) {
-        if (json::find(body, key) != nullptr && !amountOf(body, key)) {
-            return invalidField(key, QStringLiteral("Enter an amount of zero or more."));
-        }
-    }
-    for (const char* key : editableKeys) {
-        if (const Json* value = json::find(body, key)) {
-            order[key] = *value;
-        }
-    }
-    return std::nullopt;
-}
-
 class OrderRoutes : public std::enable_shared_from_this<OrderRoutes> {
 public:
     OrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos,
@@ -240,7 +184,10 @@ public:
     void add();
 
 private:
-    void on(const char* method, const char* path, OrderHandler handler);
+    // What a route reads of its request's body: a JSON object (a body that
+    // is none is refused), or nothing (the route reads its form itself).
+    enum class BodyKind { json, form };
+    void on(const char* method, const char* path, OrderHandler handler, BodyKind kind = BodyKind::json);
     // A write on the order of the path's "{id}" that the caller can see; a
     // successful one tells the restaurant's devices.
     void onOrder(const char* method, const char* path, OrderChange change);
@@ -264,17 +211,20 @@ private:
     QHash<QString, FormFile> photos_;
 };
 
-void OrderRoutes::on(const char* method, const char* path, OrderHandler handler)
+void OrderRoutes::on(const char* method, const char* path, OrderHandler handler, BodyKind kind)
 {
     router_.add(method, apiRoute(path),
         forStaff(sessions_,
-            [this, self = shared_from_this(), handler = std::move(handler)](
+            [this, self = shared_from_this(), handler = std::move(handler), kind](
                 const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
-                const std::optional<Json> body = request.json();
+                std::variant<Json, SandboxReply> body
+                    = kind == BodyKind::json ? readObjectBody(request) : Json::object();
+                if (const SandboxReply* refused = std::get_if<SandboxReply>(&body)) {
+                    return *refused;
+                }
                 OrderCall call { *caller.tenant, *caller.staff, records_.of(*caller.tenant),
                     pos_.of(*caller.tenant).orders, pos_.of(*caller.tenant), request, params,
-                    body && body->is_object() ? *body : Json::object(),
-                    permissions_(*caller.tenant, *caller.staff) };
+                    std::move(std::get<Json>(body)), permissions_(*caller.tenant, *caller.staff) };
                 return handler(call);
             }));
 }
@@ -328,7 +278,10 @@ SandboxReply OrderRoutes::createOrder(OrderCall& call)
         return notPermittedReply();
     }
     Json order = Json::object();
-    if (auto refusal = takeEditableValues(call.body, order, true)) {
+    if (auto refusal = takeOrderBody(call.body, order, true, call.pos.taxRate())) {
+        return *refusal;
+    }
+    if (auto refusal = refusePaidBeyondAmount(order)) {
         return *refusal;
     }
     order["id"] = newRecordId();
@@ -398,7 +351,7 @@ void OrderRoutes::add()
             return notPermittedReply();
         }
         Json edited = order;
-        if (auto refusal = takeEditableValues(call.body, edited, false)) {
+        if (auto refusal = takeOrderBody(call.body, edited, false, call.pos.taxRate())) {
             return *refusal;
         }
         if (auto refusal = takePosLines(call.pos, call.tenant, order, call.body, edited)) {
@@ -407,6 +360,9 @@ void OrderRoutes::add()
         // An order with a live bill is edited as the POS edits it: its bill follows.
         const bool billed = hasLiveBill(call.pos, order);
         if (auto refusal = refuseEditAroundBills(call.pos, order, call.body, edited)) {
+            return *refusal;
+        }
+        if (auto refusal = refusePaidBeyondAmount(edited)) {
             return *refusal;
         }
         touch(edited);
@@ -492,33 +448,23 @@ void OrderRoutes::add()
         if (auto refusal = finishedOrderRefusal(order)) {
             return *refusal;
         }
-        const QString mode = orderText(call.body, "payment_collection_mode");
-        if (mode != u"upi" && mode != u"cash") {
-            return invalidField("payment_collection_mode", QStringLiteral("Choose UPI or cash."));
+        std::variant<DoorCollection, SandboxReply> read = readDoorCollection(call.body);
+        if (const SandboxReply* refused = std::get_if<SandboxReply>(&read)) {
+            return *refused;
         }
-        const std::optional<double> store = amountOf(call.body, "store_amount_collected");
-        const std::optional<double> personal = amountOf(call.body, "personal_amount_collected");
-        if (!store || !personal) {
-            return invalidField("store_amount_collected", QStringLiteral("Enter the amounts collected."));
-        }
-        const QString excess = orderText(call.body, "excess_resolution");
-        if (json::find(call.body, "excess_resolution") != nullptr && excess != u"tip"
-            && excess != u"change_returned") {
-            return invalidField(
-                "excess_resolution", QStringLiteral("The excess is a tip or returned change."));
-        }
+        const DoorCollection& collected = std::get<DoorCollection>(read);
         order["status"] = "delivered";
         order["delivered_at"] = stepTime(call.body, "delivered_at", order);
-        order["payment_collection_mode"] = mode.toStdString();
-        order["store_amount_collected"] = *store;
-        order["personal_amount_collected"] = *personal;
-        order["cash_collected"] = std::round((*store + *personal) * 100) / 100;
+        order["payment_collection_mode"] = collected.mode.toStdString();
+        order["store_amount_collected"] = collected.store;
+        order["personal_amount_collected"] = collected.personal;
+        order["cash_collected"] = std::round((collected.store + collected.personal) * 100) / 100;
         for (const char* key : { "excess_resolution", "collection_note", "delivery_proof_image_url" }) {
             if (const Json* value = json::find(call.body, key)) {
                 order[key] = *value;
             }
         }
-        payWithCollection(order, mode);
+        payWithCollection(order, collected.mode);
         collectOnBill(call.pos, order);
         touch(order);
         return successReply(order, QStringLiteral("Order delivered."));
@@ -541,16 +487,19 @@ void OrderRoutes::add()
         touch(order);
         return successReply(order, QStringLiteral("Delivery location updated."));
     });
-    on("POST", "/orders/{id}/parcel-image", [this](OrderCall& call) {
-        if (visibleOrder(call) == nullptr) {
-            return hiddenOrderRefusal(call);
-        }
-        if (!call.holds("orders.mark_delivered") && !call.holds("orders.self_assign_delivery")
-            && !call.holds("orders.assign_delivery") && !call.holds("orders.change_status")) {
-            return notPermittedReply();
-        }
-        return uploadParcelImage(call);
-    });
+    on(
+        "POST", "/orders/{id}/parcel-image",
+        [this](OrderCall& call) {
+            if (visibleOrder(call) == nullptr) {
+                return hiddenOrderRefusal(call);
+            }
+            if (!call.holds("orders.mark_delivered") && !call.holds("orders.self_assign_delivery")
+                && !call.holds("orders.assign_delivery") && !call.holds("orders.change_status")) {
+                return notPermittedReply();
+            }
+            return uploadParcelImage(call);
+        },
+        BodyKind::form);
     router_.add("GET", QStringLiteral("/storage/parcels/{name}"),
         [this, self = shared_from_this()](const SandboxRequest&, const RouteParams& params) {
             const auto photo = photos_.constFind(params.value(QStringLiteral("name")));

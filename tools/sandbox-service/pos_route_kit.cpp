@@ -1,5 +1,6 @@
 #include "pos_route_kit.h"
 
+#include "order_body.h"
 #include "records_routes.h"
 
 #include <cmath>
@@ -33,19 +34,9 @@ Json listWhere(const Json& list, const char* key, const std::string& value)
     return matching;
 }
 
-qint64 subtotalOf(const Json& lines)
-{
-    qint64 subtotal = 0;
-    for (const Json& line : lines) {
-        subtotal = addPaise(subtotal,
-            multiplyPaise(toPaise(json::readDouble(line, "unit_price")), json::readInt(line, "quantity", 1)));
-    }
-    return subtotal;
-}
-
 BillPrice priceLines(const TenantPos& pos, const Json& lines)
 {
-    return priceBill(subtotalOf(lines), json::readDouble(pos.taxProfile, "rate"));
+    return priceBill(linesSubtotal(lines), pos.taxRate());
 }
 
 void priceOrder(const TenantPos& pos, Json& order)

@@ -47,8 +47,6 @@ SandboxReply missing(const QString& what);
 Json valueOr(const Json& object, const char* key);
 // The items of `list` whose `key` holds `value`.
 Json listWhere(const Json& list, const char* key, const std::string& value);
-// The lines' subtotal in whole paise.
-qint64 subtotalOf(const Json& lines);
 // The lines priced as their bill will be, with the tax profile's rate.
 BillPrice priceLines(const TenantPos& pos, const Json& lines);
 // The order's tax (from the tax profile) and grand total over its lines.

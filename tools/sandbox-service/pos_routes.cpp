@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/money_format.h"
 #include "order_bills.h"
+#include "order_body.h"
 #include "pos_route_kit.h"
 #include "realtime_routes.h"
 #include "records_routes.h"
@@ -25,30 +26,6 @@ QString displayOwner(const Json& lock)
     const QString code = json::readText(lock, "locked_by_employee_code").trimmed();
     const QString name = json::readText(lock, "locked_by_name");
     return code.isEmpty() ? name : name + u" (EMP-" + code + u')';
-}
-
-// Whether `value` is a whole number from 1 to maxLineQuantity (1.5 is not).
-bool wholeQuantity(const Json& value)
-{
-    const std::optional<qint64> quantity = json::toInteger(value);
-    const bool fraction = value.is_number_float() && std::trunc(value.get<double>()) != value.get<double>();
-    return quantity && !fraction && *quantity >= 1 && *quantity <= maxLineQuantity;
-}
-
-// A unit price the POS can read: a finite amount from 0 to maxPosAmount.
-bool readablePrice(const std::optional<double>& price)
-{
-    return price && *price >= 0 && *price <= maxPosAmount;
-}
-
-// Refuses lines whose bill would total more than the POS can read.
-std::optional<SandboxReply> refuseBeyondReach(const TenantPos& pos, const Json& lines)
-{
-    if (priceLines(pos, lines).total <= toPaise(maxPosAmount)) {
-        return std::nullopt;
-    }
-    return invalidField(
-        "items", QStringLiteral("The order cannot total more than %1.").arg(formatMoney(maxPosAmount)));
 }
 
 // What makes two lines the same line for the kitchen and the bill: the name,
@@ -86,8 +63,8 @@ const Json* earlierLine(const Json& previous, const Json& lines, const Json& lin
 }
 
 // The lines of an order body, or the refusal that names the first field at
-// fault: every line named, with a whole quantity within the POS's bounds and a
-// price it can read, all of them totalling what it can read. A line sent with
+// fault: every line as refuseLine takes it, all of them totalling what the
+// POS can read. A line sent with
 // its id keeps the id and the status it had in `previous`, and a line sent
 // without one that is the same as a line there (earlierLine) is that line as
 // it was; the others are new and wait for the kitchen.
@@ -102,21 +79,10 @@ std::variant<Json, SandboxReply> readLines(
     Json read = Json::array();
     std::vector<bool> taken(previous.size(), false);
     for (const Json& line : *lines) {
-        const std::string field = "items." + std::to_string(read.size()) + '.';
-        if (json::readText(line, "name").trimmed().isEmpty()) {
-            return invalidField((field + "name").c_str(), QStringLiteral("Each item needs a name."));
+        if (std::optional<SandboxReply> refused = refuseLine(line, read.size())) {
+            return *refused;
         }
-        if (!wholeQuantity(valueOr(line, "quantity"))) {
-            return invalidField((field + "quantity").c_str(),
-                QStringLiteral("The quantity must be a whole number from 1 to %1.").arg(maxLineQuantity));
-        }
-        if (!readablePrice(json::readOptionalDouble(line, "unit_price"))) {
-            return invalidField((field + "unit_price").c_str(),
-                QStringLiteral("The price must be an amount from ₹0 to %1.").arg(formatMoney(maxPosAmount)));
-        }
-        Json stored = line;
-        stored["quantity"] = json::readInt(line, "quantity");
-        stored["unit_price"] = json::readDouble(line, "unit_price");
+        Json stored = storedLine(line);
         const std::string itemId = json::readText(line, "catalog_item_id").toStdString();
         for (const Json& item : json::readList(menu, "items")) {
             if (!itemId.empty() && item.value("id", std::string()) == itemId) {
@@ -133,7 +99,7 @@ std::variant<Json, SandboxReply> readLines(
         stored["status"] = before ? valueOr(*before, "status") : Json("pending");
         read.push_back(std::move(stored));
     }
-    if (std::optional<SandboxReply> refused = refuseBeyondReach(pos, read)) {
+    if (std::optional<SandboxReply> refused = refuseBeyondReach(read, pos.taxRate())) {
         return *refused;
     }
     return read;

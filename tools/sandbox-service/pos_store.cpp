@@ -60,6 +60,11 @@ Json* TenantPos::openSession(const QString& tableId, bool open, const std::optio
     return &sessions.back();
 }
 
+double TenantPos::taxRate() const
+{
+    return json::readDouble(taxProfile, "rate");
+}
+
 TenantPos& PosStore::of(const SandboxTenant& tenant)
 {
     auto found = tenants_.find(tenant.id);

@@ -36,6 +36,8 @@ struct TenantPos {
     Json* openSession(
         const QString& tableId, bool open = false, const std::optional<QString>& customerName = {});
     Json* find(Json& list, const QString& id);
+    // The tax rate of its bills, in per cent.
+    double taxRate() const;
 };
 
 // The points of sale of every restaurant, made on first use and kept for the run.

@@ -7,9 +7,23 @@
 
 namespace dovrenta {
 
+namespace {
+
+QString unknownMoneyText(const AppTranslations& texts)
+{
+    return texts.t("payment.amount_unknown", "Unknown");
+}
+
+} // namespace
+
 QString moneyText(const AppTranslations& texts, double amount)
 {
-    return std::isfinite(amount) ? formatMoney(amount) : texts.t("payment.amount_unknown", "Unknown");
+    return std::isfinite(amount) ? formatMoney(amount) : unknownMoneyText(texts);
+}
+
+QString paiseText(const AppTranslations& texts, std::optional<qint64> paise)
+{
+    return paise ? formatPaise(*paise) : unknownMoneyText(texts);
 }
 
 } // namespace dovrenta

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace dovrenta {
 
 class AppTranslations;
@@ -10,5 +12,7 @@ class AppTranslations;
 // selected language for an amount that could not be read (not a number), so
 // that money nobody knows never reads as ₹0 or "NaN".
 QString moneyText(const AppTranslations& texts, double amount);
+// The same for an amount in whole paise (formatPaise), none being unknown.
+QString paiseText(const AppTranslations& texts, std::optional<qint64> paise);
 
 } // namespace dovrenta

@@ -38,6 +38,11 @@ std::optional<double> readRecordAmount(const Json& object, std::string_view key)
     return number;
 }
 
+double readRecordAmount(const Json& object, std::string_view key, double missing)
+{
+    return readRecordAmount(object, key).value_or(missing);
+}
+
 QString listExpectedMessage(std::string_view what)
 {
     QString name = textOf(what);

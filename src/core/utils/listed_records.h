@@ -20,6 +20,8 @@ inline constexpr double maxRecordAmount = maxPosAmount;
 // amount within ±maxRecordAmount reads as not a number, and the reason is
 // logged: an amount the service sent is never taken for 0.
 std::optional<double> readRecordAmount(const Json& object, std::string_view key);
+// The same with absent or null giving `missing`.
+double readRecordAmount(const Json& object, std::string_view key, double missing);
 
 // Whether an element of a list that the service sent can be one of its
 // records: an object whose "id" is a text or a number, not blank.

@@ -5,29 +5,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace dovrenta {
 namespace {
 
-// A figure as the service may send it, read as a count and as an amount.
+// A figure as the service may send it, read as a count and as an amount: an
+// amount that is present but cannot be read is unknown, never 0.
 TEST(DashboardSummaryTest, FiguresOfAnyShapeReadAsCountsAndAmounts)
 {
     const struct {
         const char* sent; // the JSON value; null: the key is absent
         qint64 count;
-        double amount;
+        std::optional<double> amount; // none: unknown
     } cases[] = {
         { R"(12)", 12, 12 },
         { R"("12")", 12, 12 },
         { R"(12.9)", 12, 12.9 },
         { R"(-3.7)", -3, -3.7 },
         { R"("1500.5")", 0, 1500.5 },
-        { R"("x")", 0, 0 },
-        { R"("")", 0, 0 },
+        { R"("x")", 0, std::nullopt },
+        { R"("")", 0, std::nullopt },
         { R"(null)", 0, 0 },
-        { R"(true)", 0, 0 },
-        { R"([4])", 0, 0 },
-        { R"({"value": 4})", 0, 0 },
+        { R"(true)", 0, std::nullopt },
+        { R"([4])", 0, std::nullopt },
+        { R"({"value": 4})", 0, std::nullopt },
+        { R"(1e17)", 100000000000000000, std::nullopt },
         { nullptr, 0, 0 },
+    };
+    const auto expectAmount = [](double read, const std::optional<double>& expected) {
+        if (expected) {
+            EXPECT_EQ(read, *expected);
+        } else {
+            EXPECT_TRUE(std::isnan(read)) << read;
+        }
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent ? c.sent : "absent");
@@ -40,10 +51,11 @@ TEST(DashboardSummaryTest, FiguresOfAnyShapeReadAsCountsAndAmounts)
         }
         const DashboardSummary fromAdmin = DashboardSummary::adminFromJson(admin);
         EXPECT_EQ(fromAdmin.orders, c.count);
-        EXPECT_EQ(fromAdmin.cashCollected, c.amount);
+        expectAmount(fromAdmin.cashCollected, c.amount);
+        EXPECT_EQ(fromAdmin.amountsKnown(), c.amount.has_value());
         const DashboardSummary fromAgent = DashboardSummary::agentFromJson(agent);
         EXPECT_EQ(fromAgent.assigned, c.count);
-        EXPECT_EQ(fromAgent.cashCollected, c.amount);
+        expectAmount(fromAgent.cashCollected, c.amount);
     }
 }
 

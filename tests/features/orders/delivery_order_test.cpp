@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace dovrenta {
 namespace {
 
@@ -84,6 +86,38 @@ TEST(DeliveryOrderTest, LinesFromListsTextsAndJunk)
     EXPECT_EQ(OrderLineItem::fromJson({ { "quantity", "2.5" } }).quantity, 1);
     EXPECT_EQ(OrderLineItem::fromJson(Json::object()).quantity, 1);
     EXPECT_THROW(OrderLineItem::fromJson(Json("line")), FormatError);
+}
+
+// A line's price that the service sent but that cannot be read is unknown,
+// never ₹0, and stays unknown in the local store.
+TEST(DeliveryOrderTest, ALinePriceThatCouldNotBeReadIsUnknownAndStaysSoWhenStored)
+{
+    const struct {
+        const char* line;
+        std::optional<double> price; // none: unknown
+    } cases[] = {
+        { R"({"unit_price": "abc"})", std::nullopt },
+        { R"({"unit_price": -450})", std::nullopt },
+        { R"({"unit_price": 1e17})", std::nullopt },
+        { R"({"unit_price": null})", std::nullopt },
+        { R"({"unit_price": null, "price": 15})", 15 },
+        { R"({"price": "15"})", 15 },
+        { R"({"amount": 20.5})", 20.5 },
+        { R"({"name": "Tea"})", 0 },
+    };
+    for (const auto& c : cases) {
+        const OrderLineItem line = OrderLineItem::fromJson(Json::parse(c.line));
+        const QList<OrderLineItem> stored
+            = orderLineItemsFromJson(Json(orderLineItemsToJson({ line }).toStdString()));
+        ASSERT_EQ(stored.size(), 1) << c.line;
+        for (const double price : { line.unitPrice, stored.front().unitPrice }) {
+            if (c.price) {
+                EXPECT_EQ(price, *c.price) << c.line;
+            } else {
+                EXPECT_TRUE(std::isnan(price)) << c.line;
+            }
+        }
+    }
 }
 
 TEST(DeliveryOrderTest, LineJsonAndDisplayName)

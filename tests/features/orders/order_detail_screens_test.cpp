@@ -643,6 +643,23 @@ TEST_F(OrderDetailScreensTest, TheBillingCardTakesTheFiguresOfTheOrdersBill)
     EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("order_detail_paid_bill")).isEmpty());
 }
 
+// A line whose price the service sent unreadable shows an unknown price and
+// total, in the user's language, never ₹0.
+TEST_F(OrderDetailScreensTest, ALinePriceThatCouldNotBeReadShowsAsUnknown)
+{
+    signInAs(detailAdminNumber);
+    addOrder(detailOrderA,
+        { { "items",
+            Json::array({ { { "name", "Masala Dosa" }, { "unit_price", "abc" }, { "quantity", 2 } } }) } });
+    pull();
+    auto screen = openDetail(detailOrderA, true);
+    QStringList shown;
+    for (const QLabel* label : child<QWidget>(screen.get(), "orderLineRow")->findChildren<QLabel*>()) {
+        shown.append(label->text());
+    }
+    EXPECT_EQ(shown, (QStringList { u"2 x Masala Dosa"_qs, u"Unknown each"_qs, u"Unknown"_qs }));
+}
+
 // A delivery invoiced before it went out: the bill is the order's amount with
 // what was paid before, and the agent's collection at the door pays it, so
 // that neither the owner nor the agent is offered to take the money again.

@@ -79,7 +79,10 @@ TEST(PosExtremeValuesTest, LinesAndTablesAreBoundedAndTheirSumsNeverWrap)
         const PosCartItem line = PosCartItem::fromJson(parsed(c.json));
         EXPECT_EQ(line.quantity, c.quantity) << c.json;
         EXPECT_EQ(!std::isnan(line.unitPrice), c.priced) << c.json;
-        EXPECT_GE(cartLineTotalPaise(line), 0) << c.json;
+        // A line whose price is unknown has an unknown total, never 0.
+        const std::optional<qint64> total = cartLineTotalPaise(line);
+        EXPECT_EQ(total.has_value(), c.priced) << c.json;
+        EXPECT_GE(total.value_or(0), 0) << c.json;
     }
     const struct {
         const char* json;

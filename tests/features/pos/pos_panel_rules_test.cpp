@@ -239,7 +239,7 @@ TEST(PosPanelRulesTest, TheEstimatedTotalIsWhatTheCartsBillWillTotal)
         std::optional<double> taxRate; // none: the POS has no tax profile
         std::optional<PosOrder> savedOrder;
         std::optional<PosBill> underReview;
-        qint64 estimated;
+        std::optional<qint64> estimated;
     } cases[] = {
         { "before the KOT", { line("line_1", "Thali", 130, 2) }, 5, std::nullopt, std::nullopt, 27300 },
         { "editing a saved order of an older total",
@@ -250,6 +250,12 @@ TEST(PosPanelRulesTest, TheEstimatedTotalIsWhatTheCartsBillWillTotal)
             std::nullopt, 26000 },
         { "a bill under review", { line("line_1", "Thali", 130, 2) }, 5, std::nullopt,
             sampleBill("B-1", 0, "final", 273), 27300 },
+        { "a line whose price could not be read",
+            { line("line_1", "Thali", 130, 2),
+                line("line_2", "Chai", std::numeric_limits<double>::quiet_NaN(), 1) },
+            5, std::nullopt, std::nullopt, std::nullopt },
+        { "a bill under review whose total did not come", { line("line_1", "Thali", 130, 2) }, 5,
+            std::nullopt, sampleBill("B-1", std::numeric_limits<double>::quiet_NaN()), std::nullopt },
     };
     for (const auto& c : cases) {
         PosState state;

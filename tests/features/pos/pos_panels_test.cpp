@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace dovrenta {
 namespace {
@@ -220,6 +221,29 @@ TEST_F(PosPanelsTest, ALinePriceInPaiseShowsToThePaisa)
     }
     shown.sort();
     EXPECT_EQ(shown, (QStringList { u"₹145.50 each"_qs, u"₹436.50"_qs }));
+}
+
+// A line whose price could not be read (an order of the service) shows its
+// price, its total and every sum over it as unknown, never ₹0 or NaN, and
+// fits in every language.
+TEST_F(PosPanelsTest, APriceThatCouldNotBeReadIsUnknownOnItsLineAndInEverySumOverIt)
+{
+    test::runTask(pos->restoreDraft(PosDraft { .orderType = PosOrderType::takeaway,
+        .items = { PosCartItem {
+            .name = u"Thali"_qs, .unitPrice = std::numeric_limits<double>::quiet_NaN(), .quantity = 2 } } }));
+    ASSERT_EQ(pos->state().cart.size(), 1);
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (const QLabel* label : cart->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(cart)
+            && (label->text().contains(u"Unknown") || label->text().contains(u"₹"))) {
+            shown.append(label->text());
+        }
+    }
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList { u"Unknown"_qs, u"Unknown"_qs, u"Unknown each"_qs }));
+    EXPECT_EQ(find<QLabel>(card, "posEstimatedTotal")->text(), u"Unknown");
+    EXPECT_EQ(faultsInEveryLanguage(u"pos_unknown_price"_qs), QStringList());
 }
 
 TEST_F(PosPanelsTest, ALinesSeatBadgeIsShownInTheSelectedLanguage)

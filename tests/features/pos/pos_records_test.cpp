@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace dovrenta {
 namespace {
 
@@ -236,6 +238,33 @@ TEST(PosRecordsTest, BillsOrdersAndTheirPlaceholders)
     const PosBootstrap bootstrap = PosBootstrap::fromJson(parsed(R"({"active_shift":{},"areas":"x"})"));
     EXPECT_EQ(bootstrap.activeShift, PosShift {});
     EXPECT_TRUE(bootstrap.areas.isEmpty());
+}
+
+// A table session's totals that did not come, or cannot be read, are
+// unknown, never 0.
+TEST(PosRecordsTest, ATableSessionsTotalsThatDidNotComeAreUnknown)
+{
+    const struct {
+        const char* json;
+        std::optional<double> grandTotal, paidTotal; // none: unknown
+    } cases[] = {
+        { R"({"id":"s-1"})", std::nullopt, std::nullopt },
+        { R"({"grand_total":null,"paid_total":"abc"})", std::nullopt, std::nullopt },
+        { R"({"grand_total":500,"paid_total":1e17})", 500, std::nullopt },
+        { R"({"grand_total":"500","paid_total":0})", 500, 0 },
+    };
+    for (const auto& c : cases) {
+        const TableSessionSummary session = TableSessionSummary::fromJson(Json::parse(c.json));
+        const std::pair<double, std::optional<double>> figures[]
+            = { { session.grandTotal, c.grandTotal }, { session.paidTotal, c.paidTotal } };
+        for (const auto& [read, expected] : figures) {
+            if (expected) {
+                EXPECT_EQ(read, *expected) << c.json;
+            } else {
+                EXPECT_TRUE(std::isnan(read)) << c.json;
+            }
+        }
+    }
 }
 
 } // namespace

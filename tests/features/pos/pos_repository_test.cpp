@@ -112,7 +112,7 @@ TEST_F(PosRepositoryTest, AnEatInOrderIsSentBilledSettledAndEndsAsATableSession)
     ASSERT_EQ(bill.items.size(), 1);
     EXPECT_EQ(bill.items.front().name, u"Masala Dosa");
     ASSERT_EQ(bootstrap.taxProfiles.size(), 1);
-    EXPECT_EQ(priceBill(cartSubtotalPaise(request.items), bootstrap.taxProfiles.front().rate).total,
+    EXPECT_EQ(priceBill(cartSubtotalPaise(request.items).value(), bootstrap.taxProfiles.front().rate).total,
         toPaise(bill.grandTotal));
     const PosBill settled = test::runTask(repository->settleBillWithPayments(bill,
         { { QStringLiteral("cash"), 50, QStringLiteral("Store account"), 450 },

@@ -253,6 +253,26 @@ TEST_F(PosScreenTest, FromNineHundredEightyPixelsOfContentThePanelsStandInARow)
     EXPECT_EQ(screen->controller().state().entry.price, QStringLiteral("120"));
 }
 
+// Figures of the POS day that could not be read are unknown in the selected
+// language, never NaN or ₹0.
+TEST_F(PosScreenTest, TodaysFiguresThatCouldNotBeReadAreUnknown)
+{
+    PosReportStats stats;
+    for (const char* language : { "en", "ta" }) {
+        const AppTranslations texts { QString::fromLatin1(language) };
+        stats.showReport(AsyncValue<PosDailyReport>::data(PosDailyReport::fromJson(
+                             Json { { "bill_count", 3 }, { "gross_sales", 1e17 }, { "tax_total", "abc" } })),
+            texts);
+        const QString unknown = texts.t(u"payment.amount_unknown"_qs, u"Unknown"_qs);
+        EXPECT_EQ(stats.shownFigures(),
+            (QList<std::pair<QString, QString>> {
+                { texts.t(u"pos.stats.today_sales"_qs, u"Today sales"_qs), unknown },
+                { texts.t(u"pos.stats.bills"_qs, u"Bills"_qs), QStringLiteral("3") },
+                { texts.t(u"pos.stats.tax"_qs, u"Tax"_qs), unknown } }))
+            << language;
+    }
+}
+
 TEST_F(PosScreenTest, TodaysFiguresStandInOneRowFromSevenHundredSixtyPixels)
 {
     PosReportStats stats;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace dovrenta {
 namespace {
 
@@ -151,6 +153,53 @@ TEST_F(ReceiptPrintServiceTest, ABillWithoutANumberPrintsAsReceiptOnItsPaper)
     EXPECT_EQ(backend->calls, QStringList { QStringLiteral("dialog receipt") });
     EXPECT_EQ(backend->lastLayout.pageSize().id(), QPageSize::A4);
     EXPECT_TRUE(backend->lastPdf.startsWith("%PDF"));
+}
+
+// A bill whose totals did not come, or any amount of which could not be
+// read, is not printed (never as Rs 0.00), and the user is told why.
+TEST_F(ReceiptPrintServiceTest, ABillWithAnAmountThatCouldNotBeReadIsNotPrintedAndSaysWhy)
+{
+    std::size_t unknownReports = 0;
+    ReceiptPrintService telling { backend,
+        { .billAmountsUnknown = [&unknownReports] { ++unknownReports; } } };
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    const PosBill known { .billNumber = QStringLiteral("B-7"),
+        .grandTotal = 200,
+        .paidTotal = 150,
+        .balanceDue = 50,
+        .subtotal = 190,
+        .taxTotal = 10,
+        .payments = { PosBillPayment { .amount = 150 } },
+        .items = { PosCartItem { .name = QStringLiteral("Thali"), .unitPrice = 190, .quantity = 1 } } };
+    const auto with = [&known](const std::function<void(PosBill&)>& change) {
+        PosBill bill = known;
+        change(bill);
+        return bill;
+    };
+    const struct {
+        const char* what;
+        PosBill bill;
+    } unknownBills[] = {
+        { "its totals did not come",
+            with([&](PosBill& b) { b.grandTotal = b.paidTotal = b.balanceDue = unknown; }) },
+        { "its balance", with([&](PosBill& b) { b.balanceDue = unknown; }) },
+        { "its tax", with([&](PosBill& b) { b.taxTotal = unknown; }) },
+        { "its round-off", with([&](PosBill& b) { b.roundOff = unknown; }) },
+        { "a payment", with([&](PosBill& b) { b.payments[0].amount = unknown; }) },
+        { "a line's price", with([&](PosBill& b) { b.items[0].unitPrice = unknown; }) },
+    };
+    const PrintPreference dialog { .area = PrintArea::bill, .previewEnabled = true };
+    for (const auto& c : unknownBills) {
+        EXPECT_EQ(
+            test::runTask(telling.printBill(c.bill, dialog, std::nullopt)), PrintOutcome::amountsUnknown)
+            << c.what;
+    }
+    EXPECT_EQ(unknownReports, std::size(unknownBills));
+    EXPECT_TRUE(backend->calls.isEmpty());
+
+    EXPECT_EQ(test::runTask(telling.printBill(known, dialog, std::nullopt)), PrintOutcome::printed);
+    EXPECT_EQ(backend->calls, QStringList { QStringLiteral("dialog B-7") });
+    EXPECT_EQ(unknownReports, std::size(unknownBills));
 }
 
 TEST(AvailablePrintersTest, ListsTheAvailableOnesDefaultFirstThenByName)

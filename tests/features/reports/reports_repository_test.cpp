@@ -199,6 +199,29 @@ TEST_F(ReportsRepositoryTest, TheServicesDashboardCountsIndiasTodayAndTheActiveA
     EXPECT_EQ(admin.activeAgents, 2) << "Anil and Vishnu";
 }
 
+// Dashboard figures of the service with an amount that cannot be read are
+// not kept, and the stored ones go: the dashboard shows the local figures
+// instead of an unknown amount as ₹0.
+TEST_F(ReportsRepositoryTest, TheServicesDashboardWithAnAmountThatCannotBeReadIsNotKept)
+{
+    const auto sync = [&] {
+        test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard());
+        return test::runTask(f.database()->localDashboardSnapshots().select().get());
+    };
+    ASSERT_EQ(sync().size(), 1u);
+    for (const Json& cash : { Json("abc"), Json(1e17), Json(Json::array()) }) {
+        SCOPED_TRACE(cash.dump());
+        f.session.sandbox.service().setOverride(u"/api/v1/dashboard/admin"_qs,
+            sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(200,
+                Json { { "status", true }, { "code", 100 }, { "message", "" },
+                    { "data",
+                        Json { { "total_orders_today", 3 }, { "total_cash_collected_today", cash } } } })));
+        EXPECT_TRUE(sync().empty());
+        f.session.sandbox.service().clearOverrides();
+        ASSERT_EQ(sync().size(), 1u) << "readable figures are kept again";
+    }
+}
+
 TEST_F(ReportsRepositoryTest, CashUpiToTheStoreAndPersonalUpiAreCountedApartHereAndOnTheService)
 {
     // The fixture's day, 15 January 2026 in India: Anil's three deliveries and ₹120 of petrol.

@@ -608,6 +608,35 @@ TEST_F(ReportsScreenTest, AReportThatCouldNotLoadIsNoReportOfZeros)
     });
 }
 
+// Figures of the service that cannot be read are unknown in the user's
+// language, never ₹0, and so is an online income above the gross income; a
+// handover over an unknown figure is unknown too.
+TEST_F(ReportsScreenTest, TheServicesFiguresThatCannotBeReadAreUnknownAndOnlineIsNeverAboveGross)
+{
+    const Json summary { { "orders_delivered", 2 }, { "gross_income", 500 }, { "online_income", 99999 },
+        { "cash_collected", "abc" }, { "expenses", 1e17 }, { "net_income", 400 } };
+    session_.sandbox.service().setOverride(u"/api/v1/reports/daily"_qs,
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(200,
+            Json { { "status", true }, { "code", 100 }, { "message", "" },
+                { "data", Json { { "summary", summary }, { "agent_performance", Json::array() } } } })));
+    inHindiAndTamil([this](const AppTranslations& texts, int width, const QString& look) {
+        const auto screen = open(u"/admin/reports?timeframe=daily"_qs, width);
+        const auto shown = [&](const char* key, const char* english, const QString& value) -> QString {
+            return texts.t(QString::fromLatin1(key), QString::fromLatin1(english)) + u'=' + value;
+        };
+        const QString unknown = texts.t(u"payment.amount_unknown"_qs, u"-"_qs);
+        const QStringList expected { shown("reports.metric.gross_income", "Gross Income", u"₹500"_qs),
+            shown("payment.cash", "Cash", unknown), shown("reports.metric.online", "Online", unknown),
+            shown("nav.expenses", "Expenses", unknown), shown("reports.metric.net", "Net", u"₹400"_qs),
+            shown("stat.delivered", "Delivered", u"2"_qs) };
+        EXPECT_TRUE(test::waitUntil([&] { return figures(screen.get()) == expected; }))
+            << figures(screen.get()).join(u", ").toStdString();
+        EXPECT_EQ(rowValue(screen.get(), texts.t(u"reports.metric.estimated_handover"_qs, u"-"_qs)), unknown);
+        EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"reports_unknown_"_qs + look).isEmpty());
+    });
+}
+
 TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)
 {
     test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());

@@ -278,6 +278,7 @@ TEST_F(PosBillRoutesTest, LinesAndPaymentsBeyondWhatThePosReadsAreRefusedNamingT
         { "a price of 1e17", with("unit_price", 1e17), "items.0.unit_price" },
         { "a price below 0", with("unit_price", -1), "items.0.unit_price" },
         { "a price that is no number", with("unit_price", "abc"), "items.0.unit_price" },
+        { "a price of 0.004", with("unit_price", 0.004), "items.0.unit_price" },
         { "a thousand meals", with("quantity", 1000), "" },
         { "a total beyond the POS's", with("unit_price", 1e10), "items" },
     };
@@ -453,6 +454,9 @@ TEST_F(PosBillRoutesTest, AnEditOnTheOrdersListReachesTheBillAsThePosEditDoes)
             Json { { "paid_amount", 599 }, { "payment_type", "online" } }, 422, "", 599, 0 },
         { "the paid figures sent as they are", 599, true, false,
             Json { { "paid_amount", 599 }, { "payment_type", "cash" } }, 200, "", 630, 31 },
+        // A form that kept the old charges: 599 - 570 + the lines.
+        { "an amount the bill does not make", 0, true, false, Json { { "order_amount", 629 } }, 422,
+            " makes this order's amount ₹630: the amount follows the bill.", 599, 599 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,8 +474,8 @@ TEST_F(PosBillRoutesTest, AnEditOnTheOrdersListReachesTheBillAsThePosEditDoes)
         } else {
             lines.erase(1);
         }
-        // The orders list's form kept the old charges: 599 - 570 + the lines.
-        Json body { { "items", lines }, { "order_amount", c.grows ? 629 : 539 }, { "order_type", "takeaway" },
+        // The orders list's form sends the amount the bill makes of the lines.
+        Json body { { "items", lines }, { "order_amount", c.grows ? 630 : 536 }, { "order_type", "takeaway" },
             { "customer_name", "Asha" } };
         body.update(c.sent);
         const Json answer = c.atThePos

@@ -30,11 +30,19 @@ public:
     Json send(
         const QByteArray& method, const QString& path, const Json& body = nullptr, int status = 200) const
     {
+        return sendText(
+            method, path, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()), status);
+    }
+
+    // The same with a body sent as it is, JSON or not.
+    Json sendText(
+        const QByteArray& method, const QString& path, const QByteArray& body, int status = 200) const
+    {
         const int queryAt = path.indexOf(u'?');
         sandbox::SandboxRequest request { method, u"/api/v1"_qs + path.left(queryAt), {},
             { { "X-Tenant-Token", tenantToken_ }, { "Authorization", "Bearer " + accessToken_ },
                 { "Content-Type", "application/json" } },
-            body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()) };
+            body };
         if (queryAt >= 0) {
             request.query = QUrlQuery(path.mid(queryAt + 1));
         }

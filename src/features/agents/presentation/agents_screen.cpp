@@ -242,12 +242,12 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
         const AgentPerformance today = today_.value(member.id);
         lines.append(t("staff.card.assigned", "Assigned: {count}")
                          .replace(QStringLiteral("{count}"), QString::number(member.assignedOrders)));
-        const qint64 handover = today.estimatedHandoverPaise();
-        lines.append(
-            (handover >= 0 ? t("staff.card.today", "Today: delivered {delivered} - to hand over {handover}")
-                           : t("staff.card.today_store_owes", "Today: delivered {delivered} - {handover}"))
-                .replace(QStringLiteral("{delivered}"), QString::number(today.deliveredOrders))
-                .replace(QStringLiteral("{handover}"), handoverText(texts, handover, member.name)));
+        const std::optional<qint64> handover = today.estimatedHandoverPaise();
+        lines.append((handover && *handover < 0
+                ? t("staff.card.today_store_owes", "Today: delivered {delivered} - {handover}")
+                : t("staff.card.today", "Today: delivered {delivered} - to hand over {handover}"))
+                         .replace(QStringLiteral("{delivered}"), QString::number(today.deliveredOrders))
+                         .replace(QStringLiteral("{handover}"), handoverText(texts, handover, member.name)));
     } else {
         lines.append(
             member.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));

@@ -5,6 +5,8 @@
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 
+#include <QDebug>
+
 namespace dovrenta {
 
 DashboardRepository::DashboardRepository(
@@ -38,10 +40,23 @@ QCoro::Task<> DashboardRepository::syncSnapshot(QString path, QString role, Data
     if (!answer.data || !*answer.data) {
         co_return;
     }
-    auto storing = database_->writeUnlessCleared(
-        epoch, [row = dashboardSnapshotToLocal(role, **answer.data)](sql::Session& session) {
-            session.upsert(row);
-        });
+    // Figures with an amount that cannot be read are not kept, and the stored
+    // ones go too: the dashboard then shows the figures of the local tables,
+    // never an unknown amount as ₹0.
+    const DashboardSummary& figures = **answer.data;
+    std::optional<LocalDashboardSnapshotsCompanion> row;
+    if (figures.amountsKnown()) {
+        row = dashboardSnapshotToLocal(role, figures);
+    } else {
+        qWarning().noquote() << "The figures of" << path << "hold an amount that cannot be read";
+    }
+    auto storing = database_->writeUnlessCleared(epoch, [row, role](sql::Session& session) {
+        if (row) {
+            session.upsert(*row);
+        } else {
+            session.deleteWhere(LocalDashboardSnapshots::role.equals(role));
+        }
+    });
     co_await std::move(storing);
 }
 

@@ -1,7 +1,9 @@
 #include "features/dashboard/data/dashboard_summary.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/listed_records.h"
 
+#include <cmath>
 #include <limits>
 
 namespace dovrenta {
@@ -30,9 +32,9 @@ DashboardSummary DashboardSummary::adminFromJson(const Json& data)
         .outForDelivery = json::readInt(data, "out_for_delivery_orders"),
         .delivered = json::readInt(data, "delivered_orders"),
         .pending = json::readInt(data, "pending_deliveries"),
-        .cashCollected = json::readDouble(data, "total_cash_collected_today"),
-        .expenses = json::readDouble(data, "total_expenses_today"),
-        .grossIncome = json::readDouble(data, "gross_income_today"),
+        .cashCollected = readRecordAmount(data, "total_cash_collected_today", 0),
+        .expenses = readRecordAmount(data, "total_expenses_today", 0),
+        .grossIncome = readRecordAmount(data, "gross_income_today", 0),
         .activeAgents = json::readInt(data, "active_agents"),
     };
 }
@@ -41,7 +43,7 @@ DashboardSummary DashboardSummary::agentFromJson(const Json& data)
 {
     const qint64 assigned = json::readInt(data, "assigned_orders");
     const qint64 outForDelivery = json::readInt(data, "out_for_delivery_orders");
-    const double cashCollected = json::readDouble(data, "cash_collected_today");
+    const double cashCollected = readRecordAmount(data, "cash_collected_today", 0);
     return DashboardSummary {
         .orders = assigned,
         .ready = 0,
@@ -50,10 +52,15 @@ DashboardSummary DashboardSummary::agentFromJson(const Json& data)
         .delivered = json::readInt(data, "delivered_orders_today"),
         .pending = addCounts(assigned, outForDelivery),
         .cashCollected = cashCollected,
-        .expenses = json::readDouble(data, "expenses_added_today"),
+        .expenses = readRecordAmount(data, "expenses_added_today", 0),
         .grossIncome = cashCollected,
         .activeAgents = 0,
     };
+}
+
+bool DashboardSummary::amountsKnown() const
+{
+    return std::isfinite(cashCollected) && std::isfinite(expenses) && std::isfinite(grossIncome);
 }
 
 LocalDashboardSnapshotsCompanion dashboardSnapshotToLocal(

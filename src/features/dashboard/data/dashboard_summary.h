@@ -23,10 +23,14 @@ struct DashboardSummary {
     qint64 activeAgents = 0;
 
     // The answers of "/dashboard/admin" and "/dashboard/agent". Never throw:
-    // data that is not an object reads as an empty one, and a figure that is
-    // not a number or a number text reads as 0.
+    // data that is not an object reads as an empty one, and a count that is
+    // not a number or a number text reads as 0; an absent amount reads as 0,
+    // one that cannot be read (readRecordAmount) as not a number.
     static DashboardSummary adminFromJson(const Json& data);
     static DashboardSummary agentFromJson(const Json& data);
+
+    // Whether every amount was read.
+    bool amountsKnown() const;
 
     bool operator==(const DashboardSummary&) const = default;
 };

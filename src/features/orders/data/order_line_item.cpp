@@ -2,6 +2,9 @@
 
 #include "core/utils/format_error.h"
 #include "core/utils/json.h"
+#include "core/utils/listed_records.h"
+
+#include <limits>
 
 namespace dovrenta {
 
@@ -22,19 +25,30 @@ QList<OrderLineItem> linesOfList(const Json& list)
     return lines;
 }
 
+// The first of "unit_price", "price" and "amount" that holds a value, read as
+// the service's amounts are (readRecordAmount); a price that is unreadable,
+// below 0 or null is unknown (not a number), never a free line. A line that
+// names none of them costs 0.
+double unitPriceOf(const Json& value)
+{
+    constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+    bool named = false;
+    for (const std::string_view key : { "unit_price", "price", "amount" }) {
+        if (json::present(value, key) != nullptr) {
+            const double price = readRecordAmount(value, key).value_or(unknown);
+            return price >= 0 ? price : unknown;
+        }
+        named = named || json::find(value, key) != nullptr;
+    }
+    return named ? unknown : 0;
+}
+
 } // namespace
 
 OrderLineItem OrderLineItem::fromJson(const Json& value)
 {
     if (!value.is_object()) {
         throw FormatError(QStringLiteral("Order item payload must be an object."));
-    }
-    std::optional<double> unitPrice;
-    for (const std::string_view key : { "unit_price", "price", "amount" }) {
-        if (json::present(value, key) != nullptr) {
-            unitPrice = json::readOptionalDouble(value, key);
-            break;
-        }
     }
     const QString catalogItemId = json::present(value, "catalog_item_id") != nullptr
         ? json::readText(value, "catalog_item_id")
@@ -45,7 +59,7 @@ OrderLineItem OrderLineItem::fromJson(const Json& value)
         .name = json::readText(value, "name"),
         .portionId = json::readTrimmedText(value, "portion_id"),
         .portionName = json::readTrimmedText(value, "portion_name"),
-        .unitPrice = unitPrice.value_or(0),
+        .unitPrice = unitPriceOf(value),
         .quantity = json::readOptionalInt(value, "quantity").value_or(1),
         .divisionCount = json::readOptionalInt(value, "division_count").value_or(1),
         .foodType = json::readText(value, "food_type"),

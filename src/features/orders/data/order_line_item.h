@@ -16,6 +16,7 @@ struct OrderLineItem {
     QString name;
     std::optional<QString> portionId;
     std::optional<QString> portionName;
+    // Not a number when the service's price could not be read.
     double unitPrice = 0;
     qint64 quantity = 1;
     qint64 divisionCount = 1;
@@ -28,8 +29,8 @@ struct OrderLineItem {
     // Throws FormatError "Order item payload must be an object." for anything
     // but an object; every field is read tolerantly.
     static OrderLineItem fromJson(const Json& value);
-    // Every key, absent optional values as null; "division_count" only above
-    // 1 and "status" only with a kitchen status.
+    // Every key, absent optional values and an unknown price as null;
+    // "division_count" only above 1 and "status" only with a kitchen status.
     Json toJson() const;
 
     // Unit price times quantity; the division count plays no part.

@@ -2,7 +2,6 @@
 
 #include "core/localization/money_text.h"
 #include "core/localization/wire_value_text.h"
-#include "core/utils/money_format.h"
 #include "features/orders/application/order_detail_rules.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/status_chip.h"
@@ -57,14 +56,14 @@ QWidget* lineRow(const AppTranslations& texts, const OrderLineItem& line)
     words->setSpacing(2);
     words->addWidget(
         wrappedLabel(QString::number(line.quantity) + u" x " + line.displayName(), TextStyle::titleSmall));
-    QString price = formatMoney(line.unitPrice) + u' ' + texts.t("orders.item.each", "each");
+    QString price = moneyText(texts, line.unitPrice) + u' ' + texts.t("orders.item.each", "each");
     if (line.divisionCount > 1) {
         price
             += u" - " + texts.t("orders.item.divide", "Divide") + u' ' + QString::number(line.divisionCount);
     }
     words->addWidget(wrappedLabel(price, TextStyle::bodySmall, TextTone::variant));
     layout->addLayout(words, 1);
-    QLabel* total = wrappedLabel(formatMoney(line.lineTotal()), TextStyle::titleSmall);
+    QLabel* total = wrappedLabel(moneyText(texts, line.lineTotal()), TextStyle::titleSmall);
     total->setWordWrap(false);
     layout->addWidget(total, 0, Qt::AlignTop);
     return row;

@@ -1,6 +1,7 @@
 #include "features/orders/presentation/order_form_screen.h"
 
 #include "core/feedback/app_feedback.h"
+#include "core/localization/money_text.h"
 #include "core/utils/form_validators.h"
 #include "core/utils/map_coordinates.h"
 #include "core/utils/money_format.h"
@@ -746,7 +747,7 @@ void OrderFormScreen::drawItems()
         name->setText(QString::number(line.quantity) + u" x " + line.displayName());
         QLabel* amount = textLabel(TextStyle::titleSmall);
         amount->setObjectName(QStringLiteral("orderFormLineAmount"));
-        amount->setText(formatMoney(line.lineTotal()));
+        amount->setText(moneyText(texts(), line.lineTotal()));
         row->addWidget(name, 1);
         row->addWidget(amount, 0, Qt::AlignTop);
         column->addLayout(row);

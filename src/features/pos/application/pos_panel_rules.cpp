@@ -9,10 +9,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dovrenta {
 
-qint64 CartItemGroup::totalPaise() const
+std::optional<qint64> CartItemGroup::totalPaise() const
 {
     return cartSubtotalPaise(items);
 }
@@ -146,9 +147,15 @@ PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
     PosBillCardRules rules;
     rules.subtotalPaise = cartSubtotalPaise(state.cart);
     const QList<TaxProfile>& taxProfiles = view.bootstrap.taxProfiles;
-    rules.estimatedTotalPaise = state.readonlyBill
-        ? toPaise(state.readonlyBill->grandTotal)
-        : priceBill(rules.subtotalPaise, taxProfiles.isEmpty() ? 0 : taxProfiles.first().rate).total;
+    if (const std::optional<PosBill>& bill = state.readonlyBill) {
+        rules.estimatedTotalPaise
+            = std::isfinite(bill->grandTotal) ? std::optional(toPaise(bill->grandTotal)) : std::nullopt;
+    } else if (rules.subtotalPaise) {
+        rules.estimatedTotalPaise
+            = priceBill(*rules.subtotalPaise, taxProfiles.isEmpty() ? 0 : taxProfiles.first().rate).total;
+    } else {
+        rules.estimatedTotalPaise = std::nullopt;
+    }
     rules.openShiftEnabled = !busy;
     if (view.lockedByOther) {
         rules.lockNotice = PosBillCardRules::LockNotice::lockedElsewhere;

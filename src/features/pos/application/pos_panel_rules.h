@@ -23,8 +23,8 @@ struct CartItemGroup {
     QString name;
     QList<PosCartItem> items;
 
-    // Unit price times quantity over the lines, in paise; divisions do not count.
-    qint64 totalPaise() const;
+    // Unit price times quantity over the lines, in paise (cartSubtotalPaise).
+    std::optional<qint64> totalPaise() const;
 
     bool operator==(const CartItemGroup&) const = default;
 };
@@ -97,10 +97,12 @@ bool billsOrderBeforePay(const PosState& state);
 struct PosBillCardRules {
     enum class LockNotice { none, lockedElsewhere, syncPending };
 
-    qint64 subtotalPaise = 0;
-    // The total of the bill under review; else what the cart's bill will
-    // total: its lines with the tax of the POS's tax profile, to the rupee.
-    qint64 estimatedTotalPaise = 0;
+    // The cart's subtotal; none when a line's price could not be read.
+    std::optional<qint64> subtotalPaise = 0;
+    // The total of the bill under review (none when it could not be read);
+    // else what the cart's bill will total: its lines with the tax of the
+    // POS's tax profile, to the rupee.
+    std::optional<qint64> estimatedTotalPaise = 0;
     bool openShiftEnabled = false;
     LockNotice lockNotice = LockNotice::none;
     // "Update KOT" instead of "Send KOT".

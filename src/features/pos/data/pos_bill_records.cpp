@@ -44,7 +44,9 @@ QList<PosCartItem> PosBill::billedLines() const
     if (!items.isEmpty() || !order) {
         return items;
     }
-    return cartSubtotalPaise(order->items) == toPaise(subtotal) ? order->items : QList<PosCartItem>();
+    return std::isfinite(subtotal) && cartSubtotalPaise(order->items) == toPaise(subtotal)
+        ? order->items
+        : QList<PosCartItem>();
 }
 
 PosTableDetails PosTableDetails::fromJson(const Json& value)
@@ -64,8 +66,9 @@ TableSessionSummary TableSessionSummary::fromJson(const Json& value)
         .endedAt = json::readDateTime(value, "ended_at"),
         .orderCount = json::readInt(value, "order_count"),
         .billCount = json::readInt(value, "bill_count"),
-        .grandTotal = readAmount(value, "grand_total"),
-        .paidTotal = readAmount(value, "paid_total") };
+        // Totals that did not come are unknown, not 0.
+        .grandTotal = readAmount(value, "grand_total", notANumber),
+        .paidTotal = readAmount(value, "paid_total", notANumber) };
 }
 
 TableSessionDetails TableSessionDetails::fromJson(const Json& value)

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(posRecordsLog, "dovrenta.pos.records")
 
 double readAmount(const Json& object, std::string_view key, double missing)
 {
-    return readRecordAmount(object, key).value_or(missing);
+    return readRecordAmount(object, key, missing);
 }
 
 double readUnitPrice(const Json& object, std::string_view key)

@@ -4,6 +4,8 @@
 #include "core/utils/money_format.h"
 #include "features/pos/data/pos_json_rules.h"
 
+#include <cmath>
+
 namespace dovrenta {
 
 using namespace pos_json;
@@ -142,16 +144,23 @@ QString PosCartItem::displayName() const
     return itemDisplayName(name, portionName);
 }
 
-qint64 cartLineTotalPaise(const PosCartItem& line)
+std::optional<qint64> cartLineTotalPaise(const PosCartItem& line)
 {
+    if (!std::isfinite(line.unitPrice)) {
+        return std::nullopt;
+    }
     return multiplyPaise(toPaise(line.unitPrice), line.quantity);
 }
 
-qint64 cartSubtotalPaise(const QList<PosCartItem>& lines)
+std::optional<qint64> cartSubtotalPaise(const QList<PosCartItem>& lines)
 {
     qint64 total = 0;
     for (const PosCartItem& line : lines) {
-        total = addPaise(total, cartLineTotalPaise(line));
+        const std::optional<qint64> lineTotal = cartLineTotalPaise(line);
+        if (!lineTotal) {
+            return std::nullopt;
+        }
+        total = addPaise(total, *lineTotal);
     }
     return total;
 }

@@ -78,9 +78,10 @@ struct PosCartItem {
     bool operator==(const PosCartItem&) const = default;
 };
 
-// Unit price times quantity, in paise; divisions do not count.
-qint64 cartLineTotalPaise(const PosCartItem& line);
-qint64 cartSubtotalPaise(const QList<PosCartItem>& lines);
+// Unit price times quantity, in paise; divisions do not count. None when a
+// price could not be read: a sum with it is unknown too.
+std::optional<qint64> cartLineTotalPaise(const PosCartItem& line);
+std::optional<qint64> cartSubtotalPaise(const QList<PosCartItem>& lines);
 
 struct DiningTable {
     QString id;

@@ -459,8 +459,8 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
             texts_.t("pos.shift_status", "Shift: {status}")
                 .replace(u"{status}"_qs, wireValueText(texts_, u"pos.shift.status"_qs, shift->status)));
     }
-    subtotal_->setText(formatPaise(rules.subtotalPaise));
-    estimated_->setText(formatPaise(rules.estimatedTotalPaise));
+    subtotal_->setText(paiseText(texts_, rules.subtotalPaise));
+    estimated_->setText(paiseText(texts_, rules.estimatedTotalPaise));
 
     lockNotice_->setVisible(rules.lockNotice != PosBillCardRules::LockNotice::none);
     if (rules.lockNotice == PosBillCardRules::LockNotice::lockedElsewhere) {

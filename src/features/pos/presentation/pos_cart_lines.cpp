@@ -1,5 +1,6 @@
 #include "features/pos/presentation/pos_cart_lines.h"
 
+#include "core/localization/money_text.h"
 #include "core/utils/money_format.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
@@ -294,7 +295,7 @@ void PosCartLineWidget::draw()
     divideChip_->setText(texts_.t("pos.item.divide_count", "Divide {count}")
                              .replace(u"{count}"_qs, QString::number(line.divisionCount)));
     eachPrice_->setText(texts_.t("pos.item.each_price", "{amount} each")
-                            .replace(u"{amount}"_qs, formatMoney(line.unitPrice)));
+                            .replace(u"{amount}"_qs, moneyText(texts_, line.unitPrice)));
     stepper_->setQuantity(line.quantity, rules.stepperEnabled);
 
     const bool hasNotes = !notes.trimmed().isEmpty();
@@ -302,7 +303,7 @@ void PosCartLineWidget::draw()
         hasNotes ? texts_.t("pos.remarks.edit", "Edit remarks") : texts_.t("pos.remarks.add", "Add remarks"));
     remarksToggle_->setAccessibleName(remarksToggle_->toolTip());
     remarksToggle_->setEnabled(rules.remarksEnabled);
-    lineTotal_->setText(formatPaise(cartLineTotalPaise(line)));
+    lineTotal_->setText(paiseText(texts_, cartLineTotalPaise(line)));
 
     remarksBox_->setVisible(rules.showsRemarks);
     remarks_->setEnabled(rules.remarksEnabled && rules.remarksEditable);
@@ -353,10 +354,11 @@ PosCartGroupCard::PosCartGroupCard(QWidget* parent)
     column->addLayout(lines_);
 }
 
-void PosCartGroupCard::render(const CartItemGroup& group, const QList<PosCartLineWidget*>& lines)
+void PosCartGroupCard::render(
+    const CartItemGroup& group, const QList<PosCartLineWidget*>& lines, const AppTranslations& texts)
 {
     name_->setText(group.name);
-    total_->setText(formatPaise(group.totalPaise()));
+    total_->setText(paiseText(texts, group.totalPaise()));
     QList<QWidget*> wanted;
     for (PosCartLineWidget* line : lines) {
         wanted.append(line);

@@ -113,7 +113,8 @@ public:
     explicit PosCartGroupCard(QWidget* parent = nullptr);
 
     // Shows `group` with the given line widgets, in order (they become this card's).
-    void render(const CartItemGroup& group, const QList<PosCartLineWidget*>& lines);
+    void render(
+        const CartItemGroup& group, const QList<PosCartLineWidget*>& lines, const AppTranslations& texts);
 
 private:
     ElidedLabel* name_;

@@ -125,7 +125,7 @@ void PosCartPanel::renderCart(const PosState& state, const PosScreenView& view)
                 cartLineRules(line, view.entryLocked, view.lockedByOther, state.confirmedPreparedLineIds));
             widgets.append(widget);
         }
-        card->render(group, widgets);
+        card->render(group, widgets, texts_);
         liveGroups.insert(key, card);
         order.append(card);
     }

@@ -2,7 +2,7 @@
 
 #include "core/localization/app_translations.h"
 #include "core/localization/failure_text.h"
-#include "core/utils/money_format.h"
+#include "core/localization/money_text.h"
 #include "features/pos/application/pos_failure_text.h"
 #include "features/pos/presentation/widget_pos_interactions.h"
 #include "shared/theme/app_icons.h"
@@ -132,9 +132,9 @@ void PosReportStats::showReport(const AsyncValue<PosDailyReport>& report, const 
         return;
     }
     const std::array<std::pair<QString, QString>, 3> figures { {
-        { texts.t("pos.stats.today_sales", "Today sales"), formatMoney(loaded->grossSales) },
+        { texts.t("pos.stats.today_sales", "Today sales"), moneyText(texts, loaded->grossSales) },
         { texts.t("pos.stats.bills", "Bills"), QString::number(loaded->billCount) },
-        { texts.t("pos.stats.tax", "Tax"), formatMoney(loaded->taxTotal) },
+        { texts.t("pos.stats.tax", "Tax"), moneyText(texts, loaded->taxTotal) },
     } };
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         cards_[i].label->setText(figures[i].first);

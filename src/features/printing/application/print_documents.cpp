@@ -95,8 +95,10 @@ void paintItemsTable(PrintCanvas& canvas, const QList<PosCartItem>& lines)
     };
     QList<Line> rows;
     for (const PosCartItem& line : lines) {
+        // An unknown total prints as nothing (printBill prints no such bill).
+        const std::optional<qint64> total = cartLineTotalPaise(line);
         rows.append(
-            { receiptItemName(line), QString::number(line.quantity), moneyText(cartLineTotalPaise(line)) });
+            { receiptItemName(line), QString::number(line.quantity), total ? moneyText(*total) : QString() });
     }
     const Line header { QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Total") };
     const double unit = canvas.width() / (3 + 1 + 1.4);
@@ -260,6 +262,21 @@ void layoutReceipt(
 }
 
 } // namespace
+
+bool receiptAmountsKnown(const PosBill& bill)
+{
+    const auto known = [](double amount) { return std::isfinite(amount); };
+    const double totals[]
+        = { bill.subtotal, bill.taxTotal, bill.discountTotal, bill.serviceChargeTotal, bill.roundOff };
+    const QList<PosCartItem> lines = bill.billedLines();
+    return bill.moneyKnown() && std::all_of(std::begin(totals), std::end(totals), known)
+        && std::all_of(bill.payments.cbegin(), bill.payments.cend(),
+            [&known](const PosBillPayment& payment) {
+                return known(payment.amount) && known(payment.changeReturned);
+            })
+        && std::all_of(lines.cbegin(), lines.cend(),
+            [&known](const PosCartItem& line) { return known(line.unitPrice); });
+}
 
 QPageLayout receiptPageLayout(
     ReceiptPrintSize size, const PosBill& bill, const std::optional<StoreConfig>& store)

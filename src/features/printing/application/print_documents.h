@@ -33,6 +33,10 @@ QPageLayout tableQrPageLayout();
 // An amount in paise as "Rs 360.00", a negative one as "Rs -0.40".
 QString moneyText(qint64 paise);
 
+// Whether every amount that the receipt of `bill` prints was read: a
+// receipt never prints an amount that nobody knows.
+bool receiptAmountsKnown(const PosBill& bill);
+
 // The receipt of a bill: the lines it was made of, its totals, its payments
 // by type with the change handed back, and what is still due; a discarded
 // bill prints marked void. Without a store configuration its header reads

@@ -16,6 +16,12 @@ ReceiptPrintService::ReceiptPrintService(std::shared_ptr<PrintBackend> backend, 
 QCoro::Task<PrintOutcome> ReceiptPrintService::printBill(
     PosBill bill, PrintPreference preference, std::optional<StoreConfig> store)
 {
+    if (!receiptAmountsKnown(bill)) {
+        if (problems_.billAmountsUnknown) {
+            problems_.billAmountsUnknown();
+        }
+        co_return PrintOutcome::amountsUnknown;
+    }
     const ReceiptPrintSize size = preference.size;
     PrintJob job {
         .name = bill.billNumber.isEmpty() ? QStringLiteral("receipt") : bill.billNumber,

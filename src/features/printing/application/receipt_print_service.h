@@ -19,6 +19,7 @@ enum class PrintOutcome {
     notPrinted, // the dialog was closed without printing
     printerUnavailable, // the saved printer is missing and the preference has no fallback
     failed, // the saved printer failed the job, there is no fallback and the user gave up
+    amountsUnknown, // an amount of the bill could not be read (receiptAmountsKnown): nothing was printed
 };
 
 // Whether somebody waits at a print: an attended print may open the system
@@ -30,6 +31,8 @@ enum class PrintAttendance { attended, unattended };
 struct PrintProblems {
     // Nothing was printed: the saved printer is missing and there is no fallback.
     std::function<void()> printerUnavailable;
+    // Nothing was printed: an amount of the bill could not be read.
+    std::function<void()> billAmountsUnknown;
     // The saved printer `printer` failed the job for `reason` and there is no
     // fallback; answers whether to print the same document there again.
     std::function<QCoro::Task<bool>(QString printer, QString reason)> retryFailedPrint;
@@ -45,7 +48,8 @@ class ReceiptPrintService {
 public:
     explicit ReceiptPrintService(std::shared_ptr<PrintBackend> backend, PrintProblems problems = {});
 
-    // The job is named after the bill number, "receipt" when it is empty.
+    // The job is named after the bill number, "receipt" when it is empty. A
+    // bill with an amount that could not be read is not printed.
     QCoro::Task<PrintOutcome> printBill(
         PosBill bill, PrintPreference preference, std::optional<StoreConfig> store);
     // One copy; true when printed. The job is named after the KOT number, "kot" when it is empty.

@@ -109,6 +109,13 @@ ReceiptPrintService receiptPrintService(ProviderContainer& container)
             trFromContext(container, QStringLiteral("settings.print.printer_unavailable"),
                 QStringLiteral("The saved printer is not available, so nothing was printed.")));
     };
+    problems.billAmountsUnknown = [&container] {
+        AppFeedback().showSnackBar(FeedbackKind::error,
+            trFromContext(container, QStringLiteral("pos.print.amounts_unknown"),
+                QStringLiteral(
+                    "An amount of this bill could not be read, so it was not printed. Open the bill "
+                    "again to read it afresh.")));
+    };
     problems.retryFailedPrint = [&container, dialogs](QString printer, QString reason) {
         const AppTranslations texts = translationsFromContext(container);
         return dialogs->confirm(QPointer<QWidget>(QApplication::activeWindow()),

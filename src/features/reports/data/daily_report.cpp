@@ -2,22 +2,24 @@
 
 #include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
+#include "core/utils/listed_records.h"
 #include "core/utils/money_format.h"
 
+#include <QDebug>
 #include <QHashFunctions>
+
+#include <cmath>
+#include <limits>
 
 namespace dovrenta {
 
 namespace {
 
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
 qint64 wholeNumber(const Json& value)
 {
     return json::toInteger(value).value_or(0);
-}
-
-double amount(const Json& value)
-{
-    return json::toDouble(value).value_or(0);
 }
 
 qint64 wholeNumberOf(const Json& object, std::string_view key)
@@ -26,10 +28,12 @@ qint64 wholeNumberOf(const Json& object, std::string_view key)
     return value != nullptr ? wholeNumber(*value) : 0;
 }
 
+// A figure of the service, read as every amount of its records is
+// (readRecordAmount): absent or null is 0, a figure that cannot be read is
+// unknown (not a number), never 0.
 double amountOf(const Json& object, std::string_view key)
 {
-    const Json* value = json::find(object, key);
-    return value != nullptr ? amount(*value) : 0;
+    return readRecordAmount(object, key, 0);
 }
 
 // A list as it is, an object as the list of its values in key order.
@@ -54,41 +58,59 @@ double heldForStoreOf(const Json& object)
     if (json::find(object, "held_for_store") != nullptr) {
         return amountOf(object, "held_for_store");
     }
-    const qint64 held = addPaise(
-        toPaise(amountOf(object, "cash_collected")), toPaise(amountOf(object, "personal_upi_collected")));
-    return static_cast<double>(held) / 100.0;
+    const double cash = amountOf(object, "cash_collected");
+    const double personalUpi = amountOf(object, "personal_upi_collected");
+    if (!std::isfinite(cash) || !std::isfinite(personalUpi)) {
+        return notANumber;
+    }
+    return static_cast<double>(addPaise(toPaise(cash), toPaise(personalUpi))) / 100.0;
 }
 
-qint64 handover(double heldForStore, double expenses)
+std::optional<qint64> handover(double heldForStore, double expenses)
 {
+    if (!std::isfinite(heldForStore) || !std::isfinite(expenses)) {
+        return std::nullopt;
+    }
     return addPaise(toPaise(heldForStore), -toPaise(expenses));
+}
+
+// What was paid online is part of the gross income: a figure above it is not
+// one that can be right, and is unknown.
+double onlineWithinGross(double online, double gross)
+{
+    if (online > gross) {
+        qWarning().noquote() << "Online income" << online << "is above the gross income" << gross;
+        return notANumber;
+    }
+    return online;
 }
 
 } // namespace
 
-qint64 ReportSummary::estimatedHandoverPaise() const
+std::optional<qint64> ReportSummary::estimatedHandoverPaise() const
 {
     return handover(heldForStore, expenses);
 }
 
-qint64 AgentPerformance::estimatedHandoverPaise() const
+std::optional<qint64> AgentPerformance::estimatedHandoverPaise() const
 {
     return handover(heldForStore, expenses);
 }
 
 ReportSummary ReportSummary::fromJson(const Json& value)
 {
+    const double gross = amountOf(value, "gross_income");
     return ReportSummary {
         .ordersCreated = wholeNumberOf(value, "orders_created"),
         .ordersDelivered = wholeNumberOf(value, "orders_delivered"),
         .pendingOrders = wholeNumberOf(value, "pending_orders"),
-        .grossIncome = amountOf(value, "gross_income"),
+        .grossIncome = gross,
         .cashCollected = amountOf(value, "cash_collected"),
         .storeUpiCollected = amountOf(value, "store_upi_collected"),
         .personalUpiCollected = amountOf(value, "personal_upi_collected"),
         .tips = amountOf(value, "tips"),
         .heldForStore = heldForStoreOf(value),
-        .onlineIncome = amountOf(value, "online_income"),
+        .onlineIncome = onlineWithinGross(amountOf(value, "online_income"), gross),
         .expenses = amountOf(value, "expenses"),
         .netIncome = amountOf(value, "net_income"),
     };
@@ -119,9 +141,10 @@ DailyReport DailyReport::fromJson(const Json& data)
         report.ordersByStatus[orderStatusFromApi(QString::fromStdString(item.key()))]
             = wholeNumber(item.value());
     }
-    for (const auto& item : json::readObject(data, "expenses_by_type").items()) {
+    const Json& expensesByType = json::readObject(data, "expenses_by_type");
+    for (const auto& item : expensesByType.items()) {
         report.expensesByType[expenseTypeFromStorage(QString::fromStdString(item.key()))]
-            = amount(item.value());
+            = amountOf(expensesByType, item.key());
     }
     const Json* lines = json::find(data, "agent_performance");
     for (const Json& line : listOf(lines != nullptr ? *lines : Json())) {

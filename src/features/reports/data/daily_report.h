@@ -32,11 +32,13 @@ struct ReportSummary {
     double expenses = 0;
     double netIncome = 0;
 
-    // What the collectors are to hand over: what they hold for the store less their expenses.
-    qint64 estimatedHandoverPaise() const;
+    // What the collectors are to hand over: what they hold for the store less
+    // their expenses; none when one of them is unknown.
+    std::optional<qint64> estimatedHandoverPaise() const;
 
-    // Any value: what is not an object reads as zeros, a figure that is not a
-    // number or a number text reads as 0.
+    // Any value: what is not an object reads as zeros, an absent figure as 0;
+    // an amount that cannot be read (readRecordAmount), and an online income
+    // above the gross income, is unknown (not a number).
     static ReportSummary fromJson(const Json& value);
 
     bool operator==(const ReportSummary&) const = default;
@@ -57,7 +59,7 @@ struct AgentPerformance {
     double expenses = 0;
 
     // As ReportSummary's.
-    qint64 estimatedHandoverPaise() const;
+    std::optional<qint64> estimatedHandoverPaise() const;
 
     static AgentPerformance fromJson(const Json& value);
 

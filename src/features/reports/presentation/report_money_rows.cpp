@@ -1,15 +1,16 @@
 #include "features/reports/presentation/report_money_rows.h"
 
+#include "core/localization/money_text.h"
 #include "core/utils/money_format.h"
 
 namespace dovrenta {
 
-QString handoverText(const AppTranslations& texts, qint64 paise, const QString& agentName)
+QString handoverText(const AppTranslations& texts, std::optional<qint64> paise, const QString& agentName)
 {
-    if (paise >= 0) {
-        return formatPaise(paise);
+    if (!paise || *paise >= 0) {
+        return paiseText(texts, paise);
     }
-    const QString owed = formatPaise(-paise);
+    const QString owed = formatPaise(-*paise);
     if (agentName.isEmpty()) {
         return texts.t("reports.handover.store_owes_agents", "The store owes the agents {amount}")
             .replace(QStringLiteral("{amount}"), owed);
@@ -22,18 +23,18 @@ QString handoverText(const AppTranslations& texts, qint64 paise, const QString& 
 QList<FigureRow> collectedMoneyRows(
     const AppTranslations& texts, double cash, double storeUpi, double personalUpi, double tips, double held)
 {
-    return { { texts.t("reports.metric.cash_collected", "Cash collected"), formatMoney(cash) },
-        { texts.t("reports.metric.store_upi", "UPI to store"), formatMoney(storeUpi) },
-        { texts.t("reports.metric.personal_upi", "Personal UPI"), formatMoney(personalUpi) },
-        { texts.t("reports.metric.tips", "Tips"), formatMoney(tips) },
-        { texts.t("reports.metric.held_for_store", "Held for the store"), formatMoney(held) } };
+    return { { texts.t("reports.metric.cash_collected", "Cash collected"), moneyText(texts, cash) },
+        { texts.t("reports.metric.store_upi", "UPI to store"), moneyText(texts, storeUpi) },
+        { texts.t("reports.metric.personal_upi", "Personal UPI"), moneyText(texts, personalUpi) },
+        { texts.t("reports.metric.tips", "Tips"), moneyText(texts, tips) },
+        { texts.t("reports.metric.held_for_store", "Held for the store"), moneyText(texts, held) } };
 }
 
 QList<FigureRow> agentMoneyRows(const AppTranslations& texts, const AgentPerformance& line)
 {
     return collectedMoneyRows(texts, line.cashCollected, line.storeUpiCollected, line.personalUpiCollected,
                line.tips, line.heldForStore)
-        + QList<FigureRow> { { texts.t("nav.expenses", "Expenses"), formatMoney(line.expenses) },
+        + QList<FigureRow> { { texts.t("nav.expenses", "Expenses"), moneyText(texts, line.expenses) },
               { texts.t("reports.metric.estimated_handover", "Estimated handover"),
                   handoverText(texts, line.estimatedHandoverPaise(), line.name) } };
 }

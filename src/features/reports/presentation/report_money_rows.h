@@ -15,8 +15,10 @@ namespace dovrenta {
 using FigureRow = std::pair<QString, QString>;
 
 // The estimated handover as a user reads it: the amount to hand over, or,
-// below 0, that the store owes the agent (named, else the agents) the amount.
-QString handoverText(const AppTranslations& texts, qint64 paise, const QString& agentName = QString());
+// below 0, that the store owes the agent (named, else the agents) the amount;
+// unknown for none.
+QString handoverText(
+    const AppTranslations& texts, std::optional<qint64> paise, const QString& agentName = QString());
 
 // Where collected money went: cash, UPI to the store, personal UPI, tips and
 // what is held for the store.

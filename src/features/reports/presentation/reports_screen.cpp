@@ -1,8 +1,8 @@
 #include "features/reports/presentation/reports_screen.h"
 
+#include "core/localization/money_text.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/business_clock.h"
-#include "core/utils/money_format.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/reports/data/reports_repository.h"
@@ -550,8 +550,8 @@ void ReportsScreen::render()
         "reports.cash_reconciliation.subtitle", "Cash collected, expenses, and handover estimate",
         rowsCard(collectedMoneyRows(texts, summary.cashCollected, summary.storeUpiCollected,
                      summary.personalUpiCollected, summary.tips, summary.heldForStore)
-            + QList<FigureRow> {
-                { t("reports.metric.expenses_recorded", "Expenses recorded"), formatMoney(summary.expenses) },
+            + QList<FigureRow> { { t("reports.metric.expenses_recorded", "Expenses recorded"),
+                                     moneyText(texts, summary.expenses) },
                 { t("reports.metric.estimated_handover", "Estimated handover"),
                     handoverText(texts, summary.estimatedHandoverPaise()) } }));
 
@@ -587,7 +587,7 @@ void ReportsScreen::render()
         const auto found = report->expensesByType.find(type);
         typeRows.append(
             { texts.t(u"reports.expense_type." + expenseTypeName(type), QString::fromLatin1(label)),
-                formatMoney(found != report->expensesByType.end() ? found->second : 0) });
+                moneyText(texts, found != report->expensesByType.end() ? found->second : 0) });
     }
     auto* breakdowns = new QWidget;
     auto* breakdownColumn = new QVBoxLayout(breakdowns);
@@ -625,8 +625,9 @@ void ReportsScreen::render()
             "Your collections and remaining work",
             rowsCard({ { t("stat.delivered", "Delivered"), count(summary.ordersDelivered) },
                 { t("reports.metric.pending", "Pending"), count(summary.pendingOrders) },
-                { t("reports.metric.cash_collected", "Cash collected"), formatMoney(summary.cashCollected) },
-                { t("nav.expenses", "Expenses"), formatMoney(summary.expenses) } }));
+                { t("reports.metric.cash_collected", "Cash collected"),
+                    moneyText(texts, summary.cashCollected) },
+                { t("nav.expenses", "Expenses"), moneyText(texts, summary.expenses) } }));
     }
     layoutStatGrid();
 }
@@ -645,12 +646,12 @@ void ReportsScreen::renderStatGrid(const DailyReport& report)
         QString value;
         AppIcon icon;
     } cards[] = {
-        { t("reports.metric.gross_income", "Gross Income"), formatMoney(summary.grossIncome),
+        { t("reports.metric.gross_income", "Gross Income"), moneyText(texts, summary.grossIncome),
             AppIcon::barChart },
-        { t("payment.cash", "Cash"), formatMoney(summary.cashCollected), AppIcon::payments },
-        { t("reports.metric.online", "Online"), formatMoney(summary.onlineIncome), AppIcon::creditCard },
-        { t("nav.expenses", "Expenses"), formatMoney(summary.expenses), AppIcon::receiptLong },
-        { t("reports.metric.net", "Net"), formatMoney(summary.netIncome), AppIcon::wallet },
+        { t("payment.cash", "Cash"), moneyText(texts, summary.cashCollected), AppIcon::payments },
+        { t("reports.metric.online", "Online"), moneyText(texts, summary.onlineIncome), AppIcon::creditCard },
+        { t("nav.expenses", "Expenses"), moneyText(texts, summary.expenses), AppIcon::receiptLong },
+        { t("reports.metric.net", "Net"), moneyText(texts, summary.netIncome), AppIcon::wallet },
         { t("stat.delivered", "Delivered"), count(summary.ordersDelivered), AppIcon::deliveryTruck },
     };
     for (const auto& card : cards) {

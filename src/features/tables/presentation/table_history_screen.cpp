@@ -1,8 +1,8 @@
 #include "features/tables/presentation/table_history_screen.h"
 
+#include "core/localization/money_text.h"
 #include "core/utils/business_clock.h"
 #include "core/utils/clock.h"
-#include "core/utils/money_format.h"
 #include "features/tables/presentation/table_session_sheet.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
@@ -207,8 +207,8 @@ void TableHistoryScreen::showSessions()
                 + QStringLiteral("%1 orders - %2 bills - %3 paid")
                       .arg(session.orderCount)
                       .arg(session.billCount)
-                      .arg(formatMoney(session.paidTotal)),
-            .badge = formatMoney(session.grandTotal),
+                      .arg(moneyText(texts(), session.paidTotal)),
+            .badge = moneyText(texts(), session.grandTotal),
             .badgeColor = primary });
     }
     list_->setRows(std::move(rows));

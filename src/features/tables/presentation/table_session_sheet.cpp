@@ -2,8 +2,8 @@
 
 #include "core/localization/app_translations.h"
 #include "core/localization/failure_text.h"
+#include "core/localization/money_text.h"
 #include "core/state/consumer_scope.h"
-#include "core/utils/money_format.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
@@ -25,7 +25,7 @@ namespace {
 constexpr int stateBoxHeight = 220;
 constexpr double sheetHeight = 0.82;
 
-QWidget* lineRow(const PosCartItem& line)
+QWidget* lineRow(const AppTranslations& texts, const PosCartItem& line)
 {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("sessionLine"));
@@ -40,7 +40,7 @@ QWidget* lineRow(const PosCartItem& line)
         words->addWidget(wrappedLabel(*line.notes, TextStyle::bodySmall, TextTone::variant));
     }
     layout->addLayout(words, 1);
-    auto* amount = wrappedLabel(formatMoney(line.unitPrice * double(line.quantity)), TextStyle::bodyMedium);
+    auto* amount = wrappedLabel(paiseText(texts, cartLineTotalPaise(line)), TextStyle::bodyMedium);
     amount->setObjectName(QStringLiteral("sessionLineAmount"));
     amount->setWordWrap(false);
     layout->addWidget(amount, 0, Qt::AlignTop);
@@ -111,12 +111,12 @@ void TableSessionSheet::showDetails(const AsyncValue<TableSessionDetails>& detai
         number->setObjectName(QStringLiteral("sessionOrderNumber"));
         orders_->addWidget(number);
         for (const PosCartItem& line : order.items) {
-            orders_->addWidget(lineRow(line));
+            orders_->addWidget(lineRow(texts_, line));
         }
         orders_->addWidget(horizontalDivider());
     }
     auto* total = wrappedLabel(
-        QString::number(session.bills.size()) + u" bills - " + formatMoney(session.session.grandTotal),
+        QString::number(session.bills.size()) + u" bills - " + moneyText(texts_, session.session.grandTotal),
         TextStyle::titleSmall);
     total->setObjectName(QStringLiteral("sessionBillsTotal"));
     orders_->addWidget(total);

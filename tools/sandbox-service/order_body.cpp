@@ -1,0 +1,315 @@
+#include "order_body.h"
+
+#include "core/utils/bill_pricing.h"
+#include "core/utils/listed_records.h"
+#include "core/utils/money_format.h"
+
+#include <cmath>
+
+namespace dovrenta::sandbox {
+
+const QStringList orderStatuses { QStringLiteral("new_order"), QStringLiteral("preparing"),
+    QStringLiteral("prepared"), QStringLiteral("packed"), QStringLiteral("assigned"),
+    QStringLiteral("out_for_delivery"), QStringLiteral("delivered"), QStringLiteral("cancelled") };
+
+namespace {
+
+const QStringList orderTypes { QStringLiteral("eat_in"), QStringLiteral("takeaway"),
+    QStringLiteral("delivery") };
+const QStringList orderSources { QStringLiteral("phone_call"), QStringLiteral("whatsapp"),
+    QStringLiteral("walk_in"), QStringLiteral("other_platform") };
+
+// The keys of an order that its creation and update take from the body.
+constexpr const char* editableKeys[]
+    = { "customer_name", "customer_phone", "delivery_address", "order_amount", "paid_amount", "items",
+          "order_source", "order_type", "status", "payment_type", "bill_number", "customer_id",
+          "customer_location_id", "google_maps_link", "latitude", "longitude", "order_notes" };
+
+Json valueOrNull(const Json& object, const char* key)
+{
+    const Json* value = json::present(object, key);
+    return value ? *value : Json(nullptr);
+}
+
+// Whether `value` is a whole number from 1 to maxLineQuantity (1.5 is not).
+bool wholeQuantity(const Json& value)
+{
+    const std::optional<qint64> quantity = json::toInteger(value);
+    const bool fraction = value.is_number_float() && std::trunc(value.get<double>()) != value.get<double>();
+    return quantity && !fraction && *quantity >= 1 && *quantity <= maxLineQuantity;
+}
+
+// An amount the application reads (readRecordAmount) from ₹0 to maxPosAmount.
+bool amountInBounds(const std::optional<double>& amount)
+{
+    return amount && *amount >= 0 && *amount <= maxPosAmount;
+}
+
+// The key a line's unit price is read from: the first present of
+// "unit_price", "price" and "amount"; none when the line has none.
+const char* priceKey(const Json& line)
+{
+    for (const char* key : { "unit_price", "price", "amount" }) {
+        if (json::present(line, key) != nullptr) {
+            return key;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<double> unitPriceOf(const Json& line)
+{
+    const char* key = priceKey(line);
+    return key ? readRecordAmount(line, key) : std::nullopt;
+}
+
+// A price a bill can charge: ₹0, or from a paisa up to maxPosAmount (a
+// fraction of a paisa would be charged as nothing).
+bool chargeablePrice(const std::optional<double>& price)
+{
+    return amountInBounds(price) && (*price == 0 || toPaise(*price) > 0);
+}
+
+QString amountBoundsMessage()
+{
+    return QStringLiteral("Enter an amount from ₹0 to %1.").arg(formatMoney(maxPosAmount));
+}
+
+// How the application reads a status: the older names of a step as that
+// step, and any other text as a new order.
+QString statusAsRead(const QString& status)
+{
+    if (status == u"ready_for_delivery") {
+        return QStringLiteral("prepared");
+    }
+    if (status == u"packing") {
+        return QStringLiteral("packed");
+    }
+    return orderStatuses.contains(status) ? status : QStringLiteral("new_order");
+}
+
+// The steps of an order of `type` from new to delivered, as the orders screen offers them.
+QStringList statusSteps(const QString& type)
+{
+    if (type == u"eat_in") {
+        return { QStringLiteral("new_order"), QStringLiteral("preparing"), QStringLiteral("prepared"),
+            QStringLiteral("delivered") };
+    }
+    if (type == u"takeaway") {
+        return { QStringLiteral("new_order"), QStringLiteral("preparing"), QStringLiteral("prepared"),
+            QStringLiteral("packed"), QStringLiteral("delivered") };
+    }
+    return orderStatuses.mid(0, orderStatuses.indexOf(u"cancelled"));
+}
+
+// Refuses moving an order of `type` from the status `current` to `wanted`
+// by an edit: a delivered or cancelled order keeps its status; any other
+// may be cancelled, taken back to an earlier step or moved one step on. A
+// delivery order is assigned, sent out and delivered by the steps that
+// record who carries it and what was collected, never by an edit.
+std::optional<SandboxReply> refuseStatusChange(
+    const QString& current, const QString& wanted, const QString& type)
+{
+    const QString from = statusAsRead(current);
+    if (wanted == from) {
+        return std::nullopt;
+    }
+    if (from == u"delivered" || from == u"cancelled") {
+        return invalidField("status", QStringLiteral("A %1 order keeps its status.").arg(from));
+    }
+    if (wanted == u"cancelled") {
+        return std::nullopt;
+    }
+    const QStringList steps = statusSteps(type);
+    const qsizetype fromStep = steps.indexOf(from);
+    const qsizetype wantedStep = steps.indexOf(wanted);
+    if (wantedStep < 0) {
+        return invalidField("status",
+            QStringLiteral("The status of this order is one of %1, cancelled.").arg(steps.join(u", ")));
+    }
+    if (wantedStep <= fromStep) {
+        return std::nullopt;
+    }
+    const bool agentStep = type != u"eat_in" && type != u"takeaway" && wantedStep > steps.indexOf(u"packed");
+    if (agentStep) {
+        return invalidField("status",
+            QStringLiteral("A delivery order is assigned, sent out and delivered by its own steps."));
+    }
+    if (wantedStep > fromStep + 1) {
+        return invalidField("status",
+            QStringLiteral("An order moves one step at a time: after %1 comes %2.")
+                .arg(steps.value(fromStep, from), steps.value(fromStep + 1)));
+    }
+    return std::nullopt;
+}
+
+// Refuses a body's lines: each as refuseLine takes it, all of them totalling
+// what the POS can read at `taxRatePercent`. The lines as stored otherwise.
+std::variant<Json, SandboxReply> readOrderLines(const Json& items, double taxRatePercent)
+{
+    Json lines = Json::array();
+    for (const Json& line : items) {
+        if (std::optional<SandboxReply> refused = refuseLine(line, lines.size())) {
+            return *refused;
+        }
+        lines.push_back(storedLine(line));
+    }
+    if (std::optional<SandboxReply> refused = refuseBeyondReach(lines, taxRatePercent)) {
+        return *refused;
+    }
+    return lines;
+}
+
+} // namespace
+
+std::variant<Json, SandboxReply> readObjectBody(const SandboxRequest& request)
+{
+    if (request.body.trimmed().isEmpty()) {
+        return Json::object();
+    }
+    std::optional<Json> body = json::parse(request.body);
+    if (!body || !body->is_object()) {
+        return failureReply(400, badRequest, QStringLiteral("The request body is not a JSON object."));
+    }
+    return std::move(*body);
+}
+
+std::optional<SandboxReply> refuseLine(const Json& line, std::size_t index)
+{
+    const std::string field = "items." + std::to_string(index) + '.';
+    if (json::readText(line, "name").trimmed().isEmpty()) {
+        return invalidField((field + "name").c_str(), QStringLiteral("Each item needs a name."));
+    }
+    if (!wholeQuantity(valueOrNull(line, "quantity"))) {
+        return invalidField((field + "quantity").c_str(),
+            QStringLiteral("The quantity must be a whole number from 1 to %1.").arg(maxLineQuantity));
+    }
+    if (!chargeablePrice(unitPriceOf(line))) {
+        const char* key = priceKey(line);
+        return invalidField((field + (key ? key : "unit_price")).c_str(),
+            QStringLiteral("The price must be ₹0 or an amount from ₹0.01 to %1.")
+                .arg(formatMoney(maxPosAmount)));
+    }
+    return std::nullopt;
+}
+
+Json storedLine(const Json& line)
+{
+    Json stored = line;
+    stored["quantity"] = json::readInt(line, "quantity");
+    stored["unit_price"] = unitPriceOf(line).value_or(0);
+    return stored;
+}
+
+qint64 linesSubtotal(const Json& lines)
+{
+    qint64 subtotal = 0;
+    for (const Json& line : lines) {
+        subtotal = addPaise(subtotal,
+            multiplyPaise(toPaise(json::readDouble(line, "unit_price")), json::readInt(line, "quantity", 1)));
+    }
+    return subtotal;
+}
+
+std::optional<SandboxReply> refuseBeyondReach(const Json& lines, double taxRatePercent)
+{
+    if (priceBill(linesSubtotal(lines), taxRatePercent).total <= toPaise(maxPosAmount)) {
+        return std::nullopt;
+    }
+    return invalidField(
+        "items", QStringLiteral("The order cannot total more than %1.").arg(formatMoney(maxPosAmount)));
+}
+
+std::optional<SandboxReply> takeOrderBody(const Json& body, Json& order, bool creating, double taxRatePercent)
+{
+    const Json* items = json::find(body, "items");
+    if ((creating || items != nullptr) && (items == nullptr || !items->is_array())) {
+        return invalidField("items", QStringLiteral("An order needs its items."));
+    }
+    Json taken = Json::object();
+    if (items != nullptr) {
+        std::variant<Json, SandboxReply> lines = readOrderLines(*items, taxRatePercent);
+        if (const SandboxReply* refused = std::get_if<SandboxReply>(&lines)) {
+            return *refused;
+        }
+        taken["items"] = std::move(std::get<Json>(lines));
+    }
+    const struct {
+        const char* key;
+        const QStringList& allowed;
+    } choices[]
+        = { { "status", orderStatuses }, { "order_type", orderTypes }, { "order_source", orderSources } };
+    for (const auto& choice : choices) {
+        if (json::find(body, choice.key) != nullptr
+            && !choice.allowed.contains(json::readText(body, choice.key))) {
+            return invalidField(
+                choice.key, QStringLiteral("The value is not one of ") + choice.allowed.join(u", "));
+        }
+    }
+    if (json::find(body, "status") != nullptr) {
+        const QString type = json::readText(json::find(body, "order_type") ? body : order, "order_type");
+        const QString current = creating ? QStringLiteral("new_order") : json::readText(order, "status");
+        if (auto refused = refuseStatusChange(current, json::readText(body, "status"), type)) {
+            return refused;
+        }
+    }
+    const QString paymentType = json::readText(body, "payment_type").trimmed();
+    if (!paymentType.isEmpty() && paymentType != u"cash" && paymentType != u"online") {
+        return invalidField("payment_type", QStringLiteral("The payment type is not one of cash, online."));
+    }
+    for (const char* key : { "order_amount", "paid_amount" }) {
+        if (json::find(body, key) == nullptr) {
+            continue;
+        }
+        const std::optional<double> amount = readRecordAmount(body, key);
+        if (!amountInBounds(amount)) {
+            return invalidField(key, amountBoundsMessage());
+        }
+        taken[key] = *amount;
+    }
+    for (const char* key : editableKeys) {
+        if (const Json* value = json::find(body, key)) {
+            order[key] = taken.contains(key) ? taken[key] : *value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SandboxReply> refusePaidBeyondAmount(const Json& order)
+{
+    const qint64 amount = toPaise(json::readDouble(order, "order_amount"));
+    if (toPaise(json::readDouble(order, "paid_amount")) <= amount) {
+        return std::nullopt;
+    }
+    return invalidField("paid_amount",
+        QStringLiteral("The paid amount cannot be more than the order's amount, %1.")
+            .arg(formatPaise(amount)));
+}
+
+std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body)
+{
+    DoorCollection collection { .mode = json::readText(body, "payment_collection_mode") };
+    if (collection.mode != u"upi" && collection.mode != u"cash") {
+        return invalidField("payment_collection_mode", QStringLiteral("Choose UPI or cash."));
+    }
+    for (const auto& [key, amount] : { std::pair { "store_amount_collected", &collection.store },
+             std::pair { "personal_amount_collected", &collection.personal } }) {
+        const std::optional<double> read = readRecordAmount(body, key);
+        if (!amountInBounds(read)) {
+            return invalidField(key, amountBoundsMessage());
+        }
+        *amount = *read;
+    }
+    if (collection.store + collection.personal > maxPosAmount) {
+        return invalidField("personal_amount_collected",
+            QStringLiteral("What was collected cannot total more than %1.").arg(formatMoney(maxPosAmount)));
+    }
+    const QString excess = json::readText(body, "excess_resolution");
+    if (json::find(body, "excess_resolution") != nullptr && excess != u"tip"
+        && excess != u"change_returned") {
+        return invalidField("excess_resolution", QStringLiteral("The excess is a tip or returned change."));
+    }
+    return collection;
+}
+
+} // namespace dovrenta::sandbox

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "sandbox_reply.h"
+#include "sandbox_request.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace dovrenta::sandbox {
+
+// The reading of what a request says of an order, at the POS and on the
+// orders list alike: an order holds only what the POS and the application
+// can read (the bounds of core/utils/bill_pricing.h), and anything else is
+// refused with the field at fault named.
+
+// The statuses of an order on the orders list, in the order of its steps, cancelled last.
+extern const QStringList orderStatuses;
+
+// The request's body as a JSON object; an empty body is an empty object. A
+// body that is not a JSON object is refused (400).
+std::variant<Json, SandboxReply> readObjectBody(const SandboxRequest& request);
+
+// The refusal of the line at `index` of a body's "items": a line is an
+// object with a name, a whole quantity from 1 to maxLineQuantity and a unit
+// price ("unit_price", else "price", else "amount", as the application reads
+// a line) of ₹0 or from a paisa up to maxPosAmount.
+std::optional<SandboxReply> refuseLine(const Json& line, std::size_t index);
+// A line that refuseLine took, as an order keeps it: its quantity a whole
+// number and its price a number under "unit_price".
+Json storedLine(const Json& line);
+
+// The subtotal of stored lines in whole paise.
+qint64 linesSubtotal(const Json& lines);
+// Refuses stored lines whose bill, taxed at `taxRatePercent`, would total
+// more than the POS can read.
+std::optional<SandboxReply> refuseBeyondReach(const Json& lines, double taxRatePercent);
+
+// Checks the values that an order of the orders list takes from a creation
+// or update body and copies them onto `order` (the order as it is; a new
+// one is empty): lines as refuseLine takes them, totalling what the POS can
+// read at `taxRatePercent`; the order's amount and paid amount from ₹0 to
+// maxPosAmount; a payment type of cash or online; the type, source and status among theirs, the status moved
+// by the steps of the order's type. The refusal when one is not acceptable.
+// A creation needs its lines.
+std::optional<SandboxReply> takeOrderBody(
+    const Json& body, Json& order, bool creating, double taxRatePercent);
+// Refuses an order that holds more paid than its amount.
+std::optional<SandboxReply> refusePaidBeyondAmount(const Json& order);
+
+// What a delivery's body says was collected at the door.
+struct DoorCollection {
+    QString mode; // "upi" or "cash"
+    double store = 0;
+    double personal = 0;
+};
+
+// The collection of a delivery's body, or the refusal that names the field
+// at fault: a mode of "upi" or "cash", the amounts paid to the store and to
+// the agent's own account each from ₹0 to maxPosAmount and together no more,
+// and an excess, where the body resolves one, a tip or returned change.
+std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body);
+
+} // namespace dovrenta::sandbox
