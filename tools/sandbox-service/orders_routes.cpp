@@ -107,15 +107,17 @@ SandboxReply orderMissing()
 
 // The refusal of a change to the order of the path's "{id}" that the caller
 // may not see: an agent whose delivery order went to another agent is told
-// so; anything else is not found.
+// so, wherever the order was taken; anything else is not found.
 SandboxReply hiddenOrderRefusal(const OrderCall& call)
 {
     const QString id = call.params.value(QStringLiteral("id"));
-    for (const Json& order : call.records.orders) {
-        if (orderText(order, "id") == id && call.holds("orders.view_own_delivery") && isDelivery(order)
-            && !orderText(order, "assigned_agent_id").isEmpty() && !isAssignedTo(order, call.staff)) {
-            return failureReply(
-                422, validationFailed, QStringLiteral("This order has been given to another agent."));
+    for (const Json* list : { &call.records.orders, &call.posOrders }) {
+        for (const Json& order : *list) {
+            if (orderText(order, "id") == id && call.holds("orders.view_own_delivery") && isDelivery(order)
+                && !orderText(order, "assigned_agent_id").isEmpty() && !isAssignedTo(order, call.staff)) {
+                return failureReply(
+                    422, validationFailed, QStringLiteral("This order has been given to another agent."));
+            }
         }
     }
     return orderMissing();
@@ -148,9 +150,25 @@ std::optional<SandboxReply> finishedOrderRefusal(const Json& order)
     return std::nullopt;
 }
 
+std::string timeText(const QDateTime& moment)
+{
+    return moment.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+// The key of the step that the step of `key` follows on an order: going out
+// follows the assignment, the delivery going out.
+const char* previousStepKey(std::string_view key)
+{
+    if (key == "out_for_delivery_at") {
+        return "assigned_at";
+    }
+    return key == "delivered_at" ? "out_for_delivery_at" : nullptr;
+}
+
 // The moment of a step on `order`: the time the device took it (`key` of the
 // body, ISO 8601) when that is neither in the future (a device clock ahead)
-// nor before the order was made, else now.
+// nor before the order was made, else now; never before the step it follows
+// (a device clock behind): then the time of that step.
 std::string stepTime(const Json& body, const char* key, const Json& order)
 {
     const QDateTime now = Clock::current().now();
@@ -159,7 +177,10 @@ std::string stepTime(const Json& body, const char* key, const Json& order)
     if (!taken || *taken > now || (made && *taken < *made)) {
         return nowText();
     }
-    return taken->toUTC().toString(Qt::ISODateWithMs).toStdString();
+    const char* previousKey = previousStepKey(key);
+    const std::optional<QDateTime> previous
+        = previousKey != nullptr ? json::readDateTime(order, previousKey) : std::nullopt;
+    return timeText(previous && *taken < *previous ? *previous : *taken);
 }
 
 // The collection at the door is for what was left of the order: what the
