@@ -359,20 +359,33 @@ SandboxReply OrderRoutes::startRun(OrderCall& call)
     if (!call.holds("orders.mark_delivered")) {
         return notPermittedReply();
     }
+    // The orders the device started: never one given to the agent after it
+    // (a run started offline and sent later). Without names, every order.
+    const Json* named = json::find(call.body, "order_ids");
+    if (named != nullptr && !named->is_array()) {
+        return invalidField("order_ids", QStringLiteral("Name the orders of the run."));
+    }
+    QSet<QString> started;
+    for (const Json& id : named != nullptr ? *named : Json::array()) {
+        started.insert(json::textForm(id));
+    }
     qint64 updated = 0;
     qint64 skipped = 0;
-    for (Json& order : call.records.orders) {
-        if (!isAssignedTo(order, call.staff) || orderText(order, "status") != u"assigned") {
-            continue;
+    for (Json* list : { &call.records.orders, &call.posOrders }) {
+        for (Json& order : *list) {
+            if (!isAssignedTo(order, call.staff) || orderText(order, "status") != u"assigned") {
+                continue;
+            }
+            if (orderText(order, "parcel_image_url").trimmed().isEmpty()
+                || (named != nullptr && !started.contains(orderText(order, "id")))) {
+                ++skipped;
+                continue;
+            }
+            order["status"] = "out_for_delivery";
+            order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at", order);
+            touch(order);
+            ++updated;
         }
-        if (orderText(order, "parcel_image_url").trimmed().isEmpty()) {
-            ++skipped;
-            continue;
-        }
-        order["status"] = "out_for_delivery";
-        order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at", order);
-        touch(order);
-        ++updated;
     }
     if (updated > 0) {
         publishChange(call);

@@ -286,13 +286,15 @@ TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrders
     f.takeServiceDown();
     EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 1, .updated = 2 }));
     EXPECT_EQ(queued(),
-        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T06:30:00.000Z\"}"_qs });
+        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T06:30:00.000Z\","
+                      u"\"order_ids\":[\""_qs
+            + ready1 + u"\",\"" + ready2 + u"\"]}" });
     for (const auto& [id, status] : { std::pair { ready1, u"outForDelivery"_qs },
              { ready2, u"outForDelivery"_qs }, { noPhoto, u"assigned"_qs }, { others, u"assigned"_qs } }) {
         EXPECT_EQ(row(id)->status, status) << id.toStdString();
     }
 
-    // Online the service counts, and the pull brings its state.
+    // Online the service counts the orders the device knows, and the pull brings its state.
     f.bringServiceBack();
     test::runTask(f.queue()->replay(f.owner(), true));
     EXPECT_TRUE(queued().isEmpty());
@@ -301,9 +303,60 @@ TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrders
             order["status"] = "assigned";
         }
     }
+    test::runTask(orders()->syncOrders());
     EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 1, .updated = 1 }));
     EXPECT_EQ(row(ready1)->status, u"outForDelivery");
     EXPECT_FALSE(row(others).has_value()) << "another agent's order is not listed to this one";
+}
+
+// Anil starts his run with the line cut, with his two orders. Meanwhile the
+// owner gives him a third one with its parcel photo, and gives one of the two
+// again. Back online, the service sends out only the two, neither before its
+// assignment, and the third waits for a run of its own.
+TEST_F(OrdersRepositoryTest, ARunStartedOfflineTakesOnlyItsOrdersNeverBeforeTheirAssignment)
+{
+    signInAs(anilNumber);
+    records().orders = Json::array();
+    const Json ready { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() },
+        { "assigned_at", "2026-01-15T06:00:00.000Z" }, { "parcel_image_url", "https://cdn.example/p.jpg" },
+        { "created_at", "2026-01-15T05:00:00.000Z" } };
+    const QString first = QStringLiteral("10000000-0000-4000-8000-000000000011");
+    const QString givenAgain = QStringLiteral("10000000-0000-4000-8000-000000000012");
+    const QString third = QStringLiteral("10000000-0000-4000-8000-000000000013");
+    serviceOrder(first, ready);
+    serviceOrder(givenAgain, ready);
+    f.takeServiceDown();
+    test::runTask(orders()->startRun()); // at 06:30:00
+
+    f.clock.advance(std::chrono::seconds(15));
+    Json thirdOnService = ready;
+    thirdOnService["id"] = third.toStdString();
+    thirdOnService["assigned_at"] = "2026-01-15T06:30:15.000Z";
+    records().orders.push_back(thirdOnService);
+    records().orders[1]["assigned_at"] = "2026-01-15T06:30:15.000Z";
+    f.clock.advance(std::chrono::minutes(5));
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(queued().isEmpty());
+
+    const struct {
+        QString id;
+        const char* status;
+        const char* wentOut;
+    } expected[] = {
+        { first, "out_for_delivery", "2026-01-15T06:30:00.000Z" },
+        { givenAgain, "out_for_delivery", "2026-01-15T06:30:15.000Z" },
+        { third, "assigned", "" },
+    };
+    for (const auto& order : expected) {
+        const auto held = std::find_if(records().orders.begin(), records().orders.end(),
+            [&](const Json& candidate) { return json::readText(candidate, "id") == order.id; });
+        ASSERT_NE(held, records().orders.end());
+        EXPECT_EQ(json::readText(*held, "status"), QString::fromLatin1(order.status))
+            << order.id.toStdString();
+        EXPECT_EQ(json::readText(*held, "out_for_delivery_at"), QString::fromLatin1(order.wentOut))
+            << order.id.toStdString();
+    }
 }
 
 TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
@@ -494,7 +547,9 @@ TEST_F(OrdersRepositoryTest, AStepQueuedOfflineKeepsItsTimeWhenItReachesTheServi
     f.takeServiceDown();
     EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 0, .updated = 1 }));
     EXPECT_EQ(queued(),
-        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T18:25:00.000Z\"}"_qs });
+        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T18:25:00.000Z\","
+                      u"\"order_ids\":[\""_qs
+            + orderA + u"\"]}" });
     f.clock.advance(std::chrono::minutes(2));
     test::runTask(orders()->markDelivered(
         *test::runTask(orders()->storedOrder(orderA)), PaymentCollectionMode::cash, 500, 0));

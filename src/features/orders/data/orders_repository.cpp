@@ -542,10 +542,16 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
         [](const LocalOrder& row) { return !row.parcelImageUrl.value_or(QString()).trimmed().isEmpty(); });
     const StartRunResult offline { qint64(assigned.size() - ready.size()), qint64(ready.size()) };
     const QDateTime now = localNow();
+    // The run is the orders it sent out here, started when it was started
+    // here, however late it reaches the service: an order given to the agent
+    // meanwhile is not among them.
+    Json started = Json::array();
+    for (const LocalOrder& row : ready) {
+        started.push_back(text(row.id));
+    }
     LocalFirstWrite write { .method = QStringLiteral("POST"),
         .path = QStringLiteral("/orders/start-run"),
-        // The run starts when it was started here, however late it reaches the service.
-        .body = Json { { "out_for_delivery_at", stepTime(now) } },
+        .body = Json { { "out_for_delivery_at", stepTime(now) }, { "order_ids", std::move(started) } },
         .apply =
             [ready, now](sql::Session& session) {
                 LocalOrdersCompanion change;
