@@ -168,7 +168,8 @@ QString deliveredAtOf(const DeliveryOrder& order)
 
 // A pull whose answer carries an amount or a time that cannot be read keeps
 // what the device stored for it (and logs the order); the rest of the order is
-// taken. An answer that says a time is none (null or left out) is taken.
+// taken. A delivered order's time of delivery is never none: null or left out
+// keeps the stored one too.
 TEST_F(OrdersRepositoryTest, AValueThatCannotBeReadLeavesTheStoredOneAsItWas)
 {
     const Json delivered { { "status", "delivered" }, { "order_amount", 500 }, { "paid_amount", 200 },
@@ -202,8 +203,8 @@ TEST_F(OrdersRepositoryTest, AValueThatCannotBeReadLeavesTheStoredOneAsItWas)
         { "delivered_at", deliveredAtOf, "2026-02-30T12:00:00Z", true },
         { "delivered_at", deliveredAtOf, 1768478400, true },
         { "delivered_at", deliveredAtOf, "2026-01-15T13:00:00Z", false },
-        { "delivered_at", deliveredAtOf, nullptr, false },
-        { "delivered_at", deliveredAtOf, leftOut, false },
+        { "delivered_at", deliveredAtOf, nullptr, true },
+        { "delivered_at", deliveredAtOf, leftOut, true },
     };
     signInAs(adminNumber);
     for (const auto& c : cases) {
@@ -227,6 +228,89 @@ TEST_F(OrdersRepositoryTest, AValueThatCannotBeReadLeavesTheStoredOneAsItWas)
             EXPECT_EQ(c.field(pulled), c.field(DeliveryOrder::fromJson(answer)));
             EXPECT_NE(c.field(pulled), c.field(stored));
         }
+    }
+}
+
+QString stepsOf(const DeliveryOrder& order)
+{
+    const auto time = [](const std::optional<QDateTime>& moment) {
+        return moment ? moment->toUTC().toString(Qt::ISODate) : u"none"_qs;
+    };
+    return QStringLiteral("assigned %1, out %2, delivered %3; %4 %5+%6=%7 before %8 excess %9")
+        .arg(time(order.assignedAt), time(order.outForDeliveryAt), time(order.deliveredAt),
+            order.paymentCollectionMode ? paymentCollectionModeName(*order.paymentCollectionMode)
+                                        : u"none"_qs)
+        .arg(order.storeAmountCollected)
+        .arg(order.personalAmountCollected)
+        .arg(order.cashCollected)
+        .arg(order.paidBeforeCollection)
+        .arg(order.excessResolution ? excessResolutionWireValue(*order.excessResolution) : u"none"_qs);
+}
+
+// An order whose status says a step was taken cannot have that step's time
+// or collection be none: an answer that leaves them out or sends null keeps
+// the stored ones. Where the status says nothing of the step, or the answer
+// sends a value, the answer's is taken.
+TEST_F(OrdersRepositoryTest, AStepTheStatusSaysWasTakenKeepsItsStoredTimeAndCollection)
+{
+    const Json delivered { { "status", "delivered" }, { "order_amount", 500 }, { "paid_amount", 500 },
+        { "paid_before_collection", 200 }, { "payment_collection_mode", "cash" },
+        { "store_amount_collected", 300 }, { "personal_amount_collected", 0 }, { "cash_collected", 300 },
+        { "excess_resolution", "tip" }, { "assigned_at", "2026-01-15T10:00:00Z" },
+        { "out_for_delivery_at", "2026-01-15T11:00:00Z" }, { "delivered_at", "2026-01-15T12:00:00Z" } };
+    const QString deliveredSteps = u"assigned 2026-01-15T10:00:00Z, out 2026-01-15T11:00:00Z, delivered "
+                                   u"2026-01-15T12:00:00Z; cash 300+0=300 before 200 excess tip"_qs;
+    const Json out { { "status", "out_for_delivery" }, { "order_amount", 500 },
+        { "assigned_at", "2026-01-15T10:00:00Z" }, { "out_for_delivery_at", "2026-01-15T11:00:00Z" } };
+    const QString outSteps
+        = u"assigned 2026-01-15T10:00:00Z, out 2026-01-15T11:00:00Z, delivered none; none 0+0=0 before 0 "
+          u"excess none"_qs;
+    const struct {
+        const char* case_;
+        Json stored;
+        std::vector<std::pair<const char*, Json>> answer; // null: sent as null; "-": left out
+        QString steps;
+    } cases[] = {
+        { "delivered, its collection null", delivered,
+            { { "payment_collection_mode", nullptr }, { "store_amount_collected", nullptr },
+                { "personal_amount_collected", nullptr }, { "cash_collected", nullptr },
+                { "paid_before_collection", nullptr }, { "excess_resolution", nullptr } },
+            deliveredSteps },
+        { "delivered, its collection left out", delivered,
+            { { "payment_collection_mode", "-" }, { "store_amount_collected", "-" },
+                { "cash_collected", "-" } },
+            deliveredSteps },
+        { "delivered, one amount of its collection null", delivered,
+            { { "store_amount_collected", nullptr } }, deliveredSteps },
+        { "delivered, its times null", delivered,
+            { { "assigned_at", nullptr }, { "out_for_delivery_at", nullptr }, { "delivered_at", "-" } },
+            deliveredSteps },
+        { "delivered, a collection corrected on the service", delivered,
+            { { "store_amount_collected", 250 }, { "cash_collected", 250 } },
+            u"assigned 2026-01-15T10:00:00Z, out 2026-01-15T11:00:00Z, delivered "
+            u"2026-01-15T12:00:00Z; cash 250+0=250 before 200 excess tip"_qs },
+        { "out for delivery, its time null", out, { { "out_for_delivery_at", nullptr } }, outSteps },
+        { "out for delivery, its times left out", out,
+            { { "out_for_delivery_at", "-" }, { "assigned_at", "-" } }, outSteps },
+        { "given back to the kitchen: no step taken", out,
+            { { "status", "packed" }, { "assigned_at", nullptr }, { "out_for_delivery_at", "-" } },
+            u"assigned none, out none, delivered none; none 0+0=0 before 0 excess none"_qs },
+    };
+    signInAs(adminNumber);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_);
+        records().orders = Json::array();
+        const DeliveryOrder stored = serviceOrder(orderA, c.stored);
+        Json& answer = records().orders.back();
+        for (const auto& [key, value] : c.answer) {
+            if (value == "-") {
+                answer.erase(key);
+            } else {
+                answer[key] = value;
+            }
+        }
+        test::runTask(orders()->syncOrders());
+        EXPECT_EQ(stepsOf(orderFromLocal(*row(orderA))), c.steps);
     }
 }
 
@@ -830,6 +914,10 @@ TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPul
             "delivered", 300,
             "Order ORD-7: This order has already been delivered.\n"
             "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
+        { "delivered by the admin without a collection",
+            { { "status", "delivered" }, { "delivered_at", "2026-01-15T06:00:00.000Z" } }, "delivered", 0,
+            "Order ORD-7: This order has already been delivered.\n"
+            "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
         { "cancelled by the admin", { { "status", "cancelled" } }, "cancelled", 0,
             "Order ORD-7: This order has been cancelled.\n"
             "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
@@ -856,7 +944,7 @@ TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPul
         test::runTask(f.queue()->replay(f.owner()));
         f.settle([&] {
             return row(orderA)->status == orderStatusName(orderStatusFromApi(QString::fromLatin1(c.status)))
-                && !f.syncState().isSyncing();
+                && row(orderA)->cashCollected == c.cash && !f.syncState().isSyncing();
         });
         EXPECT_EQ(row(orderA)->cashCollected, c.cash);
         EXPECT_EQ(row(orderA)->paidAmount, c.cash);

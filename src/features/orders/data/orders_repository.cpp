@@ -93,17 +93,22 @@ QCoro::Task<> OrdersRepository::syncOrders()
             listed.insert(order.id);
         }
         guard.deleteUnlisted<LocalOrders>(session, listed);
-        for (const DeliveryOrder& order : fetched) {
+        for (DeliveryOrder order : fetched) {
             const auto previous = stored.constFind(order.id);
             if (previous == stored.cend()) {
                 guard.store(session, orderToLocal(order));
                 continue;
             }
+            const bool refused = guard.refusedWriteOf(order.id);
+            if (refused) {
+                // A step's time or collection that only this device knows came with the refused write.
+                order.leftOut = {};
+            }
             DeliveryOrder kept = preserveLocalOrderFields(order,
                 order.unread                ? storedRowOf(session, order.id).value_or(DeliveryOrder {})
                     : order.items.isEmpty() ? previous->withItems()
                                             : previous->order);
-            if (guard.refusedWriteOf(order.id)) {
+            if (refused) {
                 // A payment or proof that only this device knows came with the refused write.
                 kept.paidAmount = order.paidAmount;
                 kept.paymentType = order.paymentType;
