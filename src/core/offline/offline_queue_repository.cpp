@@ -130,7 +130,9 @@ QCoro::Task<std::optional<Json>> OfflineQueueRepository::enqueueAndSend(QueueOwn
         answer = answered.data.value_or(Json());
     } catch (const AppApiException& error) {
         failure = std::current_exception();
-        waiting = waits(error.code());
+        // What a replay keeps, the first send keeps too.
+        waiting = offline_retry::failedSendOf(error) != offline_retry::FailedSend::refused
+            || (waits && waits(error.code()));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -312,6 +314,7 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
     std::exception_ptr failure;
     int code = 0;
     QString message;
+    offline_retry::FailedSend failed = offline_retry::FailedSend::refused;
     try {
         // Its failure raises no toast over whatever screen is open: the
         // offline notice tells of a write that waits, and names one that was refused.
@@ -322,8 +325,9 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
         failure = std::current_exception();
         code = error.code();
         message = error.message();
+        failed = offline_retry::failedSendOf(error);
     }
-    if (app_error_code::isSessionEnded(code)) {
+    if (failure && failed == offline_retry::FailedSend::sessionEnded) {
         // Not the write's fault: it stays as it was for the next session of its member.
         co_return SendOutcome { false, std::nullopt, failure };
     }
@@ -336,7 +340,7 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
         co_await std::move(marked);
         co_return SendOutcome { true, serverId, nullptr };
     }
-    const bool retryable = offline_retry::isRetryable(code);
+    const bool retryable = failed == offline_retry::FailedSend::tryAgain;
     if (!retryable) {
         // Refused for good: the pulls store the service's state over its change.
         writing.undo();

@@ -94,10 +94,12 @@ public:
     // Stores the write queued with its local change, as `enqueue` does, and
     // sends it at once under its key while no pass sends it. Once its answer
     // is read the row goes: on success, answering the answer's data (null
-    // when it carried none); on a failure that `waits` does not accept, with
-    // `restore` in the same transaction, the error passing on. A write the
-    // service cannot take now (`waits`) stays queued for the passes, and the
-    // call ends as `enqueue` does, answering none. Killed at any moment
+    // when it carried none); on a refusal for good that `waits` (may be
+    // empty) does not accept, with `restore` in the same transaction, the
+    // error passing on. A write that a replay would keep
+    // (offline_retry::failedSendOf), or that `waits` accepts, stays queued
+    // for the passes, and the call ends as `enqueue` does, answering none.
+    // Killed at any moment
     // before its answer is stored, the write stays queued, and a pass of the
     // next start sends it under the same key.
     QCoro::Task<std::optional<Json>> enqueueAndSend(QueueOwner owner, LocalWrite localWrite,

@@ -688,6 +688,84 @@ TEST_F(OrdersRepositoryTest, ADeliveryWithAProofPhotoMadeOfflineWaitsWithItsPhot
     EXPECT_EQ(row(orderA)->deliveryProofImageUrl, address);
 }
 
+// Anil marks a ₹500 order delivered in cash and the service cannot take it:
+// no answer, a busy 503, a gateway's 504 after the service applied it, a 401
+// that ends his session. Whether that answers the first send or a send from
+// the queue, the delivery stays queued for him with its local change, and
+// once the service answers again it is applied once, under its key.
+TEST_F(OrdersRepositoryTest, ADeliveryTheServiceCouldNotTakeStaysQueuedOnItsFirstSendAsOnAReplay)
+{
+    using sandbox::ResponseOverride;
+    using sandbox::SandboxReply;
+    const Json signedOut { { "status", false }, { "code", 210 }, { "message", "Signed out." } };
+    const struct {
+        const char* answer;
+        ResponseOverride override;
+        bool endsSession;
+    } answers[] = {
+        { "no answer", ResponseOverride::closeConnection(), false },
+        { "503",
+            ResponseOverride::answer(SandboxReply::json(
+                503, Json { { "status", false }, { "code", 300 }, { "message", "Service unavailable." } })),
+            false },
+        { "504 after applying",
+            ResponseOverride::replaceAnswer(
+                SandboxReply::html(504, "<html><body>Gateway Timeout</body></html>")),
+            false },
+        { "401 ending the session", ResponseOverride::answer(SandboxReply::json(401, signedOut)), true },
+    };
+    signInAs(anilNumber);
+    const QString delivered = u"/api/v1/orders/"_qs + orderA + u"/delivered";
+    for (const auto& answer : answers) {
+        for (const bool fromTheQueue : { false, true }) {
+            SCOPED_TRACE(std::string(answer.answer) + (fromTheQueue ? ", replay" : ", first send"));
+            records().orders = Json::array();
+            const DeliveryOrder order = serviceOrder(orderA,
+                { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+                    { "order_amount", 500 } });
+            if (fromTheQueue) {
+                f.takeServiceDown();
+                test::runTask(orders()->markDelivered(order, PaymentCollectionMode::cash, 500, 0));
+                f.bringServiceBack();
+            }
+            service().setOverride(delivered, answer.override);
+            if (answer.endsSession) {
+                service().setOverride(
+                    u"/api/v1/auth/refresh"_qs, ResponseOverride::answer(SandboxReply::json(401, signedOut)));
+            }
+            if (fromTheQueue) {
+                try {
+                    test::runTask(f.queue()->replay(f.owner(), true));
+                } catch (const AppApiException&) {
+                    // a pass without an answer, or whose session ended, ends early
+                }
+            } else {
+                EXPECT_NO_THROW(
+                    test::runTask(orders()->markDelivered(order, PaymentCollectionMode::cash, 500, 0)));
+            }
+
+            const QList<QueuedWrite> kept = test::runTask(f.queue()->queuedWrites());
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_FALSE(kept[0].refused);
+            EXPECT_EQ(kept[0].owner, (QueueOwner { anilId, u"Anil Kumar"_qs }));
+            EXPECT_EQ(row(orderA)->status, u"delivered");
+            EXPECT_EQ(row(orderA)->cashCollected, 500);
+
+            service().clearOverrides();
+            if (answer.endsSession) {
+                f.session.signIn(anilNumber);
+                f.publishUser(anilNumber);
+            }
+            test::runTask(f.queue()->replay(f.owner(), true));
+            EXPECT_TRUE(f.queuedWrites().empty());
+            const Json& held = records().orders.back();
+            EXPECT_EQ(json::readText(held, "status"), u"delivered");
+            EXPECT_EQ(json::readDouble(held, "cash_collected"), 500);
+            EXPECT_EQ(json::readDouble(held, "paid_amount"), 500);
+        }
+    }
+}
+
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
 {
     signInAs(anilNumber);
