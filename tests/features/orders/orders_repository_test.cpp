@@ -688,6 +688,106 @@ TEST_F(OrdersRepositoryTest, ADeliveryWithAProofPhotoMadeOfflineWaitsWithItsPhot
     EXPECT_EQ(row(orderA)->deliveryProofImageUrl, address);
 }
 
+// Anil marks a ₹350 order delivered in cash with a proof photo, and an answer
+// is lost on the way: the delivery's, after the service applied it, or the
+// photo's, after the service stored it. Sent again from the queue, the
+// delivery carries the address of its one photo under the same key, so the
+// service answers what it answered the first time: recorded, not refused.
+TEST_F(OrdersRepositoryTest, AProofPhotoIsUploadedOnceAndEverySendOfItsDeliveryIsTheSame)
+{
+    const QString upload = u"/orders/"_qs + orderA + u"/parcel-image";
+    const QString delivery = u"/orders/"_qs + orderA + u"/delivered";
+    const struct {
+        const char* lost;
+        QString path;
+    } cases[] = {
+        { "the delivery's answer", delivery },
+        { "the photo's answer", upload },
+    };
+    signInAs(anilNumber);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lost);
+        records().orders = Json::array();
+        service().requestLog().clear();
+        const DeliveryOrder order = serviceOrder(orderA,
+            { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+                { "order_amount", 350 } });
+        service().setOverride(u"/api/v1"_qs + c.path, sandbox::ResponseOverride::loseAnswer());
+        test::runTask(orders()->markDelivered(
+            order, PaymentCollectionMode::cash, 350, 0, std::nullopt, std::nullopt, photoFile()));
+        ASSERT_EQ(f.queuedWrites().size(), 1u);
+        service().clearOverrides();
+        test::runTask(f.queue()->replay(f.owner(), true));
+
+        EXPECT_TRUE(test::runTask(f.queue()->queuedWrites()).isEmpty()) << "recorded, not refused";
+        const Json& held = records().orders.back();
+        EXPECT_EQ(json::readText(held, "status"), u"delivered");
+        EXPECT_EQ(json::readDouble(held, "cash_collected"), 350);
+        const QList<sandbox::SandboxRequest> uploads = f.session.sandbox.requestsTo(upload);
+        if (c.path == upload) {
+            ASSERT_GE(uploads.size(), 2);
+        } else {
+            ASSERT_EQ(uploads.size(), 1) << "the photo went once";
+        }
+        for (const sandbox::SandboxRequest& sent : uploads) {
+            EXPECT_EQ(sent.header("Idempotency-Key"), uploads.front().header("Idempotency-Key"));
+            EXPECT_EQ(sent.body, uploads.front().body) << "the same request: one photo on the service";
+        }
+        const QList<sandbox::SandboxRequest> deliveries = f.session.sandbox.requestsTo(delivery);
+        ASSERT_GE(deliveries.size(), 1);
+        for (const sandbox::SandboxRequest& sent : deliveries) {
+            EXPECT_EQ(sent.body, deliveries.front().body);
+            EXPECT_EQ(sent.header("Idempotency-Key"), deliveries.front().header("Idempotency-Key"));
+        }
+        const QString address
+            = json::readText(deliveries.front().json().value_or(Json()), "delivery_proof_image_url");
+        EXPECT_TRUE(address.contains(u"/storage/parcels/")) << address.toStdString();
+        EXPECT_EQ(json::readText(held, "delivery_proof_image_url"), address);
+    }
+}
+
+// Anil delivers with a proof photo while the line is cut, and the photo is
+// gone from the device before the line comes back. The delivery does not go
+// without it: it waits, named with what it collected, until Anil sends it
+// without the photo (or discards it).
+TEST_F(OrdersRepositoryTest, ADeliveryWhosePhotoCannotBeReadWaitsForTheAgentsWord)
+{
+    signInAs(anilNumber);
+    const DeliveryOrder order = serviceOrder(orderA,
+        { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+            { "order_amount", 400 } });
+    const QString photo = photoFile();
+    f.takeServiceDown();
+    test::runTask(orders()->markDelivered(
+        order, PaymentCollectionMode::cash, 400, 0, std::nullopt, std::nullopt, photo));
+    ASSERT_TRUE(QFile::remove(photo));
+    f.bringServiceBack();
+    service().requestLog().clear();
+    test::runTask(f.queue()->replay(f.owner(), true));
+
+    EXPECT_TRUE(f.requests().isEmpty()) << "nothing went without the photo";
+    EXPECT_EQ(json::readText(records().orders.back(), "status"), u"out_for_delivery");
+    const QList<QueuedWrite> held = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_TRUE(held[0].fileUnreadable);
+    EXPECT_TRUE(held[0].refused) << "it holds nothing back and never goes by itself";
+    EXPECT_EQ(refusedWritesText(held, AppTranslations(u"en"_qs)),
+        u"1 change was not sent: send it without its photo, or discard it:\n"
+        u"Order ORD-7: Its photo cannot be read on this device, so it was not sent.\n"
+        u"Not recorded: ₹400 collected in cash."_qs);
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(f.requests().isEmpty()) << "a pass never sends it";
+
+    test::runTask(f.queue()->sendWithoutFile(idsOf(held)));
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_EQ(f.requests(), QStringList { u"POST /orders/"_qs + orderA + u"/delivered" });
+    EXPECT_TRUE(f.queuedWrites().empty());
+    const Json& delivered = records().orders.back();
+    EXPECT_EQ(json::readText(delivered, "status"), u"delivered");
+    EXPECT_EQ(json::readDouble(delivered, "cash_collected"), 400);
+    EXPECT_FALSE(delivered.contains("delivery_proof_image_url"));
+}
+
 // Anil marks a ₹500 order delivered in cash and the service cannot take it:
 // no answer, a busy 503, a gateway's 504 after the service applied it, a 401
 // that ends his session. Whether that answers the first send or a send from
@@ -1039,8 +1139,8 @@ TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPul
 
 // Anil takes ₹400 in cash at the door with the line cut while the admin gives
 // the order to Vishnu. The service refuses the delivery with that reason (in
-// the user's language on the device), and records nothing of it; a delivery
-// sent online is refused the same way.
+// the user's language on the device), naming the order by its number, and
+// records nothing of it; a delivery sent online is refused the same way.
 TEST_F(OrdersRepositoryTest, ADeliveryOfAnOrderGivenToAnotherAgentIsRefusedWithThatReason)
 {
     signInAs(anilNumber);
@@ -1062,7 +1162,8 @@ TEST_F(OrdersRepositoryTest, ADeliveryOfAnOrderGivenToAnotherAgentIsRefusedWithT
     const QList<QueuedWrite> queued = test::runTask(f.queue()->queuedWrites());
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(refusalText(queued[0], AppTranslations(u"en"_qs)),
-        u"An order: This order has been given to another agent.\nNot recorded: ₹400 collected in cash."_qs);
+        u"Order ORD-7: This order has been given to another agent.\nNot recorded: ₹400 collected in cash."_qs)
+        << "the refusal keeps the order's number once its row is gone";
     EXPECT_TRUE(refusalText(queued[0], AppTranslations(u"hi"_qs))
                     .contains(u"यह ऑर्डर किसी दूसरे एजेंट को दे दिया गया है।"_qs));
     const Json& held = records().orders.back();
