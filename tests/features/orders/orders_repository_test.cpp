@@ -809,8 +809,8 @@ TEST_F(OrdersRepositoryTest, ADeliveryTheServiceCouldNotTakeStaysQueuedOnItsFirs
                 503, Json { { "status", false }, { "code", 300 }, { "message", "Service unavailable." } })),
             false },
         { "504 after applying",
-            ResponseOverride::replaceAnswer(
-                SandboxReply::html(504, "<html><body>Gateway Timeout</body></html>")),
+            ResponseOverride::replaceAnswer(SandboxReply::json(
+                504, Json { { "status", false }, { "code", 300 }, { "message", "The gateway timed out." } })),
             false },
         { "401 ending the session", ResponseOverride::answer(SandboxReply::json(401, signedOut)), true },
     };
