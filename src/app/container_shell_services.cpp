@@ -57,6 +57,47 @@ QList<SyncResource> pulledBetween(const AppSyncState& before, const AppSyncState
     return pulled;
 }
 
+// Lets the held writes go without their photos, and sends them.
+QCoro::Task<> sendWithoutPhoto(ProviderContainer& providers, QSet<QString> ids)
+{
+    auto releasing = providers.read(offlineQueueRepositoryProvider)->sendWithoutFile(std::move(ids));
+    co_await std::move(releasing);
+    auto sending = providers.read(appSyncControllerProvider.notifier()).retryFailedFirst();
+    co_await std::move(sending);
+}
+
+// What a sign-out asks first when it leaves work on this device: the changes
+// that are sent after the next sign-in, and those the restaurant refused,
+// which are never sent; none when it leaves nothing.
+std::optional<ConfirmationTexts> signOutQuestion(
+    const RestaurantChangeHold& left, const AppTranslations& texts)
+{
+    const qsizetype waiting = writesOf(left.sendable).size() + left.unowned + left.posDrafts;
+    const qsizetype refused = left.refused.size();
+    if (waiting == 0 && refused == 0) {
+        return std::nullopt;
+    }
+    const QString waitingText = texts.plural("account.logout.unsynced.message", waiting,
+        "{count} change has not reached the restaurant yet. It stays saved on this device and is "
+        "sent after the next sign-in to this restaurant.",
+        "{count} changes have not reached the restaurant yet. They stay saved on this device and "
+        "are sent after the next sign-in to this restaurant.");
+    const QString refusedText = texts.plural("account.logout.refused.message", refused,
+        "{count} change was refused by the restaurant and is never sent. It stays on this device "
+        "until it is discarded.",
+        "{count} changes were refused by the restaurant and are never sent. They stay on this device "
+        "until they are discarded.");
+    QStringList message;
+    if (waiting > 0) {
+        message.append(waitingText);
+    }
+    if (refused > 0) {
+        message.append(refusedText);
+    }
+    return ConfirmationTexts { texts.t("account.logout.unsynced.title", "Sign out?"), message.join(u'\n'),
+        texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout") };
+}
+
 } // namespace
 
 ContainerShellServices::ContainerShellServices(
@@ -123,22 +164,18 @@ void ContainerShellServices::showHelp(QWidget* from, const QString& routeName, c
 void ContainerShellServices::requestSignOut(QWidget* from)
 {
     runAction(
-        this, container().read(authControllerProvider.notifier()).unsyncedWork(),
-        [this, from = QPointer<QWidget>(from)](const UnsyncedWork& waiting) {
-            if (waiting.total() == 0) {
+        this,
+        readRestaurantChangeHold(
+            container().read(offlineQueueRepositoryProvider), container().read(localDatabaseProvider)),
+        [this, from = QPointer<QWidget>(from)](const RestaurantChangeHold& left) {
+            std::optional<ConfirmationTexts> question
+                = signOutQuestion(left, container().read(activeTranslationsProvider));
+            if (!question) {
                 signOut();
                 return;
             }
-            const AppTranslations texts = container().read(activeTranslationsProvider);
-            ConfirmationTexts question { texts.t("account.logout.unsynced.title", "Sign out?"),
-                texts.plural("account.logout.unsynced.message", waiting.total(),
-                    "{count} change has not reached the restaurant yet. It stays saved on this device and is "
-                    "sent after the next sign-in to this restaurant.",
-                    "{count} changes have not reached the restaurant yet. They stay saved on this device and "
-                    "are sent after the next sign-in to this restaurant."),
-                texts.t("common.cancel", "Cancel"), texts.t("account.logout", "Logout") };
             runAction(
-                this, container().read(dialogsProvider)->confirm(from, std::move(question)),
+                this, container().read(dialogsProvider)->confirm(from, std::move(*question)),
                 [this](bool confirmed) {
                     if (confirmed) {
                         signOut();
@@ -175,7 +212,8 @@ OfflineBannerActions ContainerShellServices::actions()
         [controller] { return controller().syncStaleResources(); },
         [&providers](QSet<QString> ids) {
             return providers.read(offlineQueueRepositoryProvider)->discard(std::move(ids));
-        } };
+        },
+        [&providers](QSet<QString> ids) { return sendWithoutPhoto(providers, std::move(ids)); } };
 }
 
 void ContainerShellServices::requestStartupPermissions(QWidget* context)

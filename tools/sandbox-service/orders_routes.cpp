@@ -95,15 +95,17 @@ SandboxReply orderMissing()
 
 // The refusal of a change to the order of the path's "{id}" that the caller
 // may not see: an agent whose delivery order went to another agent is told
-// so; anything else is not found.
+// so, wherever the order was taken; anything else is not found.
 SandboxReply hiddenOrderRefusal(const OrderCall& call)
 {
     const QString id = call.params.value(QStringLiteral("id"));
-    for (const Json& order : call.records.orders) {
-        if (orderText(order, "id") == id && call.holds("orders.view_own_delivery") && isDelivery(order)
-            && !orderText(order, "assigned_agent_id").isEmpty() && !isAssignedTo(order, call.staff)) {
-            return failureReply(
-                422, validationFailed, QStringLiteral("This order has been given to another agent."));
+    for (const Json* list : { &call.records.orders, &call.posOrders }) {
+        for (const Json& order : *list) {
+            if (orderText(order, "id") == id && call.holds("orders.view_own_delivery") && isDelivery(order)
+                && !orderText(order, "assigned_agent_id").isEmpty() && !isAssignedTo(order, call.staff)) {
+                return failureReply(
+                    422, validationFailed, QStringLiteral("This order has been given to another agent."));
+            }
         }
     }
     return orderMissing();
@@ -136,9 +138,25 @@ std::optional<SandboxReply> finishedOrderRefusal(const Json& order)
     return std::nullopt;
 }
 
+std::string timeText(const QDateTime& moment)
+{
+    return moment.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+// The key of the step that the step of `key` follows on an order: going out
+// follows the assignment, the delivery going out.
+const char* previousStepKey(std::string_view key)
+{
+    if (key == "out_for_delivery_at") {
+        return "assigned_at";
+    }
+    return key == "delivered_at" ? "out_for_delivery_at" : nullptr;
+}
+
 // The moment of a step on `order`: the time the device took it (`key` of the
 // body, ISO 8601) when that is neither in the future (a device clock ahead)
-// nor before the order was made, else now.
+// nor before the order was made, else now; never before the step it follows
+// (a device clock behind): then the time of that step.
 std::string stepTime(const Json& body, const char* key, const Json& order)
 {
     const QDateTime now = Clock::current().now();
@@ -147,7 +165,10 @@ std::string stepTime(const Json& body, const char* key, const Json& order)
     if (!taken || *taken > now || (made && *taken < *made)) {
         return nowText();
     }
-    return taken->toUTC().toString(Qt::ISODateWithMs).toStdString();
+    const char* previousKey = previousStepKey(key);
+    const std::optional<QDateTime> previous
+        = previousKey != nullptr ? json::readDateTime(order, previousKey) : std::nullopt;
+    return timeText(previous && *taken < *previous ? *previous : *taken);
 }
 
 // The collection at the door is for what was left of the order: what the
@@ -301,20 +322,33 @@ SandboxReply OrderRoutes::startRun(OrderCall& call)
     if (!call.holds("orders.mark_delivered")) {
         return notPermittedReply();
     }
+    // The orders the device started: never one given to the agent after it
+    // (a run started offline and sent later). Without names, every order.
+    const Json* named = json::find(call.body, "order_ids");
+    if (named != nullptr && !named->is_array()) {
+        return invalidField("order_ids", QStringLiteral("Name the orders of the run."));
+    }
+    QSet<QString> started;
+    for (const Json& id : named != nullptr ? *named : Json::array()) {
+        started.insert(json::textForm(id));
+    }
     qint64 updated = 0;
     qint64 skipped = 0;
-    for (Json& order : call.records.orders) {
-        if (!isAssignedTo(order, call.staff) || orderText(order, "status") != u"assigned") {
-            continue;
+    for (Json* list : { &call.records.orders, &call.posOrders }) {
+        for (Json& order : *list) {
+            if (!isAssignedTo(order, call.staff) || orderText(order, "status") != u"assigned") {
+                continue;
+            }
+            if (orderText(order, "parcel_image_url").trimmed().isEmpty()
+                || (named != nullptr && !started.contains(orderText(order, "id")))) {
+                ++skipped;
+                continue;
+            }
+            order["status"] = "out_for_delivery";
+            order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at", order);
+            touch(order);
+            ++updated;
         }
-        if (orderText(order, "parcel_image_url").trimmed().isEmpty()) {
-            ++skipped;
-            continue;
-        }
-        order["status"] = "out_for_delivery";
-        order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at", order);
-        touch(order);
-        ++updated;
     }
     if (updated > 0) {
         publishChange(call);

@@ -7,6 +7,7 @@
 #include "features/auth/data/auth_session_repository.h"
 #include "features/auth/data/login_result.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 
 namespace dovrenta {
@@ -69,6 +70,11 @@ QString apiPathSegment(const QString& value)
         return QString(value).replace(QLatin1Char('.'), QStringLiteral("%2E"));
     }
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QByteArray uploadBoundaryOf(const QByteArray& idempotencyKey)
+{
+    return "dovrenta-" + QCryptographicHash::hash(idempotencyKey, QCryptographicHash::Sha256).toHex();
 }
 
 QString resolveImageUrl(const QString& address)

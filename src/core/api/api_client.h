@@ -32,6 +32,10 @@ QString apiPathSegment(const QString& value);
 QString resolveImageUrl(const QString& address);
 bool isRemoteImageUrl(const QString& address);
 
+// The multipart boundary of an upload sent under `idempotencyKey`: the same
+// for every send under that key (a hash of it, longer than Qt's random ones).
+QByteArray uploadBoundaryOf(const QByteArray& idempotencyKey);
+
 struct ApiRequestOptions {
     Json body = Json::object(); // an empty object sends no body
     QueryParameters query;
@@ -139,10 +143,12 @@ public:
     QCoro::Task<QList<T>> getAllPages(
         QString path, DataParser<QList<T>> parsePage, QueryParameters query = {});
 
-    // Sends one image file as the multipart part "image"; the envelope's data, or none.
+    // Sends one image file as the multipart part "image"; the envelope's data,
+    // or none. With `idempotencyKey`, the upload goes under that key, and the
+    // same file under the same key is the same request, byte for byte.
     template <typename T>
-    QCoro::Task<std::optional<T>> uploadFile(
-        QString path, QString filePath, DataParser<T> parseData, bool silent = false);
+    QCoro::Task<std::optional<T>> uploadFile(QString path, QString filePath, DataParser<T> parseData,
+        bool silent = false, QByteArray idempotencyKey = {});
 
     // Renews the session with the stored refresh token; false when it cannot.
     // Callers that ask while a renewal runs share its result.
@@ -269,7 +275,7 @@ QCoro::Task<QList<T>> ApiClient::getAllPages(
 
 template <typename T>
 QCoro::Task<std::optional<T>> ApiClient::uploadFile(
-    QString path, QString filePath, DataParser<T> parseData, bool silent)
+    QString path, QString filePath, DataParser<T> parseData, bool silent, QByteArray idempotencyKey)
 {
     auto self = shared_from_this();
     refuseWithoutRestaurant(false, silent);
@@ -279,12 +285,16 @@ QCoro::Task<std::optional<T>> ApiClient::uploadFile(
     if (isDemoTenant()) {
         throw AppApiException(api_messages::demoReadOnly(), app_error_code::demoReadOnly);
     }
-    const auto makeRequest = [path, filePath] {
+    const auto makeRequest = [path, filePath, idempotencyKey] {
         HttpRequest message;
         message.method = QStringLiteral("POST");
         message.path = path;
         message.uploadFilePath = filePath;
         message.uploadField = QStringLiteral("image");
+        if (!idempotencyKey.isEmpty()) {
+            message.headers.append({ QByteArrayLiteral("Idempotency-Key"), idempotencyKey });
+            message.uploadBoundary = uploadBoundaryOf(idempotencyKey);
+        }
         return message;
     };
     const Answer answer = co_await self->exchange(makeRequest, silent);

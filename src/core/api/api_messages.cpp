@@ -55,13 +55,16 @@ constexpr Message orderCancelledMessage { "api.error.order_cancelled", "This ord
 constexpr Message orderOfAnotherAgentMessage { "api.error.order_given_to_another_agent",
     "This order has been given to another agent." };
 constexpr Message mobileInUseMessage { "api.error.mobile_in_use", "This mobile number is already in use." };
+// Why a queued write was held back on this device.
+constexpr Message fileUnreadableMessage { "sync.held.file_unreadable",
+    "Its photo cannot be read on this device, so it was not sent." };
 
-constexpr std::array<const Message*, 19> knownMessages { &unexpectedResponseMessage,
+constexpr std::array<const Message*, 20> knownMessages { &unexpectedResponseMessage,
     &temporarilyUnavailableMessage, &notFoundMessage, &loginExpiredMessage, &noPermissionMessage,
     &serviceTroubleMessage, &connectionTimedOutMessage, &receiveTimedOutMessage, &couldNotConnectMessage,
     &networkRequestFailedMessage, &demoReadOnlyMessage, &noRestaurantMessage, &invalidPaginationMessage,
     &sessionEndedMessage, &refreshFailedMessage, &orderDeliveredMessage, &orderCancelledMessage,
-    &orderOfAnotherAgentMessage, &mobileInUseMessage };
+    &orderOfAnotherAgentMessage, &mobileInUseMessage, &fileUnreadableMessage };
 
 } // namespace
 
@@ -121,6 +124,11 @@ QString invalidPagination()
 QString refreshFailed()
 {
     return refreshFailedMessage.text();
+}
+
+QString fileUnreadable()
+{
+    return fileUnreadableMessage.text();
 }
 
 QString queuedWritesMustSync(qint64 count)

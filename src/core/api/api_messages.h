@@ -23,6 +23,8 @@ QString noRestaurant();
 QString invalidPagination();
 // A pull that did not run or did not succeed, for any other reason than a service failure.
 QString refreshFailed();
+// A queued write held back on this device because its photo cannot be read.
+QString fileUnreadable();
 
 // A pull held back because `count` queued writes have to be sent first.
 QString queuedWritesMustSync(qint64 count);

@@ -102,13 +102,16 @@ QByteArray quotedFileName(const QString& name)
     return encoded;
 }
 
-QHttpMultiPart* multipartWithFile(const QString& field, const QString& filePath)
+QHttpMultiPart* multipartWithFile(const QString& field, const QString& filePath, const QByteArray& boundary)
 {
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         throw FileAccessError(file->errorString());
     }
     auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    if (!boundary.isEmpty()) {
+        form->setBoundary(boundary);
+    }
     QHttpPart part;
     const QByteArray disposition = QByteArray("form-data; name=\"") + field.toLatin1() + "\"; filename=\""
         + quotedFileName(QFileInfo(filePath).fileName()) + '"';
@@ -232,7 +235,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         for (const auto& [name, value] : request.headers) {
             message.setRawHeader(name, value);
         }
-        QHttpMultiPart* form = multipartWithFile(request.uploadField, request.uploadFilePath);
+        QHttpMultiPart* form
+            = multipartWithFile(request.uploadField, request.uploadFilePath, request.uploadBoundary);
         reply.reset(network_->sendCustomRequest(message, verb, form));
         form->setParent(reply.get());
     } else {

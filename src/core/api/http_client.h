@@ -35,6 +35,9 @@ struct HttpRequest {
     // A multipart form with this one file instead of a body, under `uploadField`.
     QString uploadFilePath;
     QString uploadField;
+    // The form's boundary; empty: a new one for each send. A form sent again
+    // under its idempotency key keeps its bytes with a boundary of its own.
+    QByteArray uploadBoundary;
     // Keeps the API client from renewing the session when this request meets an ended one.
     bool skipAuthRefresh = false;
     // The largest answer body accepted: a request whose announced length or

@@ -32,9 +32,10 @@ struct LocalFirstWrite {
     QString createsTemporaryId;
     // The records `apply` changes besides those the path names and the one it creates.
     QStringList records;
-    // Failures after which the write waits in the queue instead of being undone.
-    std::function<bool(int code)> waitsForService
-        = [](int code) { return code == app_error_code::noUsableAnswer; };
+    // Failures after which the write waits in the queue instead of being
+    // undone, besides those after which a replay keeps it
+    // (offline_retry::failedSendOf); none when empty.
+    std::function<bool(int code)> waitsForService;
 };
 
 // What came of a local-first write: the data of the service's answer (null
@@ -54,10 +55,12 @@ struct LocalFirstOutcome {
 // as not written. Stores the local change and the write queued under `owner`
 // in one transaction, then sends it under its key (the queued row's id), so
 // that the service applies it at most once however often it goes: the row
-// goes once the answer is read. When the service cannot take it now
-// (`waitsForService`) it stays queued; any other failure undoes the local
-// change with the row and passes on. Without an owner to queue for, the write
-// is applied and sent, and any failure undoes it.
+// goes once the answer is read. On the failures after which a replay keeps it
+// (no answer, an answer that says the service did not finish with it, an
+// ended session) and those of `waitsForService` it stays queued with its
+// local change; any other failure undoes the local change with the row and
+// passes on. Without an owner to queue for, the write is applied and sent,
+// and any failure undoes it.
 QCoro::Task<LocalFirstOutcome> writeLocalFirst(std::shared_ptr<LocalDatabase> database,
     std::shared_ptr<ApiClient> api, std::shared_ptr<OfflineQueueRepository> queue,
     std::optional<QueueOwner> owner, LocalFirstWrite write);

@@ -8,7 +8,8 @@ namespace {
 
 QueueRowNote rowNoteOf(const Json& stored)
 {
-    QueueRowNote note { json::readText(stored, "creates"), json::isTrue(json::find(stored, "refused")), {} };
+    QueueRowNote note { json::readText(stored, "creates"), json::isTrue(json::find(stored, "refused")), {},
+        json::isTrue(json::find(stored, "file_unreadable")), json::readText(stored, "record_name") };
     const Json& owner = json::readObject(stored, "owner");
     if (const QString id = json::readText(owner, "id"); !id.isEmpty()) {
         note.owner = QueueOwner { id, json::readText(owner, "name") };
@@ -57,6 +58,12 @@ QString QueueRowNote::toText() const
     }
     if (owner) {
         note["owner"] = Json { { "id", owner->id.toStdString() }, { "name", owner->name.toStdString() } };
+    }
+    if (fileUnreadable) {
+        note["file_unreadable"] = true;
+    }
+    if (!recordName.isEmpty()) {
+        note["record_name"] = recordName.toStdString();
     }
     return QString::fromStdString(json::dump(note));
 }

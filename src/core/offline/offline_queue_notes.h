@@ -26,13 +26,19 @@ struct QueueOwner {
 //   later writes wait for it and then name the service's id instead;
 // - the member of staff who queued the row;
 // - whether the service refused it for good: it stays queued but no longer
-//   holds pulls back.
+//   holds pulls back;
+// - whether it was held back because the file it uploads cannot be read: it
+//   counts as refused until it is sent without the file (or discarded);
+// - the name of the record it concerns as the device knew it when the write
+//   was queued (an order's number), for when the local row is gone.
 // A queued create is also found by the record it makes, under
 // "offline_queue.creates." and the temporary id, holding the row's id.
 struct QueueRowNote {
     QString creates; // empty: the row creates no record
     bool refused = false;
     std::optional<QueueOwner> owner; // none for rows queued before owners were noted
+    bool fileUnreadable = false;
+    QString recordName; // empty: none was known
 
     // Text that is not a note object reads as the empty note.
     static QueueRowNote fromText(const QString& text);

@@ -37,7 +37,8 @@ extern const Provider<std::shared_ptr<OfflineQueueRepository>> offlineQueueRepos
 // its wait; none while the service cannot be reached.
 extern const FutureProvider<NoResult> offlineQueueReplayProvider;
 
-// The number of queued writes, and of those an automatic pass would skip.
+// The number of queued writes that the service has not refused for good, and
+// of the queued writes an automatic pass would skip.
 extern const StreamProvider<int> offlineQueueCountProvider;
 extern const StreamProvider<int> failedOfflineQueueCountProvider;
 

@@ -59,9 +59,13 @@ QList<QueuedWrite> queuedSummaries(sql::Session& session)
     writes.reserve(qsizetype(entries.size()));
     for (const auto& [row, note] : entries) {
         const Json body = bodyFromJson(row.bodyJson);
+        QueuedRecord record = queuedRecordOf(session, row.path, body);
+        if (record.name.isEmpty()) {
+            record.name = note.recordName; // the local row is gone
+        }
         writes.append(QueuedWrite { row.id, row.method, row.path, row.createdAt, note.owner, note.refused,
-            row.lastError.value_or(QString()), queuedRecordOf(session, row.path, body),
-            queuedCollectionOf(row.path, body) });
+            row.lastError.value_or(QString()), std::move(record), queuedCollectionOf(row.path, body),
+            note.fileUnreadable });
     }
     return writes;
 }
@@ -123,16 +127,27 @@ QCoro::Task<std::optional<Json>> OfflineQueueRepository::enqueueAndSend(QueueOwn
 
     std::exception_ptr failure;
     bool waiting = false;
+    std::optional<QString> unreadableFile;
     std::optional<Json> answer;
     try {
         auto sending = self->request(row, row.path, body, false);
         const ApiEnvelope<Json> answered = co_await std::move(sending);
         answer = answered.data.value_or(Json());
+    } catch (const queued_upload::UnreadableFile& error) {
+        unreadableFile = QString::fromUtf8(error.what());
     } catch (const AppApiException& error) {
         failure = std::current_exception();
-        waiting = waits(error.code());
+        // What a replay keeps, the first send keeps too.
+        waiting = offline_retry::failedSendOf(error) != offline_retry::FailedSend::refused
+            || (waits && waits(error.code()));
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (unreadableFile) {
+        // Nothing was sent: the write waits, with its local change, for the user's word.
+        auto holding = self->holdForUnreadableFile(row.id, *unreadableFile);
+        co_await std::move(holding);
+        co_return std::nullopt;
     }
     if (waiting) {
         released.dismiss();
@@ -193,15 +208,22 @@ QCoro::Task<ApiEnvelope<Json>> OfflineQueueRepository::request(
     if (const std::optional<queued_upload::Upload> upload = queued_upload::take(body)) {
         std::optional<Json> uploaded;
         try {
-            auto uploading = api_->uploadFile<Json>(upload->path, upload->file, unchanged, silent);
+            // Under a key of its own: an upload sent again after its answer
+            // was lost is not a second file on the service.
+            auto uploading = api_->uploadFile<Json>(
+                upload->path, upload->file, unchanged, silent, queued_upload::uploadKey(row.id));
             uploaded = co_await std::move(uploading);
         } catch (const FileAccessError& error) {
-            // The photo is gone from this device: what it shows still goes without it.
-            qWarning() << "a queued photo cannot be read, its write goes without it:" << error.what();
+            throw queued_upload::UnreadableFile(error.what());
         }
         if (const std::optional<QString> address = queued_upload::answeredAddress(uploaded)) {
             body[upload->field] = address->toStdString();
         }
+        // Stored before the write goes: its body under its key never changes again.
+        auto storing = onWorker(*database_, [id = row.id, body](sql::Session& session) {
+            offline_queue_store::storeSentBody(session, id, body);
+        });
+        co_await std::move(storing);
     }
     // The row's id names the write for the service, so that a write sent
     // again after its answer was lost is not applied twice.
@@ -210,6 +232,15 @@ QCoro::Task<ApiEnvelope<Json>> OfflineQueueRepository::request(
         .headers = { { QByteArrayLiteral("Idempotency-Key"), row.id.toUtf8() } } };
     auto requesting = api_->request<Json>(row.method, path, unchanged, options);
     co_return co_await std::move(requesting);
+}
+
+QCoro::Task<> OfflineQueueRepository::holdForUnreadableFile(QString rowId, QString error)
+{
+    qWarning().noquote() << "The file of a queued write cannot be read; it waits for the user:" << error;
+    auto holding = onWorker(*database_, [rowId, now = Clock::current().now()](sql::Session& session) {
+        offline_queue_store::holdForUnreadableFile(session, rowId, api_messages::fileUnreadable(), now);
+    });
+    co_await std::move(holding);
 }
 
 QCoro::Task<> OfflineQueueRepository::replay(QueueOwner owner, bool prioritizeFailed)
@@ -312,18 +343,30 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
     std::exception_ptr failure;
     int code = 0;
     QString message;
+    offline_retry::FailedSend failed = offline_retry::FailedSend::refused;
+    std::optional<QString> unreadableFile;
     try {
         // Its failure raises no toast over whatever screen is open: the
         // offline notice tells of a write that waits, and names one that was refused.
         auto requesting = self->request(row, path, body, true);
         const ApiEnvelope<Json> answer = co_await std::move(requesting);
         serverId = createdId(answer.data);
+    } catch (const queued_upload::UnreadableFile& error) {
+        unreadableFile = QString::fromUtf8(error.what());
     } catch (const AppApiException& error) {
         failure = std::current_exception();
         code = error.code();
         message = error.message();
+        failed = offline_retry::failedSendOf(error);
     }
-    if (app_error_code::isSessionEnded(code)) {
+    if (unreadableFile) {
+        // Held back as a refused write is: the pulls store the service's state over its change.
+        writing.undo();
+        auto holding = self->holdForUnreadableFile(row.id, *unreadableFile);
+        co_await std::move(holding);
+        co_return SendOutcome {};
+    }
+    if (failure && failed == offline_retry::FailedSend::sessionEnded) {
         // Not the write's fault: it stays as it was for the next session of its member.
         co_return SendOutcome { false, std::nullopt, failure };
     }
@@ -336,7 +379,7 @@ QCoro::Task<OfflineQueueRepository::SendOutcome> OfflineQueueRepository::send(
         co_await std::move(marked);
         co_return SendOutcome { true, serverId, nullptr };
     }
-    const bool retryable = offline_retry::isRetryable(code);
+    const bool retryable = failed == offline_retry::FailedSend::tryAgain;
     if (!retryable) {
         // Refused for good: the pulls store the service's state over its change.
         writing.undo();
@@ -377,6 +420,13 @@ QCoro::Task<> OfflineQueueRepository::discard(QSet<QString> rowIds)
     auto discarding = onWorker(
         *database_, [rowIds](sql::Session& session) { offline_queue_store::discard(session, rowIds); });
     co_await std::move(discarding);
+}
+
+QCoro::Task<> OfflineQueueRepository::sendWithoutFile(QSet<QString> rowIds)
+{
+    auto releasing = onWorker(*database_,
+        [rowIds](sql::Session& session) { offline_queue_store::releaseWithoutFile(session, rowIds); });
+    co_await std::move(releasing);
 }
 
 QCoro::Task<bool> OfflineQueueRepository::withdrawTemporaryRecord(QString temporaryId, LocalWrite localWrite)
@@ -432,8 +482,12 @@ QCoro::Task<QString> OfflineQueueRepository::currentId(QString id) const
 
 Stream<int> OfflineQueueRepository::watchPendingCount() const
 {
-    return database_->queuedApiActions().select().stream().map(
-        [](const std::vector<QueuedApiAction>& rows) { return int(rows.size()); });
+    // A refused write waits for nothing. Its note changes with its row.
+    return database_->queuedApiActions().select().streamOf<int>([](sql::Session& session) {
+        const std::vector<offline_queue_store::Entry> entries = offline_queue_store::read(session);
+        return int(std::count_if(entries.begin(), entries.end(),
+            [](const offline_queue_store::Entry& entry) { return !entry.note.refused; }));
+    });
 }
 
 Stream<int> OfflineQueueRepository::watchFailedCount() const

@@ -38,12 +38,16 @@ struct QueuedWrite {
     QDateTime createdAt;
     // None for writes queued before owners were noted: nobody sends them.
     std::optional<QueueOwner> owner;
-    // The service refused it for good (or the create of its record).
+    // The service refused it for good (or the create of its record), or it
+    // was held back because the file it uploads cannot be read.
     bool refused = false;
     QString lastError;
     // What the write concerns, and what a delivery collected.
     QueuedRecord record;
     std::optional<QueuedCollection> collection;
+    // Held back: its file (a proof photo) cannot be read on this device. It
+    // goes without the file once the user says so (sendWithoutFile).
+    bool fileUnreadable = false;
 
     bool operator==(const QueuedWrite&) const = default;
 };
@@ -94,10 +98,12 @@ public:
     // Stores the write queued with its local change, as `enqueue` does, and
     // sends it at once under its key while no pass sends it. Once its answer
     // is read the row goes: on success, answering the answer's data (null
-    // when it carried none); on a failure that `waits` does not accept, with
-    // `restore` in the same transaction, the error passing on. A write the
-    // service cannot take now (`waits`) stays queued for the passes, and the
-    // call ends as `enqueue` does, answering none. Killed at any moment
+    // when it carried none); on a refusal for good that `waits` (may be
+    // empty) does not accept, with `restore` in the same transaction, the
+    // error passing on. A write that a replay would keep
+    // (offline_retry::failedSendOf), or that `waits` accepts, stays queued
+    // for the passes, and the call ends as `enqueue` does, answering none.
+    // Killed at any moment
     // before its answer is stored, the write stays queued, and a pass of the
     // next start sends it under the same key.
     QCoro::Task<std::optional<Json>> enqueueAndSend(QueueOwner owner, LocalWrite localWrite,
@@ -127,6 +133,9 @@ public:
     // Drops the writes for good, with the writes that wait for a record one
     // of them creates and the local rows of such records.
     QCoro::Task<> discard(QSet<QString> rowIds);
+    // The writes among `rowIds` held back because their file cannot be read
+    // go without it at the next pass; the others stay as they are.
+    QCoro::Task<> sendWithoutFile(QSet<QString> rowIds);
     // Withdraws the queued create of the record made on this device under
     // `temporaryId`, with the queued writes whose path names the record, and
     // runs `localWrite`, in one transaction: the service never makes the
@@ -134,7 +143,8 @@ public:
     // the queue, or when a pass is sending it now: a write of the record
     // queued then goes out after it, under the service's id.
     QCoro::Task<bool> withdrawTemporaryRecord(QString temporaryId, LocalWrite localWrite);
-    // The number of rows, now and after every change of the table.
+    // The number of writes the service has not refused for good (of every
+    // member), now and after every change of the table.
     Stream<int> watchPendingCount() const;
     // The rows an automatic pass would skip (waiting out their back-off, or
     // exhausted), counted whenever the table changes.
@@ -165,8 +175,14 @@ private:
     // Waits for a pass that sees the rows stored so far; a pass that ends for
     // lack of a connection or of a session is no failure here.
     QCoro::Task<> awaitPass(QueueOwner owner);
-    // Sends a queued write under its key (its photo first, when it carries one).
+    // Sends a queued write under its key. A write that carries a file (a
+    // photo) uploads it first, under a key of its own, and stores the body
+    // with the file's address before it is sent: every later send carries
+    // that address. Throws queued_upload::UnreadableFile, sending nothing,
+    // when the file cannot be read.
     QCoro::Task<ApiEnvelope<Json>> request(QueuedApiAction row, QString path, Json body, bool silent);
+    // Holds the write back for the user's word: its file cannot be read.
+    QCoro::Task<> holdForUnreadableFile(QString rowId, QString error);
     QCoro::Task<> runPass(QueueOwner owner, ReplayScope scope);
     // `writing`: the write's records in the write journal, which the awaiting pass holds.
     QCoro::Task<SendOutcome> send(

@@ -3,6 +3,8 @@
 #include "core/database/local_database.h"
 #include "core/database/sql/session.h"
 #include "core/offline/offline_retry_policy.h"
+#include "core/offline/queued_record.h"
+#include "core/offline/queued_upload.h"
 #include "core/offline/queued_write_references.h"
 #include "core/offline/temporary_record_rekey.h"
 
@@ -324,7 +326,10 @@ void insert(
         }
         session.insert(
             QueuedApiActionsCompanion::insert(row.id, row.method, row.path, row.bodyJson, row.createdAt));
-        storeRowNote(session, row.id, QueueRowNote { createsTemporaryId, false, owner });
+        // Its record is named as it is known now: a refusal still names it once the local row is gone.
+        storeRowNote(session, row.id,
+            QueueRowNote {
+                createsTemporaryId, false, owner, false, queuedRecordOf(session, row.path, body).name });
         if (!createsTemporaryId.isEmpty()) {
             store(session, offline_queue_keys::create(createsTemporaryId), row.id);
         }
@@ -357,6 +362,54 @@ void markTried(sql::Session& session, const QString& rowId, qint64 retryCount, c
             waitingNote.refused = true;
             storeRowNote(session, waiting.id, waitingNote);
             session.update(QueuedApiActions::id.equals(waiting.id), dependent);
+        }
+    });
+}
+
+void storeSentBody(sql::Session& session, const QString& rowId, const Json& body)
+{
+    QueuedApiActionsCompanion changed;
+    changed.bodyJson = QString::fromStdString(json::dump(body));
+    session.update(QueuedApiActions::id.equals(rowId), changed);
+}
+
+void holdForUnreadableFile(
+    sql::Session& session, const QString& rowId, const QString& error, const QDateTime& triedAt)
+{
+    session.transaction([&](sql::Session& session) {
+        adoptLegacyNotes(session);
+        QueuedApiActionsCompanion changed;
+        changed.lastError = error;
+        changed.lastTriedAt = triedAt;
+        session.update(QueuedApiActions::id.equals(rowId), changed);
+        QueueRowNote note = rowNote(session, rowId);
+        note.refused = true;
+        note.fileUnreadable = true;
+        storeRowNote(session, rowId, note);
+    });
+}
+
+void releaseWithoutFile(sql::Session& session, const QSet<QString>& rowIds)
+{
+    session.transaction([&](sql::Session& session) {
+        adoptLegacyNotes(session);
+        for (const QueuedApiAction& row :
+            session.get(sql::Query<QueuedApiAction>().where(QueuedApiActions::id.isIn(rowIds)))) {
+            QueueRowNote note = rowNote(session, row.id);
+            if (!note.fileUnreadable) {
+                continue;
+            }
+            Json body = bodyOf(row.bodyJson);
+            queued_upload::take(body);
+            QueuedApiActionsCompanion changed;
+            changed.bodyJson = QString::fromStdString(json::dump(body));
+            changed.retryCount = 0;
+            changed.lastError = std::optional<QString>();
+            changed.lastTriedAt = std::optional<QDateTime>();
+            session.update(QueuedApiActions::id.equals(row.id), changed);
+            note.refused = false;
+            note.fileUnreadable = false;
+            storeRowNote(session, row.id, note);
         }
     });
 }

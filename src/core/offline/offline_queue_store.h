@@ -101,6 +101,19 @@ void discard(sql::Session& session, const QSet<QString>& rowIds);
 // that record waits in the queue.
 bool withdrawRecord(sql::Session& session, const QString& temporaryId);
 
+// The body a row's send takes from now on: the address of its uploaded file
+// in place of the file, so that every later send under its key is the same.
+void storeSentBody(sql::Session& session, const QString& rowId, const Json& body);
+
+// A row whose file cannot be read: tried at `triedAt` with `error`, it is
+// held back as a refused row is, until it is let go without its file.
+void holdForUnreadableFile(
+    sql::Session& session, const QString& rowId, const QString& error, const QDateTime& triedAt);
+
+// The held rows among `rowIds` go out without their files at the next pass,
+// as rows never tried; the others stay as they are.
+void releaseWithoutFile(sql::Session& session, const QSet<QString>& rowIds);
+
 // A row that went through: it and its notes go. When it created a record and
 // the service named it `serverId`, the local tables and every queued row
 // that names the record follow the new id.

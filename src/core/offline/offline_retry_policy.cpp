@@ -7,6 +7,16 @@ bool isRetryable(int code)
     return (code >= 300 && code <= 304) || code == 900 || code == 901;
 }
 
+FailedSend failedSendOf(const AppApiException& error)
+{
+    if (app_error_code::isSessionEnded(error.code())) {
+        return FailedSend::sessionEnded;
+    }
+    const int status = error.httpStatus().value_or(0);
+    const bool unfinished = status >= 500 || status == 408 || status == 429;
+    return unfinished || isRetryable(error.code()) ? FailedSend::tryAgain : FailedSend::refused;
+}
+
 std::optional<std::chrono::seconds> waitAfter(qint64 retryCount)
 {
     using std::chrono::seconds;

@@ -1,5 +1,7 @@
 #include "core/offline/queue_summary.h"
 
+#include "features/auth/application/unsynced_work.h"
+
 #include <algorithm>
 
 namespace dovrenta {
@@ -28,7 +30,7 @@ QueueSummary summarizeQueue(const QList<QueuedWrite>& writes, const QString& own
         if (!ownerId.isEmpty() && write.owner && write.owner->id == ownerId) {
             (write.refused ? summary.refused : summary.waiting).append(write);
         } else {
-            addByMember(summary.others, write);
+            addByMember(write.refused ? summary.othersRefused : summary.others, write);
         }
     }
     return summary;
@@ -48,6 +50,16 @@ RestaurantChangeHold restaurantChangeHold(const QList<QueuedWrite>& writes, qint
         }
     }
     return hold;
+}
+
+QCoro::Task<RestaurantChangeHold> readRestaurantChangeHold(
+    std::shared_ptr<OfflineQueueRepository> queue, std::shared_ptr<LocalDatabase> database)
+{
+    auto reading = queue->queuedWrites();
+    const QList<QueuedWrite> writes = co_await std::move(reading);
+    auto counting = countUnsyncedWork(std::move(database));
+    const UnsyncedWork unsynced = co_await std::move(counting);
+    co_return restaurantChangeHold(writes, unsynced.posDrafts);
 }
 
 } // namespace dovrenta

@@ -2,9 +2,12 @@
 
 #include "core/offline/offline_queue_repository.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 namespace dovrenta {
 
@@ -23,10 +26,16 @@ struct QueueSummary {
     // The member's own writes that still go out, and those the service refused for good.
     QList<QueuedWrite> waiting;
     QList<QueuedWrite> refused;
-    // The writes of every other member, by member in the order each first queued one.
+    // The writes of every other member that go out at that member's next
+    // sign-in, and those the service refused for good, by member in the order
+    // each first queued one.
     QList<MemberWrites> others;
+    QList<MemberWrites> othersRefused;
 
-    bool isEmpty() const { return waiting.isEmpty() && refused.isEmpty() && others.isEmpty(); }
+    bool isEmpty() const
+    {
+        return waiting.isEmpty() && refused.isEmpty() && others.isEmpty() && othersRefused.isEmpty();
+    }
     bool operator==(const QueueSummary&) const = default;
 };
 
@@ -73,5 +82,11 @@ struct RestaurantChangeHold {
 };
 
 RestaurantChangeHold restaurantChangeHold(const QList<QueuedWrite>& writes, qint64 posDrafts);
+
+// The hold of the queued writes and the saved POS drafts of `database`, as
+// they are now: what a sign-out leaves on this device, and what keeps it from
+// changing restaurant.
+QCoro::Task<RestaurantChangeHold> readRestaurantChangeHold(
+    std::shared_ptr<OfflineQueueRepository> queue, std::shared_ptr<LocalDatabase> database);
 
 } // namespace dovrenta

@@ -44,6 +44,11 @@ std::optional<Upload> take(Json& body)
     return Upload { path, file, field.toStdString() };
 }
 
+QByteArray uploadKey(const QString& writeKey)
+{
+    return writeKey.toUtf8() + ".upload";
+}
+
 std::optional<QString> answeredAddress(const std::optional<Json>& data)
 {
     if (!data || !data->is_object()) {

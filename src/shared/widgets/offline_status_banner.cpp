@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace dovrenta {
 
@@ -148,13 +149,18 @@ void OfflineBannerStatus::setQueue(const QueueSummary& queue, bool othersDiscard
             [](const QueuedWrite& write) { return !write.lastError.isEmpty(); }));
     refused = queue.refused;
     others = queue.others;
+    othersRefused = queue.othersRefused;
     mayDiscardOthers = othersDiscardable;
 }
 
 OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const AppTranslations& texts)
 {
     OfflineNotice notice;
-    notice.visible = status.isOffline || status.pending > 0 || status.failed > 0 || !status.others.isEmpty();
+    notice.visible = status.isOffline || status.pending > 0 || status.failed > 0 || !status.others.isEmpty()
+        || !status.othersRefused.isEmpty();
+    std::copy_if(status.refused.begin(), status.refused.end(),
+        std::back_inserter(notice.sendableWithoutPhoto),
+        [](const QueuedWrite& write) { return write.fileUnreadable; });
     if (status.isOffline) {
         notice.action = Action::refresh;
         notice.icon = AppIcon::wifiOff;
@@ -190,13 +196,23 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
         notice.message = texts.plural("sync.pending.message", status.pending,
             "{count} change waiting to be saved.", "{count} changes waiting to be saved.");
     } else {
-        // Only other members' writes wait: they go out when those members sign in here.
+        // Only other members' writes: those that wait go out when those
+        // members sign in here; those refused never go.
         notice.action = Action::none;
         notice.icon = AppIcon::syncProblem;
-        notice.message = texts.t("sync.others.message", "Waiting for their next sign-in: {members}")
-                             .replace(QStringLiteral("{members}"), membersWithCounts(status.others, texts));
+        QStringList lines;
+        if (!status.others.isEmpty()) {
+            lines.append(texts.t("sync.others.message", "Waiting for their next sign-in: {members}")
+                             .replace(QStringLiteral("{members}"), membersWithCounts(status.others, texts)));
+        }
+        if (!status.othersRefused.isEmpty()) {
+            lines.append(
+                texts.t("sync.others.refused", "Refused by the restaurant, not saved: {members}")
+                    .replace(QStringLiteral("{members}"), membersWithCounts(status.othersRefused, texts)));
+        }
+        notice.message = lines.join(u'\n');
         if (status.mayDiscardOthers) {
-            notice.discardable = writesOf(status.others);
+            notice.discardable = writesOf(status.others) + writesOf(status.othersRefused);
         }
     }
     return notice;
@@ -213,6 +229,7 @@ OfflineStatusBanner::OfflineStatusBanner(
     , message_(new QLabel)
     , action_(new QPushButton)
     , discard_(new QPushButton)
+    , sendWithoutPhoto_(new QPushButton)
     , messageRow_(new QHBoxLayout)
     , buttonRow_(new QHBoxLayout)
     , spinner_(new ProgressSpinner(16))
@@ -224,6 +241,11 @@ OfflineStatusBanner::OfflineStatusBanner(
     column->setContentsMargins(14, 8, 8, 8);
     column->setSpacing(2);
     column->addLayout(messageRow_);
+    // A row of its own: beside Discard and the action it would not fit in every language.
+    auto* photoRow = new QHBoxLayout;
+    photoRow->addStretch(1);
+    photoRow->addWidget(sendWithoutPhoto_, 0, Qt::AlignVCenter);
+    column->addLayout(photoRow);
     column->addLayout(buttonRow_);
     messageRow_->setSpacing(10);
     buttonRow_->addStretch(1);
@@ -238,6 +260,9 @@ OfflineStatusBanner::OfflineStatusBanner(
     discard_->setObjectName(QStringLiteral("offlineNoticeDiscard"));
     discard_->setCursor(Qt::PointingHandCursor);
     setButtonStyle(discard_, ButtonStyle::text);
+    sendWithoutPhoto_->setObjectName(QStringLiteral("offlineNoticeSendWithoutPhoto"));
+    sendWithoutPhoto_->setCursor(Qt::PointingHandCursor);
+    setButtonStyle(sendWithoutPhoto_, ButtonStyle::text);
     spinner_->hide();
     messageRow_->addWidget(icon_, 0, Qt::AlignVCenter);
     messageRow_->addWidget(message_, 1);
@@ -256,6 +281,12 @@ OfflineStatusBanner::OfflineStatusBanner(
         runAction(
             this, discardAfterAsking(notice.discardable, actions_.discard, dialogs_, this, texts_), [] {},
             logFailure("Discarding queued changes"));
+    });
+    connect(sendWithoutPhoto_, &QPushButton::clicked, this, [this] {
+        const OfflineNotice notice = OfflineNotice::forStatus(status_, texts_);
+        runAction(
+            this, actions_.sendWithoutPhoto(idsOf(notice.sendableWithoutPhoto)), [] {},
+            logFailure("Sending queued changes without their photos"));
     });
     notice_->hide();
     notice_->installEventFilter(this);
@@ -301,6 +332,10 @@ void OfflineStatusBanner::refresh()
     discard_->setStyleSheet(buttonStyle);
     discard_->setVisible(!notice.discardable.isEmpty());
     discard_->setEnabled(!status_.isSyncing);
+    sendWithoutPhoto_->setText(texts_.t("sync.send_without_photo", "Send without photo"));
+    sendWithoutPhoto_->setStyleSheet(buttonStyle);
+    sendWithoutPhoto_->setVisible(!notice.sendableWithoutPhoto.isEmpty());
+    sendWithoutPhoto_->setEnabled(!status_.isSyncing);
     action_->setIcon(status_.isSyncing ? QIcon() : AppIcons::icon(AppIcon::refresh, colors.text));
     spinner_->setColor(colors.text);
     spinner_->setVisible(status_.isSyncing);

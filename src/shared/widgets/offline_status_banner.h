@@ -32,8 +32,10 @@ struct OfflineBannerStatus {
     int failed = 0;
     // The member's own writes that the service refused for good.
     QList<QueuedWrite> refused;
-    // The writes of the other members, which go out in their sessions only.
+    // The writes of the other members, which go out in their sessions only,
+    // and those of theirs the service refused for good.
     QList<MemberWrites> others;
+    QList<MemberWrites> othersRefused;
     // Whether the member may discard the others' writes.
     bool mayDiscardOthers = false;
 
@@ -56,6 +58,9 @@ struct OfflineNotice {
     QString actionLabel;
     AppIcon icon = AppIcon::wifiOff;
     QList<QueuedWrite> discardable;
+    // The member's own writes held back because their photo cannot be read,
+    // which the notice offers to send without it.
+    QList<QueuedWrite> sendableWithoutPhoto;
 
     static OfflineNotice forStatus(const OfflineBannerStatus& status, const AppTranslations& texts);
 };
@@ -67,6 +72,8 @@ struct OfflineBannerActions {
     std::function<QCoro::Task<>()> syncStaleResources;
     // Drops the queued writes with these ids.
     std::function<QCoro::Task<>(QSet<QString>)> discard;
+    // Sends the held writes with these ids without their photos.
+    std::function<QCoro::Task<>(QSet<QString>)> sendWithoutPhoto;
 };
 
 // Lays a small notice over the page layer while the device is offline or
@@ -75,7 +82,8 @@ struct OfflineBannerActions {
 // bottom above the navigation; the page frame keeps its body clear of it.
 // Its action refreshes the
 // connection, retries the failed writes (after asking through `dialogs`) or
-// syncs; its Discard drops the writes it lists after asking.
+// syncs; its Discard drops the writes it lists after asking, and "Send
+// without photo" lets the writes held for an unreadable photo go without it.
 class OfflineStatusBanner : public QWidget {
     Q_OBJECT
 
@@ -93,6 +101,7 @@ public:
     QLabel* messageLabel() const { return message_; }
     QPushButton* actionButton() const { return action_; }
     QPushButton* discardButton() const { return discard_; }
+    QPushButton* sendWithoutPhotoButton() const { return sendWithoutPhoto_; }
     bool usesDesktopPlacement() const { return width() >= desktopMinWidth; }
     // Where the page's column ends, from this widget's left; the desktop notice
     // ends there too (never closer to the window's edge than its inset).
@@ -123,6 +132,7 @@ private:
     QLabel* message_;
     QPushButton* action_;
     QPushButton* discard_;
+    QPushButton* sendWithoutPhoto_;
     QHBoxLayout* messageRow_;
     QHBoxLayout* buttonRow_;
     ProgressSpinner* spinner_;

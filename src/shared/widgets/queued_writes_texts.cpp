@@ -104,12 +104,22 @@ QString refusalText(const QueuedWrite& write, const AppTranslations& texts)
 QString refusedWritesText(const QList<QueuedWrite>& refused, const AppTranslations& texts)
 {
     QStringList refusals;
+    qsizetype held = 0;
     for (const QueuedWrite& write : refused) {
         refusals.append(refusalText(write, texts));
+        held += write.fileUnreadable ? 1 : 0;
     }
-    QStringList lines { texts.plural("sync.refused.message", refused.size(),
-        "The restaurant refused {count} change; it was not saved:",
-        "The restaurant refused {count} changes; they were not saved:") };
+    QStringList lines;
+    if (refused.size() > held) {
+        lines.append(texts.plural("sync.refused.message", refused.size() - held,
+            "The restaurant refused {count} change; it was not saved:",
+            "The restaurant refused {count} changes; they were not saved:"));
+    }
+    if (held > 0) {
+        lines.append(texts.plural("sync.held.message", held,
+            "{count} change was not sent: send it without its photo, or discard it:",
+            "{count} changes were not sent: send them without their photos, or discard them:"));
+    }
     lines.append(firstFew(refusals, noticedWrites, texts));
     return lines.join(u'\n');
 }

@@ -26,8 +26,9 @@ QString queuedRecordText(const QueuedRecord& record, const AppTranslations& text
 // was not recorded follows on a line of its own.
 QString refusalText(const QueuedWrite& write, const AppTranslations& texts);
 
-// The notice of the writes the service refused for good: how many, then each
-// one's refusal, the first few only when there are many.
+// The notice of the writes the service refused for good, and of those held
+// back because their photo cannot be read: how many of each, then each one's
+// refusal, the first few only when there are many.
 QString refusedWritesText(const QList<QueuedWrite>& refused, const AppTranslations& texts);
 
 // The question before queued writes are dropped for good. It lists them, a

@@ -18,6 +18,7 @@
 #include "shared/widgets/offline_status_banner.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
+#include "support/queued_writes.h"
 #include "sync_fixture.h"
 #include "widget_snapshot.h"
 
@@ -93,6 +94,53 @@ TEST_F(AppShellWiringTest, SigningOutWithUnsyncedWorkAsksFirstAndCancelKeepsTheS
     EXPECT_TRUE(container.read(authControllerProvider));
     EXPECT_EQ(router.current().routeName(), u"kitchen");
     EXPECT_EQ(test::runTask(database->queuedApiActions().select().count()), 1);
+}
+
+// Changes that the restaurant refused are never sent: a sign-out counts them
+// as refused, apart from the changes that go after the next sign-in.
+TEST_F(AppShellWiringTest, SigningOutCountsRefusedChangesAsRefusedNotAsWaiting)
+{
+    AppRouter& router = *container.read(appRouterProvider);
+    ContainerShellServices shell(container, router);
+    const AppUser anil = test::shellUser(AppRole::deliveryAgent);
+    auth().signIn(anil);
+    const auto database = container.read(localDatabaseProvider);
+    const QueueOwner owner { anil.id, anil.name };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto store = [&](const char* id, bool refused) {
+        test::storeQueuedWrite(*database,
+            { QString::fromLatin1(id), u"POST"_qs, u"/orders/o-1/delivered"_qs, now, owner, refused,
+                refused ? u"This order has been given to another agent."_qs : QString() });
+    };
+    const QString refusedTwo = u"2 changes were refused by the restaurant and are never sent. They stay on "
+                               u"this device until they are discarded."_qs;
+    const struct {
+        const char* case_;
+        std::function<void()> queue;
+        QString message;
+    } cases[] = {
+        { "two refused",
+            [&] {
+                store("r-1", true);
+                store("r-2", true);
+            },
+            refusedTwo },
+        { "one waiting besides", [&] { store("w-1", false); },
+            u"1 change has not reached the restaurant yet. It stays saved on this device and is sent after "
+            u"the next sign-in to this restaurant.\n"_qs
+                + refusedTwo },
+    };
+    QWidget window;
+    window.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_);
+        c.queue();
+        dialogs->confirmations.clear();
+        dialogs->confirmAnswers = { false };
+        shell.requestSignOut(&window);
+        ASSERT_TRUE(test::waitUntil([&] { return !dialogs->confirmations.isEmpty(); }));
+        EXPECT_EQ(dialogs->confirmations[0].message, c.message);
+    }
 }
 
 TEST_F(AppShellWiringTest, AnEndedSessionShowsTheSignInPage)

@@ -9,9 +9,9 @@
 // With --kill-points, a delivery with a cash collection is made by a child
 // that is killed at each point of its send (before it, while it is under way,
 // once the service answered, after the answer was stored), and one made with
-// the line cut (with and without a proof photo); a child started next sends
-// what was queued. Each point prints what the device held, what it queued,
-// what it sent after the restart and what the service holds.
+// the line cut; with a proof photo too, with the line cut and at the points
+// after the photo went up. A child started next sends what was queued. Each point prints what the device
+// held, what it queued, what it sent after the restart and what the service holds.
 #include "core/api/app_api_exception.h"
 #include "core/api/tls_trust.h"
 #include "core/database/local_database.h"
@@ -652,17 +652,21 @@ KillRow runKillCase(test::SessionFixture& fixture, const TenantConfiguration& te
         && json::readDouble(held, "cash_collected") == 400 && json::readDouble(held, "paid_amount") == 400;
     const bool keptLocally = killed && killed->status == u"delivered" && killed->cashCollected == 400;
     const bool queuedUntilStored = (killCase.point == KillPoint::stored) == queued.isEmpty();
-    const bool photoFirst = !killCase.photo
-        || (row.sentAfterRestart.size() == 2 && row.sentAfterRestart.first().endsWith(u"/parcel-image")
+    // The photo reaches the service once, whenever the kill came, before its delivery.
+    const QStringList sent = requestsSince(service, before);
+    const qsizetype photoAt = sent.indexOf(u"POST /orders/" + orderId + u"/parcel-image");
+    const bool photoOnce = !killCase.photo
+        || (sent.count(u"POST /orders/" + orderId + u"/parcel-image") == 1
+            && photoAt < sent.indexOf(u"POST /orders/" + orderId + u"/delivered")
             && json::find(held, "delivery_proof_image_url") != nullptr);
     const bool pointReached = killCase.point != KillPoint::beforeSend || !sentBeforeKill;
     row.passed = atPoint && pointReached && replayed && deliveredOnce && keptLocally && queuedUntilStored
-        && photoFirst && left.isEmpty() && after && after->status == u"delivered";
+        && photoOnce && left.isEmpty() && after && after->status == u"delivered";
     if (!row.passed) {
         qCritical().noquote() << killCase.name << "- at its point:" << atPoint << pointReached
                               << "replayed:" << replayed << "delivered once:" << deliveredOnce
                               << "kept locally:" << keptLocally << "queued until stored:" << queuedUntilStored
-                              << "photo first:" << photoFirst << "left:" << left;
+                              << "photo once:" << photoOnce << "left:" << left;
     }
     return row;
 }
@@ -697,6 +701,8 @@ int runKillPoints()
         { "killed after the answer was stored", KillPoint::stored },
         { "line cut, then killed", KillPoint::lineCut },
         { "proof photo, line cut, then killed", KillPoint::lineCut, true },
+        { "proof photo, killed while the send is under way", KillPoint::inFlight, true },
+        { "proof photo, killed once the service answered", KillPoint::answered, true },
     };
     bool passed = true;
     qInfo().noquote()

@@ -294,6 +294,16 @@ TEST_F(OfflineQueueTest, ACountOfQueuedAndWaitingWritesFollowsTheTable)
     test::runTask(f.database()->localSettings().upsert(
         LocalSettingsCompanion::insert(QStringLiteral("k"), QStringLiteral("v"))));
     EXPECT_EQ(failed, 2);
+
+    // The service takes the expense and refuses the other for good: a
+    // refused write waits for nothing and is not counted.
+    f.bringServiceBack();
+    replay(true);
+    const QList<QueuedWrite> left = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].refused);
+    f.settle([&] { return pending == 0; });
+    EXPECT_EQ(pending, 0);
 }
 
 TEST_F(OfflineQueueTest, AWriteWhoseAnswerWasLostIsAppliedOnceWhenSentAgain)

@@ -44,21 +44,26 @@ TEST(QueueSummaryTest, SortsTheWritesForTheSignedInMember)
         QStringList waiting;
         QStringList refused;
         QStringList others;
+        QStringList othersRefused;
     } rows[] = {
-        { "empty queue", {}, asha.id, {}, {}, {} },
-        { "own only", { write("1", asha), write("3", asha, true) }, asha.id, { u"1"_qs }, { u"3"_qs }, {} },
+        { "empty queue", {}, asha.id, {}, {}, {}, {} },
+        { "own only", { write("1", asha), write("3", asha, true) }, asha.id, { u"1"_qs }, { u"3"_qs }, {},
+            {} },
         { "mixed, in queue order, members by their first write", queue, asha.id, { u"1"_qs, u"7"_qs },
-            { u"3"_qs }, { u"Ravi:2,6"_qs, u"Meera:4"_qs, u":5"_qs } },
-        { "another member signed in", queue, ravi.id, { u"2"_qs, u"6"_qs }, {},
-            { u"Asha:1,3,7"_qs, u"Meera:4"_qs, u":5"_qs } },
+            { u"3"_qs }, { u"Ravi:2,6"_qs, u":5"_qs }, { u"Meera:4"_qs } },
+        { "another member signed in", queue, ravi.id, { u"2"_qs, u"6"_qs }, {}, { u"Asha:1,7"_qs, u":5"_qs },
+            { u"Asha:3"_qs, u"Meera:4"_qs } },
         { "nobody signed in: no write is own, the unowned ones neither", queue, QString(), {}, {},
-            { u"Asha:1,3,7"_qs, u"Ravi:2,6"_qs, u"Meera:4"_qs, u":5"_qs } },
+            { u"Asha:1,7"_qs, u"Ravi:2,6"_qs, u":5"_qs }, { u"Asha:3"_qs, u"Meera:4"_qs } },
+        { "only others' refused writes", { write("3", asha, true), write("4", meera, true) }, ravi.id, {}, {},
+            {}, { u"Asha:3"_qs, u"Meera:4"_qs } },
     };
     for (const auto& row : rows) {
         const QueueSummary summary = summarizeQueue(row.writes, row.ownerId);
         EXPECT_EQ(idsIn(summary.waiting), row.waiting) << row.case_;
         EXPECT_EQ(idsIn(summary.refused), row.refused) << row.case_;
-        EXPECT_EQ(membersIn(summary.others), row.others) << row.case_;
+        EXPECT_EQ(membersIn(summary.others), row.others) << row.case_ << ": refused writes never wait";
+        EXPECT_EQ(membersIn(summary.othersRefused), row.othersRefused) << row.case_;
         EXPECT_EQ(summary.isEmpty(), row.writes.isEmpty()) << row.case_;
     }
 }

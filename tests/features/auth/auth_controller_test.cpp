@@ -4,6 +4,7 @@
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "fake_clock.h"
+#include "features/auth/application/unsynced_work.h"
 #include "features/auth/data/auth_session_repository.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
@@ -68,7 +69,7 @@ TEST_F(AuthControllerTest, WithoutStoredTokensTheSessionIsClearedLocally)
     EXPECT_EQ(runTask(database()->localUsers().select().count()), 0);
     EXPECT_EQ(runTask(database()->localSettings().select().count()), 1);
     // Unsynced work waits for the next sign-in to this restaurant.
-    EXPECT_EQ(runTask(controller().unsyncedWork()), (UnsyncedWork { 1, 1 }));
+    EXPECT_EQ(runTask(countUnsyncedWork(database())), (UnsyncedWork { 1, 1 }));
 }
 
 TEST_F(AuthControllerTest, AStoredAccessTokenWithoutRefreshTokenStillEndsTheServiceSession)

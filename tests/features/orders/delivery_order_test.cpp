@@ -171,6 +171,7 @@ TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionNote)
     DeliveryOrder expected = order;
     expected.publicUrl.reset();
     expected.collectionNote.reset();
+    expected.leftOut = {}; // what the answer left out (its times of going out) is no column
     expected.updatedAt = QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC); // whole seconds
     expected.createdAt = expected.updatedAt;
     EXPECT_EQ(orderFromLocal(rows.front()), expected);

@@ -169,7 +169,8 @@ QString deliveredAtOf(const DeliveryOrder& order)
 
 // A pull whose answer carries an amount or a time that cannot be read keeps
 // what the device stored for it (and logs the order); the rest of the order is
-// taken. An answer that says a time is none (null or left out) is taken.
+// taken. A delivered order's time of delivery is never none: null or left out
+// keeps the stored one too.
 TEST_F(OrdersRepositoryTest, AValueThatCannotBeReadLeavesTheStoredOneAsItWas)
 {
     const Json delivered { { "status", "delivered" }, { "order_amount", 500 }, { "paid_amount", 200 },
@@ -203,8 +204,8 @@ TEST_F(OrdersRepositoryTest, AValueThatCannotBeReadLeavesTheStoredOneAsItWas)
         { "delivered_at", deliveredAtOf, "2026-02-30T12:00:00Z", true },
         { "delivered_at", deliveredAtOf, 1768478400, true },
         { "delivered_at", deliveredAtOf, "2026-01-15T13:00:00Z", false },
-        { "delivered_at", deliveredAtOf, nullptr, false },
-        { "delivered_at", deliveredAtOf, leftOut, false },
+        { "delivered_at", deliveredAtOf, nullptr, true },
+        { "delivered_at", deliveredAtOf, leftOut, true },
     };
     signInAs(adminNumber);
     for (const auto& c : cases) {
@@ -228,6 +229,89 @@ TEST_F(OrdersRepositoryTest, AValueThatCannotBeReadLeavesTheStoredOneAsItWas)
             EXPECT_EQ(c.field(pulled), c.field(DeliveryOrder::fromJson(answer)));
             EXPECT_NE(c.field(pulled), c.field(stored));
         }
+    }
+}
+
+QString stepsOf(const DeliveryOrder& order)
+{
+    const auto time = [](const std::optional<QDateTime>& moment) {
+        return moment ? moment->toUTC().toString(Qt::ISODate) : u"none"_qs;
+    };
+    return QStringLiteral("assigned %1, out %2, delivered %3; %4 %5+%6=%7 before %8 excess %9")
+        .arg(time(order.assignedAt), time(order.outForDeliveryAt), time(order.deliveredAt),
+            order.paymentCollectionMode ? paymentCollectionModeName(*order.paymentCollectionMode)
+                                        : u"none"_qs)
+        .arg(order.storeAmountCollected)
+        .arg(order.personalAmountCollected)
+        .arg(order.cashCollected)
+        .arg(order.paidBeforeCollection)
+        .arg(order.excessResolution ? excessResolutionWireValue(*order.excessResolution) : u"none"_qs);
+}
+
+// An order whose status says a step was taken cannot have that step's time
+// or collection be none: an answer that leaves them out or sends null keeps
+// the stored ones. Where the status says nothing of the step, or the answer
+// sends a value, the answer's is taken.
+TEST_F(OrdersRepositoryTest, AStepTheStatusSaysWasTakenKeepsItsStoredTimeAndCollection)
+{
+    const Json delivered { { "status", "delivered" }, { "order_amount", 500 }, { "paid_amount", 500 },
+        { "paid_before_collection", 200 }, { "payment_collection_mode", "cash" },
+        { "store_amount_collected", 300 }, { "personal_amount_collected", 0 }, { "cash_collected", 300 },
+        { "excess_resolution", "tip" }, { "assigned_at", "2026-01-15T10:00:00Z" },
+        { "out_for_delivery_at", "2026-01-15T11:00:00Z" }, { "delivered_at", "2026-01-15T12:00:00Z" } };
+    const QString deliveredSteps = u"assigned 2026-01-15T10:00:00Z, out 2026-01-15T11:00:00Z, delivered "
+                                   u"2026-01-15T12:00:00Z; cash 300+0=300 before 200 excess tip"_qs;
+    const Json out { { "status", "out_for_delivery" }, { "order_amount", 500 },
+        { "assigned_at", "2026-01-15T10:00:00Z" }, { "out_for_delivery_at", "2026-01-15T11:00:00Z" } };
+    const QString outSteps
+        = u"assigned 2026-01-15T10:00:00Z, out 2026-01-15T11:00:00Z, delivered none; none 0+0=0 before 0 "
+          u"excess none"_qs;
+    const struct {
+        const char* case_;
+        Json stored;
+        std::vector<std::pair<const char*, Json>> answer; // null: sent as null; "-": left out
+        QString steps;
+    } cases[] = {
+        { "delivered, its collection null", delivered,
+            { { "payment_collection_mode", nullptr }, { "store_amount_collected", nullptr },
+                { "personal_amount_collected", nullptr }, { "cash_collected", nullptr },
+                { "paid_before_collection", nullptr }, { "excess_resolution", nullptr } },
+            deliveredSteps },
+        { "delivered, its collection left out", delivered,
+            { { "payment_collection_mode", "-" }, { "store_amount_collected", "-" },
+                { "cash_collected", "-" } },
+            deliveredSteps },
+        { "delivered, one amount of its collection null", delivered,
+            { { "store_amount_collected", nullptr } }, deliveredSteps },
+        { "delivered, its times null", delivered,
+            { { "assigned_at", nullptr }, { "out_for_delivery_at", nullptr }, { "delivered_at", "-" } },
+            deliveredSteps },
+        { "delivered, a collection corrected on the service", delivered,
+            { { "store_amount_collected", 250 }, { "cash_collected", 250 } },
+            u"assigned 2026-01-15T10:00:00Z, out 2026-01-15T11:00:00Z, delivered "
+            u"2026-01-15T12:00:00Z; cash 250+0=250 before 200 excess tip"_qs },
+        { "out for delivery, its time null", out, { { "out_for_delivery_at", nullptr } }, outSteps },
+        { "out for delivery, its times left out", out,
+            { { "out_for_delivery_at", "-" }, { "assigned_at", "-" } }, outSteps },
+        { "given back to the kitchen: no step taken", out,
+            { { "status", "packed" }, { "assigned_at", nullptr }, { "out_for_delivery_at", "-" } },
+            u"assigned none, out none, delivered none; none 0+0=0 before 0 excess none"_qs },
+    };
+    signInAs(adminNumber);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_);
+        records().orders = Json::array();
+        const DeliveryOrder stored = serviceOrder(orderA, c.stored);
+        Json& answer = records().orders.back();
+        for (const auto& [key, value] : c.answer) {
+            if (value == "-") {
+                answer.erase(key);
+            } else {
+                answer[key] = value;
+            }
+        }
+        test::runTask(orders()->syncOrders());
+        EXPECT_EQ(stepsOf(orderFromLocal(*row(orderA))), c.steps);
     }
 }
 
@@ -287,13 +371,15 @@ TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrders
     f.takeServiceDown();
     EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 1, .updated = 2 }));
     EXPECT_EQ(queued(),
-        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T06:30:00.000Z\"}"_qs });
+        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T06:30:00.000Z\","
+                      u"\"order_ids\":[\""_qs
+            + ready1 + u"\",\"" + ready2 + u"\"]}" });
     for (const auto& [id, status] : { std::pair { ready1, u"outForDelivery"_qs },
              { ready2, u"outForDelivery"_qs }, { noPhoto, u"assigned"_qs }, { others, u"assigned"_qs } }) {
         EXPECT_EQ(row(id)->status, status) << id.toStdString();
     }
 
-    // Online the service counts, and the pull brings its state.
+    // Online the service counts the orders the device knows, and the pull brings its state.
     f.bringServiceBack();
     test::runTask(f.queue()->replay(f.owner(), true));
     EXPECT_TRUE(queued().isEmpty());
@@ -302,9 +388,60 @@ TEST_F(OrdersRepositoryTest, StartingARunOfflineMovesOnlyTheSignedInAgentsOrders
             order["status"] = "assigned";
         }
     }
+    test::runTask(orders()->syncOrders());
     EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 1, .updated = 1 }));
     EXPECT_EQ(row(ready1)->status, u"outForDelivery");
     EXPECT_FALSE(row(others).has_value()) << "another agent's order is not listed to this one";
+}
+
+// Anil starts his run with the line cut, with his two orders. Meanwhile the
+// owner gives him a third one with its parcel photo, and gives one of the two
+// again. Back online, the service sends out only the two, neither before its
+// assignment, and the third waits for a run of its own.
+TEST_F(OrdersRepositoryTest, ARunStartedOfflineTakesOnlyItsOrdersNeverBeforeTheirAssignment)
+{
+    signInAs(anilNumber);
+    records().orders = Json::array();
+    const Json ready { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() },
+        { "assigned_at", "2026-01-15T06:00:00.000Z" }, { "parcel_image_url", "https://cdn.example/p.jpg" },
+        { "created_at", "2026-01-15T05:00:00.000Z" } };
+    const QString first = QStringLiteral("10000000-0000-4000-8000-000000000011");
+    const QString givenAgain = QStringLiteral("10000000-0000-4000-8000-000000000012");
+    const QString third = QStringLiteral("10000000-0000-4000-8000-000000000013");
+    serviceOrder(first, ready);
+    serviceOrder(givenAgain, ready);
+    f.takeServiceDown();
+    test::runTask(orders()->startRun()); // at 06:30:00
+
+    f.clock.advance(std::chrono::seconds(15));
+    Json thirdOnService = ready;
+    thirdOnService["id"] = third.toStdString();
+    thirdOnService["assigned_at"] = "2026-01-15T06:30:15.000Z";
+    records().orders.push_back(thirdOnService);
+    records().orders[1]["assigned_at"] = "2026-01-15T06:30:15.000Z";
+    f.clock.advance(std::chrono::minutes(5));
+    f.bringServiceBack();
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(queued().isEmpty());
+
+    const struct {
+        QString id;
+        const char* status;
+        const char* wentOut;
+    } expected[] = {
+        { first, "out_for_delivery", "2026-01-15T06:30:00.000Z" },
+        { givenAgain, "out_for_delivery", "2026-01-15T06:30:15.000Z" },
+        { third, "assigned", "" },
+    };
+    for (const auto& order : expected) {
+        const auto held = std::find_if(records().orders.begin(), records().orders.end(),
+            [&](const Json& candidate) { return json::readText(candidate, "id") == order.id; });
+        ASSERT_NE(held, records().orders.end());
+        EXPECT_EQ(json::readText(*held, "status"), QString::fromLatin1(order.status))
+            << order.id.toStdString();
+        EXPECT_EQ(json::readText(*held, "out_for_delivery_at"), QString::fromLatin1(order.wentOut))
+            << order.id.toStdString();
+    }
 }
 
 TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
@@ -495,7 +632,9 @@ TEST_F(OrdersRepositoryTest, AStepQueuedOfflineKeepsItsTimeWhenItReachesTheServi
     f.takeServiceDown();
     EXPECT_EQ(test::runTask(orders()->startRun()), (StartRunResult { .skipped = 0, .updated = 1 }));
     EXPECT_EQ(queued(),
-        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T18:25:00.000Z\"}"_qs });
+        QStringList { u"POST /orders/start-run {\"out_for_delivery_at\":\"2026-01-15T18:25:00.000Z\","
+                      u"\"order_ids\":[\""_qs
+            + orderA + u"\"]}" });
     f.clock.advance(std::chrono::minutes(2));
     test::runTask(orders()->markDelivered(
         *test::runTask(orders()->storedOrder(orderA)), PaymentCollectionMode::cash, 500, 0));
@@ -548,6 +687,184 @@ TEST_F(OrdersRepositoryTest, ADeliveryWithAProofPhotoMadeOfflineWaitsWithItsPhot
     EXPECT_EQ(json::readText(records().orders.back(), "status"), u"delivered");
     test::runTask(orders()->syncOrders());
     EXPECT_EQ(row(orderA)->deliveryProofImageUrl, address);
+}
+
+// Anil marks a ₹350 order delivered in cash with a proof photo, and an answer
+// is lost on the way: the delivery's, after the service applied it, or the
+// photo's, after the service stored it. Sent again from the queue, the
+// delivery carries the address of its one photo under the same key, so the
+// service answers what it answered the first time: recorded, not refused.
+TEST_F(OrdersRepositoryTest, AProofPhotoIsUploadedOnceAndEverySendOfItsDeliveryIsTheSame)
+{
+    const QString upload = u"/orders/"_qs + orderA + u"/parcel-image";
+    const QString delivery = u"/orders/"_qs + orderA + u"/delivered";
+    const struct {
+        const char* lost;
+        QString path;
+    } cases[] = {
+        { "the delivery's answer", delivery },
+        { "the photo's answer", upload },
+    };
+    signInAs(anilNumber);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lost);
+        records().orders = Json::array();
+        service().requestLog().clear();
+        const DeliveryOrder order = serviceOrder(orderA,
+            { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+                { "order_amount", 350 } });
+        service().setOverride(u"/api/v1"_qs + c.path, sandbox::ResponseOverride::loseAnswer());
+        test::runTask(orders()->markDelivered(
+            order, PaymentCollectionMode::cash, 350, 0, std::nullopt, std::nullopt, photoFile()));
+        ASSERT_EQ(f.queuedWrites().size(), 1u);
+        service().clearOverrides();
+        test::runTask(f.queue()->replay(f.owner(), true));
+
+        EXPECT_TRUE(test::runTask(f.queue()->queuedWrites()).isEmpty()) << "recorded, not refused";
+        const Json& held = records().orders.back();
+        EXPECT_EQ(json::readText(held, "status"), u"delivered");
+        EXPECT_EQ(json::readDouble(held, "cash_collected"), 350);
+        const QList<sandbox::SandboxRequest> uploads = f.session.sandbox.requestsTo(upload);
+        if (c.path == upload) {
+            ASSERT_GE(uploads.size(), 2);
+        } else {
+            ASSERT_EQ(uploads.size(), 1) << "the photo went once";
+        }
+        for (const sandbox::SandboxRequest& sent : uploads) {
+            EXPECT_EQ(sent.header("Idempotency-Key"), uploads.front().header("Idempotency-Key"));
+            EXPECT_EQ(sent.body, uploads.front().body) << "the same request: one photo on the service";
+        }
+        const QList<sandbox::SandboxRequest> deliveries = f.session.sandbox.requestsTo(delivery);
+        ASSERT_GE(deliveries.size(), 1);
+        for (const sandbox::SandboxRequest& sent : deliveries) {
+            EXPECT_EQ(sent.body, deliveries.front().body);
+            EXPECT_EQ(sent.header("Idempotency-Key"), deliveries.front().header("Idempotency-Key"));
+        }
+        const QString address
+            = json::readText(deliveries.front().json().value_or(Json()), "delivery_proof_image_url");
+        EXPECT_TRUE(address.contains(u"/storage/parcels/")) << address.toStdString();
+        EXPECT_EQ(json::readText(held, "delivery_proof_image_url"), address);
+    }
+}
+
+// Anil delivers with a proof photo while the line is cut, and the photo is
+// gone from the device before the line comes back. The delivery does not go
+// without it: it waits, named with what it collected, until Anil sends it
+// without the photo (or discards it).
+TEST_F(OrdersRepositoryTest, ADeliveryWhosePhotoCannotBeReadWaitsForTheAgentsWord)
+{
+    signInAs(anilNumber);
+    const DeliveryOrder order = serviceOrder(orderA,
+        { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+            { "order_amount", 400 } });
+    const QString photo = photoFile();
+    f.takeServiceDown();
+    test::runTask(orders()->markDelivered(
+        order, PaymentCollectionMode::cash, 400, 0, std::nullopt, std::nullopt, photo));
+    ASSERT_TRUE(QFile::remove(photo));
+    f.bringServiceBack();
+    service().requestLog().clear();
+    test::runTask(f.queue()->replay(f.owner(), true));
+
+    EXPECT_TRUE(f.requests().isEmpty()) << "nothing went without the photo";
+    EXPECT_EQ(json::readText(records().orders.back(), "status"), u"out_for_delivery");
+    const QList<QueuedWrite> held = test::runTask(f.queue()->queuedWrites());
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_TRUE(held[0].fileUnreadable);
+    EXPECT_TRUE(held[0].refused) << "it holds nothing back and never goes by itself";
+    EXPECT_EQ(refusedWritesText(held, AppTranslations(u"en"_qs)),
+        u"1 change was not sent: send it without its photo, or discard it:\n"
+        u"Order ORD-7: Its photo cannot be read on this device, so it was not sent.\n"
+        u"Not recorded: ₹400 collected in cash."_qs);
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_TRUE(f.requests().isEmpty()) << "a pass never sends it";
+
+    test::runTask(f.queue()->sendWithoutFile(idsOf(held)));
+    test::runTask(f.queue()->replay(f.owner(), true));
+    EXPECT_EQ(f.requests(), QStringList { u"POST /orders/"_qs + orderA + u"/delivered" });
+    EXPECT_TRUE(f.queuedWrites().empty());
+    const Json& delivered = records().orders.back();
+    EXPECT_EQ(json::readText(delivered, "status"), u"delivered");
+    EXPECT_EQ(json::readDouble(delivered, "cash_collected"), 400);
+    EXPECT_FALSE(delivered.contains("delivery_proof_image_url"));
+}
+
+// Anil marks a ₹500 order delivered in cash and the service cannot take it:
+// no answer, a busy 503, a gateway's 504 after the service applied it, a 401
+// that ends his session. Whether that answers the first send or a send from
+// the queue, the delivery stays queued for him with its local change, and
+// once the service answers again it is applied once, under its key.
+TEST_F(OrdersRepositoryTest, ADeliveryTheServiceCouldNotTakeStaysQueuedOnItsFirstSendAsOnAReplay)
+{
+    using sandbox::ResponseOverride;
+    using sandbox::SandboxReply;
+    const Json signedOut { { "status", false }, { "code", 210 }, { "message", "Signed out." } };
+    const struct {
+        const char* answer;
+        ResponseOverride override;
+        bool endsSession;
+    } answers[] = {
+        { "no answer", ResponseOverride::closeConnection(), false },
+        { "503",
+            ResponseOverride::answer(SandboxReply::json(
+                503, Json { { "status", false }, { "code", 300 }, { "message", "Service unavailable." } })),
+            false },
+        { "504 after applying",
+            ResponseOverride::replaceAnswer(SandboxReply::json(
+                504, Json { { "status", false }, { "code", 300 }, { "message", "The gateway timed out." } })),
+            false },
+        { "401 ending the session", ResponseOverride::answer(SandboxReply::json(401, signedOut)), true },
+    };
+    signInAs(anilNumber);
+    const QString delivered = u"/api/v1/orders/"_qs + orderA + u"/delivered";
+    for (const auto& answer : answers) {
+        for (const bool fromTheQueue : { false, true }) {
+            SCOPED_TRACE(std::string(answer.answer) + (fromTheQueue ? ", replay" : ", first send"));
+            records().orders = Json::array();
+            const DeliveryOrder order = serviceOrder(orderA,
+                { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
+                    { "order_amount", 500 } });
+            if (fromTheQueue) {
+                f.takeServiceDown();
+                test::runTask(orders()->markDelivered(order, PaymentCollectionMode::cash, 500, 0));
+                f.bringServiceBack();
+            }
+            service().setOverride(delivered, answer.override);
+            if (answer.endsSession) {
+                service().setOverride(
+                    u"/api/v1/auth/refresh"_qs, ResponseOverride::answer(SandboxReply::json(401, signedOut)));
+            }
+            if (fromTheQueue) {
+                try {
+                    test::runTask(f.queue()->replay(f.owner(), true));
+                } catch (const AppApiException&) {
+                    // a pass without an answer, or whose session ended, ends early
+                }
+            } else {
+                EXPECT_NO_THROW(
+                    test::runTask(orders()->markDelivered(order, PaymentCollectionMode::cash, 500, 0)));
+            }
+
+            const QList<QueuedWrite> kept = test::runTask(f.queue()->queuedWrites());
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_FALSE(kept[0].refused);
+            EXPECT_EQ(kept[0].owner, (QueueOwner { anilId, u"Anil Kumar"_qs }));
+            EXPECT_EQ(row(orderA)->status, u"delivered");
+            EXPECT_EQ(row(orderA)->cashCollected, 500);
+
+            service().clearOverrides();
+            if (answer.endsSession) {
+                f.session.signIn(anilNumber);
+                f.publishUser(anilNumber);
+            }
+            test::runTask(f.queue()->replay(f.owner(), true));
+            EXPECT_TRUE(f.queuedWrites().empty());
+            const Json& held = records().orders.back();
+            EXPECT_EQ(json::readText(held, "status"), u"delivered");
+            EXPECT_EQ(json::readDouble(held, "cash_collected"), 500);
+            EXPECT_EQ(json::readDouble(held, "paid_amount"), 500);
+        }
+    }
 }
 
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
@@ -787,6 +1104,10 @@ TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPul
             "delivered", 300,
             "Order ORD-7: This order has already been delivered.\n"
             "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
+        { "delivered by the admin without a collection",
+            { { "status", "delivered" }, { "delivered_at", "2026-01-15T06:00:00.000Z" } }, "delivered", 0,
+            "Order ORD-7: This order has already been delivered.\n"
+            "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
         { "cancelled by the admin", { { "status", "cancelled" } }, "cancelled", 0,
             "Order ORD-7: This order has been cancelled.\n"
             "Not recorded: UPI ₹300 to the store and ₹0 to your own account." },
@@ -813,7 +1134,7 @@ TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPul
         test::runTask(f.queue()->replay(f.owner()));
         f.settle([&] {
             return row(orderA)->status == orderStatusName(orderStatusFromApi(QString::fromLatin1(c.status)))
-                && !f.syncState().isSyncing();
+                && row(orderA)->cashCollected == c.cash && !f.syncState().isSyncing();
         });
         EXPECT_EQ(row(orderA)->cashCollected, c.cash);
         EXPECT_EQ(row(orderA)->paidAmount, c.cash);
@@ -830,8 +1151,8 @@ TEST_F(OrdersRepositoryTest, AQueuedDeliveryRefusedForGoodIsOverAndTheOrderIsPul
 
 // Anil takes ₹400 in cash at the door with the line cut while the admin gives
 // the order to Vishnu. The service refuses the delivery with that reason (in
-// the user's language on the device), and records nothing of it; a delivery
-// sent online is refused the same way.
+// the user's language on the device), naming the order by its number, and
+// records nothing of it; a delivery sent online is refused the same way.
 TEST_F(OrdersRepositoryTest, ADeliveryOfAnOrderGivenToAnotherAgentIsRefusedWithThatReason)
 {
     signInAs(anilNumber);
@@ -853,7 +1174,8 @@ TEST_F(OrdersRepositoryTest, ADeliveryOfAnOrderGivenToAnotherAgentIsRefusedWithT
     const QList<QueuedWrite> queued = test::runTask(f.queue()->queuedWrites());
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(refusalText(queued[0], AppTranslations(u"en"_qs)),
-        u"An order: This order has been given to another agent.\nNot recorded: ₹400 collected in cash."_qs);
+        u"Order ORD-7: This order has been given to another agent.\nNot recorded: ₹400 collected in cash."_qs)
+        << "the refusal keeps the order's number once its row is gone";
     EXPECT_TRUE(refusalText(queued[0], AppTranslations(u"hi"_qs))
                     .contains(u"यह ऑर्डर किसी दूसरे एजेंट को दे दिया गया है।"_qs));
     const Json& held = records().orders.back();

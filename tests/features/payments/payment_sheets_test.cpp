@@ -5,11 +5,13 @@
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "layout_check.h"
 #include "run_task.h"
+#include "shared/media/image_picker.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/segmented_choice.h"
 #include "shared/widgets/themed_dialogs.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_image_picker.h"
 #include "support/sheet_window_test.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,7 +82,12 @@ protected:
     }
 
     std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
-    ProviderContainer container { { dialogsProvider.overrideWithValue(dialogs) } };
+    QTemporaryDir photoDir;
+    std::shared_ptr<PhotoFolder> photos = std::make_shared<PhotoFolder>(photoDir.path());
+    std::shared_ptr<test::FakeImagePicker> camera = std::make_shared<test::FakeImagePicker>(photos);
+    ProviderContainer container { { dialogsProvider.overrideWithValue(dialogs),
+        devicePhotoFolderProvider.overrideWithValue(photos),
+        imagePickerProvider.overrideWithValue(std::static_pointer_cast<ImagePicker>(camera)) } };
     QWidget context;
     WidgetPaymentSheets sheets { container, &context };
 };
@@ -209,7 +217,10 @@ TEST_F(PaymentSheetsTest, ForABillTheCollectionSheetCollectsAPaymentSaysWhatTheA
     }
 }
 
-TEST_F(PaymentSheetsTest, CollectionProofPhotoComesFromThePickedFile)
+// The proof photo is the app's own copy in the device's photo folder, taken
+// through the image picker, never the path of a file that the user may move
+// before the delivery goes out.
+TEST_F(PaymentSheetsTest, CollectionProofPhotoIsTheAppsOwnCopy)
 {
     dialogs->pickedFile = QStringLiteral("/tmp/proof.jpg");
     auto collecting
@@ -224,8 +235,10 @@ TEST_F(PaymentSheetsTest, CollectionProofPhotoComesFromThePickedFile)
     sheet->submitButton()->click();
     const auto result = test::runTask(std::move(collecting));
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->proofPhotoPath, QStringLiteral("/tmp/proof.jpg"));
-    EXPECT_EQ(dialogs->fileRequests.size(), 2);
+    ASSERT_TRUE(result->proofPhotoPath);
+    EXPECT_TRUE(photos->isOwnPhoto(*result->proofPhotoPath)) << result->proofPhotoPath->toStdString();
+    EXPECT_EQ(camera->captures, 2);
+    EXPECT_TRUE(dialogs->fileRequests.isEmpty()) << "no path of the user's own file";
 }
 
 TEST_F(PaymentSheetsTest, BillPaymentKeepsDecimalsAndShowsTheQrOfOneAccount)

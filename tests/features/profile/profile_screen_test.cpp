@@ -290,9 +290,10 @@ TEST_F(ProfileScreenTest, QueueCardSaysWhoseChangesWaitAndDiscardsWhereAllowed)
     signIn(shellUser(AppRole::waiter));
     auto screen = open();
     ASSERT_TRUE(test::waitUntil([&] { return queueCard(*screen) != nullptr; }));
-    // The admin's writes are another member's for the waiter.
+    // The admin's writes are another member's for the waiter; a refused one waits for nothing.
     EXPECT_EQ(queueCard(*screen)->shownLines(),
-        (QStringList { u"Anitha Raman: 2 waiting"_qs, u"Asha: 2 waiting"_qs }));
+        (QStringList {
+            u"Anitha Raman: 1 waiting"_qs, u"Asha: 2 waiting"_qs, u"Anitha Raman: 1 refused"_qs }));
     EXPECT_EQ(queueCard(*screen)->discardOthersButton(), nullptr);
     EXPECT_EQ(queueCard(*screen)->discardRefusedButton(), nullptr);
 
@@ -320,7 +321,8 @@ TEST_F(ProfileScreenTest, QueueCardScreenshotsInTamil)
     const QueueSummary queue { .waiting = { queued("own-1", asha) },
         .refused = { queued("own-2", asha, "Amount is over the daily limit.") },
         .others = { { u"m-ravi"_qs, u"Ravi Shankar"_qs, { queued("r-1", asha), queued("r-2", asha) } },
-            { u"m-meera"_qs, u"Meera Krishnan"_qs, { queued("m-1", asha) } } } };
+            { u"m-meera"_qs, u"Meera Krishnan"_qs, { queued("m-1", asha) } } },
+        .othersRefused = { { u"m-ravi"_qs, u"Ravi Shankar"_qs, { queued("r-3", asha, "Refused.") } } } };
     const struct {
         const char* name;
         ThemeBrightness brightness;

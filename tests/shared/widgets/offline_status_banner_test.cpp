@@ -22,7 +22,9 @@ namespace {
 class OfflineStatusBannerTest : public test::ThemedTest {
 protected:
     OfflineStatusBannerTest()
-        : banner(new QWidget, { count(refreshes), count(retries), count(syncs), recordDiscards() }, dialogs)
+        : banner(new QWidget,
+            { count(refreshes), count(retries), count(syncs), record(discarded), record(sentWithoutPhoto) },
+            dialogs)
     {
         banner.resize(1280, 720);
         banner.show();
@@ -36,16 +38,17 @@ protected:
         };
     }
 
-    std::function<QCoro::Task<>(QSet<QString>)> recordDiscards()
+    static std::function<QCoro::Task<>(QSet<QString>)> record(QList<QSet<QString>>& calls)
     {
-        return [this](QSet<QString> ids) -> QCoro::Task<> {
-            discarded.append(ids);
+        return [&calls](QSet<QString> ids) -> QCoro::Task<> {
+            calls.append(ids);
             co_return;
         };
     }
 
     std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
     QList<QSet<QString>> discarded;
+    QList<QSet<QString>> sentWithoutPhoto;
     int refreshes = 0;
     int retries = 0;
     int syncs = 0;
@@ -162,6 +165,14 @@ QueuedWrite refusedDelivery()
     return write;
 }
 const QList<QueuedWrite> ownRefused { refusedDelivery() };
+
+QueuedWrite heldDelivery()
+{
+    QueuedWrite write = refusedDelivery();
+    write.lastError = u"Its photo cannot be read on this device, so it was not sent."_qs;
+    write.fileUnreadable = true;
+    return write;
+}
 const QString refusedNotice = u"The restaurant refused 1 change; it was not saved:\n"
                               u"Order ORD-7: This order has already been delivered.\n"
                               u"Not recorded: UPI ₹300 to the store and ₹0 to your own account."_qs;
@@ -225,6 +236,69 @@ TEST_F(OfflineStatusBannerTest, OfflineARefusedWriteStaysInViewWithDiscardAndIsN
     banner.discardButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return discarded.size() == 1; }));
     EXPECT_EQ(discarded[0], idsOf(ownRefused)) << "only the refused write";
+}
+
+// Anil's two deliveries that the restaurant refused, as the owner finds them
+// when she signs in on his device: refused, never waiting for his sign-in,
+// and not counted among the changes not sent yet.
+TEST_F(OfflineStatusBannerTest, AnotherMembersRefusedWritesAreNamedRefusedAndNeverCountedAsWaiting)
+{
+    const QueueOwner anil { u"m-anil"_qs, u"Anil Kumar"_qs };
+    const QueueOwner meera { u"m-meera"_qs, u"Meera Nair"_qs };
+    const QList<QueuedWrite> queue { queued("d1", anil, "/orders/7/delivered", { Kind::order, u"ORD-7"_qs },
+                                         "This order has been given to another agent."),
+        queued("d2", anil, "/orders/8/delivered", { Kind::order, u"ORD-8"_qs },
+            "This order has been given to another agent.") };
+    const struct {
+        const char* case_;
+        QList<QueuedWrite> writes;
+        bool admin;
+        const char* message;
+        qsizetype unsent; // what the top bar's badge counts
+    } rows[] = {
+        { "the owner", queue, true, "Refused by the restaurant, not saved: Anil Kumar (2)", 0 },
+        { "a waiter", queue, false, "Refused by the restaurant, not saved: Anil Kumar (2)", 0 },
+        { "and one of his that waits",
+            queue + QList<QueuedWrite> { queued("e1", anil, "/expenses", { Kind::expense }) }, true,
+            "Waiting for their next sign-in: Anil Kumar (1)\nRefused by the restaurant, not saved: Anil "
+            "Kumar (2)",
+            1 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.case_);
+        OfflineBannerStatus status;
+        status.setQueue(summarizeQueue(row.writes, meera.id), row.admin);
+        EXPECT_EQ(status.pending + writesOf(status.others).size(), row.unsent);
+        banner.setStatus(status);
+        EXPECT_TRUE(banner.notice()->isVisible());
+        EXPECT_EQ(banner.messageLabel()->text(), QString::fromUtf8(row.message));
+        EXPECT_EQ(banner.discardButton()->isVisible(), row.admin);
+        EXPECT_FALSE(banner.sendWithoutPhotoButton()->isVisible());
+    }
+}
+
+// Asha's delivery whose proof photo cannot be read waits for her word: sent
+// without the photo, or discarded.
+TEST_F(OfflineStatusBannerTest, ADeliveryHeldForItsPhotoIsSentWithoutItOrDiscarded)
+{
+    const QueuedWrite held = heldDelivery();
+    banner.setStatus({ .failed = 2, .refused = { held, refusedDelivery() } });
+    EXPECT_EQ(banner.messageLabel()->text(),
+        u"The restaurant refused 1 change; it was not saved:\n"
+        u"1 change was not sent: send it without its photo, or discard it:\n"
+        u"Order ORD-7: Its photo cannot be read on this device, so it was not sent.\n"
+        u"Not recorded: UPI ₹300 to the store and ₹0 to your own account.\n"
+        u"Order ORD-7: This order has already been delivered.\n"
+        u"Not recorded: UPI ₹300 to the store and ₹0 to your own account."_qs);
+    ASSERT_TRUE(banner.sendWithoutPhotoButton()->isVisible());
+    EXPECT_EQ(banner.sendWithoutPhotoButton()->text(), u"Send without photo");
+    EXPECT_TRUE(banner.discardButton()->isVisible());
+    banner.sendWithoutPhotoButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sentWithoutPhoto.size() == 1; }));
+    EXPECT_EQ(sentWithoutPhoto[0], QSet<QString> { held.id }) << "only the held write";
+
+    banner.setStatus({ .failed = 1, .refused = ownRefused });
+    EXPECT_FALSE(banner.sendWithoutPhotoButton()->isVisible()) << "a refusal cannot go without anything";
 }
 
 TEST_F(OfflineStatusBannerTest, DiscardListsTheWritesAndDropsThemOnceConfirmed)
@@ -300,6 +374,9 @@ TEST_F(OfflineStatusBannerTest, ScreenshotsInTamilShowEveryTextWhole)
         { "others", { .others = othersWaiting, .mayDiscardOthers = true } },
         { "refused", { .pending = 1, .failed = 1, .refused = ownRefused } },
         { "offline_refused", { .isOffline = true, .failed = 1, .refused = ownRefused } },
+        { "others_refused",
+            { .others = othersWaiting, .othersRefused = othersWaiting, .mayDiscardOthers = true } },
+        { "held", { .failed = 1, .refused = { heldDelivery() } } },
     };
     for (const ThemeBrightness brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
         AppTheme(brightness).apply(*qApp);

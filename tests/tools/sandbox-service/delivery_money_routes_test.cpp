@@ -636,6 +636,89 @@ TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenUnlessAheadOfTheClock
         0);
 }
 
+// A device whose clock is behind sends a step timed before the step it
+// follows: the service keeps the later of the two, the earlier step's time.
+TEST_F(DeliveryMoneyRoutesTest, AStepIsNeverStoredBeforeTheStepItFollows)
+{
+    clock_.setNow(QDateTime(QDate(2026, 1, 15), QTime(18, 35), Qt::UTC));
+    signIn();
+    const std::string assignedAt = "2026-01-15T10:00:00.000Z";
+    const std::string wentOutAt = "2026-01-15T12:00:00.000Z";
+    const auto deliveredAt = [](const char* at) {
+        Json body = collection("cash", 300, 0);
+        body["delivered_at"] = at;
+        return body;
+    };
+    const struct {
+        const char* case_;
+        const char* status; // of the order before the step
+        const char* path;
+        Json body;
+        const char* stored; // the step's own time key
+        std::string expected;
+    } cases[] = {
+        { "delivered before it went out", "out_for_delivery", "delivered",
+            deliveredAt("2026-01-15T11:59:00.000Z"), "delivered_at", wentOutAt },
+        { "delivered after it went out", "out_for_delivery", "delivered",
+            deliveredAt("2026-01-15T12:01:00.000Z"), "delivered_at", "2026-01-15T12:01:00.000Z" },
+        { "delivered by status before it went out", "out_for_delivery", "status",
+            Json { { "status", "delivered" }, { "delivered_at", "2026-01-15T11:00:00.000Z" } },
+            "delivered_at", wentOutAt },
+        { "out before it was assigned", "assigned", "status",
+            Json { { "status", "out_for_delivery" }, { "out_for_delivery_at", "2026-01-15T09:59:45.000Z" } },
+            "out_for_delivery_at", assignedAt },
+        { "out after it was assigned", "assigned", "status",
+            Json { { "status", "out_for_delivery" }, { "out_for_delivery_at", "2026-01-15T10:00:15.000Z" } },
+            "out_for_delivery_at", "2026-01-15T10:00:15.000Z" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_);
+        const std::string id = phoneOrder(300);
+        Json& order = records().orders.back();
+        order["status"] = c.status;
+        order["assigned_at"] = assignedAt;
+        order["out_for_delivery_at"] = wentOutAt;
+        send("POST", QString::fromStdString("/orders/" + id + '/' + c.path), c.body, Who::agent);
+        EXPECT_EQ(records().orders.back().value(c.stored, std::string()), c.expected);
+    }
+
+    // A run started before one of its orders was assigned.
+    const std::string id = phoneOrder(300);
+    records().orders.back()["status"] = "assigned";
+    records().orders.back()["assigned_at"] = assignedAt;
+    records().orders.back()["parcel_image_url"] = "https://example.test/parcel.jpg";
+    send("POST", u"/orders/start-run"_qs,
+        Json { { "out_for_delivery_at", "2026-01-15T09:59:45.000Z" }, { "order_ids", Json::array({ id }) } },
+        Who::agent);
+    EXPECT_EQ(records().orders.back().value("status", std::string()), "out_for_delivery");
+    EXPECT_EQ(records().orders.back().value("out_for_delivery_at", std::string()), assignedAt);
+}
+
+// An agent's step on a delivery order that went to another agent is refused
+// with that reason, whether the order was taken by phone or at the POS.
+TEST_F(DeliveryMoneyRoutesTest, AStepOnAnOrderGivenToAnotherAgentSaysSoWhereverTheOrderWasTaken)
+{
+    const std::string vishnu = "9f598136-fd6c-4e6b-8d1e-9c21c0f98e77";
+    const struct {
+        const char* step;
+        Json body;
+    } steps[] = {
+        { "delivered", collection("cash", 300, 0) },
+        { "status", Json { { "status", "out_for_delivery" } } },
+    };
+    for (const bool atThePos : { false, true }) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(atThePos ? "POS order " : "phone order ") + step.step);
+            const std::string id = atThePos ? posDeliveryOrder(300) : phoneOrder(300);
+            send(
+                "POST", QString::fromStdString("/orders/" + id + "/assign"), Json { { "agent_id", vishnu } });
+            const Json refusal = send("POST", QString::fromStdString("/orders/" + id + '/' + step.step),
+                step.body, Who::agent, 422);
+            EXPECT_EQ(refusal.value("message", std::string()), "This order has been given to another agent.");
+        }
+    }
+}
+
 // A day of Anil's deliveries of ₹300 each, in every shape a collection takes,
 // and ₹120 of petrol.
 TEST_F(DeliveryMoneyRoutesTest, ADayOfDeliveriesInEveryShapeAddsUpInTheReport)

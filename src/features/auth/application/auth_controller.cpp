@@ -143,11 +143,4 @@ QCoro::Task<> AuthController::updateLocalUser(AppUser user)
     }
 }
 
-QCoro::Task<UnsyncedWork> AuthController::unsyncedWork()
-{
-    // The task is bound first: GCC 12 destroys an argument copied inside a co_await twice.
-    auto counting = countUnsyncedWork(ref().read(localDatabaseProvider));
-    co_return co_await counting;
-}
-
 } // namespace dovrenta

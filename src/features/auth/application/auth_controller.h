@@ -2,7 +2,6 @@
 
 #include "core/api/single_flight.h"
 #include "core/state/providers.h"
-#include "features/auth/application/unsynced_work.h"
 #include "features/auth/data/app_user.h"
 
 #include <chrono>
@@ -33,10 +32,6 @@ public:
     QCoro::Task<> updateLocalUser(AppUser user);
     // Publishes the user of a completed sign-in.
     void publishSignedInUser(AppUser user) { setState(std::move(user)); }
-
-    // What a sign-out keeps waiting in the local database; the sign-out that
-    // the user starts asks first when there is any.
-    QCoro::Task<UnsyncedWork> unsyncedWork();
 
 private:
     QCoro::Task<> performSignOut();

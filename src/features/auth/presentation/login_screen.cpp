@@ -10,7 +10,6 @@
 #include "core/utils/format_error.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
-#include "features/auth/application/unsynced_work.h"
 #include "features/auth/presentation/restaurant_id_input.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "shared/router/app_router.h"
@@ -41,17 +40,6 @@
 namespace dovrenta {
 
 namespace {
-
-// What keeps this device from changing restaurant: the queued writes and the POS drafts.
-QCoro::Task<RestaurantChangeHold> readRestaurantChangeHold(
-    std::shared_ptr<OfflineQueueRepository> queue, std::shared_ptr<LocalDatabase> database)
-{
-    auto reading = queue->queuedWrites();
-    const QList<QueuedWrite> writes = co_await std::move(reading);
-    auto counting = countUnsyncedWork(std::move(database));
-    const UnsyncedWork unsynced = co_await std::move(counting);
-    co_return restaurantChangeHold(writes, unsynced.posDrafts);
-}
 
 constexpr int heroRadius = 24;
 constexpr int heroMarkSize = 54;

@@ -72,6 +72,39 @@ private:
     UnreadOrderFields unread_;
 };
 
+// The fields of the steps that `status` says were taken which `object`
+// leaves out or sends as null.
+UnreadOrderFields stepFieldsLeftOut(const Json& object, OrderStatus status)
+{
+    using Field = UnreadOrderField;
+    UnreadOrderFields leftOut;
+    const auto note = [&](std::string_view key, Field field) {
+        if (json::present(object, key) == nullptr) {
+            leftOut |= field;
+        }
+    };
+    const bool delivered = status == OrderStatus::delivered;
+    if (status == OrderStatus::assigned || status == OrderStatus::outForDelivery || delivered) {
+        note("assigned_at", Field::assignedAt);
+    }
+    if (status == OrderStatus::outForDelivery || delivered) {
+        note("out_for_delivery_at", Field::outForDeliveryAt);
+    }
+    if (!delivered) {
+        return leftOut;
+    }
+    note("delivered_at", Field::deliveredAt);
+    note("payment_collection_mode", Field::paymentCollectionMode);
+    if (leftOut.testFlag(Field::paymentCollectionMode)) {
+        return leftOut | Field::storeAmountCollected | Field::personalAmountCollected | Field::cashCollected
+            | Field::paidBeforeCollection | Field::excessResolution;
+    }
+    note("store_amount_collected", Field::storeAmountCollected);
+    note("personal_amount_collected", Field::personalAmountCollected);
+    note("cash_collected", Field::cashCollected);
+    return leftOut;
+}
+
 } // namespace
 
 DeliveryOrder DeliveryOrder::fromJson(const Json& value)
@@ -122,6 +155,7 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .deliveredAt = read.time("delivered_at", UnreadOrderField::deliveredAt),
         .unread = read.unread(),
     };
+    order.leftOut = stepFieldsLeftOut(value, order.status);
     if (order.unread) {
         qWarning().noquote() << "Order" << order.id
                              << "has values that could not be read; the stored ones stay";
@@ -132,8 +166,9 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
 DeliveryOrder DeliveryOrder::withUnreadFieldsOf(const DeliveryOrder& stored) const
 {
     DeliveryOrder order = *this;
+    const UnreadOrderFields kept = unread | leftOut;
     const auto keep = [&](UnreadOrderField field, auto DeliveryOrder::*member) {
-        if (unread.testFlag(field)) {
+        if (kept.testFlag(field)) {
             order.*member = stored.*member;
         }
     };
@@ -147,7 +182,10 @@ DeliveryOrder DeliveryOrder::withUnreadFieldsOf(const DeliveryOrder& stored) con
     keep(UnreadOrderField::assignedAt, &DeliveryOrder::assignedAt);
     keep(UnreadOrderField::outForDeliveryAt, &DeliveryOrder::outForDeliveryAt);
     keep(UnreadOrderField::deliveredAt, &DeliveryOrder::deliveredAt);
+    keep(UnreadOrderField::paymentCollectionMode, &DeliveryOrder::paymentCollectionMode);
+    keep(UnreadOrderField::excessResolution, &DeliveryOrder::excessResolution);
     order.unread = {};
+    order.leftOut = {};
     return order;
 }
 

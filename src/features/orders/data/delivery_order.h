@@ -14,8 +14,9 @@
 
 namespace dovrenta {
 
-// A money or time field of an order whose value in the service's answer could
-// not be read: a pull keeps the stored value of each.
+// A field of an order whose value in the service's answer a pull does not
+// take (it could not be read, or a step's value was left out): the stored
+// value of each stays.
 enum class UnreadOrderField : quint16 {
     orderAmount = 1 << 0,
     paidAmount = 1 << 1,
@@ -27,6 +28,8 @@ enum class UnreadOrderField : quint16 {
     assignedAt = 1 << 7,
     outForDeliveryAt = 1 << 8,
     deliveredAt = 1 << 9,
+    paymentCollectionMode = 1 << 10,
+    excessResolution = 1 << 11,
 };
 Q_DECLARE_FLAGS(UnreadOrderFields, UnreadOrderField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(UnreadOrderFields)
@@ -75,12 +78,18 @@ struct DeliveryOrder {
     // paid amounts also when absent or null, as every order has them), a time
     // that is present but no date-time.
     UnreadOrderFields unread;
+    // The fields of a step that the status says was taken (the assignment,
+    // going out, the delivery and its collection) which the answer left out or
+    // sent as null: the service cannot mean "none" there, so a pull keeps the
+    // stored ones. A delivery whose collection mode is left out has left out
+    // its whole collection.
+    UnreadOrderFields leftOut;
 
     // Throws FormatError "Order payload must be an object." for anything but
     // an object; every field is read on its own, so one unreadable value
     // never fails the order.
     static DeliveryOrder fromJson(const Json& value);
-    // This order with each unread field taken from `stored`.
+    // This order with each unread or left out field taken from `stored`.
     DeliveryOrder withUnreadFieldsOf(const DeliveryOrder& stored) const;
 
     bool operator==(const DeliveryOrder&) const = default;

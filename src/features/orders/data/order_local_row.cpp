@@ -90,22 +90,37 @@ QHash<QString, StoredOrderExtras> readStoredOrderExtras(sql::Session& session)
     QHash<QString, StoredOrderExtras> stored;
     session.query(
         { "SELECT id, bill_number, payment_type, paid_amount, parcel_image_url, delivery_proof_image_url, "
-          "order_items_json FROM local_orders",
+          "order_items_json, assigned_at, out_for_delivery_at, delivered_at, cash_collected, "
+          "payment_collection_mode, store_amount_collected, personal_amount_collected, excess_resolution, "
+          "paid_before_collection FROM local_orders",
             {}, LocalOrders::tableName },
         [&](sql::Cursor& cursor) {
             const auto optionalText = [&](int index) {
                 return cursor.isNull(index) ? std::nullopt : std::optional<QString>(cursor.text(index));
             };
+            const auto time = [&](int index, std::string_view column) {
+                return sql::FieldTraits<std::optional<QDateTime>>::read(cursor, index, column);
+            };
             while (cursor.next()) {
                 StoredOrderExtras extras;
-                extras.order.id = cursor.text(0);
-                extras.order.billNumber = optionalText(1);
-                extras.order.paymentType = nullablePaymentTypeFromStorage(cursor.text(2));
-                extras.order.paidAmount = cursor.real(3);
-                extras.order.parcelImageUrl = optionalText(4);
-                extras.order.deliveryProofImageUrl = optionalText(5);
+                DeliveryOrder& order = extras.order;
+                order.id = cursor.text(0);
+                order.billNumber = optionalText(1);
+                order.paymentType = nullablePaymentTypeFromStorage(cursor.text(2));
+                order.paidAmount = cursor.real(3);
+                order.parcelImageUrl = optionalText(4);
+                order.deliveryProofImageUrl = optionalText(5);
                 extras.itemsJson = cursor.text(6);
-                stored.insert(extras.order.id, std::move(extras));
+                order.assignedAt = time(7, "assigned_at");
+                order.outForDeliveryAt = time(8, "out_for_delivery_at");
+                order.deliveredAt = time(9, "delivered_at");
+                order.cashCollected = cursor.real(10);
+                order.paymentCollectionMode = paymentCollectionModeFromStorage(optionalText(11));
+                order.storeAmountCollected = cursor.real(12);
+                order.personalAmountCollected = cursor.real(13);
+                order.excessResolution = excessResolutionFromApi(optionalText(14));
+                order.paidBeforeCollection = cursor.real(15);
+                stored.insert(order.id, std::move(extras));
             }
         });
     return stored;

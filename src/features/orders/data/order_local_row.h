@@ -21,7 +21,8 @@ LocalOrdersCompanion orderToLocal(const DeliveryOrder& order);
 DeliveryOrder orderFromLocal(const LocalOrder& row);
 
 // What a pull keeps of a stored order where the service left it out (bill,
-// payment, photos and lines), read from those columns alone.
+// payment, photos, lines, and the times and collection of the steps taken),
+// read from those columns alone.
 struct StoredOrderExtras {
     // Only the kept fields are set.
     DeliveryOrder order;

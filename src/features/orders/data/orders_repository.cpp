@@ -93,17 +93,22 @@ QCoro::Task<> OrdersRepository::syncOrders()
             listed.insert(order.id);
         }
         guard.deleteUnlisted<LocalOrders>(session, listed);
-        for (const DeliveryOrder& order : fetched) {
+        for (DeliveryOrder order : fetched) {
             const auto previous = stored.constFind(order.id);
             if (previous == stored.cend()) {
                 guard.store(session, orderToLocal(order));
                 continue;
             }
+            const bool refused = guard.refusedWriteOf(order.id);
+            if (refused) {
+                // A step's time or collection that only this device knows came with the refused write.
+                order.leftOut = {};
+            }
             DeliveryOrder kept = preserveLocalOrderFields(order,
                 order.unread                ? storedRowOf(session, order.id).value_or(DeliveryOrder {})
                     : order.items.isEmpty() ? previous->withItems()
                                             : previous->order);
-            if (guard.refusedWriteOf(order.id)) {
+            if (refused) {
                 // A payment or proof that only this device knows came with the refused write.
                 kept.paidAmount = order.paidAmount;
                 kept.paymentType = order.paymentType;
@@ -552,10 +557,16 @@ QCoro::Task<StartRunResult> OrdersRepository::startRun()
         [](const LocalOrder& row) { return !row.parcelImageUrl.value_or(QString()).trimmed().isEmpty(); });
     const StartRunResult offline { qint64(assigned.size() - ready.size()), qint64(ready.size()) };
     const QDateTime now = localNow();
+    // The run is the orders it sent out here, started when it was started
+    // here, however late it reaches the service: an order given to the agent
+    // meanwhile is not among them.
+    Json started = Json::array();
+    for (const LocalOrder& row : ready) {
+        started.push_back(text(row.id));
+    }
     LocalFirstWrite write { .method = QStringLiteral("POST"),
         .path = QStringLiteral("/orders/start-run"),
-        // The run starts when it was started here, however late it reaches the service.
-        .body = Json { { "out_for_delivery_at", stepTime(now) } },
+        .body = Json { { "out_for_delivery_at", stepTime(now) }, { "order_ids", std::move(started) } },
         .apply =
             [ready, now](sql::Session& session) {
                 LocalOrdersCompanion change;

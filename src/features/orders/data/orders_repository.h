@@ -122,7 +122,8 @@ public:
     // the service's id (also when a queued create is replayed later).
     QCoro::Task<> createOrder(OrderDraft values);
     // Sends the signed-in agent's assigned orders that have a parcel photo out
-    // for delivery (POST "/orders/start-run"), then pulls the orders.
+    // for delivery (POST "/orders/start-run", naming them and the moment),
+    // then pulls the orders.
     QCoro::Task<StartRunResult> startRun();
 
     // The service's copy of an order, with the bill number, photos and lines

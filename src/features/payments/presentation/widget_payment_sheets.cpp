@@ -1,11 +1,13 @@
 #include "features/payments/presentation/widget_payment_sheets.h"
 
+#include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/detached.h"
 #include "core/utils/money_format.h"
 #include "features/payments/presentation/bill_payment_sheets.h"
 #include "features/payments/presentation/payment_collection_sheet.h"
 #include "features/payments/presentation/upi_qr_sheet.h"
+#include "shared/media/image_picker.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 
@@ -65,6 +67,23 @@ void showNotice(ProviderContainer& container, QPointer<QWidget> context, Confirm
         "Showing a payment help");
 }
 
+// A proof photo from the camera (or a picture file where there is none),
+// handed to `picked` as the app's own copy in the device's photo folder: the
+// photo that waits with a delivery is never a file that its user may move.
+QCoro::Task<> takeProofPhoto(std::shared_ptr<ImagePicker> picker, QPointer<QWidget> context,
+    AppTranslations texts, std::function<void(std::optional<QString>)> picked)
+{
+    std::optional<QString> photo;
+    try {
+        auto capturing = picker->capture(std::move(context), PictureRequest {});
+        photo = co_await std::move(capturing);
+    } catch (...) {
+        AppFeedback().showSnackBar(FeedbackKind::error, pictureProblemText(texts, std::current_exception()));
+        co_return;
+    }
+    picked(std::move(photo));
+}
+
 } // namespace
 
 WidgetPaymentSheets::WidgetPaymentSheets(ProviderContainer& container, QPointer<QWidget> context)
@@ -83,12 +102,10 @@ QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collect
             "higher, "
             "mark change returned or accepted as tip."),
         QString(), texts.t("common.close", "Close") };
-    const FileRequest photoRequest { texts.t("payment.proof_photo", "Proof photo"),
-        { texts.t("media.images", "Images") + QStringLiteral(" (*.png *.jpg *.jpeg *.webp)") }, QString() };
     // The sheet's buttons may outlive this object: they hold only the run's container and the context.
     ProviderContainer& container = container_;
     const QPointer<QWidget> context = context_;
-    auto build = [&container, context, texts, help, photoRequest, order, settings, use](
+    auto build = [&container, context, texts, help, order, settings, use](
                      std::function<void()> close, std::function<void(PaymentCollectionResult)> answer) {
         PaymentCollectionSheetActions actions;
         actions.close = std::move(close);
@@ -103,18 +120,10 @@ QCoro::Task<std::optional<PaymentCollectionResult>> WidgetPaymentSheets::collect
                          settings->current()),
                 "Showing the order QR");
         };
-        actions.pickPhoto
-            = [&container, context, photoRequest](std::function<void(std::optional<QString>)> picked) {
-                  auto picking
-                      = [](std::shared_ptr<Dialogs> dialogs, QPointer<QWidget> context, FileRequest request,
-                            std::function<void(std::optional<QString>)> picked) -> QCoro::Task<> {
-                      auto asking = dialogs->pickFile(std::move(context), std::move(request));
-                      std::optional<QString> file = co_await std::move(asking);
-                      picked(std::move(file));
-                  };
-                  detached(picking(container.read(dialogsProvider), context, photoRequest, std::move(picked)),
-                      "Picking the proof photo");
-              };
+        actions.pickPhoto = [&container, context, texts](std::function<void(std::optional<QString>)> picked) {
+            detached(takeProofPhoto(container.read(imagePickerProvider), context, texts, std::move(picked)),
+                "Taking the proof photo");
+        };
         return new PaymentCollectionSheet(
             texts, use, CollectionDue::of(order), std::move(actions), std::move(answer));
     };

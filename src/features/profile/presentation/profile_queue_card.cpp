@@ -42,12 +42,16 @@ ProfileQueueCard::ProfileQueueCard(const AppTranslations& texts, const QueueSumm
                           .replace(QStringLiteral("{waiting}"), QString::number(queue.waiting.size()))
                           .replace(QStringLiteral("{refused}"), QString::number(queue.refused.size()))));
     }
-    for (const MemberWrites& member : queue.others) {
-        column->addWidget(
-            lineLabel(texts.t("profile.queue.member", "{name}: {count} waiting")
-                          .replace(QStringLiteral("{name}"), memberName(member, texts))
-                          .replace(QStringLiteral("{count}"), QString::number(member.writes.size()))));
-    }
+    const auto addMembers = [&](const QList<MemberWrites>& members, const char* key, const char* english) {
+        for (const MemberWrites& member : members) {
+            column->addWidget(
+                lineLabel(texts.t(key, english)
+                              .replace(QStringLiteral("{name}"), memberName(member, texts))
+                              .replace(QStringLiteral("{count}"), QString::number(member.writes.size()))));
+        }
+    };
+    addMembers(queue.others, "profile.queue.member", "{name}: {count} waiting");
+    addMembers(queue.othersRefused, "profile.queue.member_refused", "{name}: {count} refused");
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 4, 0, 0);
@@ -61,9 +65,9 @@ ProfileQueueCard::ProfileQueueCard(const AppTranslations& texts, const QueueSumm
     if (!queue.refused.isEmpty()) {
         discardRefused_ = addDiscard("profile.queue.discard_refused", "Discard refused", queue.refused);
     }
-    if (othersDiscardable && !queue.others.isEmpty()) {
-        discardOthers_
-            = addDiscard("profile.queue.discard_others", "Discard others'", writesOf(queue.others));
+    const QList<QueuedWrite> othersWrites = writesOf(queue.others) + writesOf(queue.othersRefused);
+    if (othersDiscardable && !othersWrites.isEmpty()) {
+        discardOthers_ = addDiscard("profile.queue.discard_others", "Discard others'", othersWrites);
     }
     actions->addStretch(1);
     column->addLayout(actions);
