@@ -20,19 +20,37 @@ constructions and destructions, and refused here:
                     `co_await f(QString(...))`, `co_await Service().print()`
   conditional       a co_await in an expression with ?: (class operands are
                     destroyed once too often)
+  braced            an object built in braces anywhere in the full expression
+                    of a co_await, the awaited object included:
+                    `(co_await t).data.value_or(Settings {})`,
+                    `use(Agg { 1, Counted(2) }, co_await x)` (the members of
+                    an aggregate are destroyed once too often; `T()` is exact)
+
+one shape in which GCC 12 resumes the coroutine at a wrong point (what follows
+the condition never runs, or the program traps):
+
+  condition         a co_await in the condition of an if, switch, while, for
+                    or do of a function that declares nothing in its body (no
+                    variable, alias, class or lambda). Measured right, so not
+                    refused: a declaration anywhere in the function, before
+                    or after the condition, and a lambda coroutine
 
 and one shape that QT_USE_QSTRINGBUILDER makes wrong with any compiler:
 
-  builder           a lambda without a return type, or an `auto` variable,
+  builder           a lambda without a return type (or with `-> auto`), or an
+                    `auto` variable (`auto&`, `auto&&`, `auto s { ... }`),
                     whose value is a sum of Qt strings (`+` or `%` beside a
-                    QStringLiteral, a QString(...), a u"" or _qs literal or an
-                    .arg(...)): the type is a QStringBuilder that refers to
-                    temporaries already destroyed when it is read
+                    QStringLiteral, a QString(...), a u"" or _qs literal, an
+                    .arg(...), a translation `tr(...)` or `t(...)`, a
+                    QString::number(...) or another call that makes a string):
+                    the type is a QStringBuilder that refers to temporaries
+                    already destroyed when it is read
 
 The check is lexical: it sees types by their names (a type's name starts with
 a capital, or is one of the standard library's class templates) and cannot see
 an argument copied into a parameter or a temporary returned by a function.
-Exits 1 listing file:line and the reason of every shape found.
+Exits 1 listing file:line and the reason of every shape found, and 2 when a
+path given does not exist.
 """
 
 import re
@@ -53,6 +71,11 @@ REASONS = {
     "local first, then co_await f(local)",
     "conditional": "co_await in an expression with ?: : GCC 12 destroys a class operand once too often; "
     "bind the awaited result to a local first, then choose",
+    "braced": "an object built in braces in the full expression of a co_await: GCC 12 destroys its members "
+    "once too often; bind the awaited result to a local first and build the object in a statement of its own "
+    "(or as T())",
+    "condition": "co_await in a condition of a function that declares nothing: GCC 12 resumes the coroutine at "
+    "a wrong point; bind the awaited result to a local first, then test the local",
     "builder": "a sum of strings of unsaid type: with QT_USE_QSTRINGBUILDER it is a QStringBuilder over "
     "temporaries destroyed before it is read; say QString (`-> QString` on the lambda, `QString` for auto)",
 }
@@ -89,6 +112,14 @@ STANDARD_TYPES = {
 }
 STRING_MACROS = {"QStringLiteral", "QLatin1String", "QLatin1StringView", "QByteArrayLiteral"}
 QT_STRINGS = STRING_MACROS | {"QString", "QLatin1Char", "QChar", "QStringView", "arg"}
+FUNCTION_QUALIFIERS = {"const", "noexcept", "override", "final", "&", "&&"}
+DECLARING_KEYWORDS = {"class", "struct", "union", "enum", "using", "typedef"}
+TYPE_KEYWORDS = {"auto", "bool", "char", "int", "long", "short", "unsigned", "signed", "double", "float", "void", "const"}
+DECLARATOR_ENDS = {"=", "{", ";", "(", ":", ",", "["}
+STATEMENT_MACROS = {"emit", "Q_EMIT"}
+CONDITION_STATEMENTS = {"if", "switch", "while", "for"}
+# Calls whose value is a Qt string: translations and the string members that make a new one.
+STRING_CALLS = {"tr", "t", "qtTrId", "toString", "trimmed", "simplified", "toUpper", "toLower", "toHtmlEscaped"}
 QT_STRING_LITERAL = re.compile(r"^(?:u\".*|.*[\"'](?:_qs|_s|_L1))$", re.DOTALL)
 
 
@@ -384,6 +415,68 @@ class Source:
             index = self.match[index] - 1
         return self.text(index) == "]" and self.kind.get(self.match[index]) == "lambda"
 
+    def function_body(self, index):
+        """The `{` of the body of the named function around `index`; None inside a lambda or outside a function."""
+        bracket = self.enclosing(index)
+        while bracket is not None:
+            if self.text(bracket) == "{" and self.kind[bracket] == "body":
+                if self.lambda_body(bracket):
+                    return None
+                if self.follows_parameters(bracket):
+                    return bracket
+            bracket = self.parent[bracket]
+        return None
+
+    def follows_parameters(self, brace):
+        """Whether the body `{` at `brace` follows a function's parameters, qualifiers or trailing return type."""
+        index = brace - 1
+        while True:
+            text = self.text(index)
+            if text in FUNCTION_QUALIFIERS:
+                index -= 1
+            elif text == ")" and self.text(self.match[index] - 1) == "noexcept":
+                index = self.match[index] - 2
+            elif text == ">" or self.t[index].kind == "name":
+                start = self.type_start(index)
+                if start is None or self.text(start - 1) != "->":
+                    return False
+                index = start - 2
+            else:
+                return text == ")" and self.kind[self.match[index]] != "control"
+
+    def declares_nothing(self, body):
+        """Whether the function body `{` at `body` declares no variable, alias, class or lambda."""
+        index = body + 1
+        while index < self.match[body]:
+            token = self.t[index]
+            if token.kind == "punct" and token.text in "([{":
+                kind = self.kind[index]
+                if kind == "lambda":
+                    return False  # a closure class (or a structured binding)
+                # Declarations are statements or conditions; a call's arguments hold none.
+                index = index + 1 if kind in ("body", "control") else self.match[index] + 1
+                continue
+            if token.text in DECLARING_KEYWORDS or self.declares_variable(index):
+                return False
+            index += 1
+        return True
+
+    def declares_variable(self, name):
+        """Whether the name at `name` is a variable declared there (`Type name = ...`, `auto& name : ...`)."""
+        token = self.t[name]
+        if token.kind != "name" or token.text in KEYWORDS or self.text(name + 1) not in DECLARATOR_ENDS:
+            return False
+        before = name - 1
+        if self.text(before) in ("*", "&", "&&"):
+            before -= 1
+        return self.ends_type(before)
+
+    def ends_type(self, index):
+        text = self.text(index)
+        if text == ">":
+            return self.template_opener(index) is not None
+        return self.t[index].kind == "name" and (text not in KEYWORDS or text in TYPE_KEYWORDS) and text not in STATEMENT_MACROS
+
 
 def findings_in(text):
     """(line, shape) of every shape that GCC 12 compiles wrongly in `text`."""
@@ -404,10 +497,21 @@ def findings_in(text):
         end = source.operand_end(index + 1)
         if any(source.kind.get(inner) == "lambda" for inner in range(index + 1, end)):
             found.add((token.line, "lambda"))
-        found.update((token.line, "temporary") for _ in temporaries(source, index + 1, end))
+        built = set(temporaries(source, index + 1, end))
+        found.update((token.line, "temporary") for _ in built)
         first, last = source.full_expression(index)
         if any(source.text(k) == "?" and not inside_lambda(source, k, first) for k in range(first, last)):
             found.add((token.line, "conditional"))
+        if any(
+            source.kind.get(k) == "initializer" and source.text(k) == "{" and k not in built
+            and not k < index < source.match[k] and not inside_lambda(source, k, first)
+            for k in range(first, last)
+        ):
+            found.add((token.line, "braced"))
+        if in_condition(source, index):
+            body = source.function_body(index)
+            if body is not None and source.declares_nothing(body):
+                found.add((token.line, "condition"))
     found.update((line, "builder") for line in builder_sums(source))
     return sorted(found)
 
@@ -416,7 +520,9 @@ def builder_sums(source):
     """The lines of lambdas without a return type and `auto` variables whose value is a sum of Qt strings."""
     for index, token in enumerate(source.t):
         if token.text == "{" and source.kind.get(index) == "body" and source.lambda_body(index):
-            if source.text(index - 1) not in (")", "]", "mutable", "noexcept", "constexpr"):
+            if source.text(index - 1) not in (")", "]", "mutable", "noexcept", "constexpr") and not deduced(
+                source, index
+            ):
                 continue  # it says its return type
             position = index + 1
             while position < source.match[index]:
@@ -430,26 +536,38 @@ def builder_sums(source):
                 if text == "return" and is_string_sum(source, position + 1):
                     yield source.t[position].line
                 position += 1
-        elif (
-            token.text == "auto"
-            and source.t[index + 1].kind == "name"
-            and source.text(index + 2) == "="
-            and is_string_sum(source, index + 3)
-        ):
-            yield token.line
+        elif token.text == "auto":
+            name = index + 1
+            while source.text(name) in ("&", "&&", "const"):
+                name += 1
+            if source.t[name].kind != "name":
+                continue
+            if source.text(name + 1) == "=" and is_string_sum(source, name + 2):
+                yield token.line
+            elif source.text(name + 1) == "{" and is_string_sum(source, name + 2, source.match[name + 1]):
+                yield token.line
 
 
-def is_string_sum(source, start):
-    """Whether the expression from `start` to its `;` adds Qt strings at its top level."""
+def deduced(source, brace):
+    """Whether the lambda body `{` at `brace` follows a trailing return type that deduces (`-> auto`, `-> auto&`)."""
+    index = brace - 1
+    while source.text(index) in ("&", "&&", "const"):
+        index -= 1
+    return source.text(index) == "auto" and source.text(index - 1) == "->"
+
+
+def is_string_sum(source, start, end=None):
+    """Whether the expression from `start` to its `;` (or to `end`) adds Qt strings at its top level."""
+    end = len(source.t) if end is None else end
     adds = strings = False
     index = start
-    while index < len(source.t) and source.text(index) != ";":
+    while index < end and source.text(index) != ";":
         token = source.t[index]
         if token.text in ("+", "%") and token.kind == "punct":
             adds = True
         elif token.kind == "string" and QT_STRING_LITERAL.match(token.text):
             strings = True
-        elif token.kind == "name" and token.text in QT_STRINGS and source.text(index + 1) in ("(", "{"):
+        elif token.kind == "name" and source.text(index + 1) in ("(", "{") and makes_string(source, index):
             # A string, unless a member other than arg() is read from it.
             after = source.match[index + 1] + 1
             strings = strings or source.text(after) not in (".", "->") or source.text(after + 1) == "arg"
@@ -457,6 +575,22 @@ def is_string_sum(source, start):
             index = source.match[index]
         index += 1
     return adds and strings
+
+
+def makes_string(source, name):
+    """Whether the name at `name`, called or built, makes a Qt string (QString(...), tr(...), QString::number(...))."""
+    text = source.text(name)
+    return text in QT_STRINGS or text in STRING_CALLS or source.text(name - 1) == "::" and source.text(name - 2) == "QString"
+
+
+def in_condition(source, index):
+    """Whether `index` lies in the condition of an if, switch, while, for or do (out to the statement)."""
+    boundary = source.boundary(index)
+    return (
+        boundary is not None
+        and source.kind[boundary] == "control"
+        and source.text(boundary - 1) in CONDITION_STATEMENTS
+    )
 
 
 def inside_lambda(source, index, first):
@@ -504,6 +638,11 @@ def temporaries(source, start, end):
                 yield inner
 
 
+def missing(paths):
+    """The paths given that do not exist: a folder renamed would otherwise pass unchecked."""
+    return [path for path in paths if not Path(path).exists()]
+
+
 def check(paths):
     findings = []
     for root in paths:
@@ -518,6 +657,11 @@ def check(paths):
 def main(arguments):
     if not arguments:
         print(__doc__.strip(), file=sys.stderr)
+        return 2
+    absent = missing(arguments)
+    if absent:
+        for path in absent:
+            print(f"{path}: no such file or folder", file=sys.stderr)
         return 2
     findings = check(arguments)
     for finding in findings:

@@ -47,12 +47,43 @@ REFUSED = {
         "co_return co_await std::move(dialog) ? PrintOutcome::printed : PrintOutcome::notPrinted; // here",
         "const QString text = ready ? co_await std::move(naming) : QString(); // here",
     ],
+    "braced": [
+        "co_return (co_await std::move(fetching)).data.value_or(PaymentSettings {}); // here",
+        "const StoreConfig config = (co_await std::move(sending)).data.value_or(StoreConfig {}); // here",
+        "co_return (co_await std::move(fetching)) // here\n    .data.value_or(StoreConfig {});",
+        "use(Agg { 1, Counted(2) }, co_await std::move(counting)); // here",
+        "use(co_await std::move(counting), Agg { 1, Counted(2) }); // here",
+        "co_await NextEventLoopTurn {}; // here",
+        "co_await time_limit_detail::RaceAwaiter<T> { race.get() }; // here",
+    ],
     "builder": [
         'const Provider<QString> p { [&](Ref& ref) { return QStringLiteral("db-") + ref.watch(id); } }; // here',
         "const auto describe = [](const auto& v) { return v.present() ? u\"Value(\" + v.text() + u')' : v.name(); }; // here",
         'auto label = name % u" - "_qs; // here',
         "const auto line = tr(\"%1 seats\").arg(count) + suffix; // here",
         "auto shown = [this] {\n    return text() + QString(QLatin1Char('x')); // here\n};",
+        'const auto& line = QStringLiteral("Table ") + name; // here',
+        'auto&& line = name + u" seats"_qs; // here',
+        'auto line { QStringLiteral("Table ") + name }; // here',
+        'const auto label = [&]() -> auto { return u"Table "_qs + name; }; // here',
+        'auto line = tr("Table") + name; // here',
+        'const auto line = t("pos.table", "Table") + name; // here',
+        "auto line = QString::number(seats) + name; // here",
+        "auto line = name.trimmed() + suffix; // here",
+        'const auto shown = [this] { return tr("Seats") + name; }; // here',
+    ],
+}
+
+# A co_await in a condition, planted in a coroutine that declares nothing.
+REFUSED_IN_BARE_COROUTINE = {
+    "condition": [
+        "if (co_await sheet->confirm()) { // here\n    co_return 1;\n}\nco_return 0;",
+        "if (!co_await sheet->confirm() || !sheet) { // here\n    co_return 0;\n}\nco_return 1;",
+        "switch (co_await sheet->choice()) { // here\ncase 1:\n    co_return 1;\ndefault:\n    co_return 0;\n}",
+        "while (co_await sheet->next()) { // here\n    sheet->step();\n}\nco_return 0;",
+        "do {\n    sheet->step();\n} while (co_await sheet->next()); // here\nco_return 0;",
+        "co_await sheet->open();\nif (sheet->ready()) {\n    if (co_await sheet->confirm()) { // here\n"
+        "        sheet->close();\n    }\n}\nco_return 0;",
     ],
 }
 
@@ -86,9 +117,9 @@ QCoro::Task<> others(QPointer<QWidget> context)
     if (!co_await std::move(asking) || !context) {
         co_return;
     }
-    co_await NextEventLoopTurn {};
-    co_await Awaiter { run.get() };
-    co_await time_limit_detail::RaceAwaiter<T> { race.get() };
+    co_await NextEventLoopTurn();
+    Awaiter waiting { run.get() };
+    co_await waiting;
     co_await SettleAwaiter(*core, *element);
     co_await Clock::current().sleep(life);
     co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -116,7 +147,41 @@ QCoro::Task<> others(QPointer<QWidget> context)
     auto later2 = [&] { return std::string("From") + std::to_string(n); };
     const auto count = list.size() + QString(name).size();
     auto nested = [&] { return [&]() -> QString { return u"x"_qs + name; }; };
+    const auto fetched = co_await std::move(fetching);
+    co_return fetched.data.value_or(PaymentSettings {});
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto width = tr("Seats").size() + 2;
+    auto digits = QString::number(seats).size() + 1;
+    const QString line = tr("Table") + name;
+    auto worded = [&]() -> QString { return t("pos.table", "Table") + name; };
+    const auto& next = [&](int v) { return ref.watch(source) + v; };
 }
+
+// A condition is sound in a function that declares something, before or after it, and in a lambda.
+QCoro::Task<bool> confirmed(Sheet* sheet)
+{
+    if (co_await sheet->confirm()) {
+        co_return true;
+    }
+    const bool again = co_await sheet->confirm();
+    co_return again;
+}
+
+QCoro::Task<bool> Sheet::confirmedTwice() const
+{
+    using Answer = bool;
+    while (co_await next()) {
+        step();
+    }
+    co_return Answer(true);
+}
+
+const auto asked = [](Sheet* sheet) -> QCoro::Task<bool> {
+    if (co_await sheet->confirm()) {
+        co_return true;
+    }
+    co_return false;
+};
 } // namespace dovrenta
 """
 
@@ -128,11 +193,16 @@ def load_checker():
     return module
 
 
-def in_coroutine(statement):
-    """`statement` in a coroutine's body, and the line of its `// here`."""
-    text = "QCoro::Task<int> planted(Sheet* sheet)\n{\n    int before = 0;\n" + statement + "\n}\n"
+def in_coroutine(statement, declaration="    int before = 0;\n"):
+    """`statement` in a coroutine's body after `declaration`, and the line of its `// here`."""
+    text = "QCoro::Task<int> planted(Sheet* sheet)\n{\n" + declaration + statement + "\n}\n"
     here = next(number for number, line in enumerate(text.splitlines(), 1) if "// here" in line)
     return text, here
+
+
+def in_bare_coroutine(statement):
+    """`statement` in the body of a coroutine that declares nothing, and the line of its `// here`."""
+    return in_coroutine(statement, declaration="")
 
 
 class CheckTrapsTest(unittest.TestCase):
@@ -143,12 +213,13 @@ class CheckTrapsTest(unittest.TestCase):
         cls.checker = load_checker()
 
     def test_each_shape_is_found_on_its_line(self):
-        for shape, statements in REFUSED.items():
-            for statement in statements:
-                with self.subTest(shape=shape, statement=statement):
-                    text, here = in_coroutine(statement)
-                    found = self.checker.findings_in(text)
-                    self.assertIn((here, shape), found)
+        for plant, refused in ((in_coroutine, REFUSED), (in_bare_coroutine, REFUSED_IN_BARE_COROUTINE)):
+            for shape, statements in refused.items():
+                for statement in statements:
+                    with self.subTest(shape=shape, statement=statement):
+                        text, here = plant(statement)
+                        found = self.checker.findings_in(text)
+                        self.assertIn((here, shape), found)
 
     def test_sound_code_passes(self):
         self.assertEqual(self.checker.findings_in(ACCEPTED), [])
@@ -170,6 +241,14 @@ class CheckTrapsTest(unittest.TestCase):
             self.assertEqual(failed.returncode, 1)
             self.assertEqual(failed.stdout.splitlines(), [f"{planted}:{here}: {self.checker.REASONS['initializer']}"])
             self.assertIn("bind the awaited result to a local first", failed.stdout)
+
+    def test_a_path_that_does_not_exist_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            clean = Path(folder) / "sound.cpp"
+            clean.write_text(ACCEPTED)
+            renamed = Path(folder) / "renamed"
+            run = subprocess.run([sys.executable, str(CHECKER), str(clean), str(renamed)], capture_output=True, text=True)
+            self.assertEqual((run.returncode, run.stdout, run.stderr), (2, "", f"{renamed}: no such file or folder\n"))
 
 
 if __name__ == "__main__":

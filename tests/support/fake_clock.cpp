@@ -53,7 +53,8 @@ QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration)
 {
     requested_.push_back(duration);
     Sleeper sleeper(sleepers_, now_.addMSecs(duration.count()));
-    co_await SleepAwaiter { sleeper.handle };
+    SleepAwaiter sleeping { sleeper.handle };
+    co_await sleeping;
 }
 
 void FakeClock::advance(std::chrono::milliseconds step)

@@ -29,7 +29,8 @@ public:
         }
         const std::shared_ptr<Run> run = current_;
         if (!run->done) {
-            co_await Awaiter { run.get() };
+            Awaiter waiting { run.get() };
+            co_await waiting;
         }
         if (run->error) {
             std::rethrow_exception(run->error);
@@ -51,8 +52,7 @@ private:
         std::vector<std::coroutine_handle<>> waiters;
     };
 
-    // Holds a plain pointer (the caller keeps the run alive): GCC 12 may destroy
-    // a temporary awaited object twice, which must not touch a reference count.
+    // Holds a plain pointer: the caller keeps the run alive.
     struct Awaiter {
         Run* run;
         bool await_ready() const noexcept { return run->done; }

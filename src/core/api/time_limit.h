@@ -76,8 +76,7 @@ template <typename T> QCoro::Task<> runTimer(std::chrono::milliseconds limit, st
     }
 }
 
-// Holds a plain pointer (the caller keeps the race alive): GCC 12 may destroy
-// a temporary awaited object twice, which must not touch a reference count.
+// Holds a plain pointer: the caller keeps the race alive.
 template <typename T> struct RaceAwaiter {
     Race<T>* race;
     bool await_ready() const noexcept { return race->settled; }
@@ -97,7 +96,8 @@ template <typename T> QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chr
     if (!race->settled) {
         time_limit_detail::runTimer<T>(limit, race);
     }
-    co_await time_limit_detail::RaceAwaiter<T> { race.get() };
+    time_limit_detail::RaceAwaiter<T> settling { race.get() };
+    co_await settling;
     if (race->timedOut) {
         throw TimeLimitExceeded();
     }

@@ -38,7 +38,7 @@ MethodResult handlerFailure(const QString& message)
 QCoro::Task<MethodResult> deliver(
     std::weak_ptr<MethodChannelRegistry> registry, QString channel, ChannelSide receiver, MethodCall call)
 {
-    co_await NextEventLoopTurn {};
+    co_await NextEventLoopTurn();
     MethodCallHandler handler;
     if (const auto live = registry.lock()) {
         handler = live->handler(channel, receiver);

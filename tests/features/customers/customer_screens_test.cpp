@@ -295,6 +295,43 @@ TEST_F(CustomerScreensTest, TheAddButtonShowsOnlyWithTheManagePermission)
     }
 }
 
+// The page pulls the customers, then their locations, through the sync
+// controller. A new controller (a sign-in, a renewed tenant token) may replace
+// it while the first pull runs: the page's pull then ends without the old one,
+// and the next Refresh pulls through the new one.
+TEST_F(CustomerScreensTest, ARefreshWhoseSyncControllerIsReplacedMeanwhileEndsWithoutIt)
+{
+    auto list = open<CustomersScreen>(QStringLiteral("/admin/customers"));
+    ASSERT_TRUE(waitUntil([&] {
+        const AppSyncState state = f.syncState();
+        return state.resource(SyncResource::customerLocations).lastSyncedAt
+            && !state.resource(SyncResource::customers).isSyncing
+            && !state.resource(SyncResource::customerLocations).isSyncing;
+    }));
+    const auto customerPulls = [&] {
+        return f.requests().filter(QRegularExpression(QStringLiteral("^GET /customer(s|-locations)\\b")));
+    };
+    QToolButton* refresh = list->findChild<QToolButton*>(QStringLiteral("refreshButton"));
+    ASSERT_NE(refresh, nullptr);
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    service.setOverride(sandbox::SandboxService::apiRoot() + u"/customers",
+        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)), "GET");
+    service.requestLog().clear();
+
+    refresh->click();
+    ASSERT_TRUE(waitUntil([&] { return customerPulls().size() == 1; }));
+    f.session.container.invalidate(appSyncControllerProvider);
+    ASSERT_TRUE(waitUntil([&] { return refresh->isVisible(); })) << "the refresh ends";
+    EXPECT_EQ(customerPulls(), QStringList { u"GET /customers"_qs })
+        << "the replaced controller pulls no locations";
+
+    service.clearOverrides();
+    refresh->click();
+    ASSERT_TRUE(waitUntil([&] { return refresh->isVisible() && customerPulls().size() == 3; }));
+    EXPECT_EQ(customerPulls(),
+        (QStringList { u"GET /customers"_qs, u"GET /customers"_qs, u"GET /customer-locations"_qs }));
+}
+
 TEST_F(CustomerScreensTest, MakingALocationDefaultOrDeletingItIsOfferedOnlyWithTheManagePermission)
 {
     const Customer anu

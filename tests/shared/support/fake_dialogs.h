@@ -70,7 +70,8 @@ protected:
         }
         sheet_ = OpenSheet();
         sheet_.content = build([this](std::any value) { finish(std::move(value)); });
-        co_await Answered { this };
+        Answered answered { this };
+        co_await answered;
         co_return std::exchange(sheet_.answer, std::any());
     }
 

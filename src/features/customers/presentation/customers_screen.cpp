@@ -37,10 +37,17 @@ namespace {
 
 enum StatePage { loadingPage, errorPage, listPage, emptyPage };
 
+// The customers, then their locations. The controller may be replaced (or its
+// container closed) while the first pull runs: the locations are then left to
+// the new one.
 QCoro::Task<> pullCustomers(ProviderContainer& container, bool force)
 {
     AppSyncController& sync = container.read(appSyncControllerProvider.notifier());
+    const Lifetime lifetime = sync.lifetime();
     for (const SyncResource resource : { SyncResource::customers, SyncResource::customerLocations }) {
+        if (!lifetime) {
+            co_return;
+        }
         auto pulling = force ? sync.syncResource(resource) : sync.syncResourceIfStale(resource);
         co_await std::move(pulling);
     }

@@ -76,7 +76,8 @@ QCoro::Task<PaymentSettings> PaymentSettingsRepository::fetchFromService()
 {
     auto self = shared_from_this();
     auto fetching = self->api_->get<PaymentSettings>(settingsPath, &PaymentSettings::fromJson);
-    co_return (co_await std::move(fetching)).data.value_or(PaymentSettings {});
+    const ApiEnvelope<PaymentSettings> answer = co_await std::move(fetching);
+    co_return answer.data.value_or(PaymentSettings {});
 }
 
 QCoro::Task<PaymentSettings> PaymentSettingsRepository::updateMine(
@@ -109,7 +110,8 @@ QCoro::Task<PaymentSettings> PaymentSettingsRepository::update(QString path, Jso
     auto self = shared_from_this();
     auto sending
         = self->api_->patch<PaymentSettings>(std::move(path), &PaymentSettings::fromJson, std::move(body));
-    const PaymentSettings answer = (co_await std::move(sending)).data.value_or(PaymentSettings {});
+    const ApiEnvelope<PaymentSettings> sent = co_await std::move(sending);
+    const PaymentSettings answer = sent.data.value_or(PaymentSettings {});
     const PaymentSettings fetched = co_await self->fetchSettings();
     const PaymentSettings merged = fetched.copyWith(changesFromAnswer(answer));
     co_await self->storeLocalCopy(merged);

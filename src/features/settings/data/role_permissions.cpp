@@ -85,7 +85,8 @@ QCoro::Task<RolePermissionsPayload> RolePermissionsRepository::fetch()
     const auto self = shared_from_this();
     auto fetching = api_->get<RolePermissionsPayload>(
         QStringLiteral("/roles"), [](const Json& data) { return RolePermissionsPayload::fromJson(data); });
-    co_return (co_await std::move(fetching)).data.value_or(RolePermissionsPayload {});
+    const ApiEnvelope<RolePermissionsPayload> answer = co_await std::move(fetching);
+    co_return answer.data.value_or(RolePermissionsPayload {});
 }
 
 QCoro::Task<> RolePermissionsRepository::send(QString method, QString path, Json body)

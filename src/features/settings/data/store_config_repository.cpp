@@ -57,14 +57,16 @@ QCoro::Task<StoreConfig> StoreConfigRepository::fetch()
 {
     const auto self = shared_from_this();
     auto fetching = api_->get<StoreConfig>(QStringLiteral("/store-config"), readConfig);
-    co_return (co_await std::move(fetching)).data.value_or(StoreConfig {});
+    const ApiEnvelope<StoreConfig> answer = co_await std::move(fetching);
+    co_return answer.data.value_or(StoreConfig {});
 }
 
 QCoro::Task<StoreConfig> StoreConfigRepository::update(StoreConfigChange change)
 {
     const auto self = shared_from_this();
     auto sending = api_->patch<StoreConfig>(QStringLiteral("/store-config"), readConfig, change.toJson());
-    co_return (co_await std::move(sending)).data.value_or(StoreConfig {});
+    const ApiEnvelope<StoreConfig> answer = co_await std::move(sending);
+    co_return answer.data.value_or(StoreConfig {});
 }
 
 QCoro::Task<std::optional<QString>> StoreConfigRepository::uploadInvoiceLogo(QString filePath)
