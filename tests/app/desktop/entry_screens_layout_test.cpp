@@ -9,6 +9,7 @@
 #include "shared/theme/app_theme.h"
 #include "widget_snapshot.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +47,33 @@ TEST(LayoutCheckTest, FindsCutTextsAndControlsThatHideTheirFocus)
     EXPECT_EQ(test::layoutFaults(&window),
         (QStringList { u"text does not fit: A label far too long for its forty pixels"_qs,
             u"no visible focus: QPushButton \"plain\""_qs }));
+}
+
+// Widgets that one layout placed over each other overlap, also in layouts
+// inside it; a hidden one and one laid over them by hand do not count.
+TEST(LayoutCheckTest, FindsWidgetsThatALayoutPlacedOverEachOther)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* column = new QVBoxLayout(&window);
+    auto* grid = new QGridLayout;
+    column->addLayout(grid);
+    auto* name = new QLabel(QStringLiteral("Gopalakrishnan"));
+    auto* phone = new QLabel(QStringLiteral("98470 12345"));
+    auto* hidden = new QLabel(QStringLiteral("Hidden"));
+    grid->addWidget(name, 0, 0);
+    grid->addWidget(phone, 0, 0);
+    grid->addWidget(hidden, 0, 0);
+    hidden->hide();
+    auto* below = new QPushButton(QStringLiteral("Below"));
+    column->addWidget(below);
+    auto* laidOver = new QLabel(QStringLiteral("Laid over"), &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    laidOver->setGeometry(below->geometry());
+
+    EXPECT_EQ(test::overlapsOf(&window),
+        QStringList { u"QLabel \"Gopalakrishnan\" and QLabel \"98470 12345\""_qs });
 }
 
 // A card shown a moment ago and then filled, as a failed load shows its card,
