@@ -7,6 +7,7 @@
 #include "run_task.h"
 #include "screen_walk.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/language_picker.h"
 #include "widget_snapshot.h"
 
 #include <QGridLayout>
@@ -155,6 +156,33 @@ TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
                 if (shell.user()) {
                     EXPECT_EQ(requestsWithoutSession(sent), QStringList());
                 }
+            }
+        }
+    }
+}
+
+// The language selector of the profile and of the preferences names the
+// language in use whole, in each language with its own font, at both widths.
+TEST_F(EntryScreensLayoutTest, TheLanguageSelectorNamesTheWholeLanguageInEveryLanguage)
+{
+    signInAsAdmin();
+    for (const char* language : languages) {
+        const QString code = QString::fromLatin1(language);
+        AppTheme(ThemeBrightness::light, code).apply(*qApp);
+        shell.setTexts(AppTranslations(code));
+        for (const QString& route : { RouteNames::adminProfile, RouteNames::settingsPreferences }) {
+            for (const int width : { 900, 1280 }) {
+                SCOPED_TRACE(route.toStdString() + " " + language + " " + std::to_string(width));
+                auto screen = show(atRoute(route), QSize(width, 800));
+                const auto* selector = screen->findChild<AppLanguageSelector*>();
+                ASSERT_TRUE(selector);
+                test::settleLayouts();
+                EXPECT_EQ(selector->shownLanguage(),
+                    LanguageChoices::label(LanguageChoices::current(builtInAppLanguages(), code)));
+                EXPECT_EQ(test::clippedTextsOf(screen.get()), QStringList());
+                EXPECT_FALSE(test::saveWidgetPng(
+                    screen.get(), u"language_selector_%1_%2_%3"_qs.arg(route, code).arg(width))
+                                 .isEmpty());
             }
         }
     }
