@@ -2,6 +2,7 @@
 
 #include "core/state/run_action.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
@@ -145,7 +146,11 @@ void LanguageTile::paintEvent(QPaintEvent*)
     const int left = 16 + 22 + 14;
     const bool twoLines = language_.name != language_.nativeName;
     painter.setPen(isChecked() ? colors.onPrimaryContainer : colors.onSurface);
-    painter.setFont(paintedFont(this, 15, QFont::Bold));
+    // The native name with its own script's family first, whatever the
+    // language of the texts around it.
+    QFont nativeFont = paintedFont(this, 15, QFont::Bold);
+    nativeFont.setFamilies(themeFontFamilies(AppTranslations::languagePart(language_.code)));
+    painter.setFont(nativeFont);
     const QRect titleRect(
         left, twoLines ? height() / 2 - 20 : 0, width() - left - 12, twoLines ? 22 : height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
