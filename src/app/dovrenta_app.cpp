@@ -69,12 +69,25 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     : QWidget(parent)
     , shell_(shell)
     , scope_(new ConsumerScope(shell.container(), this))
-    , navigator_(new RouterView(
-          shell.router(), [&shell](const RouteEntry& entry) { return buildRouteScreen(shell, entry); }))
+    , navigator_(nullptr)
     , demoBanner_(new DemoBanner)
     , offlineBanner_(nullptr)
     , messenger_(nullptr)
 {
+    // The theme follows the stored mode; the desktop's own while it loads.
+    theme_ = std::make_unique<AppThemeSwitcher>(*qApp);
+    scope_->bind(themeModeProvider, [this](const AsyncValue<ThemeMode>& mode) {
+        theme_->setMode(mode.hasValue() && !mode.isLoading() ? mode.value() : ThemeMode::system);
+    });
+    // Its font puts the script of the language first. It follows the texts
+    // before any page or widget made below does: the texts of a new language
+    // are never measured with the font of the one before.
+    scope_->bind(activeTranslationsProvider, [this](const AppTranslations& texts) {
+        theme_->setLanguage(AppTranslations::languagePart(texts.localeCode()));
+    });
+    navigator_ = new RouterView(
+        shell.router(), [&shell](const RouteEntry& entry) { return buildRouteScreen(shell, entry); });
+
     setObjectName(QStringLiteral("dovrentaApp"));
     setWindowTitle(QStringLiteral("Dovrenta"));
     auto* pages = new QWidget;
@@ -103,15 +116,6 @@ DovrentaApp::DovrentaApp(ShellServices& shell, QWidget* parent)
     // A failure often raises both: the offline notice and the toast stay readable side by side.
     messenger_->keepClearOf(offlineBanner_->notice());
 
-    // The theme follows the stored mode; the desktop's own while it loads.
-    theme_ = std::make_unique<AppThemeSwitcher>(*qApp);
-    scope_->bind(themeModeProvider, [this](const AsyncValue<ThemeMode>& mode) {
-        theme_->setMode(mode.hasValue() && !mode.isLoading() ? mode.value() : ThemeMode::system);
-    });
-    // Its font puts the script of the language first.
-    scope_->bind(activeTranslationsProvider, [this](const AppTranslations& texts) {
-        theme_->setLanguage(AppTranslations::languagePart(texts.localeCode()));
-    });
     scope_->bind(tenantControllerProvider,
         [this](const TenantState& tenant) { demoBanner_->setVisible(tenant && tenant->isDemo()); });
 

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -72,6 +73,9 @@ QString describe(const QWidget* widget)
         name.isEmpty() && button != nullptr) {
         name = button->text();
     }
+    if (const auto* label = qobject_cast<const QLabel*>(widget); name.isEmpty() && label != nullptr) {
+        name = label->text();
+    }
     if (name.isEmpty()) {
         name = widget->accessibleName();
     }
@@ -126,6 +130,19 @@ bool changesWithFocus(
     }
     control->setFocus(Qt::TabFocusReason);
     return changesFrom(window, area, settled) || control.isNull();
+}
+
+// The widgets that `layout` and the layouts inside it place.
+void addLaidOut(const QLayout* layout, QList<QWidget*>& widgets)
+{
+    for (int index = 0; index < layout->count(); ++index) {
+        QLayoutItem* item = layout->itemAt(index);
+        if (QWidget* widget = item->widget()) {
+            widgets.append(widget);
+        } else if (const QLayout* inner = item->layout()) {
+            addLaidOut(inner, widgets);
+        }
+    }
 }
 
 enum class FocusLook { shown, notShown, notTaken, gone };
@@ -218,11 +235,38 @@ QStringList clippedTextsOf(QWidget* root)
     return clipped;
 }
 
+QStringList overlapsOf(QWidget* root)
+{
+    settleLayouts();
+    QList<QWidget*> parents = root->findChildren<QWidget*>();
+    parents.prepend(root);
+    QStringList overlaps;
+    for (const QWidget* parent : std::as_const(parents)) {
+        if (!parent->isVisible() || parent->layout() == nullptr) {
+            continue;
+        }
+        QList<QWidget*> placed;
+        addLaidOut(parent->layout(), placed);
+        placed.removeIf([](const QWidget* widget) { return !widget->isVisible() || widget->isWindow(); });
+        for (qsizetype first = 0; first < placed.size(); ++first) {
+            for (qsizetype second = first + 1; second < placed.size(); ++second) {
+                if (placed[first]->geometry().intersects(placed[second]->geometry())) {
+                    overlaps << describe(placed[first]) + u" and " + describe(placed[second]);
+                }
+            }
+        }
+    }
+    return overlaps;
+}
+
 QStringList layoutFaults(QWidget* root)
 {
     QStringList faults;
     for (const QString& text : clippedTextsOf(root)) {
         faults << u"text does not fit: " + text;
+    }
+    for (const QString& pair : overlapsOf(root)) {
+        faults << u"overlaps: " + pair;
     }
     QWidget* window = root->window();
     if (!window->isActiveWindow()) {

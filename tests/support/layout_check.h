@@ -33,9 +33,17 @@ bool showsWhole(const QWidget* widget);
 // out.
 QStringList clippedTextsOf(QWidget* root);
 
+// The widgets under `root` that a layout placed over another one that the
+// same layout (or one inside it) placed: "A and B", each named by its class and
+// its object name, text or accessible name. Widgets that a layout does not
+// place (a card laid over a list, a notice over a page) may overlap on purpose
+// and are left out.
+QStringList overlapsOf(QWidget* root);
+
 // What a shown screen gets wrong on a desktop, one line per fault: a text
-// that does not fit (clippedTextsOf) and a control that takes the keyboard
-// with Tab but looks the same with it as without it. `root` must be shown in
+// that does not fit (clippedTextsOf), two laid out widgets that overlap
+// (overlapsOf) and a control that takes the keyboard with Tab but looks the
+// same with it as without it. `root` must be shown in
 // the active window; the focus is put back where it was. A screen test calls
 //
 //     EXPECT_EQ(test::layoutFaults(screen), QStringList());

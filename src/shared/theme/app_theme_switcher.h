@@ -27,8 +27,8 @@ public:
     // Applies the light or dark theme that `mode` resolves to; nothing when it
     // is the one applied already.
     void setMode(ThemeMode mode);
-    // Gives the application the font of the language (its language part:
-    // "hi", "ta"); nothing when it has it already.
+    // Gives the application and every widget the font of the language (its
+    // language part: "hi", "ta"); nothing when it has it already.
     void setLanguage(const QString& languageCode);
 
 private:

@@ -171,6 +171,8 @@ QScrollBar::handle:vertical { min-height: 32px; margin: 0px 2px; }
 QScrollBar::handle:horizontal { min-width: 32px; margin: 2px 0px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QScrollBar#railScrollBar:vertical { width: 6px; }
+QScrollBar#railScrollBar::handle:vertical { margin: 0px; border-radius: 3px; }
 
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: ${outlineVariant}; }
 )qss";

@@ -2,16 +2,19 @@
 
 #include "core/state/run_action.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
 #include "shared/widgets/progress_spinner.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace dovrenta {
 
@@ -36,10 +39,19 @@ public:
         setFont(paintedFont(this, 14, QFont::Bold));
     }
 
+    // Room for the whole label, measured to the fraction of a pixel as the
+    // eliding measures it, up to 220 px.
     QSize sizeHint() const override
     {
-        const int label = std::min(fontMetrics().horizontalAdvance(text()), unboundedLabelWidth);
-        return { 16 + (showIcon_ ? triggerIconSize + 8 : 0) + label + 4 + triggerIconSize, 40 };
+        const int label
+            = std::min(qCeil(QFontMetricsF(font()).horizontalAdvance(text())), unboundedLabelWidth);
+        return { labelLeft() + label + labelTrail(), 40 };
+    }
+
+    // The label as it is painted: cut with an ellipsis where it lacks the room.
+    QString shownLabel() const
+    {
+        return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, labelRoom());
     }
 
 protected:
@@ -55,24 +67,28 @@ protected:
             painter.setBrush(hover);
             painter.drawRoundedRect(QRectF(rect()), 8, 8);
         }
-        int x = 8;
         const int top = (height() - triggerIconSize) / 2;
         if (showIcon_) {
-            painter.drawPixmap(x, top,
+            painter.drawPixmap(8, top,
                 AppIcons::pixmap(AppIcon::language, colors.primary, triggerIconSize, devicePixelRatioF()));
-            x += triggerIconSize + 8;
         }
-        const int labelWidth = std::max(0, width() - x - 4 - triggerIconSize - 8);
         painter.setPen(colors.primary);
         painter.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, labelWidth);
-        painter.drawText(QRect(x, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-        x += fontMetrics().horizontalAdvance(shown) + 4;
+        const QString shown = shownLabel();
+        painter.drawText(
+            QRect(labelLeft(), 0, labelRoom(), height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        const int x = labelLeft() + qCeil(QFontMetricsF(font()).horizontalAdvance(shown)) + 4;
         painter.drawPixmap(x, top,
             AppIcons::pixmap(AppIcon::expandMore, colors.primary, triggerIconSize, devicePixelRatioF()));
     }
 
 private:
+    // Where the label starts: after the language icon when shown.
+    int labelLeft() const { return 8 + (showIcon_ ? triggerIconSize + 8 : 0); }
+    // After the label: the gap, the expand icon and the end's margin.
+    static int labelTrail() { return 4 + triggerIconSize + 8; }
+    int labelRoom() const { return std::max(0, width() - labelLeft() - labelTrail()); }
+
     bool showIcon_;
 };
 
@@ -130,7 +146,11 @@ void LanguageTile::paintEvent(QPaintEvent*)
     const int left = 16 + 22 + 14;
     const bool twoLines = language_.name != language_.nativeName;
     painter.setPen(isChecked() ? colors.onPrimaryContainer : colors.onSurface);
-    painter.setFont(paintedFont(this, 15, QFont::Bold));
+    // The native name with its own script's family first, whatever the
+    // language of the texts around it.
+    QFont nativeFont = paintedFont(this, 15, QFont::Bold);
+    nativeFont.setFamilies(themeFontFamilies(AppTranslations::languagePart(language_.code)));
+    painter.setFont(nativeFont);
     const QRect titleRect(
         left, twoLines ? height() / 2 - 20 : 0, width() - left - 12, twoLines ? 22 : height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -225,6 +245,11 @@ AppLanguageSelector::AppLanguageSelector(std::shared_ptr<Dialogs> dialogs, Optio
 void AppLanguageSelector::refresh()
 {
     rebuild();
+}
+
+QString AppLanguageSelector::shownLanguage() const
+{
+    return static_cast<const LanguageTrigger*>(trigger_)->shownLabel();
 }
 
 QString AppLanguageSelector::subtitle() const

@@ -75,6 +75,9 @@ public:
     // Builds again from the model (another language, the list arrived).
     void refresh();
     QAbstractButton* trigger() const { return trigger_; }
+    // The language's name as the trigger shows it: cut with an ellipsis where it
+    // lacks the room.
+    QString shownLanguage() const;
     QString subtitle() const;
     bool isWideLayout() const { return wide_; }
 

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -22,6 +23,8 @@ namespace dovrenta {
 namespace {
 
 constexpr int railGlyphSize = 21;
+// Where a destination's icon starts, unless collapsed.
+constexpr int expandedIconLeft = 12;
 constexpr int buttonHeight = 42;
 constexpr int avatarRadius = 18;
 // The account button: its least height, where its texts start, and its expand icon.
@@ -149,6 +152,35 @@ QSize SidebarDestinationButton::sizeHint() const
     return { collapsed_ ? buttonHeight : 180, buttonHeight };
 }
 
+QRect SidebarDestinationButton::labelRect() const
+{
+    constexpr int left = expandedIconLeft + railGlyphSize + 10;
+    return { left, 0, width() - left - 8, height() };
+}
+
+QFont SidebarDestinationButton::labelFont() const
+{
+    const QFont::Weight weight = isSelectedDestination() ? QFont::Bold : QFont::DemiBold;
+    for (int pixelSize = 14; pixelSize > 12; --pixelSize) {
+        const QFont font = paintedFont(this, pixelSize, weight);
+        if (fitsLabelRect(font)) {
+            return font;
+        }
+    }
+    return paintedFont(this, 12, weight);
+}
+
+bool SidebarDestinationButton::fitsLabelRect(const QFont& font) const
+{
+    // To the fraction of a pixel, as the eliding measures it.
+    return QFontMetricsF(font).horizontalAdvance(text()) <= labelRect().width();
+}
+
+bool SidebarDestinationButton::showsWholeLabel() const
+{
+    return collapsed_ || fitsLabelRect(labelFont());
+}
+
 void SidebarDestinationButton::paintEvent(QPaintEvent*)
 {
     const ThemeColors& colors = ThemeColors::of(this);
@@ -176,23 +208,15 @@ void SidebarDestinationButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 11, 11);
     }
     const QColor color = isSelectedDestination() ? colors.onPrimaryContainer : colors.onSurfaceVariant;
-    const int iconLeft = collapsed_ ? (width() - railGlyphSize) / 2 : 12;
+    const int iconLeft = collapsed_ ? (width() - railGlyphSize) / 2 : expandedIconLeft;
     painter.drawPixmap(iconLeft, (height() - railGlyphSize) / 2,
         AppIcons::pixmap(destination().icon, color, railGlyphSize, devicePixelRatioF()));
     if (collapsed_) {
         return;
     }
     painter.setPen(isSelectedDestination() ? colors.onPrimaryContainer : colors.onSurface);
-    const QRect textRect(
-        iconLeft + railGlyphSize + 10, 0, width() - (iconLeft + railGlyphSize + 10) - 8, height());
-    // Long labels of some languages step down to 12 px before they are cut.
-    for (int pixelSize = 14; pixelSize >= 12; --pixelSize) {
-        painter.setFont(
-            paintedFont(this, pixelSize, isSelectedDestination() ? QFont::Bold : QFont::DemiBold));
-        if (painter.fontMetrics().horizontalAdvance(text()) <= textRect.width()) {
-            break;
-        }
-    }
+    painter.setFont(labelFont());
+    const QRect textRect = labelRect();
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
         painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
@@ -299,11 +323,14 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     setObjectName(QStringLiteral("roleNavigationRail"));
     setFixedWidth(collapsed ? collapsedWidth : expandedWidth);
     auto* column = new QVBoxLayout(this);
+    // No margin on the right: the list reaches the rail's edge (below); the
+    // header and the account button keep one of their own.
     const int side = 10;
-    column->setContentsMargins(side, 18, side, 14);
+    column->setContentsMargins(side, 18, 0, 14);
     column->setSpacing(14);
 
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, side, 0);
     header->setSpacing(10);
     header->addWidget(new DovrentaMark(40), 0, collapsed ? Qt::AlignHCenter : Qt::AlignLeft);
     if (!collapsed) {
@@ -311,22 +338,22 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
         titles->setSpacing(0);
         auto* product = new QLabel(QStringLiteral("Dovrenta"));
         setTextStyle(product, TextStyle::titleMedium);
-        auto* workspace = new QLabel(workspaceLine(user.role, texts));
+        product->setTextFormat(Qt::PlainText);
+        product->setMinimumWidth(1);
+        product->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        titles->addWidget(product);
+        // A long role's workspace line takes a second line.
+        QLabel* workspace
+            = wrappedLabel(workspaceLine(user.role, texts), TextStyle::bodySmall, TextTone::variant);
         workspace->setObjectName(QStringLiteral("workspaceLine"));
-        setTextStyle(workspace, TextStyle::bodySmall, TextTone::variant);
-        for (QLabel* label : { product, workspace }) {
-            label->setTextFormat(Qt::PlainText);
-            label->setMinimumWidth(1);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            titles->addWidget(label);
-        }
+        titles->addWidget(workspace);
         header->addLayout(titles, 1);
     }
     column->addLayout(header);
 
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setContentsMargins(0, 0, side, 0);
     listColumn->setSpacing(4);
     const QList<NavDestination> visible = RoleNavigation::visibleDestinations(user);
     const qsizetype selected = RoleNavigation::sidebarSelectedIndex(visible, currentRouteName);
@@ -345,6 +372,14 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The list's scroll bar stands in the rail's right margin, so the
+    // destinations keep their width whether it shows or not.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setObjectName(QStringLiteral("railScrollBar"));
+    connect(bar, &QScrollBar::rangeChanged, list, [listColumn, bar, side](int minimum, int maximum) {
+        const int margin = maximum > minimum ? std::max(0, side - bar->sizeHint().width()) : side;
+        listColumn->setContentsMargins(0, 0, margin, 0);
+    });
     column->addWidget(scroll, 1);
 
     accountButton_->setToolTip(texts.t("account.menu", "Account"));
@@ -355,7 +390,10 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
         const QSize size = menu->sizeHint();
         menu->popup(accountButton_->mapToGlobal(QPoint(0, -size.height() - 6)));
     });
-    column->addWidget(accountButton_);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 0, side, 0);
+    footer->addWidget(accountButton_);
+    column->addLayout(footer);
 }
 
 QString RoleNavigationRail::workspaceLine(AppRole role, const AppTranslations& texts)

@@ -20,12 +20,21 @@ public:
         NavDestination destination, QString label, bool selected, bool collapsed, QWidget* parent = nullptr);
 
     bool isHighlighted() const { return isSelectedDestination(); }
+    // Whether the label shows whole (always, collapsed: it is the tooltip).
+    bool showsWholeLabel() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the label goes, unless collapsed.
+    QRect labelRect() const;
+    // The label's font: a long label steps down to 12 px before it is cut.
+    QFont labelFont() const;
+    // Whether the label fits its place in `font`.
+    bool fitsLabelRect(const QFont& font) const;
+
     bool collapsed_;
 };
 

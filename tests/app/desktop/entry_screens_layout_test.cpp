@@ -7,8 +7,10 @@
 #include "run_task.h"
 #include "screen_walk.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/language_picker.h"
 #include "widget_snapshot.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +48,33 @@ TEST(LayoutCheckTest, FindsCutTextsAndControlsThatHideTheirFocus)
     EXPECT_EQ(test::layoutFaults(&window),
         (QStringList { u"text does not fit: A label far too long for its forty pixels"_qs,
             u"no visible focus: QPushButton \"plain\""_qs }));
+}
+
+// Widgets that one layout placed over each other overlap, also in layouts
+// inside it; a hidden one and one laid over them by hand do not count.
+TEST(LayoutCheckTest, FindsWidgetsThatALayoutPlacedOverEachOther)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* column = new QVBoxLayout(&window);
+    auto* grid = new QGridLayout;
+    column->addLayout(grid);
+    auto* name = new QLabel(QStringLiteral("Gopalakrishnan"));
+    auto* phone = new QLabel(QStringLiteral("98470 12345"));
+    auto* hidden = new QLabel(QStringLiteral("Hidden"));
+    grid->addWidget(name, 0, 0);
+    grid->addWidget(phone, 0, 0);
+    grid->addWidget(hidden, 0, 0);
+    hidden->hide();
+    auto* below = new QPushButton(QStringLiteral("Below"));
+    column->addWidget(below);
+    auto* laidOver = new QLabel(QStringLiteral("Laid over"), &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    laidOver->setGeometry(below->geometry());
+
+    EXPECT_EQ(test::overlapsOf(&window),
+        QStringList { u"QLabel \"Gopalakrishnan\" and QLabel \"98470 12345\""_qs });
 }
 
 // A card shown a moment ago and then filled, as a failed load shows its card,
@@ -127,6 +156,33 @@ TEST_F(EntryScreensLayoutTest, EveryScreenFitsAndShowsItsFocusInEveryLanguage)
                 if (shell.user()) {
                     EXPECT_EQ(requestsWithoutSession(sent), QStringList());
                 }
+            }
+        }
+    }
+}
+
+// The language selector of the profile and of the preferences names the
+// language in use whole, in each language with its own font, at both widths.
+TEST_F(EntryScreensLayoutTest, TheLanguageSelectorNamesTheWholeLanguageInEveryLanguage)
+{
+    signInAsAdmin();
+    for (const char* language : languages) {
+        const QString code = QString::fromLatin1(language);
+        AppTheme(ThemeBrightness::light, code).apply(*qApp);
+        shell.setTexts(AppTranslations(code));
+        for (const QString& route : { RouteNames::adminProfile, RouteNames::settingsPreferences }) {
+            for (const int width : { 900, 1280 }) {
+                SCOPED_TRACE(route.toStdString() + " " + language + " " + std::to_string(width));
+                auto screen = show(atRoute(route), QSize(width, 800));
+                const auto* selector = screen->findChild<AppLanguageSelector*>();
+                ASSERT_TRUE(selector);
+                test::settleLayouts();
+                EXPECT_EQ(selector->shownLanguage(),
+                    LanguageChoices::label(LanguageChoices::current(builtInAppLanguages(), code)));
+                EXPECT_EQ(test::clippedTextsOf(screen.get()), QStringList());
+                EXPECT_FALSE(test::saveWidgetPng(
+                    screen.get(), u"language_selector_%1_%2_%3"_qs.arg(route, code).arg(width))
+                                 .isEmpty());
             }
         }
     }

@@ -1,13 +1,15 @@
 // What every screen shows in a built-in language other than English, over
 // the sample restaurant: no text of the application left in English, and no
 // Latin-letter word but those of the sample's own records and a few names
-// that every language writes so.
+// that every language writes so; and in every language, no text shaped with a
+// font family that lacks its script.
 #include "core/utils/json.h"
 #include "features/pos/data/pos_repository.h"
 #include "layout_check.h"
 #include "screen_walk.h"
 #include "shared/theme/app_theme.h"
 #include "shown_texts.h"
+#include "support/shaping_warnings.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -296,6 +298,22 @@ protected:
         return found;
     }
 
+    // The entry flow and every screen of the route table, over the test's own customer and bill.
+    std::vector<ScreenStep> walk()
+    {
+        std::vector<ScreenStep> all = entrySteps();
+        const RouteParameters own { { u"customerId"_qs, customer_ }, { u"locationId"_qs, location_ },
+            { u"billId"_qs, billId_ } };
+        for (ScreenStep& step : routeSteps(own)) {
+            // The delivery route pulls the orders as it opens, which the walk's
+            // sync state, that pulls nothing, cannot serve.
+            if (step.name != RouteNames::deliveryRoute) {
+                all.push_back(std::move(step));
+            }
+        }
+        return all;
+    }
+
     const QString customer_ = u"0b7c3f2e-6a1d-4c59-9e8f-2d4b6a8c1e30"_qs;
     const QString location_ = u"5d2e8a41-7c3b-4f96-a1e0-9b8c7d6e5f42"_qs;
     QString billId_;
@@ -310,18 +328,8 @@ class ShownTextsInLanguage : public ShownTextsTest, public ::testing::WithParamI
 TEST_P(ShownTextsInLanguage, EveryScreenShowsItsTextsInTheSelectedLanguage)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
-    std::vector<ScreenStep> walk = entrySteps();
-    const RouteParameters own { { u"customerId"_qs, customer_ }, { u"locationId"_qs, location_ },
-        { u"billId"_qs, billId_ } };
-    for (ScreenStep& step : routeSteps(own)) {
-        // The delivery route pulls the orders as it opens, which the walk's
-        // sync state, that pulls nothing, cannot serve.
-        if (step.name != RouteNames::deliveryRoute) {
-            walk.push_back(std::move(step));
-        }
-    }
     const QString language = QString::fromLatin1(GetParam());
-    for (const ScreenStep& step : walk) {
+    for (const ScreenStep& step : walk()) {
         SCOPED_TRACE(step.name);
         step.prepare();
         shell.setTexts(AppTranslations(language));
@@ -330,6 +338,48 @@ TEST_P(ShownTextsInLanguage, EveryScreenShowsItsTextsInTheSelectedLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInLanguages, ShownTextsInLanguage, ::testing::Values("bn", "hi", "ml", "ta"));
+
+// Each built-in language with its own font, as the application sets it: no
+// screen or sheet of the walk, the language picker with every language's name
+// included, shapes a text with a font family that lacks the text's script (Qt
+// tries the families in order and warns "OpenType support missing" for each
+// such family it tries).
+class FontsOfLanguage : public ShownTextsTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The sample's menu names some dishes in two scripts, "Curd Rice (தயிர்
+    // சாதம்)": the walk looks at the application's own texts, so the dishes
+    // keep the Latin part of their names.
+    void SetUp() override
+    {
+        for (Json& item : session.sandbox.service().store().tenants().front().menu["items"]) {
+            const QString name = json::readText(item, "name");
+            if (std::any_of(
+                    name.cbegin(), name.cend(), [](QChar c) { return c.script() > QChar::Script_Latin; })) {
+                item["name"] = name.section(QStringLiteral(" ("), 0, 0).toStdString();
+            }
+        }
+        ShownTextsTest::SetUp();
+    }
+};
+
+TEST_P(FontsOfLanguage, EveryScreenShapesEachScriptWithAFamilyThatHasIt)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    AppTheme(ThemeBrightness::light, language).apply(*qApp);
+    test::ShapingWarnings warnings;
+    QStringList found;
+    for (const ScreenStep& step : walk()) {
+        step.prepare();
+        shell.setTexts(AppTranslations(language));
+        shownTexts(step);
+        for (const QString& message : warnings.take()) {
+            found.append(QString::fromLatin1(step.name) + u": " + message);
+        }
+    }
+    EXPECT_EQ(found, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltInLanguages, FontsOfLanguage, ::testing::Values("en", "bn", "hi", "ml", "ta"));
 
 } // namespace
 } // namespace dovrenta

@@ -8,6 +8,8 @@
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/offline_status_banner.h"
 #include "support/fake_shell_services.h"
+#include "support/shaping_warnings.h"
+#include "support/themed_test.h"
 
 #include <QLabel>
 
@@ -43,7 +45,8 @@ public:
     }
 };
 
-class DovrentaAppTest : public ::testing::Test {
+// The application applies its theme: the next test starts unthemed.
+class DovrentaAppTest : public test::ThemedTest {
 protected:
     explicit DovrentaAppTest(std::vector<Override> overrides = {})
         : container(withLinks(std::move(overrides)))
@@ -150,6 +153,37 @@ TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRuns
     shell.offline = { .isOffline = true };
     Q_EMIT shell.statusChanged();
     EXPECT_TRUE(app->offlineBanner()->notice()->isVisible());
+}
+
+// The stored language that arrives at start, and each language chosen later:
+// the application's font puts the language's family first before any text of
+// the language is measured or drawn, on the start page, the sign-in page and
+// a page with the sidebar, so that no text is shaped by a family without its
+// script first.
+TEST_F(DovrentaAppTest, EveryTextOfANewLanguageIsShapedWithTheLanguagesFamilyFirst)
+{
+    test::ShapingWarnings warnings;
+    auto app = start();
+    QStringList found;
+    const auto choose = [&](const char* language) {
+        shell.setTexts(AppTranslations(QString::fromLatin1(language)));
+        QCoreApplication::processEvents();
+        app->grab();
+        for (const QString& message : warnings.take()) {
+            found.append(shownRoute() + u' ' + QString::fromLatin1(language) + u": " + message);
+        }
+    };
+    choose("bn");
+    router.go(RouteNames::login);
+    for (const char* language : { "hi", "ta", "ml", "en", "bn" }) {
+        choose(language);
+    }
+    shell.setUser(test::shellUser(AppRole::superAdmin));
+    router.go(RouteNames::adminDashboard);
+    for (const char* language : { "ta", "en", "hi", "ml", "bn", "en" }) {
+        choose(language);
+    }
+    EXPECT_EQ(found, QStringList());
 }
 
 class DemoDovrentaAppTest : public DovrentaAppTest {

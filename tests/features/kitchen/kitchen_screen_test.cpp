@@ -11,10 +11,12 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/modal_bottom_sheet.h"
+#include "shared/widgets/refreshable_page_body.h"
 #include "shared/widgets/switch_list_tile.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -515,6 +517,65 @@ TEST_F(KitchenScreenTest, TheAssignChefSheetGrowsToItsChefsInsideTheWindow)
             EXPECT_FALSE(test::saveWidgetPng(&window, shot + u"_last"_qs).isEmpty());
             sheet->close();
         }
+    }
+}
+
+// A chef added on the service shows in "Assign chef" once the kitchen page
+// is refreshed, by its Refresh button or by pulling the page down, without a
+// live kitchen event.
+TEST_F(KitchenScreenTest, ARefreshReadsTheChefsAddedOnTheService)
+{
+    std::vector<sandbox::SandboxStaffMember>& staff
+        = f.session.sandbox.service().store().tenants().front().staff;
+    f.sendOrder(0, { test::KitchenFixture::paneerTikka });
+    const std::pair<const char*, std::function<void(KitchenScreen&)>> refreshes[] = {
+        { "the Refresh button",
+            [](KitchenScreen& screen) {
+                screen.findChild<QAbstractButton*>(u"kitchenRefreshAction"_qs)->click();
+            } },
+        { "pulling the page down",
+            [](KitchenScreen& screen) { screen.findChild<RefreshablePageBody*>()->pullToRefresh(); } },
+    };
+    for (const auto& [name, refresh] : refreshes) {
+        SCOPED_TRACE(name);
+        auto screen = open(1280);
+        // The chefs the sheet offers, by name, once it has them; the sheet is closed after.
+        const auto offeredChefs = [&] {
+            QList<KotTicketCard*> cards = screen->board()->cardsIn(QStringLiteral("new"));
+            EXPECT_EQ(cards.size(), 1);
+            cards.front()->button(KotAction::chef)->click();
+            QStringList names;
+            EXPECT_TRUE(waitUntil([&] {
+                QWidget* sheet = f.dialogs->openSheet();
+                if (sheet == nullptr) {
+                    return false;
+                }
+                names.clear();
+                for (const QPushButton* row : sheet->findChildren<QPushButton*>(u"chefRow"_qs)) {
+                    if (!row->isHidden()) {
+                        names.append(row->text().section(u'\n', 0, 0));
+                    }
+                }
+                return !names.isEmpty();
+            }));
+            f.dialogs->dismissSheet();
+            return names;
+        };
+        const QStringList before = offeredChefs();
+        const QString added = u"Chef added on the service %1"_qs.arg(staff.size());
+        staff.push_back({ .id = u"c4ef0000-0000-4000-8000-%1"_qs.arg(900 + staff.size(), 12, 10, QChar(u'0')),
+            .name = added,
+            .mobileNumber = u"98470200%1"_qs.arg(staff.size(), 2, 10, QChar(u'0')),
+            .role = u"chef"_qs,
+            .roleSlugs = { u"chef"_qs } });
+
+        refresh(*screen);
+
+        EXPECT_TRUE(waitUntil([&] {
+            const AsyncValue<QList<KitchenStaff>> chefs = f.session.container.read(kitchenChefsProvider);
+            return chefs.hasValue() && !chefs.isLoading() && chefs.value().size() > before.size();
+        }));
+        EXPECT_EQ(offeredChefs(), before + QStringList { added });
     }
 }
 

@@ -77,6 +77,7 @@ struct SeededOrder {
     const char* type = "delivery";
     bool mine = false;
     const char* photo = nullptr;
+    const char* customer = nullptr; // else "Customer <number>"
 };
 
 // The sample restaurant on the sandbox with orders of the test's own, pulled
@@ -124,7 +125,9 @@ protected:
                                  .toStdString() },
                 { "order_number", seeded.number }, { "order_type", seeded.type }, { "status", seeded.status },
                 { "order_source", "phone_call" },
-                { "customer_name", std::string("Customer ") + seeded.number },
+                { "customer_name",
+                    seeded.customer ? std::string(seeded.customer)
+                                    : std::string("Customer ") + seeded.number },
                 { "customer_phone", "98470 12345" }, { "delivery_address", "12 Marine Drive, Kochi" },
                 { "order_amount", 250 }, { "paid_amount", 0 },
                 { "items",
@@ -723,6 +726,85 @@ TEST_F(OrdersScreenTest, EveryCardShowsWholeInItsColumn)
                     }
                 }
                 EXPECT_EQ(test::clippedTexts(screen.get()), QStringList());
+            }
+        }
+    }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
+// The height `card`'s content takes at the card's width, measured on a card of
+// its own that has measured nothing before.
+int cardContentHeight(const OrderCard& card, const AppTranslations& texts)
+{
+    OrderCardOptions options { .navigate = card.navigateButton()->isVisibleTo(&card) };
+    if (card.slide()->isVisibleTo(&card)) {
+        options.action = OrderCardAction { .label = card.slide()->label() };
+    }
+    OrderCard fresh(texts);
+    fresh.setOrder(card.order(), options);
+    fresh.ensurePolished();
+    return fresh.heightForWidth(card.width());
+}
+
+// Every card of a board is as tall as its content at the width it shows at,
+// a long name and a status chip put under it included, also where its
+// column's scroll bar takes room from the cards: no card covers the next one
+// and nothing on a card covers anything else. The agent's board, the
+// deliveries and the orders boards in every language with its own font, at
+// 900 and 1280 pixels.
+TEST_F(OrdersScreenTest, EveryCardIsAsTallAsItsContentAtItsWidth)
+{
+    const char* const longName = "Gopalakrishnan Unnikrishnan Nair";
+    for (const char* location : { "/agent/orders", "/admin/orders", "/admin/all-orders" }) {
+        if (QByteArray(location).startsWith("/agent")) {
+            signInAsAgent();
+        } else {
+            signInAsAdmin();
+        }
+        // Three long cards overflow a column, one does not.
+        seed({ { "TD-1", "packed", "delivery", false, nullptr, longName },
+            { "TD-2", "packed", "delivery", false, nullptr, longName },
+            { "TD-3", "packed", "delivery", false, nullptr, longName },
+            { "TD-4", "assigned", "delivery", true, nullptr, longName },
+            { "TD-5", "out_for_delivery", "delivery", true, nullptr, longName },
+            { "TD-6", "out_for_delivery", "delivery", true, nullptr, longName },
+            { "TD-7", "out_for_delivery", "delivery", true, nullptr, longName },
+            { "TD-8", "new_order", "eat_in", false, nullptr, longName } });
+        for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+            const QString language = QString::fromLatin1(code);
+            AppTheme(ThemeBrightness::light, language).apply(*qApp);
+            shell_.setTexts(AppTranslations(language));
+            for (const int width : { 900, 1280 }) {
+                const QString shot = u"orders_long_names_%1_%2_%3"_qs
+                                         .arg(QString::fromLatin1(location + 1).replace(u'/', u'_'), language)
+                                         .arg(width);
+                SCOPED_TRACE(shot.toStdString());
+                auto screen = open(QString::fromLatin1(location), width);
+                test::settleLayouts();
+                for (const OrderStatus status : screen->shownColumns()) {
+                    OrderCardList* cards = screen->columnList(status);
+                    // Where the cards show, before any of them is laid over with its live card.
+                    QList<QRect> places;
+                    for (int row = 0; row < cards->orders()->rowCount(); ++row) {
+                        places.append(cards->visualRect(cards->orders()->index(row)));
+                    }
+                    for (int row = 0; row < places.size(); ++row) {
+                        const std::string number = cards->orders()->rowAt(row).orderNumber.toStdString();
+                        if (row > 0) {
+                            EXPECT_GT(places[row].top(), places[row - 1].bottom()) << number;
+                        }
+                        cards->makeLive(row);
+                        OrderCard* card = cards->liveCard();
+                        ASSERT_TRUE(card);
+                        test::settleLayouts();
+                        EXPECT_EQ(places[row].height(), cardContentHeight(*card, AppTranslations(language)))
+                            << number;
+                        EXPECT_EQ(card->geometry(), places[row]) << number;
+                        EXPECT_EQ(test::overlapsOf(card), QStringList()) << number;
+                    }
+                }
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+                EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
             }
         }
     }

@@ -4,23 +4,24 @@
 #include "shared/theme/theme_style.h"
 #include "shared/theme/window_translucency.h"
 #include "support/pixel_probe.h"
+#include "support/shaping_warnings.h"
 #include "support/themed_test.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 namespace dovrenta {
 namespace {
@@ -200,35 +201,6 @@ TEST(ThemeFontTest, EveryScriptOfTheApplicationHasAnInstalledFamilyInTheChain)
     }
 }
 
-// Counts, while it lives, Qt's warnings about a font family that it tried for
-// a run of text and found without the shaping tables of the run's script.
-class ShapingWarnings {
-public:
-    ShapingWarnings()
-    {
-        count_ = 0;
-        previous_ = qInstallMessageHandler(&ShapingWarnings::handle);
-    }
-    ~ShapingWarnings() { qInstallMessageHandler(previous_); }
-    ShapingWarnings(const ShapingWarnings&) = delete;
-    ShapingWarnings& operator=(const ShapingWarnings&) = delete;
-
-    int count() const { return count_; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (message.contains(u"OpenType support missing")) {
-            ++count_;
-        } else if (previous_ != nullptr) {
-            previous_(type, context, message);
-        }
-    }
-
-    static inline std::atomic<int> count_ { 0 };
-    static inline QtMessageHandler previous_ = nullptr;
-};
-
 // Every built-in text of a language.
 QStringList builtInTextsOf(const QString& languageCode)
 {
@@ -273,13 +245,13 @@ TEST(ThemeFontTest, TheTextsOfEachLanguageAreShapedWithoutTryingAFamilyThatLacks
         ASSERT_GT(texts.size(), 100);
         EXPECT_EQ(themeFontFamilies(language).value(0).startsWith(u"Noto Sans "), true);
         {
-            ShapingWarnings warnings;
+            test::ShapingWarnings warnings;
             drawEach(texts, themeFont(language));
             EXPECT_EQ(warnings.count(), 0);
         }
         // The one order of every language, with Latin's families first, warned.
         // (A hinting of its own, so that no font loaded before answers from the cache.)
-        ShapingWarnings warnings;
+        test::ShapingWarnings warnings;
         QFont latinFirst = themeFont(QStringLiteral("en"));
         latinFirst.setHintingPreference(QFont::PreferVerticalHinting);
         drawEach(texts, latinFirst);
@@ -299,6 +271,39 @@ TEST_F(AppThemeTest, TheApplicationFontFollowsTheLanguage)
     EXPECT_EQ(QApplication::font().families().value(0), u"Noto Sans Tamil");
     switcher.setLanguage(QStringLiteral("en"));
     EXPECT_EQ(QApplication::font().families(), themeFontFamilies(QStringLiteral("en")));
+}
+
+// A change of language gives every shown widget the language's font at once,
+// those the theme's style sheet styles included, with the sizes and weights of
+// their text styles kept.
+TEST_F(AppThemeTest, ALanguageChangeGivesEveryWidgetTheLanguagesFontAtOnce)
+{
+    AppThemeSwitcher switcher(*qApp);
+    switcher.setMode(ThemeMode::light);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new QFrame;
+    setCardStyle(card);
+    auto* inside = new QVBoxLayout(card);
+    auto* title = new QLabel(QStringLiteral("Tables"));
+    setTextStyle(title, TextStyle::titleLarge);
+    inside->addWidget(title);
+    auto* button = new QPushButton(QStringLiteral("Send KOT"));
+    setButtonStyle(button, ButtonStyle::filled);
+    column->addWidget(card);
+    column->addWidget(button);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    switcher.setLanguage(QStringLiteral("ta"));
+    for (const QWidget* widget : std::initializer_list<const QWidget*> { &window, card, title, button }) {
+        EXPECT_EQ(widget->font().families().value(0), QStringLiteral("Noto Sans Tamil"))
+            << widget->metaObject()->className();
+    }
+    EXPECT_EQ(title->font().pixelSize(), 20);
+    EXPECT_EQ(title->font().weight(), QFont::ExtraBold);
+    switcher.setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(title->font().families(), themeFontFamilies(QStringLiteral("en")));
 }
 
 } // namespace

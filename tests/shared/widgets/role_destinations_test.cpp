@@ -5,9 +5,14 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/role_destinations.h"
 #include "shared/widgets/role_navigation_rail.h"
+#include "support/themed_test.h"
+#include "widget_snapshot.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,6 +222,45 @@ TEST(AccountMenuButtonTest, ShowsTheWholeNameAndRoleInEveryLanguage)
             EXPECT_FALSE(elided != nullptr && elided->isElided());
             EXPECT_TRUE(rail.accountButton()->rect().contains(name->geometry()));
             EXPECT_EQ(test::clippedTextsOf(rail.accountButton()), QStringList());
+        }
+    }
+}
+
+using SidebarTest = test::ThemedTest;
+
+// The sidebar of a window 640 px high shows its workspace line and the label
+// of every destination whole, for every role in every language with its own
+// font, also where the owner's destinations scroll.
+TEST_F(SidebarTest, ShowsItsWorkspaceLineAndEveryLabelWholeInEveryLanguage)
+{
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        const QString code = QString::fromLatin1(language);
+        AppTheme(ThemeBrightness::light, code).apply(*qApp);
+        const AppTranslations texts(code);
+        for (int role = int(AppRole::superAdmin); role <= int(AppRole::cleaner); ++role) {
+            const AppUser user = userOf(AppRole(role));
+            SCOPED_TRACE(std::string(language) + " " + appRoleSlug(user.role).toStdString());
+            RoleNavigationRail rail(user, QString(), false, texts);
+            rail.resize(rail.width(), 640);
+            rail.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&rail));
+            test::settleLayouts();
+            const auto* workspace = rail.findChild<QLabel*>(QStringLiteral("workspaceLine"));
+            ASSERT_NE(workspace, nullptr);
+            const QRect needed = QFontMetrics(workspace->font())
+                                     .boundingRect(QRect(0, 0, workspace->width(), 1000), Qt::TextWordWrap,
+                                         workspace->text());
+            EXPECT_LE(needed.width(), workspace->width()) << workspace->text().toStdString();
+            EXPECT_LE(needed.height(), workspace->height()) << workspace->text().toStdString();
+            for (const SidebarDestinationButton* button : rail.destinationButtons()) {
+                EXPECT_TRUE(button->showsWholeLabel()) << button->text().toStdString();
+            }
+            EXPECT_EQ(test::clippedTextsOf(&rail), QStringList());
+            if (user.role == AppRole::superAdmin) {
+                EXPECT_FALSE(test::saveWidgetPng(&rail, u"sidebar_owner_"_qs + code).isEmpty());
+                EXPECT_TRUE(rail.findChild<QScrollArea*>()->verticalScrollBar()->isVisible())
+                    << "the owner's destinations scroll";
+            }
         }
     }
 }

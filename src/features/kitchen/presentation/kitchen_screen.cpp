@@ -41,6 +41,13 @@ QCoro::Task<std::optional<PrintPreference>> choosePrintPreference(
     co_return co_await std::move(asking);
 }
 
+// The user's refresh of the page: the tickets, and the chefs that Assign chef offers.
+void reloadKitchen(ProviderContainer& container)
+{
+    container.reload(kotTicketsProvider);
+    container.reload(kitchenChefsProvider);
+}
+
 QToolButton* refreshAction()
 {
     QToolButton* refresh = AppPage::iconAction(AppIcon::refresh, QString());
@@ -60,7 +67,7 @@ KitchenScreen::KitchenScreen(
         { .title = QStringLiteral("Kitchen"),
             .actions = { refresh },
             .onRefresh = [&container = shell.container()]() -> QCoro::Task<> {
-                container.reload(kotTicketsProvider);
+                reloadKitchen(container);
                 auto loading = container.future(kotTicketsProvider);
                 co_await std::move(loading);
             },
@@ -113,7 +120,7 @@ KitchenScreen::KitchenScreen(
     view_->installEventFilter(this);
     body()->addWidget(view_, 1);
 
-    connect(refresh_, &QToolButton::clicked, this, [this] { container().reload(kotTicketsProvider); });
+    connect(refresh_, &QToolButton::clicked, this, [this] { reloadKitchen(container()); });
     connect(view_, &AsyncView::retryRequested, this, [this] { container().reload(kotTicketsProvider); });
     connect(board_, &KitchenBoard::actionRequested, this, &KitchenScreen::onAction);
     connect(this, &AppScreen::busyChanged, board_, &KitchenBoard::setBusy);

@@ -25,7 +25,8 @@ class SwitchListTile;
 // and history, then the tickets in their status columns (one list when
 // narrow), with the actions the member's permissions allow. One ticket action
 // runs at a time; each that succeeds reloads the tickets, as do the refresh,
-// the item checks and the live kitchen events. Where this device is set to
+// the item checks and the live kitchen events; the refresh and the live
+// kitchen events reload the chefs too. Where this device is set to
 // print new tickets, the new tickets of kitchens that print on their own are
 // printed without a dialog, for a member who may print, each until it has
 // printed once on this device (one that failed is tried again after a later

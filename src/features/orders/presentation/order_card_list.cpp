@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -294,6 +295,12 @@ void OrderCardList::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
     delegate_->forgetAll();
+    // A card's height follows its width, which the scroll bar changes as it
+    // shows or goes; the list view lays its rows out again on a change of
+    // its height only.
+    if (event->size().width() != event->oldSize().width()) {
+        scheduleDelayedItemsLayout();
+    }
 }
 
 bool OrderCardList::sendToSlide(QKeyEvent* event)
