@@ -303,6 +303,7 @@ ApiEnvelope<T> ApiClient::judge(
         silent);
     if (outcome.kind != ApiResponseKind::success) {
         outcome.error->setHttpStatus(answer.response.status);
+        outcome.error->setAnswerUnreadable(outcome.kind != ApiResponseKind::envelopeFailure);
         throw *outcome.error;
     }
     return std::move(*outcome.envelope);

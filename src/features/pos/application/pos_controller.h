@@ -106,10 +106,10 @@ public:
     QCoro::Task<> settleBill(PosBill bill) { return bills_.settleBill(std::move(bill)); }
     // "Pay": with lines the service does not have, they go first (PosKotFlow::sendCartAndPay).
     QCoro::Task<> pay() { return paySendsCartFirst(state()) ? kot_.sendCartAndPay() : bills_.pay(); }
-    // "Check again" of payments whose answer did not come.
-    QCoro::Task<> sendUnansweredPaymentAgain(QString billId)
+    // "Check again" (or "Read bill payments") of a payment whose answer did not come.
+    QCoro::Task<> checkUnansweredPayment(QString billId)
     {
-        return bills_.sendUnansweredPaymentAgain(std::move(billId));
+        return bills_.checkUnansweredPayment(std::move(billId));
     }
     QCoro::Task<> discardReadonlyBill() { return bills_.discardReadonlyBill(); }
     void newBillForSameTable() { bills_.newBillForSameTable(); }
