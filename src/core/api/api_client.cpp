@@ -8,6 +8,7 @@
 #include "features/auth/data/login_result.h"
 
 #include <QDebug>
+#include <QUuid>
 
 namespace dovrenta {
 
@@ -61,6 +62,11 @@ std::optional<bool> serviceAnswered(const HttpTransportError& failure)
 }
 
 } // namespace
+
+QByteArray newIdempotencyKey()
+{
+    return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+}
 
 QString apiPathSegment(const QString& value)
 {
