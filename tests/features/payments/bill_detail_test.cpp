@@ -449,16 +449,13 @@ TEST_F(BillDetailTest, APaymentKeptAfterALostAnswerIsTakenOnceWhoeverIsSignedIn)
         { "the receptionist", "9847000004", receptionist, std::chrono::hours(1),
             WaitingPaymentCheck::sendAgainBySender,
             "₹20 on {bill} may have gone through: Anitha Raman sent it and its answer did not come. Anitha "
-            "Raman "
-            "checks it again when signed in here, or read the bill's payments. The bill takes no other "
-            "payment "
-            "until then.",
+            "Raman checks it again when signed in here, or read the bill's payments. The bill takes no "
+            "other payment until then.",
             BillChange::waitingPaymentRead, 0 },
         { "the owner a day later", "9847000001", owner, std::chrono::hours(25), WaitingPaymentCheck::readBill,
             "₹20 on {bill} may have gone through: its answer did not come, and it can no longer be checked "
             "again. Read the bill's payments to see whether it was taken. The bill takes no other payment "
-            "until "
-            "then.",
+            "until then.",
             BillChange::waitingPaymentRead, 0 },
     };
     const AppTranslations english(QStringLiteral("en"));
@@ -585,10 +582,8 @@ TEST_F(BillDetailTest, AWaitingPaymentShowsItsNoticeAndAddPaymentLearnsItsOutcom
         { owner, "ta", nullptr, nullptr },
         { receptionist, "en",
             "₹200 on {bill} may have gone through: Anitha Raman sent it and its answer did not come. Anitha "
-            "Raman "
-            "checks it again when signed in here, or read the bill's payments. The bill takes no other "
-            "payment "
-            "until then.",
+            "Raman checks it again when signed in here, or read the bill's payments. The bill takes no "
+            "other payment until then.",
             "Read bill payments" },
         { receptionist, "ml", nullptr, nullptr },
     };
