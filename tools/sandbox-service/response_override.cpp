@@ -44,6 +44,13 @@ ResponseOverride ResponseOverride::replaceAnswer(SandboxReply reply)
     return { Action::ReplaceAnswer, std::move(reply), {}, 0 };
 }
 
+ResponseOverride ResponseOverride::only(int count) const
+{
+    ResponseOverride counted = *this;
+    counted.requests = count;
+    return counted;
+}
+
 void OverrideTable::set(const QString& path, const QByteArray& method, ResponseOverride override)
 {
     const QByteArray upperMethod = method.toUpper();
@@ -56,21 +63,30 @@ void OverrideTable::set(const QString& path, const QByteArray& method, ResponseO
     }
 }
 
-std::optional<ResponseOverride> OverrideTable::find(const QByteArray& method, const QString& path) const
+std::optional<ResponseOverride> OverrideTable::take(const QByteArray& method, const QString& path)
 {
-    const Entry* forEveryMethod = nullptr;
-    for (const Entry& entry : entries_) {
-        if (entry.path != path) {
+    // One for the request's own method wins over one for every method.
+    auto found = entries_.end();
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+        if (entry->path != path) {
             continue;
         }
-        if (entry.method == method) {
-            return entry.override;
+        if (entry->method == method) {
+            found = entry;
+            break;
         }
-        if (entry.method.isEmpty()) {
-            forEveryMethod = &entry;
+        if (entry->method.isEmpty()) {
+            found = entry;
         }
     }
-    return forEveryMethod != nullptr ? std::optional(forEveryMethod->override) : std::nullopt;
+    if (found == entries_.end()) {
+        return std::nullopt;
+    }
+    const ResponseOverride override = found->override;
+    if (std::optional<int>& left = found->override.requests; left && --*left <= 0) {
+        entries_.erase(found);
+    }
+    return override;
 }
 
 } // namespace dovrenta::sandbox

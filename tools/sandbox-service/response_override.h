@@ -31,6 +31,8 @@ struct ResponseOverride {
     SandboxReply reply;
     std::chrono::milliseconds wait { 0 };
     qint64 floodBytes = 0;
+    // How many requests it serves before it is gone; none: every request until it is cleared.
+    std::optional<int> requests;
 
     static ResponseOverride answer(SandboxReply reply);
     static ResponseOverride hang();
@@ -40,6 +42,10 @@ struct ResponseOverride {
     static ResponseOverride flood(qint64 bytes);
     static ResponseOverride hold();
     static ResponseOverride replaceAnswer(SandboxReply reply);
+
+    // This override for the next `count` requests only: a client that sends
+    // the request again after them gets the normal answer.
+    ResponseOverride only(int count) const;
 };
 
 // The overrides in force, by path and optionally by method. An override for
@@ -50,7 +56,9 @@ public:
     void set(const QString& path, const QByteArray& method, ResponseOverride override);
     void clear() { entries_.clear(); }
 
-    std::optional<ResponseOverride> find(const QByteArray& method, const QString& path) const;
+    // The override for a request, counted as served: one that served its
+    // requests is gone.
+    std::optional<ResponseOverride> take(const QByteArray& method, const QString& path);
 
 private:
     struct Entry {

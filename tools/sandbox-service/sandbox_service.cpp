@@ -152,7 +152,7 @@ void SandboxService::handle(const QHttpServerRequest& request, QHttpServerRespon
     SandboxRequest recorded = SandboxRequest::from(request);
     log_.record(recorded);
     respond(*responder.socket(), recorded,
-        overrides_.find(recorded.method, recorded.path).value_or(ResponseOverride {}));
+        overrides_.take(recorded.method, recorded.path).value_or(ResponseOverride {}));
 }
 
 void SandboxService::respond(

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QUuid>
 
 namespace dovrenta {
 
@@ -62,6 +63,11 @@ std::optional<bool> serviceAnswered(const HttpTransportError& failure)
 }
 
 } // namespace
+
+QByteArray newIdempotencyKey()
+{
+    return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+}
 
 QString apiPathSegment(const QString& value)
 {

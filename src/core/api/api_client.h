@@ -50,7 +50,14 @@ struct ApiRequestOptions {
     bool quietWhenGone = false;
     // Sent as they are, besides the tenant and bearer headers the client adds.
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // When not empty, the "Idempotency-Key" header of every send of the request
+    // (the transport's own resends after a closed connection and the one after
+    // a renewed session), so that the service applies it once.
+    QByteArray idempotencyKey;
 };
+
+// A key for a write that the service must apply at most once (a random UUID).
+QByteArray newIdempotencyKey();
 
 // The one way to call the restaurant service. It adds the tenant and bearer
 // headers (through its HTTP client), refuses changes in the demo restaurant,
@@ -222,6 +229,9 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(
     message.path = path;
     message.query = options.query;
     message.headers = options.headers;
+    if (!options.idempotencyKey.isEmpty()) {
+        message.headers.append({ QByteArrayLiteral("Idempotency-Key"), options.idempotencyKey });
+    }
     if (options.sendEmptyObject || !(options.body.is_object() && options.body.empty())) {
         message.body = QByteArray::fromStdString(json::dump(options.body));
     }
@@ -313,6 +323,7 @@ ApiEnvelope<T> ApiClient::judge(
         silent);
     if (outcome.kind != ApiResponseKind::success) {
         outcome.error->setHttpStatus(answer.response.status);
+        outcome.error->setAnswerUnreadable(outcome.kind != ApiResponseKind::envelopeFailure);
         throw *outcome.error;
     }
     return std::move(*outcome.envelope);

@@ -45,6 +45,11 @@ public:
     // answer came or the failure was made before sending.
     const std::optional<int>& httpStatus() const { return httpStatus_; }
     void setHttpStatus(std::optional<int> status) { httpStatus_ = status; }
+    // Whether an answer came that is not the service's readable envelope (a
+    // page, a text, an object without its status or with an unreadable one):
+    // it does not say what the service made of the request.
+    bool answerUnreadable() const { return answerUnreadable_; }
+    void setAnswerUnreadable(bool unreadable) { answerUnreadable_ = unreadable; }
 
     // "AppApiException(<code>): <message>"
     QString toString() const;
@@ -55,6 +60,7 @@ private:
     int code_;
     Json errors_;
     std::optional<int> httpStatus_;
+    bool answerUnreadable_ = false;
     std::string what_;
 };
 

@@ -1,6 +1,7 @@
 #include "http_sandbox_fixture.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <stdexcept>
 
@@ -52,6 +53,44 @@ QList<sandbox::SandboxRequest> SandboxFixture::requestsTo(const QString& path)
         }
     }
     return matching;
+}
+
+QStringList SandboxFixture::sendLosingTheAnswerOnce(const std::vector<Write>& writes)
+{
+    QStringList outcomes;
+    for (const Write& write : writes) {
+        const QString path = write.prepare();
+        service_.setOverride(sandbox::SandboxService::apiRoot() + path,
+            sandbox::ResponseOverride::loseAnswer().only(1), write.method);
+        const qsizetype before = requestsTo(path).size();
+        QString failure;
+        try {
+            write.send();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        QSet<QByteArray> keys;
+        qsizetype arrivals = 0;
+        for (const sandbox::SandboxRequest& request : requestsTo(path).mid(before)) {
+            if (request.method == write.method) {
+                ++arrivals;
+                keys.insert(request.header("Idempotency-Key").value_or(QByteArray()));
+            }
+        }
+        QString sent = keys.size() == 1 ? u"sent again under its key"_qs
+                                        : u"sent again under %1 keys"_qs.arg(keys.size());
+        if (keys.contains(QByteArray())) {
+            sent = u"sent again without a key"_qs;
+        }
+        if (arrivals < 2) {
+            sent = u"sent once"_qs;
+        }
+        if (!failure.isEmpty()) {
+            sent = u"failed (%1)"_qs.arg(failure);
+        }
+        outcomes.append(u"%1: %2, %3"_qs.arg(QString::fromUtf8(write.name), sent, write.made()));
+    }
+    return outcomes;
 }
 
 Json sampleRestaurantSeed()

@@ -3,7 +3,11 @@
 #include "core/api/http_client.h"
 #include "sandbox_service.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace dovrenta::test {
 
@@ -22,6 +26,24 @@ public:
     HttpClientSettings settings(bool acceptEveryStatus = true) const;
     // The requests that reached `path` (below "/api/v1"), in order.
     QList<sandbox::SandboxRequest> requestsTo(const QString& path);
+
+    // A write that makes or removes something: what it needs is made first
+    // (`prepare`, which answers the write's path below "/api/v1"), then it is
+    // sent (`send`), and `made` tells what the service holds of what it makes
+    // or removes.
+    struct Write {
+        const char* name;
+        QByteArray method;
+        std::function<QString()> prepare;
+        std::function<void()> send;
+        std::function<QString()> made;
+    };
+    // Sends each write with the sandbox applying it and then, once, answering
+    // by closing the connection, as a line does that breaks after the service
+    // took it. "<name>: <how it went>, <made>" for each, where how it went is
+    // "sent again under its key" when it reached the service more than once,
+    // always with the same Idempotency-Key, and ended well.
+    QStringList sendLosingTheAnswerOnce(const std::vector<Write>& writes);
 
 private:
     sandbox::SandboxService service_;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace dovrenta {
 namespace {
 
@@ -129,6 +132,40 @@ TEST_F(CatalogueSettingsRepositoryTest, KitchensAreCreatedAndChanged)
     EXPECT_EQ(load().kitchens.back().printCopies, 10);
 
     EXPECT_THROW(test::runTask(repository->saveKitchen(body, QStringLiteral("missing"))), AppApiException);
+}
+
+// A kitchen, a category or a subcategory whose connection closes after the
+// service made it, before the answer came: the transport sends it again under
+// its own key, and the service makes it once.
+TEST_F(CatalogueSettingsRepositoryTest, ARecordSentAgainAfterItsConnectionClosedIsMadeOnce)
+{
+    const auto named = [](const auto& records, const char* name) {
+        return std::count_if(records.cbegin(), records.cend(),
+            [name](const auto& record) { return record.name == QString::fromUtf8(name); });
+    };
+    const Json kitchen { { "name", "Grill" }, { "label", "Grill" }, { "is_default", false },
+        { "is_active", true }, { "is_accepting_orders", true }, { "use_default_printer", true },
+        { "auto_print_kot", false }, { "print_copies", 1 } };
+    const auto count = [](qsizetype made) { return u"made %1"_qs.arg(made); };
+    const std::vector<test::SandboxFixture::Write> records {
+        { "a kitchen", "POST", [] { return u"/kitchens"_qs; },
+            [&] { test::runTask(repository->saveKitchen(kitchen, std::nullopt)); },
+            [&] { return count(named(load().kitchens, "Grill")); } },
+        { "a category", "POST", [] { return u"/catalog/categories"_qs; },
+            [&] { test::runTask(repository->saveCategory(std::nullopt, u"Salads"_qs, std::nullopt, true)); },
+            [&] { return count(named(load().categories, "Salads")); } },
+        { "a subcategory", "POST",
+            []() -> QString { return u"/catalog/categories/"_qs + startersId + u"/subcategories"; },
+            [&] {
+                test::runTask(repository->saveSubcategory(
+                    startersId, std::nullopt, u"Clear soups"_qs, std::nullopt, true));
+            },
+            [&] { return count(named(category(load(), startersId)->subcategories, "Clear soups")); } },
+    };
+    EXPECT_EQ(f.session.sandbox.sendLosingTheAnswerOnce(records),
+        (QStringList { u"a kitchen: sent again under its key, made 1"_qs,
+            u"a category: sent again under its key, made 1"_qs,
+            u"a subcategory: sent again under its key, made 1"_qs }));
 }
 
 TEST_F(CatalogueSettingsRepositoryTest, AnUnreadableListFailsTheLoad)

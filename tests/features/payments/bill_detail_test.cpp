@@ -1,9 +1,14 @@
+#include "core/api/http_client_provider.h"
+#include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/utils/money_format.h"
+#include "fake_clock.h"
 #include "fake_print_backend.h"
 #include "features/payments/presentation/bill_detail_screen.h"
 #include "features/payments/presentation/bill_payment_sheets.h"
+#include "features/pos/data/bill_settlement.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/waiting_payment_notice.h"
 #include "features/printing/presentation/qt_print_backend.h"
 #include "http_session_fixture.h"
 #include "layout_check.h"
@@ -18,6 +23,8 @@
 #include "widget_snapshot.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +33,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace dovrenta {
 namespace {
@@ -118,6 +126,58 @@ protected:
     }
 
     PosBill reloaded() { return runTask(session_.container.future(posBillProvider(bill_.id))); }
+
+    // A takeaway order's bill of ₹210, which takes payments of its own.
+    PosBill takeawayBill(const char* line)
+    {
+        const std::shared_ptr<PosRepository> repository = session_.container.read(posRepositoryProvider);
+        const PosOrder order = runTask(repository->createOrder({ .orderType = PosOrderType::takeaway,
+            .items = { PosCartItem { .name = QString::fromUtf8(line), .unitPrice = 200, .quantity = 1 } } }));
+        return runTask(repository->billOrder(order));
+    }
+
+    // The bill as the service has it now.
+    PosBill billOnService(const QString& billId)
+    {
+        return runTask(session_.container.read(posRepositoryProvider)->billDetails(billId));
+    }
+
+    // The payments of the bill on the service, as "type amount notes".
+    QStringList paymentsOnService(const QString& billId)
+    {
+        QStringList payments;
+        for (const PosBillPayment& payment : billOnService(billId).payments) {
+            payments.append(u"%1 %2 %3"_qs.arg(payment.paymentType)
+                                .arg(payment.amount)
+                                .arg(payment.notes.value_or(QString())));
+        }
+        return payments;
+    }
+
+    // Collects `payment` on bill_ while the answers of its settle and of the
+    // bill's reads are lost, then lets the line work again. The lost answers
+    // leave the client's connections closed under it, some not yet seen as
+    // closed: the client is made again, as a restarted till makes it, so that
+    // the next request goes on a connection of its own.
+    BillChange collectWithTheAnswerLost(BillPaymentResult payment)
+    {
+        sandbox::SandboxService& service = session_.sandbox.service();
+        const QString bill = sandbox::SandboxService::apiRoot() + u"/pos/bills/" + bill_.id;
+        service.setOverride(bill + u"/settle", sandbox::ResponseOverride::loseAnswer());
+        service.setOverride(bill, sandbox::ResponseOverride::closeConnection(), "GET");
+        sheets_->collected = std::move(payment);
+        const BillChange change = runTask(controller().collectPayment(bill_));
+        service.clearOverrides();
+        session_.container.invalidate(httpClientProvider);
+        return change;
+    }
+
+    // The payments that wait for their answer on the bill, read again from the local store.
+    QList<UnansweredPayment> waitingOn(const QString& billId)
+    {
+        session_.container.invalidate(unansweredPaymentsProvider(billId));
+        return runTask(session_.container.future(unansweredPaymentsProvider(billId)));
+    }
 
     std::unique_ptr<BillDetailScreen> openScreen(int width, const QString& from = QStringLiteral("tables"))
     {
@@ -322,24 +382,24 @@ TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
 }
 
 // A settle whose answer was lost may have been applied: the screen says so,
-// and the next "Add payment" sends the same payments again with the same key
-// before it takes any other, and the service applies them once.
+// and the next "Add payment" asks for no other payment: it sends the same
+// payments again with the same key, the service applies them once, and it
+// says that the waiting payment went through. Then Add payment takes the next.
 TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
 {
     const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
-    session_.sandbox.service().setOverride(
-        sandbox::SandboxService::apiRoot() + settlePath, sandbox::ResponseOverride::loseAnswer());
-    session_.sandbox.service().setOverride(sandbox::SandboxService::apiRoot() + u"/pos/bills/" + bill_.id,
-        sandbox::ResponseOverride::closeConnection(), "GET");
-    BillDetailController bills = controller();
-    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 20000, 0, std::nullopt };
-    EXPECT_EQ(runTask(bills.collectPayment(bill_)), BillChange::paymentUnanswered);
+    EXPECT_EQ(collectWithTheAnswerLost({ QStringLiteral("cash"), 20000, 0, std::nullopt }),
+        BillChange::paymentUnanswered);
     EXPECT_EQ(billChangeText(AppTranslations(QStringLiteral("en")), BillChange::paymentUnanswered),
         u"The payment may have gone through: its answer did not come. Add payment checks it again.");
-    session_.sandbox.service().clearOverrides();
+    BillDetailController bills = controller();
     // Another payment is not asked for: the waiting one goes again first.
+    const int asked = sheets_->asked;
     sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
-    EXPECT_EQ(runTask(bills.collectPayment(bill_)), BillChange::paymentRecorded);
+    EXPECT_EQ(runTask(bills.collectPayment(bill_)), BillChange::waitingPaymentRecorded);
+    EXPECT_EQ(sheets_->asked, asked);
+    EXPECT_EQ(billChangeText(AppTranslations(QStringLiteral("en")), BillChange::waitingPaymentRecorded),
+        u"The waiting payment went through and is on the bill. Add payment takes the next one.");
 
     QSet<QByteArray> keys;
     for (const auto& request : session_.sandbox.requestsTo(settlePath)) {
@@ -356,6 +416,227 @@ TEST_F(BillDetailTest, ASettleWhoseAnswerWasLostIsRecordedOnceWhenTriedAgain)
     EXPECT_EQ(runTask(bills.collectPayment(settled)), BillChange::paymentRecorded);
     EXPECT_EQ(reloaded().payments.size(), 2);
     EXPECT_EQ(reloaded().paidTotal, 350);
+}
+
+// The owner's ₹20 by UPI whose answer was lost waits under the owner's key.
+// Then Add payment is pressed on the same till by the owner, by the
+// receptionist (the service keeps keys per member: her sending it would be a
+// second payment), and by the owner a day later (the service has forgotten the
+// key). Only the owner within the day sends it again; otherwise the bill's
+// payments are read. Either way the guest's ₹20 is on the bill once, no other
+// payment is asked for meanwhile, and the notice says whose it is and how it
+// is settled.
+TEST_F(BillDetailTest, APaymentKeptAfterALostAnswerIsTakenOnceWhoeverIsSignedIn)
+{
+    test::FakeClock clock(QDateTime::currentDateTimeUtc());
+    const AppUser owner = test::shellUser(AppRole::superAdmin);
+    const AppUser receptionist = test::shellUser(AppRole::receptionist, std::nullopt, u"Divya Menon"_qs);
+    struct Row {
+        const char* name;
+        const char* mobile;
+        AppUser member;
+        std::chrono::hours later;
+        WaitingPaymentCheck check;
+        const char* notice;
+        BillChange change;
+        qsizetype sentAgain;
+    };
+    const Row rows[] = {
+        { "the owner", "9847000001", owner, std::chrono::hours(1), WaitingPaymentCheck::sendAgain,
+            "₹20 on {bill} may have gone through: its answer did not come. This bill takes no other payment "
+            "until the service answers.",
+            BillChange::waitingPaymentRecorded, 1 },
+        { "the receptionist", "9847000004", receptionist, std::chrono::hours(1),
+            WaitingPaymentCheck::sendAgainBySender,
+            "₹20 on {bill} may have gone through: Anitha Raman sent it and its answer did not come. Anitha "
+            "Raman checks it again when signed in here, or read the bill's payments. The bill takes no "
+            "other payment until then.",
+            BillChange::waitingPaymentRead, 0 },
+        { "the owner a day later", "9847000001", owner, std::chrono::hours(25), WaitingPaymentCheck::readBill,
+            "₹20 on {bill} may have gone through: its answer did not come, and it can no longer be checked "
+            "again. Read the bill's payments to see whether it was taken. The bill takes no other payment "
+            "until then.",
+            BillChange::waitingPaymentRead, 0 },
+    };
+    const AppTranslations english(QStringLiteral("en"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        session_.signIn(QStringLiteral("9847000001"));
+        setUser(owner);
+        bill_ = takeawayBill(row.name);
+        const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
+        EXPECT_EQ(collectWithTheAnswerLost({ QStringLiteral("upi"), 2000, 0, std::nullopt }),
+            BillChange::paymentUnanswered);
+        const qsizetype sent = session_.sandbox.requestsTo(settlePath).size();
+
+        session_.signIn(QString::fromLatin1(row.mobile));
+        setUser(row.member);
+        clock.advance(row.later);
+        const QList<UnansweredPayment> waiting = waitingOn(bill_.id);
+        ASSERT_EQ(waiting.size(), 1);
+        EXPECT_EQ(waiting.front().check, row.check);
+        EXPECT_EQ(waitingPaymentText(english, waiting.front(), bill_.billNumber),
+            QString::fromUtf8(row.notice).replace(u"{bill}"_qs, bill_.billNumber));
+
+        const int asked = sheets_->asked;
+        sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
+        EXPECT_EQ(runTask(controller().collectPayment(billOnService(bill_.id))), row.change);
+        EXPECT_EQ(sheets_->asked, asked) << "no other payment is asked for while one waits";
+        EXPECT_EQ(session_.sandbox.requestsTo(settlePath).size(), sent + row.sentAgain);
+        EXPECT_EQ(paymentsOnService(bill_.id), QStringList { u"upi 20 Store account"_qs });
+        EXPECT_TRUE(waitingOn(bill_.id).isEmpty());
+    }
+}
+
+// A payment leaves only with its key kept in the local store; a store that
+// cannot be read, or a success answer that cannot be read, leaves a payment
+// not known yet: nothing new goes out, and a payment sent stays waiting under
+// its key until the answer to that key is read.
+TEST_F(BillDetailTest, APaymentGoesOnlyWithItsKeyKeptAndWhatCannotBeReadIsNotKnownYet)
+{
+    const std::shared_ptr<LocalDatabase> database = session_.container.read(localDatabaseProvider);
+    const auto refuseKeptPayments = [&database](bool refuse) {
+        auto changing = database->connection().run([refuse](sql::Session& session) {
+            session.executeSchema(refuse
+                    ? "CREATE TEMP TRIGGER refuse_payment_keys BEFORE INSERT ON local_settings "
+                      "WHEN NEW.key LIKE 'pos.payment_attempt.%' "
+                      "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"
+                    : "DROP TRIGGER refuse_payment_keys");
+        });
+        runTask(std::move(changing));
+    };
+    sandbox::SandboxService& service = session_.sandbox.service();
+    struct Row {
+        const char* name;
+        std::function<void(const QString& settlePath)> fault;
+        std::function<void()> mend;
+        BillChange change;
+        qsizetype sent;
+        QStringList onService;
+        qsizetype waiting;
+    };
+    const QStringList paid { u"cash 50 Store account"_qs };
+    const Row rows[] = {
+        { "the payment's key cannot be kept", [&](const QString&) { refuseKeptPayments(true); },
+            [&] { refuseKeptPayments(false); }, BillChange::paymentNotSent, 0, {}, 0 },
+        { "a success answer whose body cannot be read",
+            [&](const QString& settlePath) {
+                service.setOverride(sandbox::SandboxService::apiRoot() + settlePath,
+                    sandbox::ResponseOverride::replaceAnswer(
+                        sandbox::SandboxReply::html(200, "<html><body>Gateway</body></html>")));
+            },
+            [&] { service.clearOverrides(); }, BillChange::paymentUnanswered, 1, paid, 1 },
+        // Last: the store stays closed.
+        { "the local store cannot be read", [&](const QString&) { runTask(database->close()); }, [] {},
+            BillChange::paymentNotSent, 0, {}, -1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bill_ = takeawayBill(row.name);
+        const QString settlePath = u"/pos/bills/" + bill_.id + u"/settle";
+        row.fault(settlePath);
+        sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
+        EXPECT_EQ(runTask(controller().collectPayment(bill_)), row.change);
+        row.mend();
+        EXPECT_EQ(session_.sandbox.requestsTo(settlePath).size(), row.sent);
+        EXPECT_EQ(paymentsOnService(bill_.id), row.onService);
+        if (row.waiting < 0) {
+            continue;
+        }
+        EXPECT_EQ(waitingOn(bill_.id).size(), row.waiting);
+        if (row.waiting > 0) {
+            // The answer to its own key tells: the payment is on the bill once.
+            EXPECT_EQ(runTask(controller().collectPayment(billOnService(bill_.id))),
+                BillChange::waitingPaymentRecorded);
+            EXPECT_EQ(paymentsOnService(bill_.id), paid);
+        }
+    }
+}
+
+// After a restart with a payment kept, Bill Details shows the notice with
+// "Check again" as the POS does, whole in English and Tamil at 900 and 1280
+// px. Add payment opens no sheet while the payment waits: it checks it and
+// says that it went through, never "Payment recorded."; only then does it
+// take the next guest's payment.
+TEST_F(BillDetailTest, AWaitingPaymentShowsItsNoticeAndAddPaymentLearnsItsOutcomeFirst)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    ASSERT_EQ(collectWithTheAnswerLost({ QStringLiteral("cash"), 20000, 0, std::nullopt }),
+        BillChange::paymentUnanswered);
+    // The till starts again: a new settlement, the key in the local store.
+    session_.container.invalidate(billSettlementProvider);
+
+    // As the owner who sent it sees it, and as the receptionist, who reads the bill's payments.
+    const AppUser owner = test::shellUser(AppRole::superAdmin);
+    const AppUser receptionist = test::shellUser(AppRole::receptionist, std::nullopt, u"Divya Menon"_qs);
+    const struct {
+        const AppUser& member;
+        const char* language;
+        const char* notice;
+        const char* check;
+    } looks[] = {
+        { owner, "en",
+            "₹200 on {bill} may have gone through: its answer did not come. This bill takes no other payment "
+            "until the service answers.",
+            "Check again" },
+        { owner, "ta", nullptr, nullptr },
+        { receptionist, "en",
+            "₹200 on {bill} may have gone through: Anitha Raman sent it and its answer did not come. Anitha "
+            "Raman checks it again when signed in here, or read the bill's payments. The bill takes no "
+            "other payment until then.",
+            "Read bill payments" },
+        { receptionist, "ml", nullptr, nullptr },
+    };
+    for (const auto& look : looks) {
+        setUser(look.member);
+        shell_.setTexts(AppTranslations(QString::fromLatin1(look.language)));
+        for (const int width : { 900, 1280 }) {
+            const QString name = u"bill_detail_waiting_payment_%1_%2_%3"_qs.arg(look.member.roleSlugs.front())
+                                     .arg(QString::fromLatin1(look.language))
+                                     .arg(width);
+            SCOPED_TRACE(name.toStdString());
+            auto screen = openScreen(width);
+            ASSERT_TRUE(waitUntil([&] {
+                const auto* notice = screen->findChild<QFrame*>(QStringLiteral("posUnansweredPayment"));
+                return notice && notice->isVisible();
+            }));
+            const QString text
+                = screen->findChild<QLabel*>(QStringLiteral("posUnansweredPaymentText"))->text();
+            const QString check
+                = screen->findChild<QPushButton*>(QStringLiteral("posCheckPaymentAgainButton"))->text();
+            if (look.notice) {
+                EXPECT_EQ(text, QString::fromUtf8(look.notice).replace(u"{bill}"_qs, bill_.billNumber));
+                EXPECT_EQ(check, QString::fromUtf8(look.check));
+            } else {
+                EXPECT_TRUE(text.contains(bill_.billNumber) && text.contains(u"₹200"_qs))
+                    << text.toStdString();
+                EXPECT_FALSE(text.contains(u"may have gone through"_qs));
+            }
+            EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            test::saveWidgetPng(screen.get(), name);
+        }
+    }
+    setUser(owner);
+    shell_.setTexts(AppTranslations(QStringLiteral("en")));
+
+    auto screen = openScreen(1280);
+    const auto addButton = [&] { return screen->findChild<QPushButton*>(QStringLiteral("addPayment")); };
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->findChild<QFrame*>(QStringLiteral("posUnansweredPayment")); }));
+    ASSERT_TRUE(addButton()->isEnabled());
+    addButton()->click();
+    const QString wentThrough
+        = u"The waiting payment went through and is on the bill. Add payment takes the next one."_qs;
+    ASSERT_TRUE(waitUntil([&] { return !session_.feedback.messagesOf(FeedbackKind::info).empty(); }));
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::info), std::vector { wentThrough });
+    EXPECT_EQ(dialogs_->openSheet(), nullptr) << "no payment is asked for while one waits";
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+    EXPECT_EQ(screen->findChild<QFrame*>(QStringLiteral("posUnansweredPayment")), nullptr);
+    EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("paymentRow")).size(), 1);
+    EXPECT_EQ(reloaded().paidTotal, 200);
+
+    addButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
 }
 
 TEST_F(BillDetailTest, APaymentOnABillPaidElsewhereIsRefusedAndTheScreenShowsTheBillPaid)

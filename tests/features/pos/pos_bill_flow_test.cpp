@@ -291,6 +291,9 @@ TEST_F(PosControllerTest, APaymentIsKnownOnlyByTheAnswerToItsOwnKey)
         bool restart = false;
         bool mayHaveGoneThrough = true;
         QStringList onService;
+        // On its restart another member signs in on the till (the receptionist):
+        // the service keeps keys per member, so the bill's payments are read.
+        bool otherMember = false;
     };
     const Row rows[] = {
         { "the answer lost after the service took the payment", sandbox::ResponseOverride::loseAnswer(), true,
@@ -317,6 +320,9 @@ TEST_F(PosControllerTest, APaymentIsKnownOnlyByTheAnswerToItsOwnKey)
             sandbox::ResponseOverride::answer(
                 sandbox::invalidField("payments", QStringLiteral("Refused for the test."))),
             false, false, false, false, { retried, nextGuests } },
+        // Last: the receptionist stays signed in.
+        { "another member at the till after the answer was lost", sandbox::ResponseOverride::loseAnswer(),
+            true, false, true, true, { ours, nextGuests }, true },
     };
     const std::shared_ptr<PosRepository> repository = container().read(posRepositoryProvider);
     const auto onService = [&repository](const QString& billId) {
@@ -375,9 +381,14 @@ TEST_F(PosControllerTest, APaymentIsKnownOnlyByTheAnswerToItsOwnKey)
         }
         if (row.restart) {
             pos.reset();
+            if (row.otherMember) {
+                devices.signInSecond(u"9847000004"_qs);
+            }
             container().invalidate(billSettlementProvider);
             openTill(rowTable);
             EXPECT_TRUE(test::waitUntil([&] { return hasUnansweredPayment(pos->state(), bill.id); }));
+            EXPECT_EQ(pos->state().unansweredPayments.value(0).check,
+                row.otherMember ? WaitingPaymentCheck::sendAgainBySender : WaitingPaymentCheck::sendAgain);
         }
 
         // The cashier tries again with a changed comment: held back while the first may have gone through.
@@ -391,7 +402,7 @@ TEST_F(PosControllerTest, APaymentIsKnownOnlyByTheAnswerToItsOwnKey)
                 QStringList(
                     { u"A payment on this bill may have gone through: check it again before taking another."_qs }));
             ui.collections.clear();
-            test::runTask(pos->sendUnansweredPaymentAgain(bill.id));
+            test::runTask(pos->checkUnansweredPayment(bill.id));
         }
         EXPECT_FALSE(hasUnansweredPayment(pos->state(), bill.id));
 

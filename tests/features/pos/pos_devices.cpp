@@ -38,12 +38,16 @@ PosDevices::PosDevices(const QString& firstMobileNumber, const QStringList& firs
         localDatabaseProvider.overrideWith([](Ref&) { return std::make_shared<LocalDatabase>(); }));
     second_ = std::make_unique<ProviderContainer>(std::move(overrides));
     publishTenant(*second_, f.session.container.read(tenantControllerProvider).value());
+    signInSecond(QStringLiteral("9847000003"));
+}
 
+void PosDevices::signInSecond(const QString& mobileNumber)
+{
     const sandbox::SandboxTenant& tenant = f.session.sandbox.service().store().tenants().front();
-    const sandbox::SandboxStaffMember& manager = member(tenant, QStringLiteral("9847000003"));
-    const auto tokens = f.session.sandbox.service().sessions().openSession(tenant, manager);
+    const sandbox::SandboxStaffMember& signingIn = member(tenant, mobileNumber);
+    const auto tokens = f.session.sandbox.service().sessions().openSession(tenant, signingIn);
     runTask(second_->read(secureTokenStorageProvider)->saveTokens(tokens.accessToken, tokens.refreshToken));
-    second_->read(authControllerProvider.notifier()).publishSignedInUser(SyncFixture::userOf(manager));
+    second_->read(authControllerProvider.notifier()).publishSignedInUser(SyncFixture::userOf(signingIn));
 }
 
 PosDevices::~PosDevices() = default;

@@ -22,6 +22,8 @@ public:
 
     ProviderContainer& first() { return f.session.container; }
     ProviderContainer& second() { return *second_; }
+    // Signs the member of staff with that mobile number in on the second device.
+    void signInSecond(const QString& mobileNumber);
     sandbox::TenantPos& pos();
     // The ids of the tables of the sample restaurant's first area.
     QString table(int index);

@@ -319,15 +319,13 @@ TEST(PosPanelRulesTest, ABillWhosePaymentsWaitForTheirAnswerTakesNoOtherPayment)
     state.tableBills = { sampleBill("B-7", 315), sampleBill("B-6", 50) };
     ASSERT_TRUE(billCardRules(state, everyPermission()).payEnabled);
 
-    state.unansweredPayments = { UnansweredPayment { u"B-7"_qs, "key-1",
-        Json { { "payments", Json::array({ Json { { "payment_type", "upi" }, { "amount", 63.0 } } }) } } } };
+    const UnansweredPayment waiting { u"B-7"_qs, "key-1",
+        Json { { "payments", Json::array({ Json { { "payment_type", "upi" }, { "amount", 63.0 } } }) } } };
+    state.unansweredPayments = { waiting };
     PosBillCardRules rules = billCardRules(state, everyPermission());
     EXPECT_FALSE(rules.payEnabled);
-    ASSERT_TRUE(rules.unansweredNotice);
-    EXPECT_EQ(rules.unansweredNotice->englishText(),
-        u"₹63 on B-7 may have gone through: its answer did not come. This bill takes no other payment until "
-        u"the service answers.");
-    EXPECT_EQ(rules.unansweredBillId, u"B-7");
+    EXPECT_EQ(rules.unanswered, waiting);
+    EXPECT_EQ(rules.unansweredBillNumber, u"B-7");
     EXPECT_TRUE(rules.checkAgainEnabled);
     EXPECT_TRUE(hasUnansweredPayment(state, u"B-7"_qs));
     EXPECT_FALSE(hasUnansweredPayment(state, u"B-6"_qs));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace dovrenta {
 namespace {
 
@@ -173,6 +175,112 @@ TEST_F(PosRepositoryTest, AnswersWithoutDataGivePlaceholdersAndListsMustBeLists)
         EXPECT_EQ(error.code(), 900);
     }
     EXPECT_EQ(f.session.feedback.shown.size(), toasts);
+}
+
+// Each write that makes or removes something, with its connection closed after
+// the service applied it and before the answer came: the transport sends it
+// again, and the service, meeting the write's own key again, answers as it
+// answered it and applies it once. The app hears that first answer.
+TEST_F(PosRepositoryTest, AWriteSentAgainAfterItsConnectionClosedIsAppliedOnce)
+{
+    f.signIn(QStringLiteral("9847000001")); // the owner, who alone removes payments
+    repository = f.session.container.read(posRepositoryProvider);
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    sandbox::TenantPos& pos = service.pos().of(service.store().tenants().front());
+    const auto takeaway = [this](const char* line) {
+        return test::runTask(repository->createOrder({ .orderType = PosOrderType::takeaway,
+            .items = { PosCartItem { .name = QString::fromUtf8(line), .unitPrice = 120, .quantity = 1 } } }));
+    };
+    // The service's orders whose first line is `line`, and their lines and tickets.
+    const auto ordersOf = [&pos](const char* line) {
+        qsizetype orders = 0, lines = 0, tickets = 0;
+        for (const Json& stored : pos.orders) {
+            const Json& items = json::readList(stored, "items");
+            if (!items.empty() && json::readText(items[0], "name") == QString::fromUtf8(line)) {
+                ++orders;
+                lines += qsizetype(items.size());
+                tickets += qsizetype(json::readList(stored, "kitchen_tickets").size());
+            }
+        }
+        return u"orders %1, lines %2, tickets %3"_qs.arg(orders).arg(lines).arg(tickets);
+    };
+    const auto billsOf = [&pos](const QString& orderId, const char* status) {
+        return std::count_if(pos.bills.begin(), pos.bills.end(), [&](const Json& stored) {
+            return json::readText(stored, "order_id") == orderId
+                && (*status == 0 || json::readText(stored, "status") == QString::fromUtf8(status));
+        });
+    };
+    PosOrder order;
+    PosBill bill;
+    const std::vector<test::SandboxFixture::Write> writes {
+        { "a takeaway order with its kitchen ticket", "POST", [] { return u"/pos/orders"_qs; },
+            [&] { order = takeaway("Biryani"); }, [&] { return ordersOf("Biryani"); } },
+        { "lines added to an order with their ticket (Update KOT)", "PATCH",
+            [&]() -> QString {
+                order = takeaway("Meals");
+                return u"/pos/orders/"_qs + order.id;
+            },
+            [&] {
+                QList<PosCartItem> lines = order.items;
+                lines.append(PosCartItem { .name = u"Chai"_qs, .unitPrice = 15, .quantity = 2 });
+                test::runTask(repository->updateOrder(
+                    order.id, { .orderType = PosOrderType::takeaway, .items = std::move(lines) }));
+            },
+            [&] { return ordersOf("Meals"); } },
+        { "a bill of an order", "POST",
+            [&]() -> QString {
+                order = takeaway("Thali");
+                return u"/pos/orders/"_qs + order.id + u"/bill";
+            },
+            [&] { bill = test::runTask(repository->billOrder(order)); },
+            [&] { return u"bills %1"_qs.arg(billsOf(order.id, "")); } },
+        { "a bill of an order taken by phone", "POST",
+            [&]() -> QString {
+                const sandbox::TenantRecords& records
+                    = service.records().of(service.store().tenants().front());
+                order.id = json::readText(records.orders.at(0), "id");
+                return u"/orders/"_qs + order.id + u"/bill";
+            },
+            [&] { bill = test::runTask(repository->billLinkedOrder(order.id)); },
+            [&] { return u"bills %1"_qs.arg(billsOf(order.id, "")); } },
+        { "a discard", "POST",
+            [&]() -> QString {
+                order = takeaway("Idli");
+                bill = test::runTask(repository->billOrder(order));
+                return u"/pos/bills/"_qs + bill.id + u"/discard";
+            },
+            [&] { test::runTask(repository->discardBill(bill)); },
+            [&] { return u"bills discarded %1"_qs.arg(billsOf(order.id, "discarded")); } },
+        { "a payment removed", "DELETE",
+            [&]() -> QString {
+                order = takeaway("Vada");
+                bill = test::runTask(repository->billOrder(order));
+                bill = test::runTask(repository->settleBillWithPayments(
+                    bill, { PosPaymentRequest { u"cash"_qs, 50 }, PosPaymentRequest { u"upi"_qs, 76 } }));
+                return u"/pos/bill-payments/"_qs + bill.payments.front().id;
+            },
+            [&] { test::runTask(repository->deleteBillPayment(bill.payments.front())); },
+            [&] {
+                const Json* stored = pos.find(pos.bills, bill.id);
+                return u"payments %1"_qs.arg(stored ? json::readList(*stored, "payments").size() : 0);
+            } },
+        { "the shift opened", "POST",
+            [&]() -> QString {
+                pos.activeShift = nullptr;
+                return u"/pos/shifts/open"_qs;
+            },
+            [&] { test::runTask(repository->openShift()); },
+            [&] { return u"shift %1"_qs.arg(json::readText(pos.activeShift, "status")); } },
+    };
+    EXPECT_EQ(f.session.sandbox.sendLosingTheAnswerOnce(writes),
+        (QStringList {
+            u"a takeaway order with its kitchen ticket: sent again under its key, orders 1, lines 1, tickets 1"_qs,
+            u"lines added to an order with their ticket (Update KOT): sent again under its key, orders 1, lines 2, tickets 2"_qs,
+            u"a bill of an order: sent again under its key, bills 1"_qs,
+            u"a bill of an order taken by phone: sent again under its key, bills 1"_qs,
+            u"a discard: sent again under its key, bills discarded 1"_qs,
+            u"a payment removed: sent again under its key, payments 1"_qs,
+            u"the shift opened: sent again under its key, shift open"_qs }));
 }
 
 } // namespace

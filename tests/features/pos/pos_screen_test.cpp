@@ -1,6 +1,7 @@
 // The POS screen on the sandbox, driven through its widgets.
 #include "core/api/api_diagnostics_logger.h"
 #include "core/api/app_api_exception.h"
+#include "core/api/http_client_provider.h"
 #include "core/realtime/app_realtime_event.h"
 #include "core/realtime/app_realtime_service.h"
 #include "core/realtime/realtime_providers.h"
@@ -9,6 +10,7 @@
 #include "features/payments/presentation/payment_collection_sheet.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/application/pos_table_lock_controller.h"
+#include "features/pos/data/bill_settlement.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/pos_cart_panel.h"
 #include "features/pos/presentation/pos_drafts_sheet.h"
@@ -93,6 +95,26 @@ protected:
     static int screenWidthFor(PosScreen& screen, int content)
     {
         return screen.width() + content - child<QWidget>(screen, "posContent")->width();
+    }
+
+    // The bill actions card shows every text whole in `language` with the
+    // screen `width` px wide and `shown` scrolled into view; saved as a PNG
+    // named "<name>_<language>_<width>".
+    void expectBillCardWhole(
+        PosScreen& screen, QWidget* shown, const char* language, int width, const char* name)
+    {
+        const QString file
+            = u"%1_%2_%3"_qs.arg(QString::fromLatin1(name), QString::fromLatin1(language)).arg(width);
+        SCOPED_TRACE(file.toStdString());
+        shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
+        screen.resize(width, 1100);
+        auto* card = child<QWidget>(screen, "posBillActionsCard");
+        EXPECT_TRUE(waitUntil([&] {
+            test::settleLayouts();
+            return test::clippedTextsOf(card).isEmpty();
+        })) << test::clippedTextsOf(card).join(u'\n').toStdString();
+        test::scrollIntoView(shown);
+        test::saveWidgetPng(&screen, file);
     }
 
     ModalBottomSheet* sheet(QWidget& window) const
@@ -437,19 +459,7 @@ TEST_F(PosScreenTest, APaymentWhoseAnswerIsLostIsShownAsMayHaveGoneThroughUntilC
     } looks[] = { { "en", 900 }, { "en", 1280 }, { "hi", 900 }, { "hi", 1280 }, { "bn", 900 }, { "bn", 1280 },
         { "ml", 900 }, { "ml", 1280 }, { "ta", 900 }, { "ta", 1280 } };
     for (const auto& look : looks) {
-        const QString name = QStringLiteral("pos_payment_unanswered_%1_%2")
-                                 .arg(QString::fromLatin1(look.code))
-                                 .arg(look.width);
-        SCOPED_TRACE(name.toStdString());
-        shell_.setTexts(AppTranslations(QString::fromLatin1(look.code)));
-        screen->resize(look.width, 1100);
-        auto* card = child<QWidget>(*screen, "posBillActionsCard");
-        EXPECT_TRUE(waitUntil([&] {
-            test::settleLayouts();
-            return test::clippedTextsOf(card).isEmpty();
-        })) << test::clippedTextsOf(card).join(u'\n').toStdString();
-        test::scrollIntoView(notice);
-        test::saveWidgetPng(screen.get(), name);
+        expectBillCardWhole(*screen, notice, look.code, look.width, "pos_payment_unanswered");
     }
     shell_.setTexts(AppTranslations(QStringLiteral("en")));
 
@@ -459,6 +469,65 @@ TEST_F(PosScreenTest, APaymentWhoseAnswerIsLostIsShownAsMayHaveGoneThroughUntilC
     EXPECT_EQ(pos.state().readonlyBill.value().paidTotal, 126);
     EXPECT_EQ(
         runTask(session_.container.read(posRepositoryProvider)->billDetails(bill.id)).payments.size(), 1);
+}
+
+// The owner's payment whose answer was lost, and the receptionist signed in on
+// the same till: the service keeps keys per member, so hers would be a second
+// payment. The till says whose payment it is and offers "Read bill payments",
+// whole in every language at 900 and 1280 px; reading the bill settles it,
+// and the payment is on the bill once.
+TEST_F(PosScreenTest, AnotherMembersWaitingPaymentIsSettledByReadingTheBill)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    const PosBootstrap bootstrap = runTask(session_.container.future(posBootstrapProvider));
+    const DiningTable table = bootstrap.areas.front().tables.at(2);
+    const std::shared_ptr<PosRepository> repository = session_.container.read(posRepositoryProvider);
+    const PosOrder order = runTask(repository->createOrder({ .orderType = PosOrderType::eatIn,
+        .items = { PosCartItem { .name = u"Meals"_qs, .unitPrice = 120, .quantity = 1 } },
+        .diningTableId = table.id }));
+    const PosBill bill = runTask(repository->billOrder(order));
+    const QString settlePath = u"/api/v1/pos/bills/" + bill.id + u"/settle";
+    session_.sandbox.service().setOverride(settlePath, sandbox::ResponseOverride::loseAnswer(), "POST");
+    const SettlementOutcome lost = runTask(session_.container.read(billSettlementProvider)
+                                               ->settle(bill, { PosPaymentRequest { u"upi"_qs, 126 } }));
+    ASSERT_EQ(lost.kind, SettlementOutcome::Kind::unanswered);
+    session_.sandbox.service().clearOverrides();
+    session_.container.invalidate(httpClientProvider);
+    const qsizetype sent = session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size();
+
+    session_.signIn(QStringLiteral("9847000004"));
+    shell_.setUser(test::shellUser(AppRole::receptionist, std::nullopt, u"Divya Menon"_qs));
+    auto screen = openScreen(1280, 1100);
+    PosController& pos = screen->controller();
+    pos.setOrderType(PosOrderType::eatIn);
+    runTask(pos.selectTable(table, bootstrap.areas.front()));
+    auto* notice = child<QFrame>(*screen, "posUnansweredPayment");
+    ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(*screen, "posUnansweredPaymentText")->text(),
+        u"₹126 on " + bill.billNumber
+            + u" may have gone through: Anitha Raman sent it and its answer did not come. Anitha Raman "
+              u"checks it "
+              u"again when signed in here, or read the bill's payments. The bill takes no other payment "
+              u"until "
+              u"then.");
+    auto* read = child<QPushButton>(*screen, "posCheckPaymentAgainButton");
+    EXPECT_EQ(read->text(), u"Read bill payments");
+    EXPECT_FALSE(child<QPushButton>(*screen, "posPayButton")->isEnabled());
+    for (const char* language : { "en", "hi", "bn", "ml", "ta" }) {
+        for (const int width : { 900, 1280 }) {
+            expectBillCardWhole(*screen, notice, language, width, "pos_payment_of_another_member");
+        }
+    }
+    shell_.setTexts(AppTranslations(QStringLiteral("en")));
+
+    read->click();
+    ASSERT_TRUE(waitUntil([&] { return !notice->isVisible(); }));
+    EXPECT_EQ(session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size(), sent)
+        << "nothing is sent again under another member's session";
+    const PosBill onService = runTask(session_.container.read(posRepositoryProvider)->billDetails(bill.id));
+    ASSERT_EQ(onService.payments.size(), 1);
+    EXPECT_EQ(onService.paidTotal, 126);
+    EXPECT_TRUE(waitUntil([&] { return pos.state().tableBills.value(0).paidTotal == 126; }));
 }
 
 TEST_F(PosScreenTest, ATillWithoutTheMenuPullsItAndTheRefreshPullsItAgain)

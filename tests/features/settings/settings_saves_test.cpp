@@ -2,6 +2,7 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/settings/application/settings_saves.h"
+#include "features/settings/data/dining_layout_repository.h"
 #include "features/settings/data/role_permissions.h"
 #include "http_session_fixture.h"
 #include "response_override.h"
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace dovrenta {
 namespace {
@@ -223,6 +227,52 @@ TEST_F(SettingsSavesTest, SwitchingAPermissionSetsAnOverrideAndResetRemovesIt)
     runTask(settings_saves::createRole(container(), QStringLiteral("Night Shift"), text("  ")));
     EXPECT_EQ(lastBody("/roles"), Json::parse(R"({"name":"Night Shift","is_active":true})"));
     EXPECT_FALSE(role(QStringLiteral("night_shift")).isSystem);
+}
+
+// A dining area, a table or a role whose connection closes after the service
+// made it, before the answer came: the transport sends it again under its own
+// key, and the service makes it once.
+TEST_F(SettingsSavesTest, ARecordSentAgainAfterItsConnectionClosedIsMadeOnce)
+{
+    const auto areas
+        = [this] { return runTask(container().read(diningLayoutRepositoryProvider)->fetchAreas()); };
+    const QString firstArea = areas().at(0).id;
+    const auto tablesNamed = [&areas](const QString& name) {
+        qsizetype found = 0;
+        for (const DiningArea& area : areas()) {
+            found += std::count_if(area.tables.cbegin(), area.tables.cend(),
+                [&name](const DiningTable& table) { return table.name == name; });
+        }
+        return found;
+    };
+    const auto count = [](qsizetype made) { return u"made %1"_qs.arg(made); };
+    const std::vector<test::SandboxFixture::Write> records {
+        { "a dining area", "POST", [] { return u"/pos/dining-areas"_qs; },
+            [&] { runTask(settings_saves::saveDiningArea(container(), { .name = u"Rooftop"_qs })); },
+            [&] {
+                const QList<DiningArea> listed = areas();
+                return count(std::count_if(listed.cbegin(), listed.cend(),
+                    [](const DiningArea& area) { return area.name == u"Rooftop"; }));
+            } },
+        { "a dining table", "POST", [] { return u"/pos/dining-tables"_qs; },
+            [&] {
+                runTask(settings_saves::saveDiningTable(
+                    container(), { .diningAreaId = firstArea, .name = u"R9"_qs, .seatCount = 2 }));
+            },
+            [&] { return count(tablesNamed(u"R9"_qs)); } },
+        { "a role", "POST", [] { return u"/roles"_qs; },
+            [&] { runTask(settings_saves::createRole(container(), u"Night Shift"_qs, std::nullopt)); },
+            [&] {
+                const QList<RoleDefinition> roles
+                    = runTask(container().read(rolePermissionsRepositoryProvider)->fetch()).roles;
+                return count(std::count_if(roles.cbegin(), roles.cend(),
+                    [](const RoleDefinition& role) { return role.name == u"Night Shift"; }));
+            } },
+    };
+    EXPECT_EQ(session_.sandbox.sendLosingTheAnswerOnce(records),
+        (QStringList { u"a dining area: sent again under its key, made 1"_qs,
+            u"a dining table: sent again under its key, made 1"_qs,
+            u"a role: sent again under its key, made 1"_qs }));
 }
 
 TEST_F(SettingsSavesTest, ARoleSlugEntersThePathAsOneSegment)

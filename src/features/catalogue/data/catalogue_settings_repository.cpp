@@ -79,7 +79,10 @@ QCoro::Task<> CatalogueSettingsRepository::send(QString path, std::optional<QStr
 {
     const auto self = shared_from_this();
     const QString method = id ? QStringLiteral("PATCH") : QStringLiteral("POST");
-    auto sending = api_->request<Json>(method, path, ignoreData, { .body = std::move(body) });
+    // A new kitchen, category or subcategory is made once, however often the transport sends it.
+    const QByteArray key = id ? QByteArray() : newIdempotencyKey();
+    auto sending
+        = api_->request<Json>(method, path, ignoreData, { .body = std::move(body), .idempotencyKey = key });
     co_await std::move(sending);
 }
 

@@ -53,9 +53,9 @@ QCoro::Task<KotTicket> KitchenRepository::act(KotTicket ticket, QString action, 
         throw FormatError(QStringLiteral("A KOT without an id cannot be changed."));
     }
     const DataParser<KotTicket> reader = [](const Json& data) { return KotTicket::fromJson(data); };
-    ApiRequestOptions options { .body = std::move(body),
-        .sendEmptyObject = true,
-        .headers = { { QByteArrayLiteral("Idempotency-Key"), newIdempotencyKey() } } };
+    ApiRequestOptions options {
+        .body = std::move(body), .sendEmptyObject = true, .idempotencyKey = newIdempotencyKey()
+    };
     auto sending = api_->request<KotTicket>(QStringLiteral("POST"),
         u"/kitchen/kots/" + apiPathSegment(ticket.id) + u'/' + action, reader, std::move(options));
     ApiEnvelope<KotTicket> answer = co_await std::move(sending);

@@ -22,6 +22,7 @@ BillActions BillActions::of(const PosBill& bill, const std::optional<AppUser>& u
     actions.discardShown = bill.canDiscard();
     actions.discardEnabled = actions.discardShown && may({ QStringLiteral("pos.discard_bill") });
     actions.changePayments = user && user->hasRole(AppRole::superAdmin);
+    actions.checkWaitingPayment = may({ QStringLiteral("pos.settle_bill") });
     return actions;
 }
 

@@ -17,6 +17,8 @@ struct BillActions {
     bool discardShown = false;
     bool discardEnabled = false;
     bool changePayments = false; // edit and delete on each recorded payment
+    // The button of the notice of a payment that waits for its answer.
+    bool checkWaitingPayment = false;
 
     static BillActions of(const PosBill& bill, const std::optional<AppUser>& user);
 

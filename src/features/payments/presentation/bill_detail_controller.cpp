@@ -33,22 +33,69 @@ QString billChangeText(const AppTranslations& texts, BillChange change)
     case BillChange::paymentUnanswered:
         return texts.t("bill.payment.unanswered",
             "The payment may have gone through: its answer did not come. Add payment checks it again.");
+    case BillChange::paymentNotSent:
+        return texts.t("payment.not_sent",
+            "The payment was not sent: this device could not note it first. Nothing was taken; try again.");
+    case BillChange::waitingPaymentRecorded:
+        return texts.t("bill.payment.waiting_recorded",
+            "The waiting payment went through and is on the bill. Add payment takes the next one.");
+    case BillChange::waitingPaymentRefused:
+        return texts.t("bill.payment.waiting_refused",
+            "The waiting payment was not taken: the service refused it. Add payment takes a new one.");
+    case BillChange::waitingPaymentRead:
+        return texts.t("bill.payment.waiting_read",
+            "The bill's payments were read: they show whether the waiting payment was taken. Add payment "
+            "takes "
+            "what is still due.");
     }
     return {};
 }
 
 namespace {
 
-// Fetches the bill again and waits until it is there, so that the action
-// that changed it ends with the bill on screen. A failed load is the
-// screen's to show (its error card), not the action's.
+// Fetches the bill and what waits on it again and waits until the bill is
+// there, so that the action that changed it ends with the bill on screen. A
+// failed load is the screen's to show (its error card), not the action's.
 QCoro::Task<> reloadBill(ProviderContainer& container, QString billId)
 {
+    container.invalidate(unansweredPaymentsProvider(billId));
     container.invalidate(posBillProvider(billId));
     try {
         auto loading = container.future(posBillProvider(billId));
         co_await std::move(loading);
     } catch (...) { }
+}
+
+// What became of the payment that waits on the bill (BillSettlement::settleWaiting), with the bill reloaded.
+QCoro::Task<BillChange> learnWaitingPayment(ProviderContainer& container, PosBill bill)
+{
+    const std::shared_ptr<BillSettlement> settlement = container.read(billSettlementProvider);
+    SettlementOutcome outcome;
+    bool refused = false;
+    try {
+        auto settling = settlement->settleWaiting(bill.id);
+        outcome = co_await std::move(settling);
+    } catch (const AppApiException&) {
+        // The client has shown the service's refusal; the payment was not taken.
+        refused = true;
+    }
+    auto reloading = reloadBill(container, bill.id);
+    co_await std::move(reloading);
+    if (refused) {
+        co_return BillChange::waitingPaymentRefused;
+    }
+    switch (outcome.kind) {
+    case SettlementOutcome::Kind::answered:
+        co_return BillChange::waitingPaymentRecorded;
+    case SettlementOutcome::Kind::readBill:
+        co_return BillChange::waitingPaymentRead;
+    case SettlementOutcome::Kind::unanswered:
+        co_return BillChange::paymentUnanswered;
+    case SettlementOutcome::Kind::notSent:
+        co_return BillChange::paymentNotSent;
+    default:
+        co_return BillChange::none;
+    }
 }
 
 } // namespace
@@ -79,24 +126,28 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
     }
     const std::shared_ptr<BillSettlement> settlement = container.read(billSettlementProvider);
     auto checking = settlement->unansweredOn({ bill.id });
-    const QList<UnansweredPayment> unanswered = co_await std::move(checking);
-    const bool waiting = !unanswered.isEmpty();
-    QList<PosPaymentRequest> payments;
+    const std::optional<QList<UnansweredPayment>> waiting = co_await std::move(checking);
     if (!waiting) {
-        auto loading = container.future(paymentSettingsProvider);
-        PaymentSettings settings = co_await std::move(loading);
-        auto collecting = prompts.sheets->collectBillPayment(bill, std::move(settings));
-        const std::optional<BillPaymentResult> result = co_await std::move(collecting);
-        payments = result ? billPayments(*result, toPaise(bill.balanceDue)) : QList<PosPaymentRequest>();
-        if (payments.isEmpty()) {
-            co_return BillChange::none;
-        }
+        co_return BillChange::paymentNotSent;
     }
-    std::optional<PosBill> answered;
+    if (!waiting->isEmpty()) {
+        auto learning = learnWaitingPayment(container, std::move(bill));
+        co_return co_await std::move(learning);
+    }
+    auto loading = container.future(paymentSettingsProvider);
+    PaymentSettings settings = co_await std::move(loading);
+    auto collecting = prompts.sheets->collectBillPayment(bill, std::move(settings));
+    const std::optional<BillPaymentResult> result = co_await std::move(collecting);
+    const QList<PosPaymentRequest> payments
+        = result ? billPayments(*result, toPaise(bill.balanceDue)) : QList<PosPaymentRequest>();
+    if (payments.isEmpty()) {
+        co_return BillChange::none;
+    }
+    SettlementOutcome outcome;
     std::exception_ptr failure;
     try {
-        auto settling = waiting ? settlement->sendAgain(bill.id) : settlement->settle(bill, payments);
-        answered = co_await std::move(settling);
+        auto settling = settlement->settle(bill, payments);
+        outcome = co_await std::move(settling);
     } catch (const AppApiException&) {
         failure = std::current_exception();
     }
@@ -106,7 +157,25 @@ QCoro::Task<BillChange> BillDetailController::collectPayment(PosBill bill)
     if (failure) {
         std::rethrow_exception(failure);
     }
-    co_return answered ? BillChange::paymentRecorded : BillChange::paymentUnanswered;
+    switch (outcome.kind) {
+    case SettlementOutcome::Kind::answered:
+        co_return BillChange::paymentRecorded;
+    case SettlementOutcome::Kind::unanswered:
+    case SettlementOutcome::Kind::heldBack:
+        co_return BillChange::paymentUnanswered;
+    default:
+        co_return BillChange::paymentNotSent;
+    }
+}
+
+QCoro::Task<BillChange> BillDetailController::checkWaitingPayment(PosBill bill)
+{
+    ProviderContainer& container = container_;
+    if (!actionsFor(bill).checkWaitingPayment) {
+        co_return BillChange::none;
+    }
+    auto learning = learnWaitingPayment(container, std::move(bill));
+    co_return co_await std::move(learning);
 }
 
 QCoro::Task<BillChange> BillDetailController::editPayment(PosBill bill, PosBillPayment payment)

@@ -18,8 +18,9 @@
 namespace dovrenta {
 
 // What one action on a bill came to: nothing (dismissed, refused, not
-// allowed), the change made on the service, or payments whose answer did not
-// come (they may have gone through).
+// allowed), the change made on the service, payments whose answer did not
+// come (they may have gone through), payments not sent because the local
+// store failed, or what became of a payment that waited for its answer.
 enum class BillChange {
     none,
     paymentRecorded,
@@ -27,7 +28,11 @@ enum class BillChange {
     paymentDeleted,
     discarded,
     tableFreed,
-    paymentUnanswered
+    paymentUnanswered,
+    paymentNotSent,
+    waitingPaymentRecorded,
+    waitingPaymentRefused,
+    waitingPaymentRead,
 };
 
 // The snack bar text of a change; empty for none.
@@ -56,9 +61,13 @@ public:
     // Fetches the bill again.
     void reload();
 
-    // Payments on the bill whose answer did not come are sent again first (the
-    // service answers their key), and no other is asked for until they are answered.
+    // Takes a new payment only once no payment waits on the bill for its
+    // answer: while one waits, learns what became of it instead
+    // (checkWaitingPayment) and asks for none.
     QCoro::Task<BillChange> collectPayment(PosBill bill);
+    // "Check again" or "Read bill payments": learns what became of the payment
+    // that waits on the bill (BillSettlement::settleWaiting).
+    QCoro::Task<BillChange> checkWaitingPayment(PosBill bill);
     QCoro::Task<BillChange> editPayment(PosBill bill, PosBillPayment payment);
     QCoro::Task<BillChange> deletePayment(PosBill bill, PosBillPayment payment);
     QCoro::Task<BillChange> discard(PosBill bill);

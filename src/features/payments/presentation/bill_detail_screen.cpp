@@ -8,6 +8,7 @@
 #include "features/payments/presentation/bill_detail_cards.h"
 #include "features/payments/presentation/widget_payment_sheets.h"
 #include "features/pos/data/pos_repository.h"
+#include "features/pos/presentation/waiting_payment_notice.h"
 #include "features/printing/presentation/print_preference_sheet.h"
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
@@ -17,6 +18,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace dovrenta {
@@ -70,6 +72,18 @@ BillDetailScreen::BillDetailScreen(ShellServices& shell, const RouteEntry& entry
     body()->addWidget(view_);
     connect(view_, &AsyncView::retryRequested, this, [this] { controller_.reload(); });
     bind(posBillProvider(controller_.billId()), [this](const AsyncValue<PosBill>& bill) { showBill(bill); });
+    // What waits is read again each time the screen opens: a till may have settled it meanwhile.
+    container().invalidate(unansweredPaymentsProvider(controller_.billId()));
+    bind(unansweredPaymentsProvider(controller_.billId()),
+        [this](const AsyncValue<QList<UnansweredPayment>>& waiting) {
+            const QList<UnansweredPayment>* read = waiting.valueOrNull();
+            const std::optional<UnansweredPayment> first
+                = read && !read->isEmpty() ? std::optional(read->first()) : std::nullopt;
+            if (first != waiting_) {
+                waiting_ = first;
+                rebuild();
+            }
+        });
     // An action on the bill is one operation: no control answers from its
     // first press until the bill it changed is on screen again.
     connect(this, &AppScreen::busyChanged, this, [this](bool busy) {
@@ -170,6 +184,16 @@ void BillDetailScreen::rebuild()
     auto* column = new QVBoxLayout(cards_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
+    if (waiting_) {
+        auto* notice = new WaitingPaymentNotice;
+        notice->showPayment(texts, *waiting_, bill.billNumber);
+        notice->checkButton()->setEnabled(actions.checkWaitingPayment);
+        connect(notice, &WaitingPaymentNotice::checkRequested, this, [this, bill] {
+            act([this, bill] { return controller_.checkWaitingPayment(bill); },
+                "Checking the waiting payment");
+        });
+        column->addWidget(notice);
+    }
     column->addWidget(bill_cards::summary(texts, bill));
     QWidget* invoice
         = bill.publicUrl ? bill_cards::invoice(texts, bill, share.has_value(), handlers) : nullptr;
@@ -208,10 +232,11 @@ void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, cons
     runBusy(
         action(),
         [this](BillChange change) {
+            const bool warns = change == BillChange::paymentUnanswered || change == BillChange::paymentNotSent
+                || change == BillChange::waitingPaymentRefused;
             if (change != BillChange::none) {
                 AppFeedback().showSnackBar(
-                    change == BillChange::paymentUnanswered ? FeedbackKind::warning : FeedbackKind::info,
-                    billChangeText(texts(), change));
+                    warns ? FeedbackKind::warning : FeedbackKind::info, billChangeText(texts(), change));
             }
         },
         // The service's refusal has reached the user through the client's own message.

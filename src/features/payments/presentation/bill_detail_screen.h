@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "features/payments/presentation/bill_detail_controller.h"
+#include "features/pos/data/bill_settlement.h"
 #include "features/pos/data/pos_bill_records.h"
 #include "shared/widgets/app_screen.h"
 
@@ -47,6 +48,8 @@ private:
     QVBoxLayout* column_;
     QWidget* cards_ = nullptr;
     std::optional<PosBill> bill_;
+    // The payment on the bill that waits for its answer, as the local store has it.
+    std::optional<UnansweredPayment> waiting_;
     bool wide_ = false;
 };
 

@@ -186,15 +186,21 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
         context_.update([](PosState& s) { s.paying = true; });
         const std::shared_ptr<BillSettlement> settlement = context_.container().read(billSettlementProvider);
         auto settling = settlement->settle(bill, payments);
-        const std::optional<PosBill> settled = co_await std::move(settling);
+        const SettlementOutcome outcome = co_await std::move(settling);
         if (!self) {
             co_return;
         }
         // Without an answer the till says so at once (below) and asks nothing more of the service.
-        if (settled) {
-            showChangedBill(*settled);
+        if (outcome.kind == SettlementOutcome::Kind::answered && outcome.bill) {
+            showChangedBill(*outcome.bill);
             auto refreshing = refreshTableBills(state().table);
             co_await std::move(refreshing);
+        } else if (outcome.kind == SettlementOutcome::Kind::heldBack) {
+            context_.interactions().notify(unansweredPaymentText());
+        } else if (outcome.kind == SettlementOutcome::Kind::notSent) {
+            context_.interactions().notify(posText("payment.not_sent",
+                "The payment was not sent: this device could not note it first. Nothing was taken; try "
+                "again."));
         }
     } catch (const AppApiException&) {
         refused = true;
@@ -213,7 +219,7 @@ QCoro::Task<> PosBillFlow::settleBill(PosBill bill)
     }
 }
 
-QCoro::Task<> PosBillFlow::sendUnansweredPaymentAgain(QString billId)
+QCoro::Task<> PosBillFlow::checkUnansweredPayment(QString billId)
 {
     if (state().busy || !hasUnansweredPayment(state(), billId) || !context_.may({ "pos.settle_bill" })) {
         co_return;
@@ -221,16 +227,23 @@ QCoro::Task<> PosBillFlow::sendUnansweredPaymentAgain(QString billId)
     const QPointer<QObject> self = context_.alive();
     context_.setBusy(true);
     context_.update([](PosState& s) { s.paying = true; });
-    bool answered = true;
+    // Refused, the payment was not taken, and the bill as the service has it shows so.
+    SettlementOutcome outcome { SettlementOutcome::Kind::answered };
     try {
         const std::shared_ptr<BillSettlement> settlement = context_.container().read(billSettlementProvider);
-        auto sending = settlement->sendAgain(billId);
-        const std::optional<PosBill> answer = co_await std::move(sending);
-        answered = answer.has_value();
-    } catch (const AppApiException&) {
-        // Refused: the payments were not taken, and the bill as the service has it shows so.
-    }
-    if (self && answered) {
+        auto checking = settlement->settleWaiting(billId);
+        outcome = co_await std::move(checking);
+    } catch (const AppApiException&) { }
+    if (self && outcome.kind == SettlementOutcome::Kind::readBill && outcome.bill) {
+        showChangedBill(*outcome.bill);
+        context_.interactions().notify(posText("pos.payment.bill_read",
+            "The payments of {bill} were read: they show whether the waiting payment was taken. Take a "
+            "payment only for what is still due.",
+            { { QStringLiteral("bill"), outcome.bill->billNumber } }));
+        auto refreshing = refreshTableBills(state().table);
+        co_await std::move(refreshing);
+    } else if (self && outcome.kind != SettlementOutcome::Kind::unanswered
+        && outcome.kind != SettlementOutcome::Kind::notSent) {
         // The answer kept for the key is the bill as it was then; the bill now may have moved on.
         auto rereading = rereadBill(billId);
         co_await std::move(rereading);
@@ -258,9 +271,16 @@ QCoro::Task<> PosBillFlow::refreshUnansweredPayments()
     }
     const std::shared_ptr<BillSettlement> settlement = context_.container().read(billSettlementProvider);
     auto reading = settlement->unansweredOn(billIds);
-    QList<UnansweredPayment> unanswered = co_await std::move(reading);
-    if (self && unanswered != state().unansweredPayments) {
-        context_.update([&unanswered](PosState& s) { s.unansweredPayments = std::move(unanswered); });
+    std::optional<QList<UnansweredPayment>> unanswered = co_await std::move(reading);
+    // A store that cannot be read changes nothing shown: what waited still waits.
+    if (!self || !unanswered) {
+        co_return;
+    }
+    for (const QString& billId : billIds) {
+        context_.container().invalidate(unansweredPaymentsProvider(billId));
+    }
+    if (*unanswered != state().unansweredPayments) {
+        context_.update([&unanswered](PosState& s) { s.unansweredPayments = std::move(*unanswered); });
     }
 }
 

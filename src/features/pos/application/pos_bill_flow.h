@@ -26,11 +26,13 @@ public:
     // Settles `bill` with the payments collected; when the service refuses them
     // the bill is read again and shown as the service has it. When their answer
     // does not come they are noted as unanswered at once, and the bill takes no
-    // other payment until they are sent again and answered.
+    // other payment until their outcome is known. Payments that cannot be
+    // noted in the local store first are not sent, and the till says so.
     QCoro::Task<> settleBill(PosBill bill);
-    // "Check again": sends the unanswered payments on the bill again with their
-    // key; once the service answers, the bill is read again and shown.
-    QCoro::Task<> sendUnansweredPaymentAgain(QString billId);
+    // "Check again" or "Read bill payments": learns what became of the payment
+    // that waits on the bill (BillSettlement::settleWaiting); the bill is then
+    // shown as the service has it.
+    QCoro::Task<> checkUnansweredPayment(QString billId);
     // "Pay": settles the bill it targets; without one, bills the current order
     // first (a new bill after a discarded one) and settles that.
     QCoro::Task<> pay();

@@ -108,10 +108,10 @@ public:
     // A press while the till is busy (a send, a refresh after the line came
     // back) pays once it is free; a press while a Pay waits or runs is that Pay.
     QCoro::Task<> pay();
-    // "Check again" of payments whose answer did not come.
-    QCoro::Task<> sendUnansweredPaymentAgain(QString billId)
+    // "Check again" (or "Read bill payments") of a payment whose answer did not come.
+    QCoro::Task<> checkUnansweredPayment(QString billId)
     {
-        return bills_.sendUnansweredPaymentAgain(std::move(billId));
+        return bills_.checkUnansweredPayment(std::move(billId));
     }
     QCoro::Task<> discardReadonlyBill() { return bills_.discardReadonlyBill(); }
     void newBillForSameTable() { bills_.newBillForSameTable(); }

@@ -45,6 +45,7 @@ PosNoticeKind posNoticeKind(const PosText& text)
         { QStringLiteral("pos.table.locked"), PosNoticeKind::refused },
         { QStringLiteral("pos.table.taken_by"), PosNoticeKind::refused },
         { QStringLiteral("pos.error.kot_not_sent_unreachable"), PosNoticeKind::failed },
+        { QStringLiteral("payment.not_sent"), PosNoticeKind::failed },
         { QStringLiteral("pos.table.lock_failed"), PosNoticeKind::failed },
     };
     return kinds.value(text.key, PosNoticeKind::information);

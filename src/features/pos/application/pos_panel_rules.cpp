@@ -175,18 +175,15 @@ PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
     }
     if (!state.unansweredPayments.isEmpty()) {
         const UnansweredPayment& unanswered = state.unansweredPayments.first();
-        QString billNumber;
         for (const PosBill& bill : state.tableBills) {
-            billNumber = bill.id == unanswered.billId ? bill.billNumber : billNumber;
+            rules.unansweredBillNumber
+                = bill.id == unanswered.billId ? bill.billNumber : rules.unansweredBillNumber;
         }
         for (const std::optional<PosBill>& bill : { state.readonlyBill, state.currentBill }) {
-            billNumber = bill && bill->id == unanswered.billId ? bill->billNumber : billNumber;
+            rules.unansweredBillNumber
+                = bill && bill->id == unanswered.billId ? bill->billNumber : rules.unansweredBillNumber;
         }
-        rules.unansweredNotice = posText("pos.payment.unanswered",
-            "{amount} on {bill} may have gone through: its answer did not come. This bill takes no other "
-            "payment until the service answers.",
-            { { u"amount"_qs, formatPaise(unanswered.paise()) }, { u"bill"_qs, billNumber } });
-        rules.unansweredBillId = unanswered.billId;
+        rules.unanswered = unanswered;
         rules.checkAgainEnabled = !busy && may.settleBills;
     }
 

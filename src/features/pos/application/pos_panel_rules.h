@@ -2,6 +2,7 @@
 
 #include "features/catalogue/data/catalog_models.h"
 #include "features/pos/application/pos_interactions.h"
+#include "features/pos/data/bill_settlement.h"
 #include "features/pos/data/pos_bill_records.h"
 #include "features/printing/data/print_preferences.h"
 
@@ -110,10 +111,11 @@ struct PosBillCardRules {
     bool kotEnabled = false;
     std::optional<PosBill> payTarget;
     bool payEnabled = false;
-    // Payments of a bill shown whose answer did not come: the notice that they
-    // may have gone through, and "Check again" for their bill.
-    std::optional<PosText> unansweredNotice;
-    QString unansweredBillId;
+    // A payment of a bill shown whose answer did not come, and the number of
+    // its bill: the notice that it may have gone through, with the button
+    // that learns its outcome.
+    std::optional<UnansweredPayment> unanswered;
+    QString unansweredBillNumber;
     bool checkAgainEnabled = false;
     // The bill under review.
     bool discardEnabled = false;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/offline/offline_queue_notes.h"
 #include "core/state/providers.h"
 #include "features/pos/data/pos_repository.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -14,54 +17,119 @@ namespace dovrenta {
 
 class LocalDatabase;
 
-// Payments sent on a bill whose answer has not been read: the key they went
-// with and the request body that key was made for.
+// How the outcome of a payment whose answer did not come is learnt in a
+// session. It is sent again under its key only in the session of the member
+// who sent it, while the service still keeps the key: sent by anyone else
+// (the service keeps keys per member) or after the key was forgotten, it would
+// be a new payment. Otherwise the bill's payments are read, and they tell.
+enum class WaitingPaymentCheck {
+    // This session sends it again.
+    sendAgain,
+    // Its sender may send it again in their own session; here the bill is read.
+    sendAgainBySender,
+    // Nobody may send it again (its key is forgotten, or its sender is not
+    // known); the bill is read.
+    readBill,
+};
+
+// A payment sent on a bill whose answer has not been read: the key it went
+// with, the request body that key was made for, who sent it and when.
 struct UnansweredPayment {
     QString billId;
     QByteArray key;
     Json body;
+    // The member of staff in whose session it went; none when not known (kept
+    // by an earlier version, or unreadable).
+    std::optional<QueueOwner> sender;
+    // When it was first sent, from when the service keeps its key; invalid when not known.
+    QDateTime sentAt;
+    // How its outcome is learnt in the session that read it from the local store.
+    WaitingPaymentCheck check = WaitingPaymentCheck::readBill;
 
-    // What its payments add up to, in paise.
-    qint64 paise() const;
+    // What its payments add up to, in paise; none when its body cannot be read.
+    std::optional<qint64> paise() const;
 
     bool operator==(const UnansweredPayment&) const = default;
 };
 
+// What a settlement came to. A refusal of the service is not an outcome: it
+// passes on as the client's AppApiException.
+struct SettlementOutcome {
+    enum class Kind {
+        // The service answered the payments: `bill` as it answered.
+        answered,
+        // Sent, and their answer did not come or could not be read: they may
+        // have gone through, and wait under their key.
+        unanswered,
+        // Not sent: a payment on the bill waits for its answer.
+        heldBack,
+        // Not sent: the local store could not keep their key, or could not
+        // tell whether a payment waits on the bill.
+        notSent,
+        // The payment that waited was settled by reading the bill: `bill` as
+        // the service holds it, its payments showing whether it was taken.
+        readBill,
+        // Nothing waited on the bill.
+        nothingWaited,
+    };
+
+    Kind kind = Kind::notSent;
+    std::optional<PosBill> bill;
+
+    bool operator==(const SettlementOutcome&) const = default;
+};
+
 // Settles bills so that the service applies each payment once. Payments get a
 // key of their own, kept in the local store under their bill together with
-// the exact body it is sent with, before they go. The key is dropped once the
-// service's answer to it is read (the bill, or a refusal); after no answer,
-// a 5xx, 408 or 429 it stays, and the bill takes no other payment until the
-// same body is sent again under that key and the service answers it (the
-// service answers a key it has seen with its first answer). What became of a
-// payment is only ever learnt from the answer to its own key.
+// the exact body it is sent with, the member who sends it and the time,
+// before they go: a payment whose key cannot be kept is not sent. The key is
+// dropped once the service's answer to it is read (the bill, or a refusal);
+// after no answer, an answer that cannot be read, a 5xx, 408 or 429 it stays,
+// and the bill takes no other payment until its outcome is known. That is
+// learnt from the answer to the same body sent again under that key (the
+// service answers a key it has seen with its first answer), which only the
+// member who sent it does, and only while the service keeps the key;
+// otherwise from the bill's payments as the service holds them.
 class BillSettlement : public std::enable_shared_from_this<BillSettlement> {
 public:
-    BillSettlement(std::shared_ptr<PosRepository> repository, std::shared_ptr<LocalDatabase> database);
+    // How long the service keeps a key (a day, as the sandbox does).
+    static constexpr std::chrono::hours keyLifetime { 24 };
 
-    // Sends the payments (PosRepository::settleBill). The bill as the service
-    // answered them; none when their answer did not come, or when earlier
-    // payments on the bill still wait for theirs (these are then not sent):
-    // unansweredOn names what waits. A refusal passes on.
-    QCoro::Task<std::optional<PosBill>> settle(PosBill bill, QList<PosPaymentRequest> payments) const;
-    // Sends the payments that wait on the bill again, as they were first sent.
-    // The bill as the service answered them; none while their answer still
-    // does not come, or when nothing waits. A refusal passes on.
-    QCoro::Task<std::optional<PosBill>> sendAgain(QString billId) const;
-    // What waits for its answer on these bills; nothing when the local store cannot tell.
-    QCoro::Task<QList<UnansweredPayment>> unansweredOn(QStringList billIds) const;
+    // `member`: who is signed in, in whose session payments go.
+    BillSettlement(std::shared_ptr<PosRepository> repository, std::shared_ptr<LocalDatabase> database,
+        std::optional<QueueOwner> member);
+
+    // Sends the payments (PosRepository::settleBill) unless a payment waits
+    // on the bill or the local store fails.
+    QCoro::Task<SettlementOutcome> settle(PosBill bill, QList<PosPaymentRequest> payments) const;
+    // Learns what became of the payment that waits on the bill, as its check
+    // says: sends it again as it was first sent, or reads the bill (the
+    // payment is then forgotten: the bill's payments tell whether it was taken).
+    QCoro::Task<SettlementOutcome> settleWaiting(QString billId) const;
+    // What waits for its answer on these bills, each with its check for the
+    // member now; none when the local store cannot be read.
+    QCoro::Task<std::optional<QList<UnansweredPayment>>> unansweredOn(QStringList billIds) const;
 
 private:
     // Sends the kept payment and drops it once its answer is read.
-    QCoro::Task<std::optional<PosBill>> send(PosBill bill, UnansweredPayment payment) const;
-    QCoro::Task<> keep(UnansweredPayment payment) const;
+    QCoro::Task<SettlementOutcome> send(PosBill bill, UnansweredPayment payment) const;
+    QCoro::Task<SettlementOutcome> readBill(QString billId) const;
+    // Whether the payment is in the local store now.
+    QCoro::Task<bool> keep(UnansweredPayment payment) const;
     QCoro::Task<> forget(QString billId) const;
+    WaitingPaymentCheck checkOf(const UnansweredPayment& payment) const;
 
     std::shared_ptr<PosRepository> repository_;
     std::shared_ptr<LocalDatabase> database_;
+    std::optional<QueueOwner> member_;
 };
 
-// Over the POS repository and the current local database.
+// Over the POS repository, the current local database and the signed-in member.
 extern const Provider<std::shared_ptr<BillSettlement>> billSettlementProvider;
+
+// The payments that wait for their answer on one bill, read from the local
+// store; it fails when the store cannot be read. Whoever changes them
+// invalidates it.
+extern const FutureFamily<QString, QList<UnansweredPayment>> unansweredPaymentsProvider;
 
 } // namespace dovrenta

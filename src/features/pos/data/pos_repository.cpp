@@ -7,7 +7,6 @@
 #include "core/utils/listed_records.h"
 
 #include <QHash>
-#include <QUuid>
 
 namespace dovrenta {
 
@@ -99,11 +98,6 @@ size_t qHash(const TableSessionKey& key, size_t seed)
     return qHashMulti(seed, key.tableId, key.sessionId);
 }
 
-QByteArray newIdempotencyKey()
-{
-    return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-}
-
 Json settlementBody(const QList<PosPaymentRequest>& payments)
 {
     Json list = Json::array();
@@ -124,10 +118,10 @@ QCoro::Task<std::optional<R>> PosRepository::send(
     const DataParser<R> reader = [](const Json& data) { return R::fromJson(data); };
     // Every POST carries an object, an empty one included.
     const bool isPost = method == u"POST";
-    ApiRequestOptions options { .body = std::move(body), .silent = silent, .sendEmptyObject = isPost };
-    if (!idempotencyKey.isEmpty()) {
-        options.headers.append({ QByteArrayLiteral("Idempotency-Key"), std::move(idempotencyKey) });
-    }
+    ApiRequestOptions options { .body = std::move(body),
+        .silent = silent,
+        .sendEmptyObject = isPost,
+        .idempotencyKey = std::move(idempotencyKey) };
     auto sending = api_->request<R>(std::move(method), std::move(path), reader, std::move(options));
     ApiEnvelope<R> answer = co_await std::move(sending);
     co_return std::move(answer.data);
@@ -159,8 +153,8 @@ QCoro::Task<PosShift> PosRepository::openShift()
 {
     ApiDiagnosticsLogger::logEvent(
         QStringLiteral("POS open shift request started"), Json { { "opening_cash", 0.0 } });
-    auto sending = send<PosShift>(
-        QStringLiteral("POST"), QStringLiteral("/pos/shifts/open"), Json { { "opening_cash", 0.0 } });
+    auto sending = send<PosShift>(QStringLiteral("POST"), QStringLiteral("/pos/shifts/open"),
+        Json { { "opening_cash", 0.0 } }, false, newIdempotencyKey());
     const PosShift shift = (co_await std::move(sending)).value_or(PosShift());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS open shift request completed"),
         Json { { "shift_id", shift.id.toStdString() }, { "status", shift.status.toStdString() } });
@@ -184,7 +178,8 @@ QCoro::Task<PosOrder> PosRepository::createOrder(PosOrderRequest order)
         Json { { "order_type", posOrderTypeWireValue(order.orderType).toStdString() },
             { "item_count", order.items.size() }, { "dining_area_id", textOrNull(order.diningAreaId) },
             { "dining_table_id", textOrNull(order.diningTableId) } });
-    auto sending = send<PosOrder>(QStringLiteral("POST"), QStringLiteral("/pos/orders"), order.toJson());
+    auto sending = send<PosOrder>(
+        QStringLiteral("POST"), QStringLiteral("/pos/orders"), order.toJson(), false, newIdempotencyKey());
     const PosOrder created = (co_await std::move(sending)).value_or(PosOrder());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS create order request completed"),
         Json { { "order_id", created.id.toStdString() },
@@ -194,8 +189,8 @@ QCoro::Task<PosOrder> PosRepository::createOrder(PosOrderRequest order)
 
 QCoro::Task<PosOrder> PosRepository::updateOrder(QString orderId, PosOrderRequest order)
 {
-    auto sending
-        = send<PosOrder>(QStringLiteral("PATCH"), u"/pos/orders/" + apiPathSegment(orderId), order.toJson());
+    auto sending = send<PosOrder>(QStringLiteral("PATCH"), u"/pos/orders/" + apiPathSegment(orderId),
+        order.toJson(), false, newIdempotencyKey());
     co_return (co_await std::move(sending)).value_or(PosOrder());
 }
 
@@ -210,8 +205,8 @@ QCoro::Task<PosBill> PosRepository::billOrder(PosOrder order)
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS bill order request started"),
         Json { { "order_id", order.id.toStdString() }, { "order_number", order.orderNumber.toStdString() },
             { "payment_type", nullptr }, { "amount", 0 } });
-    auto sending
-        = send<PosBill>(QStringLiteral("POST"), u"/pos/orders/" + apiPathSegment(order.id) + u"/bill");
+    auto sending = send<PosBill>(QStringLiteral("POST"),
+        u"/pos/orders/" + apiPathSegment(order.id) + u"/bill", Json::object(), false, newIdempotencyKey());
     const PosBill bill = (co_await std::move(sending)).value_or(PosBill());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS bill order request completed"),
         Json { { "bill_number", bill.billNumber.toStdString() }, { "grand_total", bill.grandTotal },
@@ -221,7 +216,8 @@ QCoro::Task<PosBill> PosRepository::billOrder(PosOrder order)
 
 QCoro::Task<PosBill> PosRepository::billLinkedOrder(QString orderId)
 {
-    auto sending = send<PosBill>(QStringLiteral("POST"), u"/orders/" + apiPathSegment(orderId) + u"/bill");
+    auto sending = send<PosBill>(QStringLiteral("POST"), u"/orders/" + apiPathSegment(orderId) + u"/bill",
+        Json::object(), false, newIdempotencyKey());
     co_return (co_await std::move(sending)).value_or(PosBill());
 }
 
@@ -238,8 +234,8 @@ QCoro::Task<PosBill> PosRepository::billDetails(QString billId)
 
 QCoro::Task<PosBill> PosRepository::discardBill(PosBill bill)
 {
-    auto sending
-        = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard");
+    auto sending = send<PosBill>(QStringLiteral("POST"),
+        u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard", Json::object(), false, newIdempotencyKey());
     co_return (co_await std::move(sending)).value_or(bill);
 }
 
@@ -269,8 +265,8 @@ QCoro::Task<PosBill> PosRepository::updateBillPayment(PosBillPayment payment, Po
 
 QCoro::Task<PosBill> PosRepository::deleteBillPayment(PosBillPayment payment)
 {
-    auto sending
-        = send<PosBill>(QStringLiteral("DELETE"), u"/pos/bill-payments/" + apiPathSegment(payment.id));
+    auto sending = send<PosBill>(QStringLiteral("DELETE"),
+        u"/pos/bill-payments/" + apiPathSegment(payment.id), Json::object(), false, newIdempotencyKey());
     co_return (co_await std::move(sending)).value_or(PosBill());
 }
 

@@ -76,6 +76,10 @@ size_t qHash(const TableSessionKey& key, size_t seed = 0);
 // failures are the client's AppApiException, reported by the client (the
 // three lock calls silently) and passed on. An answer without data gives a
 // placeholder record. Every id reaches the path as one encoded segment.
+// A write that would make or remove something again when repeated (an order
+// or its update with their kitchen tickets, a bill, a discard, a settlement,
+// a payment's removal, the shift) goes with an Idempotency-Key of its own, the
+// same for each send of it.
 class PosRepository {
 public:
     explicit PosRepository(std::shared_ptr<ApiClient> api);
@@ -125,9 +129,6 @@ private:
 
     std::shared_ptr<ApiClient> api_;
 };
-
-// A key for a write that the service must apply at most once (a random UUID).
-QByteArray newIdempotencyKey();
 
 // The body of a settle: {"payments": [...]}.
 Json settlementBody(const QList<PosPaymentRequest>& payments);

@@ -6,6 +6,7 @@
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_panel_rules.h"
+#include "features/pos/presentation/waiting_payment_notice.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
@@ -245,10 +246,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     , lockNotice_(textLabel(TextStyle::titleSmall))
     , kot_(new BusyButton(AppIcon::restaurantMenu))
     , pay_(new BusyButton(AppIcon::payments))
-    , unanswered_(new QFrame)
-    , unansweredTitle_(textLabel(TextStyle::titleSmall))
-    , unansweredText_(textLabel(TextStyle::bodyMedium))
-    , checkAgain_(new BusyButton(AppIcon::refresh))
+    , unanswered_(new WaitingPaymentNotice)
     , billCreated_(textLabel(TextStyle::titleSmall))
     , billPaid_(textLabel(TextStyle::bodyMedium, TextTone::variant))
     , review_(new QFrame)
@@ -284,12 +282,6 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     for (QPushButton* big : std::initializer_list<QPushButton*> { kot_, pay_ }) {
         big->setFixedHeight(52);
     }
-    unanswered_->setObjectName(QStringLiteral("posUnansweredPayment"));
-    unanswered_->setFrameShape(QFrame::StyledPanel);
-    unansweredText_->setObjectName(QStringLiteral("posUnansweredPaymentText"));
-    unansweredText_->setWordWrap(true);
-    checkAgain_->setObjectName(QStringLiteral("posCheckPaymentAgainButton"));
-    checkAgain_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     review_->setObjectName(QStringLiteral("posReviewCard"));
     setTextStyle(reviewLine_, TextStyle::bodyMedium);
 
@@ -298,8 +290,8 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     connect(
         kot_, &QPushButton::clicked, this, [this] { start(controller_.saveOrder(), "Sending the order"); });
     connect(pay_, &QPushButton::clicked, this, [this] { start(controller_.pay(), "Settling the bill"); });
-    connect(checkAgain_, &QPushButton::clicked, this, [this] {
-        start(controller_.sendUnansweredPaymentAgain(unansweredBillId_), "Sending the payment again");
+    connect(unanswered_, &WaitingPaymentNotice::checkRequested, this, [this] {
+        start(controller_.checkUnansweredPayment(unansweredBillId_), "Checking the waiting payment");
     });
     const auto withReviewedBill = [this](auto operation, const char* what) {
         return [this, operation, what] {
@@ -333,13 +325,6 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     shiftRow->addWidget(openShift_);
     shiftRow->addWidget(shift_);
     shiftRow->addStretch(1);
-
-    auto* unansweredColumn = new QVBoxLayout(unanswered_);
-    unansweredColumn->setContentsMargins(14, 12, 14, 12);
-    unansweredColumn->setSpacing(8);
-    unansweredColumn->addWidget(unansweredTitle_);
-    unansweredColumn->addWidget(unansweredText_);
-    unansweredColumn->addWidget(checkAgain_, 0, Qt::AlignLeft);
 
     auto* created = new QVBoxLayout;
     created->setSpacing(2);
@@ -427,9 +412,6 @@ void PosBillActionsCard::retranslate(const AppTranslations& texts)
     const QString pay = texts.t("pos.settle", "Pay");
     pay_->setLabels(pay, texts.t("pos.paying", "Waiting for the service's answer..."));
     pay_->setToolTip(withShortcut(pay, payKeys));
-    unansweredTitle_->setText(texts.t("pos.payment.unanswered_title", "Payment may have gone through"));
-    checkAgain_->setLabels(
-        texts.t("pos.payment.check_again", "Check again"), texts.t("pos.payment.checking", "Checking..."));
     reviewTitle_->setText(texts.t("pos.bill.review", "Bill review"));
     whatsApp_->setText(texts.t("pos.invoice.send_whatsapp", "Send invoice on WhatsApp"));
     discard_->setText(texts.t("pos.bill.discard", "Discard bill"));
@@ -486,22 +468,14 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
     kot_->setToolTip(withShortcut(kot, kotKeys));
     kot_->setEnabled(rules.kotEnabled);
     pay_->setEnabled(rules.payEnabled);
-    // While payments wait for their answer the notice says so; its button sends them again.
-    unanswered_->setVisible(rules.unansweredNotice.has_value());
-    unansweredBillId_ = rules.unansweredBillId;
-    pay_->setSaving(state.paying && !rules.unansweredNotice);
-    checkAgain_->setSaving(state.paying && rules.unansweredNotice);
-    checkAgain_->setEnabled(rules.checkAgainEnabled);
-    if (rules.unansweredNotice) {
-        unansweredText_->setText(shown(texts_, *rules.unansweredNotice));
-        const ThemeColors& tones = ThemeColors::of(this);
-        const QString tint
-            = u"QFrame#posUnansweredPayment { background: %1; border-radius: %2px; border: none; }"
-              u" QFrame#posUnansweredPayment QLabel { color: %3; }"_qs.arg(tones.tertiaryContainer.name(),
-                  QString::number(ThemeMetrics::cardRadius), tones.onTertiaryContainer.name());
-        if (unanswered_->styleSheet() != tint) {
-            unanswered_->setStyleSheet(tint);
-        }
+    // While a payment waits for its answer the notice says so; its button learns its outcome.
+    unanswered_->setVisible(rules.unanswered.has_value());
+    unansweredBillId_ = rules.unanswered ? rules.unanswered->billId : QString();
+    pay_->setSaving(state.paying && !rules.unanswered);
+    unanswered_->setChecking(state.paying && rules.unanswered.has_value());
+    unanswered_->checkButton()->setEnabled(rules.checkAgainEnabled);
+    if (rules.unanswered) {
+        unanswered_->showPayment(texts_, *rules.unanswered, rules.unansweredBillNumber);
     }
 
     const std::optional<PosBill>& last = state.currentBill;

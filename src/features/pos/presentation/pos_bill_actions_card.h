@@ -20,6 +20,7 @@ class BusyButton;
 class ElidedLabel;
 class PosBillTile;
 class PosController;
+class WaitingPaymentNotice;
 struct PosBillCardRules;
 struct PosState;
 
@@ -59,10 +60,7 @@ private:
     QLabel* lockNotice_;
     BusyButton* kot_;
     BusyButton* pay_;
-    QFrame* unanswered_;
-    QLabel* unansweredTitle_;
-    QLabel* unansweredText_;
-    BusyButton* checkAgain_;
+    WaitingPaymentNotice* unanswered_;
     QString unansweredBillId_;
     QLabel* billCreated_;
     QLabel* billPaid_;

@@ -55,8 +55,10 @@ QCoro::Task<> DiningLayoutRepository::save(QString collection, std::optional<QSt
     const auto self = shared_from_this();
     const QString method = id ? QStringLiteral("PATCH") : QStringLiteral("POST");
     const QString path = id ? collection + u'/' + apiPathSegment(*id) : collection;
-    auto sending = api_->request<Json>(
-        method, path, [](const Json& data) { return data; }, { .body = std::move(body) });
+    // A new area or table is made once, however often the transport sends it.
+    const QByteArray key = id ? QByteArray() : newIdempotencyKey();
+    auto sending = api_->request<Json>(method, path, [](const Json& data) { return data; },
+        { .body = std::move(body), .idempotencyKey = key });
     co_await std::move(sending);
 }
 

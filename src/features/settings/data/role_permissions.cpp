@@ -89,11 +89,11 @@ QCoro::Task<RolePermissionsPayload> RolePermissionsRepository::fetch()
     co_return answer.data.value_or(RolePermissionsPayload {});
 }
 
-QCoro::Task<> RolePermissionsRepository::send(QString method, QString path, Json body)
+QCoro::Task<> RolePermissionsRepository::send(QString method, QString path, Json body, QByteArray key)
 {
     const auto self = shared_from_this();
     auto sending = api_->request<Json>(method, path, [](const Json& data) { return data; },
-        { .body = std::move(body), .sendEmptyObject = false });
+        { .body = std::move(body), .sendEmptyObject = false, .idempotencyKey = std::move(key) });
     co_await std::move(sending);
 }
 
@@ -104,7 +104,8 @@ QCoro::Task<> RolePermissionsRepository::createRole(QString name, std::optional<
         body["description"] = description->trimmed().toStdString();
     }
     body["is_active"] = true;
-    return send(QStringLiteral("POST"), QStringLiteral("/roles"), std::move(body));
+    // Made once, however often the transport sends it.
+    return send(QStringLiteral("POST"), QStringLiteral("/roles"), std::move(body), newIdempotencyKey());
 }
 
 QCoro::Task<> RolePermissionsRepository::updateRolePermissions(

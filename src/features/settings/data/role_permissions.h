@@ -78,7 +78,8 @@ public:
     QCoro::Task<> resetRolePermissions(QString slug);
 
 private:
-    QCoro::Task<> send(QString method, QString path, Json body);
+    // `key`, when not empty, is the request's Idempotency-Key.
+    QCoro::Task<> send(QString method, QString path, Json body, QByteArray key = {});
 
     std::shared_ptr<ApiClient> api_;
 };

@@ -1,0 +1,106 @@
+#include "features/pos/presentation/waiting_payment_notice.h"
+
+#include "core/localization/money_text.h"
+#include "features/payments/application/payment_amount.h"
+#include "shared/theme/app_icons.h"
+#include "shared/theme/theme_colors.h"
+#include "shared/theme/theme_style.h"
+#include "shared/widgets/busy_button.h"
+#include "shared/widgets/form_rows.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace dovrenta {
+
+QString waitingPaymentText(
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber)
+{
+    const std::optional<qint64> paise = payment.paise();
+    const QString amount
+        = moneyText(texts, paise ? paiseToRupees(*paise) : std::numeric_limits<double>::quiet_NaN());
+    const QString sender = payment.sender ? payment.sender->name : QString();
+    QString text;
+    switch (payment.check) {
+    case WaitingPaymentCheck::sendAgain:
+        text = texts.t("pos.payment.unanswered",
+            "{amount} on {bill} may have gone through: its answer did not come. This bill takes no other "
+            "payment until the service answers.");
+        break;
+    case WaitingPaymentCheck::sendAgainBySender:
+        text = texts.t("pos.payment.unanswered_other",
+            "{amount} on {bill} may have gone through: {member} sent it and its answer did not come. "
+            "{member} "
+            "checks it again when signed in here, or read the bill's payments. The bill takes no other "
+            "payment "
+            "until then.");
+        break;
+    case WaitingPaymentCheck::readBill:
+        text = texts.t("pos.payment.unanswered_unsendable",
+            "{amount} on {bill} may have gone through: its answer did not come, and it can no longer be "
+            "checked again. Read the bill's payments to see whether it was taken. The bill takes no other "
+            "payment until then.");
+        break;
+    }
+    return text.replace(u"{amount}"_qs, amount)
+        .replace(u"{bill}"_qs, billNumber)
+        .replace(u"{member}"_qs, sender);
+}
+
+WaitingPaymentNotice::WaitingPaymentNotice(QWidget* parent)
+    : QFrame(parent)
+    , title_(textLabel(TextStyle::titleSmall))
+    , text_(textLabel(TextStyle::bodyMedium))
+    , check_(new BusyButton(AppIcon::refresh))
+{
+    setObjectName(QStringLiteral("posUnansweredPayment"));
+    setFrameShape(QFrame::StyledPanel);
+    text_->setObjectName(QStringLiteral("posUnansweredPaymentText"));
+    text_->setWordWrap(true);
+    check_->setObjectName(QStringLiteral("posCheckPaymentAgainButton"));
+    check_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(check_, &QPushButton::clicked, this, &WaitingPaymentNotice::checkRequested);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+    column->addWidget(title_);
+    column->addWidget(text_);
+    column->addWidget(check_, 0, Qt::AlignLeft);
+}
+
+void WaitingPaymentNotice::showPayment(
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber)
+{
+    title_->setText(texts.t("pos.payment.unanswered_title", "Payment may have gone through"));
+    text_->setText(waitingPaymentText(texts, payment, billNumber));
+    const QString checking = texts.t("pos.payment.checking", "Checking...");
+    check_->setLabels(payment.check == WaitingPaymentCheck::sendAgain
+            ? texts.t("pos.payment.check_again", "Check again")
+            : texts.t("pos.payment.read_bill", "Read bill payments"),
+        checking);
+    const ThemeColors& tones = ThemeColors::of(this);
+    const QString tint
+        = u"QFrame#posUnansweredPayment { background: %1; border-radius: %2px; border: none; }"
+          u" QFrame#posUnansweredPayment QLabel { color: %3; }"_qs.arg(tones.tertiaryContainer.name(),
+              QString::number(ThemeMetrics::cardRadius), tones.onTertiaryContainer.name());
+    if (styleSheet() != tint) {
+        setStyleSheet(tint);
+    }
+}
+
+void WaitingPaymentNotice::setChecking(bool checking)
+{
+    check_->setSaving(checking);
+}
+
+QPushButton* WaitingPaymentNotice::checkButton() const
+{
+    return check_;
+}
+
+} // namespace dovrenta
+
+#include "moc_waiting_payment_notice.cpp"

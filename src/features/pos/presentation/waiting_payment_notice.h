@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/localization/app_translations.h"
+#include "features/pos/data/bill_settlement.h"
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+namespace dovrenta {
+
+class BusyButton;
+
+// What a bill says of a payment on it whose answer did not come: that it may
+// have gone through, who sent it and how its outcome is learnt.
+QString waitingPaymentText(
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
+
+// The notice of a bill whose payment waits for its answer, with the button
+// that learns its outcome: "Check again" where this session sends it again,
+// "Read bill payments" where only the bill's payments can tell. The POS and
+// the bill's screen show it alike.
+class WaitingPaymentNotice : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit WaitingPaymentNotice(QWidget* parent = nullptr);
+
+    void showPayment(
+        const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
+    // The button shows that the check is under way.
+    void setChecking(bool checking);
+    QPushButton* checkButton() const;
+
+Q_SIGNALS:
+    void checkRequested();
+
+private:
+    QLabel* title_;
+    QLabel* text_;
+    BusyButton* check_;
+};
+
+} // namespace dovrenta
