@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -132,17 +133,44 @@ bool changesWithFocus(
     return changesFrom(window, area, settled) || control.isNull();
 }
 
+// A widget that a layout places, with the grid cells it takes when a grid
+// places it and whether it is aligned in its space rather than filling it.
+struct LaidOut {
+    QWidget* widget = nullptr;
+    const QGridLayout* grid = nullptr;
+    QRect cells;
+    bool aligned = false;
+};
+
 // The widgets that `layout` and the layouts inside it place.
-void addLaidOut(const QLayout* layout, QList<QWidget*>& widgets)
+void addLaidOut(const QLayout* layout, QList<LaidOut>& widgets)
 {
+    const auto* grid = qobject_cast<const QGridLayout*>(layout);
     for (int index = 0; index < layout->count(); ++index) {
         QLayoutItem* item = layout->itemAt(index);
         if (QWidget* widget = item->widget()) {
-            widgets.append(widget);
+            QRect cells;
+            if (grid != nullptr) {
+                int row = 0;
+                int column = 0;
+                int rowSpan = 0;
+                int columnSpan = 0;
+                grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+                cells = QRect(column, row, columnSpan, rowSpan);
+            }
+            widgets.append({ widget, grid, cells, item->alignment() != Qt::Alignment() });
         } else if (const QLayout* inner = item->layout()) {
             addLaidOut(inner, widgets);
         }
     }
+}
+
+// Whether a grid put both in one cell with one of them aligned in it: a panel
+// laid over a map on purpose. Two that both fill their cell hide each other.
+bool laidOverInOneCell(const LaidOut& first, const LaidOut& second)
+{
+    return first.grid != nullptr && first.grid == second.grid && first.cells.intersects(second.cells)
+        && (first.aligned || second.aligned);
 }
 
 enum class FocusLook { shown, notShown, notTaken, gone };
@@ -245,13 +273,16 @@ QStringList overlapsOf(QWidget* root)
         if (!parent->isVisible() || parent->layout() == nullptr) {
             continue;
         }
-        QList<QWidget*> placed;
+        QList<LaidOut> placed;
         addLaidOut(parent->layout(), placed);
-        placed.removeIf([](const QWidget* widget) { return !widget->isVisible() || widget->isWindow(); });
+        placed.removeIf([](const LaidOut& laidOut) {
+            return !laidOut.widget->isVisible() || laidOut.widget->isWindow();
+        });
         for (qsizetype first = 0; first < placed.size(); ++first) {
             for (qsizetype second = first + 1; second < placed.size(); ++second) {
-                if (placed[first]->geometry().intersects(placed[second]->geometry())) {
-                    overlaps << describe(placed[first]) + u" and " + describe(placed[second]);
+                if (placed[first].widget->geometry().intersects(placed[second].widget->geometry())
+                    && !laidOverInOneCell(placed[first], placed[second])) {
+                    overlaps << describe(placed[first].widget) + u" and " + describe(placed[second].widget);
                 }
             }
         }

@@ -36,8 +36,9 @@ QStringList clippedTextsOf(QWidget* root);
 // The widgets under `root` that a layout placed over another one that the
 // same layout (or one inside it) placed: "A and B", each named by its class and
 // its object name, text or accessible name. Widgets that a layout does not
-// place (a card laid over a list, a notice over a page) may overlap on purpose
-// and are left out.
+// place (a card laid over a list, a notice over a page) and a widget that a
+// grid aligns in a cell it shares (a panel over a map) overlap on purpose and
+// are left out.
 QStringList overlapsOf(QWidget* root);
 
 // What a shown screen gets wrong on a desktop, one line per fault: a text

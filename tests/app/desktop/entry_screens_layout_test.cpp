@@ -51,7 +51,8 @@ TEST(LayoutCheckTest, FindsCutTextsAndControlsThatHideTheirFocus)
 }
 
 // Widgets that one layout placed over each other overlap, also in layouts
-// inside it; a hidden one and one laid over them by hand do not count.
+// inside it; a hidden one, one laid over them by hand and one that the grid
+// aligns over the others in their cell do not count.
 TEST(LayoutCheckTest, FindsWidgetsThatALayoutPlacedOverEachOther)
 {
     QWidget window;
@@ -66,6 +67,7 @@ TEST(LayoutCheckTest, FindsWidgetsThatALayoutPlacedOverEachOther)
     grid->addWidget(phone, 0, 0);
     grid->addWidget(hidden, 0, 0);
     hidden->hide();
+    grid->addWidget(new QLabel(QStringLiteral("Aligned over")), 0, 0, Qt::AlignTop);
     auto* below = new QPushButton(QStringLiteral("Below"));
     column->addWidget(below);
     auto* laidOver = new QLabel(QStringLiteral("Laid over"), &window);
