@@ -239,10 +239,41 @@ bool showsWhole(const QWidget* widget)
     return widget->isVisible() && shown.contains(area);
 }
 
+// Where every shown widget of every window stands.
+QList<QRect> shownGeometries()
+{
+    QList<QRect> geometries;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        geometries.append(window->geometry());
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            if (widget->isVisible()) {
+                geometries.append(widget->geometry());
+            }
+        }
+    }
+    return geometries;
+}
+
 void settleLayouts()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A layout that changes a widget's size asks its parent for another layout
+    // in its turn, which a busy machine may leave for the next round: rounds go
+    // on until one moves nothing after the first two.
+    constexpr int leastRounds = 2;
+    constexpr int mostRounds = 20;
+    QList<QRect> before = shownGeometries();
+    for (int round = 1; round <= mostRounds; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QRect> after = shownGeometries();
+        if (round >= leastRounds && after == before) {
+            return;
+        }
+        before = std::move(after);
+    }
 }
 
 QStringList clippedTextsOf(QWidget* root)

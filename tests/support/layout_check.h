@@ -14,9 +14,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace dovrenta::test {
 
-// Lays out what is waiting to be laid out. A widget just added to a layout is
-// shown from a queued call, and showing it lays its parent out once more: a
-// widget measured or painted before that is not yet where it will show.
+// Lays out what is waiting to be laid out, until the shown widgets stand
+// still. A widget just added to a layout is shown from a queued call, and
+// showing it lays its parent out once more: a widget measured or painted
+// before that is not yet where it will show.
 void settleLayouts();
 
 // Scrolls every scroll area that holds `widget` so that it shows with a
