@@ -141,7 +141,10 @@ TEST_F(RestartTest, WithTheServiceUnreachableTheLocalDataStandsOfflineAndThePull
     clock->advance(900ms);
     ASSERT_TRUE(app->reaches(adminHome));
     EXPECT_EQ(app->user()->role, AppRole::admin) << "the cached user stands while the service is away";
-    ASSERT_TRUE(test::waitUntil([&] { return syncState().isOffline; }));
+    // Offline at the first request that got no answer; the other pulls sent to the
+    // absent service end too before it returns (a periodic pass leaves a resource
+    // whose pull is still under way to that pull).
+    ASSERT_TRUE(test::waitUntil([&] { return syncState().isOffline && !syncState().isSyncing(); }));
     EXPECT_TRUE(app->app()->offlineBanner()->notice()->isVisible());
     const auto database = app->container().read(localDatabaseProvider);
     EXPECT_GT(test::runTask(database->localOrders().select().count()), 0) << "the orders of the last pull";

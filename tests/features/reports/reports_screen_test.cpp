@@ -75,17 +75,25 @@ protected:
 
     void signInAs(const QString& mobileNumber) { test::signInSandboxMember(session_, mobileNumber); }
 
+    // Waits until the pulls of those resources that the sign-in started have
+    // ended, each having succeeded: the screen takes its local report for
+    // figures only once its tables were pulled, and a pull that ended later
+    // would store what the service held before the test changed it.
+    void waitForTheSignInPulls(std::initializer_list<SyncResource> resources)
+    {
+        const auto pulled = [&] {
+            const AppSyncState state = session_.container.read(appSyncControllerProvider);
+            return std::ranges::all_of(resources, [&](SyncResource r) {
+                return state.resource(r).hasSyncedOnce && !state.resource(r).isSyncing;
+            });
+        };
+        EXPECT_TRUE(test::waitUntil(pulled));
+    }
+
     // Pulls the order in (1,234.50 locally), then makes it 4,321 on the service only.
     void storeOrderThenChangeItOnTheService()
     {
-        // The pulls that the sign-in started end first.
-        EXPECT_TRUE(test::waitUntil([&] {
-            const AppSyncState state = session_.container.read(appSyncControllerProvider);
-            return std::ranges::all_of(
-                std::array { SyncResource::orders, SyncResource::agents }, [&](SyncResource r) {
-                    return state.resource(r).hasSyncedOnce && !state.resource(r).isSyncing;
-                });
-        }));
+        waitForTheSignInPulls({ SyncResource::orders, SyncResource::agents });
         test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
         test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
         sandbox::SandboxService& service = session_.sandbox.service();
@@ -114,6 +122,7 @@ protected:
         sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
         records.orders = std::move(orders);
         records.expenses = std::move(expenses);
+        waitForTheSignInPulls({ SyncResource::orders, SyncResource::expenses, SyncResource::agents });
         test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
         test::runTask(session_.container.read(expensesRepositoryProvider)->syncExpenses());
         test::runTask(session_.container.read(agentsRepositoryProvider)->syncAgents());
@@ -133,11 +142,22 @@ protected:
         return shown;
     }
 
+    // The labels inside the screen's widget of that name; none, and a failure
+    // of the test, when the screen does not show it (no report rendered).
+    static QList<QLabel*> labelsIn(QWidget* screen, const QString& name)
+    {
+        const auto* part = screen->findChild<QWidget*>(name);
+        if (part == nullptr) {
+            ADD_FAILURE() << "the screen shows no " << name.toStdString();
+            return {};
+        }
+        return part->findChildren<QLabel*>();
+    }
+
     // The value shown beside a row's label; the first row's, the summary's, when several have it.
     static QString rowValue(QWidget* screen, const QString& label)
     {
-        const QList<QLabel*> labels
-            = screen->findChild<QWidget*>(u"reportsSections"_qs)->findChildren<QLabel*>();
+        const QList<QLabel*> labels = labelsIn(screen, u"reportsSections"_qs);
         for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
             if (labels[index]->text() == label) {
                 return labels[index + 1]->text();
@@ -191,8 +211,7 @@ protected:
         }
         QStringList line;
         QStringList seen;
-        const QList<QLabel*> labels
-            = screen->findChild<QWidget*>(u"reportsAgentLines"_qs)->findChildren<QLabel*>();
+        const QList<QLabel*> labels = labelsIn(screen, u"reportsAgentLines"_qs);
         for (qsizetype index = 0; index + 1 < labels.size(); ++index) {
             const QString label = labels[index]->text();
             if (!rows.contains(label)) {
@@ -271,8 +290,7 @@ TEST_F(ReportsScreenTest, TheFiltersStandInTheRouteAndAChangeShowsTheLocalReport
     ASSERT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Gross Income=₹4,321"_qs); }))
         << figures(screen.get()).join(u", ").toStdString();
     bool agentCard = false;
-    for (const QLabel* label :
-        screen->findChild<QWidget*>(u"reportsAgentLines"_qs)->findChildren<QLabel*>()) {
+    for (const QLabel* label : labelsIn(screen.get(), u"reportsAgentLines"_qs)) {
         agentCard = agentCard || label->text() == u"Anil Kumar";
     }
     EXPECT_TRUE(agentCard) << "one card per delivery agent";
