@@ -55,15 +55,36 @@ QPalette buildPalette(const ThemeColors& c)
 
 } // namespace
 
+namespace {
+
+// The Noto family of each Indian script the application shows, and the
+// language that writes it.
+struct ScriptFamily {
+    const char* language;
+    QChar::Script script;
+    const char* family;
+};
+constexpr ScriptFamily scriptFamilies[] = {
+    { "ml", QChar::Script_Malayalam, "Noto Sans Malayalam" },
+    { "hi", QChar::Script_Devanagari, "Noto Sans Devanagari" },
+    { "ta", QChar::Script_Tamil, "Noto Sans Tamil" },
+    { "bn", QChar::Script_Bengali, "Noto Sans Bengali" },
+};
+
+// `families` with `family` first.
+QStringList withFirst(QStringList families, const char* family)
+{
+    const QString first = QString::fromLatin1(family);
+    families.removeOne(first);
+    families.prepend(first);
+    return families;
+}
+
+} // namespace
+
 QStringList themeFontFamilies(const QString& languageCode)
 {
-    static const QHash<QString, QString> scriptFamilies {
-        { QStringLiteral("ml"), QStringLiteral("Noto Sans Malayalam") },
-        { QStringLiteral("hi"), QStringLiteral("Noto Sans Devanagari") },
-        { QStringLiteral("ta"), QStringLiteral("Noto Sans Tamil") },
-        { QStringLiteral("bn"), QStringLiteral("Noto Sans Bengali") },
-    };
-    QStringList families {
+    const QStringList families {
         QStringLiteral("Roboto"),
         QStringLiteral("Noto Sans"),
         QStringLiteral("Noto Sans Malayalam"),
@@ -72,12 +93,50 @@ QStringList themeFontFamilies(const QString& languageCode)
         QStringLiteral("Noto Sans Bengali"),
         QStringLiteral("DejaVu Sans"),
     };
-    const QString own = scriptFamilies.value(languageCode);
-    if (!own.isEmpty()) {
-        families.removeOne(own);
-        families.prepend(own);
+    for (const ScriptFamily& own : scriptFamilies) {
+        if (languageCode == QLatin1String(own.language)) {
+            return withFirst(families, own.family);
+        }
     }
     return families;
+}
+
+QStringList textFontFamilies(const QString& text, const QStringList& families)
+{
+    for (const QChar c : text) {
+        for (const ScriptFamily& own : scriptFamilies) {
+            if (c.script() == own.script) {
+                return withFirst(families, own.family);
+            }
+        }
+    }
+    return families;
+}
+
+QFont fontForText(QFont font, const QString& text)
+{
+    const QStringList families = textFontFamilies(text, font.families());
+    if (families != font.families()) {
+        font.setFamilies(families);
+    }
+    return font;
+}
+
+void setFontForText(QWidget* widget, const QString& text)
+{
+    const QStringList own = QApplication::font(widget).families();
+    const QStringList families = textFontFamilies(text, own);
+    QFont font = widget->font();
+    constexpr uint familyBits = QFont::FamilyResolved | QFont::FamiliesResolved;
+    if (families != own) {
+        font.setFamilies(families);
+    } else if ((font.resolveMask() & familyBits) != 0) {
+        // Unset: the widget takes the application's families, now and when they change.
+        font.setResolveMask(font.resolveMask() & ~familyBits);
+    } else {
+        return;
+    }
+    widget->setFont(font);
 }
 
 QFont themeFont(const QString& languageCode)

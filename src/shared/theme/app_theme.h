@@ -7,6 +7,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace dovrenta {
 
@@ -48,5 +49,20 @@ QStringList themeFontFamilies(const QString& languageCode = QStringLiteral("en")
 
 // The font of every text in the interface language `languageCode`.
 QFont themeFont(const QString& languageCode);
+
+// `families` for showing `text`, a name of the restaurant's records that may
+// be written in another script than the interface language's: the Noto family
+// of the first script of the text that has one of its own first, then the
+// others in their order; `families` as they are for any other text. Qt would
+// otherwise shape that script with each family ahead of its own.
+QStringList textFontFamilies(const QString& text, const QStringList& families);
+
+// `font` with its families ordered for showing `text` (textFontFamilies).
+QFont fontForText(QFont font, const QString& text);
+
+// Gives `widget`, which shows `text`, the application's families ordered for
+// it (textFontFamilies); for a text that needs no other order it follows the
+// application's font again. Called whenever the widget's text is set.
+void setFontForText(QWidget* widget, const QString& text);
 
 } // namespace dovrenta

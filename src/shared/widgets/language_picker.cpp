@@ -148,9 +148,7 @@ void LanguageTile::paintEvent(QPaintEvent*)
     painter.setPen(isChecked() ? colors.onPrimaryContainer : colors.onSurface);
     // The native name with its own script's family first, whatever the
     // language of the texts around it.
-    QFont nativeFont = paintedFont(this, 15, QFont::Bold);
-    nativeFont.setFamilies(themeFontFamilies(AppTranslations::languagePart(language_.code)));
-    painter.setFont(nativeFont);
+    painter.setFont(fontForText(paintedFont(this, 15, QFont::Bold), language_.nativeName));
     const QRect titleRect(
         left, twoLines ? height() / 2 - 20 : 0, width() - left - 12, twoLines ? 22 : height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,5 +1,6 @@
 #include "shared/widgets/picker_list.h"
 
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/widgets/painted_font.h"
 
@@ -45,7 +46,8 @@ public:
     {
         const auto row = index.data(rowRole).value<const PickerRow*>();
         const int lines = row == nullptr || row->subtitle.isEmpty() ? 0 : int(row->subtitle.count(u'\n')) + 1;
-        const int height = QFontMetrics(titleFont(option.font)).height()
+        const int height
+            = QFontMetrics(fontForText(titleFont(option.font), row ? row->title : QString())).height()
             + lines * QFontMetrics(smallFont(option.font)).lineSpacing();
         return { list_->cellWidth(), std::max(height, pickerListIconSize) + 2 * pickerListPadding + gap };
     }
@@ -114,7 +116,7 @@ public:
             right = pill.left() - 8;
         }
         const int left = iconRect.right() + 12;
-        const QFont title = titleFont(option.font);
+        const QFont title = fontForText(titleFont(option.font), row->title);
         painter->setFont(title);
         painter->setPen(row->enabled || row->marked ? colors.onSurface : muted);
         const QFontMetrics titleMetrics(title);

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_translations.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/modal_bottom_sheet.h"
@@ -53,6 +54,7 @@ void SheetHeader::setTitle(const QString& title)
 void SheetHeader::setSubtitle(const QString& text)
 {
     subtitle_->setText(text);
+    setFontForText(subtitle_, text);
     subtitle_->setVisible(!text.isEmpty());
 }
 

@@ -341,26 +341,11 @@ INSTANTIATE_TEST_SUITE_P(BuiltInLanguages, ShownTextsInLanguage, ::testing::Valu
 
 // Each built-in language with its own font, as the application sets it: no
 // screen or sheet of the walk, the language picker with every language's name
+// and the sample's dishes named in two scripts ("Curd Rice (தயிர் சாதம்)")
 // included, shapes a text with a font family that lacks the text's script (Qt
 // tries the families in order and warns "OpenType support missing" for each
 // such family it tries).
-class FontsOfLanguage : public ShownTextsTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    // The sample's menu names some dishes in two scripts, "Curd Rice (தயிர்
-    // சாதம்)": the walk looks at the application's own texts, so the dishes
-    // keep the Latin part of their names.
-    void SetUp() override
-    {
-        for (Json& item : session.sandbox.service().store().tenants().front().menu["items"]) {
-            const QString name = json::readText(item, "name");
-            if (std::any_of(
-                    name.cbegin(), name.cend(), [](QChar c) { return c.script() > QChar::Script_Latin; })) {
-                item["name"] = name.section(QStringLiteral(" ("), 0, 0).toStdString();
-            }
-        }
-        ShownTextsTest::SetUp();
-    }
-};
+class FontsOfLanguage : public ShownTextsTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(FontsOfLanguage, EveryScreenShapesEachScriptWithAFamilyThatHasIt)
 {

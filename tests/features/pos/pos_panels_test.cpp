@@ -11,11 +11,13 @@
 #include "run_task.h"
 #include "scripted_pos_interactions.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/app_theme_switcher.h"
 #include "shared/widgets/app_screen.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/picker_list.h"
 #include "support/fake_shell_services.h"
+#include "support/shaping_warnings.h"
 #include "support/themed_test.h"
 #include "widget_snapshot.h"
 
@@ -573,6 +575,30 @@ TEST_F(PosPanelsTest, ALongCartFitsInEveryLanguageAt900And1280Pixels)
     }
     pos->updateItemNotes(u"line_2"_qs, u"No onion, less spicy"_qs);
     EXPECT_EQ(faultsInEveryLanguage(u"pos_long_cart"_qs), QStringList());
+}
+
+// Dishes named in two scripts show in the cart with their script's family
+// first under every language's font: Qt tries no family that lacks the script,
+// and the names show whole.
+TEST_F(PosPanelsTest, ADishNamedInAnotherScriptIsShapedWithItsScriptsFamilyInEveryLanguage)
+{
+    addLine("Curd Rice (தயிர் சாதம்)", "90");
+    addLine("Hara Bhara Kebab (हरा भरा कबाब)", "180", "2");
+    window.resize(1280, 900);
+    AppThemeSwitcher switcher(*qApp);
+    switcher.setMode(ThemeMode::light);
+    for (const char* language : { "en", "bn", "hi", "ml", "ta" }) {
+        SCOPED_TRACE(language);
+        test::ShapingWarnings warnings;
+        switcher.setLanguage(QString::fromLatin1(language));
+        cart->retranslate(AppTranslations(QString::fromLatin1(language)));
+        QTest::qWait(0);
+        EXPECT_FALSE(window.grab().isNull());
+        EXPECT_EQ(warnings.messages(), QStringList());
+        EXPECT_EQ(test::layoutFaults(&window), QStringList());
+    }
+    switcher.setLanguage(u"en"_qs);
+    cart->retranslate(AppTranslations(u"en"_qs));
 }
 
 } // namespace

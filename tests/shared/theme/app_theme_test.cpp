@@ -306,5 +306,76 @@ TEST_F(AppThemeTest, ALanguageChangeGivesEveryWidgetTheLanguagesFontAtOnce)
     EXPECT_EQ(title->font().families(), themeFontFamilies(QStringLiteral("en")));
 }
 
+// A name of the restaurant's records in another script than the interface
+// language's puts the family of its first script that has one first; the
+// other families keep their order, and other texts keep the language's order.
+TEST(ThemeFontTest, ARecordNameIsShapedWithTheFamilyOfItsFirstScriptFirst)
+{
+    struct Case {
+        const char* language;
+        QString text;
+        QString first;
+        // Whether one family shapes every script of the text: a run of a
+        // second Indian script tries the first one's family before its own.
+        bool oneFamilyShapesIt = true;
+    };
+    const Case cases[] = {
+        { "en", u"Curd Rice (தயிர் சாதம்)"_qs, u"Noto Sans Tamil"_qs },
+        { "hi", u"Buttermilk (മോര്)"_qs, u"Noto Sans Malayalam"_qs },
+        { "ta", u"Hara Bhara Kebab (हरा भरा कबाब)"_qs, u"Noto Sans Devanagari"_qs },
+        { "ml", u"Kosha Mangsho (কষা মাংস)"_qs, u"Noto Sans Bengali"_qs },
+        { "bn", u"தயிர் / हरा"_qs, u"Noto Sans Tamil"_qs, false },
+        { "ta", u"Paneer Tikka"_qs, u"Noto Sans Tamil"_qs },
+        { "en", u"Paneer Tikka"_qs, u"Roboto"_qs },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QStringList language = themeFontFamilies(QString::fromLatin1(c.language));
+        const QStringList families = textFontFamilies(c.text, language);
+        EXPECT_EQ(families.value(0), c.first);
+        QStringList rest = language;
+        rest.removeOne(c.first);
+        EXPECT_EQ(families.mid(1), rest);
+        EXPECT_EQ(fontForText(themeFont(QString::fromLatin1(c.language)), c.text).families(), families);
+
+        if (c.oneFamilyShapesIt) {
+            test::ShapingWarnings warnings;
+            drawEach({ c.text }, fontForText(themeFont(QString::fromLatin1(c.language)), c.text));
+            EXPECT_EQ(warnings.messages(), QStringList());
+        }
+    }
+}
+
+// A label given the families of a name in another script goes back to the
+// application's font for its next text, and follows a change of language
+// then; the size and weight of its text style stay.
+TEST_F(AppThemeTest, ALabelTakesTheFamiliesOfItsTextAndFollowsTheLanguageAfter)
+{
+    AppThemeSwitcher switcher(*qApp);
+    switcher.setMode(ThemeMode::light);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* name = new QLabel;
+    setTextStyle(name, TextStyle::titleSmall);
+    column->addWidget(name);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    name->setText(u"Curd Rice (தயிர் சாதம்)"_qs);
+    setFontForText(name, name->text());
+    EXPECT_EQ(name->font().families(), textFontFamilies(name->text(), themeFontFamilies()));
+    EXPECT_EQ(name->font().pixelSize(), 14);
+    EXPECT_EQ(name->font().weight(), QFont::Bold);
+
+    name->setText(u"Paneer Tikka"_qs);
+    setFontForText(name, name->text());
+    EXPECT_EQ(name->font().families(), themeFontFamilies());
+    switcher.setLanguage(QStringLiteral("hi"));
+    EXPECT_EQ(name->font().families(), themeFontFamilies(QStringLiteral("hi")));
+    EXPECT_EQ(name->font().pixelSize(), 14);
+    EXPECT_EQ(name->font().weight(), QFont::Bold);
+    switcher.setLanguage(QStringLiteral("en"));
+}
+
 } // namespace
 } // namespace dovrenta

@@ -3,6 +3,7 @@
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_entries_model.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 
 #include <QApplication>
@@ -22,11 +23,12 @@ QFont withSize(QFont font, int pixels, bool bold)
     return font;
 }
 
-// One line of text in `area`, elided at its end.
+// One line of text in `area`, elided at its end; a name in another script
+// is shaped with its script's family first.
 void drawLine(QPainter* painter, const QRect& area, const QString& text, const QFont& font,
     const QColor& color, int flags = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    painter->setFont(font);
+    painter->setFont(fontForText(font, text));
     painter->setPen(color);
     // The painter's metrics: those of its device, which may differ from the screen's.
     painter->drawText(area, flags, painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));

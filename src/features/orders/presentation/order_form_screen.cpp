@@ -15,6 +15,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
@@ -745,6 +746,7 @@ void OrderFormScreen::drawItems()
         name->setObjectName(QStringLiteral("orderFormLine"));
         name->setWordWrap(true);
         name->setText(QString::number(line.quantity) + u" x " + line.displayName());
+        setFontForText(name, name->text());
         QLabel* amount = textLabel(TextStyle::titleSmall);
         amount->setObjectName(QStringLiteral("orderFormLineAmount"));
         amount->setText(moneyText(texts(), line.lineTotal()));

@@ -7,6 +7,7 @@
 #include "features/pos/application/pos_screen_view.h"
 #include "features/pos/presentation/seat_numbers_validator.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
@@ -154,6 +155,7 @@ void PosCartEntryForm::render(const PosState& state, const PosScreenView& view, 
 
     const PosEntryForm& entry = state.entry;
     showText(item_, entry.itemName);
+    setFontForText(item_, entry.itemName);
     showText(price_, entry.price);
     showText(quantity_, entry.quantity);
     showText(divide_, entry.divisions);

@@ -3,6 +3,7 @@
 #include "core/localization/money_text.h"
 #include "core/utils/money_format.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
@@ -270,6 +271,7 @@ void PosCartLineWidget::draw()
     const QString displayName = line.displayName();
     displayName_->setVisible(displayName != line.name);
     displayName_->setText(displayName);
+    setFontForText(displayName_, displayName);
     const QString kitchen = line.kitchenName.value_or(QString()).trimmed();
     kitchenRow_->setVisible(!kitchen.isEmpty());
     kitchen_->setText(kitchen);
@@ -358,6 +360,7 @@ void PosCartGroupCard::render(
     const CartItemGroup& group, const QList<PosCartLineWidget*>& lines, const AppTranslations& texts)
 {
     name_->setText(group.name);
+    setFontForText(name_, group.name);
     total_->setText(paiseText(texts, group.totalPaise()));
     QList<QWidget*> wanted;
     for (PosCartLineWidget* line : lines) {
