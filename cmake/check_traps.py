@@ -13,8 +13,9 @@ constructions and destructions, and refused here:
                     constructor's braces): `co_return Foo { .x = co_await t };`
   constructor       a co_await inside a constructor's parenthesised arguments:
                     `Foo(co_await t)`, `Foo foo(co_await t);`
-  lambda            a lambda written inside a co_await expression:
-                    `co_await run([&] { ... })`
+  lambda            a lambda anywhere in the full expression of a co_await:
+                    `co_await run([&] { ... })`, `use([c] { ... }, co_await later)`
+                    (measured: three closures made, four destroyed)
   temporary         an object built inside a co_await expression's arguments
                     or an object whose coroutine member is awaited:
                     `co_await f(QString(...))`, `co_await Service().print()`
@@ -35,10 +36,25 @@ the condition never runs, or the program traps):
                     refused: a declaration anywhere in the function, before
                     or after the condition, and a lambda coroutine
 
+one shape that dangles with any compiler:
+
+  reference         a coroutine (a function or lambda that uses co_await,
+                    co_return or co_yield) with a `const T&` or `T&&`
+                    parameter: a temporary bound to it dies at the end of the
+                    caller's full expression, at the coroutine's first
+                    suspension, while its frame still refers to it
+                    (`auto t = save(Settings { ... }); co_await std::move(t);`).
+                    Coroutines take their parameters by value; a `T&` binds no
+                    temporary, and its object must outlive the task like the
+                    object of a member coroutine
+
 and one shape that QT_USE_QSTRINGBUILDER makes wrong with any compiler:
 
-  builder           a lambda without a return type (or with `-> auto`), or an
-                    `auto` variable (`auto&`, `auto&&`, `auto s { ... }`),
+  builder           a lambda without a return type (or with `-> auto` or
+                    `-> decltype(auto)`), a function that deduces its return
+                    type (`auto f()`, `decltype(auto) f()`, `auto f() -> auto`),
+                    or an `auto` or `decltype(auto)` variable (`auto&`,
+                    `auto&&`, `auto s { ... }`),
                     whose value is a sum of Qt strings (`+` or `%` beside a
                     QStringLiteral, a QString(...), a u"" or _qs literal, an
                     .arg(...), a translation `tr(...)` or `t(...)`, a
@@ -65,8 +81,8 @@ REASONS = {
     "bind the awaited result to a local first, then build the object from the local",
     "constructor": "co_await inside a constructor's arguments: GCC 12 may destroy the argument once too "
     "often; bind the awaited result to a local first, then construct from the local",
-    "lambda": "a lambda inside a co_await expression: GCC 12 destroys its captures twice; make the lambda "
-    "a named local first, then co_await f(local)",
+    "lambda": "a lambda in the full expression of a co_await: GCC 12 destroys its captures once too often; "
+    "make the lambda a named local first, then co_await f(local)",
     "temporary": "a temporary inside a co_await expression: GCC 12 may destroy it twice; make it a named "
     "local first, then co_await f(local)",
     "conditional": "co_await in an expression with ?: : GCC 12 destroys a class operand once too often; "
@@ -76,6 +92,8 @@ REASONS = {
     "(or as T())",
     "condition": "co_await in a condition of a function that declares nothing: GCC 12 resumes the coroutine at "
     "a wrong point; bind the awaited result to a local first, then test the local",
+    "reference": "a coroutine's reference parameter: a temporary bound to it is destroyed at the caller's first "
+    "suspension while the coroutine still reads it; take the parameter by value",
     "builder": "a sum of strings of unsaid type: with QT_USE_QSTRINGBUILDER it is a QStringBuilder over "
     "temporaries destroyed before it is read; say QString (`-> QString` on the lambda, `QString` for auto)",
 }
@@ -259,6 +277,8 @@ class Source:
                 return "subscript"
             if self.text(index + 1) == "[":
                 return "attribute"
+            if previous == "auto" or previous in ("&", "&&") and self.text(before - 1) == "auto":
+                return "binding"
             return "lambda"
         if text == "(":
             if previous in CONTROL:
@@ -406,7 +426,12 @@ class Source:
         index = brace - 1
         while index >= 0 and self.text(index) in ("mutable", "noexcept", "constexpr"):
             index -= 1
-        if self.text(index) == ">" or self.t[index].kind == "name":
+        if self.text(index) == ")" and self.text(self.match[index] - 1) == "decltype":
+            index = self.match[index] - 2  # `-> decltype(auto)`
+            if self.text(index) != "->":
+                return False
+            index -= 1
+        elif self.text(index) == ">" or self.t[index].kind == "name":
             start = self.type_start(index)
             if start is None or self.text(start - 1) != "->":
                 return False
@@ -429,20 +454,60 @@ class Source:
 
     def follows_parameters(self, brace):
         """Whether the body `{` at `brace` follows a function's parameters, qualifiers or trailing return type."""
+        return self.parameters_before(brace) is not None
+
+    def parameters_before(self, brace):
+        """The `(` of the parameters of the function or lambda whose body `{` is at `brace`; None without any."""
         index = brace - 1
         while True:
             text = self.text(index)
-            if text in FUNCTION_QUALIFIERS:
+            if text in FUNCTION_QUALIFIERS or text in ("mutable", "constexpr"):
                 index -= 1
             elif text == ")" and self.text(self.match[index] - 1) == "noexcept":
                 index = self.match[index] - 2
+            elif text == ")" and self.text(self.match[index] - 1) == "decltype":
+                index = self.match[index] - 2  # a trailing `-> decltype(auto)`
+                if self.text(index) == "->":
+                    index -= 1
             elif text == ">" or self.t[index].kind == "name":
                 start = self.type_start(index)
                 if start is None or self.text(start - 1) != "->":
-                    return False
+                    return None
                 index = start - 2
             else:
-                return text == ")" and self.kind[self.match[index]] != "control"
+                return self.match[index] if text == ")" and self.kind[self.match[index]] != "control" else None
+
+    def parameter_list(self, opener):
+        """The parameters between the `(` at `opener` and its `)`, each as the indexes of its tokens outside
+        brackets and template arguments (its default value left out)."""
+        parameters = [[]]
+        depth = 0
+        index = opener + 1
+        while index < self.match[opener]:
+            text = self.text(index)
+            if text in ("(", "[", "{") and self.t[index].kind == "punct":
+                index = self.match[index]
+            elif text == "<" and self.t[index - 1].kind == "name":
+                depth += 1
+            elif text == ">" and depth:
+                depth -= 1
+            elif text == "," and not depth:
+                parameters.append([])
+            elif text == "=" and not depth:
+                index = self.parameter_end(index, opener)
+                continue
+            elif not depth:
+                parameters[-1].append(index)
+            index += 1
+        return [parameter for parameter in parameters if parameter]
+
+    def parameter_end(self, index, opener):
+        """The `,` or `)` that ends the default value at `index` of a parameter of the list at `opener`."""
+        while index < self.match[opener] and self.text(index) != ",":
+            if self.text(index) in ("(", "[", "{") and self.t[index].kind == "punct":
+                index = self.match[index]
+            index += 1
+        return index
 
     def declares_nothing(self, body):
         """Whether the function body `{` at `body` declares no variable, alias, class or lambda."""
@@ -495,11 +560,11 @@ def findings_in(text):
             bracket = source.parent[bracket]
         # What the operand holds.
         end = source.operand_end(index + 1)
-        if any(source.kind.get(inner) == "lambda" for inner in range(index + 1, end)):
-            found.add((token.line, "lambda"))
         built = set(temporaries(source, index + 1, end))
         found.update((token.line, "temporary") for _ in built)
         first, last = source.full_expression(index)
+        if any(source.kind.get(k) == "lambda" and not inside_lambda(source, k, first) for k in range(first, last)):
+            found.add((token.line, "lambda"))
         if any(source.text(k) == "?" and not inside_lambda(source, k, first) for k in range(first, last)):
             found.add((token.line, "conditional"))
         if any(
@@ -513,31 +578,61 @@ def findings_in(text):
             if body is not None and source.declares_nothing(body):
                 found.add((token.line, "condition"))
     found.update((line, "builder") for line in builder_sums(source))
+    found.update((line, "reference") for line in reference_parameters(source))
     return sorted(found)
 
 
-def builder_sums(source):
-    """The lines of lambdas without a return type and `auto` variables whose value is a sum of Qt strings."""
+def reference_parameters(source):
+    """The lines of the reference parameters of coroutines (functions and lambdas whose body awaits or returns
+    with co_)."""
     for index, token in enumerate(source.t):
-        if token.text == "{" and source.kind.get(index) == "body" and source.lambda_body(index):
-            if source.text(index - 1) not in (")", "]", "mutable", "noexcept", "constexpr") and not deduced(
-                source, index
-            ):
-                continue  # it says its return type
-            position = index + 1
-            while position < source.match[index]:
-                text = source.text(position)
-                if text == "{" and source.lambda_body(position):
-                    position = source.match[position] + 1
-                    continue
-                if text in ("(", "[", "{") and source.t[position].kind == "punct":
-                    position = source.match[position] + 1
-                    continue
-                if text == "return" and is_string_sum(source, position + 1):
-                    yield source.t[position].line
-                position += 1
-        elif token.text == "auto":
+        if token.text != "{" or source.kind.get(index) != "body":
+            continue
+        is_lambda = source.lambda_body(index)
+        if not is_lambda and not source.follows_parameters(index):
+            continue
+        parameters = source.parameters_before(index)
+        if parameters is None or not is_coroutine_body(source, index):
+            continue
+        for parameter in source.parameter_list(parameters):
+            texts = [source.text(k) for k in parameter]
+            if "&&" in texts or "&" in texts and "const" in texts:
+                yield source.t[parameter[texts.index("&&" if "&&" in texts else "&")]].line
+
+
+def is_coroutine_body(source, brace):
+    """Whether the body `{` at `brace` holds a co_await, co_return or co_yield of its own (not a nested lambda's)."""
+    index = brace + 1
+    while index < source.match[brace]:
+        text = source.text(index)
+        if text == "{" and source.kind.get(index) == "body" and source.lambda_body(index):
+            index = source.match[index] + 1
+            continue
+        if text in ("co_await", "co_return", "co_yield") and source.t[index].kind == "name":
+            return True
+        index += 1
+    return False
+
+
+def builder_sums(source):
+    """The lines of lambdas and functions that deduce their return type, and of `auto` and `decltype(auto)`
+    variables, whose value is a sum of Qt strings."""
+    for index, token in enumerate(source.t):
+        if token.text == "{" and source.kind.get(index) == "body":
+            if source.lambda_body(index):
+                if source.text(index - 1) not in (")", "]", "mutable", "noexcept", "constexpr") and not deduced(
+                    source, index
+                ):
+                    continue  # it says its return type
+            elif not deduces_return(source, index):
+                continue
+            yield from returned_sums(source, index)
+        elif token.text in ("auto", "decltype"):
             name = index + 1
+            if token.text == "decltype":
+                if [source.text(k) for k in range(index + 1, index + 4)] != ["(", "auto", ")"]:
+                    continue
+                name = index + 4
             while source.text(name) in ("&", "&&", "const"):
                 name += 1
             if source.t[name].kind != "name":
@@ -548,12 +643,62 @@ def builder_sums(source):
                 yield token.line
 
 
+def returned_sums(source, brace):
+    """The lines of the `return`s of the body `{` at `brace` (its blocks included, nested lambdas not) that return a
+    sum of Qt strings."""
+    position = brace + 1
+    while position < source.match[brace]:
+        text = source.text(position)
+        if text == "{" and source.lambda_body(position):
+            position = source.match[position] + 1
+            continue
+        if text in ("(", "[", "{") and source.t[position].kind == "punct" and source.kind.get(position) != "body":
+            position = source.match[position] + 1
+            continue
+        if text == "return" and is_string_sum(source, position + 1):
+            yield source.t[position].line
+        position += 1
+
+
+def deduces_return(source, brace):
+    """Whether the function whose body `{` is at `brace` deduces its return type: `auto f()`,
+    `decltype(auto) f()`, `auto f() -> auto`, `auto f() -> decltype(auto)`."""
+    if not source.follows_parameters(brace):
+        return False
+    parameters = source.parameters_before(brace)
+    if parameters is None:
+        return False
+    arrow = source.match[parameters] + 1
+    while arrow < brace and source.text(arrow) != "->":
+        arrow += 1
+    if arrow < brace:
+        return is_deduced_type(source, arrow + 1)
+    name = parameters - 1
+    if source.t[name].kind != "name" or source.text(name) in KEYWORDS:
+        return False
+    while source.text(name - 1) == "::" and source.t[name - 2].kind == "name":
+        name -= 2
+    before = name - 1
+    while source.text(before) in ("&", "&&", "*"):
+        before -= 1
+    if source.text(before) == ")":
+        return is_deduced_type(source, source.match[before] - 1)
+    return is_deduced_type(source, before)
+
+
 def deduced(source, brace):
     """Whether the lambda body `{` at `brace` follows a trailing return type that deduces (`-> auto`, `-> auto&`)."""
     index = brace - 1
     while source.text(index) in ("&", "&&", "const"):
         index -= 1
     return source.text(index) == "auto" and source.text(index - 1) == "->"
+
+
+def is_deduced_type(source, index):
+    """Whether the type at `index` is `auto` or `decltype(auto)`."""
+    if source.text(index) == "auto":
+        return True
+    return [source.text(k) for k in range(index, index + 4)] == ["decltype", "(", "auto", ")"]
 
 
 def is_string_sum(source, start, end=None):

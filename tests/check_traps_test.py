@@ -30,6 +30,9 @@ REFUSED = {
         "co_return QString::number(1) + QString(co_await std::move(naming)); // here",
     ],
     "lambda": [
+        "use([count] { return count; }, co_await std::move(later)); // here",
+        "const int n = co_await std::move(counting) + apply([&] { return 1; }); // here",
+        "co_return pick(co_await std::move(choosing), [this](int v) { return v; }); // here",
         "co_await signOut_.run([this] { return performSignOut(); }); // here",
         "const int n = co_await run( // here\n    [&](int x) { return x; });",
         "co_return co_await connection->run([statement](Session& session) { return session.execute(statement); }); // here",
@@ -71,6 +74,33 @@ REFUSED = {
         "auto line = QString::number(seats) + name; // here",
         "auto line = name.trimmed() + suffix; // here",
         'const auto shown = [this] { return tr("Seats") + name; }; // here',
+        'decltype(auto) line = QStringLiteral("Table ") + name; // here',
+        'const auto label = [&]() -> decltype(auto) { return u"Table "_qs + name; }; // here',
+        "auto shown = [this] {\n    if (ready()) {\n        return text() + u\" seats\"_qs; // here\n    }\n"
+        "    return QString();\n};",
+    ],
+}
+
+# Whole definitions: coroutines whose parameters can bind a temporary, and
+# functions that deduce their return type from a sum of Qt strings.
+REFUSED_DEFINITIONS = {
+    "reference": [
+        "QCoro::Task<> save(const Settings& settings) // here\n{\n    co_await store(settings);\n}",
+        "QCoro::Task<> DraftLabelDialog::ask(\n    QPointer<QWidget> context, const AppTranslations& texts) // here\n"
+        "{\n    co_await show(context, texts.t(\"a\", \"A\"));\n}",
+        "QCoro::Task<int> Sheet::count(QString key, std::vector<int>&& rows) const // here\n{\n"
+        "    co_return int(rows.size());\n}",
+        "const auto load = [](Ref& ref, const QString& id) -> QCoro::Task<QString> { co_return id; }; // here",
+        "QCoro::Task<> keep(std::map<QString, int> counts, const Options& options = Options {}) // here\n{\n"
+        "    co_yield counts.size();\n}",
+    ],
+    "builder": [
+        "auto label(QString name)\n{\n    return QStringLiteral(\"Table \") + name; // here\n}",
+        "decltype(auto) label(QString name)\n{\n    return name + u\" seats\"_qs; // here\n}",
+        "auto Sheet::title() const -> decltype(auto)\n{\n    return tr(\"Seats\") + name_; // here\n}",
+        "auto Sheet::title() const -> auto\n{\n    if (ready_) {\n        return QString::number(seats_) + name_; // here\n"
+        "    }\n    return name_;\n}",
+        "static auto Sheet::heading(int seats)\n{\n    return t(\"pos.seats\", \"Seats\").arg(seats) + suffix; // here\n}",
     ],
 }
 
@@ -157,6 +187,41 @@ QCoro::Task<> others(QPointer<QWidget> context)
     const auto& next = [&](int v) { return ref.watch(source) + v; };
 }
 
+// A reference that no temporary binds to; a const reference of a function
+// that does not suspend; a deduced type that is no sum of strings; a said one.
+QCoro::Task<> shown(Sheet& sheet, QString name, bool& done)
+{
+    co_await sheet.show(name);
+    done = true;
+}
+
+QCoro::Task<> forwarded(const Settings& settings)
+{
+    return store(settings);
+}
+
+QString label(const QString& name)
+{
+    return QStringLiteral("Table ") + name;
+}
+
+auto seats(const QString& name)
+{
+    return name.size() + 1;
+}
+
+auto Sheet::title() const -> QString
+{
+    return tr("Seats") + name_;
+}
+
+QCoro::Task<> bound(QCoro::Task<std::pair<int, bool>> inserting)
+{
+    const auto [entry, added] = co_await std::move(inserting);
+    const auto& [first, second] = pairs.front();
+    use(entry, added, first, second);
+}
+
 // A condition is sound in a function that declares something, before or after it, and in a lambda.
 QCoro::Task<bool> confirmed(Sheet* sheet)
 {
@@ -200,6 +265,12 @@ def in_coroutine(statement, declaration="    int before = 0;\n"):
     return text, here
 
 
+def as_written(definition):
+    """`definition` at the top of a file, and the line of its `// here`."""
+    here = next(number for number, line in enumerate(definition.splitlines(), 1) if "// here" in line)
+    return definition, here
+
+
 def in_bare_coroutine(statement):
     """`statement` in the body of a coroutine that declares nothing, and the line of its `// here`."""
     return in_coroutine(statement, declaration="")
@@ -213,7 +284,11 @@ class CheckTrapsTest(unittest.TestCase):
         cls.checker = load_checker()
 
     def test_each_shape_is_found_on_its_line(self):
-        for plant, refused in ((in_coroutine, REFUSED), (in_bare_coroutine, REFUSED_IN_BARE_COROUTINE)):
+        for plant, refused in (
+            (in_coroutine, REFUSED),
+            (in_bare_coroutine, REFUSED_IN_BARE_COROUTINE),
+            (as_written, REFUSED_DEFINITIONS),
+        ):
             for shape, statements in refused.items():
                 for statement in statements:
                     with self.subTest(shape=shape, statement=statement):

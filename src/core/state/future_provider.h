@@ -175,11 +175,11 @@ private:
     { }
 };
 
-// FutureProviders keyed by a value K (see ProviderFamily). The key parameter may
-// be used across co_await: the container keeps it alive for the run.
+// FutureProviders keyed by a value K (see ProviderFamily). The coroutine takes
+// the key by value, as every coroutine takes its parameters.
 //
 //   inline const FutureFamily<QString, PosBill> posBillProvider{
-//       [](Ref& ref, const QString& billId) -> QCoro::Task<PosBill> {
+//       [](Ref& ref, QString billId) -> QCoro::Task<PosBill> {
 //           co_return co_await ref.watch(posRepositoryProvider)->bill(billId);
 //       }};
 //   AsyncValue<PosBill> bill = container.read(posBillProvider(id));

@@ -117,7 +117,7 @@ void AppRouter::closeEntry(int id, std::any result)
     }
 }
 
-QCoro::Task<std::any> AppRouter::pushForResult(const QString& name, std::any extra)
+QCoro::Task<std::any> AppRouter::pushForResult(QString name, std::any extra)
 {
     const int firstNewId = nextId_;
     push(name, {}, {}, std::move(extra));

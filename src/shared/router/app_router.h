@@ -78,7 +78,7 @@ public:
     // push() that waits until the pushed page leaves the stack: the value the
     // page popped itself with (popWith()), or an empty value when it left
     // otherwise (Back, a navigation that replaced the stack).
-    QCoro::Task<std::any> pushForResult(const QString& name, std::any extra = {});
+    QCoro::Task<std::any> pushForResult(QString name, std::any extra = {});
 
     bool canPop() const { return stack_.size() > 1; }
     // Removes the top page; nothing when it is the only one.

@@ -103,7 +103,7 @@ DatePickerSheet::DatePickerSheet(const AppTranslations& texts, const DatePickerR
 }
 
 QCoro::Task<std::optional<QDate>> pickDate(
-    Dialogs& dialogs, const AppTranslations& texts, QPointer<QWidget> context, DatePickerRequest request)
+    Dialogs& dialogs, AppTranslations texts, QPointer<QWidget> context, DatePickerRequest request)
 {
     auto asking = dialogs.sheet<QDate>(
         std::move(context),

@@ -44,6 +44,6 @@ private:
 
 // Asks for a date over `context`; none when the sheet is closed without one.
 QCoro::Task<std::optional<QDate>> pickDate(
-    Dialogs& dialogs, const AppTranslations& texts, QPointer<QWidget> context, DatePickerRequest request);
+    Dialogs& dialogs, AppTranslations texts, QPointer<QWidget> context, DatePickerRequest request);
 
 } // namespace dovrenta

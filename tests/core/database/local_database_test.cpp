@@ -40,7 +40,7 @@ QCoro::Task<> fillEveryTable(const LocalDatabase& database)
     batch.insert(
         LocalDashboardSnapshotsCompanion::insert(u"admin"_qs, 4, 1, 1, 1, 1, 2, 500.0, 50.0, 450.0, 3, at));
     batch.insert(LocalPosDraftsCompanion::insert(u"d1"_qs, u"Table 4"_qs, u"eat_in"_qs, u"[{}]"_qs, at, at));
-    co_await database.connection().batch(batch);
+    return database.connection().batch(std::move(batch));
 }
 
 // The rows of every table the file holds, read beside the application's connection.

@@ -34,12 +34,11 @@ inline const FutureProvider<int> answerProvider { [](Ref& ref) -> QCoro::Task<in
     co_return int(ref.watch(tenantIdProvider).size()) + 40;
 } };
 
-inline const FutureFamily<QString, QString> greetingProvider {
-    [](Ref& ref, const QString& name) -> QCoro::Task<QString> {
-        const int answer = co_await ref.future(answerProvider);
-        co_return name + QString::number(answer);
-    }
-};
+inline const FutureFamily<QString, QString> greetingProvider { [](Ref& ref,
+                                                                   QString name) -> QCoro::Task<QString> {
+    const int answer = co_await ref.future(answerProvider);
+    co_return name + QString::number(answer);
+} };
 
 inline const StreamProvider<int> countProvider { [](Ref&) { return Stream<int>::of(7); } };
 inline const StreamFamily<int, int> timesProvider { [](Ref&, const int& k) {
@@ -85,7 +84,7 @@ TEST(ProviderApiShape, EveryKindCompilesAndReads)
 
     ProviderContainer overridden({
         tenantIdProvider.overrideWithValue(QStringLiteral("fake")),
-        greetingProvider.overrideWith([](Ref&, const QString& n) -> QCoro::Task<QString> { co_return n; }),
+        greetingProvider.overrideWith([](Ref&, QString n) -> QCoro::Task<QString> { co_return n; }),
         countProvider.overrideWithValue(1),
         answerProvider.overrideWithValue(2),
         lengthProvider(QStringLiteral("z")).overrideWithValue(9),

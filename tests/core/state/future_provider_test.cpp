@@ -336,11 +336,11 @@ TEST(FutureProviderTest, AStaleRunMeetsADisposedRef)
 TEST(FutureProviderTest, FamilyMembersRunIndependentlyAndKeepTheirKey)
 {
     std::map<QString, std::shared_ptr<Gate>> gates;
-    const FutureFamily<QString, QString> bill { [&](Ref&, const QString& billId) -> QCoro::Task<QString> {
+    const FutureFamily<QString, QString> bill { [&](Ref&, QString billId) -> QCoro::Task<QString> {
         auto gate = Gate::make();
         gates[billId] = gate;
         co_await test::wait(gate);
-        co_return QStringLiteral("bill ") + billId; // the key is still valid after the wait
+        co_return QStringLiteral("bill ") + billId; // its own key after the wait
     } };
     ProviderContainer container;
     container.read(bill(QStringLiteral("b1")));
@@ -358,13 +358,13 @@ TEST(FutureProviderTest, OverridesGiveDataAtOnceOrAnotherCoroutine)
         co_await QCoro::sleepFor(std::chrono::hours(1));
         co_return 0;
     } };
-    const FutureFamily<int, int> remoteFamily { [](Ref&, const int&) -> QCoro::Task<int> {
+    const FutureFamily<int, int> remoteFamily { [](Ref&, int) -> QCoro::Task<int> {
         co_await QCoro::sleepFor(std::chrono::hours(1));
         co_return 0;
     } };
     ProviderContainer container({
         remote.overrideWithValue(3),
-        remoteFamily.overrideWith([](Ref&, const int& k) -> QCoro::Task<int> { co_return k + 1; }),
+        remoteFamily.overrideWith([](Ref&, int k) -> QCoro::Task<int> { co_return k + 1; }),
     });
     EXPECT_EQ(container.read(remote).value(), 3);
     EXPECT_EQ(container.read(remoteFamily(9)).value(), 10);

@@ -11,11 +11,10 @@ namespace {
 
 QCoro::Task<std::vector<LocalSetting>> themeRows(const LocalDatabase& database)
 {
-    auto reading = database.localSettings()
-                       .select()
-                       .where(LocalSettings::key.equals(QStringLiteral("theme_mode")))
-                       .get();
-    co_return co_await std::move(reading);
+    return database.localSettings()
+        .select()
+        .where(LocalSettings::key.equals(QStringLiteral("theme_mode")))
+        .get();
 }
 
 class ThemeModeRepositoryTest : public testing::Test {

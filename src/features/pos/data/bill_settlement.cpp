@@ -259,7 +259,7 @@ const Provider<std::shared_ptr<BillSettlement>> billSettlementProvider { "billSe
 
 const FutureFamily<QString, QList<UnansweredPayment>> unansweredPaymentsProvider {
     "unansweredPaymentsProvider",
-    [](Ref& ref, const QString& billId) -> QCoro::Task<QList<UnansweredPayment>> {
+    [](Ref& ref, QString billId) -> QCoro::Task<QList<UnansweredPayment>> {
         const std::shared_ptr<BillSettlement> settlement = ref.watch(billSettlementProvider);
         auto reading = settlement->unansweredOn({ billId });
         std::optional<QList<UnansweredPayment>> waiting = co_await std::move(reading);

@@ -171,7 +171,7 @@ QCoro::Task<> chooseWhileStillHere(std::shared_ptr<PosDraftRepository> drafts, Q
 // ---- The label dialog ----
 
 QCoro::Task<std::optional<QString>> DraftLabelDialog::ask(
-    QPointer<QWidget> context, const AppTranslations& texts, QString initialLabel)
+    QPointer<QWidget> context, AppTranslations texts, QString initialLabel)
 {
     if (!context) {
         co_return std::nullopt;

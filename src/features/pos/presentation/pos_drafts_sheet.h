@@ -27,7 +27,7 @@ struct ThemeColors;
 class DraftLabelDialog final {
 public:
     static QCoro::Task<std::optional<QString>> ask(
-        QPointer<QWidget> context, const AppTranslations& texts, QString initialLabel);
+        QPointer<QWidget> context, AppTranslations texts, QString initialLabel);
 
     static constexpr char dialogName[] = "draftLabelDialog";
     static constexpr char fieldName[] = "draftLabelField";

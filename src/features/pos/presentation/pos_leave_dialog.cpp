@@ -10,7 +10,7 @@
 namespace dovrenta {
 
 QCoro::Task<std::optional<PosLeaveChoice>> PosLeaveDialog::ask(
-    QPointer<QWidget> context, const AppTranslations& texts)
+    QPointer<QWidget> context, AppTranslations texts)
 {
     if (!context) {
         co_return std::nullopt;

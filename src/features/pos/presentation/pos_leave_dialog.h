@@ -16,8 +16,7 @@ class AppTranslations;
 // other; Escape stays on the POS.
 class PosLeaveDialog final {
 public:
-    static QCoro::Task<std::optional<PosLeaveChoice>> ask(
-        QPointer<QWidget> context, const AppTranslations& texts);
+    static QCoro::Task<std::optional<PosLeaveChoice>> ask(QPointer<QWidget> context, AppTranslations texts);
 
     static constexpr char dialogName[] = "posLeaveDialog";
     static constexpr char sendName[] = "posLeaveSend";

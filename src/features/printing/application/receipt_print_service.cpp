@@ -58,7 +58,7 @@ QCoro::Task<PrintOutcome> ReceiptPrintService::throughDialog(PrintJob job)
     co_return printed ? PrintOutcome::printed : PrintOutcome::notPrinted;
 }
 
-QCoro::Task<std::optional<QString>> ReceiptPrintService::savedPrinter(const PrintPreference& preference)
+QCoro::Task<std::optional<QString>> ReceiptPrintService::savedPrinter(PrintPreference preference)
 {
     if (!preference.hasPrinter() || !backend_->canListPrinters()) {
         co_return std::nullopt;

@@ -62,7 +62,7 @@ private:
     QCoro::Task<PrintOutcome> print(PrintJob job, PrintPreference preference);
     // Straight on the saved printer or not at all; throws the reason.
     QCoro::Task<PrintOutcome> printUnattended(PrintJob job, PrintPreference preference);
-    QCoro::Task<std::optional<QString>> savedPrinter(const PrintPreference& preference);
+    QCoro::Task<std::optional<QString>> savedPrinter(PrintPreference preference);
     QCoro::Task<PrintOutcome> throughDialog(PrintJob job);
     // Prints on `printer`; none when it failed, with the reason in `reason`.
     QCoro::Task<std::optional<bool>> direct(QString printer, PrintJob job, QString& reason);

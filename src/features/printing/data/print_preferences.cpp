@@ -201,7 +201,7 @@ QCoro::Task<std::optional<PrintPreference>> ReceiptPrintPreferences::readPrefere
     co_return preferenceFromRows(area, rows);
 }
 
-QCoro::Task<> ReceiptPrintPreferences::write(QString key, const PrintPreference& preference) const
+QCoro::Task<> ReceiptPrintPreferences::write(QString key, PrintPreference preference) const
 {
     const QString text = QString::fromStdString(json::dump(preference.toJson()));
     auto written = database_->localSettings().upsert(LocalSettingsCompanion::insert(std::move(key), text));

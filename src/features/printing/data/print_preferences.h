@@ -91,7 +91,7 @@ public:
 
 private:
     QCoro::Task<std::optional<PrintPreference>> readPreference(PrintArea area) const;
-    QCoro::Task<> write(QString key, const PrintPreference& preference) const;
+    QCoro::Task<> write(QString key, PrintPreference preference) const;
 
     std::shared_ptr<LocalDatabase> database_;
 };
