@@ -124,6 +124,7 @@ ContainerShellServices::ContainerShellServices(
     scope_->listen(appSyncControllerProvider, statusChanged);
     scope_->listen(queueSummaryProvider, statusChanged);
     scope_->listen(authControllerProvider, statusChanged);
+    scope_->listen(liveUpdatesProvider, statusChanged);
 }
 
 ContainerShellServices::~ContainerShellServices() = default;
@@ -198,6 +199,7 @@ OfflineBannerStatus ContainerShellServices::status() const
     const std::optional<AppUser> user = container().read(authControllerProvider);
     OfflineBannerStatus status { .isOffline = sync.isOffline, .isSyncing = sync.isSyncing() };
     status.setQueue(container().read(queueSummaryProvider), user && mayDiscardOthersWrites(*user));
+    status.liveUpdates = container().read(liveUpdatesProvider);
     return status;
 }
 

@@ -1,5 +1,6 @@
 // dovrenta-sandbox: runs the sandbox service as a program, so that the
 // application can be tried against the sample restaurant without an account.
+#include "pusher_relay.h"
 #include "sandbox_service.h"
 #include "termination_signals.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
 
 #include <optional>
 
@@ -20,7 +22,16 @@ struct Options {
     quint16 port = 0;
     QString seedFile; // empty: the built-in sample restaurant
     QString stateDir;
+    // The realtime application, shared with a realtime server elsewhere when
+    // `pusherRelay` names one (its secret comes from the environment only).
+    QString pusherAppId;
+    QString pusherAppKey;
+    QUrl pusherRelay;
+    int pusherMaxConnections = 0;
 };
+
+// The environment variable that holds the realtime application's secret.
+constexpr const char* pusherSecretVariable = "DOVRENTA_PUSHER_APP_SECRET";
 
 // The options of the command line; nothing when one is not usable.
 std::optional<Options> readOptions(const QCoreApplication& app)
@@ -40,7 +51,21 @@ std::optional<Options> readOptions(const QCoreApplication& app)
     const QCommandLineOption stateDir(QStringLiteral("state-dir"),
         QStringLiteral("Folder that keeps the certificate authority; clients trust its ca.pem."),
         QStringLiteral("dir"), QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-    parser.addOptions({ host, port, seed, stateDir });
+    const QCommandLineOption appId(QStringLiteral("pusher-app-id"),
+        QStringLiteral("Realtime application id, as a realtime server elsewhere knows it."),
+        QStringLiteral("id"), QStringLiteral("dovrenta-sandbox"));
+    const QCommandLineOption appKey(QStringLiteral("pusher-app-key"),
+        QStringLiteral("Realtime application key (default: the one this build's application uses)."),
+        QStringLiteral("key"), PusherServer::compiledAppKey());
+    const QCommandLineOption relay(QStringLiteral("pusher-relay"),
+        QStringLiteral("HTTP address of a Pusher-protocol server that also gets every event; its secret is "
+                       "read from ")
+            + QString::fromLatin1(pusherSecretVariable) + u'.',
+        QStringLiteral("url"));
+    const QCommandLineOption maxConnections(QStringLiteral("pusher-max-connections"),
+        QStringLiteral("Most realtime connections open at once (0: no limit)."), QStringLiteral("count"),
+        QStringLiteral("0"));
+    parser.addOptions({ host, port, seed, stateDir, appId, appKey, relay, maxConnections });
     parser.process(app);
 
     Options options;
@@ -51,6 +76,15 @@ std::optional<Options> readOptions(const QCoreApplication& app)
     }
     options.seedFile = parser.value(seed);
     options.stateDir = parser.value(stateDir);
+    options.pusherAppId = parser.value(appId);
+    options.pusherAppKey = parser.value(appKey);
+    options.pusherRelay = QUrl(parser.value(relay), QUrl::StrictMode);
+    bool countValid = false;
+    options.pusherMaxConnections = parser.value(maxConnections).toInt(&countValid);
+    if (!countValid || options.pusherMaxConnections < 0
+        || (parser.isSet(relay) && !options.pusherRelay.isValid())) {
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -64,7 +98,9 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     const std::optional<Options> parsed = readOptions(app);
     if (!parsed) {
-        err << "dovrenta-sandbox: --host needs an IP address and --port a number from 0 to 65535" << Qt::endl;
+        err << "dovrenta-sandbox: --host needs an IP address, --port a number from 0 to 65535, "
+               "--pusher-max-connections a count and --pusher-relay an address"
+            << Qt::endl;
         return 2;
     }
     const Options& options = *parsed;
@@ -73,6 +109,24 @@ int main(int argc, char** argv)
         SandboxService service(
             options.seedFile.isEmpty() ? SandboxStore::builtIn() : SandboxStore::fromFile(options.seedFile),
             SandboxCertificates::inFolder(options.stateDir));
+        PusherServer& pusher = service.pusher();
+        const QByteArray secret = qgetenv(pusherSecretVariable);
+        pusher.setCredentials(options.pusherAppKey, secret.isEmpty() ? PusherServer::randomSecret() : secret);
+        PusherLimits limits;
+        limits.maxConnections = options.pusherMaxConnections;
+        pusher.setLimits(limits);
+        if (!options.pusherRelay.isEmpty()) {
+            if (secret.isEmpty()) {
+                err << "dovrenta-sandbox: --pusher-relay needs the shared secret in " << pusherSecretVariable
+                    << Qt::endl;
+                return 2;
+            }
+            auto* relayTo = new PusherRelay(
+                options.pusherRelay, options.pusherAppId, options.pusherAppKey, secret, &service);
+            pusher.setRelay([relayTo](const QString& channel, const QString& event, const QByteArray& data) {
+                relayTo->publish(channel, event, data);
+            });
+        }
         if (service.start(options.port, options.address) == 0) {
             err << "dovrenta-sandbox: cannot listen on " << options.address.toString() << " port "
                 << options.port << " (in use, or not permitted)" << Qt::endl;

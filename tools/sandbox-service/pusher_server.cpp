@@ -1,5 +1,6 @@
 #include "pusher_server.h"
 
+#include "core/utils/clock.h"
 #include "dovrenta/build_options.h"
 
 #include <QMessageAuthenticationCode>
@@ -14,10 +15,12 @@ namespace dovrenta::sandbox {
 
 namespace {
 
-// The protocol's error codes (4000-4099: the client must not reconnect as it is).
+// The protocol's error codes: 4000-4099 the client must not reconnect as it
+// is, 4100-4199 it may after backing off, 4200-4299 at once.
 constexpr int appDoesNotExist = 4001;
 constexpr int unsupportedProtocol = 4007;
-constexpr int unauthorized = 4009;
+constexpr int overConnectionQuota = 4100;
+constexpr int closedForInactivity = 4201;
 
 QString frameText(const QString& event, const Json& data, const QString& channel = {})
 {
@@ -44,6 +47,8 @@ struct PusherServer::Connection {
     std::unique_ptr<QWebSocket> socket;
     QString socketId;
     QSet<QString> channels;
+    QDateTime lastHeard;
+    bool stalled = false;
 };
 
 PusherServer::PusherServer(QString appKey, QByteArray appSecret, QObject* parent)
@@ -57,6 +62,12 @@ PusherServer::~PusherServer()
     for (const auto& connection : connections_) {
         connection->socket->disconnect(this);
     }
+}
+
+void PusherServer::setCredentials(QString appKey, QByteArray appSecret)
+{
+    appKey_ = std::move(appKey);
+    appSecret_ = std::move(appSecret);
 }
 
 QString PusherServer::compiledAppKey()
@@ -90,6 +101,10 @@ void PusherServer::accept(std::unique_ptr<QWebSocket> socket)
         refuse(std::move(socket), unsupportedProtocol, QStringLiteral("Unsupported protocol version"));
         return;
     }
+    if (limits_.maxConnections > 0 && openConnections() >= limits_.maxConnections) {
+        refuse(std::move(socket), overConnectionQuota, QStringLiteral("Over connection quota"));
+        return;
+    }
     establish(std::move(socket));
 }
 
@@ -97,7 +112,7 @@ void PusherServer::refuse(std::unique_ptr<QWebSocket> socket, int code, const QS
 {
     socket->sendTextMessage(frameText(
         QStringLiteral("pusher:error"), Json { { "code", code }, { "message", message.toStdString() } }));
-    socket->close();
+    socket->close(QWebSocketProtocol::CloseCode(code), message);
     QWebSocket* raw = socket.release();
     connect(raw, &QWebSocket::disconnected, raw, &QObject::deleteLater);
 }
@@ -112,10 +127,59 @@ void PusherServer::establish(std::unique_ptr<QWebSocket> socket)
     connect(raw, &QWebSocket::textMessageReceived, this,
         [this, state](const QString& text) { handleFrame(*state, text); });
     connect(raw, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
+    state->lastHeard = Clock::current().now();
     connections_.push_back(std::move(connection));
     ++established_;
     raw->sendTextMessage(frameText(QStringLiteral("pusher:connection_established"),
-        Json { { "socket_id", state->socketId.toStdString() }, { "activity_timeout", 120 } }));
+        Json { { "socket_id", state->socketId.toStdString() },
+            { "activity_timeout", qint64(limits_.activityTimeout.count()) } }));
+    watchActivity(raw);
+}
+
+QCoro::Task<> PusherServer::watchActivity(QPointer<QWebSocket> socket)
+{
+    QPointer<PusherServer> self(this);
+    std::chrono::milliseconds wait = limits_.inactivityLimit;
+    while (true) {
+        co_await Clock::current().sleep(wait);
+        Connection* connection = self && socket ? self->find(socket) : nullptr;
+        if (connection == nullptr) {
+            co_return;
+        }
+        const auto quiet = std::chrono::milliseconds(connection->lastHeard.msecsTo(Clock::current().now()));
+        // A stalled line carries no close either.
+        if (quiet >= self->limits_.inactivityLimit && !connection->stalled) {
+            self->closeWithError(*connection, closedForInactivity,
+                QStringLiteral("Did not receive any data in %1 seconds")
+                    .arg(self->limits_.inactivityLimit.count() / 1000));
+            co_return;
+        }
+        wait = connection->stalled ? self->limits_.inactivityLimit : self->limits_.inactivityLimit - quiet;
+    }
+}
+
+PusherServer::Connection* PusherServer::find(const QWebSocket* socket) const
+{
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+        [socket](const auto& connection) { return connection->socket.get() == socket; });
+    return it == connections_.end() ? nullptr : it->get();
+}
+
+void PusherServer::send(Connection& connection, const QString& text)
+{
+    if (!connection.stalled) {
+        connection.socket->sendTextMessage(text);
+    }
+}
+
+void PusherServer::closeWithError(Connection& connection, int code, const QString& message)
+{
+    QPointer<QWebSocket> socket = connection.socket.get();
+    send(connection,
+        frameText(
+            QStringLiteral("pusher:error"), Json { { "code", code }, { "message", message.toStdString() } }));
+    // close() may report disconnected() at once, which drops the connection.
+    socket->close(QWebSocketProtocol::CloseCode(code), message);
 }
 
 void PusherServer::handleFrame(Connection& connection, const QString& text)
@@ -124,10 +188,16 @@ void PusherServer::handleFrame(Connection& connection, const QString& text)
     if (!frame || !frame->is_object()) {
         return;
     }
+    // Kept even from a stalled line, so that tests see what the client sent.
     received_.append({ connection.socketId, *frame });
+    if (connection.stalled) {
+        Q_EMIT frameReceived();
+        return; // lost on the way
+    }
+    connection.lastHeard = Clock::current().now();
     const QString event = json::readText(*frame, "event");
     if (event == u"pusher:ping") {
-        connection.socket->sendTextMessage(frameText(QStringLiteral("pusher:pong"), Json::object()));
+        send(connection, frameText(QStringLiteral("pusher:pong"), Json::object()));
     } else if (event == u"pusher:subscribe") {
         subscribe(connection, json::readObject(*frame, "data"));
     }
@@ -140,21 +210,33 @@ void PusherServer::subscribe(Connection& connection, const Json& data)
     const bool isPrivate = channel.startsWith(u"private-");
     if (channel.isEmpty()
         || (isPrivate && json::readText(data, "auth") != signature(connection.socketId, channel))) {
-        connection.socket->sendTextMessage(frameText(QStringLiteral("pusher:error"),
-            Json { { "code", unauthorized }, { "message", "Invalid signature" } }));
+        send(connection,
+            frameText(QStringLiteral("pusher:subscription_error"),
+                Json { { "type", "AuthError" }, { "error", "The connection is unauthorized." },
+                    { "status", 401 } },
+                channel));
         return;
     }
     connection.channels.insert(channel);
-    connection.socket->sendTextMessage(
+    send(connection,
         frameText(QStringLiteral("pusher_internal:subscription_succeeded"), Json::object(), channel));
 }
 
 int PusherServer::publish(const QString& channel, const QString& event, const Json& data)
 {
+    const QByteArray text = QByteArray::fromStdString(json::dump(data));
+    if (limits_.maxEventBytes > 0 && text.size() > limits_.maxEventBytes) {
+        qWarning().noquote() << "Sandbox realtime: event" << event << "of" << text.size()
+                             << "bytes is over the limit, not sent";
+        return 0;
+    }
+    if (relay_) {
+        relay_(channel, event, text);
+    }
     int reached = 0;
     for (const auto& connection : connections_) {
         if (connection->channels.contains(channel)) {
-            connection->socket->sendTextMessage(frameText(event, data, channel));
+            send(*connection, frameText(event, data, channel));
             ++reached;
         }
     }
@@ -163,27 +245,52 @@ int PusherServer::publish(const QString& channel, const QString& event, const Js
 
 void PusherServer::pingAll()
 {
-    for (const auto& connection : connections_) {
-        connection->socket->sendTextMessage(frameText(QStringLiteral("pusher:ping"), Json::object()));
-    }
+    sendRawToAll(frameText(QStringLiteral("pusher:ping"), Json::object()));
 }
 
 void PusherServer::sendRawToAll(const QString& text)
 {
     for (const auto& connection : connections_) {
-        connection->socket->sendTextMessage(text);
+        send(*connection, text);
     }
 }
 
-void PusherServer::disconnectAll()
+void PusherServer::stallOpenConnections()
 {
-    // close() may report disconnected() at once, which drops its connection from the list: the
-    // sockets are closed from a copy of it.
+    for (const auto& connection : connections_) {
+        connection->stalled = true;
+    }
+}
+
+void PusherServer::sendErrorToAll(int code, const QString& message)
+{
+    sendRawToAll(frameText(
+        QStringLiteral("pusher:error"), Json { { "code", code }, { "message", message.toStdString() } }));
+}
+
+void PusherServer::closeAll(int code, const QString& message)
+{
+    for (const QPointer<QWebSocket>& socket : openSockets()) {
+        if (Connection* connection = socket ? find(socket) : nullptr) {
+            closeWithError(*connection, code, message);
+        }
+    }
+}
+
+QList<QPointer<QWebSocket>> PusherServer::openSockets() const
+{
+    // close() may report disconnected() at once, which drops its connection
+    // from the list: callers close the sockets from this copy of it.
     QList<QPointer<QWebSocket>> sockets;
     for (const auto& connection : connections_) {
         sockets.append(connection->socket.get());
     }
-    for (const QPointer<QWebSocket>& socket : sockets) {
+    return sockets;
+}
+
+void PusherServer::disconnectAll()
+{
+    for (const QPointer<QWebSocket>& socket : openSockets()) {
         if (socket) {
             socket->close(QWebSocketProtocol::CloseCodeGoingAway);
         }

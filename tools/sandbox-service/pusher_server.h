@@ -3,24 +3,42 @@
 #include "core/utils/json.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QWebSocket>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class QWebSocket;
-
 namespace dovrenta::sandbox {
+
+// The rules of the realtime server, as a hosted one has them.
+struct PusherLimits {
+    // Announced to each connection in "pusher:connection_established".
+    std::chrono::seconds activityTimeout { 120 };
+    // A connection that sent nothing for this long is closed with 4201.
+    std::chrono::milliseconds inactivityLimit { std::chrono::seconds(150) };
+    // The most connections open at once; 0: no limit. One more is refused with 4100.
+    int maxConnections = 0;
+    // The largest event data (its JSON text) that publish() sends; 0: no limit.
+    qint64 maxEventBytes = 10 * 1024;
+};
 
 // The sandbox's realtime server: the Pusher channel protocol, version 7, over
 // the WebSocket connections that the HTTP server hands over. A client that
 // opens "/app/<key>?protocol=7" is told its socket id; it subscribes private
 // channels with the signature that "/broadcasting/auth" made, answers pings
-// and receives what tests publish. Every frame a client sent is kept for
-// tests to inspect.
+// and receives what tests publish. It keeps a real server's rules (see
+// PusherLimits): a connection that sends nothing is closed, a refused
+// subscription is answered with "pusher:subscription_error", and every error
+// that ends a connection closes it with the error's code. Every frame a
+// client sent is kept for tests to inspect.
 class PusherServer : public QObject {
     Q_OBJECT
 
@@ -36,6 +54,13 @@ public:
     static QByteArray randomSecret();
 
     const QString& appKey() const { return appKey_; }
+    // The key and secret that a realtime server elsewhere shares with the sandbox.
+    void setCredentials(QString appKey, QByteArray appSecret);
+    const PusherLimits& limits() const { return limits_; }
+    void setLimits(const PusherLimits& limits) { limits_ = limits; }
+    // Also hands each published event to `relay` (a realtime server elsewhere).
+    using Relay = std::function<void(const QString& channel, const QString& event, const QByteArray& data)>;
+    void setRelay(Relay relay) { relay_ = std::move(relay); }
 
     // "<key>:<hex HMAC-SHA256 of "<socketId>:<channel>" with the secret>".
     QString signature(const QString& socketId, const QString& channel) const;
@@ -45,7 +70,7 @@ public:
     void accept(std::unique_ptr<QWebSocket> socket);
 
     // Sends `event` with `data` to every connection subscribed to `channel`;
-    // the number of connections reached.
+    // the number of connections reached. Data over the size limit is not sent.
     int publish(const QString& channel, const QString& event, const Json& data);
     // Sends "pusher:ping" to every connection.
     void pingAll();
@@ -53,6 +78,14 @@ public:
     void sendRawToAll(const QString& text);
     // Closes every connection, as a restarting server would.
     void disconnectAll();
+    // Sends "pusher:error" with `code` to every connection and closes it with that code.
+    void closeAll(int code, const QString& message);
+    // Sends "pusher:error" with `code` to every connection and leaves it open.
+    void sendErrorToAll(int code, const QString& message);
+    // Nothing more is sent to the connections open now nor read from them
+    // (their frames are still kept in receivedFrames()), and their sockets
+    // stay open: a line that died without a close.
+    void stallOpenConnections();
 
     struct ReceivedFrame {
         QString socketId;
@@ -76,9 +109,17 @@ private:
     void handleFrame(Connection& connection, const QString& text);
     void subscribe(Connection& connection, const Json& data);
     void drop(QWebSocket* socket);
+    void send(Connection& connection, const QString& text);
+    void closeWithError(Connection& connection, int code, const QString& message);
+    // Closes the connection with 4201 once it has sent nothing for the inactivity limit.
+    QCoro::Task<> watchActivity(QPointer<QWebSocket> socket);
+    Connection* find(const QWebSocket* socket) const;
+    QList<QPointer<QWebSocket>> openSockets() const;
 
     QString appKey_;
     QByteArray appSecret_;
+    PusherLimits limits_;
+    Relay relay_;
     std::vector<std::unique_ptr<Connection>> connections_;
     QList<ReceivedFrame> received_;
     int established_ = 0;

@@ -145,7 +145,8 @@ void SandboxService::setOverride(const QString& path, ResponseOverride override,
 
 void SandboxService::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
-    if (unreachable_) {
+    if (unreachable_ || apiUnreachable_) {
+        ++dropped_;
         responder.socket()->disconnectFromHost();
         return;
     }

@@ -56,6 +56,11 @@ public:
     // While unreachable the service keeps its port but drops every
     // connection unanswered and unrecorded, as a network that has gone away.
     void setUnreachable(bool unreachable);
+    // While set, only the API drops its connections (unrecorded): the realtime
+    // channel stays up, as a realtime server hosted apart from the service does.
+    void setApiUnreachable(bool unreachable) { apiUnreachable_ = unreachable; }
+    // How many requests were dropped unanswered while unreachable.
+    int droppedRequests() const { return dropped_; }
 
     bool isListening() const { return port_ != 0; }
     quint16 port() const { return port_; }
@@ -101,6 +106,8 @@ private:
     PosStore pos_;
     IdempotencyKeys idempotencyKeys_ { sessions_ };
     PusherServer pusher_;
+    bool apiUnreachable_ = false;
+    int dropped_ = 0;
     SandboxCertificates certificates_;
     SandboxRouter router_;
     OverrideTable overrides_;

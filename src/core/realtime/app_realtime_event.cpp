@@ -39,7 +39,7 @@ std::optional<Json> decodeRealtimeMap(const Json& value)
     return decoded && decoded->is_object() ? decoded : std::nullopt;
 }
 
-std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text)
+std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text, QString* channel)
 {
     const std::optional<Json> decoded = json::parse(text.toUtf8());
     const std::optional<Json> frame = decoded ? decodeRealtimeMap(*decoded) : std::nullopt;
@@ -47,6 +47,9 @@ std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text)
         return std::nullopt;
     }
     const Json* data = json::find(*frame, "data");
+    if (channel != nullptr) {
+        *channel = json::readText(*frame, "channel");
+    }
     return AppRealtimeEvent { json::readText(*frame, "event"),
         (data ? decodeRealtimeMap(*data) : std::nullopt).value_or(Json::object()) };
 }

@@ -29,8 +29,9 @@ std::optional<Json> decodeRealtimeMap(const Json& value);
 
 // A message of the channel as its event: the text under "event" and the data
 // decoded by decodeRealtimeMap (an empty object when it is not a map).
-// Nothing when the message itself is not a map.
-std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text);
+// Nothing when the message itself is not a map. `channel`, when given, gets
+// the text under "channel" (empty when absent).
+std::optional<AppRealtimeEvent> decodeRealtimeFrame(const QString& text, QString* channel = nullptr);
 
 } // namespace dovrenta
 

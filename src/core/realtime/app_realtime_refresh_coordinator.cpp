@@ -32,8 +32,26 @@ void AppRealtimeRefreshCoordinator::handle(const AppRealtimeEvent& event)
     timer_.start(debounce, [this] { flush(); });
 }
 
+void AppRealtimeRefreshCoordinator::setLiveUpdates(LiveUpdates live)
+{
+    if (live == LiveUpdates::live) {
+        pausedPull_.cancel();
+    } else if (!pausedPull_.isPending()) {
+        pausedPull_.start(pausedPullInterval, [this] { pullWhilePaused(); });
+    }
+}
+
+void AppRealtimeRefreshCoordinator::pullWhilePaused()
+{
+    // The orders and the dashboard have the sync controller's own periodic pull.
+    pending_.unite(QSet<QString> { QStringLiteral("kitchen"), QStringLiteral("pos") });
+    flush();
+    pausedPull_.start(pausedPullInterval, [this] { pullWhilePaused(); });
+}
+
 void AppRealtimeRefreshCoordinator::dispose()
 {
+    pausedPull_.cancel();
     timer_.cancel();
     pending_.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "core/realtime/app_realtime_event.h"
 #include "core/realtime/delayed_call.h"
+#include "core/realtime/live_updates.h"
 #include "core/sync/sync_resource.h"
 
 #include <QSet>
@@ -16,10 +17,14 @@ namespace dovrenta {
 // "operations.changed" and "app.catch_up" events and, 300 ms after the last
 // event of a burst, acts once on all of them: pulls the orders and the
 // dashboard through the sync controller and has the kitchen and POS data
-// that screens show fetched again, and the POS drafts pulled.
+// that screens show fetched again, and the POS drafts pulled. While the live
+// channel is down it has the kitchen and POS data fetched again on the
+// periodic sync's interval, since no event will say that they changed.
 class AppRealtimeRefreshCoordinator {
 public:
     static constexpr std::chrono::milliseconds debounce { 300 };
+    // The periodic sync's interval.
+    static constexpr std::chrono::seconds pausedPullInterval { 90 };
 
     // What a flush does; the provider binds them to the sync controller and
     // to the providers of the kitchen and the point of sale.
@@ -38,17 +43,21 @@ public:
 
     // Collects the event's domains and restarts the debounce; other events are ignored.
     void handle(const AppRealtimeEvent& event);
-    // Cancels the debounce; domains not yet flushed are dropped.
+    // Not live: the kitchen and POS data are fetched again every pausedPullInterval until it is.
+    void setLiveUpdates(LiveUpdates live);
+    // Cancels the debounce and the paused pulls; domains not yet flushed are dropped.
     void dispose();
 
     const QSet<QString>& pendingDomains() const { return pending_; }
 
 private:
     void flush();
+    void pullWhilePaused();
 
     Actions actions_;
     QSet<QString> pending_;
     DelayedCall timer_;
+    DelayedCall pausedPull_;
 };
 
 } // namespace dovrenta

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -17,6 +18,28 @@ namespace dovrenta {
 namespace {
 
 const QString catchUpEvent = QStringLiteral("app.catch_up");
+const QString noSignature = QStringLiteral("Broadcast authentication returned no signature.");
+
+// The error's code as the server gave it; none when it named none.
+std::optional<int> errorCode(const Json& data)
+{
+    const Json* code = json::find(data, "code");
+    if (code == nullptr || !code->is_number()) {
+        return std::nullopt;
+    }
+    return int(code->get<double>());
+}
+
+HttpRequest authorisationRequest(const QByteArray& body)
+{
+    HttpRequest request;
+    request.method = QStringLiteral("POST");
+    request.path = QStringLiteral("/broadcasting/auth");
+    request.body = body;
+    // An ended session is renewed by the live channel itself, once.
+    request.skipAuthRefresh = true;
+    return request;
+}
 
 } // namespace
 
@@ -25,17 +48,32 @@ std::chrono::seconds AppRealtimeService::reconnectDelay(int attempt)
     return std::chrono::seconds(std::min(1 << std::min(attempt, 5), 30));
 }
 
+std::chrono::milliseconds AppRealtimeService::spreadDelay(std::chrono::milliseconds base, double spread)
+{
+    return base + std::chrono::milliseconds(qint64(double(base.count()) / 2 * std::clamp(spread, 0.0, 1.0)));
+}
+
 AppRealtimeService::AppRealtimeService(
     QStringList channelNames, std::shared_ptr<HttpClient> http, AppConfigOptions options, QObject* parent)
     : QObject(parent)
     , channels_(std::move(channelNames))
     , http_(std::move(http))
     , options_(std::move(options))
-{ }
+{
+    setHooks({});
+}
 
 AppRealtimeService::~AppRealtimeService()
 {
     stop();
+}
+
+void AppRealtimeService::setHooks(Hooks hooks)
+{
+    hooks_ = std::move(hooks);
+    if (!hooks_.spread) {
+        hooks_.spread = [] { return QRandomGenerator::global()->generateDouble(); };
+    }
 }
 
 QStringList AppRealtimeService::channelNamesFor(const std::optional<QString>& tenantId)
@@ -72,7 +110,7 @@ void AppRealtimeService::start()
         return;
     }
     running_ = true;
-    if (AppConfig::hasRealtimeConfig(options_) && socket_ == nullptr) {
+    if (AppConfig::hasRealtimeConfig(options_) && socket_ == nullptr && !refused_) {
         connectSocket();
     }
 }
@@ -80,12 +118,14 @@ void AppRealtimeService::start()
 void AppRealtimeService::stop()
 {
     running_ = false;
+    refused_ = false;
     reconnect_.cancel();
     QWebSocket* socket = socket_;
     resetConnection();
     if (socket != nullptr) {
         socket->close();
     }
+    setLiveUpdates(LiveUpdates::live);
 }
 
 void AppRealtimeService::dispose()
@@ -108,16 +148,77 @@ void AppRealtimeService::connectSocket()
     socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
     socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     connect(socket, &QWebSocket::textMessageReceived, this, &AppRealtimeService::handleMessage);
-    connect(socket, &QWebSocket::disconnected, this, &AppRealtimeService::handleConnectionEnd);
+    connect(socket, &QWebSocket::disconnected, this, &AppRealtimeService::handleClose);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        &AppRealtimeService::handleConnectionEnd);
+        &AppRealtimeService::handleClose);
     socket->open(connectionUri(options_));
+    // A server that takes the connection but never establishes it is as good as none.
+    awaitingAnswer_ = true;
+    askedAt_ = Clock::current().now();
+    activity_.start(timing_.answerWait, [this] { checkActivity(); });
 }
 
-void AppRealtimeService::handleConnectionEnd()
+AppRealtimeService::Recovery AppRealtimeService::recoveryFor(std::optional<int> code)
 {
+    if (!code || *code < 4000 || *code > 4299) {
+        return Recovery::none;
+    }
+    if (*code < 4100) {
+        return Recovery::refused;
+    }
+    return *code < 4200 ? Recovery::backOff : Recovery::atOnce;
+}
+
+void AppRealtimeService::handleClose()
+{
+    if (socket_ == nullptr) {
+        return;
+    }
+    const int code = socket_->closeCode();
+    const QString reason = socket_->closeReason().isEmpty() ? socket_->errorString() : socket_->closeReason();
+    const Recovery recovery = recoveryFor(code);
+    endConnection(recovery == Recovery::none ? Recovery::backOff : recovery,
+        QStringLiteral("closed with code %1 (%2)").arg(code).arg(reason));
+}
+
+void AppRealtimeService::handleServerError(const Json& data)
+{
+    const std::optional<int> code = errorCode(data);
+    const QString message = json::readText(data, "message");
+    const Recovery recovery = recoveryFor(code);
+    const QString reason
+        = QStringLiteral("server error %1: %2")
+              .arg(code ? QString::number(*code) : QStringLiteral("without a code"), message);
+    if (recovery == Recovery::none) {
+        // The connection stays open: nothing to recover.
+        qInfo().noquote() << "Realtime" << reason;
+        return;
+    }
+    endConnection(recovery, reason);
+}
+
+void AppRealtimeService::endConnection(Recovery recovery, const QString& reason)
+{
+    qInfo().noquote() << "Realtime connection ended:" << reason;
+    QWebSocket* socket = socket_;
     resetConnection();
-    scheduleReconnect(false);
+    if (socket != nullptr) {
+        socket->close();
+    }
+    switch (recovery) {
+    case Recovery::refused:
+        refused_ = true;
+        reconnect_.cancel();
+        setLiveUpdates(LiveUpdates::refused);
+        return;
+    case Recovery::atOnce:
+        scheduleReconnect(!immediateRetryUsed_);
+        return;
+    case Recovery::none:
+    case Recovery::backOff:
+        scheduleReconnect(false);
+        return;
+    }
 }
 
 void AppRealtimeService::resetConnection()
@@ -129,16 +230,10 @@ void AppRealtimeService::resetConnection()
         socket_ = nullptr;
     }
     subscribed_.clear();
-}
-
-void AppRealtimeService::restartConnection()
-{
-    QWebSocket* socket = socket_;
-    resetConnection();
-    if (socket != nullptr) {
-        socket->close();
-    }
-    scheduleReconnect(!immediateRetryUsed_);
+    requested_.clear();
+    activity_.cancel();
+    subscriptionWait_.cancel();
+    awaitingAnswer_ = false;
 }
 
 void AppRealtimeService::scheduleReconnect(bool immediate)
@@ -150,11 +245,26 @@ void AppRealtimeService::scheduleReconnect(bool immediate)
     if (immediate) {
         immediateRetryUsed_ = true;
     } else {
-        delay = reconnectDelay(attempts_);
+        delay = spreadDelay(reconnectDelay(attempts_), hooks_.spread());
         ++attempts_;
     }
+    // Down for longer than one reconnection: the boards cannot count on live events.
+    if (attempts_ >= 2) {
+        setLiveUpdates(LiveUpdates::paused);
+    }
+    qInfo().noquote() << "Realtime reconnecting in" << delay.count() << "ms";
+    Q_EMIT reconnectScheduled(delay);
     // The call dies with the client, so `this` is alive when it runs.
     reconnect_.start(delay, [this] { start(); });
+}
+
+void AppRealtimeService::setLiveUpdates(LiveUpdates live)
+{
+    if (live_ == live) {
+        return;
+    }
+    live_ = live;
+    Q_EMIT liveUpdatesChanged(live);
 }
 
 bool AppRealtimeService::isCurrent(quint64 connection) const
@@ -167,18 +277,58 @@ void AppRealtimeService::sendFrame(const QString& event, const Json& data)
     if (socket_ != nullptr) {
         const Json frame { { "event", event.toStdString() }, { "data", data } };
         socket_->sendTextMessage(QString::fromStdString(json::dump(frame)));
+        lastSent_ = Clock::current().now();
     }
+}
+
+void AppRealtimeService::checkActivity()
+{
+    if (socket_ == nullptr) {
+        return;
+    }
+    const QDateTime now = Clock::current().now();
+    if (awaitingAnswer_) {
+        const auto waited = std::chrono::milliseconds(askedAt_.msecsTo(now));
+        if (waited < timing_.answerWait) {
+            activity_.start(timing_.answerWait - waited, [this] { checkActivity(); });
+            return;
+        }
+        endConnection(
+            Recovery::backOff, QStringLiteral("no answer within %1 ms").arg(timing_.answerWait.count()));
+        return;
+    }
+    // The server closes a connection that tells it nothing, and a line that
+    // carries nothing may be dead: either way quiet for the activity time-out
+    // asks for a ping.
+    const auto quiet = std::chrono::milliseconds(std::min(lastHeard_, lastSent_).msecsTo(now));
+    if (quiet < activityTimeout_) {
+        activity_.start(activityTimeout_ - quiet, [this] { checkActivity(); });
+        return;
+    }
+    awaitingAnswer_ = true;
+    askedAt_ = now;
+    sendFrame(QStringLiteral("pusher:ping"), Json::object());
+    activity_.start(timing_.answerWait, [this] { checkActivity(); });
 }
 
 void AppRealtimeService::handleMessage(const QString& text)
 {
-    const std::optional<AppRealtimeEvent> frame = decodeRealtimeFrame(text);
+    // Whatever arrives shows that the line is alive.
+    lastHeard_ = Clock::current().now();
+    awaitingAnswer_ = false;
+    QString channel;
+    const std::optional<AppRealtimeEvent> frame = decodeRealtimeFrame(text, &channel);
     if (!frame) {
         return;
     }
     const QString& event = frame->event;
     if (event == u"pusher:connection_established") {
-        Q_EMIT connected();
+        const qint64 announced = json::readInt(frame->data, "activity_timeout");
+        lastSent_ = lastHeard_;
+        activityTimeout_ = announced > 0
+            ? std::min<std::chrono::milliseconds>(std::chrono::seconds(announced), timing_.activityCeiling)
+            : timing_.activityCeiling;
+        activity_.start(activityTimeout_, [this] { checkActivity(); });
         const QString socketId = json::readText(frame->data, "socket_id");
         if (!socketId.isEmpty()) {
             subscribeChannels(connection_, socketId);
@@ -186,9 +336,43 @@ void AppRealtimeService::handleMessage(const QString& text)
     } else if (event == u"pusher:ping") {
         sendFrame(QStringLiteral("pusher:pong"), Json::object());
     } else if (event == u"pusher:error") {
-        restartConnection();
-    } else if (!event.startsWith(u"pusher:") && rememberEvent(frame->eventId())) {
+        handleServerError(frame->data);
+    } else if (event == u"pusher_internal:subscription_succeeded") {
+        handleSubscriptionSucceeded(channel);
+    } else if (event == u"pusher:subscription_error") {
+        handleSubscriptionFailed(channel,
+            QStringLiteral("%1 (status %2)")
+                .arg(json::readText(frame->data, "type", json::readText(frame->data, "error")),
+                    json::readText(frame->data, "status")));
+    } else if (!event.startsWith(u"pusher:") && !event.startsWith(u"pusher_internal:")
+        && rememberEvent(frame->eventId())) {
         Q_EMIT eventReceived(*frame);
+    }
+}
+
+void AppRealtimeService::handleSubscriptionSucceeded(const QString& channel)
+{
+    if (!requested_.contains(channel) || subscribed_.contains(channel)) {
+        return;
+    }
+    subscribed_.insert(channel);
+    if (subscribed_.size() < channels_.size()) {
+        return;
+    }
+    subscriptionWait_.cancel();
+    attempts_ = 0;
+    immediateRetryUsed_ = false;
+    setLiveUpdates(LiveUpdates::live);
+    if (++subscriptions_ > 1) {
+        Q_EMIT eventReceived(AppRealtimeEvent { catchUpEvent, Json { { "domains", Json::array({ "*" }) } } });
+    }
+}
+
+void AppRealtimeService::handleSubscriptionFailed(const QString& channel, const QString& reason)
+{
+    if (socket_ != nullptr) {
+        endConnection(
+            Recovery::backOff, QStringLiteral("subscription of %1 failed: %2").arg(channel, reason));
     }
 }
 
@@ -205,43 +389,73 @@ QCoro::Task<> AppRealtimeService::subscribeChannels(quint64 connection, QString 
         }
     } catch (const std::exception& error) {
         if (self && isCurrent(connection)) {
-            qDebug() << "Realtime subscription failed:" << error.what();
-            restartConnection();
+            handleSubscriptionFailed(QStringLiteral("the channels"), QString::fromUtf8(error.what()));
         }
-        co_return;
-    }
-    attempts_ = 0;
-    immediateRetryUsed_ = false;
-    if (++subscriptions_ > 1) {
-        Q_EMIT eventReceived(AppRealtimeEvent { catchUpEvent, Json { { "domains", Json::array({ "*" }) } } });
     }
 }
 
 QCoro::Task<> AppRealtimeService::subscribe(quint64 connection, QString socketId, QString channel)
 {
-    if (subscribed_.contains(channel)) {
+    if (subscribed_.contains(channel) || requested_.contains(channel)) {
         co_return;
     }
     QPointer<AppRealtimeService> self(this);
-    const auto http = http_;
-    if (!http) {
-        throw std::runtime_error("Broadcast authentication has no HTTP client.");
-    }
-    HttpRequest request;
-    request.method = QStringLiteral("POST");
-    request.path = QStringLiteral("/broadcasting/auth");
-    request.body = QByteArray::fromStdString(json::dump(
-        Json { { "socket_id", socketId.toStdString() }, { "channel_name", channel.toStdString() } }));
-    request.skipAuthRefresh = true;
-    auto sending = http->send(std::move(request));
-    const HttpResponse response = co_await std::move(sending);
+    auto authorising = authorise(socketId, channel);
+    const std::optional<Json> authorisation = co_await std::move(authorising);
     if (!self || !isCurrent(connection)) {
         co_return; // the connection that asked is gone; the next one authorises again
     }
+    if (!authorisation) {
+        throw std::runtime_error(noSignature.toStdString());
+    }
+    Json data = *authorisation;
+    data["channel"] = channel.toStdString();
+    sendFrame(QStringLiteral("pusher:subscribe"), data);
+    requested_.insert(channel);
+    // The server confirms each channel; without its answer the subscription failed.
+    subscriptionWait_.start(timing_.answerWait, [this, connection] {
+        if (isCurrent(connection)) {
+            handleSubscriptionFailed(QStringLiteral("the channels"),
+                QStringLiteral("no confirmation within %1 ms").arg(timing_.answerWait.count()));
+        }
+    });
+}
+
+QCoro::Task<std::optional<Json>> AppRealtimeService::authorise(QString socketId, QString channel)
+{
+    QPointer<AppRealtimeService> self(this);
+    const auto http = http_;
+    const Hooks hooks = hooks_;
+    if (!http) {
+        throw std::runtime_error("Broadcast authentication has no HTTP client.");
+    }
+    const QByteArray body = QByteArray::fromStdString(json::dump(
+        Json { { "socket_id", socketId.toStdString() }, { "channel_name", channel.toStdString() } }));
+    auto sending = http->send(authorisationRequest(body));
+    HttpResponse response = co_await std::move(sending);
+    if (hooks.serviceAnswered) {
+        hooks.serviceAnswered();
+    }
+    // An ended access token: the session is renewed once and the channel authorised again.
+    if (response.status == 401 && hooks.renewSession && self) {
+        auto renewing = hooks.renewSession();
+        const bool renewed = co_await std::move(renewing);
+        if (renewed && self) {
+            auto resending = http->send(authorisationRequest(body));
+            response = co_await std::move(resending);
+            if (hooks.serviceAnswered) {
+                hooks.serviceAnswered();
+            }
+        }
+    }
+    if (response.status < 200 || response.status > 299) {
+        qInfo().noquote() << "Realtime authorisation of" << channel << "refused with status"
+                          << response.status;
+    }
     // The authorisation is the object under "data" (the service's envelope),
     // or else the answer itself.
-    const std::optional<Json> body = json::parse(response.body);
-    const std::optional<Json> answer = body ? decodeRealtimeMap(*body) : std::nullopt;
+    const std::optional<Json> parsed = json::parse(response.body);
+    const std::optional<Json> answer = parsed ? decodeRealtimeMap(*parsed) : std::nullopt;
     const Json* wrapped = answer ? json::find(*answer, "data") : nullptr;
     std::optional<Json> authorisation = wrapped ? decodeRealtimeMap(*wrapped) : std::nullopt;
     if (!authorisation) {
@@ -249,12 +463,9 @@ QCoro::Task<> AppRealtimeService::subscribe(quint64 connection, QString socketId
     }
     const Json* auth = authorisation ? json::find(*authorisation, "auth") : nullptr;
     if (auth == nullptr || auth->is_null()) {
-        throw std::runtime_error("Broadcast authentication returned no signature.");
+        co_return std::nullopt;
     }
-    Json data = *authorisation;
-    data["channel"] = channel.toStdString();
-    sendFrame(QStringLiteral("pusher:subscribe"), data);
-    subscribed_.insert(channel);
+    co_return authorisation;
 }
 
 bool AppRealtimeService::rememberEvent(const QString& eventId)

@@ -3,8 +3,10 @@
 #include "core/config/app_config_options.h"
 #include "core/realtime/app_realtime_event.h"
 #include "core/realtime/delayed_call.h"
+#include "core/realtime/live_updates.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,21 +28,45 @@ class HttpClient;
 // The live channel: one WebSocket to the service's realtime server, which
 // speaks the Pusher channel protocol, version 7. It subscribes the tenant's
 // two private channels (each authorised through POST "/broadcasting/auth" of
-// the configured HTTP client), answers the server's pings, reconnects with a
-// growing delay, and hands every application event to its listeners once,
-// synchronously, through eventReceived(). After a reconnection it adds one
-// "app.catch_up" event for the domain "*", since what was sent meanwhile is lost.
+// the configured HTTP client, and confirmed by the server), answers the
+// server's pings and pings a quiet line itself, reads the server's error and
+// close codes, reconnects after a growing, spread delay, and hands every
+// application event to its listeners once, synchronously, through
+// eventReceived(). After a reconnection it adds one "app.catch_up" event for
+// the domain "*", since what was sent meanwhile is lost.
 class AppRealtimeService : public QObject {
     Q_OBJECT
 
 public:
     // Reconnection delays by the number of attempts since the last complete
-    // subscription: 1, 2, 4, 8, 16, then 30 s.
+    // subscription: 1, 2, 4, 8, 16, then 30 s; each one is spread (below).
     static std::chrono::seconds reconnectDelay(int attempt);
+    // `base` lengthened by `spread` (0 to 1) times half of it, so that devices
+    // cut off together do not come back together.
+    static std::chrono::milliseconds spreadDelay(std::chrono::milliseconds base, double spread);
     static constexpr int rememberedEventIds = 200;
     // The longest message (and frame) the channel takes; a longer one closes
     // the connection as soon as its length is known, and the channel reconnects.
     static constexpr quint64 maxMessageBytes = 1024 * 1024;
+
+    struct Timing {
+        // The quiet time after which the client pings, when the server names
+        // none or a longer one in "pusher:connection_established".
+        std::chrono::seconds activityCeiling { 120 };
+        // How long a ping (or a subscription) may wait for its answer before
+        // the line counts as dead (the subscription as failed).
+        std::chrono::milliseconds answerWait { 30000 };
+    };
+
+    // What the client needs from the rest of the application.
+    struct Hooks {
+        // Renews the ended session once; true when it was renewed.
+        std::function<QCoro::Task<bool>()> renewSession;
+        // The service's API answered an authorisation request (whatever the status).
+        std::function<void()> serviceAnswered;
+        // A number from 0 to 1 for the spread of a delay; random by default.
+        std::function<double()> spread;
+    };
 
     AppRealtimeService(QStringList channelNames, std::shared_ptr<HttpClient> http,
         AppConfigOptions options = AppConfigOptions::compiled(), QObject* parent = nullptr);
@@ -50,14 +77,22 @@ public:
     // scheme://host[:port]/app/<key>?protocol=7&client=...&version=1.0&flash=false
     static QUrl connectionUri(const AppConfigOptions& options);
 
+    void setTiming(Timing timing) { timing_ = timing; }
+    void setHooks(Hooks hooks);
+
     const QStringList& channelNames() const { return channels_; }
     bool isRunning() const { return running_; }
+    LiveUpdates liveUpdates() const { return live_; }
+    // Whether the server confirmed every channel on the current connection.
+    bool isSubscribed() const { return socket_ != nullptr && subscribed_.size() == channels_.size(); }
 
     // Marks the client running and, with a realtime configuration, connects
-    // unless a connection exists or is being opened.
+    // unless a connection exists or is being opened, or the server refused
+    // this application.
     void start();
     // Not running any more: a pending reconnection is cancelled and the
-    // connection closed. The counters and the remembered event ids stay.
+    // connection closed. The counters and the remembered event ids stay; a
+    // refusal is forgotten, so that the next start tries again.
     void stop();
     // stop(), then the end of the events: eventsClosed() is emitted.
     void dispose();
@@ -66,34 +101,61 @@ Q_SIGNALS:
     // Every application event, once, and the synthetic "app.catch_up".
     void eventReceived(const dovrenta::AppRealtimeEvent& event);
     void eventsClosed();
-    // The service accepted a connection (before the channels are subscribed).
-    void connected();
+    // A reconnection was scheduled after `delay`.
+    void reconnectScheduled(std::chrono::milliseconds delay);
+    void liveUpdatesChanged(dovrenta::LiveUpdates live);
 
 private:
+    // What becomes of the connection after an error or close code.
+    enum class Recovery { none, backOff, atOnce, refused };
+    static Recovery recoveryFor(std::optional<int> code);
+
     void connectSocket();
     void handleMessage(const QString& text);
-    void handleConnectionEnd();
+    void handleClose();
+    void handleServerError(const Json& data);
+    void handleSubscriptionSucceeded(const QString& channel);
+    void handleSubscriptionFailed(const QString& channel, const QString& reason);
     QCoro::Task<> subscribeChannels(quint64 connection, QString socketId);
     QCoro::Task<> subscribe(quint64 connection, QString socketId, QString channel);
+    QCoro::Task<std::optional<Json>> authorise(QString socketId, QString channel);
     bool rememberEvent(const QString& eventId);
+    void checkActivity();
     void resetConnection();
-    void restartConnection();
+    // Closes the current connection (with `code` when it has one) and recovers as `recovery` says.
+    void endConnection(Recovery recovery, const QString& reason);
     void scheduleReconnect(bool immediate);
+    void setLiveUpdates(LiveUpdates live);
     void sendFrame(const QString& event, const Json& data);
     bool isCurrent(quint64 connection) const;
 
     QStringList channels_;
     std::shared_ptr<HttpClient> http_;
     AppConfigOptions options_;
+    Timing timing_;
+    Hooks hooks_;
     QWebSocket* socket_ = nullptr;
     // Identifies the current socket, so that answers for an older one are dropped.
     quint64 connection_ = 0;
+    // Confirmed by the server on the current connection, and asked for.
     QSet<QString> subscribed_;
+    QSet<QString> requested_;
     QSet<QString> seenIds_;
     std::deque<QString> seenOrder_;
     DelayedCall reconnect_;
+    // The line watch: a ping after the activity time-out; after a ping (or the
+    // opening of the socket) the wait for any message.
+    DelayedCall activity_;
+    DelayedCall subscriptionWait_;
+    std::chrono::milliseconds activityTimeout_ { 0 };
+    QDateTime lastHeard_;
+    QDateTime lastSent_;
+    QDateTime askedAt_;
+    bool awaitingAnswer_ = false;
     bool running_ = false;
     bool disposed_ = false;
+    bool refused_ = false;
+    LiveUpdates live_ = LiveUpdates::live;
     int attempts_ = 0;
     // A failed subscription or protocol error is retried at once only the
     // first time after a complete subscription; later ones back off.

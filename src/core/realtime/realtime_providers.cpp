@@ -1,5 +1,6 @@
 #include "core/realtime/realtime_providers.h"
 
+#include "core/api/api_client_provider.h"
 #include "core/api/http_client_provider.h"
 #include "core/api/service_reachability.h"
 #include "core/sync/app_sync_controller.h"
@@ -53,6 +54,16 @@ AppRealtimeRefreshCoordinator::Actions coordinatorActions(Ref& ref, const AppUse
     };
 }
 
+// Renews the session through the API client, which shares one renewal among its callers.
+QCoro::Task<bool> renewSessionOf(std::shared_ptr<ApiClient> api)
+{
+    if (!api) {
+        co_return false;
+    }
+    auto renewing = api->refreshSession();
+    co_return co_await std::move(renewing);
+}
+
 } // namespace
 
 const Provider<AppConfigOptions> realtimeOptionsProvider { "realtimeOptionsProvider",
@@ -67,14 +78,31 @@ const Provider<std::shared_ptr<AppRealtimeService>> appRealtimeServiceProvider {
                 ref.watch(httpClientProvider), ref.watch(realtimeOptionsProvider)),
             [](AppRealtimeService* disposed) { disposed->deleteLater(); });
         ref.onDispose([service] { service->dispose(); });
-        // The channel connecting again means the service can be reached again.
+        // Only the service's own API answering shows that the service can be
+        // reached: a realtime server elsewhere may be up while it is down.
         QPointer<ServiceReachabilityNotifier> reachability
             = &ref.read(serviceReachabilityProvider.notifier());
-        QObject::connect(service.get(), &AppRealtimeService::connected, service.get(), [reachability] {
-            if (reachability) {
-                reachability->noteAnswer();
-            }
+        service->setHooks({
+            .renewSession =
+                [&ref, lifetime = ref.lifetime()] {
+                    return renewSessionOf(lifetime ? ref.read(apiClientProvider) : nullptr);
+                },
+            .serviceAnswered =
+                [reachability] {
+                    if (reachability) {
+                        reachability->noteAnswer();
+                    }
+                },
+            .spread = {},
         });
+        QPointer<LiveUpdatesNotifier> live = &ref.read(liveUpdatesProvider.notifier());
+        live->set(service->liveUpdates());
+        QObject::connect(
+            service.get(), &AppRealtimeService::liveUpdatesChanged, service.get(), [live](LiveUpdates state) {
+                if (live) {
+                    live->set(state);
+                }
+            });
         return service;
     } };
 
@@ -91,8 +119,15 @@ const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordi
         const QMetaObject::Connection listening
             = QObject::connect(service.get(), &AppRealtimeService::eventReceived, service.get(),
                 [coordinator](const AppRealtimeEvent& event) { coordinator->handle(event); });
-        ref.onDispose([coordinator, listening] {
+        // While the channel is down, the boards it keeps current pull on the periodic sync's interval.
+        static_assert(AppRealtimeRefreshCoordinator::pausedPullInterval == AppSyncController::timerInterval);
+        coordinator->setLiveUpdates(service->liveUpdates());
+        const QMetaObject::Connection following
+            = QObject::connect(service.get(), &AppRealtimeService::liveUpdatesChanged, service.get(),
+                [coordinator](LiveUpdates state) { coordinator->setLiveUpdates(state); });
+        ref.onDispose([coordinator, listening, following] {
             QObject::disconnect(listening);
+            QObject::disconnect(following);
             coordinator->dispose();
         });
         service->start();

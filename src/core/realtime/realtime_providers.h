@@ -8,11 +8,22 @@
 
 namespace dovrenta {
 
+// Whether the current live channel carries the service's events; the shell's
+// notice says so while it does not.
+class LiveUpdatesNotifier : public Notifier<LiveUpdates> {
+public:
+    LiveUpdates build() override { return LiveUpdates::live; }
+    void set(LiveUpdates live) { setState(live); }
+};
+inline const NotifierProvider<LiveUpdatesNotifier> liveUpdatesProvider { "liveUpdatesProvider" };
+
 // The build's realtime options (host, port, scheme, key); tests point them at the sandbox.
 extern const Provider<AppConfigOptions> realtimeOptionsProvider;
 
 // The live channel of the current tenant over the configured HTTP client:
 // a new client, not started, whenever either changes; the old one is disposed.
+// Its authorisation answers tell the service's reachability, it renews an
+// ended session through the API client, and its state feeds liveUpdatesProvider.
 extern const Provider<std::shared_ptr<AppRealtimeService>> appRealtimeServiceProvider;
 
 // While a user is signed in: a coordinator that listens to the live channel,

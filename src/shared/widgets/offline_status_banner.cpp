@@ -157,7 +157,7 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
 {
     OfflineNotice notice;
     notice.visible = status.isOffline || status.pending > 0 || status.failed > 0 || !status.others.isEmpty()
-        || !status.othersRefused.isEmpty();
+        || !status.othersRefused.isEmpty() || status.liveUpdates != LiveUpdates::live;
     std::copy_if(status.refused.begin(), status.refused.end(),
         std::back_inserter(notice.sendableWithoutPhoto),
         [](const QueuedWrite& write) { return write.fileUnreadable; });
@@ -214,6 +214,14 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
         if (status.mayDiscardOthers) {
             notice.discardable = writesOf(status.others) + writesOf(status.othersRefused);
         }
+    }
+    // Offline says it already: nothing is live then.
+    if (!status.isOffline && status.liveUpdates != LiveUpdates::live) {
+        const QString live = status.liveUpdates == LiveUpdates::refused
+            ? texts.t("sync.live.refused",
+                "Live updates are off: the service refused this app. Boards refresh every 90 seconds.")
+            : texts.t("sync.live.paused", "Live updates are paused. Boards refresh every 90 seconds.");
+        notice.message = notice.message.isEmpty() ? live : notice.message + u'\n' + live;
     }
     return notice;
 }

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_translations.h"
 #include "core/offline/queue_summary.h"
+#include "core/realtime/live_updates.h"
 #include "shared/theme/app_icons.h"
 
 #include <QCoroTask>
@@ -38,6 +39,8 @@ struct OfflineBannerStatus {
     QList<MemberWrites> othersRefused;
     // Whether the member may discard the others' writes.
     bool mayDiscardOthers = false;
+    // Whether the boards hear of changes as they happen.
+    LiveUpdates liveUpdates = LiveUpdates::live;
 
     // Takes the counts and the writes from the queue as the signed-in member sees it.
     void setQueue(const QueueSummary& queue, bool othersDiscardable);

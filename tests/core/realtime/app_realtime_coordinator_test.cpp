@@ -81,6 +81,31 @@ TEST_F(AppRealtimeRefreshCoordinatorTest, EachDomainActsByItsRow)
     EXPECT_TRUE(actions.isEmpty());
 }
 
+TEST_F(AppRealtimeRefreshCoordinatorTest, WhileLiveUpdatesAreOffTheKitchenAndPosArePulledPeriodically)
+{
+    const QStringList boards { QStringLiteral("kitchen"), QStringLiteral("pos"), QStringLiteral("drafts") };
+    for (const LiveUpdates off : { LiveUpdates::paused, LiveUpdates::refused }) {
+        actions.clear();
+        coordinator.setLiveUpdates(off);
+        clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval - milliseconds(1));
+        EXPECT_TRUE(actions.isEmpty());
+        clock.advance(milliseconds(1));
+        EXPECT_EQ(actions, boards);
+        // Told again while off, half-way: the interval is not restarted.
+        clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval / 2);
+        coordinator.setLiveUpdates(off);
+        clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval / 2);
+        EXPECT_EQ(actions, boards + boards);
+        coordinator.setLiveUpdates(LiveUpdates::live);
+        clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval * 3);
+        EXPECT_EQ(actions, boards + boards);
+    }
+    coordinator.setLiveUpdates(LiveUpdates::paused);
+    coordinator.dispose();
+    clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval * 2);
+    EXPECT_EQ(actions.size(), 6);
+}
+
 // The whole road: the service's broadcast, the live channel, the coordinator
 // and the sync controller's pull.
 TEST(AppRealtimeRefreshTest, ABurstOfChangesLeadsToOnePullOfOrdersAndSignOutStopsTheChannel)
@@ -97,11 +122,15 @@ TEST(AppRealtimeRefreshTest, ABurstOfChangesLeadsToOnePullOfOrdersAndSignOutStop
     const QString channel
         = sandbox::operationsChannel(f.session.sandbox.service().store().tenants().front().id);
     f.settle([&] { return pusher.publish(channel, QStringLiteral("ping.test"), Json::object()) == 1; });
+    int changes = 0;
+    QObject::connect(f.session.container.read(appRealtimeServiceProvider).get(),
+        &AppRealtimeService::eventReceived, [&changes](const AppRealtimeEvent& event) {
+            changes += event.event == u"operations.changed" ? 1 : 0;
+        });
     for (int index = 0; index < 3; ++index) {
         pusher.publish(channel, QStringLiteral("operations.changed"), Json { { "domains", { "orders" } } });
     }
-    // The controller's timer, and the debounce started by each event (cancelled ones still sleep).
-    f.settle([&] { return f.clock.pendingSleeps() == 4; });
+    f.settle([&] { return changes == 3; });
     f.clock.advance(milliseconds(300));
     f.settle([&] { return f.requestCount(QStringLiteral("GET /orders")) == 1; });
     f.settle([&] { return !f.syncState().isSyncing(); });
@@ -126,7 +155,8 @@ TEST(AppRealtimeRefreshTest, ALivePosChangePullsTheDraftsOfAMemberWhoUsesThePos)
             = sandbox::operationsChannel(f.session.sandbox.service().store().tenants().front().id);
         f.settle([&] { return pusher.publish(channel, QStringLiteral("ping.test"), Json::object()) == 1; });
         pusher.publish(channel, QStringLiteral("operations.changed"), Json { { "domains", { "pos" } } });
-        f.settle([&] { return f.clock.pendingSleeps() == 1; });
+        const auto coordinator = f.session.container.read(appRealtimeCoordinatorProvider);
+        f.settle([&] { return coordinator->pendingDomains().contains(QStringLiteral("pos")); });
         f.clock.advance(milliseconds(300));
         if (pulls > 0) {
             f.settle([&] { return f.requestCount(QStringLiteral("GET /pos/drafts")) == pulls; });

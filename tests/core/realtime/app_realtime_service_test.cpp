@@ -1,5 +1,7 @@
 #include "core/api/http_client_provider.h"
+#include "core/api/service_reachability.h"
 #include "core/realtime/app_realtime_service.h"
+#include "core/realtime/realtime_providers.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "pusher_server.h"
 #include "realtime_routes.h"
@@ -8,11 +10,17 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace dovrenta {
 namespace {
 
+using sandbox::ResponseOverride;
+using sandbox::SandboxReply;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
@@ -56,15 +64,30 @@ TEST(AppRealtimeServiceUnitTest, AddressChannelsAndDelays)
     EXPECT_EQ(decodeRealtimeMap(Json("not json")), std::nullopt);
 }
 
+// The app's frames (their events) that the server got since `from`.
+std::vector<QString> eventsSentSince(const sandbox::PusherServer& server, qsizetype from)
+{
+    std::vector<QString> sent;
+    const auto& received = server.receivedFrames();
+    for (qsizetype index = from; index < received.size(); ++index) {
+        sent.push_back(json::readText(received[index].frame, "event"));
+    }
+    return sent;
+}
+
 // The live channel against the sandbox's realtime server, signed in as an admin.
 class AppRealtimeServiceTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         f.signIn(QStringLiteral("9847000002"));
         tenantId = f.session.sandbox.service().store().tenants().front().id;
         service = std::make_unique<AppRealtimeService>(AppRealtimeService::channelNamesFor(tenantId),
             f.session.container.read(httpClientProvider), f.realtimeOptions());
+        // Delays without their spread, so that they can be compared.
+        service->setHooks({ .spread = [] { return 0.0; } });
+        QObject::connect(service.get(), &AppRealtimeService::reconnectScheduled,
+            [this](milliseconds delay) { reconnects.push_back(delay); });
         // The server's own notices (subscription confirmations) pass through too; they are not looked at
         // here.
         QObject::connect(
@@ -89,6 +112,15 @@ protected:
         return frames;
     }
 
+    // Starts the client and waits until the server has confirmed both channels to it.
+    void startSubscribed()
+    {
+        service->start();
+        f.settle([&] { return service->isSubscribed(); });
+        startFrames = pusher().receivedFrames().size();
+    }
+    std::vector<QString> sentSinceStart() { return eventsSentSince(pusher(), startFrames); }
+
     void awaitSubscriptions(std::size_t count)
     {
         f.settle([&] { return subscribeFrames().size() >= count; });
@@ -100,6 +132,8 @@ protected:
     QString tenantId;
     std::unique_ptr<AppRealtimeService> service;
     std::vector<AppRealtimeEvent> events;
+    std::vector<milliseconds> reconnects;
+    qsizetype startFrames = 0;
 };
 
 TEST_F(AppRealtimeServiceTest, SubscribesBothChannelsWithTheirAuthorisationsInOrder)
@@ -154,8 +188,8 @@ TEST_F(AppRealtimeServiceTest, EventsArriveOnceAndAReconnectionCatchesUp)
 
     // The server goes away: a new connection after 1 s, subscribed again, then one catch-up.
     pusher().disconnectAll();
-    f.settle([&] { return f.clock.pendingSleeps() > 0; });
-    EXPECT_EQ(f.clock.requestedSleeps().back(), milliseconds(seconds(1)));
+    f.settle([&] { return !reconnects.empty(); });
+    EXPECT_EQ(reconnects, std::vector<milliseconds> { seconds(1) });
     f.clock.advance(seconds(1));
     awaitSubscriptions(4);
     f.settle([&] { return events.size() == 4; });
@@ -184,29 +218,30 @@ TEST_F(AppRealtimeServiceTest, DeepFramesAreDroppedAndAnOversizedMessageEndsTheC
     EXPECT_EQ(events[0].data, Json::object());
 
     pusher().sendRawToAll(QString(int(AppRealtimeService::maxMessageBytes) + 1, u' '));
-    f.settle([&] { return pusher().openConnections() == 0 && f.clock.pendingSleeps() > 0; });
-    EXPECT_EQ(f.clock.requestedSleeps().back(), milliseconds(seconds(1)));
+    f.settle([&] { return pusher().openConnections() == 0 && !reconnects.empty(); });
+    EXPECT_EQ(reconnects, std::vector<milliseconds> { seconds(1) });
     f.clock.advance(seconds(1));
     awaitSubscriptions(4);
     f.settle([&] { return events.size() == 2; });
     EXPECT_EQ(events[1].event, u"app.catch_up");
 }
 
-TEST_F(AppRealtimeServiceTest, ARefusedAuthorisationIsRetriedAtOnceThenWithBackOff)
+TEST_F(AppRealtimeServiceTest, ARefusedAuthorisationBacksOffAsAnUnopenedConnectionDoes)
 {
     test::runTask(f.session.container.read(secureTokenStorageProvider)->clear());
     service->start();
-    f.settle([&] { return f.clock.pendingSleeps() > 0; });
-    EXPECT_EQ(f.clock.requestedSleeps(), std::vector<milliseconds> { milliseconds(0) });
-    for (const int delay : { 0, 1, 2, 4 }) {
-        const auto before = f.clock.requestedSleeps().size();
+    for (const int delay : { 1, 2, 4 }) {
+        const auto before = reconnects.size();
+        f.settle([&] { return reconnects.size() > before; });
         f.clock.advance(seconds(delay));
-        f.settle([&] { return f.clock.requestedSleeps().size() > before; });
     }
-    EXPECT_EQ(f.clock.requestedSleeps(),
-        (std::vector<milliseconds> { milliseconds(0), seconds(1), seconds(2), seconds(4), seconds(8) }));
+    f.settle([&] { return reconnects.size() == 4; });
+    EXPECT_EQ(reconnects, (std::vector<milliseconds> { seconds(1), seconds(2), seconds(4), seconds(8) }));
     EXPECT_TRUE(subscribeFrames().empty());
-    EXPECT_EQ(pusher().connectionCount(), 5);
+    EXPECT_EQ(pusher().connectionCount(), 4);
+    // One authorisation request per attempt: the first channel's, refused.
+    EXPECT_EQ(f.requestCount(QStringLiteral("POST /broadcasting/auth")), 4);
+    EXPECT_EQ(service->liveUpdates(), LiveUpdates::paused);
 }
 
 TEST_F(AppRealtimeServiceTest, AServerThatCannotBeReachedIsTriedAgainLessAndLessOften)
@@ -215,18 +250,258 @@ TEST_F(AppRealtimeServiceTest, AServerThatCannotBeReachedIsTriedAgainLessAndLess
     service->start();
     std::vector<milliseconds> expected;
     for (const int delay : { 1, 2, 4, 8, 16, 30, 30 }) {
-        f.settle([&] { return f.clock.pendingSleeps() > 0; });
+        f.settle([&] { return reconnects.size() > expected.size(); });
         expected.push_back(seconds(delay));
-        EXPECT_EQ(f.clock.requestedSleeps(), expected);
+        EXPECT_EQ(reconnects, expected);
         f.clock.advance(seconds(delay));
     }
-    f.settle([&] { return f.clock.requestedSleeps().size() > expected.size(); });
+    f.settle([&] { return reconnects.size() > expected.size(); });
     service->stop(); // the pending reconnection is cancelled
     f.clock.advance(seconds(60));
     f.settle([&] { return f.clock.pendingSleeps() == 0; });
-    EXPECT_EQ(f.clock.requestedSleeps().size(), expected.size() + 1);
+    EXPECT_EQ(reconnects.size(), expected.size() + 1);
     EXPECT_EQ(f.session.sandbox.service().pusher().connectionCount(), 0);
 }
+
+TEST(AppRealtimeServiceUnitTest, EachDelayIsSpreadByUpToHalfOfIt)
+{
+    const struct {
+        milliseconds base;
+        double spread;
+        milliseconds expected;
+    } cases[] = {
+        { seconds(1), 0.0, milliseconds(1000) },
+        { seconds(1), 1.0, milliseconds(1500) },
+        { seconds(30), 0.5, milliseconds(37500) },
+        { seconds(2), 7.0, milliseconds(3000) },
+        { seconds(2), -1.0, milliseconds(2000) },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppRealtimeService::spreadDelay(c.base, c.spread), c.expected) << c.spread;
+    }
+}
+
+// Two devices cut off together come back at different times.
+TEST_F(AppRealtimeServiceTest, TwoDevicesDoNotReconnectInStep)
+{
+    AppRealtimeService other(AppRealtimeService::channelNamesFor(tenantId),
+        f.session.container.read(httpClientProvider), f.realtimeOptions());
+    std::vector<milliseconds> otherReconnects;
+    QObject::connect(&other, &AppRealtimeService::reconnectScheduled,
+        [&otherReconnects](milliseconds delay) { otherReconnects.push_back(delay); });
+    service->setHooks({});
+    f.takeServiceDown();
+    service->start();
+    other.start();
+    for (const int delay : { 1, 2, 4 }) {
+        const std::size_t done = reconnects.size();
+        f.settle([&] { return reconnects.size() > done && otherReconnects.size() > done; });
+        for (const milliseconds scheduled : { reconnects.back(), otherReconnects.back() }) {
+            EXPECT_GE(scheduled, seconds(delay));
+            EXPECT_LE(scheduled, milliseconds(seconds(delay)) * 3 / 2);
+        }
+        f.clock.advance(milliseconds(seconds(delay)) * 3 / 2);
+    }
+    EXPECT_NE(reconnects, otherReconnects);
+}
+
+// The channel of the running application: its provider ties it to the service's reachability and session.
+class AppRealtimeProviderTest : public AppRealtimeServiceTest {
+public:
+    std::shared_ptr<AppRealtimeService> channel()
+    {
+        return f.session.container.read(appRealtimeServiceProvider);
+    }
+};
+
+TEST_F(AppRealtimeProviderTest, AChannelThatConnectsDoesNotMakeTheServiceReachable)
+{
+    auto& reachability = f.session.container.read(serviceReachabilityProvider.notifier());
+    reachability.noteNoAnswer();
+    f.session.sandbox.service().setApiUnreachable(true);
+    const auto live = channel();
+    std::vector<milliseconds> delays;
+    QObject::connect(live.get(), &AppRealtimeService::reconnectScheduled,
+        [&delays](milliseconds delay) { delays.push_back(delay); });
+    live->start();
+    f.settle([&] { return pusher().connectionCount() == 1 && !delays.empty(); });
+    EXPECT_EQ(f.session.container.read(serviceReachabilityProvider), ServiceReachability::unreachable);
+    EXPECT_GE(delays.front(), seconds(1)); // backs off, instead of asking again at once
+    EXPECT_EQ(f.session.sandbox.service().droppedRequests(), 1); // one authorisation request per attempt
+
+    f.session.sandbox.service().setApiUnreachable(false);
+    f.clock.advance(seconds(2));
+    f.settle([&] { return live->isSubscribed(); });
+    EXPECT_EQ(f.session.container.read(serviceReachabilityProvider), ServiceReachability::reachable);
+}
+
+TEST_F(AppRealtimeProviderTest, AnEndedSessionIsRenewedOnceAndTheChannelAuthorisedAgain)
+{
+    f.session.sandbox.service().sessions().expireAccessTokens();
+    f.session.sandbox.service().requestLog().clear();
+    const auto live = channel();
+    live->start();
+    f.settle([&] { return live->isSubscribed(); });
+    EXPECT_EQ(f.requests().filter(QStringLiteral("POST")),
+        (QStringList { QStringLiteral("POST /broadcasting/auth"), QStringLiteral("POST /auth/refresh"),
+            QStringLiteral("POST /broadcasting/auth"), QStringLiteral("POST /broadcasting/auth") }));
+    EXPECT_EQ(pusher().connectionCount(), 1);
+}
+
+// The sandbox's limits, as a hosted server has them: one connection too many
+// is refused with 4100 (and the client backs off), and an event over the size
+// limit is not sent.
+TEST_F(AppRealtimeServiceTest, TheServersLimitsAreKept)
+{
+    sandbox::PusherLimits limits;
+    limits.maxConnections = 1;
+    limits.maxEventBytes = 1024;
+    pusher().setLimits(limits);
+    startSubscribed();
+    AppRealtimeService second(AppRealtimeService::channelNamesFor(tenantId),
+        f.session.container.read(httpClientProvider), f.realtimeOptions());
+    second.setHooks({ .spread = [] { return 0.0; } });
+    std::vector<milliseconds> refused;
+    QObject::connect(&second, &AppRealtimeService::reconnectScheduled,
+        [&refused](milliseconds delay) { refused.push_back(delay); });
+    second.start();
+    f.settle([&] { return !refused.empty(); });
+    EXPECT_EQ(refused, std::vector<milliseconds> { seconds(1) });
+    EXPECT_EQ(pusher().connectionCount(), 1);
+
+    const QString channel = sandbox::operationsChannel(tenantId);
+    EXPECT_EQ(pusher().publish(
+                  channel, QStringLiteral("operations.changed"), Json { { "note", std::string(1100, 'x') } }),
+        0);
+    EXPECT_EQ(
+        pusher().publish(channel, QStringLiteral("operations.changed"), Json { { "domains", { "orders" } } }),
+        1);
+    f.settle([&] { return events.size() == 1; });
+    EXPECT_EQ(events.front().domains(), QSet<QString> { QStringLiteral("orders") });
+}
+
+// What becomes of a subscribed line when something happens to it: what the app
+// sends, when (and whether) it reconnects, and whether a change made meanwhile
+// reaches the boards (as the event itself or as a catch-up after a reconnection).
+struct LineCase {
+    const char* name;
+    std::function<void(AppRealtimeServiceTest&)> disturb;
+    // What the app must have sent after the disturbance (in this order, among others).
+    std::vector<QString> sent;
+    // The reconnection delays, in order; empty: no reconnection.
+    std::vector<milliseconds> reconnects;
+    // Runs before the last reconnection.
+    std::function<void(AppRealtimeServiceTest&)> mend;
+    bool changeArrives;
+    LiveUpdates live;
+};
+
+void PrintTo(const LineCase& line, std::ostream* out)
+{
+    *out << line.name;
+}
+
+class AppRealtimeLineTest : public AppRealtimeServiceTest, public ::testing::WithParamInterface<LineCase> { };
+
+TEST_P(AppRealtimeLineTest, RecoversByWhatHappenedToIt)
+{
+    const LineCase& line = GetParam();
+    startSubscribed();
+    line.disturb(*this);
+    // A kitchen change made meanwhile.
+    pusher().publish(sandbox::operationsChannel(tenantId), QStringLiteral("operations.changed"),
+        Json { { "domains", { "kitchen" } } });
+    for (std::size_t index = 0; index < line.reconnects.size(); ++index) {
+        f.settle([&] { return reconnects.size() > index; });
+        EXPECT_EQ(reconnects[index], line.reconnects[index]);
+        if (index + 1 == line.reconnects.size() && line.mend) {
+            line.mend(*this);
+        }
+        f.clock.advance(reconnects[index]);
+    }
+    if (line.reconnects.empty()) {
+        f.clock.advance(seconds(60));
+    } else {
+        f.settle([&] { return service->isSubscribed(); });
+    }
+    if (line.changeArrives) {
+        f.settle([&] { return !events.empty(); });
+        EXPECT_EQ(events.front().event, line.reconnects.empty() ? u"operations.changed" : u"app.catch_up");
+    } else {
+        EXPECT_TRUE(events.empty());
+    }
+    EXPECT_EQ(reconnects.size(), line.reconnects.size());
+    EXPECT_EQ(service->liveUpdates(), line.live);
+    const std::vector<QString> sent = sentSinceStart();
+    auto from = sent.begin();
+    for (const QString& expected : line.sent) {
+        from = std::find(from, sent.end(), expected);
+        ASSERT_NE(from, sent.end()) << expected.toStdString();
+        ++from;
+    }
+    EXPECT_EQ(pusher().connectionCount(), 1 + int(line.reconnects.size()));
+}
+
+std::function<void(AppRealtimeServiceTest&)> closeWith(int code)
+{
+    return [code](AppRealtimeServiceTest& t) { t.pusher().closeAll(code, QStringLiteral("closed")); };
+}
+
+const QString ping = QStringLiteral("pusher:ping");
+
+INSTANTIATE_TEST_SUITE_P(Lines, AppRealtimeLineTest,
+    ::testing::Values(LineCase { "idle ten minutes",
+                          [](AppRealtimeServiceTest& t) {
+                              // The server closes a connection that said nothing for 150 s; the app pings
+                              // after 120 s.
+                              for (int step = 1; step <= 60; ++step) {
+                                  t.f.clock.advance(seconds(10));
+                                  t.f.settle([&t, step] {
+                                      const std::vector<QString> sent = t.sentSinceStart();
+                                      return std::count(sent.begin(), sent.end(), ping) >= step * 10 / 120;
+                                  });
+                              }
+                          },
+                          { ping, ping, ping, ping, ping }, {}, {}, true, LiveUpdates::live },
+        LineCase { "half-open line",
+            [](AppRealtimeServiceTest& t) {
+                t.pusher().stallOpenConnections();
+                t.f.clock.advance(seconds(120));
+                t.f.settle([&t] { return !t.sentSinceStart().empty(); });
+                t.f.clock.advance(seconds(30));
+            },
+            { ping }, { seconds(1) }, {}, true, LiveUpdates::live },
+        LineCase { "subscription error",
+            [](AppRealtimeServiceTest& t) {
+                t.f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/broadcasting/auth"),
+                    ResponseOverride::answer(SandboxReply::json(200, Json { { "auth", "key:forged" } })),
+                    "POST");
+                t.pusher().disconnectAll();
+            },
+            { QStringLiteral("pusher:subscribe") }, { seconds(1), seconds(2) }, {}, true, LiveUpdates::live },
+        LineCase { "4001 application refused", closeWith(4001), {}, {}, {}, false, LiveUpdates::refused },
+        LineCase { "4100 over quota", closeWith(4100), {}, { seconds(1) }, {}, true, LiveUpdates::live },
+        LineCase { "4200 reconnect", closeWith(4200), {}, { milliseconds(0) }, {}, true, LiveUpdates::live },
+        LineCase {
+            "4201 closed as idle", closeWith(4201), {}, { milliseconds(0) }, {}, true, LiveUpdates::live },
+        LineCase { "4301 error on an open line",
+            [](AppRealtimeServiceTest& t) { t.pusher().sendErrorToAll(4301, QStringLiteral("Rate limit")); },
+            {}, {}, {}, true, LiveUpdates::live },
+        LineCase { "channel up with the service down",
+            [](AppRealtimeServiceTest& t) {
+                t.f.session.sandbox.service().setApiUnreachable(true);
+                t.pusher().disconnectAll();
+            },
+            {}, { seconds(1), seconds(2) },
+            [](AppRealtimeServiceTest& t) { t.f.session.sandbox.service().setApiUnreachable(false); }, true,
+            LiveUpdates::live }),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) {
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
 
 } // namespace
 } // namespace dovrenta

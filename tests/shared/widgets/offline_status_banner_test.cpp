@@ -70,6 +70,15 @@ TEST_F(OfflineStatusBannerTest, EachStateHasItsTextAndAction)
         { { .pending = 2, .failed = 1 }, true, "1 saved change needs another try.", "Retry" },
         { { .pending = 2 }, true, "2 changes waiting to be saved.", "Sync" },
         { { .failed = 1 }, true, "1 saved change needs another try.", "Retry" },
+        { { .liveUpdates = LiveUpdates::paused }, true,
+            "Live updates are paused. Boards refresh every 90 seconds.", "" },
+        { { .liveUpdates = LiveUpdates::refused }, true,
+            "Live updates are off: the service refused this app. Boards refresh every 90 seconds.", "" },
+        { { .pending = 2, .liveUpdates = LiveUpdates::paused }, true,
+            "2 changes waiting to be saved.\nLive updates are paused. Boards refresh every 90 seconds.",
+            "Sync" },
+        { { .isOffline = true, .liveUpdates = LiveUpdates::paused }, true,
+            "You are offline. You can keep working.", "Refresh" },
     };
     for (const auto& row : rows) {
         banner.setStatus(row.status);
@@ -391,6 +400,28 @@ TEST_F(OfflineStatusBannerTest, ScreenshotsInTamilShowEveryTextWhole)
                                          .arg(width);
                 EXPECT_EQ(test::clippedTexts(banner.notice()), QStringList()) << name.toStdString();
                 EXPECT_TRUE(banner.discardButton()->isVisible()) << name.toStdString();
+                EXPECT_FALSE(test::saveWidgetPng(&banner, name).isEmpty());
+            }
+        }
+    }
+}
+
+TEST_F(OfflineStatusBannerTest, TheLiveUpdatesNoticeShowsWholeWithoutAnAction)
+{
+    for (const char* language : { "ta", "ml" }) {
+        banner.setTexts(AppTranslations(QString::fromLatin1(language)));
+        for (const LiveUpdates live : { LiveUpdates::paused, LiveUpdates::refused }) {
+            banner.setStatus({ .liveUpdates = live });
+            for (const int width : { 700, 900, 1280 }) {
+                banner.resize(width, 600);
+                QCoreApplication::processEvents();
+                const QString name = QStringLiteral("offline_banner_live_%1_%2_%3")
+                                         .arg(QString::fromLatin1(language))
+                                         .arg(live == LiveUpdates::paused ? u"paused"_qs : u"refused"_qs)
+                                         .arg(width);
+                EXPECT_TRUE(banner.notice()->isVisible()) << name.toStdString();
+                EXPECT_FALSE(banner.actionButton()->isVisible()) << name.toStdString();
+                EXPECT_EQ(test::clippedTexts(banner.notice()), QStringList()) << name.toStdString();
                 EXPECT_FALSE(test::saveWidgetPng(&banner, name).isEmpty());
             }
         }
