@@ -48,6 +48,14 @@ set(DOVRENTA_SUPPORT_ADDRESS "support@dovrenta.app" CACHE STRING
     "Support address named in the message shown when the legacy data import fails")
 set(DOVRENTA_DEV_OTP_CODE "" CACHE STRING
     "One-time code that a development service accepts, named on the code screen (empty: not named)")
+option(DOVRENTA_SANDBOX_TRUST
+    "A build for the local sandbox service: trusts the authorities of the PEM file named by DOVRENTA_EXTRA_CA_FILE"
+    OFF)
+if(DOVRENTA_SANDBOX_TRUST)
+    set(SANDBOX_TRUST_LITERAL "true")
+else()
+    set(SANDBOX_TRUST_LITERAL "false")
+endif()
 
 # The header keeps each value as a raw string literal, so quotes and
 # backslashes in a value cannot break it.

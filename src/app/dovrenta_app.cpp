@@ -16,6 +16,7 @@
 #include "shared/theme/app_theme_switcher.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_mode_repository.h"
+#include "shared/widgets/app_page.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/shell_services.h"
@@ -158,7 +159,11 @@ void DovrentaApp::openTableLink(const QString& tableId)
         return;
     }
     shell_.container().read(appLinkIntentControllerProvider.notifier()).clear();
-    shell_.router().go(RouteNames::tableDetails, { { routeParameter("tableId"), tableId } });
+    // The page shown may hold work (a cart, a sheet with typed input): it is asked first, as for the
+    // navigation.
+    leavePageThen(navigator_->currentPage(), [this, tableId] {
+        shell_.router().go(RouteNames::tableDetails, { { routeParameter("tableId"), tableId } });
+    });
 }
 
 void DovrentaApp::openSharedLocation(const SharedMapLocation& location)
@@ -169,9 +174,10 @@ void DovrentaApp::openSharedLocation(const SharedMapLocation& location)
         return;
     }
     shell_.container().read(sharedLocationIntentControllerProvider.notifier()).clear();
-    shell_.router().go(
-        user->role == AppRole::deliveryAgent ? RouteNames::sharedLocationOrderPicker : RouteNames::pos, {},
-        {}, location);
+    const QString route
+        = user->role == AppRole::deliveryAgent ? RouteNames::sharedLocationOrderPicker : RouteNames::pos;
+    leavePageThen(
+        navigator_->currentPage(), [this, route, location] { shell_.router().go(route, {}, {}, location); });
 }
 
 void DovrentaApp::followUser(const std::optional<AppUser>& user)

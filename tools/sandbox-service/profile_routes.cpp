@@ -76,7 +76,7 @@ RouteHandler forMember(SandboxSessions& sessions, SandboxStore& store, MemberHan
         };
 }
 
-SandboxReply updateProfile(const Member& member, const Json& body)
+SandboxReply updateProfile(const Member& member, const Json& body, const MemberPermissions& permissions)
 {
     static const QRegularExpression mobilePattern(QStringLiteral("^[6-9][0-9]{9}$"));
     const std::optional<std::optional<QString>> name = optionalBodyText(body, "name");
@@ -94,7 +94,8 @@ SandboxReply updateProfile(const Member& member, const Json& body)
     }
     member.staff->name = **name;
     member.staff->mobileNumber = **mobile;
-    return successReply(userJson(*member.staff), QStringLiteral("Profile updated."));
+    return successReply(userJson(*member.staff, permissions(*member.tenant, *member.staff)),
+        QStringLiteral("Profile updated."));
 }
 
 Json paymentSettingsJson(const UpiAccount& store, const SandboxStaffMember& member)
@@ -123,11 +124,15 @@ std::variant<UpiAccount, SandboxReply> accountFrom(const Json& body, const char*
 
 } // namespace
 
-void addProfileRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store)
+void addProfileRoutes(
+    SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store, MemberPermissions permissions)
 {
     auto accounts = std::make_shared<UpiAccounts>();
 
-    router.add("PATCH", apiRoute("/profile"), forMember(sessions, store, updateProfile));
+    router.add("PATCH", apiRoute("/profile"),
+        forMember(sessions, store, [permissions](const Member& member, const Json& body) {
+            return updateProfile(member, body, permissions);
+        }));
 
     router.add("GET", apiRoute("/payment-settings"),
         forMember(sessions, store, [accounts](const Member& member, const Json&) {

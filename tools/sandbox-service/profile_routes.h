@@ -3,6 +3,7 @@
 #include "sandbox_router.h"
 #include "sandbox_sessions.h"
 #include "sandbox_store.h"
+#include "settings_routes.h"
 
 namespace dovrenta::sandbox {
 
@@ -11,6 +12,7 @@ namespace dovrenta::sandbox {
 // GET "/payment-settings", PATCH "/payment-settings/me" (the member's own
 // UPI account) and PATCH "/payment-settings/store" (the store's account,
 // admins only). Changes are kept in `store` for the rest of the run.
-void addProfileRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store);
+void addProfileRoutes(
+    SandboxRouter& router, SandboxSessions& sessions, SandboxStore& store, MemberPermissions permissions);
 
 } // namespace dovrenta::sandbox

@@ -54,17 +54,17 @@ void SandboxService::addRoutes()
     router_.add("GET", apiRoot() + QStringLiteral("/health"), [](const SandboxRequest&, const RouteParams&) {
         return successReply(Json { { "ok", true } });
     });
+    MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     addTenantRoutes(router_, sessions_, [this] { return baseUrl(); });
-    addAuthRoutes(router_, sessions_);
+    addAuthRoutes(router_, sessions_, permissions);
     addBrandingRoutes(router_, store_);
     addTranslationRoutes(router_);
     addRecordRoutes(router_, sessions_, records_, pos_);
     addCatalogueRoutes(router_, sessions_, store_);
     addRealtimeRoutes(router_, sessions_, pusher_);
-    addProfileRoutes(router_, sessions_, store_);
+    addProfileRoutes(router_, sessions_, store_, permissions);
     addHelpRoutes(router_, sessions_);
     addMapRoutes(router_);
-    MemberPermissions permissions = addSettingsRoutes(router_, sessions_, pos_, [this] { return baseUrl(); });
     guardRoutes(router_, sessions_, permissions);
     addStaffRoutes(router_, sessions_, store_);
     addOrderRoutes(router_, sessions_, records_, pos_, pusher_, permissions, [this] { return baseUrl(); });

@@ -54,10 +54,11 @@ Json tenantConfigurationJson(
     };
 }
 
-SandboxReply loginReply(const SandboxSessions::TokenPair& tokens, const SandboxStaffMember& member)
+SandboxReply loginReply(const SandboxSessions::TokenPair& tokens, const SandboxStaffMember& member,
+    const QSet<QString>& permissions)
 {
     return successReply(
-        Json { { "user", userJson(member) },
+        Json { { "user", userJson(member, permissions) },
             { "tokens",
                 { { "access_token", tokens.accessToken.toStdString() },
                     { "refresh_token", tokens.refreshToken.toStdString() }, { "token_type", "Bearer" } } } },
@@ -97,7 +98,8 @@ RouteHandler forTenant(SandboxSessions& sessions,
     };
 }
 
-SandboxReply verifyOtp(SandboxSessions& sessions, const SandboxTenant& tenant, const SandboxRequest& request)
+SandboxReply verifyOtp(SandboxSessions& sessions, const MemberPermissions& permissions,
+    const SandboxTenant& tenant, const SandboxRequest& request)
 {
     const auto member = memberForMobile(tenant, request);
     if (const auto* reply = std::get_if<SandboxReply>(&member)) {
@@ -108,7 +110,7 @@ SandboxReply verifyOtp(SandboxSessions& sessions, const SandboxTenant& tenant, c
         tenant, bodyText(request, "mobile_number"), bodyText(request, "request_id"), code)) {
     case SandboxSessions::OtpCheck::accepted: {
         const SandboxStaffMember& signedIn = *std::get<const SandboxStaffMember*>(member);
-        return loginReply(sessions.openSession(tenant, signedIn), signedIn);
+        return loginReply(sessions.openSession(tenant, signedIn), signedIn, permissions(tenant, signedIn));
     }
     case SandboxSessions::OtpCheck::wrongCode:
         return failureReply(422, validationFailed, QStringLiteral("The OTP you entered is incorrect."));
@@ -122,7 +124,8 @@ SandboxReply verifyOtp(SandboxSessions& sessions, const SandboxTenant& tenant, c
         422, validationFailed, QStringLiteral("The OTP has expired. Please request a new one."));
 }
 
-SandboxReply demoLogin(SandboxSessions& sessions, const SandboxTenant& tenant, const SandboxRequest& request)
+SandboxReply demoLogin(SandboxSessions& sessions, const MemberPermissions& permissions,
+    const SandboxTenant& tenant, const SandboxRequest& request)
 {
     if (!tenant.isDemo) {
         return invalidField("role", QStringLiteral("Demo sign-in is available only in the demo restaurant."));
@@ -131,7 +134,7 @@ SandboxReply demoLogin(SandboxSessions& sessions, const SandboxTenant& tenant, c
     if (tenant.demoRoles.contains(role)) {
         for (const SandboxStaffMember& member : tenant.staff) {
             if (member.role == role && member.isActive) {
-                return loginReply(sessions.openSession(tenant, member), member);
+                return loginReply(sessions.openSession(tenant, member), member, permissions(tenant, member));
             }
         }
     }
@@ -140,8 +143,10 @@ SandboxReply demoLogin(SandboxSessions& sessions, const SandboxTenant& tenant, c
 
 } // namespace
 
-Json userJson(const SandboxStaffMember& member)
+Json userJson(const SandboxStaffMember& member, const QSet<QString>& permissions)
 {
+    QStringList held(permissions.begin(), permissions.end());
+    held.sort();
     return Json {
         { "id", member.id.toStdString() },
         { "name", member.name.toStdString() },
@@ -149,6 +154,7 @@ Json userJson(const SandboxStaffMember& member)
         { "role", member.role.toStdString() },
         { "role_slugs", json::textList(member.roleSlugs) },
         { "is_active", member.isActive },
+        { "permissions", json::textList(held) },
         { "employee_code", json::optionalText(member.employeeCode) },
         { "upi_id", json::optionalText(member.upiId) },
         { "upi_payee_name", json::optionalText(member.upiPayeeName) },
@@ -187,52 +193,61 @@ void addTenantRoutes(SandboxRouter& router, SandboxSessions& sessions, std::func
         });
 }
 
-void addAuthRoutes(SandboxRouter& router, SandboxSessions& sessions)
+void addAuthRoutes(SandboxRouter& router, SandboxSessions& sessions, MemberPermissions permissions)
 {
     router.add("POST", route("/auth/phone-check"),
-        forTenant(sessions, [](const SandboxTenant& tenant, const SandboxRequest& request) {
+        forTenant(sessions, [permissions](const SandboxTenant& tenant, const SandboxRequest& request) {
             const auto member = memberForMobile(tenant, request);
             if (const auto* reply = std::get_if<SandboxReply>(&member)) {
                 return *reply;
             }
-            return successReply(userJson(*std::get<const SandboxStaffMember*>(member)));
+            const SandboxStaffMember& found = *std::get<const SandboxStaffMember*>(member);
+            return successReply(userJson(found, permissions(tenant, found)));
         }));
 
     router.add("POST", route("/auth/otp/start"),
-        forTenant(sessions, [&sessions](const SandboxTenant& tenant, const SandboxRequest& request) {
-            if (bodyText(request, "channel") != QLatin1String("whatsapp")) {
-                return invalidField("channel", QStringLiteral("One-time codes are sent over WhatsApp only."));
-            }
-            const auto member = memberForMobile(tenant, request);
-            if (const auto* reply = std::get_if<SandboxReply>(&member)) {
-                return *reply;
-            }
-            const SandboxStaffMember& recipient = *std::get<const SandboxStaffMember*>(member);
-            const SandboxSessions::OtpChallenge challenge = sessions.startOtp(tenant, recipient);
-            // Stands in for the WhatsApp message.
-            qInfo().noquote() << QStringLiteral("One-time code for %1 at %2: %3")
-                                     .arg(recipient.mobileNumber, tenant.code, challenge.code);
-            return successReply(Json { { "request_id", challenge.requestId.toStdString() },
-                                    { "channel", "whatsapp" }, { "expires_in", challenge.expiresInSeconds },
-                                    { "development_bypass", false }, { "user", userJson(recipient) } },
-                QStringLiteral("OTP sent on WhatsApp."));
-        }));
+        forTenant(
+            sessions, [&sessions, permissions](const SandboxTenant& tenant, const SandboxRequest& request) {
+                if (bodyText(request, "channel") != QLatin1String("whatsapp")) {
+                    return invalidField(
+                        "channel", QStringLiteral("One-time codes are sent over WhatsApp only."));
+                }
+                const auto member = memberForMobile(tenant, request);
+                if (const auto* reply = std::get_if<SandboxReply>(&member)) {
+                    return *reply;
+                }
+                const SandboxStaffMember& recipient = *std::get<const SandboxStaffMember*>(member);
+                const SandboxSessions::OtpChallenge challenge = sessions.startOtp(tenant, recipient);
+                // Stands in for the WhatsApp message.
+                qInfo().noquote() << QStringLiteral("One-time code for %1 at %2: %3")
+                                         .arg(recipient.mobileNumber, tenant.code, challenge.code);
+                return successReply(
+                    Json { { "request_id", challenge.requestId.toStdString() }, { "channel", "whatsapp" },
+                        { "expires_in", challenge.expiresInSeconds }, { "development_bypass", false },
+                        { "user", userJson(recipient, permissions(tenant, recipient)) } },
+                    QStringLiteral("OTP sent on WhatsApp."));
+            }));
 
     router.add("POST", route("/auth/otp/verify"),
-        forTenant(sessions, [&sessions](const SandboxTenant& tenant, const SandboxRequest& request) {
-            return verifyOtp(sessions, tenant, request);
-        }));
+        forTenant(
+            sessions, [&sessions, permissions](const SandboxTenant& tenant, const SandboxRequest& request) {
+                return verifyOtp(sessions, permissions, tenant, request);
+            }));
 
     router.add("POST", route("/auth/demo-login"),
-        forTenant(sessions, [&sessions](const SandboxTenant& tenant, const SandboxRequest& request) {
-            return demoLogin(sessions, tenant, request);
-        }));
+        forTenant(
+            sessions, [&sessions, permissions](const SandboxTenant& tenant, const SandboxRequest& request) {
+                return demoLogin(sessions, permissions, tenant, request);
+            }));
 
     router.add("POST", route("/auth/refresh"),
-        forTenant(sessions, [&sessions](const SandboxTenant& tenant, const SandboxRequest& request) {
-            const auto rotated = sessions.rotate(tenant, bodyText(request, "refresh_token"));
-            return rotated ? loginReply(rotated->first, *rotated->second) : sessionEnded();
-        }));
+        forTenant(
+            sessions, [&sessions, permissions](const SandboxTenant& tenant, const SandboxRequest& request) {
+                const auto rotated = sessions.rotate(tenant, bodyText(request, "refresh_token"));
+                return rotated
+                    ? loginReply(rotated->first, *rotated->second, permissions(tenant, *rotated->second))
+                    : sessionEnded();
+            }));
 
     router.add("POST", route("/auth/logout"),
         forTenant(sessions, [&sessions](const SandboxTenant&, const SandboxRequest& request) {

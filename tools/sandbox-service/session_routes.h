@@ -2,6 +2,7 @@
 
 #include "sandbox_router.h"
 #include "sandbox_sessions.h"
+#include "settings_routes.h"
 
 #include <QUrl>
 
@@ -17,10 +18,11 @@ void addTenantRoutes(SandboxRouter& router, SandboxSessions& sessions, std::func
 
 // Sign-in and session upkeep under "/auth": phone check, one-time code start
 // and verification (the code is printed to the console in place of the
-// message service), demo sign-in, token refresh and sign-out.
-void addAuthRoutes(SandboxRouter& router, SandboxSessions& sessions);
+// message service), demo sign-in, token refresh and sign-out. Each user
+// record carries the member's permissions as the restaurant's roles give them.
+void addAuthRoutes(SandboxRouter& router, SandboxSessions& sessions, MemberPermissions permissions);
 
-// The service's user record of a member of staff.
-Json userJson(const SandboxStaffMember& member);
+// The service's user record of a member of staff, with the permissions the member holds.
+Json userJson(const SandboxStaffMember& member, const QSet<QString>& permissions);
 
 } // namespace dovrenta::sandbox

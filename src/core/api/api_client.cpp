@@ -45,6 +45,8 @@ TransportFailureKind transportKind(HttpFailureKind kind)
         return TransportFailureKind::connectionError;
     case HttpFailureKind::bodyTooLarge:
         return TransportFailureKind::answerTooLarge;
+    case HttpFailureKind::badCertificate:
+        return TransportFailureKind::untrustedPeer;
     default:
         break;
     }
@@ -53,10 +55,11 @@ TransportFailureKind transportKind(HttpFailureKind kind)
 
 // Whether the service answered a request that failed: a refused answer (an
 // error status, one too long) came from the service all the same. A cancelled
-// request tells nothing.
+// request tells nothing, nor does a refused certificate: whoever answered is
+// not known to be the service, and the line itself works.
 std::optional<bool> serviceAnswered(const HttpTransportError& failure)
 {
-    if (failure.kind() == HttpFailureKind::cancelled) {
+    if (failure.kind() == HttpFailureKind::cancelled || failure.kind() == HttpFailureKind::badCertificate) {
         return std::nullopt;
     }
     return failure.response() || failure.kind() == HttpFailureKind::bodyTooLarge;
@@ -88,7 +91,8 @@ QString resolveImageUrl(const QString& address)
     const QString trimmed = address.trimmed();
     const QUrl url(trimmed, QUrl::StrictMode);
     if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
-        return trimmed;
+        // A picture on the service's own host goes over https, as its API does.
+        return AppConfig::upgradedOnKnownHost(trimmed);
     }
     if (trimmed.startsWith(QLatin1Char('/'))) {
         const QUrl api(AppConfig::apiBaseUrl(), QUrl::StrictMode);
@@ -161,8 +165,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     HttpResponse response;
     // The body read once: the refresh step and the caller share it.
     std::optional<Json> payload;
+    quint64 renewalsAtSend = renewals_;
     try {
-        const quint64 renewalsAtSend = renewals_;
         response = co_await http.send(message);
         payload = normalizePayload(response.body);
         if (self->canRefresh(message, response, payload)) {
@@ -173,6 +177,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
             }
             if (renewed) {
                 message = makeRequest();
+                renewalsAtSend = self->renewals_;
                 response = co_await http.send(message);
                 payload = normalizePayload(response.body);
             }
@@ -188,7 +193,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
         throw self->transportFailed(*failure, message, silent, underTenant, sessionGeneration);
     }
     co_return Answer { message.method, http.urlFor(message), response, std::move(payload), underTenant,
-        sessionGeneration };
+        sessionGeneration, renewalsAtSend };
 }
 
 void ApiClient::noteReachability(bool answered)
@@ -251,6 +256,9 @@ QCoro::Task<bool> ApiClient::performRefresh()
     co_await self->dependencies_.tokens->saveTokens(login->accessToken, login->refreshToken);
     co_await self->dependencies_.sessions->saveUser(login->user);
     ++self->renewals_;
+    if (self->dependencies_.userRenewed && self->dependencies_.tokens->sessionGeneration() == generation) {
+        self->dependencies_.userRenewed(login->user);
+    }
     co_return true;
 }
 
@@ -278,6 +286,7 @@ void ApiClient::react(const Answer& answer, ApiResponseKind kind, const AppApiEx
     }
     const bool endsSession = answer.underTenant && kind != ApiResponseKind::unreadableEnvelope
         && kind != ApiResponseKind::payloadNotMap && app_error_code::isSessionEnded(error->code());
+    followRefusal(answer, error->code());
     if (endsSession) {
         handleAuthenticationFailure(
             error->message(), answer.response.sentAuthorization, answer.sessionGeneration);
@@ -310,7 +319,8 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
     });
     // The service out of reach is reported once, until it answers again: the
     // screens opened and the loads retried meanwhile fail behind their own cards.
-    const bool unanswered = serviceAnswered(error) == false;
+    const bool unanswered
+        = serviceAnswered(error) == false || error.kind() == HttpFailureKind::badCertificate;
     if (underTenant && app_error_code::isSessionEnded(failure.code())) {
         handleAuthenticationFailure(failure.message(), answer.response.sentAuthorization, sessionGeneration);
     } else if (!silent && !(unanswered && noAnswerReported_)) {
@@ -318,6 +328,26 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
         dependencies_.feedback.showError(failure.message());
     }
     return failure;
+}
+
+void ApiClient::followRefusal(const Answer& answer, int code)
+{
+    const bool lacksRight = answer.response.status == 403 && !app_error_code::isSessionEnded(code)
+        && code != app_error_code::demoReadOnly;
+    // A renewal since the request went out has read the member already.
+    if (!lacksRight || !answer.underTenant || answer.response.sentAuthorization.isEmpty()
+        || renewals_ != answer.renewalsAtSend
+        || dependencies_.tokens->sessionGeneration() != answer.sessionGeneration) {
+        return;
+    }
+    detached(readMemberAgain(), "Reading the member again after a refusal");
+}
+
+QCoro::Task<> ApiClient::readMemberAgain()
+{
+    auto self = shared_from_this();
+    auto renewing = refreshSession();
+    co_await std::move(renewing);
 }
 
 void ApiClient::logFailure(

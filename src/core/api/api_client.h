@@ -18,6 +18,7 @@
 
 namespace dovrenta {
 
+class AppUser;
 class AuthSessionRepository;
 class SecureTokenStorage;
 
@@ -26,7 +27,8 @@ class SecureTokenStorage;
 // repository builds its paths with it: "/pos/bills/" + apiPathSegment(billId).
 QString apiPathSegment(const QString& value);
 
-// An image address of the service: absolute http(s) addresses as they are,
+// An image address of the service: absolute http(s) addresses as they are
+// (http on one of the service's known hosts as https),
 // paths beginning with "/" on the origin of the API base URL, anything else
 // (a local file) unchanged.
 QString resolveImageUrl(const QString& address);
@@ -70,6 +72,10 @@ QByteArray newIdempotencyKey();
 // Requests that meet an ended session at the same time share one refresh
 // call, and a request whose session was renewed while it was under way is
 // simply sent again, so that a rotated refresh token never ends a session.
+// A request refused with HTTP 403 for a right the member lacks (not the end of
+// the session, not the demo restaurant) reads the member again by a renewal,
+// unless the session was renewed since the request went out: the restaurant
+// may have changed the member's rights.
 class ApiClient : public std::enable_shared_from_this<ApiClient> {
 public:
     struct Dependencies {
@@ -81,6 +87,8 @@ public:
         bool isDemoTenant = false;
         // Raises the session invalidation counter.
         std::function<void()> markInvalid;
+        // Told the user of each renewal of the session, once it is stored.
+        std::function<void(const AppUser&)> userRenewed;
         AppFeedback feedback;
         // Told after each request whether the service answered it (any status
         // counts) or not at all; a cancelled request tells nothing.
@@ -176,6 +184,8 @@ private:
         bool underTenant = false;
         // The session the request was sent in; an answer that comes after it ended changes nothing.
         quint64 sessionGeneration = 0;
+        // The count of renewals when the request (or its resend) went out.
+        quint64 renewalsAtSend = 0;
     };
 
     void refuseChangeInDemo(const QString& method, const QString& path) const;
@@ -206,6 +216,10 @@ private:
     void handleAuthenticationFailure(
         const QString& message, const QByteArray& sentAuthorization, quint64 sessionGeneration);
     QCoro::Task<> endSession(QString message, QByteArray sentAuthorization, quint64 sessionGeneration);
+    // Reads the member again after a refusal for a lacking right (`code` of an
+    // HTTP 403 answer to `answer`).
+    void followRefusal(const Answer& answer, int code);
+    QCoro::Task<> readMemberAgain();
     void logFailure(const Answer& answer, const QString& reason, const std::optional<QString>& error) const;
 
     Dependencies dependencies_;

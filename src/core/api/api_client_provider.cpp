@@ -2,6 +2,7 @@
 
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/api/http_client_provider.h"
+#include "core/api/renewed_user_notifier.h"
 #include "core/api/service_reachability.h"
 #include "core/storage/secure_token_storage_provider.h"
 #include "features/auth/data/auth_session_repository.h"
@@ -18,6 +19,7 @@ const Provider<std::shared_ptr<ApiClient>> apiClientProvider { "apiClientProvide
         QPointer<AuthInvalidationNotifier> invalidation = &ref.read(authInvalidationProvider.notifier());
         QPointer<ServiceReachabilityNotifier> reachability
             = &ref.read(serviceReachabilityProvider.notifier());
+        QPointer<RenewedUserNotifier> renewedUser = &ref.read(renewedUserProvider.notifier());
         return std::make_shared<ApiClient>(ApiClient::Dependencies {
             .http = ref.watch(httpClientProvider),
             .tokens = ref.watch(secureTokenStorageProvider),
@@ -28,6 +30,12 @@ const Provider<std::shared_ptr<ApiClient>> apiClientProvider { "apiClientProvide
                 [invalidation] {
                     if (invalidation) {
                         invalidation->markInvalid();
+                    }
+                },
+            .userRenewed =
+                [renewedUser](const AppUser& user) {
+                    if (renewedUser) {
+                        renewedUser->renewed(user);
                     }
                 },
             .feedback = AppFeedback(),

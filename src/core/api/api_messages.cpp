@@ -32,6 +32,9 @@ constexpr Message receiveTimedOutMessage { "api.error.receive_timed_out",
     "This is taking longer than expected. Please try again." };
 constexpr Message couldNotConnectMessage { "api.error.could_not_connect",
     "Could not connect. Check your internet connection and try again." };
+constexpr Message serviceNotVerifiedMessage { "api.error.service_not_verified",
+    "The identity of the Dovrenta service could not be verified, so this connection may be intercepted. "
+    "Nothing was sent. Use another network or ask your administrator." };
 constexpr Message networkRequestFailedMessage { "api.error.network_request_failed",
     "Network request failed. Please try again." };
 constexpr Message demoReadOnlyMessage { "api.error.demo_read_only",
@@ -59,12 +62,12 @@ constexpr Message mobileInUseMessage { "api.error.mobile_in_use", "This mobile n
 constexpr Message fileUnreadableMessage { "sync.held.file_unreadable",
     "Its photo cannot be read on this device, so it was not sent." };
 
-constexpr std::array<const Message*, 20> knownMessages { &unexpectedResponseMessage,
+constexpr std::array<const Message*, 21> knownMessages { &unexpectedResponseMessage,
     &temporarilyUnavailableMessage, &notFoundMessage, &loginExpiredMessage, &noPermissionMessage,
     &serviceTroubleMessage, &connectionTimedOutMessage, &receiveTimedOutMessage, &couldNotConnectMessage,
     &networkRequestFailedMessage, &demoReadOnlyMessage, &noRestaurantMessage, &invalidPaginationMessage,
     &sessionEndedMessage, &refreshFailedMessage, &orderDeliveredMessage, &orderCancelledMessage,
-    &orderOfAnotherAgentMessage, &mobileInUseMessage, &fileUnreadableMessage };
+    &orderOfAnotherAgentMessage, &mobileInUseMessage, &fileUnreadableMessage, &serviceNotVerifiedMessage };
 
 } // namespace
 
@@ -103,6 +106,10 @@ QString receiveTimedOut()
 QString couldNotConnect()
 {
     return couldNotConnectMessage.text();
+}
+QString serviceNotVerified()
+{
+    return serviceNotVerifiedMessage.text();
 }
 QString networkRequestFailed()
 {

@@ -17,6 +17,8 @@ QString serviceTrouble();
 QString connectionTimedOut();
 QString receiveTimedOut();
 QString couldNotConnect();
+// A connection whose certificate was refused (wrong host, expired, self-signed, an interception).
+QString serviceNotVerified();
 QString networkRequestFailed();
 QString demoReadOnly();
 QString noRestaurant();

@@ -141,6 +141,11 @@ AppApiException transportFailure(
         return AppApiException(api_messages::couldNotConnect(), app_error_code::noUsableAnswer);
     case TransportFailureKind::answerTooLarge:
         return AppApiException(api_messages::unexpectedResponse(), app_error_code::noUsableAnswer);
+    case TransportFailureKind::untrustedPeer: {
+        AppApiException failure(api_messages::serviceNotVerified(), app_error_code::noUsableAnswer);
+        failure.setPeerUntrusted(true);
+        return failure;
+    }
     case TransportFailureKind::other:
         break;
     }

@@ -21,7 +21,10 @@ enum class TransportFailureKind {
     receiveTimeout,
     connectionError, // host unreachable, refused, name not resolved
     answerTooLarge, // an answer longer than the limit, aborted: unreadable
-    other, // send time-out, bad certificate, cancelled, unclassified
+    // The peer's certificate was refused (wrong host, expired, self-signed, an
+    // interception): whoever answered is not known to be the service.
+    untrustedPeer,
+    other, // send time-out, cancelled, unclassified
 };
 
 // How an answer was judged; the HTTP client logs and reports by it.

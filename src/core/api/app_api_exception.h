@@ -50,6 +50,11 @@ public:
     // it does not say what the service made of the request.
     bool answerUnreadable() const { return answerUnreadable_; }
     void setAnswerUnreadable(bool unreadable) { answerUnreadable_ = unreadable; }
+    // Whether the connection was refused because the peer's certificate was
+    // (a wrong host, an expired or self-signed certificate, an interception):
+    // no answer was read, yet the device is not known to be offline.
+    bool peerUntrusted() const { return peerUntrusted_; }
+    void setPeerUntrusted(bool untrusted) { peerUntrusted_ = untrusted; }
 
     // "AppApiException(<code>): <message>"
     QString toString() const;
@@ -61,6 +66,7 @@ private:
     Json errors_;
     std::optional<int> httpStatus_;
     bool answerUnreadable_ = false;
+    bool peerUntrusted_ = false;
     std::string what_;
 };
 

@@ -1,5 +1,7 @@
 #include "core/api/tls_trust.h"
 
+#include "dovrenta/build_options.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QSslCertificate>
@@ -24,8 +26,9 @@ QSslConfiguration tlsConfigurationTrusting(const QString& pemFile)
 
 QSslConfiguration applicationTlsConfiguration()
 {
-    static const QSslConfiguration configuration
-        = tlsConfigurationTrusting(qEnvironmentVariable("DOVRENTA_EXTRA_CA_FILE"));
+    // Any other build trusts the system's authorities alone, whatever its environment names.
+    static const QSslConfiguration configuration = tlsConfigurationTrusting(
+        build_options::sandboxTrust ? qEnvironmentVariable("DOVRENTA_EXTRA_CA_FILE") : QString());
     return configuration;
 }
 

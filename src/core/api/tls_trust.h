@@ -5,10 +5,10 @@
 namespace dovrenta {
 
 // The TLS settings of every HTTPS connection of the application: the system's
-// certificate authorities, plus, for development against the local sandbox
-// service, exactly the authorities in the PEM file named by the environment
-// variable DOVRENTA_EXTRA_CA_FILE (read once, at the first call). Peer
-// verification is never switched off.
+// certificate authorities, plus, in a build for the local sandbox service
+// (DOVRENTA_SANDBOX_TRUST), exactly the authorities in the PEM file named by
+// the environment variable DOVRENTA_EXTRA_CA_FILE (read once, at the first
+// call). Peer verification is never switched off.
 QSslConfiguration applicationTlsConfiguration();
 
 // The system's authorities plus those of `pemFile` (none when it cannot be read).

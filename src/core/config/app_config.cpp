@@ -50,14 +50,18 @@ void AppConfig::clearRuntimeApiBaseUrl()
 
 QString AppConfig::normalizeApiBaseUrl(const AppConfigOptions& options)
 {
-    const QString text = withoutTrailingSlashes(options.apiBaseUrl.trimmed());
-    const QUrl url(text, QUrl::StrictMode);
+    return upgradedOnKnownHost(withoutTrailingSlashes(options.apiBaseUrl.trimmed()), options);
+}
+
+QString AppConfig::upgradedOnKnownHost(const QString& address, const AppConfigOptions& options)
+{
+    const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"http" || !options.knownServiceHosts.contains(url.host())) {
-        return text;
+        return address;
     }
     // The text starts with its scheme; keep everything after it as written.
-    const qsizetype schemeEnd = text.indexOf(u':');
-    return QStringLiteral("https") + text.mid(schemeEnd);
+    const qsizetype schemeEnd = address.indexOf(u':');
+    return QStringLiteral("https") + address.mid(schemeEnd);
 }
 
 QString AppConfig::apiBaseUrl(const AppConfigOptions& options)

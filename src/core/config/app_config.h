@@ -26,6 +26,10 @@ public:
     // The build-time API base URL without trailing slashes; http on one of the
     // service's known hosts becomes https.
     static QString normalizeApiBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
+    // `address` with https instead of http when it is on one of the service's
+    // known hosts; any other address as it is.
+    static QString upgradedOnKnownHost(
+        const QString& address, const AppConfigOptions& options = AppConfigOptions::compiled());
     // The tenant's address when one is set, else normalizeApiBaseUrl().
     static QString apiBaseUrl(const AppConfigOptions& options = AppConfigOptions::compiled());
     // Scheme, host and a non-default port of apiBaseUrl(), such as https://host:8443.

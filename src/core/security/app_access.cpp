@@ -31,6 +31,9 @@ const QHash<QString, QStringList>& routePermissions()
             { { RouteNames::adminOrders }, { "orders.view_all", "orders.assign_delivery" } },
             { { RouteNames::readyOrders, RouteNames::assignAgent }, { "orders.assign_delivery" } },
             { { RouteNames::adminOrderCreate }, { "orders.create", "orders.create_dine_in" } },
+            // Picked for a new order's delivery (the order form, the POS) and for a customer's location.
+            { { RouteNames::adminMapPicker },
+                { "orders.create", "orders.create_dine_in", "pos.access", "customers.manage" } },
             { { RouteNames::adminOrderEdit }, { "orders.update", "orders.update_dine_in" } },
             { { RouteNames::deliveryOrders, RouteNames::deliveryRoute, RouteNames::deliveryOrderDetails },
                 { "orders.view_own_delivery" } },
@@ -66,7 +69,8 @@ const QHash<QString, QStringList>& routePermissions()
             { { RouteNames::help }, {} },
             { { RouteNames::settings, RouteNames::settingsPreferences, RouteNames::settingsPrinting },
                 { "settings.layouts.manage", "settings.store.manage", "settings.roles.manage" } },
-            { { RouteNames::settingsStore, RouteNames::settingsUpi }, { "settings.store.manage" } },
+            { { RouteNames::settingsStore, RouteNames::settingsUpi, RouteNames::settingsInvoices },
+                { "settings.store.manage" } },
             { { RouteNames::settingsLayouts }, { "settings.layouts.manage" } },
             { { RouteNames::settingsRoles }, { "settings.roles.manage" } },
             // Kitchens and where each category is prepared belong to the menu.

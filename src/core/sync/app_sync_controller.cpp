@@ -411,7 +411,8 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
             current.isSyncing = false;
             current.errorMessage = error.message();
             setResource(resource, current);
-            if (error.code() == app_error_code::noUsableAnswer) {
+            // A refused certificate is no sign of a missing line: the failure says what it is.
+            if (error.code() == app_error_code::noUsableAnswer && !error.peerUntrusted()) {
                 setOffline(true);
             }
         }

@@ -1,6 +1,7 @@
 #include "shared/media/picture_files.h"
 
 #include "core/localization/app_translations.h"
+#include "core/utils/private_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -184,13 +185,13 @@ Written encode(QImage image, const QString& destination, CopyFormat format)
         QPainter(&opaque).drawImage(0, 0, image);
         image = opaque;
     }
-    if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+    if (!private_files::makeFolder(QFileInfo(destination).absolutePath())) {
         return { PictureProblem::cannotWrite, "Cannot create the folder of the copy." };
     }
     QSaveFile file(destination);
     QImageWriter writer(&file, "jpg");
     writer.setQuality(format.quality);
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
+    if (!private_files::openToReplace(file) || !writer.write(image) || !file.commit()) {
         return { PictureProblem::cannotWrite, "Cannot write the picture's copy." };
     }
     return {};

@@ -149,14 +149,26 @@ void AppRouter::popWith(std::any result)
     }
     const int id = stack_.back().id;
     stack_.pop_back();
+    // The page below passes the guard again: the user may have lost the right to it meanwhile.
+    if (const auto redirect = guard_(current().location)) {
+        goToLocation(*redirect);
+        closeEntry(id, std::any());
+        return;
+    }
     Q_EMIT changed();
     closeEntry(id, std::move(result));
 }
 
 void AppRouter::refresh()
 {
-    if (const auto redirect = guard_(current().location)) {
-        goToLocation(*redirect);
+    // The page shown, then each page below it: the first the guard turns away
+    // takes the stack to its redirect, so no page the user may no longer open
+    // stays behind the one shown (nor is shown again by Back).
+    for (auto page = stack_.rbegin(); page != stack_.rend(); ++page) {
+        if (const auto redirect = guard_(page->location)) {
+            goToLocation(*redirect);
+            return;
+        }
     }
 }
 

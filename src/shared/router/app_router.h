@@ -81,13 +81,16 @@ public:
     QCoro::Task<std::any> pushForResult(QString name, std::any extra = {});
 
     bool canPop() const { return stack_.size() > 1; }
-    // Removes the top page; nothing when it is the only one.
+    // Removes the top page; nothing when it is the only one. The page below
+    // passes the guard again: when it turns it away, its redirect replaces the
+    // stack (and the popped page's wait ends without a value).
     void pop();
     // pop() with the value that the page's pushForResult() gives.
     void popWith(std::any result);
 
-    // Runs the guard again for the current location (the signed-in user
-    // changed); a redirect replaces the stack.
+    // Runs the guard again for every page of the stack, the shown one first
+    // (the signed-in user changed); the redirect of the first page it turns
+    // away replaces the stack.
     void refresh();
 
     const RouteEntry& current() const { return stack_.back(); }

@@ -19,6 +19,7 @@
 #include "shared/widgets/dovrenta_mark.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/language_picker_model.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/offline_status_banner.h"
 #include "shared/widgets/page_back_navigation.h"
 #include "shared/widgets/painted_font.h"
@@ -517,17 +518,13 @@ void AppPage::goBack()
 
 void AppPage::leaveThen(std::function<void()> go)
 {
-    if (!options_.mayLeave) {
-        go();
-        return;
-    }
     // One question at a time: a second click while it is open does nothing.
     if (askingToLeave_) {
         return;
     }
     askingToLeave_ = true;
     runAction(
-        this, options_.mayLeave(),
+        this, mayLeave(window(), options_.mayLeave),
         [this, go = std::move(go)](bool leave) {
             askingToLeave_ = false;
             if (leave) {
@@ -538,6 +535,34 @@ void AppPage::leaveThen(std::function<void()> go)
             askingToLeave_ = false;
             logFailure("Asking to leave the page")(error);
         });
+}
+
+QCoro::Task<bool> AppPage::mayLeave(QPointer<QWidget> window, std::function<QCoro::Task<bool>()> pageMayLeave)
+{
+    // A sheet open over the page (a link arrives while it is open) holds work too.
+    auto closingSheets = ModalBottomSheet::closeAllAsking(window);
+    const bool closed = co_await std::move(closingSheets);
+    if (!closed) {
+        co_return false;
+    }
+    if (!pageMayLeave) {
+        co_return true;
+    }
+    auto asking = pageMayLeave();
+    co_return co_await std::move(asking);
+}
+
+void leavePageThen(QWidget* page, std::function<void()> go)
+{
+    auto* frame = page != nullptr ? page->findChild<AppPage*>() : nullptr;
+    if (frame == nullptr) {
+        frame = qobject_cast<AppPage*>(page);
+    }
+    if (frame != nullptr) {
+        frame->leaveThen(std::move(go));
+    } else {
+        go();
+    }
 }
 
 void AppPage::handleSystemBack()

@@ -89,6 +89,10 @@ public:
     void goBack();
     // The platform's back request.
     void handleSystemBack();
+    // Runs `go`, which leaves the page, once the sheets open over the window
+    // are closed (each asking first when it holds typed input) and the page's
+    // mayLeave agrees; nothing when either keeps the page.
+    void leaveThen(std::function<void()> go);
 
     // Parts, for tests.
     RoleNavigationRail* sidebar() const { return sidebar_; }
@@ -120,8 +124,8 @@ private:
     void refreshFromTopBar();
     void showUnsentWrites();
     bool hasOwnRefreshAction() const;
-    // Runs `go`, which leaves the page, once the page's mayLeave agrees.
-    void leaveThen(std::function<void()> go);
+    static QCoro::Task<bool> mayLeave(
+        QPointer<QWidget> window, std::function<QCoro::Task<bool>()> pageMayLeave);
     AppTranslations texts() const;
     std::optional<AppUser> user() const;
 
@@ -156,5 +160,9 @@ private:
     QPointer<RoleNavigationRail> sidebar_;
     QPointer<RoleBottomNavigation> bottomNavigation_;
 };
+
+// Leaves `page` (a router page: a screen with its frame, or a page without
+// one) through its frame's leaveThen; a page without a frame goes at once.
+void leavePageThen(QWidget* page, std::function<void()> go);
 
 } // namespace dovrenta

@@ -69,16 +69,6 @@ bool holdsTypedInput(const QWidget* field)
     return false;
 }
 
-QCoro::Task<> dismissAfterQuestion(QPointer<ModalBottomSheet> sheet, QuestionDialog question,
-    std::function<void(ModalBottomSheet&, bool)> answered)
-{
-    auto asking = askQuestion(sheet.data(), std::move(question));
-    const bool discard = co_await std::move(asking);
-    if (sheet) {
-        answered(*sheet, discard);
-    }
-}
-
 } // namespace
 
 // The panel: sheet colour, rounded top corners, a drag handle above the
@@ -407,22 +397,52 @@ bool ModalBottomSheet::hasTypedInput() const
 
 void ModalBottomSheet::dismiss()
 {
-    if (asking_) {
-        return;
+    detached(closeAsking(this), "Asking before a sheet is closed");
+}
+
+QCoro::Task<bool> ModalBottomSheet::closeAsking(QPointer<ModalBottomSheet> sheet)
+{
+    if (!sheet || sheet->asking_) {
+        co_return false;
     }
-    if (!discardQuestion_ || !hasTypedInput()) {
-        close();
-        return;
+    if (sheet->discardQuestion_ && sheet->hasTypedInput()) {
+        sheet->asking_ = true;
+        auto asking = askQuestion(sheet.data(), *sheet->discardQuestion_);
+        const bool discard = co_await std::move(asking);
+        if (!sheet) {
+            co_return true;
+        }
+        sheet->asking_ = false;
+        if (!discard) {
+            co_return false;
+        }
     }
-    asking_ = true;
-    detached(dismissAfterQuestion(this, *discardQuestion_,
-                 [](ModalBottomSheet& sheet, bool discard) {
-                     sheet.asking_ = false;
-                     if (discard) {
-                         sheet.close();
-                     }
-                 }),
-        "Asking before a sheet is closed");
+    sheet->close();
+    co_return true;
+}
+
+QCoro::Task<bool> ModalBottomSheet::closeAllAsking(QPointer<QWidget> window)
+{
+    for (;;) {
+        if (!window) {
+            co_return false;
+        }
+        QPointer<ModalBottomSheet> topmost;
+        for (QObject* child : window->children()) {
+            auto* sheet = qobject_cast<ModalBottomSheet*>(child);
+            if (sheet && sheet->isVisible() && !sheet->closing_) {
+                topmost = sheet;
+            }
+        }
+        if (!topmost) {
+            co_return true;
+        }
+        auto closing = closeAsking(topmost);
+        const bool closed = co_await std::move(closing);
+        if (!closed) {
+            co_return false;
+        }
+    }
 }
 
 void ModalBottomSheet::keyPressEvent(QKeyEvent* event)

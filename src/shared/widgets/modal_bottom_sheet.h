@@ -2,6 +2,7 @@
 
 #include "shared/theme/dialog_parts.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -55,6 +56,10 @@ public:
     // Closes the sheet without an answer, after the discard question when a
     // field holds typed input.
     void dismiss();
+    // Closes the sheets open over `window`, the topmost first, each after its
+    // discard question when it holds typed input: false once one is kept
+    // open (those under it stay open too), true when none is left.
+    static QCoro::Task<bool> closeAllAsking(QPointer<QWidget> window);
     // Marks a field whose text is no input of its own (a search), so that
     // typing in it never asks before a dismissal.
     static void setNoTypedInput(QWidget* field);
@@ -105,6 +110,9 @@ private:
     void keepFocusInside(QWidget* now);
     bool blocksShortcut(QObject* receiver) const;
     bool hasTypedInput() const;
+    // Closes `sheet`, after the discard question when it holds typed input;
+    // false when the user keeps it open or a question is open already.
+    static QCoro::Task<bool> closeAsking(QPointer<ModalBottomSheet> sheet);
     void returnFocusToOpener();
     QWidget* openerReplacement() const;
     static Opener openerOf(QWidget* widget);

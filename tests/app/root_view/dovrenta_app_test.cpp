@@ -3,15 +3,22 @@
 #include "core/deeplink/shared_location_intent_controller.h"
 #include "core/feedback/root_navigator_key.h"
 #include "features/tenant/application/tenant_controller.h"
+#include "gate.h"
 #include "run_task.h"
 #include "shared/router/router_view.h"
 #include "shared/widgets/app_page.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/offline_status_banner.h"
+#include "shared/widgets/themed_dialogs.h"
 #include "support/fake_shell_services.h"
 #include "support/shaping_warnings.h"
 #include "support/themed_test.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +91,12 @@ protected:
     QString shownRoute() const { return router.current().routeName().value_or(QString()); }
 
     ProviderContainer container;
-    test::FakeShellServices shell { container, router };
+    // The screen of a route that a test builds itself; none: the application's page.
+    std::function<QWidget*(ShellServices&, const RouteEntry&)> screens;
+    test::FakeShellServices shell { container, router,
+        [this](ShellServices& services, const RouteEntry& entry) {
+            return screens ? screens(services, entry) : nullptr;
+        } };
     AppRouter router { test::guardOver(container) };
 };
 
@@ -136,6 +148,100 @@ TEST_F(DovrentaAppTest, ASharedLocationWaitsForSignInAndOpensThePickerForAnAgent
     EXPECT_EQ(shownRoute(), u"pos");
     EXPECT_EQ(router.current().extraAs<SharedMapLocation>(), sharedMapLocationFromText(u"geo:9.98,76.29"_qs));
     EXPECT_FALSE(container.read(sharedLocationIntentControllerProvider).location);
+}
+
+// A table link and a shared location arrive while the Tables page holds work
+// (its leave question waits for the test's answer) and, in some cases, while
+// a sheet with a typed name is open over it: the link goes only once the sheet
+// is closed (its discard question answered) and the page lets it go.
+TEST_F(DovrentaAppTest, ALinkLeavesAPageWithWorkOnlyOnceItsSheetAndItsLeaveQuestionLetItGo)
+{
+    enum class Link { table, location };
+    enum class Sheet { none, kept, discarded };
+    struct Case {
+        Link link;
+        Sheet sheet;
+        bool pageLetsGo;
+        const char* shownAfter;
+        int pageAsked;
+    };
+    const Case cases[] = {
+        { Link::table, Sheet::none, false, "tables", 1 },
+        { Link::table, Sheet::none, true, "tableDetails", 1 },
+        { Link::table, Sheet::kept, true, "tables", 0 },
+        { Link::table, Sheet::discarded, true, "tableDetails", 1 },
+        { Link::location, Sheet::none, false, "tables", 1 },
+        { Link::location, Sheet::kept, true, "tables", 0 },
+        { Link::location, Sheet::discarded, true, "pos", 1 },
+    };
+    int pageAsked = 0;
+    std::shared_ptr<test::Gate> answer;
+    bool pageLetsGo = false;
+    screens = [&](ShellServices& services, const RouteEntry& entry) -> QWidget* {
+        if (entry.routeName() != RouteNames::tables) {
+            return nullptr;
+        }
+        AppPageOptions options { .title = u"Tables"_qs };
+        options.mayLeave = [&]() -> QCoro::Task<bool> {
+            ++pageAsked;
+            const std::shared_ptr<test::Gate> waiting = answer;
+            co_await test::wait(waiting);
+            co_return pageLetsGo;
+        };
+        return new AppPage(services, entry, options);
+    };
+    auto app = start();
+    shell.setUser(test::shellUser(AppRole::admin));
+    int row = 0;
+    for (const Case& check : cases) {
+        SCOPED_TRACE(row++);
+        router.go(RouteNames::tables);
+        QApplication::setActiveWindow(app.get());
+        pageAsked = 0;
+        answer = test::Gate::make();
+        pageLetsGo = check.pageLetsGo;
+        QPointer<ModalBottomSheet> sheet;
+        if (check.sheet != Sheet::none) {
+            auto* name = new QLineEdit;
+            sheet = ModalBottomSheet::open(app->navigator()->currentPage(), name);
+            sheet->setDiscardQuestion(
+                { ThemedDialogs::discardName, u"Discard?"_qs, QString(), ThemedDialogs::keepName,
+                    u"Keep editing"_qs, ThemedDialogs::discardConfirmName, u"Discard"_qs });
+            QTest::keyClicks(name, u"Anu Varghese"_qs);
+        }
+
+        if (check.link == Link::table) {
+            links().receive(QStringLiteral("t-7"));
+        } else {
+            sharedLocations().receive(u"geo:9.98,76.29"_qs);
+        }
+        if (check.sheet != Sheet::none) {
+            QDialog* question = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                question = app->findChild<QDialog*>(QLatin1String(ThemedDialogs::discardName));
+                return question && question->isVisible();
+            }));
+            EXPECT_EQ(shownRoute(), u"tables") << "nothing leaves while the sheet asks";
+            const bool discard = check.sheet == Sheet::discarded;
+            question
+                ->findChild<QPushButton*>(
+                    QLatin1String(discard ? ThemedDialogs::discardConfirmName : ThemedDialogs::keepName))
+                ->click();
+            ASSERT_TRUE(
+                test::waitUntil([&] { return discard ? sheet.isNull() || !sheet->isVisible() : true; }));
+            EXPECT_EQ(sheet && sheet->isVisible(), !discard);
+        }
+        EXPECT_EQ(shownRoute(), u"tables") << "the page's question is waited for";
+        EXPECT_EQ(pageAsked, check.pageAsked);
+        answer->open();
+        EXPECT_EQ(shownRoute(), QString::fromLatin1(check.shownAfter));
+        EXPECT_FALSE(container.read(appLinkIntentControllerProvider).tableId);
+        EXPECT_FALSE(container.read(sharedLocationIntentControllerProvider).location);
+        if (sheet) {
+            sheet->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRunsOnce)

@@ -3,8 +3,10 @@
 #include "core/api/api_diagnostics_logger.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/config/app_config.h"
+#include "core/storage/secure_token_storage_provider.h"
 #include "core/utils/format_error.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/auth/data/auth_session_repository.h"
 #include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
 #include "json_values.h"
@@ -480,6 +482,35 @@ TEST_F(ApiClientTest, TransportFailuresAreLoggedAndShownUnlessSilent)
     EXPECT_TRUE(lines[1]["http_status"].is_null());
 }
 
+// A client that does not trust the sandbox's authority, as when the
+// certificate is for another host, expired, self-signed or an interception's.
+TEST_F(ApiClientTest, ARefusedCertificateIsNamedAsSuchAndIsNoSignOfBeingOffline)
+{
+    HttpClientSettings settings = session_.sandbox.settings();
+    settings.tls = QSslConfiguration::defaultConfiguration();
+    QList<bool> reachability;
+    const auto client = std::make_shared<ApiClient>(ApiClient::Dependencies {
+        .http = std::make_shared<HttpClient>(settings),
+        .tokens = session_.container.read(secureTokenStorageProvider),
+        .sessions = session_.container.read(authSessionRepositoryProvider),
+        .hasTenant = true,
+        .feedback = AppFeedback(),
+        .noteReachability = [&reachability](bool answered) { reachability.append(answered); },
+    });
+    for (const bool silent : { false, false, true }) {
+        const AppApiException refused = failureOf(client->get<Json>(mePath, identity, {}, silent));
+        EXPECT_EQ(refused.message(), api_messages::serviceNotVerified());
+        EXPECT_TRUE(refused.peerUntrusted());
+        EXPECT_EQ(refused.code(), app_error_code::noUsableAnswer)
+            << "kept and sent again later, as without an answer";
+    }
+    EXPECT_TRUE(reachability.isEmpty()) << "neither an answer of the service nor a missing line";
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error),
+        std::vector<QString> { api_messages::serviceNotVerified() })
+        << "shown once, until the service answers";
+    EXPECT_TRUE(session_.sandbox.requestsTo(mePath).isEmpty());
+}
+
 TEST_F(ApiClientTest, AServiceOutOfReachIsReportedOnceUntilItAnswersAgain)
 {
     sandbox::SandboxService& service = session_.sandbox.service();
@@ -554,6 +585,11 @@ TEST_F(ApiClientTest, UploadsOneImageAndResolvesImageAddresses)
         { Case { QStringLiteral(" /storage/a.jpg "), origin + QStringLiteral("/storage/a.jpg"), true },
             Case { QStringLiteral("https://cdn.example.com/a.jpg"),
                 QStringLiteral("https://cdn.example.com/a.jpg"), true },
+            // http on the service's own host (the build's known host) goes over https; elsewhere it stays.
+            Case { QStringLiteral("http://localhost:8080/storage/b.jpg"),
+                QStringLiteral("https://localhost:8080/storage/b.jpg"), true },
+            Case { QStringLiteral("http://cdn.example.com/a.jpg"),
+                QStringLiteral("http://cdn.example.com/a.jpg"), true },
             Case { QStringLiteral("a.jpg"), QStringLiteral("a.jpg"), false } }) {
         EXPECT_EQ(resolveImageUrl(c.address), c.resolved) << c.address.toStdString();
         EXPECT_EQ(isRemoteImageUrl(c.address), c.remote) << c.address.toStdString();

@@ -67,6 +67,8 @@ TEST(AppAccessTest, RoutesOpenWithAnyOfTheirPermissions)
     const AppUser waiter = userFrom(R"({"role": "waiter"})");
     const AppUser storeManager = userFrom(R"({"role": "manager", "permissions": ["settings.store.manage"]})");
     const AppUser superAdmin = userFrom(R"({"role": "super_admin", "permissions": []})");
+    const AppUser customerManager = userFrom(R"({"role": "manager", "permissions": ["customers.manage"]})");
+    const AppUser cashier = userFrom(R"({"role": "manager", "permissions": ["pos.access"]})");
     const struct {
         const AppUser& user;
         std::optional<QString> route;
@@ -88,6 +90,14 @@ TEST(AppAccessTest, RoutesOpenWithAnyOfTheirPermissions)
         { storeManager, QStringLiteral("settingsPrinting"), true },
         { storeManager, QStringLiteral("settingsStore"), true },
         { storeManager, QStringLiteral("settingsUpi"), true },
+        { storeManager, QStringLiteral("settingsInvoices"), true },
+        { nobody, QStringLiteral("settingsInvoices"), false },
+        { waiter, QStringLiteral("settingsInvoices"), false },
+        { nobody, QStringLiteral("adminMapPicker"), false },
+        { waiter, QStringLiteral("adminMapPicker"), true },
+        { storeManager, QStringLiteral("adminMapPicker"), false },
+        { customerManager, QStringLiteral("adminMapPicker"), true },
+        { cashier, QStringLiteral("adminMapPicker"), true },
         { storeManager, QStringLiteral("settingsLayouts"), false },
         { storeManager, QStringLiteral("settingsRoles"), false },
         { storeManager, QStringLiteral("settingsKitchens"), false },

@@ -1,5 +1,6 @@
 #include "features/auth/application/auth_controller.h"
 
+#include "core/api/app_api_exception.h"
 #include "core/api/auth_invalidation_notifier.h"
 #include "core/database/local_database_provider.h"
 #include "core/storage/secure_token_storage_provider.h"
@@ -19,6 +20,7 @@ using sandbox::ResponseOverride;
 using test::runTask;
 
 const QString chefNumber = QStringLiteral("9847000007");
+const QString receptionistNumber = QStringLiteral("9847000004");
 
 class AuthControllerTest : public testing::Test {
 protected:
@@ -164,6 +166,90 @@ TEST_F(AuthControllerTest, ARenewalThatRotatedTheTokenMeanwhileDoesNotSignOut)
     EXPECT_EQ(signedIn()->name, QStringLiteral("Joseph (cached)"));
     EXPECT_EQ(session_.container.read(authInvalidationProvider), 0);
     EXPECT_EQ(session_.secret(QStringLiteral("refresh_token")), rotated->first.refreshToken);
+}
+
+// The owner changes the receptionist's role while she is signed in: the
+// published user follows at the next renewal of her session, and after the
+// service refuses her a write for lack of a right (read again once).
+TEST_F(AuthControllerTest, TheMembersRightsFollowTheRestaurantAtARenewalAndAfterARefusal)
+{
+    enum class Follow { renewal, refusal };
+    const struct {
+        Follow follow;
+        Json change;
+        const char* right;
+        bool holdsAfter;
+    } cases[] = {
+        { Follow::renewal, Json { { "pos.access", false } }, "pos.access", false },
+        { Follow::renewal, Json { { "reports.view", true } }, "reports.view", true },
+        { Follow::refusal, Json { { "reports.view_shift", false } }, "reports.view_shift", false },
+        { Follow::refusal, Json { { "reports.view", true } }, "reports.view", true },
+    };
+    sandbox::SandboxService& service = session_.sandbox.service();
+    sandbox::SandboxTenant& restaurant = service.store().tenants().front();
+    const auto asOwner = [&](const QByteArray& method, const QString& path, const Json& body) {
+        sandbox::SandboxRequest request;
+        request.method = method;
+        request.path = sandbox::SandboxService::apiRoot() + path;
+        const auto owner = std::find_if(restaurant.staff.begin(), restaurant.staff.end(),
+            [](const sandbox::SandboxStaffMember& member) { return member.role == u"super_admin"; });
+        request.headers = { { "X-Tenant-Token", service.sessions().grantTenant(restaurant).token.toUtf8() },
+            { "Authorization",
+                "Bearer " + service.sessions().openSession(restaurant, *owner).accessToken.toUtf8() },
+            { "Content-Type", "application/json" } };
+        request.body = QByteArray::fromStdString(body.dump());
+        return service.router().dispatch(request);
+    };
+    const auto refreshes
+        = [&] { return session_.sandbox.requestsTo(QStringLiteral("/auth/refresh")).size(); };
+    const auto parseAnything = [](const Json& data) { return data; };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.right);
+        ASSERT_EQ(
+            asOwner("POST", QStringLiteral("/roles/receptionist/permissions/reset"), Json::object()).status,
+            200);
+        session_.signIn(receptionistNumber);
+        runTask(controller().hydrateSession());
+        ASSERT_TRUE(signedIn());
+        ASSERT_EQ(signedIn()->hasPermission(QString::fromLatin1(check.right)), !check.holdsAfter)
+            << "the restaurant's rights arrive with the sign-in";
+        ASSERT_EQ(asOwner("PATCH", QStringLiteral("/roles/receptionist/permissions"),
+                      Json { { "permissions", check.change } })
+                      .status,
+            200);
+        EXPECT_EQ(signedIn()->hasPermission(QString::fromLatin1(check.right)), !check.holdsAfter);
+
+        const auto before = refreshes();
+        if (check.follow == Follow::renewal) {
+            EXPECT_TRUE(runTask(session_.api()->refreshSession()));
+        } else {
+            // Creating a role needs a right she never had: 403, and her record is read again.
+            EXPECT_THROW(runTask(session_.api()->post<Json>(
+                             QStringLiteral("/roles"), parseAnything, Json { { "name", "Night shift" } })),
+                AppApiException);
+            EXPECT_TRUE(test::waitUntil([&] { return refreshes() > before; }));
+        }
+        ASSERT_TRUE(test::waitUntil([&] {
+            return signedIn()
+                && signedIn()->hasPermission(QString::fromLatin1(check.right)) == check.holdsAfter;
+        }));
+        EXPECT_EQ(refreshes(), before + 1);
+        EXPECT_EQ(signedIn()->mobileNumber, receptionistNumber);
+    }
+
+    // A refusal, and a renewal, that change no right publish nothing new.
+    const std::optional<AppUser> shown = signedIn();
+    int published = 0;
+    auto listening
+        = session_.container.listen(authControllerProvider, [&](const auto&, const auto&) { ++published; });
+    const auto before = refreshes();
+    EXPECT_THROW(runTask(session_.api()->post<Json>(
+                     QStringLiteral("/roles"), parseAnything, Json { { "name", "X" } })),
+        AppApiException);
+    ASSERT_TRUE(test::waitUntil([&] { return refreshes() == before + 1; }));
+    runTask(session_.api()->refreshSession());
+    EXPECT_EQ(published, 0);
+    EXPECT_EQ(signedIn(), shown);
 }
 
 TEST_F(AuthControllerTest, SignOutsAtTheSameTimeShareOneRun)

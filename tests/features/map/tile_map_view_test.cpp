@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "file_modes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -266,6 +268,18 @@ TEST(TileDiskCacheTest, StaysWithinItsBoundDroppingTheOldestTiles)
     TileDiskCache reopened(folder, limit);
     reopened.write({ 3, 0, 0 }, tile);
     EXPECT_LE(reopened.usedBytes(), limit);
+}
+
+// Another user of the computer reads neither the tiles nor the folders that hold them.
+TEST(TileDiskCacheTest, TilesAreKeptForTheirOwnerAlone)
+{
+    const QString top = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QByteArray tile = sandbox::sandboxTilePng(3, 1, 2);
+    TileDiskCache cache(top + u"/private/tiles"_qs, tile.size() * 5);
+    cache.write({ 3, 1, 2 }, tile);
+    EXPECT_EQ(test::modesBelow(top, top + u"/private/tiles/3/1/2.png"_qs),
+        (QStringList { u"private 700"_qs, u"private/tiles 700"_qs, u"private/tiles/3 700"_qs,
+            u"private/tiles/3/1 700"_qs, u"private/tiles/3/1/2.png 600"_qs }));
 }
 
 } // namespace

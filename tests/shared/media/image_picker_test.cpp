@@ -1,10 +1,12 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/permissions/desktop_permission_platform.h"
 #include "core/permissions/media_permission_providers.h"
+#include "file_modes.h"
 #include "layout_check.h"
 #include "run_task.h"
 #include "shared/media/camera_capture_dialog.h"
 #include "shared/media/image_picker.h"
+#include "shared/media/picture_files.h"
 #include "shared/theme/app_theme.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_image_picker.h"
@@ -139,6 +141,24 @@ TEST_F(ImagePickerTest, AFolderOfTheCallersOwnReceivesTheCopy)
     EXPECT_TRUE(items->isOwnPhoto(*copy));
     EXPECT_FALSE(photos->isOwnPhoto(*copy));
     EXPECT_EQ(QImageReader(*copy).size(), QSize(300, 225));
+}
+
+// A copied picture and a camera's photo: another user of the computer reads
+// neither them nor the folders made for them.
+TEST(PictureFilesTest, CopiesAndPhotosAreKeptForTheirOwnerAlone)
+{
+    QTemporaryDir top;
+    QImage dish(64, 48, QImage::Format_RGB32);
+    dish.fill(Qt::white);
+    const QString original = top.filePath(u"dish.png"_qs);
+    ASSERT_TRUE(dish.save(original));
+
+    test::runTask(picture_files::writeCopy(original, top.filePath(u"media/items/copy.jpg"_qs), {}));
+    test::runTask(picture_files::writeImage(dish, top.filePath(u"photos/proof/photo.jpg"_qs), {}));
+    EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"media/items/copy.jpg"_qs)),
+        (QStringList { u"media 700"_qs, u"media/items 700"_qs, u"media/items/copy.jpg 600"_qs }));
+    EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"photos/proof/photo.jpg"_qs)),
+        (QStringList { u"photos 700"_qs, u"photos/proof 700"_qs, u"photos/proof/photo.jpg 600"_qs }));
 }
 
 TEST(CameraCaptureTest, WithoutACameraTakingAPhotoFailsAsTheCameraNotOpening)

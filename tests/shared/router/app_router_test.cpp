@@ -219,6 +219,51 @@ TEST(AppRouterTest, APushedPageGivesTheValueItPoppedWithElseNone)
     EXPECT_FALSE(test::runTask(std::move(orphaned), std::chrono::milliseconds(500)).has_value());
 }
 
+// A guard that turns away the paths the test closes, to "/admin/profile":
+// rights taken from the user while pages are on the stack.
+TEST(AppRouterTest, PagesTheUserMayNoLongerOpenLeaveOnRefreshAndAreNotShownAgainByBack)
+{
+    QStringList closed;
+    AppRouter router([&closed](const RouteLocation& location) -> std::optional<QString> {
+        if (closed.contains(location.path)) {
+            return QStringLiteral("/admin/profile");
+        }
+        return std::nullopt;
+    });
+    const struct {
+        const char* what;
+        QStringList closedPaths;
+        bool byRefresh;
+        const char* shownAfter;
+        std::size_t pagesAfter;
+    } cases[] = {
+        { "nothing closed: Back shows the page below", {}, false, "/admin/reports", 1 },
+        { "nothing closed: a refresh keeps both", {}, true, "/admin/help", 2 },
+        { "the page below closed: Back goes to its redirect", { u"/admin/reports"_qs }, false,
+            "/admin/profile", 1 },
+        { "the page below closed: a refresh leaves it", { u"/admin/reports"_qs }, true, "/admin/profile", 1 },
+        { "the page shown closed: a refresh leaves it", { u"/admin/help"_qs }, true, "/admin/profile", 1 },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.what);
+        closed.clear();
+        router.go(RouteNames::reports);
+        auto waiting = router.pushForResult(RouteNames::help);
+        closed = check.closedPaths;
+        if (check.byRefresh) {
+            router.refresh();
+        } else {
+            router.popWith(5);
+        }
+        EXPECT_EQ(router.current().location.path, QString::fromLatin1(check.shownAfter));
+        EXPECT_EQ(router.stack().size(), check.pagesAfter);
+        // The pushed page's wait ends with its value only where the page below still stands.
+        router.go(RouteNames::reports);
+        const std::any result = test::runTask(std::move(waiting), std::chrono::milliseconds(500));
+        EXPECT_EQ(result.has_value(), !check.byRefresh && check.closedPaths.isEmpty());
+    }
+}
+
 TEST(AppRouterTest, GoKeepingPageChangesOnlyTheQueryOfTheSameRoute)
 {
     AppRouter router(letEverythingStand());

@@ -61,8 +61,9 @@ class FakeShellServices : public OfflineSync,
                           public StartupPermissions,
                           public ShellServices {
 public:
-    FakeShellServices(ProviderContainer& container, AppRouter& router)
-        : ShellServices(container, router, { *this, *this, *this })
+    // `screens` builds the screens of the routes a test gives its own.
+    FakeShellServices(ProviderContainer& container, AppRouter& router, ScreenBuilder screens = {})
+        : ShellServices(container, router, { *this, *this, *this, std::move(screens) })
     { }
 
     std::function<QCoro::Task<>()> onRefreshAppData = []() -> QCoro::Task<> { co_return; };

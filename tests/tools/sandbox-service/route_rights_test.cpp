@@ -193,7 +193,10 @@ public:
         for (const SandboxStaffMember& member : restaurant().staff) {
             if (member.role == role) {
                 tenantToken_ = service_.sessions().grantTenant(restaurant()).token.toUtf8();
-                bearer_ = service_.sessions().openSession(restaurant(), member).accessToken.toUtf8();
+                const auto tokens = service_.sessions().openSession(restaurant(), member);
+                bearer_ = tokens.accessToken.toUtf8();
+                refreshToken = tokens.refreshToken;
+                mobileNumber = member.mobileNumber;
                 return AppUser::fromJson(
                     Json { { "id", member.id.toStdString() }, { "role", role.toStdString() } });
             }
@@ -213,6 +216,10 @@ public:
     }
 
     SandboxRouter& router() { return service_.router(); }
+
+    // Of the member signed in last.
+    QString refreshToken;
+    QString mobileNumber;
 
 private:
     SandboxService service_;
@@ -330,6 +337,64 @@ TEST(SandboxRouteRightsTest, RolePermissionsChangeOnlyByThoseWhoMayGrantTheRoleA
     ASSERT_EQ(owner["slug"], "super_admin");
     const Json& effective = owner["effective_permissions"];
     EXPECT_NE(std::find(effective.begin(), effective.end(), Json("settings.roles.manage")), effective.end());
+}
+
+// The user record of the sign-in's phone check, of a session's renewal and of
+// a profile edit: its permissions, as a set.
+TEST(SandboxRouteRightsTest, EveryUserRecordCarriesThePermissionsTheRestaurantGaveTheMember)
+{
+    RightsSandbox sandbox;
+    const auto permissionsOf = [](const SandboxReply& reply, const char* userKey) {
+        const Json data = Json::parse(reply.body.toStdString())["data"];
+        const Json& user = userKey != nullptr ? data[userKey] : data;
+        EXPECT_TRUE(user.contains("permissions")) << reply.body.toStdString();
+        std::set<std::string> held;
+        for (const Json& key : user.value("permissions", Json::array())) {
+            held.insert(key.get<std::string>());
+        }
+        return held;
+    };
+    const auto records = [&](const QString& role) {
+        sandbox.signIn(role);
+        const std::string mobile = sandbox.mobileNumber.toStdString();
+        std::vector<std::set<std::string>> found;
+        found.push_back(permissionsOf(
+            sandbox.send("POST", QStringLiteral("/auth/phone-check"), Json { { "mobile_number", mobile } }),
+            nullptr));
+        found.push_back(permissionsOf(sandbox.send("POST", QStringLiteral("/auth/refresh"),
+                                          Json { { "refresh_token", sandbox.refreshToken.toStdString() } }),
+            "user"));
+        found.push_back(permissionsOf(sandbox.send("PATCH", QStringLiteral("/profile"),
+                                          Json { { "name", "Lakshmi" }, { "mobile_number", mobile } }),
+            nullptr));
+        return found;
+    };
+    const auto asSet = [](const QStringList& keys) {
+        std::set<std::string> held;
+        for (const QString& key : keys) {
+            held.insert(key.toStdString());
+        }
+        return held;
+    };
+    // Before any change: the role's defaults, as the application knows them.
+    const std::set<std::string> defaults
+        = asSet(AppUser::fromJson(Json { { "role", "receptionist" } }).effectivePermissions());
+    for (const auto& held : records(QStringLiteral("receptionist"))) {
+        EXPECT_EQ(held, defaults);
+    }
+    // The owner takes the POS and the shift report and gives the reports.
+    sandbox.signIn(QStringLiteral("super_admin"));
+    const SandboxReply changed = sandbox.send("PATCH", QStringLiteral("/roles/receptionist/permissions"),
+        Json { { "permissions",
+            Json { { "pos.access", false }, { "reports.view_shift", false }, { "reports.view", true } } } });
+    ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
+    std::set<std::string> expected = defaults;
+    expected.erase("pos.access");
+    expected.erase("reports.view_shift");
+    expected.insert("reports.view");
+    for (const auto& held : records(QStringLiteral("receptionist"))) {
+        EXPECT_EQ(held, expected);
+    }
 }
 
 TEST(SandboxRouteRightsTest, KitchensPrintOneToTenCopies)

@@ -1,6 +1,7 @@
 #include "features/auth/application/auth_controller.h"
 
 #include "core/api/app_api_exception.h"
+#include "core/api/renewed_user_notifier.h"
 #include "core/api/time_limit.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
@@ -9,6 +10,37 @@
 #include "features/auth/data/auth_session_repository.h"
 
 namespace dovrenta {
+
+namespace {
+
+bool holdsSameRights(const AppUser& one, const AppUser& other)
+{
+    const auto asSet = [](const QStringList& keys) { return QSet<QString>(keys.begin(), keys.end()); };
+    return one.role == other.role && one.isActive == other.isActive
+        && asSet(one.effectiveRoleSlugs()) == asSet(other.effectiveRoleSlugs())
+        && asSet(one.effectivePermissions()) == asSet(other.effectivePermissions());
+}
+
+} // namespace
+
+std::optional<AppUser> AuthController::build()
+{
+    ref().listen(
+        renewedUserProvider, [this](const std::optional<AppUser>&, const std::optional<AppUser>& next) {
+            if (next) {
+                followRenewedUser(*next);
+            }
+        });
+    return std::nullopt;
+}
+
+void AuthController::followRenewedUser(const AppUser& renewed)
+{
+    const std::optional<AppUser>& shown = state();
+    if (shown && shown->id == renewed.id && !holdsSameRights(*shown, renewed)) {
+        setState(renewed);
+    }
+}
 
 QCoro::Task<> AuthController::hydrateSession()
 {

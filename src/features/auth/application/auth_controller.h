@@ -17,7 +17,8 @@ class AuthController : public Notifier<std::optional<AppUser>> {
 public:
     static constexpr std::chrono::seconds logoutTimeLimit { 5 };
 
-    std::optional<AppUser> build() override { return std::nullopt; }
+    // Follows the renewals of the session that the HTTP client makes.
+    std::optional<AppUser> build() override;
 
     // Renews the stored session, or signs out when it has ended, or (when the
     // service cannot confirm it) publishes the cached user.
@@ -32,6 +33,10 @@ public:
     QCoro::Task<> updateLocalUser(AppUser user);
     // Publishes the user of a completed sign-in.
     void publishSignedInUser(AppUser user) { setState(std::move(user)); }
+    // Publishes the user of a renewal of the signed-in member's session when
+    // the restaurant changed the member's role or rights (the rest of the
+    // record waits for the next sign-in or profile edit, as before).
+    void followRenewedUser(const AppUser& renewed);
 
 private:
     QCoro::Task<> performSignOut();

@@ -65,6 +65,8 @@ QCoro::Task<std::optional<AppUser>> AuthFlowController::startLogin(QString mobil
         co_return started.user;
     } catch (const AppApiException& error) {
         failure = error.message();
+    } catch (const SecureStorageError& error) {
+        failure = error.message();
     } catch (...) {
         failure = couldNotSend;
     }

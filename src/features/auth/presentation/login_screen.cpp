@@ -1,5 +1,7 @@
 #include "features/auth/presentation/login_screen.h"
 
+#include "core/api/api_messages.h"
+#include "core/api/app_api_exception.h"
 #include "core/api/http_client.h"
 #include "core/config/app_config.h"
 #include "core/database/local_database_provider.h"
@@ -7,6 +9,7 @@
 #include "core/localization/app_localization_providers.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/state/providers.h"
+#include "core/storage/secure_store.h"
 #include "core/utils/format_error.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/application/auth_flow_controller.h"
@@ -47,15 +50,29 @@ constexpr int mainSpinnerSize = 20;
 constexpr int demoButtonMinWidth = 120;
 
 // Whether the operation failed before any answer of the service arrived.
-bool failedWithoutAnswer(const std::exception_ptr& error)
+// What a restaurant step says of its failure: the refused certificate and the
+// keyring's refusal as they are, a failure without an answer as `unreachable`
+// (when the step has such a text), anything else as `failure`.
+QString restaurantFailureText(const std::exception_ptr& error, const AppTranslations& texts,
+    const QString& failure, const std::optional<QString>& unreachable)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const HttpTransportError& failure) {
-        return !failure.response() && failure.kind() != HttpFailureKind::cancelled;
-    } catch (...) {
-        return false;
-    }
+    } catch (const HttpTransportError& refused) {
+        if (refused.kind() == HttpFailureKind::badCertificate) {
+            return translatedApiMessage(texts, api_messages::serviceNotVerified());
+        }
+        if (unreachable && !refused.response() && refused.kind() != HttpFailureKind::cancelled) {
+            return *unreachable;
+        }
+    } catch (const AppApiException& refused) {
+        if (refused.peerUntrusted()) {
+            return translatedApiMessage(texts, refused.message());
+        }
+    } catch (const SecureStorageError& refused) {
+        return translatedApiMessage(texts, refused.message());
+    } catch (...) { }
+    return failure;
 }
 
 // The brand's gradient in a rounded card, under the mark, the product name and
@@ -427,8 +444,7 @@ void LoginScreen::runRestaurantOperation(
     runBusy(
         std::move(operation), [] {},
         [this, failureMessage, unreachableMessage](std::exception_ptr error) {
-            setRestaurantError(
-                unreachableMessage && failedWithoutAnswer(error) ? *unreachableMessage : failureMessage);
+            setRestaurantError(restaurantFailureText(error, texts(), failureMessage, unreachableMessage));
         });
 }
 

@@ -1,5 +1,7 @@
 #include "features/map/presentation/tile_disk_cache.h"
 
+#include "core/utils/private_files.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -36,12 +38,12 @@ void TileDiskCache::write(const TileKey& key, const QByteArray& bytes)
     const QString path = pathOf(key);
     QMutexLocker lock(&mutex_);
     countOnce();
-    if (!QDir().mkpath(QFileInfo(path).path())) {
+    if (!private_files::makeFolder(QFileInfo(path).path())) {
         return;
     }
     const qint64 replaced = QFileInfo(path).exists() ? QFileInfo(path).size() : 0;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!private_files::openToReplace(file) || file.write(bytes) != bytes.size() || !file.commit()) {
         return;
     }
     usedBytes_ += bytes.size() - replaced;

@@ -2,11 +2,14 @@
 // tenant on port 443 (the only port a tenant's API address may name).
 #include "features/auth/presentation/login_screen.h"
 
+#include "core/api/api_messages.h"
+#include "core/config/app_config.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/restaurant_id_input.h"
+#include "features/tenant/application/tenant_controller.h"
 #include "http_session_fixture.h"
 #include "run_task.h"
 #include "shared/router/app_router_provider.h"
@@ -45,7 +48,9 @@ public Q_SLOTS:
 
 class LoginScreenTest : public test::ThemedTest {
 protected:
-    LoginScreenTest()
+    // `overrides` after the test's own.
+    explicit LoginScreenTest(std::vector<Override> overrides = {})
+        : session(443, test::restaurantWithReceptionist(), withDialogs(std::move(overrides)))
     {
         router.go(RouteNames::login);
         screen.resize(1280, 800);
@@ -73,9 +78,14 @@ protected:
     }
     TenantState tenant() { return session.container.read(tenantControllerProvider); }
 
+    std::vector<Override> withDialogs(std::vector<Override> overrides)
+    {
+        overrides.insert(overrides.begin(), dialogsProvider.overrideWithValue(dialogs));
+        return overrides;
+    }
+
     std::shared_ptr<test::FakeDialogs> dialogs = std::make_shared<test::FakeDialogs>();
-    test::SessionFixture session { 443, test::restaurantWithReceptionist(),
-        { dialogsProvider.overrideWithValue(dialogs) } };
+    test::SessionFixture session;
     AppRouter& router = *session.container.read(appRouterProvider);
     test::FakeShellServices shell { session.container, router };
     LoginScreen screen { shell };
@@ -213,6 +223,66 @@ TEST_F(LoginScreenTest, WithoutAnAnswerTheIdIsNotCalledInvalid)
         lines.contains(u"Cannot reach the Dovrenta service. Check the internet connection and try again."_qs))
         << lines.join(u'|').toStdString();
     EXPECT_FALSE(lines.contains(u"Restaurant ID is invalid or unavailable. Check it and try again."_qs));
+    EXPECT_FALSE(tenant().has_value());
+}
+
+// The lines under the restaurant ID boxes.
+QStringList restaurantLines(const RestaurantIdInput& input)
+{
+    QStringList lines;
+    for (const QLabel* label : input.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            lines.append(label->text());
+        }
+    }
+    return lines;
+}
+
+// Without a keyring (none runs, or its prompt was cancelled) nothing is sent
+// and the sign-in says so instead of calling the ID invalid.
+TEST_F(LoginScreenTest, AKeyringThatRefusesIsNamedAndNothingIsSent)
+{
+    const QString refusal
+        = u"Credentials cannot be stored: the desktop keyring (Secret Service) is not available. "
+          u"The prompt was dismissed."_qs;
+    session.secrets->failWith(SecureStorageError(refusal));
+    restaurantId()->setText(QStringLiteral("DOVR2026"));
+    mainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.isBusy(); }));
+    const QStringList lines = restaurantLines(*restaurantId());
+    EXPECT_TRUE(lines.contains(refusal)) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.contains(u"Restaurant ID is invalid or unavailable. Check it and try again."_qs));
+    EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/tenants/resolve")).isEmpty());
+    EXPECT_FALSE(tenant().has_value());
+}
+
+// A discovery client that does not trust the sandbox's authority: its
+// certificate is refused, as a wrong-host, expired, self-signed or
+// intercepted one is.
+class UntrustedServiceLoginScreenTest : public LoginScreenTest {
+protected:
+    UntrustedServiceLoginScreenTest()
+        : LoginScreenTest({ tenantDiscoveryHttpClientProvider.overrideWith([](Ref&) {
+            HttpClientSettings settings;
+            settings.baseUrl = AppConfig::normalizeApiBaseUrl();
+            settings.tls = QSslConfiguration::defaultConfiguration();
+            return std::make_shared<HttpClient>(settings);
+        }) })
+    { }
+};
+
+TEST_F(UntrustedServiceLoginScreenTest, ARefusedCertificateIsNamedNeitherInvalidNorOutOfReach)
+{
+    restaurantId()->setText(QStringLiteral("DOVR2026"));
+    mainButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.isBusy(); }));
+    const QStringList lines = restaurantLines(*restaurantId());
+    EXPECT_TRUE(lines.contains(api_messages::serviceNotVerified())) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.contains(
+        u"Cannot reach the Dovrenta service. Check the internet connection and try again."_qs));
+    EXPECT_FALSE(lines.contains(u"Restaurant ID is invalid or unavailable. Check it and try again."_qs));
+    EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/tenants/resolve")).isEmpty())
+        << "nothing was sent";
     EXPECT_FALSE(tenant().has_value());
 }
 
