@@ -220,8 +220,11 @@ std::optional<std::pair<std::string, QString>> boundsFault(
     }
     const std::string field = path.substr(0, path.size() - 1);
     if (among(amountKeys, key)) {
+        // A line's price is charged in whole paise by its order (refuseLine
+        // takes it from a paisa up); any other amount is one in whole paise.
+        const bool linePrice = path.starts_with("items.");
         const std::optional<double> amount = json::toDouble(value);
-        if (!amountInBounds(amount) || !wholePaise(*amount)) {
+        if (!amountInBounds(amount) || (!linePrice && !wholePaise(*amount))) {
             return std::pair {
                 field,
                 QStringLiteral("Enter an amount from ₹0 to %1 in whole paise.").arg(formatMoney(maxPosAmount))

@@ -29,9 +29,11 @@ inline constexpr qsizetype maxTextLength = 2000;
 
 // Refuses a body that holds, at any depth, a value the application could not
 // take back: an amount ("amount", "price", "opening_cash", ...) that is not
-// from ₹0 to maxPosAmount in whole paise, a text longer than its bound, a
-// "mobile_number" that is no mobile number (10 to 15 digits) or another phone
-// that is not made of a phone's characters. Null leaves a field to its route.
+// from ₹0 to maxPosAmount in whole paise (the price of an order's line only
+// within the bounds: refuseLine charges it in whole paise), a text longer
+// than its bound, a "mobile_number" that is no mobile number (10 to 15
+// digits) or another phone that is not made of a phone's characters. Null
+// leaves a field to its route.
 std::optional<SandboxReply> refuseUnboundedValues(const Json& body);
 
 // Reads the body of every write (any method but GET) of `router` before its

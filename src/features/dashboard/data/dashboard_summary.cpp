@@ -32,9 +32,9 @@ DashboardSummary DashboardSummary::adminFromJson(const Json& data)
         .outForDelivery = json::readInt(data, "out_for_delivery_orders"),
         .delivered = json::readInt(data, "delivered_orders"),
         .pending = json::readInt(data, "pending_deliveries"),
-        .cashCollected = readRecordFigure(data, "total_cash_collected_today"),
-        .expenses = readRecordFigure(data, "total_expenses_today"),
-        .grossIncome = readRecordFigure(data, "gross_income_today"),
+        .cashCollected = readRecordAmount(data, "total_cash_collected_today", 0),
+        .expenses = readRecordAmount(data, "total_expenses_today", 0),
+        .grossIncome = readRecordAmount(data, "gross_income_today", 0),
         .activeAgents = json::readInt(data, "active_agents"),
     };
 }
@@ -43,7 +43,7 @@ DashboardSummary DashboardSummary::agentFromJson(const Json& data)
 {
     const qint64 assigned = json::readInt(data, "assigned_orders");
     const qint64 outForDelivery = json::readInt(data, "out_for_delivery_orders");
-    const double cashCollected = readRecordFigure(data, "cash_collected_today");
+    const double cashCollected = readRecordAmount(data, "cash_collected_today", 0);
     return DashboardSummary {
         .orders = assigned,
         .ready = 0,
@@ -52,7 +52,7 @@ DashboardSummary DashboardSummary::agentFromJson(const Json& data)
         .delivered = json::readInt(data, "delivered_orders_today"),
         .pending = addCounts(assigned, outForDelivery),
         .cashCollected = cashCollected,
-        .expenses = readRecordFigure(data, "expenses_added_today"),
+        .expenses = readRecordAmount(data, "expenses_added_today", 0),
         .grossIncome = cashCollected,
         .activeAgents = 0,
     };
