@@ -1,10 +1,13 @@
 #include "order_body.h"
 
 #include "core/utils/bill_pricing.h"
+#include "core/utils/form_validators.h"
 #include "core/utils/listed_records.h"
 #include "core/utils/money_format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace dovrenta::sandbox {
 
@@ -160,6 +163,97 @@ std::variant<Json, SandboxReply> readOrderLines(const Json& items, double taxRat
     return lines;
 }
 
+// The keys whose values are amounts in rupees, and those that hold a phone number.
+constexpr std::string_view amountKeys[] = { "amount", "price", "unit_price", "opening_cash", "order_amount",
+    "paid_amount", "cash_collected", "store_amount_collected", "personal_amount_collected", "change_returned",
+    "subtotal", "tax_total", "grand_total", "paid_total", "balance_due" };
+constexpr std::string_view phoneKeys[] = { "mobile_number", "customer_phone", "phone", "store_phone" };
+
+template <std::size_t N> bool among(const std::string_view (&keys)[N], std::string_view key)
+{
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
+// An amount of whole paise: no fraction of a paisa beyond what a double's
+// rounding leaves at a thousand crore.
+bool wholePaise(double amount)
+{
+    const double paise = amount * 100;
+    return std::fabs(paise - std::round(paise)) < 1e-3;
+}
+
+// What is wrong with a phone: a mobile number has 10 to 15 digits; any phone
+// is made of digits, spaces and + - ( ) . only. Blank is left to the route.
+std::optional<QString> phoneFault(std::string_view key, const QString& phone)
+{
+    if (phone.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const bool phoneCharacters = std::all_of(phone.begin(), phone.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u' ' || c == u'+' || c == u'-' || c == u'(' || c == u')'
+            || c == u'.';
+    });
+    const qsizetype digits = FormValidators::asciiDigits(phone).size();
+    if (!phoneCharacters || digits > 15 || (key == "mobile_number" && FormValidators::mobileNumber(phone))) {
+        return QStringLiteral("Enter a valid mobile number.");
+    }
+    return std::nullopt;
+}
+
+// The fault of `value`, held under `key`, and the path of the field at fault
+// (`path` is that of the object or list holding it).
+std::optional<std::pair<std::string, QString>> boundsFault(
+    const std::string& path, std::string_view key, const Json& value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (value.is_object() || value.is_array()) {
+        std::size_t index = 0;
+        for (auto it = value.begin(); it != value.end(); ++it, ++index) {
+            const std::string name = value.is_object() ? it.key() : std::to_string(index);
+            if (auto fault = boundsFault(path + name + '.', value.is_object() ? it.key() : "", *it)) {
+                return fault;
+            }
+        }
+        return std::nullopt;
+    }
+    const std::string field = path.substr(0, path.size() - 1);
+    if (among(amountKeys, key)) {
+        // A line's price is charged in whole paise by its order (refuseLine
+        // takes it from a paisa up); any other amount is one in whole paise.
+        const bool linePrice = path.starts_with("items.");
+        const std::optional<double> amount = json::toDouble(value);
+        if (!amountInBounds(amount) || (!linePrice && !wholePaise(*amount))) {
+            return std::pair {
+                field,
+                QStringLiteral("Enter an amount from ₹0 to %1 in whole paise.").arg(formatMoney(maxPosAmount))
+            };
+        }
+        return std::nullopt;
+    }
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const QString text = QString::fromStdString(value.get<std::string>());
+    const bool name = key == "name" || key.ends_with("_name");
+    const qsizetype longest = name ? maxNameLength : maxTextLength;
+    if (text.size() > longest) {
+        return std::pair { field, QStringLiteral("Keep this to %1 characters.").arg(longest) };
+    }
+    if (among(phoneKeys, key)) {
+        if (std::optional<QString> fault = phoneFault(key, text)) {
+            return std::pair { field, *fault };
+        }
+    }
+    return std::nullopt;
+}
+
+bool formUpload(const SandboxRequest& request)
+{
+    return request.header("Content-Type").value_or(QByteArray()).trimmed().toLower().startsWith("multipart/");
+}
+
 } // namespace
 
 std::variant<Json, SandboxReply> readObjectBody(const SandboxRequest& request)
@@ -310,6 +404,33 @@ std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body)
         return invalidField("excess_resolution", QStringLiteral("The excess is a tip or returned change."));
     }
     return collection;
+}
+
+} // namespace dovrenta::sandbox
+
+namespace dovrenta::sandbox {
+
+std::optional<SandboxReply> refuseUnboundedValues(const Json& body)
+{
+    if (auto fault = boundsFault(std::string(), std::string_view(), body)) {
+        return invalidField(fault->first.c_str(), fault->second);
+    }
+    return std::nullopt;
+}
+
+void boundWriteBodies(SandboxRouter& router)
+{
+    router.addGuard([](const SandboxRequest& request, const QByteArray& method,
+                        const QString&) -> std::optional<SandboxReply> {
+        if (method == "GET" || formUpload(request)) {
+            return std::nullopt;
+        }
+        std::variant<Json, SandboxReply> body = readObjectBody(request);
+        if (const SandboxReply* refused = std::get_if<SandboxReply>(&body)) {
+            return *refused;
+        }
+        return refuseUnboundedValues(std::get<Json>(body));
+    });
 }
 
 } // namespace dovrenta::sandbox

@@ -2,6 +2,7 @@
 
 #include "sandbox_reply.h"
 #include "sandbox_request.h"
+#include "sandbox_router.h"
 
 #include <QStringList>
 
@@ -21,6 +22,25 @@ extern const QStringList orderStatuses;
 // The request's body as a JSON object; an empty body is an empty object. A
 // body that is not a JSON object is refused (400).
 std::variant<Json, SandboxReply> readObjectBody(const SandboxRequest& request);
+
+// The longest name (a "name" or "..._name") and the longest other text a body may hold, in characters.
+inline constexpr qsizetype maxNameLength = 200;
+inline constexpr qsizetype maxTextLength = 2000;
+
+// Refuses a body that holds, at any depth, a value the application could not
+// take back: an amount ("amount", "price", "opening_cash", ...) that is not
+// from ₹0 to maxPosAmount in whole paise (the price of an order's line only
+// within the bounds: refuseLine charges it in whole paise), a text longer
+// than its bound, a "mobile_number" that is no mobile number (10 to 15
+// digits) or another phone that is not made of a phone's characters. Null
+// leaves a field to its route.
+std::optional<SandboxReply> refuseUnboundedValues(const Json& body);
+
+// Reads the body of every write (any method but GET) of `router` before its
+// route does: a JSON body must be an object (else 400) within the bounds of
+// refuseUnboundedValues (else 422 naming the field). A form upload is left
+// to its route.
+void boundWriteBodies(SandboxRouter& router);
 
 // The refusal of the line at `index` of a body's "items": a line is an
 // object with a name, a whole quantity from 1 to maxLineQuantity and a unit

@@ -12,6 +12,8 @@
 #include "records_routes.h"
 #include "staff_routes.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -115,6 +117,38 @@ constexpr const char* orderDetailKeys[]
     = { "customer_id", "customer_name", "customer_phone", "customer_location_id", "delivery_address",
           "google_maps_link", "latitude", "longitude", "notes", "order_source" };
 
+// Marks voided, on the order's kitchen tickets, each line sent to a kitchen
+// that `lines` (the order's lines after an edit) no longer holds: the kitchen
+// keeps seeing it, as a line not to prepare.
+void voidRemovedLines(Json& order, const Json& lines)
+{
+    QSet<QString> kept;
+    for (const Json& line : lines) {
+        kept.insert(json::readText(line, "id"));
+    }
+    QSet<QString> removed;
+    for (const Json& line : json::readList(order, "items")) {
+        const QString id = json::readText(line, "id");
+        if (!id.isEmpty() && !kept.contains(id) && json::readText(line, "status") != u"pending") {
+            removed.insert(id);
+        }
+    }
+    if (removed.isEmpty() || !order.contains("kitchen_tickets") || !order["kitchen_tickets"].is_array()) {
+        return;
+    }
+    for (Json& ticket : order["kitchen_tickets"]) {
+        if (!ticket.is_object() || !ticket.contains("items") || !ticket["items"].is_array()) {
+            continue;
+        }
+        for (Json& item : ticket["items"]) {
+            if (removed.contains(json::readText(item, "order_item_id"))
+                && !json::present(item, "voided_at")) {
+                item["voided_at"] = nowText();
+            }
+        }
+    }
+}
+
 // One ticket per kitchen for the lines that have not been sent to a kitchen yet.
 Json ticketsFor(TenantPos& pos, Json& lines)
 {
@@ -130,9 +164,9 @@ Json ticketsFor(TenantPos& pos, Json& lines)
             order.append(station);
             byKitchen.insert(station, Json::array());
         }
-        byKitchen[station].push_back(Json { { "name", line["name"] },
-            { "portion_name", valueOr(line, "portion_name") }, { "quantity", line["quantity"] },
-            { "division_count", json::readInt(line, "division_count", 1) },
+        byKitchen[station].push_back(Json { { "order_item_id", valueOr(line, "id") },
+            { "name", line["name"] }, { "portion_name", valueOr(line, "portion_name") },
+            { "quantity", line["quantity"] }, { "division_count", json::readInt(line, "division_count", 1) },
             { "seat_numbers", json::readList(line, "seat_numbers") }, { "notes", valueOr(line, "notes") } });
     }
     Json tickets = Json::array();
@@ -583,6 +617,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
             (*order)[key] = call.body[key];
         }
     }
+    voidRemovedLines(*order, *lines);
     for (Json& ticket : ticketsFor(call.pos, *lines)) {
         (*order)["kitchen_tickets"].push_back(std::move(ticket));
     }

@@ -124,7 +124,7 @@ const RouteRight* routeRightOf(const QByteArray& method, const QString& pattern)
 
 void guardRoutes(SandboxRouter& router, const SandboxSessions& sessions, MemberPermissions permissions)
 {
-    router.setGuard([&sessions, permissions = std::move(permissions)](const SandboxRequest& request,
+    router.addGuard([&sessions, permissions = std::move(permissions)](const SandboxRequest& request,
                         const QByteArray& method, const QString& pattern) -> std::optional<SandboxReply> {
         const RouteRight* right = routeRightOf(method, pattern);
         if (right == nullptr || (right->anyOf.isEmpty() && !right->ownerOnly)) {

@@ -59,9 +59,12 @@ SandboxReply SandboxRouter::dispatch(const SandboxRequest& request) const
             continue;
         }
         if (route.method == request.method) {
-            std::optional<SandboxReply> refusal
-                = guard_ ? guard_(request, route.method, route.pattern) : std::nullopt;
-            return refusal ? *std::move(refusal) : route.handler(request, *params);
+            for (const RouteGuard& guard : guards_) {
+                if (std::optional<SandboxReply> refusal = guard(request, route.method, route.pattern)) {
+                    return *std::move(refusal);
+                }
+            }
+            return route.handler(request, *params);
         }
         pathKnown = true;
     }

@@ -18,6 +18,7 @@ using RouteParams = QHash<QString, QString>;
 using RouteHandler = std::function<SandboxReply(const SandboxRequest&, const RouteParams&)>;
 // Asked before a route's handler with the route's method and pattern: a reply
 // answers the request instead of the handler, nothing lets the handler answer.
+// Guards are asked in the order added; the first reply answers.
 using RouteGuard = std::function<std::optional<SandboxReply>(
     const SandboxRequest&, const QByteArray& method, const QString& pattern)>;
 
@@ -27,7 +28,7 @@ public:
     // `pattern` is a full path such as "/api/v1/pos/bills/{id}": a segment
     // written "{name}" matches any one non-empty segment.
     void add(const QByteArray& method, const QString& pattern, RouteHandler handler);
-    void setGuard(RouteGuard guard) { guard_ = std::move(guard); }
+    void addGuard(RouteGuard guard) { guards_.push_back(std::move(guard)); }
 
     struct Endpoint {
         QByteArray method;
@@ -50,7 +51,7 @@ private:
     static std::optional<RouteParams> match(const QStringList& pattern, const QStringList& path);
 
     std::vector<Route> routes_;
-    RouteGuard guard_;
+    std::vector<RouteGuard> guards_;
 };
 
 } // namespace dovrenta::sandbox

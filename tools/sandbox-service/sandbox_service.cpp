@@ -7,6 +7,7 @@
 #include "help_routes.h"
 #include "kitchen_routes.h"
 #include "map_routes.h"
+#include "order_body.h"
 #include "orders_routes.h"
 #include "pos_routes.h"
 #include "profile_routes.h"
@@ -66,6 +67,7 @@ void SandboxService::addRoutes()
     addHelpRoutes(router_, sessions_);
     addMapRoutes(router_);
     guardRoutes(router_, sessions_, permissions);
+    boundWriteBodies(router_);
     addStaffRoutes(router_, sessions_, store_);
     addOrderRoutes(router_, sessions_, records_, pos_, pusher_, permissions, [this] { return baseUrl(); });
     addCustomerRoutes(router_, sessions_, records_);

@@ -26,4 +26,9 @@ QString paiseText(const AppTranslations& texts, std::optional<qint64> paise)
     return paise ? formatPaise(*paise) : unknownMoneyText(texts);
 }
 
+QString countText(const AppTranslations& texts, std::optional<qint64> count)
+{
+    return count ? QString::number(*count) : unknownMoneyText(texts);
+}
+
 } // namespace dovrenta

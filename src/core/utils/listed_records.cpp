@@ -43,6 +43,29 @@ double readRecordAmount(const Json& object, std::string_view key, double missing
     return readRecordAmount(object, key).value_or(missing);
 }
 
+double readRecordFigure(const Json& object, std::string_view key)
+{
+    const double figure = readRecordAmount(object, key, std::numeric_limits<double>::quiet_NaN());
+    if (figure < 0) {
+        qWarning().noquote() << "Figure" << textOf(key) << figure << "is below 0";
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return figure;
+}
+
+std::optional<qint64> readRecordCount(const Json& object, std::string_view key)
+{
+    const Json* value = json::present(object, key);
+    const bool fraction = value != nullptr && value->is_number_float()
+        && std::trunc(value->get<double>()) != value->get<double>();
+    const std::optional<qint64> count = value && !fraction ? json::toInteger(*value) : std::nullopt;
+    if (!count || *count < 0) {
+        qWarning().noquote() << "Count" << textOf(key) << "is absent, unreadable or below 0";
+        return std::nullopt;
+    }
+    return count;
+}
+
 QString listExpectedMessage(std::string_view what)
 {
     QString name = textOf(what);

@@ -22,6 +22,11 @@ inline constexpr double maxRecordAmount = maxPosAmount;
 std::optional<double> readRecordAmount(const Json& object, std::string_view key);
 // The same with absent or null giving `missing`.
 double readRecordAmount(const Json& object, std::string_view key, double missing);
+// A figure of the service that cannot be below 0 (a sum collected, a sale):
+// as readRecordAmount, absent, null and below 0 being unknown (not a number) too.
+double readRecordFigure(const Json& object, std::string_view key);
+// A count of records: none when absent, null, not a whole number or below 0.
+std::optional<qint64> readRecordCount(const Json& object, std::string_view key);
 
 // Whether an element of a list that the service sent can be one of its
 // records: an object whose "id" is a text or a number, not blank.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace dovrenta {
 namespace {
 
@@ -73,6 +75,12 @@ TEST(OrderFormRulesTest, TheFirstFailingCheckIsTheOneSaid)
                 f.paidAmount = u"-1"_qs;
             },
             u"Add at least one catalogue item."_qs },
+        { "a line whose price could not be read is named before the paid amount",
+            [](OrderFormCheck& f) {
+                f.lines.append(lineOf("chai", nullptr, std::numeric_limits<double>::quiet_NaN(), 1));
+                f.paidAmount = u"-1"_qs;
+            },
+            u"The price of chai could not be read: remove it in Add Catalogue Items and add it again."_qs },
         { "paid amount before coordinates",
             [](OrderFormCheck& f) {
                 f.paidAmount = u"241"_qs;
@@ -314,33 +322,59 @@ TEST(CatalogueCartTest, QuantitiesBecomeLinesInTheOrderTheyWereFirstChosen)
         const char* name;
         QList<OrderLineItem> initial;
         std::function<void(CartQuantities&)> change;
-        QStringList lines; // "<item>/<portion> x<quantity>"
+        QStringList lines; // "<item>/<portion> x<quantity> at <unit price>"
     } cases[] = {
-        { "a line without a portion is the default portion", { lineOf("dosa", nullptr, 99, 2) },
-            [](CartQuantities&) {}, { u"dosa/full x2"_qs } },
+        { "a line without a portion stays as it is", { lineOf("dosa", nullptr, 99, 2) },
+            [](CartQuantities&) {}, { u"dosa/ x2 at 99"_qs } },
         { "its row still offers Add, which makes a second line", { lineOf("dosa", " ", 99, 2) },
             [](CartQuantities& q) {
                 EXPECT_EQ(q.quantity(u"dosa::full"_qs), 0);
                 q.set(u"dosa::full"_qs, 1);
             },
-            { u"dosa/full x2"_qs, u"dosa/full x1"_qs } },
-        { "a later line of the same portion wins",
-            { lineOf("dosa", "half", 70, 1), lineOf("dosa", "half", 70, 4) }, [](CartQuantities&) {},
-            { u"dosa/half x4"_qs } },
-        { "gone items and inactive portions drop out",
-            { lineOf("idli", "full", 30, 1), lineOf("dosa", "mini", 40, 1),
-                lineOf("tea", "tea_portion_full", 15, 1) },
-            [](CartQuantities&) {}, { u"tea/tea_portion_full x1"_qs } },
-        { "down to 0 and again goes last", { lineOf("dosa", "full", 120, 1), lineOf("dosa", "half", 70, 1) },
+            { u"dosa/  x2 at 99"_qs, u"dosa/full x1 at 120"_qs } },
+        { "two lines of one portion both stay, their row holding their sum",
+            { lineOf("dosa", "half", 70, 1), lineOf("dosa", "half", 65, 4) },
+            [](CartQuantities& q) { EXPECT_EQ(q.quantity(u"dosa::half"_qs), 5); },
+            { u"dosa/half x1 at 70"_qs, u"dosa/half x4 at 65"_qs } },
+        { "a rise goes onto the row's last line",
+            { lineOf("dosa", "half", 70, 1), lineOf("dosa", "half", 65, 4) },
+            [](CartQuantities& q) { q.set(u"dosa::half"_qs, 7); },
+            { u"dosa/half x1 at 70"_qs, u"dosa/half x6 at 65"_qs } },
+        { "a cut comes off the row's last lines first",
+            { lineOf("dosa", "half", 70, 2), lineOf("tea", "tea_portion_full", 10, 1),
+                lineOf("dosa", "half", 65, 4) },
+            [](CartQuantities& q) { q.set(u"dosa::half"_qs, 1); },
+            { u"dosa/half x1 at 70"_qs, u"tea/tea_portion_full x1 at 10"_qs } },
+        { "lines the catalogue no longer sells stay as they are",
+            { lineOf("idli", "full", 30, 1), lineOf("dosa", "mini", 40, 1), lineOf("", nullptr, 25, 3),
+                lineOf("tea", "tea_portion_full", 10, 1) },
+            [](CartQuantities&) {},
+            { u"idli/full x1 at 30"_qs, u"dosa/mini x1 at 40"_qs, u"/ x3 at 25"_qs,
+                u"tea/tea_portion_full x1 at 10"_qs } },
+        { "the order's rows keep their place, rows chosen here follow in the order chosen",
+            { lineOf("dosa", "full", 110, 1), lineOf("dosa", "half", 70, 1) },
             [](CartQuantities& q) {
                 q.set(u"dosa::full"_qs, 0);
                 q.set(u"tea::tea_portion_full"_qs, 3);
                 q.set(u"dosa::full"_qs, 1);
                 q.set(u"dosa::half"_qs, 2);
             },
-            { u"dosa/half x2"_qs, u"tea/tea_portion_full x3"_qs, u"dosa/full x1"_qs } },
+            { u"dosa/full x1 at 110"_qs, u"dosa/half x2 at 70"_qs, u"tea/tea_portion_full x3 at 15"_qs } },
         { "minus at 1 removes the line", { lineOf("dosa", "full", 120, 1) },
             [](CartQuantities& q) { q.set(u"dosa::full"_qs, q.quantity(u"dosa::full"_qs) - 1); }, {} },
+        { "a line the catalogue no longer sells goes once its row is taken to 0",
+            { lineOf("idli", "full", 30, 2), lineOf("tea", "tea_portion_full", 10, 1) },
+            [](CartQuantities& q) {
+                EXPECT_EQ(keysOf(q.unsoldRows(cartCatalogue())), QStringList({ u"idli::full"_qs }));
+                q.set(u"idli::full"_qs, 0);
+            },
+            { u"tea/tea_portion_full x1 at 10"_qs } },
+        { "a row chosen here and taken back leaves nothing", {},
+            [](CartQuantities& q) {
+                q.set(u"tea::tea_portion_full"_qs, 2);
+                q.set(u"tea::tea_portion_full"_qs, 0);
+            },
+            {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,38 +383,53 @@ TEST(CatalogueCartTest, QuantitiesBecomeLinesInTheOrderTheyWereFirstChosen)
         QStringList lines;
         for (const OrderLineItem& line : quantities.lines(catalogue)) {
             lines.append(line.catalogItemId + u'/' + line.portionId.value_or(QString()) + u" x"
-                + QString::number(line.quantity));
+                + QString::number(line.quantity) + u" at " + QString::number(line.unitPrice));
         }
         EXPECT_EQ(lines, c.lines);
     }
 }
 
+// A row chosen here carries the catalogue's values; a line of the order
+// keeps its own, however the catalogue changed since.
 TEST(CatalogueCartTest, ALineCarriesTheCatalogueValuesWithItsKeysInOrder)
 {
     OrderLineItem divided = lineOf("dosa", "half", 55, 3);
     divided.divisionCount = 4;
     divided.name = u"Old name"_qs;
+    divided.kitchenStatus = u"sent"_qs;
     const struct {
         const char* name;
-        OrderLineItem initial;
-        const char* json;
+        QList<OrderLineItem> initial;
+        const char* chosen; // a row set to 2 here, if any
+        std::string json;
     } cases[] = {
-        // The catalogue's name, price, portion, food type and picture; the division count back to 1.
-        { "a divided line of a renamed item", divided,
+        { "a divided line of a renamed item", { divided }, nullptr, divided.toJson().dump() },
+        { "a divided line of a renamed item, one more", { divided }, "dosa::half",
+            [&] {
+                OrderLineItem more = divided;
+                more.quantity = 2;
+                return more.toJson().dump();
+            }() },
+        // The catalogue's name, price, portion, food type and picture.
+        { "a portion chosen here", {}, "dosa::half",
             R"({"catalog_item_id":"dosa","category_id":"mains","name":"Masala Dosa",)"
-            R"("portion_id":"half","portion_name":"Half","unit_price":70.0,"quantity":3,)"
-            R"("food_type":"veg","image_url":"https://cdn.example/dosa.jpg","line_total":210.0})" },
+            R"("portion_id":"half","portion_name":"Half","unit_price":70.0,"quantity":2,)"
+            R"("food_type":"veg","image_url":"https://cdn.example/dosa.jpg","line_total":140.0})" },
         // An item without portions sells its "Full" portion; no picture is null.
-        { "an item without portions", lineOf("tea", nullptr, 10, 2),
+        { "an item without portions chosen here", {}, "tea::tea_portion_full",
             R"({"catalog_item_id":"tea","category_id":"drinks","name":"Tea",)"
             R"("portion_id":"tea_portion_full","portion_name":"Full","unit_price":15.0,"quantity":2,)"
             R"("food_type":"other","image_url":null,"line_total":30.0})" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<OrderLineItem> lines = CartQuantities({ c.initial }).lines(cartCatalogue());
+        CartQuantities quantities(c.initial);
+        if (c.chosen) {
+            quantities.set(QString::fromLatin1(c.chosen), 2);
+        }
+        const QList<OrderLineItem> lines = quantities.lines(cartCatalogue());
         ASSERT_EQ(lines.size(), 1);
-        EXPECT_EQ(QString::fromStdString(lines[0].toJson().dump()), QString::fromUtf8(c.json));
+        EXPECT_EQ(lines[0].toJson().dump(), c.json);
     }
 }
 

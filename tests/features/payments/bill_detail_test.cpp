@@ -801,6 +801,9 @@ TEST_F(BillDetailTest, MoneyThatCouldNotBeReadShowsAsUnknownAndTakesNoPaymentOrF
     (*stored)["grand_total"] = nullptr;
     stored->erase("paid_total");
     (*stored)["balance_due"] = 1e300;
+    // The subtotal and tax missing or null, as an answer without them brings them.
+    stored->erase("subtotal");
+    (*stored)["tax_total"] = nullptr;
     session_.container.invalidate(posBillProvider(bill_.id));
     for (const char* language : { "en", "hi" }) {
         shell_.setTexts(AppTranslations(QString::fromLatin1(language)));
@@ -813,7 +816,8 @@ TEST_F(BillDetailTest, MoneyThatCouldNotBeReadShowsAsUnknownAndTakesNoPaymentOrF
                     ->findChild<QLabel*>(QStringLiteral("figureValue"))
                     ->text();
             };
-            for (const char* name : { "totalFigure", "paidFigure", "balanceFigure" }) {
+            for (const char* name :
+                { "totalFigure", "paidFigure", "balanceFigure", "subtotalFigure", "taxFigure" }) {
                 EXPECT_EQ(figure(name), unknown) << language << " " << name;
             }
             EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("addPayment"))->isEnabled());

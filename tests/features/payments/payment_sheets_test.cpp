@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <map>
 
 namespace dovrenta {
 namespace {
@@ -385,6 +387,76 @@ TEST_F(PaymentSheetKeyboardTest, TheBillCollectionSheetFitsInHindiAndTamilInSmal
             sheet()->close();
             EXPECT_EQ(test::runTask(std::move(collecting)), std::nullopt);
         }
+    }
+}
+
+// Changing the payment type moves no control of the sheet: a click aimed at
+// the comment never lands on the submit button that took its place.
+TEST_F(PaymentSheetKeyboardTest, ChangingThePaymentTypeMovesNoControl)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    window.resize(900, 800);
+    const auto placesOf = [](QWidget* content) {
+        std::map<std::string, QRect> places;
+        for (QWidget* control : content->findChildren<QWidget*>()) {
+            const bool input = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)
+                || qobject_cast<QPlainTextEdit*>(control);
+            if (input && control->isVisibleTo(content) && !control->objectName().isEmpty()) {
+                places[control->objectName().toStdString()]
+                    = QRect(control->mapTo(content, QPoint(0, 0)), control->size());
+            }
+        }
+        return places;
+    };
+    // Opens a sheet and keeps its task until the sheet has closed.
+    const auto keep = [](auto task) { return std::make_shared<decltype(task)>(std::move(task)); };
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>()> open;
+        QStringList types; // the first is where the sheet starts
+    } cases[] = {
+        { "bill payment", [&] { return keep(sheets.collectBillPayment(bill(473), storeAndMine)); },
+            { u"cash"_qs, u"upi"_qs, u"card"_qs, u"cash"_qs } },
+        { "bill collection",
+            [&] {
+                return keep(
+                    sheets.collectOrderPayment(order(473), latestStoreAndMine, PaymentCollectionUse::bill));
+            },
+            { u"upi"_qs, u"cash"_qs, u"upi"_qs } },
+        { "door collection",
+            [&] {
+                return keep(sheets.collectOrderPayment(
+                    order(473), latestStoreAndMine, PaymentCollectionUse::delivery));
+            },
+            { u"upi"_qs, u"cash"_qs, u"upi"_qs } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<void> collecting = c.open();
+        QWidget* content = sheet() ? sheet()->findChild<BillPaymentSheet*>() : nullptr;
+        if (content == nullptr && sheet() != nullptr) {
+            content = sheet()->findChild<PaymentCollectionSheet*>();
+        }
+        ASSERT_TRUE(content);
+        auto* types = content->findChild<SegmentedChoice*>();
+        ASSERT_TRUE(types);
+        types->choice(c.types.first())->click();
+        QCoreApplication::processEvents();
+        const std::map<std::string, QRect> first = placesOf(content);
+        ASSERT_TRUE(first.contains("collectionComment") || first.contains("paymentComments"));
+        for (const QString& type : c.types.mid(1)) {
+            types->choice(type)->click();
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(type.toStdString());
+            const std::map<std::string, QRect> now = placesOf(content);
+            for (const auto& [name, place] : now) {
+                if (first.contains(name)) {
+                    EXPECT_EQ(place, first.at(name)) << name;
+                }
+            }
+        }
+        sheet()->close();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet() == nullptr; }));
     }
 }
 

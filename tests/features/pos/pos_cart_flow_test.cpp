@@ -1,5 +1,6 @@
 // The cart rules and the cart through the POS controller.
 #include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/data/kot_ticket.h"
 #include "pos_controller_fixture.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,50 @@ TEST_F(PosControllerTest, TheCartTakesValidLinesOnlyAndGuardsPreparedOnes)
             + confirmation.message.arguments.value(QStringLiteral("action")));
     }
     EXPECT_EQ(asked, QStringList({ "Dosa delete", "Dosa remarks", "Dosa delete" }));
+}
+
+// A line already on a kitchen ticket leaves the cart only once the user
+// confirms; after Update KOT the kitchen sees it voided on its ticket, the
+// other lines as they were.
+TEST_F(PosControllerTest, ASentLineIsRemovedOnlyWhenConfirmedAndTheKitchenSeesItVoided)
+{
+    const PosOrder stored = test::runTask(
+        container()
+            .read(posRepositoryProvider)
+            ->createOrder(PosOrderRequest { .orderType = PosOrderType::takeaway,
+                .items = { PosCartItem { .name = QStringLiteral("Dosa"), .unitPrice = 60, .quantity = 1 },
+                    PosCartItem { .name = QStringLiteral("Masala Chai"), .unitPrice = 20, .quantity = 1 } },
+                .customerName = QStringLiteral("Anu") }));
+    test::runTask(pos->setRoute({ stored.id, {} }));
+    ASSERT_EQ(pos->state().cart.size(), 2);
+    ASSERT_TRUE(pos->state().cart[1].isSentToKitchen());
+    const QString chai = pos->state().cart[1].localId;
+
+    ui.confirmations = { false };
+    test::runTask(pos->decrementOrRemoveItem(chai));
+    EXPECT_EQ(pos->state().cart.size(), 2) << "kept when the user cancels";
+    ui.confirmations = { true };
+    test::runTask(pos->decrementOrRemoveItem(chai));
+    ASSERT_EQ(pos->state().cart.size(), 1);
+    ASSERT_EQ(ui.confirmationsAsked.size(), 2u);
+    EXPECT_EQ(ui.confirmationsAsked[0].message.arguments.value(QStringLiteral("item")), u"Masala Chai");
+    EXPECT_EQ(ui.confirmationsAsked[0].message.key, u"pos.sent_item.remove_message");
+
+    // A line not yet sent goes without a question.
+    addLine("Lime Soda", "40", "1");
+    test::runTask(pos->decrementOrRemoveItem(pos->state().cart.last().localId));
+    EXPECT_EQ(ui.confirmationsAsked.size(), 2u);
+    EXPECT_EQ(pos->state().cart.size(), 1);
+
+    test::runTask(pos->saveOrder());
+    QStringList shown;
+    for (const Json& ticket : devices.pos().orders.back()["kitchen_tickets"]) {
+        for (const Json& item : ticket["items"]) {
+            const KotItem read = KotItem::fromJson(item);
+            shown.append(read.name + (read.voidedAt ? u" voided" : u""));
+        }
+    }
+    EXPECT_EQ(shown, QStringList({ "Dosa", "Masala Chai voided" }));
 }
 
 TEST_F(PosControllerTest, QuantitiesStopAtWhatALineMayHoldWithAMessage)

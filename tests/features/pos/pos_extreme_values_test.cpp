@@ -59,6 +59,44 @@ TEST(PosExtremeValuesTest, AmountsBeyondTheRangeOrUnreadableNeverSettleABill)
     EXPECT_EQ(PosDailyReport::fromJson(parsed(R"({"gross_sales":"2500.5"})")).grossSales, 2500.5);
 }
 
+// What the service did not send is unknown, never 0: a bill's subtotal and
+// tax, a payment's amount, today's figures; a figure that cannot be below 0
+// is unknown when it is. A bill's adjustments are 0 when absent.
+TEST(PosExtremeValuesTest, MoneyThatDidNotComeOrCannotBeIsUnknown)
+{
+    const PosBill bare = PosBill::fromJson(parsed(R"({"grand_total":75,"paid_total":75,"balance_due":0})"));
+    EXPECT_TRUE(std::isnan(bare.subtotal));
+    EXPECT_TRUE(std::isnan(bare.taxTotal));
+    EXPECT_EQ(bare.discountTotal, 0);
+    EXPECT_EQ(bare.serviceChargeTotal, 0);
+    EXPECT_EQ(bare.roundOff, 0);
+    EXPECT_TRUE(std::isnan(PosBillPayment::fromJson(parsed(R"({"payment_type":"cash"})")).amount));
+    EXPECT_TRUE(std::isnan(PosBillPayment::fromJson(parsed(R"({"amount":null})")).amount));
+    EXPECT_EQ(PosBillPayment::fromJson(parsed(R"({"amount":"75.50"})")).amount, 75.5);
+
+    const struct {
+        const char* json;
+        std::optional<qint64> bills;
+        std::optional<double> sales; // none: unknown
+    } cases[] = {
+        { R"({"bill_count":3,"gross_sales":120.5,"tax_total":6})", 3, 120.5 },
+        { R"({"bill_count":0,"gross_sales":0,"tax_total":0})", 0, 0.0 },
+        { R"({})", std::nullopt, std::nullopt },
+        { R"({"bill_count":null,"gross_sales":null})", std::nullopt, std::nullopt },
+        { R"({"bill_count":-5,"gross_sales":-5})", std::nullopt, std::nullopt },
+        { R"({"bill_count":2.5,"gross_sales":"abc"})", std::nullopt, std::nullopt },
+        { R"({"bill_count":"4","gross_sales":"1e17"})", 4, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const PosDailyReport report = PosDailyReport::fromJson(parsed(c.json));
+        EXPECT_EQ(report.billCount, c.bills) << c.json;
+        EXPECT_EQ(std::isnan(report.grossSales), !c.sales.has_value()) << c.json;
+        if (c.sales) {
+            EXPECT_EQ(report.grossSales, *c.sales) << c.json;
+        }
+    }
+}
+
 TEST(PosExtremeValuesTest, LinesAndTablesAreBoundedAndTheirSumsNeverWrap)
 {
     const struct {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace dovrenta {
 namespace {
 
@@ -152,7 +154,9 @@ TEST_P(ReportsRepositoryZoneTest, TheLocalWeekEqualsTheServicesByIndiaBusinessDa
 
 INSTANTIATE_TEST_SUITE_P(MachineZones, ReportsRepositoryZoneTest, testing::Values("UTC", "America/New_York"));
 
-TEST_F(ReportsRepositoryTest, AnAnswerWithoutDataIsComputedLocallyAndOddJsonReadsAsZeros)
+// An answer without data is computed here; figures an odd answer does not
+// hold are unknown (never ₹0), the counts it does not hold 0.
+TEST_F(ReportsRepositoryTest, AnAnswerWithoutDataIsComputedLocallyAndOddJsonLeavesFiguresUnknown)
 {
     pullEverything();
     const auto answerWith = [&](const Json& data) {
@@ -162,14 +166,26 @@ TEST_F(ReportsRepositoryTest, AnAnswerWithoutDataIsComputedLocallyAndOddJsonRead
         return test::runTask(repository()->fetchDailyReport(week));
     };
     EXPECT_EQ(answerWith(nullptr), localReport(week));
-    EXPECT_EQ(answerWith(Json::array({ 1, 2 })), DailyReport {});
+    const DailyReport listed = answerWith(Json::array({ 1, 2 }));
+    for (const double figure : { listed.summary.grossIncome, listed.summary.cashCollected,
+             listed.summary.expenses, listed.summary.netIncome, listed.summary.heldForStore }) {
+        EXPECT_TRUE(std::isnan(figure)) << figure;
+    }
+    EXPECT_EQ(listed.summary.estimatedHandoverPaise(), std::nullopt);
+    EXPECT_TRUE(listed.agentPerformance.isEmpty());
 
     const DailyReport read = answerWith(Json::parse(R"({
         "summary": {"orders_created": "7", "orders_delivered": "7.5", "gross_income": "7.5"},
         "orders_by_status": {"ready_for_delivery": 2, "prepared": 5, "delivered": "3"},
         "expenses_by_type": {"Petrol": 4, "toll": "2.5"},
         "agent_performance": {"b": {"id": "b", "name": "Vishnu"}, "a": {"id": "a", "name": null}}})"));
-    EXPECT_EQ(read.summary, (ReportSummary { .ordersCreated = 7, .grossIncome = 7.5 }));
+    EXPECT_EQ(read.summary.ordersCreated, 7);
+    EXPECT_EQ(read.summary.grossIncome, 7.5);
+    for (const double figure : { read.summary.cashCollected, read.summary.storeUpiCollected,
+             read.summary.personalUpiCollected, read.summary.tips, read.summary.heldForStore,
+             read.summary.onlineIncome, read.summary.expenses, read.summary.netIncome }) {
+        EXPECT_TRUE(std::isnan(figure)) << figure;
+    }
     EXPECT_EQ(read.ordersByStatus,
         (std::map<OrderStatus, qint64> { { OrderStatus::prepared, 5 }, { OrderStatus::delivered, 3 } }));
     EXPECT_EQ(read.expensesByType,

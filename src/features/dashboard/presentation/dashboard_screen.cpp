@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
 #include "core/localization/api_message_texts.h"
+#include "core/localization/money_text.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/state/run_action.h"
 #include "core/sync/app_sync_controller.h"
@@ -187,7 +188,7 @@ void DashboardScreen::redraw()
 {
     shown_ = dashboardShown(sources_);
     for (qsizetype index = 0; index < statCards_.size(); ++index) {
-        statCards_[index]->setValue(layout_.stats[index].value(shown_.figures));
+        statCards_[index]->setValue(layout_.stats[index].value(shown_.figures, texts()));
     }
     errorCard_->setVisible(shown_.error.has_value());
     errorCard_->setMessage(shown_.error ? translatedApiMessage(texts(), *shown_.error) : QString());
@@ -203,17 +204,17 @@ AdminDashboardScreen::AdminDashboardScreen(ShellServices& shell, const RouteEntr
             .actionsSubtitle = QStringLiteral("Common admin workflows"),
             .stats = {
                 { QStringLiteral("Orders"), AppIcon::receiptLong,
-                    [](const DashboardSummary& s) { return countText(s.orders); } },
+                    [](const DashboardSummary& s, const AppTranslations&) { return countText(s.orders); } },
                 { QStringLiteral("Ready"), AppIcon::checklist,
-                    [](const DashboardSummary& s) { return countText(s.ready); } },
+                    [](const DashboardSummary& s, const AppTranslations&) { return countText(s.ready); } },
                 { QStringLiteral("Assigned"), AppIcon::person,
-                    [](const DashboardSummary& s) { return countText(s.assigned); } },
+                    [](const DashboardSummary& s, const AppTranslations&) { return countText(s.assigned); } },
                 { QStringLiteral("Cash"), AppIcon::payments,
-                    [](const DashboardSummary& s) { return formatMoney(s.cashCollected); } },
+                    [](const DashboardSummary& s, const AppTranslations& texts) { return moneyText(texts, s.cashCollected); } },
                 { QStringLiteral("Expenses"), AppIcon::wallet,
-                    [](const DashboardSummary& s) { return formatMoney(s.expenses); } },
+                    [](const DashboardSummary& s, const AppTranslations& texts) { return moneyText(texts, s.expenses); } },
                 { QStringLiteral("Delivered"), AppIcon::checkCircle,
-                    [](const DashboardSummary& s) { return countText(s.delivered); } },
+                    [](const DashboardSummary& s, const AppTranslations&) { return countText(s.delivered); } },
             },
             .actions = {
                 { QStringLiteral("Orders"), QStringLiteral("Create, filter, assign, and update delivery orders"),
@@ -259,15 +260,15 @@ DeliveryDashboardScreen::DeliveryDashboardScreen(ShellServices& shell, const Rou
             .actionsSubtitle = QStringLiteral("Delivery and expense tools"),
             .stats = {
                 { QStringLiteral("Assigned"), AppIcon::person,
-                    [](const DashboardSummary& s) { return countText(s.assigned); } },
+                    [](const DashboardSummary& s, const AppTranslations&) { return countText(s.assigned); } },
                 { QStringLiteral("Out for Delivery"), AppIcon::deliveryTruck,
-                    [](const DashboardSummary& s) { return countText(s.outForDelivery); } },
+                    [](const DashboardSummary& s, const AppTranslations&) { return countText(s.outForDelivery); } },
                 { QStringLiteral("Delivered"), AppIcon::checkCircle,
-                    [](const DashboardSummary& s) { return countText(s.delivered); } },
+                    [](const DashboardSummary& s, const AppTranslations&) { return countText(s.delivered); } },
                 { QStringLiteral("Cash"), AppIcon::payments,
-                    [](const DashboardSummary& s) { return formatMoney(s.cashCollected); } },
+                    [](const DashboardSummary& s, const AppTranslations& texts) { return moneyText(texts, s.cashCollected); } },
                 { QStringLiteral("Expenses"), AppIcon::wallet,
-                    [](const DashboardSummary& s) { return formatMoney(s.expenses); } },
+                    [](const DashboardSummary& s, const AppTranslations& texts) { return moneyText(texts, s.expenses); } },
             },
             .actions = {
                 { QStringLiteral("Assigned Orders"), QStringLiteral("View navigation and delivery actions"),

@@ -15,11 +15,12 @@ class DashboardErrorCard;
 class SectionHeader;
 class StatCard;
 
-// One figure card of a dashboard: its English label, icon and value text.
+// One figure card of a dashboard: its English label, icon and value text in
+// the selected language (an amount nobody knows reads as unknown).
 struct DashboardStat {
     QString label;
     AppIcon icon;
-    std::function<QString(const DashboardSummary&)> value;
+    std::function<QString(const DashboardSummary&, const AppTranslations&)> value;
 };
 
 // One quick action of a dashboard: English title and subtitle, icon and the

@@ -3,6 +3,10 @@
 #include "core/utils/clock.h"
 #include "core/utils/format_error.h"
 #include "core/utils/json.h"
+#include "core/utils/listed_records.h"
+
+#include <cmath>
+#include <limits>
 
 namespace dovrenta {
 
@@ -59,7 +63,7 @@ DeliveryExpense DeliveryExpense::fromJson(const Json& value)
         .ownerUserName = owner,
         .orderId = json::readOptionalText(value, "order_id"),
         .expenseType = expenseTypeFromStorage(json::readText(value, "expense_type")),
-        .amount = json::readOptionalDouble(value, "amount").value_or(0),
+        .amount = readRecordFigure(value, "amount"),
         .expenseDate
         = json::readDateTime(value, "expense_date").value_or(Clock::current().now().toLocalTime()),
         .notes = json::readOptionalText(value, "notes"),
@@ -68,8 +72,9 @@ DeliveryExpense DeliveryExpense::fromJson(const Json& value)
 
 LocalExpensesCompanion expenseToLocal(const DeliveryExpense& expense)
 {
-    LocalExpensesCompanion row = LocalExpensesCompanion::insert(expense.id, expense.agentId,
-        expenseTypeName(expense.expenseType), expense.amount, expense.expenseDate);
+    LocalExpensesCompanion row
+        = LocalExpensesCompanion::insert(expense.id, expense.agentId, expenseTypeName(expense.expenseType),
+            std::isfinite(expense.amount) ? expense.amount : unknownStoredExpenseAmount, expense.expenseDate);
     row.createdByUserId = expense.createdByUserId;
     row.createdByUserName = expense.createdByUserName;
     row.ownerUserName = expense.ownerUserName;
@@ -88,7 +93,7 @@ DeliveryExpense expenseFromLocal(const LocalExpense& row)
         .ownerUserName = row.ownerUserName,
         .orderId = row.orderId,
         .expenseType = expenseTypeFromStorage(row.expenseType),
-        .amount = row.amount,
+        .amount = row.amount < 0 ? std::numeric_limits<double>::quiet_NaN() : row.amount,
         .expenseDate = row.expenseDate,
         .notes = row.notes,
     };

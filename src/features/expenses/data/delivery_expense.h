@@ -35,6 +35,7 @@ struct DeliveryExpense {
     std::optional<QString> ownerUserName;
     std::optional<QString> orderId;
     ExpenseType expenseType = ExpenseType::other;
+    // Not a number when the service's amount could not be read, was absent or below 0.
     double amount = 0;
     QDateTime expenseDate;
     std::optional<QString> notes;
@@ -45,6 +46,9 @@ struct DeliveryExpense {
 
     bool operator==(const DeliveryExpense&) const = default;
 };
+
+// An expense is never below 0: the local store keeps an amount nobody knows as this.
+inline constexpr double unknownStoredExpenseAmount = -1;
 
 LocalExpensesCompanion expenseToLocal(const DeliveryExpense& expense);
 DeliveryExpense expenseFromLocal(const LocalExpense& row);

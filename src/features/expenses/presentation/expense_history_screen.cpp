@@ -1,6 +1,7 @@
 #include "features/expenses/presentation/expense_history_screen.h"
 
 #include "core/localization/api_message_texts.h"
+#include "core/localization/money_text.h"
 #include "core/localization/wire_value_text.h"
 #include "core/sync/app_sync_controller.h"
 #include "core/utils/business_clock.h"
@@ -221,7 +222,7 @@ QWidget* ExpenseHistoryScreen::card(const DeliveryExpense& expense) const
         TextStyle::titleSmall));
     names->addWidget(wrappedLabel(lines.join(u'\n'), TextStyle::bodySmall, TextTone::variant));
     row->addLayout(names, 1);
-    QLabel* amount = wrappedLabel(formatPaise(toPaise(expense.amount)), TextStyle::titleSmall);
+    QLabel* amount = wrappedLabel(moneyText(texts, expense.amount), TextStyle::titleSmall);
     amount->setObjectName(QStringLiteral("expenseAmount"));
     amount->setWordWrap(false);
     row->addWidget(amount, 0, Qt::AlignTop);

@@ -83,6 +83,9 @@ QStringList kitchenStations(const QList<KotTicket>& tickets)
 QStringList kotItemDetailLines(const AppTranslations& texts, const KotItem& item)
 {
     QStringList lines;
+    if (item.voidedAt) {
+        lines.append(texts.t("kitchen.item.voided", "Voided: removed from the order, do not prepare"));
+    }
     if (item.divisionCount > 1) {
         lines.append(texts.t("kitchen.item.divide", "Divide {count}")
                          .replace(QStringLiteral("{count}"), QString::number(item.divisionCount)));

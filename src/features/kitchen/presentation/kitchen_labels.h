@@ -47,7 +47,8 @@ QString kitchenStationLabel(const QString& station);
 QString kitchenHandoffLabel(const AppTranslations& texts, const KotTicket& ticket);
 // The stations of all tickets, without blanks and duplicates, sorted.
 QStringList kitchenStations(const QList<KotTicket>& tickets);
-// "Divide {count}", "Seats {seats}" and "Notes: {notes}" as far as they apply.
+// "Voided: ..." for a line taken off its order, "Divide {count}", "Seats
+// {seats}" and "Notes: {notes}" as far as they apply.
 QStringList kotItemDetailLines(const AppTranslations& texts, const KotItem& item);
 
 } // namespace dovrenta

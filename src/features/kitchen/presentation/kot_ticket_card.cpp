@@ -58,7 +58,13 @@ QWidget* itemRow(const AppTranslations& texts, const KotItem& item)
     layout->addWidget(new CircleLabel(QString::number(item.quantity), 32, 15, QFont::Bold), 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(0);
-    words->addWidget(wrappedLabel(item.displayName(), TextStyle::titleMedium));
+    QLabel* name = wrappedLabel(item.displayName(), TextStyle::titleMedium);
+    if (item.voidedAt) {
+        // A voided line stays on its ticket, struck through, so the kitchen sees what not to make.
+        name->setStyleSheet(QStringLiteral("QLabel { text-decoration: line-through; }"));
+        row->setProperty("voided", true);
+    }
+    words->addWidget(name);
     for (const QString& line : kotItemDetailLines(texts, item)) {
         words->addWidget(wrappedLabel(line, TextStyle::bodyMedium, TextTone::variant));
     }

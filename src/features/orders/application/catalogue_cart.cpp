@@ -1,5 +1,9 @@
 #include "features/orders/application/catalogue_cart.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace dovrenta {
 
 namespace {
@@ -39,13 +43,20 @@ CartQuantities::CartQuantities(const QList<OrderLineItem>& lines)
 {
     for (const OrderLineItem& line : lines) {
         const QString portion = line.portionId.value_or(QString()).trimmed();
-        set(selectionKey(line.catalogItemId, portion.isEmpty() ? line.catalogItemId : portion),
-            line.quantity);
+        const QString key
+            = selectionKey(line.catalogItemId, portion.isEmpty() ? line.catalogItemId : portion);
+        kept_.append({ key, line });
+        keptQuantities_[key] += line.quantity;
     }
+    quantities_ = keptQuantities_;
 }
 
 void CartQuantities::set(const QString& key, qint64 quantity)
 {
+    if (keptQuantities_.contains(key)) {
+        quantities_.insert(key, std::max<qint64>(quantity, 0));
+        return;
+    }
     if (quantity <= 0) {
         keys_.removeOne(key);
         quantities_.remove(key);
@@ -57,7 +68,10 @@ void CartQuantities::set(const QString& key, qint64 quantity)
     quantities_.insert(key, quantity);
 }
 
-QList<OrderLineItem> CartQuantities::lines(const QList<CatalogSection>& sections) const
+namespace {
+
+// The rows of the catalogue by key.
+QHash<QString, CartRow> soldRows(const QList<CatalogSection>& sections)
 {
     QHash<QString, CartRow> sold;
     for (const CatalogSection& section : sections) {
@@ -65,14 +79,58 @@ QList<OrderLineItem> CartQuantities::lines(const QList<CatalogSection>& sections
             for (const CatalogItemPortion& portion : item.activePortions()) {
                 const CartRow row { item, portion };
                 sold.insert(row.key(), row);
-                // A line kept without its portion is the item's default portion.
-                if (portion.isDefault) {
-                    sold.insert(selectionKey(item.id, item.id), row);
-                }
             }
         }
     }
+    return sold;
+}
+
+} // namespace
+
+QList<CartRow> CartQuantities::unsoldRows(const QList<CatalogSection>& sections) const
+{
+    const QHash<QString, CartRow> sold = soldRows(sections);
+    QList<CartRow> rows;
+    QSet<QString> listed;
+    for (const KeptLine& kept : kept_) {
+        if (sold.contains(kept.key) || listed.contains(kept.key)) {
+            continue;
+        }
+        listed.insert(kept.key);
+        const OrderLineItem& line = kept.line;
+        CartRow row { .item = { .id = line.catalogItemId, .categoryId = line.categoryId, .name = line.name },
+            .portion = { .id = kept.key.mid(line.catalogItemId.size() + 2),
+                .name = line.portionName.value_or(QString()),
+                .price = line.unitPrice } };
+        row.item.foodType = foodTypeFromValue(line.foodType);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<OrderLineItem> CartQuantities::lines(const QList<CatalogSection>& sections) const
+{
+    // The change of each row of the order's own lines, put on its last lines.
+    QHash<QString, qint64> change;
+    for (auto it = keptQuantities_.cbegin(); it != keptQuantities_.cend(); ++it) {
+        change.insert(it.key(), quantities_.value(it.key(), 0) - it.value());
+    }
+    QList<KeptLine> kept = kept_;
+    for (auto line = kept.rbegin(); line != kept.rend(); ++line) {
+        qint64& left = change[line->key];
+        const qint64 moved = left > 0 ? left : -std::min(-left, line->line.quantity);
+        line->line.quantity += moved;
+        left -= moved;
+    }
     QList<OrderLineItem> lines;
+    for (const KeptLine& line : kept) {
+        const bool touched = quantities_.value(line.key, 0) != keptQuantities_.value(line.key);
+        if (!touched || line.line.quantity > 0) {
+            lines.append(line.line);
+        }
+    }
+
+    const QHash<QString, CartRow> sold = soldRows(sections);
     for (const QString& key : keys_) {
         const auto found = sold.constFind(key);
         if (found == sold.cend()) {

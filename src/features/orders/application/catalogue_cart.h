@@ -33,25 +33,40 @@ struct CartFilter {
 // active portion of each item.
 QList<CartRow> cartRows(const QList<CatalogSection>& sections, const CartFilter& filter);
 
-// The quantities of the cart by row key, in the order the keys first got a
-// quantity. It starts from an order's lines: a line without a portion counts
-// as its item's default portion, a later line of the same portion replaces
-// an earlier one.
+// The quantities of the cart by row key. It starts from an order's lines: a
+// line without a portion counts under its item's own key (not a row of the
+// cart, whose rows then offer Add), and a row holds the sum of its lines.
 class CartQuantities {
 public:
     explicit CartQuantities(const QList<OrderLineItem>& lines = {});
 
     qint64 quantity(const QString& key) const { return quantities_.value(key, 0); }
-    // Above 0 keeps the key where it is (or adds it last); 0 or less removes it.
+    // Above 0 keeps a row chosen here where it is (or adds it last); 0 or
+    // less removes it. A row of the order's own lines keeps its place at any quantity.
     void set(const QString& key, qint64 quantity);
 
-    // The lines of the quantities whose row the catalogue still sells (an
-    // item gone or a portion no longer active drops out), each with a
-    // division count of 1.
+    // The order's own lines first, in their order and as they were (price,
+    // division count, kitchen status), a line the catalogue no longer sells
+    // too; where the quantity of a row was changed, a rise goes onto its last
+    // line and a cut comes off its last lines first, a line cut to 0 going.
+    // Then the rows chosen here, in the order chosen, as the catalogue sells
+    // them (an item gone or a portion no longer active drops out), each with
+    // a division count of 1.
     QList<OrderLineItem> lines(const QList<CatalogSection>& sections) const;
+    // A row for each of the order's own rows that the catalogue does not
+    // sell (an item gone, a portion no longer active, a line typed by hand),
+    // as its first line names and prices it, so that it can be changed or
+    // removed too.
+    QList<CartRow> unsoldRows(const QList<CatalogSection>& sections) const;
 
 private:
-    QStringList keys_;
+    struct KeptLine {
+        QString key;
+        OrderLineItem line;
+    };
+    QList<KeptLine> kept_;
+    QHash<QString, qint64> keptQuantities_; // the sum of the order's own lines by row key
+    QStringList keys_; // rows chosen here, in the order chosen
     QHash<QString, qint64> quantities_;
 };
 

@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace dovrenta {
@@ -129,6 +128,14 @@ std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTra
     }
     if (form.lines.isEmpty()) {
         return texts.t("orders.validation.add_catalogue_item", "Add at least one catalogue item.");
+    }
+    for (const OrderLineItem& line : form.lines) {
+        if (!std::isfinite(line.unitPrice)) {
+            return texts
+                .t("orders.validation.unknown_line_price",
+                    "The price of {item} could not be read: remove it in Add Catalogue Items and add it again.")
+                .replace(QStringLiteral("{item}"), line.displayName());
+        }
     }
     const std::optional<qint64> paid = paidAmountPaise(form.paidAmount);
     if (!paid) {

@@ -79,9 +79,10 @@ struct OrderFormCheck {
 };
 
 // The first failing check's message, in the order customer (customer; for a
-// delivery also phone, location and address), lines, paid amount (up to the
-// lines and charges), coordinates (a one-time location's typed latitude or
-// longitude that is no coordinate); none when it may be saved.
+// delivery also phone, location and address), lines (a line whose price could
+// not be read is named), paid amount (up to the lines and charges),
+// coordinates (a one-time location's typed latitude or longitude that is no
+// coordinate); none when it may be saved.
 std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTranslations& texts);
 
 } // namespace dovrenta

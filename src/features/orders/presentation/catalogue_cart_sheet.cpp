@@ -1,6 +1,7 @@
 #include "features/orders/presentation/catalogue_cart_sheet.h"
 
 #include "core/localization/app_localization_providers.h"
+#include "core/localization/money_text.h"
 #include "core/utils/money_format.h"
 #include "features/catalogue/presentation/catalogue_texts.h"
 #include "features/orders/application/order_form_rules.h"
@@ -193,7 +194,7 @@ QWidget* CatalogueCartSheet::rowCard(const CartRow& row)
     if (!row.portion.name.trimmed().isEmpty()) {
         parts.append(row.portion.name);
     }
-    parts.append(formatMoney(row.portion.price));
+    parts.append(moneyText(texts_, row.portion.price));
     parts.append(catalogue_texts::foodType(t, row.item.foodType));
     auto* subtitle = new QLabel(parts.join(QStringLiteral(" - ")));
     subtitle->setObjectName(QStringLiteral("cartRowSubtitle"));
@@ -239,7 +240,8 @@ void CatalogueCartSheet::redraw(const QString& focusKey, const char* focusName)
             retireLater(row);
         }
     }
-    const QList<CartRow> rows = cartRows(sections_, filter_);
+    // The order's own rows that the catalogue no longer sells come first, whatever the filters.
+    const QList<CartRow> rows = quantities_.unsoldRows(sections_) + cartRows(sections_, filter_);
     QWidget* focusTarget = nullptr;
     // Tab goes through the rows' buttons in their order.
     QWidget* previous = search_;

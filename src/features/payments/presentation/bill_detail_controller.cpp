@@ -207,7 +207,7 @@ QCoro::Task<BillChange> BillDetailController::deletePayment(PosBill bill, PosBil
     }
     const AppTranslations texts = translationsFromContext(container);
     const QString paymentText
-        = formatMoney(payment.amount) + u' ' + paymentTypeText(texts, payment.paymentType);
+        = moneyText(texts, payment.amount) + u' ' + paymentTypeText(texts, payment.paymentType);
     auto asking = prompts.confirm({ texts.t("bill.payment.delete.title", "Delete payment?"),
         texts.t("bill.payment.delete.message", "{payment} payment will be removed from this bill.")
             .replace(QStringLiteral("{payment}"), paymentText),

@@ -105,7 +105,15 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     showQr_->setIcon(AppIcons::icon(AppIcon::qrCode, &ThemeColors::primary));
     showQr_->setVisible(form_.paymentType() == u"upi");
     connect(showQr_, &QPushButton::clicked, this, &BillPaymentSheet::showQr);
+    payment_sheet::keepPlaceWhenHidden(showQr_);
     column->addWidget(showQr_);
+
+    column->addWidget(error_);
+    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
+    payment_sheet::submitOnEnter({ store_, personal_ }, submit_);
+    column->addWidget(submit_);
+    // The code shows under the submit button, so that showing or hiding it
+    // moves none of the controls above.
     codeCard_->setObjectName(QStringLiteral("billQrCard"));
     codeCard_->setAttribute(Qt::WA_StyledBackground);
     codeCard_->setStyleSheet(QStringLiteral("#billQrCard { background: white; border-radius: 12px; }"));
@@ -115,11 +123,6 @@ BillPaymentSheet::BillPaymentSheet(const AppTranslations& texts, BillPaymentForm
     codeCard_->setFixedSize(qrCodeSide + 20, qrCodeSide + 20);
     codeCard_->hide();
     column->addWidget(codeCard_, 0, Qt::AlignHCenter);
-
-    column->addWidget(error_);
-    payment_sheet::submitOnClick(submit_, error_, texts_, form_, std::move(answer));
-    payment_sheet::submitOnEnter({ store_, personal_ }, submit_);
-    column->addWidget(submit_);
     column->addStretch(1);
 }
 

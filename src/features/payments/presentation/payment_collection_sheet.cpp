@@ -135,6 +135,7 @@ PaymentCollectionSheet::PaymentCollectionSheet(const AppTranslations& texts, Pay
         refresh();
     });
     connect(showQr_, &QPushButton::clicked, this, [this] { actions_.showQr(); });
+    payment_sheet::keepPlaceWhenHidden(showQr_);
     column->addWidget(showQr_);
 
     column->addWidget(excess_);

@@ -146,6 +146,13 @@ QVBoxLayout* sheetColumn(QWidget* sheet)
     return column;
 }
 
+void keepPlaceWhenHidden(QWidget* control)
+{
+    QSizePolicy policy = control->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    control->setSizePolicy(policy);
+}
+
 ExcessBox::ExcessBox(const AppTranslations& texts, std::function<void(ExcessResolution, bool)> ticked)
     : texts_(texts)
     , excess_(new QLabel)

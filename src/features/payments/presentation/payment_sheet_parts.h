@@ -67,6 +67,10 @@ void submitOnEnter(std::initializer_list<QLineEdit*> fields, QAbstractButton* bu
 // The column a sheet's content sits in.
 QVBoxLayout* sheetColumn(QWidget* sheet);
 
+// Keeps `control`'s room in its layout while it is hidden, so that hiding it
+// (a button of one payment type only) moves nothing under the pointer.
+void keepPlaceWhenHidden(QWidget* control);
+
 // The excess over what is due ("Excess: {amount}") and what became of it:
 // "Change returned" or "Customer accepted as tip", shown only while there is
 // an excess. A click on a choice runs `ticked` with it and whether it is now

@@ -192,6 +192,12 @@ QCoro::Task<> PosCartFlow::decrementOrRemoveItem(QString localId)
         if (!self || !confirmed) {
             co_return;
         }
+    } else if (found && found->quantity <= 1 && found->isSentToKitchen()) {
+        auto asking = confirmSentLineRemoval(*found);
+        const bool confirmed = co_await std::move(asking);
+        if (!self || !confirmed) {
+            co_return;
+        }
     }
     const PosCartItem* current = line(localId);
     if (!current) {
@@ -250,6 +256,18 @@ QCoro::Task<> PosCartFlow::toggleItemNotes(QString localId)
         const bool hasNotes = !current->notes.value_or(QString()).trimmed().isEmpty();
         replaceLine(localId, { .showNotes = hasNotes || !current->showNotes });
     }
+}
+
+QCoro::Task<bool> PosCartFlow::confirmSentLineRemoval(PosCartItem line)
+{
+    auto asking = context_.interactions().confirm(
+        PosConfirmation { .title = posText("pos.sent_item.remove_title", "Remove a sent item?"),
+            .message = posText("pos.sent_item.remove_message",
+                "{item} is on a kitchen ticket. Once you update the KOT, the kitchen sees it voided.",
+                { { QStringLiteral("item"), line.displayName() } }),
+            .cancel = posText("common.cancel", "Cancel"),
+            .accept = posText("common.remove", "Remove") });
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<bool> PosCartFlow::confirmPreparedItemMutation(PosCartItem line, QString action)

@@ -6,7 +6,8 @@ namespace dovrenta {
 
 // The cart: the entry form with its catalogue item and portion, and the lines
 // it adds; a line the kitchen has prepared changes only when the settings
-// allow it and the user confirms.
+// allow it and the user confirms, and a line on a kitchen ticket leaves the
+// cart only once the user confirms.
 class PosCartFlow {
 public:
     explicit PosCartFlow(PosFlowContext& context)
@@ -33,6 +34,8 @@ private:
     const PosCartItem* line(const QString& localId) const;
     void replaceLine(const QString& localId, const PosCartItem::Changes& changes);
     QCoro::Task<bool> confirmPreparedItemMutation(PosCartItem line, QString action);
+    // Asks before a line already on a kitchen ticket leaves the cart.
+    QCoro::Task<bool> confirmSentLineRemoval(PosCartItem line);
 
     PosFlowContext& context_;
 };

@@ -20,6 +20,7 @@ KotItem KotItem::fromJson(const Json& value)
     item.preparedAt = json::readDateTime(value, "prepared_at");
     item.preparedBy = optionalText(value, "prepared_by");
     item.preparedByName = optionalText(value, "prepared_by_name");
+    item.voidedAt = json::readDateTime(value, "voided_at");
     return item;
 }
 

@@ -18,6 +18,8 @@ struct KotItem {
     std::optional<QDateTime> preparedAt;
     std::optional<QString> preparedBy;
     std::optional<QString> preparedByName;
+    // When the POS took the line off its order after the ticket went out: not to be prepared.
+    std::optional<QDateTime> voidedAt;
 
     static KotItem fromJson(const Json& value);
     QString displayName() const { return itemDisplayName(name, portionName); }

@@ -12,7 +12,7 @@ PosBillPayment PosBillPayment::fromJson(const Json& value)
 {
     return { .id = json::readText(value, "id"),
         .paymentType = json::readText(value, "payment_type", QStringLiteral("cash")),
-        .amount = readAmount(value, "amount"),
+        .amount = readAmount(value, "amount", notANumber),
         .notes = optionalText(value, "notes"),
         .changeReturned = std::max(0.0, readAmount(value, "change_returned")) };
 }
@@ -28,8 +28,8 @@ PosBill PosBill::fromJson(const Json& value)
     bill.balanceDue = readAmount(value, "balance_due", notANumber);
     bill.status = json::readText(value, "status", bill.status);
     bill.order = optionalRecord<PosOrder>(value, "order");
-    bill.subtotal = readAmount(value, "subtotal");
-    bill.taxTotal = readAmount(value, "tax_total");
+    bill.subtotal = readAmount(value, "subtotal", notANumber);
+    bill.taxTotal = readAmount(value, "tax_total", notANumber);
     bill.discountTotal = readAmount(value, "discount_total");
     bill.serviceChargeTotal = readAmount(value, "service_charge_total");
     bill.roundOff = readAmount(value, "round_off");
@@ -80,9 +80,9 @@ TableSessionDetails TableSessionDetails::fromJson(const Json& value)
 
 PosDailyReport PosDailyReport::fromJson(const Json& value)
 {
-    return { .billCount = json::readInt(value, "bill_count"),
-        .grossSales = readAmount(value, "gross_sales"),
-        .taxTotal = readAmount(value, "tax_total") };
+    return { .billCount = readRecordCount(value, "bill_count"),
+        .grossSales = readRecordFigure(value, "gross_sales"),
+        .taxTotal = readRecordFigure(value, "tax_total") };
 }
 
 } // namespace dovrenta

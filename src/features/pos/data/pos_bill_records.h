@@ -99,9 +99,9 @@ struct TableSessionDetails {
     bool operator==(const TableSessionDetails&) const = default;
 };
 
-// Today's POS figures.
+// Today's POS figures; what the service did not tell, or told below 0, is unknown.
 struct PosDailyReport {
-    qint64 billCount = 0;
+    std::optional<qint64> billCount = 0;
     double grossSales = 0;
     double taxTotal = 0;
 

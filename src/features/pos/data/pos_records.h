@@ -71,6 +71,8 @@ struct PosCartItem {
     PosCartItem copyWith(const Changes& changes) const;
 
     bool isPrepared() const { return status == u"prepared"; }
+    // On a kitchen ticket: a line of the service that no longer waits to be sent.
+    bool isSentToKitchen() const { return id.has_value() && status != u"pending"; }
     std::optional<qint64> seatNumber() const;
     // The name, with " - " and the portion unless the portion is blank or "full".
     QString displayName() const;

@@ -167,8 +167,8 @@ QCoro::Task<PosDailyReport> PosRepository::dailyReport()
     auto fetching = send<PosDailyReport>(QStringLiteral("GET"), QStringLiteral("/pos/reports/daily"));
     const PosDailyReport report = (co_await std::move(fetching)).value_or(PosDailyReport());
     ApiDiagnosticsLogger::logEvent(QStringLiteral("POS daily report request completed"),
-        Json { { "bill_count", report.billCount }, { "gross_sales", report.grossSales },
-            { "tax_total", report.taxTotal } });
+        Json { { "bill_count", report.billCount ? Json(*report.billCount) : Json() },
+            { "gross_sales", report.grossSales }, { "tax_total", report.taxTotal } });
     co_return report;
 }
 

@@ -133,7 +133,7 @@ void PosReportStats::showReport(const AsyncValue<PosDailyReport>& report, const 
     }
     const std::array<std::pair<QString, QString>, 3> figures { {
         { texts.t("pos.stats.today_sales", "Today sales"), moneyText(texts, loaded->grossSales) },
-        { texts.t("pos.stats.bills", "Bills"), QString::number(loaded->billCount) },
+        { texts.t("pos.stats.bills", "Bills"), countText(texts, loaded->billCount) },
         { texts.t("pos.stats.tax", "Tax"), moneyText(texts, loaded->taxTotal) },
     } };
     for (qsizetype i = 0; i < cards_.size(); ++i) {

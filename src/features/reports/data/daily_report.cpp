@@ -28,12 +28,11 @@ qint64 wholeNumberOf(const Json& object, std::string_view key)
     return value != nullptr ? wholeNumber(*value) : 0;
 }
 
-// A figure of the service, read as every amount of its records is
-// (readRecordAmount): absent or null is 0, a figure that cannot be read is
-// unknown (not a number), never 0.
+// A figure of the service that cannot be below 0, as readRecordFigure reads
+// it: absent, null, unreadable or below 0 is unknown (not a number), never 0.
 double amountOf(const Json& object, std::string_view key)
 {
-    return readRecordAmount(object, key, 0);
+    return readRecordFigure(object, key);
 }
 
 // A list as it is, an object as the list of its values in key order.
@@ -112,7 +111,7 @@ ReportSummary ReportSummary::fromJson(const Json& value)
         .heldForStore = heldForStoreOf(value),
         .onlineIncome = onlineWithinGross(amountOf(value, "online_income"), gross),
         .expenses = amountOf(value, "expenses"),
-        .netIncome = amountOf(value, "net_income"),
+        .netIncome = readRecordAmount(value, "net_income", notANumber),
     };
 }
 

@@ -11,6 +11,9 @@
 
 #include <QHash>
 
+#include <limits>
+#include <optional>
+
 #include <array>
 #include <functional>
 #include <string_view>
@@ -28,6 +31,18 @@ constexpr std::array allStatuses { OrderStatus::newOrder, OrderStatus::preparing
 double rupees(qint64 paise)
 {
     return static_cast<double>(paise) / 100.0;
+}
+
+// Unknown (not a number) for a sum nobody knows.
+double rupees(std::optional<qint64> paise)
+{
+    return paise ? rupees(*paise) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// A sum with an amount nobody knows is unknown.
+std::optional<qint64> addKnown(std::optional<qint64> sum, std::optional<qint64> amount)
+{
+    return sum && amount ? std::optional(addPaise(*sum, *amount)) : std::nullopt;
 }
 
 // Matches no order or expense: the agent a report asks for when no row names it.
@@ -122,7 +137,7 @@ struct AgentTotals {
     qint64 delivered = 0;
     qint64 open = 0;
     CollectionMoney collected;
-    qint64 expensesPaise = 0;
+    std::optional<qint64> expensesPaise = 0;
 };
 
 } // namespace
@@ -213,7 +228,9 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
                 tables.expenses.push_back(ReportExpense {
                     .agent = agentOf(cursor.utf8(0)),
                     .type = typeOf(cursor.utf8(1)),
-                    .amountPaise = toPaise(cursor.real(2)),
+                    .amountPaise = cursor.isNull(2) || cursor.real(2) < 0
+                        ? std::nullopt
+                        : std::optional(toPaise(cursor.real(2))),
                     .day = dayAt(cursor, 3),
                 });
             }
@@ -253,7 +270,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         wanted = tables.agentIndex(*agentId).value_or(unknownAgent);
     }
     std::array<qint64, allStatuses.size()> statusCounts {};
-    std::array<qint64, allExpenseTypes.size()> typePaise {};
+    std::array<std::optional<qint64>, allExpenseTypes.size()> typePaise {};
+    typePaise.fill(0);
     std::vector<AgentTotals> agents(tables.agentIds.size());
     AgentTotals all;
     qint64 gross = 0, online = 0;
@@ -283,11 +301,11 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         if ((wanted && expense.agent != *wanted) || !filter.contains(expense.day)) {
             continue;
         }
-        qint64& ofType = typePaise[static_cast<size_t>(expense.type)];
-        ofType = addPaise(ofType, expense.amountPaise);
-        all.expensesPaise = addPaise(all.expensesPaise, expense.amountPaise);
+        std::optional<qint64>& ofType = typePaise[static_cast<size_t>(expense.type)];
+        ofType = addKnown(ofType, expense.amountPaise);
+        all.expensesPaise = addKnown(all.expensesPaise, expense.amountPaise);
         AgentTotals& agent = agents[static_cast<size_t>(expense.agent)];
-        agent.expensesPaise = addPaise(agent.expensesPaise, expense.amountPaise);
+        agent.expensesPaise = addKnown(agent.expensesPaise, expense.amountPaise);
     }
 
     DailyReport report;
@@ -314,7 +332,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         .heldForStore = rupees(all.collected.heldForStore),
         .onlineIncome = rupees(online),
         .expenses = rupees(all.expensesPaise),
-        .netIncome = rupees(addPaise(gross, -all.expensesPaise)),
+        .netIncome
+        = rupees(addKnown(gross, all.expensesPaise ? std::optional(-*all.expensesPaise) : std::nullopt)),
     };
     for (const ReportUser& user : tables.users) {
         if (!user.isDeliveryAgent) {
@@ -342,7 +361,8 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
 DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& today)
 {
     DashboardSummary summary;
-    qint64 cash = 0, gross = 0, expenses = 0;
+    qint64 cash = 0, gross = 0;
+    std::optional<qint64> expenses = 0;
     for (const ReportOrder& order : tables.orders) {
         const OrderStatus status = order.status;
         const QDate created = order.createdDay.isValid() ? order.createdDay : order.updatedDay;
@@ -358,7 +378,7 @@ DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& 
         }
     }
     for (const ReportExpense& expense : tables.expenses) {
-        expenses = expense.day == today ? addPaise(expenses, expense.amountPaise) : expenses;
+        expenses = expense.day == today ? addKnown(expenses, expense.amountPaise) : expenses;
     }
     for (const ReportUser& user : tables.users) {
         summary.activeAgents += user.isActive && user.isDeliveryAgent ? 1 : 0;
@@ -377,7 +397,8 @@ DashboardSummary computeAgentDashboard(
     if (!agent) {
         return summary;
     }
-    qint64 cash = 0, gross = 0, expenses = 0;
+    qint64 cash = 0, gross = 0;
+    std::optional<qint64> expenses = 0;
     for (const ReportOrder& order : tables.orders) {
         if (order.agent != *agent) {
             continue;
@@ -394,7 +415,7 @@ DashboardSummary computeAgentDashboard(
     }
     for (const ReportExpense& expense : tables.expenses) {
         if (expense.agent == *agent && expense.day == today) {
-            expenses = addPaise(expenses, expense.amountPaise);
+            expenses = addKnown(expenses, expense.amountPaise);
         }
     }
     summary.cashCollected = rupees(cash);

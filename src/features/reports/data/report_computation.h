@@ -41,7 +41,8 @@ struct ReportExpense {
     // Index of the agent in ReportTables::agentIds.
     int agent = 0;
     ExpenseType type = ExpenseType::other;
-    qint64 amountPaise = 0;
+    // None when nobody knows it: every sum with it is unknown too.
+    std::optional<qint64> amountPaise = 0;
     QDate day;
 };
 
