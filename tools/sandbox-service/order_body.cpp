@@ -45,6 +45,12 @@ bool amountInBounds(const std::optional<double>& amount)
     return amount && *amount >= 0 && *amount <= maxPosAmount;
 }
 
+// Whether `amount` is in whole paise (₹0.004 is not).
+bool wholePaise(double amount)
+{
+    return std::abs(amount * 100 - std::round(amount * 100)) < 1e-6;
+}
+
 // The key a line's unit price is read from: the first present of
 // "unit_price", "price" and "amount"; none when the line has none.
 const char* priceKey(const Json& line)
@@ -102,11 +108,25 @@ QStringList statusSteps(const QString& type)
     return orderStatuses.mid(0, orderStatuses.indexOf(u"cancelled"));
 }
 
-// Refuses moving an order of `type` from the status `current` to `wanted`
-// by an edit: a delivered or cancelled order keeps its status; any other
-// may be cancelled, taken back to an earlier step or moved one step on. A
-// delivery order is assigned, sent out and delivered by the steps that
-// record who carries it and what was collected, never by an edit.
+// Refuses a body's lines: each as refuseLine takes it, all of them totalling
+// what the POS can read at `taxRatePercent`. The lines as stored otherwise.
+std::variant<Json, SandboxReply> readOrderLines(const Json& items, double taxRatePercent)
+{
+    Json lines = Json::array();
+    for (const Json& line : items) {
+        if (std::optional<SandboxReply> refused = refuseLine(line, lines.size())) {
+            return *refused;
+        }
+        lines.push_back(storedLine(line));
+    }
+    if (std::optional<SandboxReply> refused = refuseBeyondReach(lines, taxRatePercent)) {
+        return *refused;
+    }
+    return lines;
+}
+
+} // namespace
+
 std::optional<SandboxReply> refuseStatusChange(
     const QString& current, const QString& wanted, const QString& type)
 {
@@ -142,25 +162,6 @@ std::optional<SandboxReply> refuseStatusChange(
     }
     return std::nullopt;
 }
-
-// Refuses a body's lines: each as refuseLine takes it, all of them totalling
-// what the POS can read at `taxRatePercent`. The lines as stored otherwise.
-std::variant<Json, SandboxReply> readOrderLines(const Json& items, double taxRatePercent)
-{
-    Json lines = Json::array();
-    for (const Json& line : items) {
-        if (std::optional<SandboxReply> refused = refuseLine(line, lines.size())) {
-            return *refused;
-        }
-        lines.push_back(storedLine(line));
-    }
-    if (std::optional<SandboxReply> refused = refuseBeyondReach(lines, taxRatePercent)) {
-        return *refused;
-    }
-    return lines;
-}
-
-} // namespace
 
 std::variant<Json, SandboxReply> readObjectBody(const SandboxRequest& request)
 {
@@ -295,7 +296,7 @@ std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body)
     for (const auto& [key, amount] : { std::pair { "store_amount_collected", &collection.store },
              std::pair { "personal_amount_collected", &collection.personal } }) {
         const std::optional<double> read = readRecordAmount(body, key);
-        if (!amountInBounds(read)) {
+        if (!amountInBounds(read) || !wholePaise(*read)) {
             return invalidField(key, amountBoundsMessage());
         }
         *amount = *read;

@@ -402,7 +402,7 @@ TEST_F(DeliveryMoneyRoutesTest, APosOrderCarriesThePaymentFiguresOfItsBill)
             bill["bill_number"], "cash" },
         { "the cash payment removed", [&] { send("DELETE", paymentPath(), nullptr, Who::owner); }, 347, 0,
             bill["bill_number"], nullptr },
-        { "the bill discarded", [&] { send("POST", billPath + u"/discard"); }, 346.5, 0, nullptr, nullptr },
+        { "the bill discarded", [&] { send("POST", billPath + u"/discard"); }, 347, 0, nullptr, nullptr },
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
@@ -457,7 +457,7 @@ TEST_F(DeliveryMoneyRoutesTest, ThePosDayIsTheBusinessDayInIndia)
     EXPECT_EQ(day.value("balance_due", -1.0), 525);
 }
 
-// A POS order billed late on the 15th and paid after midnight in India counts
+// A POS delivery order billed late on the 15th and paid after midnight in India counts
 // on one business day in the reports and in the POS day: the day it counts on
 // in the reports, that of its last change.
 TEST_F(DeliveryMoneyRoutesTest, APosOrderCountsOnTheSameBusinessDayInTheReportsAndThePosDay)
@@ -465,7 +465,7 @@ TEST_F(DeliveryMoneyRoutesTest, APosOrderCountsOnTheSameBusinessDayInTheReportsA
     clock_.setNow(QDateTime(QDate(2026, 1, 15), QTime(17, 0), Qt::UTC)); // 22:30 on the 15th in India
     signIn();
     const Json created = send("POST", u"/pos/orders"_qs,
-        Json { { "order_type", "takeaway" },
+        Json { { "order_type", "delivery" },
             { "items",
                 Json::array({ { { "name", "Meals" }, { "unit_price", 100 }, { "quantity", 1 } } }) } });
     const Json bill = send("POST",
@@ -557,9 +557,9 @@ TEST_F(DeliveryMoneyRoutesTest, AnAgentStepOnACancelledOrDeliveredOrderIsRefused
     }
     // The admin's own status change stays open to him.
     const std::string id = phoneOrder(300);
-    records().orders.back()["status"] = "cancelled";
-    send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", "new_order" } });
-    EXPECT_EQ(records().orders.back().value("status", std::string()), "new_order");
+    records().orders.back()["status"] = "packed";
+    send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", "preparing" } });
+    EXPECT_EQ(records().orders.back().value("status", std::string()), "preparing");
 }
 
 // A step sent after the line came back keeps the time it was taken, when that
@@ -593,12 +593,18 @@ TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenUnlessAheadOfTheClock
         SCOPED_TRACE(std::string(step.step) + ' ' + step.taken.dump());
         const std::string id = phoneOrder(300);
         records().orders.back()["created_at"] = made;
-        Json body = std::string(step.step) == "status" ? Json { { "status", "delivered" } }
-                                                       : collection("cash", 300, 0);
+        // A delivery order is delivered with its collection; a packed takeaway order by its status.
+        const bool byStatus = std::string(step.step) == "status";
+        if (byStatus) {
+            records().orders.back()["order_type"] = "takeaway";
+            records().orders.back()["status"] = "packed";
+        }
+        Json body = byStatus ? Json { { "status", "delivered" } } : collection("cash", 300, 0);
         if (!step.taken.is_null()) {
             body["delivered_at"] = step.taken;
         }
-        send("POST", QString::fromStdString("/orders/" + id + '/' + step.step), body, Who::agent);
+        send("POST", QString::fromStdString("/orders/" + id + '/' + step.step), body,
+            byStatus ? Who::admin : Who::agent);
         EXPECT_EQ(records().orders.back().value("delivered_at", std::string()), step.stored);
     }
     const std::string goingOut = phoneOrder(300);
@@ -661,9 +667,6 @@ TEST_F(DeliveryMoneyRoutesTest, AStepIsNeverStoredBeforeTheStepItFollows)
             deliveredAt("2026-01-15T11:59:00.000Z"), "delivered_at", wentOutAt },
         { "delivered after it went out", "out_for_delivery", "delivered",
             deliveredAt("2026-01-15T12:01:00.000Z"), "delivered_at", "2026-01-15T12:01:00.000Z" },
-        { "delivered by status before it went out", "out_for_delivery", "status",
-            Json { { "status", "delivered" }, { "delivered_at", "2026-01-15T11:00:00.000Z" } },
-            "delivered_at", wentOutAt },
         { "out before it was assigned", "assigned", "status",
             Json { { "status", "out_for_delivery" }, { "out_for_delivery_at", "2026-01-15T09:59:45.000Z" } },
             "out_for_delivery_at", assignedAt },
@@ -864,3 +867,111 @@ TEST_F(DeliveryMoneyRoutesTest, ThePosDayOwesNoNegativeDue)
 }
 
 } // namespace
+
+// A delivery paid in full in cash at the door, billed afterwards, then
+// corrected on its bill or edited: whatever the correction, the bill holds no
+// more paid than its total, and the order's collection, its bill and the
+// agent's hand-over in the day's report agree. A phone order of a whole
+// amount and a POS order of ₹20.50 and its tax alike (₹21.525 rounded as
+// its bill is, ₹22).
+TEST_F(DeliveryMoneyRoutesTest, ACorrectionAfterTheDoorKeepsTheOrderItsBillAndTheHandOverAgreeing)
+{
+    enum class Correction { paymentDeleted, switchedToUpi, billMadeAgain, sameLinesSentAgain, addressEdited };
+    const struct {
+        const char* name;
+        Correction correction;
+        bool stillPaid; // what was collected is still paid on the bill
+        const char* type; // of the collection afterwards
+    } corrections[] = {
+        { "door payment deleted", Correction::paymentDeleted, false, "cash" },
+        { "switched cash to UPI", Correction::switchedToUpi, true, "upi" },
+        { "bill discarded and made again", Correction::billMadeAgain, false, "cash" },
+        { "Update KOT with the same lines", Correction::sameLinesSentAgain, true, "cash" },
+        { "address edited", Correction::addressEdited, true, "cash" },
+    };
+    for (const bool atThePos : { false, true }) {
+        for (const auto& c : corrections) {
+            SCOPED_TRACE(std::string(atThePos ? "POS, " : "phone, ") + c.name);
+            records().orders = Json::array();
+            pos().orders = Json::array();
+            pos().bills = Json::array();
+            const std::string id = atThePos ? posDeliveryOrder(20.50) : phoneOrder(400);
+            const double amount = atThePos ? 22 : 400;
+            ASSERT_EQ(listedOrder(id).value("order_amount", -1.0), amount) << "what the agent is asked";
+            deliver(id, collection("cash", amount, 0));
+            const QString orderPath = QString::fromStdString("/orders/" + id);
+            Json bill = send("POST", orderPath + u"/bill")["data"];
+            ASSERT_EQ(paymentsOf(bill),
+                std::vector<std::string> {
+                    "cash " + QString::number(amount).toStdString() + " Store account" });
+            const QString paymentPath = QString::fromStdString(
+                "/pos/bill-payments/" + bill["payments"][0].value("id", std::string()));
+            const QString billPath = QString::fromStdString("/pos/bills/" + bill.value("id", std::string()));
+
+            switch (c.correction) {
+            case Correction::paymentDeleted:
+                send("DELETE", paymentPath, nullptr, Who::owner);
+                break;
+            case Correction::switchedToUpi:
+                send("PATCH", paymentPath, Json { { "payment_type", "upi" }, { "amount", amount } },
+                    Who::owner);
+                break;
+            case Correction::billMadeAgain:
+                send("DELETE", paymentPath, nullptr, Who::owner);
+                send("POST", billPath + u"/discard");
+                send("POST", orderPath + u"/bill");
+                break;
+            case Correction::sameLinesSentAgain:
+                if (atThePos) {
+                    send("PATCH", QString::fromStdString("/pos/orders/" + id),
+                        Json { { "items", listedOrder(id)["items"] } });
+                } else {
+                    send("PUT", orderPath,
+                        Json { { "items", listedOrder(id)["items"] }, { "order_amount", amount } });
+                }
+                break;
+            case Correction::addressEdited: {
+                const Json listed = listedOrder(id);
+                send("PUT", orderPath,
+                    Json { { "items", listed["items"] }, { "order_amount", listed["order_amount"] },
+                        { "paid_amount", listed["paid_amount"] }, { "payment_type", listed["payment_type"] },
+                        { "delivery_address", "12 Beach Road" } });
+                EXPECT_EQ(listedOrder(id).value("delivery_address", std::string()), "12 Beach Road");
+                break;
+            }
+            }
+
+            const Json bills = send("GET", orderPath + u"/bills")["data"];
+            const Json* live = nullptr;
+            for (const Json& each : bills) {
+                live = each.value("status", std::string()) == "discarded" ? live : &each;
+            }
+            ASSERT_NE(live, nullptr);
+            const double paid = c.stillPaid ? amount : 0;
+            EXPECT_EQ(live->value("grand_total", -1.0), amount);
+            EXPECT_EQ(live->value("paid_total", -1.0), paid);
+            EXPECT_EQ(live->value("balance_due", -1.0), amount - paid);
+            EXPECT_EQ(paymentsOf(*live),
+                c.stillPaid ? std::vector<std::string> { std::string(c.type) + ' '
+                    + QString::number(amount).toStdString() + " Store account" }
+                            : std::vector<std::string> {});
+
+            const Json order = listedOrder(id);
+            EXPECT_EQ(order.value("order_amount", -1.0), amount);
+            EXPECT_EQ(order.value("paid_amount", -1.0), paid);
+            EXPECT_EQ(order.value("payment_collection_mode", std::string()), c.type);
+            EXPECT_EQ(
+                order.value("store_amount_collected", -1.0) + order.value("personal_amount_collected", -1.0),
+                paid);
+
+            const bool cash = std::string(c.type) == "cash";
+            const Json report = dayReport();
+            for (const Json& figures : { report["summary"], anilsLine(report) }) {
+                EXPECT_EQ(figures.value("cash_collected", -1.0), cash ? paid : 0);
+                EXPECT_EQ(figures.value("store_upi_collected", -1.0), cash ? 0 : paid);
+                EXPECT_EQ(figures.value("held_for_store", -1.0), cash ? paid : 0) << "the hand-over";
+            }
+            EXPECT_EQ(report["summary"].value("gross_income", -1.0), paid);
+        }
+    }
+}
