@@ -975,3 +975,132 @@ TEST_F(DeliveryMoneyRoutesTest, ACorrectionAfterTheDoorKeepsTheOrderItsBillAndTh
         }
     }
 }
+
+// The status route moves an order by the steps an edit keeps: a delivery
+// order goes out with its agent and is delivered with its collection, never
+// by its status, and a delivered order keeps its status. The dashboards count
+// delivered orders by their status, whatever moment an order still carries.
+TEST_F(DeliveryMoneyRoutesTest, TheStatusRouteKeepsTheStepsOfAnEditAndTheDashboardsCountByStatus)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        Who who;
+        int status;
+    } cases[] = {
+        { "new_order", "delivered", Who::admin, 422 },
+        { "new_order", "out_for_delivery", Who::admin, 422 },
+        { "new_order", "prepared", Who::admin, 422 },
+        { "new_order", "preparing", Who::admin, 200 },
+        { "packed", "assigned", Who::admin, 422 },
+        { "assigned", "out_for_delivery", Who::agent, 200 },
+        { "out_for_delivery", "delivered", Who::agent, 422 },
+        { "out_for_delivery", "delivered", Who::admin, 422 },
+        { "delivered", "out_for_delivery", Who::admin, 422 },
+        { "delivered", "packed", Who::admin, 422 },
+        { "out_for_delivery", "packed", Who::admin, 200 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        const std::string id = phoneOrder(300);
+        records().orders.back()["status"] = c.from;
+        send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", c.to } }, c.who,
+            c.status);
+        const Json& order = records().orders.back();
+        EXPECT_EQ(order.value("status", std::string()), c.status == 200 ? c.to : c.from);
+        EXPECT_FALSE(order.contains("delivered_at"));
+    }
+
+    records().orders = Json::array();
+    deliver(phoneOrder(300), collection("cash", 300, 0));
+    // An order that carries a delivery moment of today but is not delivered.
+    phoneOrder(280);
+    records().orders.back()["status"] = "packed";
+    records().orders.back()["delivered_at"] = "2026-01-15T06:00:00.000Z";
+    const Json admin = send("GET", u"/dashboard/admin"_qs)["data"];
+    EXPECT_EQ(admin.value("delivered_orders", -1), 1);
+    EXPECT_EQ(admin.value("gross_income_today", -1.0), 300);
+    const Json agent = send("GET", u"/dashboard/agent"_qs, nullptr, Who::agent)["data"];
+    EXPECT_EQ(agent.value("delivered_orders_today", -1), 1);
+    EXPECT_EQ(dayReport()["summary"].value("orders_delivered", -1), 1);
+}
+
+// The door takes what the delivery sheet takes: an excess over the order with
+// neither its resolution nor a comment, a short collection without a comment
+// and an amount below a paisa are refused with the field at fault, and the
+// order stays out for delivery.
+TEST_F(DeliveryMoneyRoutesTest, TheDoorTakesWhatTheDeliverySheetTakes)
+{
+    const auto commented = [](Json body) {
+        body["collection_note"] = "customer will pay the rest online";
+        return body;
+    };
+    const struct {
+        const char* name;
+        Json body;
+        const char* refusedField; // none when taken
+    } cases[] = {
+        { "₹500 with no word", collection("cash", 500, 0), "excess_resolution" },
+        { "₹500 by UPI with no word", collection("upi", 300, 200), "excess_resolution" },
+        { "₹500, change returned", collection("cash", 500, 0, "change_returned"), nullptr },
+        { "₹500 with a comment", commented(collection("cash", 500, 0)), nullptr },
+        { "₹0 with no comment", collection("cash", 0, 0), "collection_note" },
+        { "₹250 with no comment", collection("upi", 200, 50), "collection_note" },
+        { "₹250 with a comment", commented(collection("cash", 250, 0)), nullptr },
+        { "₹0.004 with a comment", commented(collection("cash", 0.004, 0)), "store_amount_collected" },
+        { "₹300", collection("cash", 300, 0), nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = phoneOrder(300);
+        const Json answer = send("POST", QString::fromStdString("/orders/" + id + "/delivered"), c.body,
+            Who::agent, c.refusedField ? 422 : 200);
+        if (c.refusedField != nullptr) {
+            EXPECT_TRUE(answer["errors"].contains(c.refusedField)) << answer.dump();
+        }
+        EXPECT_EQ(listedOrder(id).value("status", std::string()),
+            c.refusedField ? "out_for_delivery" : "delivered");
+    }
+}
+
+// An agent whose last pull predates a payment at the till asks the whole
+// amount at the door: the service takes it, the bill holds no more than its
+// total and the order no more paid than its amount, and the agent holds
+// what he took.
+TEST_F(DeliveryMoneyRoutesTest, AWholeAmountTakenAtTheDoorAfterAPaymentAtTheTillPaysTheBillOnce)
+{
+    const std::string id = phoneOrder(500);
+    const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+    send("POST", QString::fromStdString("/pos/bills/" + bill.value("id", std::string()) + "/settle"),
+        Json { { "payments",
+            Json::array(
+                { { { "payment_type", "upi" }, { "amount", 200 }, { "notes", "Store account" } } }) } });
+    deliver(id, collection("cash", 500, 0));
+
+    const Json billed
+        = send("GET", QString::fromStdString("/pos/bills/" + bill.value("id", std::string())))["data"];
+    EXPECT_EQ(billed.value("grand_total", -1.0), 500);
+    EXPECT_EQ(billed.value("paid_total", -1.0), 500);
+    EXPECT_EQ(
+        paymentsOf(billed), (std::vector<std::string> { "upi 200 Store account", "cash 300 Store account" }));
+    EXPECT_EQ(listedOrder(id).value("paid_amount", -1.0), 500);
+    const Json summary = dayReport()["summary"];
+    EXPECT_EQ(summary.value("gross_income", -1.0), 500);
+    EXPECT_EQ(summary.value("online_income", -1.0), 200);
+    EXPECT_EQ(summary.value("held_for_store", -1.0), 500) << "the cash he holds";
+}
+
+// A delivery paid in part by UPI at the till and the rest in cash at the
+// door counts each payment under its own tender.
+TEST_F(DeliveryMoneyRoutesTest, TheReportSplitsADeliveryPaidByTwoTendersByEachPayment)
+{
+    const std::string id = phoneOrder(357);
+    const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+    send("POST", QString::fromStdString("/pos/bills/" + bill.value("id", std::string()) + "/settle"),
+        Json { { "payments", Json::array({ { { "payment_type", "upi" }, { "amount", 157 } } }) } });
+    deliver(id, collection("cash", 200, 0));
+    const Json summary = dayReport()["summary"];
+    EXPECT_EQ(summary.value("gross_income", -1.0), 357);
+    EXPECT_EQ(summary.value("online_income", -1.0), 157);
+    EXPECT_EQ(summary.value("cash_collected", -1.0), 200);
+}
