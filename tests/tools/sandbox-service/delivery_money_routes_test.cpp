@@ -146,7 +146,7 @@ std::vector<std::string> paymentsOf(const Json& bill)
     for (const Json& payment : bill.value("payments", Json::array())) {
         lines.push_back(payment.value("payment_type", std::string()) + ' '
             + QString::number(payment.value("amount", 0.0)).toStdString() + ' '
-            + payment.value("notes", std::string()));
+            + json::readText(payment, "notes").toStdString());
     }
     return lines;
 }
@@ -897,13 +897,14 @@ TEST_F(DeliveryMoneyRoutesTest, ACorrectionAfterTheDoorKeepsTheOrderItsBillAndTh
             pos().bills = Json::array();
             const std::string id = atThePos ? posDeliveryOrder(20.50) : phoneOrder(400);
             const double amount = atThePos ? 22 : 400;
-            ASSERT_EQ(listedOrder(id).value("order_amount", -1.0), amount) << "what the agent is asked";
+            EXPECT_EQ(listedOrder(id).value("order_amount", -1.0), amount) << "what the agent is asked";
             deliver(id, collection("cash", amount, 0));
             const QString orderPath = QString::fromStdString("/orders/" + id);
             Json bill = send("POST", orderPath + u"/bill")["data"];
-            ASSERT_EQ(paymentsOf(bill),
+            EXPECT_EQ(paymentsOf(bill),
                 std::vector<std::string> {
                     "cash " + QString::number(amount).toStdString() + " Store account" });
+            ASSERT_EQ(bill["payments"].size(), 1u);
             const QString paymentPath = QString::fromStdString(
                 "/pos/bill-payments/" + bill["payments"][0].value("id", std::string()));
             const QString billPath = QString::fromStdString("/pos/bills/" + bill.value("id", std::string()));
