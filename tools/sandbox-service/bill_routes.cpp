@@ -328,18 +328,20 @@ const char* collectionKey(const QString& share)
 }
 
 // Refuses changing `payment` of a bill to `changed` (nullptr: removing it)
-// when it holds a part of its order's collection at the door that the bill
-// cannot carry back to the order: a collection that took more than the order
-// lacked (a tip, change given back or an excess) is not all on the bill, and
-// the door takes only UPI or cash.
+// when it holds a part of its delivered order's money (paid before the door
+// or collected there) that the bill cannot carry back to the order: the
+// amount of a collection that took more than the order lacked (a tip, change
+// given back or an excess) is not all on the bill, and the door takes only
+// UPI or cash.
 std::optional<SandboxReply> refuseDoorCorrection(const Json& order, const Json& payment, const Json* changed)
 {
     const QString share = json::readText(payment, "order_share");
-    if (share != QLatin1String(share::store) && share != QLatin1String(share::personal)) {
+    if (collectionKey(share) == nullptr || json::readText(order, "status") != u"delivered") {
         return std::nullopt;
     }
+    const bool atTheDoor = share != QLatin1String(share::paidBefore);
     const QString type = changed ? json::readText(*changed, "payment_type") : QString();
-    if (changed && type != u"cash" && type != u"upi") {
+    if (atTheDoor && changed && type != u"cash" && type != u"upi") {
         return invalidField(
             "payment_type", QStringLiteral("A payment collected at the door is by UPI or cash."));
     }
@@ -552,6 +554,14 @@ void collectOnBill(TenantPos& pos, Json& order)
     const std::vector<Json*> bills = liveBillsOf(pos, order);
     if (bills.empty()) {
         return;
+    }
+    // What its bills held paid is what the order had paid before the door.
+    for (Json* live : bills) {
+        for (Json& payment : (*live)["payments"]) {
+            if (json::find(payment, "order_share") == nullptr) {
+                payment["order_share"] = share::paidBefore;
+            }
+        }
     }
     Json& bill = *bills.back();
     const qint64 due = std::max<qint64>(0, toPaise(json::readDouble(bill, "balance_due")));

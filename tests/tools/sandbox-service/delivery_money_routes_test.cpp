@@ -1105,3 +1105,40 @@ TEST_F(DeliveryMoneyRoutesTest, TheReportSplitsADeliveryPaidByTwoTendersByEachPa
     EXPECT_EQ(summary.value("online_income", -1.0), 157);
     EXPECT_EQ(summary.value("cash_collected", -1.0), 200);
 }
+
+// A payment made at the till before the delivery and removed on the bill
+// after it: the order no longer counts it as paid before the door, so that
+// the bill, the order and the report agree. Where the agent took the whole
+// amount at the door, the bill holds only a part of his collection and the
+// payment stays.
+TEST_F(DeliveryMoneyRoutesTest, APaymentAtTheTillRemovedAfterTheDoorLeavesTheOrderAndTheReportAgreeing)
+{
+    const struct {
+        const char* name;
+        double collected;
+        int status;
+        double paid; // on the bill, on the order and in the report afterwards
+    } cases[] = {
+        { "the rest taken at the door", 300, 200, 300 },
+        { "the whole amount taken at the door", 500, 422, 500 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records().orders = Json::array();
+        pos().bills = Json::array();
+        const std::string id = phoneOrder(500);
+        const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+        const QString billPath = QString::fromStdString("/pos/bills/" + bill.value("id", std::string()));
+        const Json paid = send("POST", billPath + u"/settle",
+            Json {
+                { "payments", Json::array({ { { "payment_type", "upi" }, { "amount", 200 } } }) } })["data"];
+        deliver(id, collection("cash", c.collected, 0));
+
+        send("DELETE",
+            QString::fromStdString("/pos/bill-payments/" + paid["payments"][0].value("id", std::string())),
+            nullptr, Who::owner, c.status);
+        EXPECT_EQ(send("GET", billPath)["data"].value("paid_total", -1.0), c.paid);
+        EXPECT_EQ(listedOrder(id).value("paid_amount", -1.0), c.paid);
+        EXPECT_EQ(dayReport()["summary"].value("gross_income", -1.0), c.paid);
+    }
+}
