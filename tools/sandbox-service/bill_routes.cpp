@@ -72,11 +72,22 @@ const char* paymentTypeBeforeCollection(const Json& order)
     return type == u"credit" || type == u"card" ? "card" : "cash";
 }
 
+// The part of its order's money that a bill payment made from the order
+// holds (its "order_share"): what was paid before the bill or the delivery,
+// or what the agent collected at the door into the store's account or his
+// own (all of a collection in cash is the store's).
+namespace share {
+constexpr char paidBefore[] = "paid_before";
+constexpr char store[] = "store";
+constexpr char personal[] = "personal";
+} // namespace share
+
 // A part of what the customer paid for an order, as a payment of its bill.
 struct PaidShare {
     const char* type;
     qint64 amount;
     const char* notes;
+    const char* share;
 };
 
 // What was paid at the door of an order charged there: by UPI, what went to
@@ -90,8 +101,8 @@ std::vector<PaidShare> doorShares(const Json& order)
     const CollectionMoney money = collectionMoneyOf(order);
     const bool upi = json::readText(order, "payment_collection_mode") == u"upi";
     const char* type = upi ? "upi" : "cash";
-    return { { type, upi ? money.storeUpi : money.cash, "Store account" },
-        { type, upi ? money.personalUpi : 0, "Personal account" } };
+    return { { type, upi ? money.storeUpi : money.cash, "Store account", share::store },
+        { type, upi ? money.personalUpi : 0, "Personal account", share::personal } };
 }
 
 // Adds `shares` as payments of `bill`, in order, up to `limit` in all (an
@@ -106,9 +117,9 @@ bool addShares(Json& bill, const std::vector<PaidShare>& shares, qint64 limit)
         }
         limit -= paying;
         paid = true;
-        bill["payments"].push_back(
-            Json { { "id", newRecordId() }, { "payment_type", share.type }, { "amount", rupees(paying) },
-                { "notes", share.notes }, { "reference", nullptr }, { "created_at", nowText() } });
+        bill["payments"].push_back(Json { { "id", newRecordId() }, { "payment_type", share.type },
+            { "amount", rupees(paying) }, { "notes", share.notes }, { "reference", nullptr },
+            { "order_share", share.share }, { "created_at", nowText() } });
     }
     return paid;
 }
@@ -128,7 +139,8 @@ bool addPaidShares(const TenantPos& pos, Json& bill, const Json& order)
         = delivered ? paidBeforePaise(collectionOf(order)) : toPaise(json::readDouble(order, "paid_amount"));
     const QString type = json::readText(order, "order_type");
     std::vector<PaidShare> shares { { paymentTypeBeforeCollection(order), before,
-        type.isEmpty() || type == u"delivery" ? "Paid before delivery" : "Paid before the bill" } };
+        type.isEmpty() || type == u"delivery" ? "Paid before delivery" : "Paid before the bill",
+        share::paidBefore } };
     const std::vector<PaidShare> door = doorShares(order);
     shares.insert(shares.end(), door.begin(), door.end());
     const qint64 atTheDoor = delivered ? collectionMoneyOf(order).paid : 0;
@@ -284,6 +296,105 @@ std::pair<Json*, Json*> paymentIn(TenantPos& pos, const QString& paymentId)
     return { nullptr, nullptr };
 }
 
+// Refuses taking `addedPaise` below 0 off `bill` once its table has been
+// freed: its order would be left unpaid on a free table.
+std::optional<SandboxReply> refuseOnFreedTable(TenantPos& pos, const Json& bill, qint64 addedPaise)
+{
+    const bool freed
+        = !json::readText(bill, "table_session_id").isEmpty() && tableOfItsSession(pos, bill) == nullptr;
+    if (addedPaise >= 0 || !freed) {
+        return std::nullopt;
+    }
+    return failureReply(422, badRequest,
+        QStringLiteral("The table of %1 has been freed: its payments can no longer be reduced or removed.")
+            .arg(json::readText(bill, "bill_number")));
+}
+
+qint64 paiseOf(const Json& object, const char* key)
+{
+    return std::max<qint64>(0, toPaise(json::readDouble(object, key)));
+}
+
+// The key of the order's collection that a payment of `share` holds.
+const char* collectionKey(const QString& share)
+{
+    if (share == QLatin1String(share::store)) {
+        return "store_amount_collected";
+    }
+    if (share == QLatin1String(share::personal)) {
+        return "personal_amount_collected";
+    }
+    return share == QLatin1String(share::paidBefore) ? "paid_before_collection" : nullptr;
+}
+
+// Refuses changing `payment` of a bill to `changed` (nullptr: removing it)
+// when it holds a part of its delivered order's money (paid before the door
+// or collected there) that the bill cannot carry back to the order: the
+// amount of a collection that took more than the order lacked (a tip, change
+// given back or an excess) is not all on the bill, and the door takes only
+// UPI or cash.
+std::optional<SandboxReply> refuseDoorCorrection(const Json& order, const Json& payment, const Json* changed)
+{
+    const QString share = json::readText(payment, "order_share");
+    if (collectionKey(share) == nullptr || json::readText(order, "status") != u"delivered") {
+        return std::nullopt;
+    }
+    const bool atTheDoor = share != QLatin1String(share::paidBefore);
+    const QString type = changed ? json::readText(*changed, "payment_type") : QString();
+    if (atTheDoor && changed && type != u"cash" && type != u"upi") {
+        return invalidField(
+            "payment_type", QStringLiteral("A payment collected at the door is by UPI or cash."));
+    }
+    const qint64 amount = changed ? toPaise(json::readDouble(*changed, "amount")) : 0;
+    const CollectionMoney money = collectionMoneyOf(order);
+    const qint64 received
+        = addPaise(paiseOf(order, "store_amount_collected"), paiseOf(order, "personal_amount_collected"));
+    if (amount == toPaise(json::readDouble(payment, "amount")) || received <= money.paid) {
+        return std::nullopt;
+    }
+    return failureReply(422, badRequest,
+        QStringLiteral("Order %1 was collected at the door with %2 beyond what it lacked: this payment "
+                       "stays as the delivery recorded it.")
+            .arg(json::readText(order, "order_number"), formatPaise(received - money.paid)));
+}
+
+// The order's money follows a change of `payment` of `bill` to `changed`
+// (nullptr: its removal) when the payment holds a part of it: the amount
+// paid before, or collected at the door into that account, by the
+// difference; the collection's mode with the payment's type, and the other
+// payments of the collection with it (a collection has one mode, and all of
+// one in cash is held for the store).
+void correctOrderShare(Json& order, Json& bill, const Json& payment, const Json* changed)
+{
+    const QString share = json::readText(payment, "order_share");
+    const char* key = collectionKey(share);
+    if (key == nullptr || json::readText(order, "status") != u"delivered") {
+        return;
+    }
+    const qint64 difference = addPaise(changed ? toPaise(json::readDouble(*changed, "amount")) : 0,
+        -toPaise(json::readDouble(payment, "amount")));
+    order[key] = rupees(std::max<qint64>(0, addPaise(paiseOf(order, key), difference)));
+    if (share == QLatin1String(share::paidBefore)) {
+        return;
+    }
+    const std::string type = changed ? json::readText(*changed, "payment_type").toStdString()
+                                     : json::readText(order, "payment_collection_mode").toStdString();
+    if (type == "cash" || json::readText(order, "payment_collection_mode") == u"cash") {
+        order["store_amount_collected"] = rupees(
+            addPaise(paiseOf(order, "store_amount_collected"), paiseOf(order, "personal_amount_collected")));
+        order["personal_amount_collected"] = 0.0;
+    }
+    order["payment_collection_mode"] = type;
+    order["cash_collected"] = rupees(
+        addPaise(paiseOf(order, "store_amount_collected"), paiseOf(order, "personal_amount_collected")));
+    for (Json& other : bill["payments"]) {
+        const QString otherShare = json::readText(other, "order_share");
+        if (otherShare == QLatin1String(share::store) || otherShare == QLatin1String(share::personal)) {
+            other["payment_type"] = type;
+        }
+    }
+}
+
 SandboxReply billOrder(PosCall& call, Json& order)
 {
     for (const Json& bill : call.pos.bills) {
@@ -315,6 +426,34 @@ void orderFollowsItsBills(PosCall& call, SandboxRecords& records, const Json& bi
     if (Json* order = orderWithId(call, records, json::readText(bill, "order_id"))) {
         followBills(call.pos, *order);
     }
+}
+
+// Changes `payment` of `bill` to `changed` (nullptr: removes it), and the
+// part of its order's money it holds with it; the order then follows its
+// bills. The refusal when the payment stays as it is.
+std::optional<SandboxReply> changePayment(
+    PosCall& call, SandboxRecords& records, Json& bill, Json& payment, Json* changed)
+{
+    const qint64 added = addPaise(changed ? toPaise(json::readDouble(*changed, "amount")) : 0,
+        -toPaise(json::readDouble(payment, "amount")));
+    if (std::optional<SandboxReply> refused = refuseOnFreedTable(call.pos, bill, added)) {
+        return refused;
+    }
+    if (Json* order = orderWithId(call, records, json::readText(bill, "order_id"))) {
+        if (std::optional<SandboxReply> refused = refuseDoorCorrection(*order, payment, changed)) {
+            return refused;
+        }
+        correctOrderShare(*order, bill, payment, changed);
+    }
+    if (changed != nullptr) {
+        payment = std::move(*changed);
+    } else {
+        Json& payments = bill["payments"];
+        payments.erase(payments.begin() + (&payment - &payments[0]));
+    }
+    settleTotals(call.pos, bill);
+    orderFollowsItsBills(call, records, bill);
+    return std::nullopt;
 }
 
 // Refuses an amount in `body` for `edited` (the order with its edit) that
@@ -416,6 +555,14 @@ void collectOnBill(TenantPos& pos, Json& order)
     if (bills.empty()) {
         return;
     }
+    // What its bills held paid is what the order had paid before the door.
+    for (Json* live : bills) {
+        for (Json& payment : (*live)["payments"]) {
+            if (json::find(payment, "order_share") == nullptr) {
+                payment["order_share"] = share::paidBefore;
+            }
+        }
+    }
     Json& bill = *bills.back();
     const qint64 due = std::max<qint64>(0, toPaise(json::readDouble(bill, "balance_due")));
     if (addShares(bill, doorShares(order), std::min(collectionMoneyOf(order).paid, due))) {
@@ -507,21 +654,32 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
             return invalidField(fault->field.c_str(), fault->message);
         }
         Json* changed = &std::get<Json>(read);
-        // A change that does not say the change returned keeps it while the payment stays in cash.
+        // A change keeps what it does not name: the change returned while the
+        // payment stays in cash, its note and reference, when it was made and
+        // the part of its order it holds.
         if (!json::present(call.body, "change_returned")
             && json::readText(*changed, "payment_type") == u"cash"
             && json::present(*payment, "change_returned")) {
             (*changed)["change_returned"] = (*payment)["change_returned"];
+        }
+        for (const char* kept : { "notes", "reference" }) {
+            if (json::find(call.body, kept) == nullptr) {
+                (*changed)[kept] = valueOr(*payment, kept);
+            }
+        }
+        for (const char* kept : { "id", "created_at", "order_share" }) {
+            if (json::find(*payment, kept) != nullptr) {
+                (*changed)[kept] = (*payment)[kept];
+            }
         }
         const qint64 added
             = toPaise(json::readDouble(*changed, "amount")) - toPaise(json::readDouble(*payment, "amount"));
         if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added)) {
             return *refused;
         }
-        (*changed)["id"] = (*payment)["id"];
-        *payment = std::move(*changed);
-        settleTotals(call.pos, *bill);
-        orderFollowsItsBills(call, records, *bill);
+        if (std::optional<SandboxReply> refused = changePayment(call, records, *bill, *payment, changed)) {
+            return *refused;
+        }
         return successReply(billAnswer(call.pos, *bill));
     });
     routes.onChange("DELETE", "/pos/bill-payments/{id}", [&records](PosCall& call) {
@@ -529,10 +687,9 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         if (bill == nullptr) {
             return missing(QStringLiteral("Payment"));
         }
-        Json& payments = (*bill)["payments"];
-        payments.erase(payments.begin() + (payment - &payments[0]));
-        settleTotals(call.pos, *bill);
-        orderFollowsItsBills(call, records, *bill);
+        if (std::optional<SandboxReply> refused = changePayment(call, records, *bill, *payment, nullptr)) {
+            return *refused;
+        }
         return successReply(billAnswer(call.pos, *bill));
     });
     // The table's bills, the latest first.

@@ -105,11 +105,25 @@ QStringList statusSteps(const QString& type)
     return orderStatuses.mid(0, orderStatuses.indexOf(u"cancelled"));
 }
 
-// Refuses moving an order of `type` from the status `current` to `wanted`
-// by an edit: a delivered or cancelled order keeps its status; any other
-// may be cancelled, taken back to an earlier step or moved one step on. A
-// delivery order is assigned, sent out and delivered by the steps that
-// record who carries it and what was collected, never by an edit.
+// Refuses a body's lines: each as refuseLine takes it, all of them totalling
+// what the POS can read at `taxRatePercent`. The lines as stored otherwise.
+std::variant<Json, SandboxReply> readOrderLines(const Json& items, double taxRatePercent)
+{
+    Json lines = Json::array();
+    for (const Json& line : items) {
+        if (std::optional<SandboxReply> refused = refuseLine(line, lines.size())) {
+            return *refused;
+        }
+        lines.push_back(storedLine(line));
+    }
+    if (std::optional<SandboxReply> refused = refuseBeyondReach(lines, taxRatePercent)) {
+        return *refused;
+    }
+    return lines;
+}
+
+} // namespace
+
 std::optional<SandboxReply> refuseStatusChange(
     const QString& current, const QString& wanted, const QString& type)
 {
@@ -146,22 +160,7 @@ std::optional<SandboxReply> refuseStatusChange(
     return std::nullopt;
 }
 
-// Refuses a body's lines: each as refuseLine takes it, all of them totalling
-// what the POS can read at `taxRatePercent`. The lines as stored otherwise.
-std::variant<Json, SandboxReply> readOrderLines(const Json& items, double taxRatePercent)
-{
-    Json lines = Json::array();
-    for (const Json& line : items) {
-        if (std::optional<SandboxReply> refused = refuseLine(line, lines.size())) {
-            return *refused;
-        }
-        lines.push_back(storedLine(line));
-    }
-    if (std::optional<SandboxReply> refused = refuseBeyondReach(lines, taxRatePercent)) {
-        return *refused;
-    }
-    return lines;
-}
+namespace {
 
 // The keys whose values are amounts in rupees, and those that hold a phone number.
 constexpr std::string_view amountKeys[] = { "amount", "price", "unit_price", "opening_cash", "order_amount",
@@ -389,7 +388,7 @@ std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body)
     for (const auto& [key, amount] : { std::pair { "store_amount_collected", &collection.store },
              std::pair { "personal_amount_collected", &collection.personal } }) {
         const std::optional<double> read = readRecordAmount(body, key);
-        if (!amountInBounds(read)) {
+        if (!amountInBounds(read) || !wholePaise(*read)) {
             return invalidField(key, amountBoundsMessage());
         }
         *amount = *read;

@@ -19,6 +19,15 @@ namespace dovrenta::sandbox {
 // The statuses of an order on the orders list, in the order of its steps, cancelled last.
 extern const QStringList orderStatuses;
 
+// Refuses moving an order of `type` from the status `current` to `wanted`,
+// on the orders list and on the status route alike: a delivered or cancelled
+// order keeps its status; any other may be cancelled, taken back to an
+// earlier step or moved one step on. A delivery order is assigned, sent out
+// and delivered by the steps that record who carries it and what was
+// collected, never by a change of its status.
+std::optional<SandboxReply> refuseStatusChange(
+    const QString& current, const QString& wanted, const QString& type);
+
 // The request's body as a JSON object; an empty body is an empty object. A
 // body that is not a JSON object is refused (400).
 std::variant<Json, SandboxReply> readObjectBody(const SandboxRequest& request);
@@ -78,7 +87,7 @@ struct DoorCollection {
 
 // The collection of a delivery's body, or the refusal that names the field
 // at fault: a mode of "upi" or "cash", the amounts paid to the store and to
-// the agent's own account each from ₹0 to maxPosAmount and together no more,
+// the agent's own account each from ₹0 to maxPosAmount in whole paise and together no more,
 // and an excess, where the body resolves one, a tip or returned change.
 std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body);
 

@@ -189,6 +189,35 @@ void payWithCollection(Json& order, const QString& mode)
     }
 }
 
+// Refuses a collection at the door as the delivery sheet refuses it: more
+// than the order's whole amount with neither its resolution (a tip, change
+// given back) nor a comment, or less than the order still lacks without a
+// comment. A collection beyond what the order lacks now, within its amount,
+// is taken as the agent recorded it (a payment at the till he had not seen):
+// its excess stays in his hands, and the report's, to settle.
+std::optional<SandboxReply> refuseUnexplainedCollection(
+    const Json& order, const DoorCollection& collected, const Json& body)
+{
+    const DeliveryCollection owed { .orderAmount = json::readDouble(order, "order_amount"),
+        .paidBefore = json::readDouble(order, "paid_amount") };
+    const qint64 received = addPaise(toPaise(collected.store), toPaise(collected.personal));
+    const bool commented = !orderText(body, "collection_note").trimmed().isEmpty();
+    const qint64 amount = std::max<qint64>(0, toPaise(owed.orderAmount));
+    if (received > amount && !commented && json::find(body, "excess_resolution") == nullptr) {
+        return invalidField("excess_resolution",
+            QStringLiteral("%1 is more than the order's %2: say whether the excess was a tip or change "
+                           "given back, or add a comment.")
+                .arg(formatPaise(received), formatPaise(amount)));
+    }
+    const qint64 due = amountDuePaise(owed);
+    if (received < due && !commented) {
+        return invalidField("collection_note",
+            QStringLiteral("%1 is less than the %2 due: add a comment on the rest.")
+                .arg(formatPaise(received), formatPaise(due)));
+    }
+    return std::nullopt;
+}
+
 class OrderRoutes : public std::enable_shared_from_this<OrderRoutes> {
 public:
     OrderRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxRecords& records, PosStore& pos,
@@ -423,6 +452,16 @@ void OrderRoutes::add()
                 return *refusal;
             }
         }
+        // The status moves by the steps an edit keeps; the agent's going out
+        // is the one delivery step this route takes, from an assigned order.
+        const bool goingOut = status == u"out_for_delivery" && orderText(order, "status") == u"assigned"
+            && !orderText(order, "assigned_agent_id").isEmpty();
+        if (!goingOut) {
+            if (auto refusal
+                = refuseStatusChange(orderText(order, "status"), status, orderText(order, "order_type"))) {
+                return *refusal;
+            }
+        }
         order["status"] = status.toStdString();
         if (status == u"out_for_delivery") {
             order["out_for_delivery_at"] = stepTime(call.body, "out_for_delivery_at", order);
@@ -487,6 +526,9 @@ void OrderRoutes::add()
             return *refused;
         }
         const DoorCollection& collected = std::get<DoorCollection>(read);
+        if (auto refusal = refuseUnexplainedCollection(order, collected, call.body)) {
+            return *refusal;
+        }
         order["status"] = "delivered";
         order["delivered_at"] = stepTime(call.body, "delivered_at", order);
         order["payment_collection_mode"] = collected.mode.toStdString();

@@ -43,7 +43,9 @@ void priceOrder(const TenantPos& pos, Json& order)
 {
     const BillPrice price = priceLines(pos, order["items"]);
     order["tax_total"] = rupees(price.tax);
-    order["grand_total"] = rupees(addPaise(price.subtotal, price.tax));
+    // Rounded as its bill is, so that the order and its bill total the same.
+    order["round_off"] = rupees(price.roundOff);
+    order["grand_total"] = rupees(price.total);
     // What the order list shows as the order's amount.
     order["order_amount"] = order["grand_total"];
 }

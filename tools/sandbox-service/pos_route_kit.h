@@ -49,7 +49,8 @@ Json valueOr(const Json& object, const char* key);
 Json listWhere(const Json& list, const char* key, const std::string& value);
 // The lines priced as their bill will be, with the tax profile's rate.
 BillPrice priceLines(const TenantPos& pos, const Json& lines);
-// The order's tax (from the tax profile) and grand total over its lines.
+// The order's tax (from the tax profile), round-off and grand total over its
+// lines, as its bill prices them (priceLines).
 void priceOrder(const TenantPos& pos, Json& order);
 void setTableState(Json& table, const char* status, const char* operationalState);
 // The table of a bill or order while the table session it belongs to is

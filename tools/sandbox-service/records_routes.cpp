@@ -77,9 +77,34 @@ std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPo
     return orders;
 }
 
-DeliveredIncome incomeOf(const Json& order)
+DeliveredIncome incomeOf(const Json& order, const TenantPos& pos)
 {
-    return deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online");
+    DeliveredIncome income
+        = deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online");
+    bool billed = false;
+    qint64 online = 0;
+    for (const Json& bill : pos.bills) {
+        if (bill.value("order_id", Json()) != order.value("id", Json())
+            || json::readText(bill, "status") == u"discarded") {
+            continue;
+        }
+        billed = true;
+        for (const Json& payment : json::readList(bill, "payments")) {
+            if (json::readText(payment, "payment_type") != u"cash") {
+                online = addPaise(online, toPaise(json::readDouble(payment, "amount")));
+            }
+        }
+    }
+    if (billed) {
+        income.online = std::min(online, income.gross);
+    }
+    return income;
+}
+
+bool isDeliveryOrder(const Json& order)
+{
+    const QString type = json::readText(order, "order_type");
+    return type.isEmpty() || type == u"delivery";
 }
 
 qint64 expensePaise(const Json& expense)
@@ -189,16 +214,19 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
     qint64 cash = 0, income = 0;
     for (const Json* listed : everyOrder(records, pos)) {
         const Json& order = *listed;
+        if (!isDeliveryOrder(order)) {
+            continue;
+        }
         const QString status = json::readText(order, "status");
         ordersToday += isToday(json::readText(order, "created_at")) ? 1 : 0;
         ready += status == u"prepared" || status == u"packed" ? 1 : 0;
         assigned += status == u"assigned" ? 1 : 0;
         outForDelivery += status == u"out_for_delivery" ? 1 : 0;
         pending += status != u"delivered" && status != u"cancelled" ? 1 : 0;
-        if (isToday(json::readText(order, "delivered_at"))) {
+        if (status == u"delivered" && isToday(json::readText(order, "delivered_at"))) {
             ++delivered;
             cash = addPaise(cash, collectionMoneyOf(order).cash);
-            income = addPaise(income, incomeOf(order).gross);
+            income = addPaise(income, incomeOf(order, pos).gross);
         }
     }
     const qint64 expenses = expensesPaise(records.expenses,
@@ -227,8 +255,8 @@ SandboxReply agentDashboard(
         const QString status = json::readText(order, "status");
         assigned += status == u"assigned" ? 1 : 0;
         outForDelivery += status == u"out_for_delivery" ? 1 : 0;
-        // Today's deliveries by their moment, whatever became of the order since.
-        if (isToday(json::readText(order, "delivered_at"))) {
+        // Today's deliveries: delivered orders by the moment of their delivery.
+        if (status == u"delivered" && isToday(json::readText(order, "delivered_at"))) {
             ++deliveredToday;
             cash = addPaise(cash, collectionMoneyOf(order).cash);
         }

@@ -32,8 +32,11 @@ std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPo
 // mode was kept counts its "cash_collected" as cash).
 DeliveryCollection collectionOf(const Json& order);
 CollectionMoney collectionMoneyOf(const Json& order);
-// What a delivered order brought in, in paise, and the part paid online.
-DeliveredIncome incomeOf(const Json& order);
+// What a delivered order brought in, in paise, and the part paid online: by
+// the type of each payment of its live bills when it has one.
+DeliveredIncome incomeOf(const Json& order, const TenantPos& pos);
+// Whether the order is a delivery order (an order without a type is one).
+bool isDeliveryOrder(const Json& order);
 // An expense's amount in paise: expenses are summed in whole paise.
 qint64 expensePaise(const Json& expense);
 // Paise as the service writes amounts, in rupees.

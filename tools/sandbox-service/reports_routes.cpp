@@ -88,7 +88,9 @@ Json dailyReport(
     CollectionMoney collected;
     for (const Json* listed : everyOrder(records, pos)) {
         const Json& order = *listed;
-        if (!forAgent(order, "assigned_agent_id") || !inRange(reportDayOf(order))) {
+        // The report covers delivery orders only.
+        if (!isDeliveryOrder(order) || !forAgent(order, "assigned_agent_id")
+            || !inRange(reportDayOf(order))) {
             continue;
         }
         const std::string status = statusOf(order);
@@ -97,7 +99,7 @@ Json dailyReport(
         const bool delivered = status == "delivered";
         const CollectionMoney money = delivered ? collectionMoneyOf(order) : CollectionMoney {};
         if (delivered) {
-            const DeliveredIncome income = incomeOf(order);
+            const DeliveredIncome income = incomeOf(order, pos);
             gross = addPaise(gross, income.gross);
             online = addPaise(online, income.online);
             collected += money;

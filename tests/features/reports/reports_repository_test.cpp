@@ -79,6 +79,14 @@ protected:
             order("o-late", "delivered",
                 { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-03-13T06:00:00.000Z" },
                     { "order_amount", 0.7 }, { "cash_collected", 0.7 } }),
+            // The report covers delivery orders: a table's and a counter's orders of the week are not
+            // counted.
+            order("o-table", "delivered",
+                { { "order_type", "eat_in" }, { "updated_at", "2026-03-12T10:00:00.000Z" },
+                    { "order_amount", 63 }, { "paid_amount", 63 }, { "payment_type", "cash" } }),
+            order("o-counter", "prepared",
+                { { "order_type", "takeaway" }, { "updated_at", "2026-03-12T10:00:00.000Z" },
+                    { "order_amount", 126 }, { "paid_amount", 126 }, { "payment_type", "online" } }),
         });
         records.expenses = Json::array({
             expense("e-1", anilAgentId, "petrol", 0.1, "2026-03-08T18:30:00.000Z"),

@@ -146,7 +146,7 @@ std::vector<std::string> paymentsOf(const Json& bill)
     for (const Json& payment : bill.value("payments", Json::array())) {
         lines.push_back(payment.value("payment_type", std::string()) + ' '
             + QString::number(payment.value("amount", 0.0)).toStdString() + ' '
-            + payment.value("notes", std::string()));
+            + json::readText(payment, "notes").toStdString());
     }
     return lines;
 }
@@ -402,7 +402,7 @@ TEST_F(DeliveryMoneyRoutesTest, APosOrderCarriesThePaymentFiguresOfItsBill)
             bill["bill_number"], "cash" },
         { "the cash payment removed", [&] { send("DELETE", paymentPath(), nullptr, Who::owner); }, 347, 0,
             bill["bill_number"], nullptr },
-        { "the bill discarded", [&] { send("POST", billPath + u"/discard"); }, 346.5, 0, nullptr, nullptr },
+        { "the bill discarded", [&] { send("POST", billPath + u"/discard"); }, 347, 0, nullptr, nullptr },
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
@@ -457,7 +457,7 @@ TEST_F(DeliveryMoneyRoutesTest, ThePosDayIsTheBusinessDayInIndia)
     EXPECT_EQ(day.value("balance_due", -1.0), 525);
 }
 
-// A POS order billed late on the 15th and paid after midnight in India counts
+// A POS delivery order billed late on the 15th and paid after midnight in India counts
 // on one business day in the reports and in the POS day: the day it counts on
 // in the reports, that of its last change.
 TEST_F(DeliveryMoneyRoutesTest, APosOrderCountsOnTheSameBusinessDayInTheReportsAndThePosDay)
@@ -465,7 +465,7 @@ TEST_F(DeliveryMoneyRoutesTest, APosOrderCountsOnTheSameBusinessDayInTheReportsA
     clock_.setNow(QDateTime(QDate(2026, 1, 15), QTime(17, 0), Qt::UTC)); // 22:30 on the 15th in India
     signIn();
     const Json created = send("POST", u"/pos/orders"_qs,
-        Json { { "order_type", "takeaway" },
+        Json { { "order_type", "delivery" },
             { "items",
                 Json::array({ { { "name", "Meals" }, { "unit_price", 100 }, { "quantity", 1 } } }) } });
     const Json bill = send("POST",
@@ -557,9 +557,9 @@ TEST_F(DeliveryMoneyRoutesTest, AnAgentStepOnACancelledOrDeliveredOrderIsRefused
     }
     // The admin's own status change stays open to him.
     const std::string id = phoneOrder(300);
-    records().orders.back()["status"] = "cancelled";
-    send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", "new_order" } });
-    EXPECT_EQ(records().orders.back().value("status", std::string()), "new_order");
+    records().orders.back()["status"] = "packed";
+    send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", "preparing" } });
+    EXPECT_EQ(records().orders.back().value("status", std::string()), "preparing");
 }
 
 // A step sent after the line came back keeps the time it was taken, when that
@@ -593,12 +593,18 @@ TEST_F(DeliveryMoneyRoutesTest, AStepKeepsTheTimeItWasTakenUnlessAheadOfTheClock
         SCOPED_TRACE(std::string(step.step) + ' ' + step.taken.dump());
         const std::string id = phoneOrder(300);
         records().orders.back()["created_at"] = made;
-        Json body = std::string(step.step) == "status" ? Json { { "status", "delivered" } }
-                                                       : collection("cash", 300, 0);
+        // A delivery order is delivered with its collection; a packed takeaway order by its status.
+        const bool byStatus = std::string(step.step) == "status";
+        if (byStatus) {
+            records().orders.back()["order_type"] = "takeaway";
+            records().orders.back()["status"] = "packed";
+        }
+        Json body = byStatus ? Json { { "status", "delivered" } } : collection("cash", 300, 0);
         if (!step.taken.is_null()) {
             body["delivered_at"] = step.taken;
         }
-        send("POST", QString::fromStdString("/orders/" + id + '/' + step.step), body, Who::agent);
+        send("POST", QString::fromStdString("/orders/" + id + '/' + step.step), body,
+            byStatus ? Who::admin : Who::agent);
         EXPECT_EQ(records().orders.back().value("delivered_at", std::string()), step.stored);
     }
     const std::string goingOut = phoneOrder(300);
@@ -661,9 +667,6 @@ TEST_F(DeliveryMoneyRoutesTest, AStepIsNeverStoredBeforeTheStepItFollows)
             deliveredAt("2026-01-15T11:59:00.000Z"), "delivered_at", wentOutAt },
         { "delivered after it went out", "out_for_delivery", "delivered",
             deliveredAt("2026-01-15T12:01:00.000Z"), "delivered_at", "2026-01-15T12:01:00.000Z" },
-        { "delivered by status before it went out", "out_for_delivery", "status",
-            Json { { "status", "delivered" }, { "delivered_at", "2026-01-15T11:00:00.000Z" } },
-            "delivered_at", wentOutAt },
         { "out before it was assigned", "assigned", "status",
             Json { { "status", "out_for_delivery" }, { "out_for_delivery_at", "2026-01-15T09:59:45.000Z" } },
             "out_for_delivery_at", assignedAt },
@@ -864,3 +867,278 @@ TEST_F(DeliveryMoneyRoutesTest, ThePosDayOwesNoNegativeDue)
 }
 
 } // namespace
+
+// A delivery paid in full in cash at the door, billed afterwards, then
+// corrected on its bill or edited: whatever the correction, the bill holds no
+// more paid than its total, and the order's collection, its bill and the
+// agent's hand-over in the day's report agree. A phone order of a whole
+// amount and a POS order of ₹20.50 and its tax alike (₹21.525 rounded as
+// its bill is, ₹22).
+TEST_F(DeliveryMoneyRoutesTest, ACorrectionAfterTheDoorKeepsTheOrderItsBillAndTheHandOverAgreeing)
+{
+    enum class Correction { paymentDeleted, switchedToUpi, billMadeAgain, sameLinesSentAgain, addressEdited };
+    const struct {
+        const char* name;
+        Correction correction;
+        bool stillPaid; // what was collected is still paid on the bill
+        const char* type; // of the collection afterwards
+    } corrections[] = {
+        { "door payment deleted", Correction::paymentDeleted, false, "cash" },
+        { "switched cash to UPI", Correction::switchedToUpi, true, "upi" },
+        { "bill discarded and made again", Correction::billMadeAgain, false, "cash" },
+        { "Update KOT with the same lines", Correction::sameLinesSentAgain, true, "cash" },
+        { "address edited", Correction::addressEdited, true, "cash" },
+    };
+    for (const bool atThePos : { false, true }) {
+        for (const auto& c : corrections) {
+            SCOPED_TRACE(std::string(atThePos ? "POS, " : "phone, ") + c.name);
+            records().orders = Json::array();
+            pos().orders = Json::array();
+            pos().bills = Json::array();
+            const std::string id = atThePos ? posDeliveryOrder(20.50) : phoneOrder(400);
+            const double amount = atThePos ? 22 : 400;
+            EXPECT_EQ(listedOrder(id).value("order_amount", -1.0), amount) << "what the agent is asked";
+            deliver(id, collection("cash", amount, 0));
+            const QString orderPath = QString::fromStdString("/orders/" + id);
+            Json bill = send("POST", orderPath + u"/bill")["data"];
+            EXPECT_EQ(paymentsOf(bill),
+                std::vector<std::string> {
+                    "cash " + QString::number(amount).toStdString() + " Store account" });
+            ASSERT_EQ(bill["payments"].size(), 1u);
+            const QString paymentPath = QString::fromStdString(
+                "/pos/bill-payments/" + bill["payments"][0].value("id", std::string()));
+            const QString billPath = QString::fromStdString("/pos/bills/" + bill.value("id", std::string()));
+
+            switch (c.correction) {
+            case Correction::paymentDeleted:
+                send("DELETE", paymentPath, nullptr, Who::owner);
+                break;
+            case Correction::switchedToUpi:
+                send("PATCH", paymentPath, Json { { "payment_type", "upi" }, { "amount", amount } },
+                    Who::owner);
+                break;
+            case Correction::billMadeAgain:
+                send("DELETE", paymentPath, nullptr, Who::owner);
+                send("POST", billPath + u"/discard");
+                send("POST", orderPath + u"/bill");
+                break;
+            case Correction::sameLinesSentAgain:
+                if (atThePos) {
+                    send("PATCH", QString::fromStdString("/pos/orders/" + id),
+                        Json { { "items", listedOrder(id)["items"] } });
+                } else {
+                    send("PUT", orderPath,
+                        Json { { "items", listedOrder(id)["items"] }, { "order_amount", amount } });
+                }
+                break;
+            case Correction::addressEdited: {
+                const Json listed = listedOrder(id);
+                send("PUT", orderPath,
+                    Json { { "items", listed["items"] }, { "order_amount", listed["order_amount"] },
+                        { "paid_amount", listed["paid_amount"] }, { "payment_type", listed["payment_type"] },
+                        { "delivery_address", "12 Beach Road" } });
+                EXPECT_EQ(listedOrder(id).value("delivery_address", std::string()), "12 Beach Road");
+                break;
+            }
+            }
+
+            const Json bills = send("GET", orderPath + u"/bills")["data"];
+            const Json* live = nullptr;
+            for (const Json& each : bills) {
+                live = each.value("status", std::string()) == "discarded" ? live : &each;
+            }
+            ASSERT_NE(live, nullptr);
+            const double paid = c.stillPaid ? amount : 0;
+            EXPECT_EQ(live->value("grand_total", -1.0), amount);
+            EXPECT_EQ(live->value("paid_total", -1.0), paid);
+            EXPECT_EQ(live->value("balance_due", -1.0), amount - paid);
+            EXPECT_EQ(paymentsOf(*live),
+                c.stillPaid ? std::vector<std::string> { std::string(c.type) + ' '
+                    + QString::number(amount).toStdString() + " Store account" }
+                            : std::vector<std::string> {});
+
+            const Json order = listedOrder(id);
+            EXPECT_EQ(order.value("order_amount", -1.0), amount);
+            EXPECT_EQ(order.value("paid_amount", -1.0), paid);
+            EXPECT_EQ(order.value("payment_collection_mode", std::string()), c.type);
+            EXPECT_EQ(
+                order.value("store_amount_collected", -1.0) + order.value("personal_amount_collected", -1.0),
+                paid);
+
+            const bool cash = std::string(c.type) == "cash";
+            const Json report = dayReport();
+            for (const Json& figures : { report["summary"], anilsLine(report) }) {
+                EXPECT_EQ(figures.value("cash_collected", -1.0), cash ? paid : 0);
+                EXPECT_EQ(figures.value("store_upi_collected", -1.0), cash ? 0 : paid);
+                EXPECT_EQ(figures.value("held_for_store", -1.0), cash ? paid : 0) << "the hand-over";
+            }
+            EXPECT_EQ(report["summary"].value("gross_income", -1.0), paid);
+        }
+    }
+}
+
+// The status route moves an order by the steps an edit keeps: a delivery
+// order goes out with its agent and is delivered with its collection, never
+// by its status, and a delivered order keeps its status. The dashboards count
+// delivered orders by their status, whatever moment an order still carries.
+TEST_F(DeliveryMoneyRoutesTest, TheStatusRouteKeepsTheStepsOfAnEditAndTheDashboardsCountByStatus)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        Who who;
+        int status;
+    } cases[] = {
+        { "new_order", "delivered", Who::admin, 422 },
+        { "new_order", "out_for_delivery", Who::admin, 422 },
+        { "new_order", "prepared", Who::admin, 422 },
+        { "new_order", "preparing", Who::admin, 200 },
+        { "packed", "assigned", Who::admin, 422 },
+        { "assigned", "out_for_delivery", Who::agent, 200 },
+        { "out_for_delivery", "delivered", Who::agent, 422 },
+        { "out_for_delivery", "delivered", Who::admin, 422 },
+        { "delivered", "out_for_delivery", Who::admin, 422 },
+        { "delivered", "packed", Who::admin, 422 },
+        { "out_for_delivery", "packed", Who::admin, 200 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        const std::string id = phoneOrder(300);
+        records().orders.back()["status"] = c.from;
+        send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", c.to } }, c.who,
+            c.status);
+        const Json& order = records().orders.back();
+        EXPECT_EQ(order.value("status", std::string()), c.status == 200 ? c.to : c.from);
+        EXPECT_FALSE(order.contains("delivered_at"));
+    }
+
+    records().orders = Json::array();
+    deliver(phoneOrder(300), collection("cash", 300, 0));
+    // An order that carries a delivery moment of today but is not delivered.
+    phoneOrder(280);
+    records().orders.back()["status"] = "packed";
+    records().orders.back()["delivered_at"] = "2026-01-15T06:00:00.000Z";
+    const Json admin = send("GET", u"/dashboard/admin"_qs)["data"];
+    EXPECT_EQ(admin.value("delivered_orders", -1), 1);
+    EXPECT_EQ(admin.value("gross_income_today", -1.0), 300);
+    const Json agent = send("GET", u"/dashboard/agent"_qs, nullptr, Who::agent)["data"];
+    EXPECT_EQ(agent.value("delivered_orders_today", -1), 1);
+    EXPECT_EQ(dayReport()["summary"].value("orders_delivered", -1), 1);
+}
+
+// The door takes what the delivery sheet takes: an excess over the order with
+// neither its resolution nor a comment, a short collection without a comment
+// and an amount below a paisa are refused with the field at fault, and the
+// order stays out for delivery.
+TEST_F(DeliveryMoneyRoutesTest, TheDoorTakesWhatTheDeliverySheetTakes)
+{
+    const auto commented = [](Json body) {
+        body["collection_note"] = "customer will pay the rest online";
+        return body;
+    };
+    const struct {
+        const char* name;
+        Json body;
+        const char* refusedField; // none when taken
+    } cases[] = {
+        { "₹500 with no word", collection("cash", 500, 0), "excess_resolution" },
+        { "₹500 by UPI with no word", collection("upi", 300, 200), "excess_resolution" },
+        { "₹500, change returned", collection("cash", 500, 0, "change_returned"), nullptr },
+        { "₹500 with a comment", commented(collection("cash", 500, 0)), nullptr },
+        { "₹0 with no comment", collection("cash", 0, 0), "collection_note" },
+        { "₹250 with no comment", collection("upi", 200, 50), "collection_note" },
+        { "₹250 with a comment", commented(collection("cash", 250, 0)), nullptr },
+        { "₹0.004 with a comment", commented(collection("cash", 0.004, 0)), "store_amount_collected" },
+        { "₹300", collection("cash", 300, 0), nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = phoneOrder(300);
+        const Json answer = send("POST", QString::fromStdString("/orders/" + id + "/delivered"), c.body,
+            Who::agent, c.refusedField ? 422 : 200);
+        if (c.refusedField != nullptr) {
+            EXPECT_TRUE(answer["errors"].contains(c.refusedField)) << answer.dump();
+        }
+        EXPECT_EQ(listedOrder(id).value("status", std::string()),
+            c.refusedField ? "out_for_delivery" : "delivered");
+    }
+}
+
+// An agent whose last pull predates a payment at the till asks the whole
+// amount at the door: the service takes it, the bill holds no more than its
+// total and the order no more paid than its amount, and the agent holds
+// what he took.
+TEST_F(DeliveryMoneyRoutesTest, AWholeAmountTakenAtTheDoorAfterAPaymentAtTheTillPaysTheBillOnce)
+{
+    const std::string id = phoneOrder(500);
+    const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+    send("POST", QString::fromStdString("/pos/bills/" + bill.value("id", std::string()) + "/settle"),
+        Json { { "payments",
+            Json::array(
+                { { { "payment_type", "upi" }, { "amount", 200 }, { "notes", "Store account" } } }) } });
+    deliver(id, collection("cash", 500, 0));
+
+    const Json billed
+        = send("GET", QString::fromStdString("/pos/bills/" + bill.value("id", std::string())))["data"];
+    EXPECT_EQ(billed.value("grand_total", -1.0), 500);
+    EXPECT_EQ(billed.value("paid_total", -1.0), 500);
+    EXPECT_EQ(
+        paymentsOf(billed), (std::vector<std::string> { "upi 200 Store account", "cash 300 Store account" }));
+    EXPECT_EQ(listedOrder(id).value("paid_amount", -1.0), 500);
+    const Json summary = dayReport()["summary"];
+    EXPECT_EQ(summary.value("gross_income", -1.0), 500);
+    EXPECT_EQ(summary.value("online_income", -1.0), 200);
+    EXPECT_EQ(summary.value("held_for_store", -1.0), 500) << "the cash he holds";
+}
+
+// A delivery paid in part by UPI at the till and the rest in cash at the
+// door counts each payment under its own tender.
+TEST_F(DeliveryMoneyRoutesTest, TheReportSplitsADeliveryPaidByTwoTendersByEachPayment)
+{
+    const std::string id = phoneOrder(357);
+    const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+    send("POST", QString::fromStdString("/pos/bills/" + bill.value("id", std::string()) + "/settle"),
+        Json { { "payments", Json::array({ { { "payment_type", "upi" }, { "amount", 157 } } }) } });
+    deliver(id, collection("cash", 200, 0));
+    const Json summary = dayReport()["summary"];
+    EXPECT_EQ(summary.value("gross_income", -1.0), 357);
+    EXPECT_EQ(summary.value("online_income", -1.0), 157);
+    EXPECT_EQ(summary.value("cash_collected", -1.0), 200);
+}
+
+// A payment made at the till before the delivery and removed on the bill
+// after it: the order no longer counts it as paid before the door, so that
+// the bill, the order and the report agree. Where the agent took the whole
+// amount at the door, the bill holds only a part of his collection and the
+// payment stays.
+TEST_F(DeliveryMoneyRoutesTest, APaymentAtTheTillRemovedAfterTheDoorLeavesTheOrderAndTheReportAgreeing)
+{
+    const struct {
+        const char* name;
+        double collected;
+        int status;
+        double paid; // on the bill, on the order and in the report afterwards
+    } cases[] = {
+        { "the rest taken at the door", 300, 200, 300 },
+        { "the whole amount taken at the door", 500, 422, 500 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        records().orders = Json::array();
+        pos().bills = Json::array();
+        const std::string id = phoneOrder(500);
+        const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+        const QString billPath = QString::fromStdString("/pos/bills/" + bill.value("id", std::string()));
+        const Json paid = send("POST", billPath + u"/settle",
+            Json {
+                { "payments", Json::array({ { { "payment_type", "upi" }, { "amount", 200 } } }) } })["data"];
+        deliver(id, collection("cash", c.collected, 0));
+
+        send("DELETE",
+            QString::fromStdString("/pos/bill-payments/" + paid["payments"][0].value("id", std::string())),
+            nullptr, Who::owner, c.status);
+        EXPECT_EQ(send("GET", billPath)["data"].value("paid_total", -1.0), c.paid);
+        EXPECT_EQ(listedOrder(id).value("paid_amount", -1.0), c.paid);
+        EXPECT_EQ(dayReport()["summary"].value("gross_income", -1.0), c.paid);
+    }
+}

@@ -226,26 +226,27 @@ TEST_F(PosBillRoutesTest, APaymentThatWouldTakeABillBelowZeroDueIsRefusedAndTheB
 }
 
 // A bill's tax is a whole number of paise, halves up, over a subtotal summed
-// in paise, as the POS prices it; the order totals its lines and that tax.
+// in paise, as the POS prices it; the order totals what its bill does.
 TEST_F(PosBillRoutesTest, ABillIsPricedInWholePaiseWithHalvesUp)
 {
     const struct {
         double price;
         int quantity;
-        double subtotal, tax, roundOff, total, orderTotal;
+        double subtotal, tax, roundOff, total;
     } cases[] = {
-        { 20.5, 1, 20.5, 1.03, 0.47, 22, 21.53 },
-        { 21.5, 1, 21.5, 1.08, 0.42, 23, 22.58 },
-        { 40971.9, 1, 40971.9, 2048.6, 0.5, 43021, 43020.5 },
+        { 20.5, 1, 20.5, 1.03, 0.47, 22 },
+        { 21.5, 1, 21.5, 1.08, 0.42, 23 },
+        { 40971.9, 1, 40971.9, 2048.6, 0.5, 43021 },
         // Each line is charged its price in whole paise, as the POS charges it: 30 × ₹0.11, not ₹3.15.
-        { 0.105, 30, 3.3, 0.17, -0.47, 3, 3.47 },
+        { 0.105, 30, 3.3, 0.17, -0.47, 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price);
         const Json order = admin_.send("POST", u"/pos/orders"_qs,
             Json { { "order_type", "takeaway" },
                 { "items", Json::array({ line("Meals", c.price, c.quantity) }) } })["data"];
-        EXPECT_EQ(order.value("grand_total", -1.0), c.orderTotal);
+        EXPECT_EQ(order.value("grand_total", -1.0), c.total);
+        EXPECT_EQ(order.value("round_off", -1.0), c.roundOff);
         const Json billed = bill(order);
         EXPECT_EQ(billed.value("subtotal", -1.0), c.subtotal);
         EXPECT_EQ(billed.value("tax_total", -1.0), c.tax);
@@ -524,11 +525,11 @@ TEST_F(PosBillRoutesTest, ATableWithABillDueIsNotFreedAndAnOldBillLeavesTheNextP
             { "items", Json::array({ line("Chai", 15, 2) }) } });
     ASSERT_EQ(tableDetails("T7")["table"].value("status", ""), "occupied");
 
-    // The old bill's payment taken back and made again: the next party's table stays as it is.
+    // The old bill's payment is not taken back, and the next party's table stays as it is.
     const QString paymentPath = u"/pos/bill-payments/" + json::readText(paid["payments"][0], "id");
-    owner_.send("DELETE", paymentPath);
+    owner_.send("DELETE", paymentPath, nullptr, 422);
     EXPECT_EQ(tableDetails("T7")["table"].value("status", ""), "occupied");
-    const Json settledAgain = settle(billed, 315)["data"];
+    const Json settledAgain = admin_.send("GET", u"/pos/bills/" + json::readText(billed, "id"))["data"];
     EXPECT_EQ(settledAgain.value("status", ""), "final");
     EXPECT_EQ(tableDetails("T7")["table"].value("status", ""), "occupied");
     EXPECT_EQ(tableDetails("T7")["table"].value("operational_state", ""), "occupied");
@@ -631,7 +632,7 @@ TEST_F(PosBillRoutesTest, ALineAddedOnTheOrdersListGoesToTheKitchenAsUpdateKotSe
     EXPECT_EQ(ticket["items"][0].value("name", ""), "Chai");
     EXPECT_EQ(ticket["items"][0].value("quantity", 0), 2);
     EXPECT_EQ(withChai["items"][2].value("status", ""), "sent");
-    EXPECT_EQ(withChai.value("grand_total", -1.0), 661.5);
+    EXPECT_EQ(withChai.value("grand_total", -1.0), 662);
 
     Json half = listed(withChai["items"]);
     half[2]["quantity"] = 1.5;
@@ -653,3 +654,45 @@ TEST_F(PosBillRoutesTest, ALineAddedOnTheOrdersListGoesToTheKitchenAsUpdateKotSe
 }
 
 } // namespace
+
+// Once a paid table has been freed, its bill's payments are not reduced nor
+// removed: its order would stay unpaid on a free table. A change that takes
+// nothing off, another payment type, is still made.
+TEST_F(PosBillRoutesTest, APaymentIsNotTakenOffABillOnceItsTableHasBeenFreed)
+{
+    const struct {
+        const char* name;
+        QByteArray method;
+        Json body;
+        int status;
+        const char* type; // of the payment afterwards
+    } cases[] = {
+        { "removed", "DELETE", nullptr, 422, "cash" },
+        { "reduced", "PATCH", Json { { "payment_type", "cash" }, { "amount", 10 } }, 422, "cash" },
+        { "paid by UPI instead", "PATCH", Json { { "payment_type", "upi" }, { "amount", 22 } }, 200, "upi" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json order = admin_.send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "eat_in" }, { "dining_table_id", tableId("T8").toStdString() },
+                { "items", Json::array({ line("Tea", 21, 1) }) } })["data"];
+        const Json paid = settle(bill(order), 22)["data"];
+        admin_.send("POST", u"/pos/tables/" + tableId("T8") + u"/status", Json { { "status", "free" } });
+        ASSERT_EQ(tableDetails("T8")["table"].value("status", ""), "free");
+
+        const Json answer = owner_.send(
+            c.method, u"/pos/bill-payments/" + json::readText(paid["payments"][0], "id"), c.body, c.status);
+        if (c.status != 200) {
+            EXPECT_EQ(answer.value("message", ""),
+                "The table of " + json::readText(paid, "bill_number").toStdString()
+                    + " has been freed: its payments can no longer be reduced or removed.");
+        }
+        const Json after = admin_.send("GET", u"/pos/bills/" + json::readText(paid, "id"))["data"];
+        EXPECT_EQ(after.value("paid_total", -1.0), 22);
+        EXPECT_EQ(after.value("balance_due", -1.0), 0);
+        ASSERT_EQ(after["payments"].size(), 1u);
+        EXPECT_EQ(after["payments"][0].value("payment_type", ""), c.type);
+        const Json listed = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
+        EXPECT_EQ(listed.value("paid_amount", -1.0), 22);
+    }
+}

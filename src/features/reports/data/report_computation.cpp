@@ -190,13 +190,18 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
     StoredNames<OrderStatus> statusOf(&orderStatusFromStorage);
     StoredNames<bool> onlineOf(&isOnline);
     StoredNames<ExpenseType> typeOf(&expenseTypeFromStorage);
+    StoredNames<OrderFulfillmentType> fulfilmentOf(&orderFulfillmentTypeFromStorage);
     session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
                             "assigned_at, delivered_at, created_at, updated_at, payment_collection_mode, "
                             "store_amount_collected, personal_amount_collected, excess_resolution, "
-                            "paid_before_collection FROM local_orders",
+                            "paid_before_collection, order_type FROM local_orders",
                       ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
+                // The report covers delivery orders only.
+                if (fulfilmentOf(cursor.utf8(14)) != OrderFulfillmentType::delivery) {
+                    continue;
+                }
                 const DeliveryCollection collection {
                     .orderAmount = cursor.real(3),
                     .paidBefore = cursor.real(13),
