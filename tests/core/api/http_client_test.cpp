@@ -250,5 +250,53 @@ TEST_F(HttpClientTest, CloseAbortsRequestsInFlightAndRefusesLaterOnes)
     EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("/health"))), HttpFailureKind::cancelled);
 }
 
+// A connection that closes before any byte of the answer (the service dropped
+// it while it sat in the pool: it went away and came back) sends a keyed
+// request again at once, under its key, until one answers; the pool holds a
+// few connections, so a line that keeps closing still fails. A request
+// without a key is not sent again: the service may have taken it.
+TEST_F(HttpClientTest, AKeyedRequestMetByAClosedConnectionGoesAgainAtOnce)
+{
+    const struct {
+        const char* name;
+        bool keyed;
+        int closes;
+        std::optional<HttpFailureKind> failure;
+        int sends;
+    } rows[] = {
+        { "keyed, one stale connection", true, 1, std::nullopt, 2 },
+        { "keyed, three stale connections", true, 3, std::nullopt, 4 },
+        { "keyed, a line that keeps closing", true, 100, HttpFailureKind::connectionError, 7 },
+        { "without a key", false, 1, HttpFailureKind::connectionError, 1 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = u"/stale/"_qs + QString::fromLatin1(row.name).replace(u' ', u'-');
+        sandbox_.service().setOverride(
+            sandbox::SandboxService::apiRoot() + path, ResponseOverride::closeConnection().only(row.closes));
+        auto http = client();
+        HttpRequest request;
+        request.method = QStringLiteral("POST");
+        request.path = path;
+        request.body = QByteArray(R"({"amount":42})");
+        if (row.keyed) {
+            request.headers.append({ QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("k-1") });
+        }
+        if (row.failure) {
+            EXPECT_EQ(failureKindOf(*http, request), *row.failure);
+        } else {
+            EXPECT_GT(runTask(http->send(request)).status, 0);
+        }
+        const auto sent = sandbox_.requestsTo(path);
+        EXPECT_EQ(sent.size(), row.sends);
+        for (const auto& each : sent) {
+            EXPECT_EQ(each.body, request.body.value());
+            EXPECT_EQ(
+                each.header("Idempotency-Key").value_or(QByteArray()), row.keyed ? "k-1" : QByteArray());
+        }
+        sandbox_.service().clearOverrides();
+    }
+}
+
 } // namespace
 } // namespace dovrenta
