@@ -53,6 +53,7 @@ void showErrorScreen(Engine& engine, const QString& message)
     layout->setContentsMargins(32, 32, 32, 32);
     auto* text = new QLabel(message, page);
     text->setObjectName(QLatin1String(startupErrorTextName));
+    text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -33,6 +33,12 @@ public:
         }
     }
 
+    // A tooltip as Qt shows it: rich text where it looks like markup.
+    void addToolTip(const QString& tip)
+    {
+        add(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip);
+    }
+
     void addLabel(const QLabel* label)
     {
         const bool rich = label->textFormat() == Qt::RichText
@@ -56,7 +62,7 @@ public:
             for (int column = 0; column < model->columnCount(parent); ++column) {
                 const QModelIndex index = model->index(row, column, parent);
                 add(index.data(Qt::DisplayRole).toString());
-                add(index.data(Qt::ToolTipRole).toString());
+                addToolTip(index.data(Qt::ToolTipRole).toString());
                 if (model->hasChildren(index)) {
                     addModel(model, index);
                 }
@@ -79,7 +85,7 @@ public:
         // What a widget that paints its own text shows, and what is read out for any.
         add(widget->accessibleName());
         add(widget->accessibleDescription());
-        add(widget->toolTip());
+        addToolTip(widget->toolTip());
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             addLabel(label);
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
@@ -105,7 +111,7 @@ public:
         } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
             for (int index = 0; index < tabs->count(); ++index) {
                 add(tabs->tabText(index));
-                add(tabs->tabToolTip(index));
+                addToolTip(tabs->tabToolTip(index));
             }
         } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
             add(group->title());

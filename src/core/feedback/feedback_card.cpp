@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,7 +156,9 @@ QToolButton* FeedbackCard::makeButton(const QString& label, FeedbackGlyph glyph,
     button->setIcon(feedbackGlyphIcon(glyph, Qt::white));
     button->setIconSize(QSize(side * 3 / 5, side * 3 / 5));
     button->setFixedSize(side, side);
-    button->setToolTip(label);
+    // Shown as it is, even where it looks like markup (the theme's plainToolTip lies above this library).
+    button->setToolTip(
+        Qt::mightBeRichText(label) ? Qt::convertFromPlainText(label, Qt::WhiteSpaceNormal) : label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "shared/theme/app_icons.h"
 #include "shared/theme/dialog_parts.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ QCoro::Task<bool> PermissionDialogs::showExplanation(QPointer<QWidget> context, 
     auto* close = new QToolButton(dialog);
     close->setObjectName(QLatin1String(closeButtonName));
     close->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
-    close->setToolTip(texts.closeTooltip);
+    close->setToolTip(plainToolTip(texts.closeTooltip));
     close->setAccessibleName(texts.closeTooltip);
     close->setAutoRaise(true);
     titleRow->addWidget(close, 0, Qt::AlignTop);

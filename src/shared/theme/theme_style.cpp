@@ -1,5 +1,7 @@
 #include "shared/theme/theme_style.h"
 
+#include "shared/theme/app_theme.h"
+
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
@@ -85,6 +87,7 @@ const char* buttonStyleName(ButtonStyle style)
 
 void setTextStyle(QLabel* label, TextStyle style, TextTone tone)
 {
+    label->setTextFormat(Qt::PlainText);
     setStyleProperty(label, "dvText", textStyleName(style));
     setStyleProperty(label, "dvTone", textToneName(tone));
 }
@@ -107,8 +110,8 @@ QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone)
 {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     setTextStyle(label, style, tone);
+    setFontForText(label, text);
     return label;
 }
 

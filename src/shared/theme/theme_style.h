@@ -21,8 +21,9 @@ inline constexpr int iconBoxSize = 44;
 inline constexpr int dialogRadius = 20;
 } // namespace ThemeMetrics
 
-// The text styles of the theme. A label gets a style with setTextStyle; the
-// application stylesheet gives every style its size and weight.
+// The text styles of the theme. A label gets a style with setTextStyle, which
+// also makes it show its text as plain text (names and translated texts are
+// never markup); the application stylesheet gives every style its size and weight.
 enum class TextStyle {
     headline, // 28 px, extra bold: the title of a wide page
     headlineSmall, // 24 px, extra bold: figures on cards
@@ -50,7 +51,8 @@ enum class TextTone {
 enum class ButtonStyle { filled, tonal, outlined, text, chip };
 
 void setTextStyle(QLabel* label, TextStyle style, TextTone tone = TextTone::normal);
-// A plain-text label in a text style that wraps its words.
+// A plain-text label in a text style that wraps its words, in the families of
+// its text's script first (setFontForText): the text may be a record's name.
 QLabel* wrappedLabel(const QString& text, TextStyle style, TextTone tone = TextTone::normal);
 void setButtonStyle(QAbstractButton* button, ButtonStyle style);
 

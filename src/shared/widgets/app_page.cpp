@@ -12,6 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
@@ -62,6 +63,7 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* product = new QLabel(QStringLiteral("Dovrenta"));
+        product->setTextFormat(Qt::PlainText);
         product->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 18px; font-weight: 800;"));
         subtitle_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); font-size: 13px;"));
         texts->addWidget(product);
@@ -69,7 +71,7 @@ public:
         row->addLayout(texts, 1);
     }
 
-    void setSubtitle(const QString& text) { subtitle_->setText(text); }
+    void setSubtitle(const QString& text) { showRecordText(subtitle_, text); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -111,7 +113,7 @@ public:
     void setCount(qsizetype count, const QString& sentence)
     {
         count_ = QString::number(count);
-        setToolTip(sentence);
+        setToolTip(plainToolTip(sentence));
         setAccessibleName(sentence);
         setVisible(count > 0);
         updateGeometry();
@@ -189,7 +191,7 @@ QToolButton* toolButton(AppIcon icon, const QString& objectName)
 
 void setTip(QToolButton* button, const QString& text)
 {
-    button->setToolTip(text);
+    button->setToolTip(plainToolTip(text));
     button->setAccessibleName(text);
 }
 

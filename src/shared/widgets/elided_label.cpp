@@ -1,5 +1,8 @@
 #include "shared/widgets/elided_label.h"
 
+#include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -9,6 +12,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
+    setFontForText(this, text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
@@ -34,7 +38,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
-    setToolTip(isElided() ? text() : QString());
+    setToolTip(plainToolTip(isElided() ? text() : QString()));
 }
 
 } // namespace dovrenta

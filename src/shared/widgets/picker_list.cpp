@@ -1,6 +1,7 @@
 #include "shared/widgets/picker_list.h"
 
 #include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/widgets/painted_font.h"
 
@@ -65,6 +66,8 @@ public:
             || (option.widget != nullptr && option.widget->hasFocus()
                 && option.state.testFlag(QStyle::State_Selected));
         painter->save();
+        // A row draws inside itself, however tall its text's marks stack.
+        painter->setClipRect(option.rect, Qt::IntersectClip);
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
@@ -124,12 +127,12 @@ public:
         painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
             titleMetrics.elidedText(row->title, Qt::ElideRight, titleRect.width()));
         if (!row->subtitle.isEmpty()) {
-            painter->setFont(small);
             painter->setPen(colors.onSurfaceVariant);
             const QFontMetrics metrics(small);
             int top = titleRect.bottom() + 1;
             const int width = card.right() - pickerListPadding - left;
             for (const QString& line : row->subtitle.split(u'\n')) {
+                painter->setFont(fontForText(small, line));
                 painter->drawText(QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     metrics.elidedText(line, Qt::ElideRight, width));
                 top += metrics.lineSpacing();
@@ -166,7 +169,7 @@ public:
         case Qt::AccessibleTextRole:
             return row.title;
         case Qt::ToolTipRole:
-            return row.subtitle;
+            return plainToolTip(row.subtitle);
         default:
             return {};
         }

@@ -1,6 +1,8 @@
 #include "shared/widgets/role_navigation_rail.h"
 
 #include "shared/router/route_names.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
@@ -142,7 +144,7 @@ SidebarDestinationButton::SidebarDestinationButton(
     , collapsed_(collapsed)
 {
     if (collapsed_) {
-        setToolTip(text());
+        setToolTip(plainToolTip(text()));
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -240,6 +242,7 @@ AccountMenuButton::AccountMenuButton(
     // The name takes a line more where it needs one, as the role does.
     auto* name = new QLabel(user.name);
     name->setObjectName(QStringLiteral("accountName"));
+    showRecordText(name, user.name);
     setTextStyle(name, TextStyle::titleSmall);
     name->setWordWrap(true);
     auto* role = new QLabel(RoleNavigation::roleLabel(texts, user.role));
@@ -302,7 +305,7 @@ void AccountMenuButton::paintEvent(QPaintEvent*)
     painter.setBrush(colors.primaryContainer);
     painter.drawEllipse(center, avatarRadius, avatarRadius);
     painter.setPen(colors.onPrimaryContainer);
-    painter.setFont(paintedFont(this, 15, QFont::Bold));
+    painter.setFont(fontForText(paintedFont(this, 15, QFont::Bold), name_));
     painter.drawText(
         QRectF(center.x() - avatarRadius, center.y() - avatarRadius, avatarRadius * 2.0, avatarRadius * 2.0),
         Qt::AlignCenter, initialOf(name_));
@@ -382,7 +385,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     });
     column->addWidget(scroll, 1);
 
-    accountButton_->setToolTip(texts.t("account.menu", "Account"));
+    accountButton_->setToolTip(plainToolTip(texts.t("account.menu", "Account")));
     accountButton_->setAccessibleName(accountButton_->toolTip());
     connect(accountButton_, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = accountMenu();

@@ -1,6 +1,7 @@
 #include "shared/widgets/search_picker_sheet.h"
 
 #include "core/localization/app_translations.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/modal_bottom_sheet.h"
@@ -35,7 +36,7 @@ SearchPickerSheet::SearchPickerSheet(
         AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     QAction* clear = search_->addAction(
         AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant), QLineEdit::TrailingPosition);
-    clear->setToolTip(texts.t("search.clear", "Clear search"));
+    clear->setToolTip(plainToolTip(texts.t("search.clear", "Clear search")));
     clear->setVisible(false);
     connect(clear, &QAction::triggered, this, &SearchPickerSheet::clearSearch);
     connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {

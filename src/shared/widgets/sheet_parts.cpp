@@ -3,6 +3,7 @@
 #include "core/localization/app_translations.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/modal_bottom_sheet.h"
@@ -23,9 +24,10 @@ SheetHeader::SheetHeader(const AppTranslations& texts, const QString& title, QWi
     row->addLayout(leading_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    title_ = new QLabel(title);
+    title_ = new QLabel;
     title_->setWordWrap(true);
     setTextStyle(title_, TextStyle::titleLarge);
+    showRecordText(title_, title);
     titles->addWidget(title_);
     subtitle_ = new QLabel;
     subtitle_->setObjectName(QStringLiteral("sheetSubtitle"));
@@ -40,7 +42,7 @@ SheetHeader::SheetHeader(const AppTranslations& texts, const QString& title, QWi
     close_->setObjectName(QStringLiteral("sheetClose"));
     setButtonStyle(close_, ButtonStyle::text);
     close_->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
-    close_->setToolTip(texts.t("common.close", "Close"));
+    close_->setToolTip(plainToolTip(texts.t("common.close", "Close")));
     close_->setAccessibleName(close_->toolTip());
     connect(close_, &QPushButton::clicked, this, [this] { ModalBottomSheet::dismissHolder(this); });
     row->addWidget(close_);
@@ -48,13 +50,12 @@ SheetHeader::SheetHeader(const AppTranslations& texts, const QString& title, QWi
 
 void SheetHeader::setTitle(const QString& title)
 {
-    title_->setText(title);
+    showRecordText(title_, title);
 }
 
 void SheetHeader::setSubtitle(const QString& text)
 {
-    subtitle_->setText(text);
-    setFontForText(subtitle_, text);
+    showRecordText(subtitle_, text);
     subtitle_->setVisible(!text.isEmpty());
 }
 

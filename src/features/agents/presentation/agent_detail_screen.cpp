@@ -8,6 +8,7 @@
 #include "features/reports/presentation/report_money_rows.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
@@ -70,7 +71,7 @@ AgentDetailScreen::AgentDetailScreen(ShellServices& shell, const RouteEntry& ent
 
 void AgentDetailScreen::retranslate()
 {
-    edit_->setToolTip(t("staff.edit", "Edit agent"));
+    edit_->setToolTip(plainToolTip(t("staff.edit", "Edit agent")));
     redraw();
 }
 

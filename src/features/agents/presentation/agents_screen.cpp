@@ -10,6 +10,7 @@
 #include "features/reports/presentation/report_money_rows.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/async_view.h"
@@ -147,10 +148,10 @@ AgentsScreen::AgentsScreen(ShellServices& shell, const RouteEntry& entry, QWidge
 void AgentsScreen::retranslate()
 {
     const AppTranslations texts = this->texts();
-    add_->setToolTip(StaffDirectoryScreens::text(texts, "staff.add", directory_.addTooltip));
+    add_->setToolTip(plainToolTip(StaffDirectoryScreens::text(texts, "staff.add", directory_.addTooltip)));
     searchLabel_->setText(StaffDirectoryScreens::text(texts, "staff.search", directory_.searchLabel));
     search_->setPlaceholderText(texts.t("staff.search.hint", "Name or mobile number"));
-    clear_->setToolTip(texts.t("search.clear", "Clear search"));
+    clear_->setToolTip(plainToolTip(texts.t("search.clear", "Clear search")));
     subtitle_->setText(StaffDirectoryScreens::text(texts, "staff.subtitle", directory_.subtitle));
     view_->retranslate(texts);
     redraw();
@@ -266,7 +267,7 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
     more->setObjectName(QStringLiteral("staffMenu"));
     more->setIcon(AppIcons::icon(AppIcon::moreHorizontal, &ThemeColors::onSurfaceVariant));
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setToolTip(texts.t("nav.more", "More"));
+    more->setToolTip(plainToolTip(texts.t("nav.more", "More")));
     auto* menu = new QMenu(more);
     const RouteParameters id { { directory_.idParameter, member.id } };
     if (mayOpen(directory_.editRoute)) {

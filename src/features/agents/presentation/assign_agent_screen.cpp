@@ -9,6 +9,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
@@ -135,7 +136,7 @@ void AssignAgentScreen::retranslate()
 {
     searchLabel_->setText(t("agents.search", "Search agents"));
     search_->setPlaceholderText(t("agents.search_hint", "Name or mobile number"));
-    clear_->setToolTip(t("common.clear_search", "Clear search"));
+    clear_->setToolTip(plainToolTip(t("common.clear_search", "Clear search")));
     unsavedNotice_->setText(t("orders.assign.unsaved_notice",
         "This order is still being saved. Assign an agent after it is saved."));
     photo_->setTexts(texts(),
@@ -219,7 +220,7 @@ void AssignAgentScreen::redraw()
     photo_->setEnabled(!isBusy());
     if (order_) {
         orderLabel_->setText(order_->orderNumber);
-        customerLabel_->setText(order_->customerName);
+        showRecordText(customerLabel_, order_->customerName);
         currentAgent_->setVisible(order_->assignedAgentName.has_value());
         currentAgent_->setText(texts.t("orders.current_agent", "Current agent") + u": "
             + order_->assignedAgentName.value_or(QString()));

@@ -17,6 +17,7 @@
 #include "features/splash/presentation/splash_screen.h"
 #include "shared/router/app_router.h"
 #include "shared/router/app_routes.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/developer_credit_link.h"
@@ -269,10 +270,12 @@ QWidget* LoginScreen::buildHero()
     column->addWidget(new DovrentaMark(heroMarkSize));
     column->addSpacing(4);
     auto* name = new QLabel(QStringLiteral("Dovrenta"));
+    name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral(
         "QLabel { color: white; font-size: 24px; font-weight: 900; background: transparent; }"));
     column->addWidget(name);
     heroSubtitle_ = new QLabel;
+    heroSubtitle_->setTextFormat(Qt::PlainText);
     heroSubtitle_->setWordWrap(true);
     heroSubtitle_->setStyleSheet(QStringLiteral(
         "QLabel { color: rgba(255, 255, 255, 84%); font-size: 14px; background: transparent; }"));
@@ -555,7 +558,7 @@ void LoginScreen::render()
     demo_->setEnabled(!busy);
 
     restaurantChosen_->setVisible(hasTenant);
-    restaurantName_->setText(hasTenant ? tenant_->name() : QString());
+    showRecordText(restaurantName_, hasTenant ? tenant_->name() : QString());
     restaurantErrorLabel_->setText(restaurantError_.value_or(QString()));
     restaurantErrorLabel_->setVisible(restaurantError_.has_value());
 

@@ -8,6 +8,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/shell_services.h"
@@ -122,7 +123,7 @@ void CatalogueCategoryItemsScreen::retranslate()
         addItem_->setText(texts.t("catalogue.item.add", "Add Item"));
     }
     if (addAction_) {
-        addAction_->setToolTip(texts.t("catalogue.item.add", "Add item"));
+        addAction_->setToolTip(plainToolTip(texts.t("catalogue.item.add", "Add item")));
         addAction_->setAccessibleName(addAction_->toolTip());
     }
     model_->setTexts(texts);

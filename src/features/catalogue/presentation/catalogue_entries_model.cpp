@@ -3,6 +3,7 @@
 #include "features/catalogue/presentation/catalog_image_cache.h"
 #include "features/catalogue/presentation/catalogue_texts.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 
 namespace dovrenta {
@@ -89,7 +90,7 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::ToolTipRole && index.column() == action && !readOnly_) {
-        return texts_.t("catalogue.item.edit", "Edit item");
+        return plainToolTip(texts_.t("catalogue.item.edit", "Edit item"));
     }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
         return {};

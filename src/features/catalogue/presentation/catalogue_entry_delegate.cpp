@@ -174,6 +174,8 @@ void CatalogueEntryDelegate::paintCard(
 {
     const ThemeColors& colors = colorsOf(option);
     painter->save();
+    // A row draws inside itself, however tall its text's marks stack.
+    painter->setClipRect(option.rect, Qt::IntersectClip);
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     drawPicture(painter, images_.get(), index.sibling(index.row(), CatalogueEntriesModel::product),
@@ -234,6 +236,8 @@ void CatalogueEntryDelegate::paintTile(
 {
     const ThemeColors& colors = colorsOf(option);
     painter->save();
+    // A row draws inside itself, however tall its text's marks stack.
+    painter->setClipRect(option.rect, Qt::IntersectClip);
     const QRect inner = paintFrame(painter, option);
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     const QModelIndex product = index.sibling(index.row(), CatalogueEntriesModel::product);

@@ -2,6 +2,7 @@
 
 #include "features/catalogue/presentation/catalogue_texts.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 
@@ -119,7 +120,7 @@ CatalogueFilterSheet::CatalogueFilterSheet(const AppTranslations& texts, Catalog
     close_ = new QPushButton;
     setButtonStyle(close_, ButtonStyle::text);
     close_->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
-    close_->setToolTip(texts.t("common.close", "Close"));
+    close_->setToolTip(plainToolTip(texts.t("common.close", "Close")));
     close_->setAccessibleName(close_->toolTip());
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(title, 1);

@@ -15,6 +15,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/flow_layout.h"
@@ -275,7 +276,7 @@ void CatalogueItemFormScreen::retranslate()
     portionsTitle_->setText(texts.t("catalogue.portions.title", "Portions"));
     portionsSubtitle_->setText(texts.t("catalogue.portions.subtitle",
         "Add sellable sizes like Full, Half or Quarter. Disable portions when not available."));
-    addPortion_->setToolTip(texts.t("catalogue.portion.add", "Add portion"));
+    addPortion_->setToolTip(plainToolTip(texts.t("catalogue.portion.add", "Add portion")));
     addPortion_->setAccessibleName(addPortion_->toolTip());
     foodTypeLabel_->setText(texts.t("catalogue.food_type", "Food type"));
     for (const FoodType type : allFoodTypes) {
@@ -507,7 +508,7 @@ void CatalogueItemFormScreen::redrawIngredients()
         setButtonStyle(chip, ButtonStyle::chip);
         chip->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
         chip->setLayoutDirection(Qt::RightToLeft);
-        chip->setToolTip(remove + u' ' + tag);
+        chip->setToolTip(plainToolTip(remove + u' ' + tag));
         chip->setAccessibleName(chip->toolTip());
         connect(chip, &QPushButton::clicked, this, [this, tag] {
             state_.removeIngredient(tag);

@@ -10,6 +10,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
@@ -232,7 +233,7 @@ void CatalogueScreen::retranslate()
     search_->setPlaceholderText(
         texts.t("catalogue.search.products_all", "Search products, categories, portions or ingredients"));
     search_->setAccessibleName(search_->placeholderText());
-    sort_->setToolTip(texts.t("common.sort", "Sort"));
+    sort_->setToolTip(plainToolTip(texts.t("common.sort", "Sort")));
     sort_->menu()->clear();
     for (const CatalogueSort sort : allCatalogueSorts) {
         QAction* action = sort_->menu()->addAction(catalogue_texts::sort(texts, sort));
@@ -249,7 +250,7 @@ void CatalogueScreen::retranslate()
         addItem_->setText(texts.t("catalogue.item.add", "Add item"));
     }
     if (addAction_) {
-        addAction_->setToolTip(texts.t("catalogue.item.add", "Add item"));
+        addAction_->setToolTip(plainToolTip(texts.t("catalogue.item.add", "Add item")));
         addAction_->setAccessibleName(addAction_->toolTip());
     }
     clearFilters_->setText(texts.t("catalogue.filters.clear", "Clear filters"));

@@ -5,6 +5,7 @@
 #include "features/catalogue/presentation/category_routing.h"
 #include "features/catalogue/presentation/routing_form_sheet.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
@@ -121,9 +122,9 @@ void CatalogueSettingsTab::retranslate()
     const AppTranslations texts = this->texts();
     categoriesHint_->setText(texts.t(
         "settings.routing.categories_hint", "Choose the default preparation kitchen for every category."));
-    addCategory_->setToolTip(texts.t("settings.routing.add_category", "Add category"));
+    addCategory_->setToolTip(plainToolTip(texts.t("settings.routing.add_category", "Add category")));
     addCategory_->setAccessibleName(addCategory_->toolTip());
-    addSubcategory_->setToolTip(texts.t("settings.routing.add_subcategory", "Add subcategory"));
+    addSubcategory_->setToolTip(plainToolTip(texts.t("settings.routing.add_subcategory", "Add subcategory")));
     addSubcategory_->setAccessibleName(addSubcategory_->toolTip());
     back_->setAccessibleName(texts.t("common.back", "Back"));
     subcategoriesHint_->setText(texts.t("settings.routing.subcategories_hint",
@@ -172,7 +173,7 @@ void CatalogueSettingsTab::redrawSubcategories()
     }
     if (selected) {
         const AppTranslations texts = this->texts();
-        categoryName_->setText(selected->name);
+        showRecordText(categoryName_, selected->name);
         noSubcategories_->setVisible(selected->subcategories.isEmpty());
         for (const ManagedCatalogSubcategory& subcategory : selected->subcategories) {
             const SettingsCard card = addSettingsCard(subcategoryRows_, AppIcon::menuBook, subcategory.name,

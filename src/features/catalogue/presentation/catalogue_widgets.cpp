@@ -3,6 +3,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/app_screen.h"
@@ -69,7 +70,7 @@ QHBoxLayout* sheetHeader(QLabel*& title, QPushButton*& close, const QString& clo
     close = new QPushButton;
     setButtonStyle(close, ButtonStyle::text);
     close->setIcon(AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant));
-    close->setToolTip(closeText);
+    close->setToolTip(plainToolTip(closeText));
     close->setAccessibleName(closeText);
     auto* row = new QHBoxLayout;
     row->addWidget(title, 1);
@@ -112,7 +113,7 @@ QToolButton* iconButton(AppIcon icon, const QString& tooltip)
     auto* button = new QToolButton;
     button->setIcon(AppIcons::icon(icon, &ThemeColors::onSurfaceVariant));
     button->setAutoRaise(true);
-    button->setToolTip(tooltip);
+    button->setToolTip(plainToolTip(tooltip));
     button->setAccessibleName(tooltip);
     return button;
 }

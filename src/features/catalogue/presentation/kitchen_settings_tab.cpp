@@ -4,6 +4,7 @@
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "features/catalogue/presentation/kitchen_editor_sheet.h"
 #include "features/catalogue/presentation/kitchen_settings_texts.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 
@@ -52,7 +53,7 @@ void KitchenSettingsTab::retranslate()
     const AppTranslations texts = this->texts();
     subtitle_->setText(texts.t(
         "settings.kitchens.subtitle", "Route catalogue items and configure each kitchen printer policy."));
-    add_->setToolTip(texts.t("settings.kitchens.add", "Add kitchen"));
+    add_->setToolTip(plainToolTip(texts.t("settings.kitchens.add", "Add kitchen")));
     add_->setAccessibleName(add_->toolTip());
     stack_->retranslate(texts);
     redraw();

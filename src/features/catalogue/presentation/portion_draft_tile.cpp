@@ -3,6 +3,7 @@
 #include "core/localization/app_translations.h"
 #include "features/catalogue/presentation/catalogue_widgets.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 
@@ -101,7 +102,7 @@ void PortionDraftTile::retranslate(const AppTranslations& texts)
     price_->setPlaceholderText(texts.t("catalogue.price.placeholder", "Rs 0.00"));
     default_->setText(texts.t("common.default", "Default"));
     active_->setText(texts.t("common.active", "Active"));
-    remove_->setToolTip(texts.t("catalogue.portion.remove", "Remove portion"));
+    remove_->setToolTip(plainToolTip(texts.t("catalogue.portion.remove", "Remove portion")));
     remove_->setAccessibleName(remove_->toolTip());
 }
 

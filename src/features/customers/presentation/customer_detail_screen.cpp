@@ -6,6 +6,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/card_button.h"
@@ -191,7 +192,7 @@ void CustomerDetailScreen::retranslate()
         add_->setText(t("common.add", "Add"));
     }
     if (editAction_) {
-        editAction_->setToolTip(t("customers.edit", "Edit customer"));
+        editAction_->setToolTip(plainToolTip(t("customers.edit", "Edit customer")));
     }
     shownLocations_.clear(); // the rows are drawn again in the new language
     redraw();
@@ -218,9 +219,9 @@ void CustomerDetailScreen::redraw()
         editAction_->setEnabled(true);
     }
     const Customer& shown = **customer;
-    name_->setText(shown.name);
+    showRecordText(name_, shown.name);
     mobile_->setText(shown.mobileNumber);
-    notes_->setText(shown.notes.value_or(QString()));
+    showRecordText(notes_, shown.notes.value_or(QString()));
     notes_->setVisible(!shown.notes.value_or(QString()).isEmpty());
     const QList<CustomerLocation> locations = locations_.value_or(shown.locations);
     locationsTitle_->setText(t("customers.locations.count", "{count} locations")

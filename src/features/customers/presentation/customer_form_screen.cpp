@@ -9,6 +9,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/form_rows.h"
@@ -163,7 +164,7 @@ void CustomerFormScreen::retranslate()
         sectionSubtitle_->setText(
             texts.t("customers.locations.subtitle", "Delivery addresses for this customer"));
         addLocation_->setText(texts.t("customers.location.add", "Add Location"));
-        addLocationAction_->setToolTip(texts.t("customers.location.add", "Add location"));
+        addLocationAction_->setToolTip(plainToolTip(texts.t("customers.location.add", "Add location")));
         // The rows are drawn again in the new language.
         const QList<CustomerLocation> locations = std::exchange(shownLocations_, {});
         showLocations(locations);

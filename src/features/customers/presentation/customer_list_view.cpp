@@ -1,6 +1,8 @@
 #include "features/customers/presentation/customer_list_view.h"
 
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
@@ -60,6 +62,8 @@ public:
         const qreal radius = ThemeMetrics::cardRadius;
         const bool current = option.state.testFlag(QStyle::State_HasFocus) && list_->hasFocus();
         painter->save();
+        // A row draws inside itself, however tall its text's marks stack.
+        painter->setClipRect(option.rect, Qt::IntersectClip);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(colors.card);
@@ -81,8 +85,8 @@ public:
         painter->setBrush(colors.primaryContainer);
         painter->drawEllipse(avatar);
         painter->setPen(colors.onPrimaryContainer);
-        painter->setFont(paintedFont(list_, 16, QFont::Bold));
         const QString name = customer.name.trimmed();
+        painter->setFont(fontForText(paintedFont(list_, 16, QFont::Bold), name));
         painter->drawText(
             avatar, Qt::AlignCenter, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
 
@@ -113,7 +117,8 @@ public:
         const int height = lineHeight(list_);
         const QString lines[] = { customer.name, customer.mobileNumber, list_->addressLine(customer) };
         for (int line = 0; line < 3; ++line) {
-            const QFont font = paintedFont(list_, textPixelSize, line == 0 ? QFont::Bold : QFont::Normal);
+            const QFont font = fontForText(
+                paintedFont(list_, textPixelSize, line == 0 ? QFont::Bold : QFont::Normal), lines[line]);
             painter->setFont(font);
             painter->setPen(line == 0 ? colors.onSurface : colors.onSurfaceVariant);
             const QRect box(left, inner.top() + line * (height + lineGap), width, height);
@@ -139,8 +144,9 @@ CustomerListView::CustomerListView(bool editable, QWidget* parent)
               case Qt::AccessibleTextRole:
                   return customer.name;
               case Qt::ToolTipRole:
-                  return QStringList { customer.name, customer.mobileNumber, addressLine(customer) }.join(
-                      u'\n');
+                  return plainToolTip(
+                      QStringList { customer.name, customer.mobileNumber, addressLine(customer) }.join(
+                          u'\n'));
               default:
                   return {};
               }
@@ -280,7 +286,7 @@ bool CustomerListView::viewportEvent(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (editButtonRect(indexAt(help->pos())).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), editTip_, viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(editTip_), viewport());
             return true;
         }
     }

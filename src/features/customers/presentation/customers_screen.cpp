@@ -12,6 +12,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/progress_spinner.h"
@@ -221,7 +222,7 @@ void CustomersScreen::retranslate()
     retry_->setText(t("common.retry", "Retry"));
     errorTitle_->setText(t("customers.error.load", "Could not load customers"));
     if (addAction_) {
-        addAction_->setToolTip(t("customers.add", "Add customer"));
+        addAction_->setToolTip(plainToolTip(t("customers.add", "Add customer")));
     }
     empty_->retranslate(texts());
     list_->setTexts(

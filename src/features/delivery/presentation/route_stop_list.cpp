@@ -1,6 +1,7 @@
 #include "features/delivery/presentation/route_stop_list.h"
 
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
@@ -44,7 +45,7 @@ RouteStopCard::RouteStopCard(int position, const RouteStop& stop, const QString&
     handle_->setPixmap(
         AppIcons::pixmap(AppIcon::menu, ThemeColors::of(this).onSurfaceVariant, 22, devicePixelRatioF()));
     handle_->setCursor(Qt::OpenHandCursor);
-    handle_->setToolTip(handleTip);
+    handle_->setToolTip(plainToolTip(handleTip));
     handle_->setFixedSize(32, 32);
     handle_->setAlignment(Qt::AlignCenter);
     row->addWidget(handle_, 0, Qt::AlignVCenter);

@@ -11,6 +11,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/async_view.h"
@@ -117,10 +118,10 @@ ExpenseHistoryScreen::ExpenseHistoryScreen(ShellServices& shell, const RouteEntr
 void ExpenseHistoryScreen::retranslate()
 {
     const AppTranslations texts = this->texts();
-    add_->setToolTip(texts.t("expenses.add", "Add expense"));
+    add_->setToolTip(plainToolTip(texts.t("expenses.add", "Add expense")));
     dateLabel_->setText(texts.t("expenses.filter.date", "Filter by date"));
     date_->setPlaceholderText(texts.t("expenses.filter.any_date", "Any date"));
-    clearDate_->setToolTip(texts.t("expenses.filter.clear", "Show every date"));
+    clearDate_->setToolTip(plainToolTip(texts.t("expenses.filter.clear", "Show every date")));
     subtitle_->setText(texts.t("expenses.history", "Expense history"));
     empty_->setTexts(texts, texts.t("expenses.empty.title", "No expenses found"),
         texts.t("expenses.empty.message", "Expenses added by admins or agents will appear here."));

@@ -13,6 +13,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/app_routes.h"
 #include "shared/router/route_names.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/app_page.h"
 #include "shared/widgets/empty_state.h"
@@ -43,7 +44,7 @@ const QString allCategories = QStringLiteral("all");
 
 void setTip(QWidget* widget, const QString& tip)
 {
-    widget->setToolTip(tip);
+    widget->setToolTip(plainToolTip(tip));
     widget->setAccessibleName(tip);
 }
 

@@ -8,6 +8,7 @@
 #include "features/printing/application/receipt_print_service.h"
 #include "features/printing/presentation/print_preference_sheet.h"
 #include "features/printing/presentation/qt_print_backend.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/flow_layout.h"
@@ -159,7 +160,7 @@ QPushButton* KitchenScreen::chip(const QString& label, bool checked, const char*
 
 void KitchenScreen::retranslate()
 {
-    refresh_->setToolTip(t("common.refresh", "Refresh"));
+    refresh_->setToolTip(plainToolTip(t("common.refresh", "Refresh")));
     autoPrint_->setTexts(t("kitchen.auto_print", "Print new KOTs on this device"),
         t("kitchen.auto_print.subtitle",
             "For kitchens set to auto-print, without a dialog. Turn it on at one device per kitchen."));

@@ -3,6 +3,7 @@
 #include "core/localization/wire_value_text.h"
 #include "core/utils/operational_reference.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
@@ -32,7 +33,7 @@ QWidget* pill(AppIcon icon, const QString& text, const QString& tooltip)
 {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("kitchenPill"));
-    box->setToolTip(tooltip);
+    box->setToolTip(plainToolTip(tooltip));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(6);

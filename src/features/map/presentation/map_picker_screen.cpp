@@ -5,6 +5,7 @@
 #include "features/map/presentation/tile_map_view.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
@@ -182,8 +183,8 @@ void MapPickerScreen::retranslate()
     searchCaption_->setText(searchLabel);
     search_->setPlaceholderText(t("map.search_hint", "Hotel, street, area, landmark"));
     search_->setAccessibleName(searchLabel);
-    search_->setToolTip(searchLabel);
-    clear_->setToolTip(t("common.clear_search", "Clear search"));
+    search_->setToolTip(plainToolTip(searchLabel));
+    clear_->setToolTip(plainToolTip(t("common.clear_search", "Clear search")));
     instruction_->setText(t("map.move_pin_instruction", "Move the map to place the pin"));
     useCurrent_->setLabels(t("map.use_current", "Use Current"), t("map.use_current", "Use Current"));
     usePin_->setText(t("map.use_pin", "Use Pin"));

@@ -1,6 +1,7 @@
 #include "features/map/presentation/tile_map_view.h"
 
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 
@@ -108,9 +109,9 @@ void TileMapView::zoomBy(int steps, bool byUser)
 
 void TileMapView::setZoomTooltips(const QString& zoomIn, const QString& zoomOut)
 {
-    zoomIn_->setToolTip(zoomIn);
+    zoomIn_->setToolTip(plainToolTip(zoomIn));
     zoomIn_->setAccessibleName(zoomIn);
-    zoomOut_->setToolTip(zoomOut);
+    zoomOut_->setToolTip(plainToolTip(zoomOut));
     zoomOut_->setAccessibleName(zoomOut);
 }
 

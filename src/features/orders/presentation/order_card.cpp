@@ -4,6 +4,7 @@
 #include "features/orders/presentation/order_detail_cards.h"
 #include "features/orders/presentation/slide_action.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/flow_layout.h"
@@ -196,10 +197,10 @@ void OrderCard::setHighlighted(bool highlighted)
 void OrderCard::fill()
 {
     number_->setText(order_.orderNumber);
-    customer_->setText(order_.customerName);
+    showRecordText(customer_, order_.customerName);
     status_->setStatus(order_.status, order_.fulfillmentType);
     phone_->setText(order_.customerPhone);
-    address_->setText(order_.deliveryAddress);
+    showRecordText(address_, order_.deliveryAddress);
     // A dine-in order often has neither: no empty rows for them.
     phoneRow_->setVisible(!order_.customerPhone.trimmed().isEmpty());
     addressRow_->setVisible(!order_.deliveryAddress.trimmed().isEmpty());
@@ -208,7 +209,7 @@ void OrderCard::fill()
     for (qsizetype index = 0; index < std::min<qsizetype>(shownLines, order_.items.size()); ++index) {
         lines.append(lineText(order_.items.at(index)));
     }
-    items_->setText(lines.join(QStringLiteral(", ")));
+    showRecordText(items_, lines.join(QStringLiteral(", ")));
     items_->setVisible(!lines.isEmpty());
     const qsizetype more = order_.items.size() - shownLines;
     moreItems_->setText(more > 0 ? texts_.t("orders.items.more", "+{count} more items")
@@ -253,7 +254,7 @@ void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
         }
         badge->setVisible(index < badges.size());
     }
-    agent_->setText(agent);
+    showRecordText(agent_, agent);
     agent_->setVisible(!agent.isEmpty());
     // The row's height follows its badges at once: the card's layout keeps the
     // row's height for a width until the row says it changed, and the list

@@ -14,6 +14,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/external_links.h"
@@ -153,7 +154,7 @@ OrderDetailScreen::OrderDetailScreen(
 void OrderDetailScreen::retranslate()
 {
     if (editAction_) {
-        editAction_->setToolTip(t("common.edit", "Edit"));
+        editAction_->setToolTip(plainToolTip(t("common.edit", "Edit")));
         editAction_->setAccessibleName(editAction_->toolTip());
     }
     rebuild();

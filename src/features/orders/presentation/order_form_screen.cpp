@@ -16,6 +16,7 @@
 #include "shared/router/route_names.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
@@ -607,7 +608,7 @@ void OrderFormScreen::drawCustomer()
                       },
                       logFailure("Adding a customer", QtDebugMsg));
               });
-        add->setToolTip(t("customers.add", "Add Customer"));
+        add->setToolTip(plainToolTip(t("customers.add", "Add Customer")));
         add->setAccessibleName(add->toolTip());
         add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(add);
@@ -664,7 +665,7 @@ void OrderFormScreen::drawLocation()
                                     : t("orders.location.one_time", "One-time location"),
             address_.trimmed());
         tile->setObjectName(QStringLiteral("orderFormOneTimeLocation"));
-        tile->setToolTip(t("orders.location.edit", "Edit location"));
+        tile->setToolTip(plainToolTip(t("orders.location.edit", "Edit location")));
         connect(tile, &QAbstractButton::clicked, this, &OrderFormScreen::openLocationSheet);
         column->addWidget(tile);
         return;

@@ -9,6 +9,7 @@
 #include "features/orders/data/orders_repository.h"
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/external_links.h"
@@ -434,7 +435,7 @@ void OrdersScreen::retranslate()
 {
     const AppTranslations shown = texts();
     if (auto* help = qobject_cast<QToolButton*>(modeAction_)) {
-        help->setToolTip(t("common.help", "Help"));
+        help->setToolTip(plainToolTip(t("common.help", "Help")));
         help->setAccessibleName(help->toolTip());
     } else if (auto* pos = qobject_cast<QPushButton*>(modeAction_)) {
         pos->setText(t("orders.open_pos", "Open POS"));
@@ -442,7 +443,7 @@ void OrdersScreen::retranslate()
     searchCaption_->setText(t("orders.search", "Search orders"));
     search_->setPlaceholderText(t("orders.search_hint", "Order number, customer, phone, address, agent"));
     search_->setAccessibleName(searchCaption_->text());
-    clear_->setToolTip(t("common.clear_filters", "Clear filters"));
+    clear_->setToolTip(plainToolTip(t("common.clear_filters", "Clear filters")));
     clear_->setAccessibleName(clear_->toolTip());
     statusCaption_->setText(t("common.status", "Status"));
     const std::optional<OrderFulfillmentType> labelType = ordersModeInfo(mode()).labelType;

@@ -6,6 +6,7 @@
 #include "features/orders/presentation/photo_capture_card.h"
 #include "shared/router/app_router.h"
 #include "shared/router/route_names.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
 
@@ -93,7 +94,7 @@ void ParcelPhotoScreen::showOrders(const AsyncValue<RowSnapshot<DeliveryOrder>>&
     content_->setVisible(order_.has_value());
     if (order_) {
         number_->setText(order_->orderNumber);
-        customer_->setText(order_->customerName);
+        showRecordText(customer_, order_->customerName);
     }
     refresh();
 }

@@ -5,6 +5,7 @@
 #include "features/orders/presentation/parcel_photo_view.h"
 #include "shared/media/image_picker.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/widget_parts.h"
@@ -106,7 +107,7 @@ void PhotoCaptureCard::rebuild()
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removePhoto"));
         remove->setIcon(AppIcons::icon(AppIcon::trash, &ThemeColors::error));
-        remove->setToolTip(cardTexts_.removeTooltip);
+        remove->setToolTip(plainToolTip(cardTexts_.removeTooltip));
         remove->setAccessibleName(remove->toolTip());
         setButtonStyle(remove, ButtonStyle::outlined);
         connect(remove, &QToolButton::clicked, this, [this] { setPhotoPath(std::nullopt); });

@@ -1,5 +1,6 @@
 #include "features/orders/presentation/slide_action.h"
 
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 
 #include <QKeyEvent>
@@ -71,7 +72,7 @@ void SlideAction::setLabel(const QString& label)
 {
     label_ = label;
     setAccessibleName(label);
-    setToolTip(label);
+    setToolTip(plainToolTip(label));
     updateGeometry();
     update();
 }

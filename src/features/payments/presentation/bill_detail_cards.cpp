@@ -6,6 +6,7 @@
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/application/payment_collection_form.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
@@ -39,7 +40,7 @@ QToolButton* iconButton(AppIcon icon, QColor ThemeColors::*colour, const QString
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(objectName));
     button->setIcon(AppIcons::icon(icon, colour));
-    button->setToolTip(tip);
+    button->setToolTip(plainToolTip(tip));
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, button, onClick);

@@ -3,6 +3,7 @@
 #include "core/utils/money_format.h"
 #include "features/payments/application/payment_amount.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/segmented_choice.h"
@@ -178,7 +179,7 @@ void PaymentCollectionSheet::addProofPhoto(QVBoxLayout* column)
     photo_->setObjectName(QStringLiteral("proofPhoto"));
     photo_->setFixedHeight(photoHeight);
     photo_->setAlignment(Qt::AlignCenter);
-    removePhoto_->setToolTip(texts_.t("payment.remove_proof_photo", "Remove proof photo"));
+    removePhoto_->setToolTip(plainToolTip(texts_.t("payment.remove_proof_photo", "Remove proof photo")));
     removePhoto_->setAccessibleName(removePhoto_->toolTip());
     auto* photoActions = new QHBoxLayout;
     photoActions->addWidget(capture_, 1);

@@ -3,6 +3,7 @@
 #include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
@@ -24,7 +25,7 @@ QToolButton* iconButton(AppIcon icon, const QString& tip, const char* objectName
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(objectName));
     button->setIcon(AppIcons::icon(icon, &ThemeColors::onSurfaceVariant));
-    button->setToolTip(tip);
+    button->setToolTip(plainToolTip(tip));
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
     return button;

@@ -2,6 +2,7 @@
 
 #include "features/payments/presentation/payment_sheet_parts.h"
 #include "features/pos/presentation/table_qr_sheet.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/segmented_choice.h"
 
@@ -99,7 +100,7 @@ void UpiQrSheet::refresh()
     codeCard_->setHidden(!link);
     missing_->setHidden(link.has_value());
     const UpiAccount account = form_.account();
-    payeeName_->setText(account.payeeName.isEmpty() ? QStringLiteral("-") : account.payeeName);
+    showRecordText(payeeName_, account.payeeName.isEmpty() ? QStringLiteral("-") : account.payeeName);
     upiId_->setText(account.upiId.isEmpty() ? QStringLiteral("-") : account.upiId);
 }
 

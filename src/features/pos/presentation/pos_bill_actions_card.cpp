@@ -8,6 +8,7 @@
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/presentation/waiting_payment_notice.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/busy_button.h"
@@ -148,7 +149,7 @@ public:
         if (rules.latest) {
             title += u" - " + texts.t("pos.bill.latest", "Latest");
         }
-        title_->setText(title);
+        showRecordText(title_, title);
         QStringList parts { wireValueText(texts, u"pos.bill.status"_qs, bill.status) };
         if (rules.showsDue) {
             parts.append(texts.t("pos.bill.due", "Due {amount}")
@@ -157,21 +158,21 @@ public:
         if (!rules.open) {
             parts.append(texts.t("status.locked", "Locked"));
         }
-        subtitle_->setText(parts.join(u" - "_qs));
-        print_->setToolTip(texts.t("pos.print.bill", "Print bill"));
-        printSize_->setToolTip(texts.t("pos.print.receipt_size", "Receipt print size"));
+        showRecordText(subtitle_, parts.join(u" - "_qs));
+        print_->setToolTip(plainToolTip(texts.t("pos.print.bill", "Print bill")));
+        printSize_->setToolTip(plainToolTip(texts.t("pos.print.receipt_size", "Receipt print size")));
         for (QToolButton* action : { print_, printSize_ }) {
             action->setAccessibleName(action->toolTip());
             action->setEnabled(!busy);
         }
         amount_->setVisible(rules.settled);
         amount_->setText(moneyText(texts, bill.grandTotal));
-        amount_->setToolTip(rules.latest
+        amount_->setToolTip(plainToolTip(rules.latest
                 ? texts.t("pos.bill.latest_settled", "Latest settled bill")
-                : texts.t("pos.bill.older_paid_locked", "Older paid bills are locked to avoid mismatches."));
+                : texts.t("pos.bill.older_paid_locked", "Older paid bills are locked to avoid mismatches.")));
         settle_->setVisible(!rules.settled);
         settle_->setText(texts.t("pos.settle", "Settle"));
-        settle_->setToolTip(texts.t("pos.bill.settle", "Settle bill"));
+        settle_->setToolTip(plainToolTip(texts.t("pos.bill.settle", "Settle bill")));
         settle_->setEnabled(rules.settleEnabled);
         place();
     }
@@ -415,13 +416,13 @@ void PosBillActionsCard::retranslate(const AppTranslations& texts)
     estimatedLabel_->setText(texts.t("pos.estimated_total", "Estimated total"));
     const QString pay = texts.t("pos.settle", "Pay");
     pay_->setLabels(pay, texts.t("pos.paying", "Waiting for the service's answer..."));
-    pay_->setToolTip(withShortcut(pay, payKeys));
+    pay_->setToolTip(plainToolTip(withShortcut(pay, payKeys)));
     reviewTitle_->setText(texts.t("pos.bill.review", "Bill review"));
     whatsApp_->setText(texts.t("pos.invoice.send_whatsapp", "Send invoice on WhatsApp"));
     discard_->setText(texts.t("pos.bill.discard", "Discard bill"));
     newBill_->setText(texts.t("pos.bill.new", "New bill"));
     upiQr_->setText(texts.t("pos.upi.show_qr", "Show UPI QR"));
-    printSize_->setToolTip(texts.t("pos.print.receipt_size", "Receipt print size"));
+    printSize_->setToolTip(plainToolTip(texts.t("pos.print.receipt_size", "Receipt print size")));
     printSize_->setAccessibleName(printSize_->toolTip());
     tableBillsTitle_->setText(texts.t("pos.bill.table_bills", "Bills for this table"));
     needsCleaning_->setText(texts.t("tables.status.needs_cleaning", "Needs cleaning"));
@@ -469,7 +470,7 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
                                            : texts_.t("pos.send_kot", "Send KOT");
     kot_->setLabels(kot, texts_.t("pos.sending_kot", "Sending..."));
     kot_->setSaving(state.sending);
-    kot_->setToolTip(withShortcut(kot, kotKeys));
+    kot_->setToolTip(plainToolTip(withShortcut(kot, kotKeys)));
     kot_->setEnabled(rules.kotEnabled);
     pay_->setEnabled(rules.payEnabled);
     // While the last KOT or a payment waits for its answer a notice says so; its button learns its outcome.
@@ -529,7 +530,7 @@ void PosBillActionsCard::renderReview(
     const QString printText = shown(texts_, printButtonText(view.billPrintSize));
     printText_->setText(printText);
     print_->setAccessibleName(printText);
-    print_->setToolTip(printText);
+    print_->setToolTip(plainToolTip(printText));
     // The button shows its whole text; the review actions flow onto another line for it.
     const int printWidth = printText_->fontMetrics().horizontalAdvance(printText) + 18 + 6 + 28 + 4;
     print_->setFixedWidth(std::max(printWidth, 96));

@@ -4,6 +4,7 @@
 #include "core/utils/money_format.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
@@ -174,6 +175,7 @@ PosCartLineWidget::PosCartLineWidget(
     setTextStyle(remarksCounter_, TextStyle::bodySmall, TextTone::variant);
     remarksCaption_->setBuddy(remarks_);
     remarksDot_->setFixedSize(8, 8);
+    remarksDot_->setTextFormat(Qt::PlainText);
     remarksDot_->setObjectName(QStringLiteral("posRemarksDot"));
 
     // The row's parts wrap at narrow widths; one height keeps them centred on their row.
@@ -246,7 +248,7 @@ void PosCartLineWidget::retranslate(const AppTranslations& texts)
 {
     texts_ = texts;
     divide_->setPlaceholderText(texts.t("pos.item.divide.hint", "2"));
-    divide_->setToolTip(texts.t("pos.item.divide", "Divide"));
+    divide_->setToolTip(plainToolTip(texts.t("pos.item.divide", "Divide")));
     divide_->setAccessibleName(divide_->toolTip());
     remarksCaption_->setText(texts.t("pos.remarks", "Remarks"));
     remarks_->setPlaceholderText(texts.t("pos.remarks.hint", "Cooking instructions, allergy warnings, etc."));
@@ -270,8 +272,7 @@ void PosCartLineWidget::draw()
     const PosCartLineRules& rules = rules_;
     const QString displayName = line.displayName();
     displayName_->setVisible(displayName != line.name);
-    displayName_->setText(displayName);
-    setFontForText(displayName_, displayName);
+    showRecordText(displayName_, displayName);
     const QString kitchen = line.kitchenName.value_or(QString()).trimmed();
     kitchenRow_->setVisible(!kitchen.isEmpty());
     kitchen_->setText(kitchen);
@@ -301,8 +302,8 @@ void PosCartLineWidget::draw()
     stepper_->setQuantity(line.quantity, rules.stepperEnabled);
 
     const bool hasNotes = !notes.trimmed().isEmpty();
-    remarksToggle_->setToolTip(
-        hasNotes ? texts_.t("pos.remarks.edit", "Edit remarks") : texts_.t("pos.remarks.add", "Add remarks"));
+    remarksToggle_->setToolTip(plainToolTip(hasNotes ? texts_.t("pos.remarks.edit", "Edit remarks")
+                                                     : texts_.t("pos.remarks.add", "Add remarks")));
     remarksToggle_->setAccessibleName(remarksToggle_->toolTip());
     remarksToggle_->setEnabled(rules.remarksEnabled);
     lineTotal_->setText(paiseText(texts_, cartLineTotalPaise(line)));
@@ -359,8 +360,7 @@ PosCartGroupCard::PosCartGroupCard(QWidget* parent)
 void PosCartGroupCard::render(
     const CartItemGroup& group, const QList<PosCartLineWidget*>& lines, const AppTranslations& texts)
 {
-    name_->setText(group.name);
-    setFontForText(name_, group.name);
+    showRecordText(name_, group.name);
     total_->setText(paiseText(texts, group.totalPaise()));
     QList<QWidget*> wanted;
     for (PosCartLineWidget* line : lines) {

@@ -7,7 +7,9 @@
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/presentation/pos_picker_texts.h"
 #include "features/pos/presentation/widget_pos_interactions.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/dialog_parts.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/dialogs.h"
@@ -394,6 +396,8 @@ void PosDraftTile::paint(
         || (view != nullptr && view->hasFocus() && option.state.testFlag(QStyle::State_Selected));
 
     painter->save();
+    // A row draws inside itself, however tall its text's marks stack.
+    painter->setClipRect(option.rect, Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(parts.card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
@@ -413,7 +417,7 @@ void PosDraftTile::paint(
     painter->setPen(colors.onPrimaryContainer);
     painter->drawText(parts.badge, Qt::AlignCenter, QString::number(draft->items.size()));
 
-    const QFont title = titleFont(option.font);
+    const QFont title = fontForText(titleFont(option.font), parts.lines.title);
     painter->setFont(title);
     painter->setPen(colors.onSurface);
     painter->drawText(parts.title, Qt::AlignLeft | Qt::AlignVCenter,
@@ -424,10 +428,10 @@ void PosDraftTile::paint(
     painter->drawText(parts.summary, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(summary).elidedText(parts.lines.summary, Qt::ElideRight, parts.summary.width()));
     parts.chip.paint(*painter, parts.chipRect, colors, chipFont(option.font));
-    const QFont people = peopleFont(option.font);
-    painter->setFont(people);
     painter->setPen(colors.onSurfaceVariant);
     for (qsizetype i = 0; i < parts.people.size(); ++i) {
+        const QFont people = fontForText(peopleFont(option.font), parts.lines.people[i]);
+        painter->setFont(people);
         painter->drawText(parts.people[i], Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(people).elidedText(parts.lines.people[i], Qt::ElideRight, parts.people[i].width()));
     }
@@ -458,7 +462,7 @@ bool PosDraftTile::helpEvent(
     const QString tip = parts.remove.contains(event->pos()) ? texts_.t("common.delete", "Delete")
         : parts.chipRect.contains(event->pos())             ? parts.chip.toolTip()
                                                             : parts.lines.title;
-    QToolTip::showText(event->globalPos(), tip, view->viewport());
+    QToolTip::showText(event->globalPos(), plainToolTip(tip), view->viewport());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/utils/detached.h"
 #include "features/pos/presentation/pos_picker_texts.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/box_button.h"
@@ -79,7 +80,7 @@ QToolButton* iconButton(AppIcon icon, const QString& objectName)
 
 void setTip(QWidget* widget, const QString& tip)
 {
-    widget->setToolTip(tip);
+    widget->setToolTip(plainToolTip(tip));
     widget->setAccessibleName(tip);
 }
 
@@ -91,6 +92,7 @@ QFrame* banner(QLabel* text)
     row->setContentsMargins(12, 10, 12, 10);
     auto* icon = new QLabel;
     icon->setFixedSize(iconPixels, iconPixels);
+    icon->setTextFormat(Qt::PlainText);
     row->addWidget(icon, 0, Qt::AlignTop);
     setTextStyle(text, TextStyle::titleSmall);
     text->setWordWrap(true);
@@ -237,6 +239,7 @@ QWidget* PosOrderPanel::tableFields()
     lockBannerBox_ = banner(lockBanner_);
     lockBannerBox_->setObjectName(QStringLiteral("posTableLockBanner"));
     syncBanner_ = new QLabel;
+    syncBanner_->setTextFormat(Qt::PlainText);
     syncBannerBox_ = banner(syncBanner_);
     syncBannerBox_->setObjectName(QStringLiteral("posTableSyncBanner"));
     column->addWidget(lockBannerBox_);
@@ -396,7 +399,7 @@ void PosOrderPanel::renderCustomer(const PosState& state, const PosScreenView& v
 {
     customer_->setCurrentIndex(view.customer ? 1 : 0);
     if (view.customer) {
-        customerName_->setText(view.customer->name);
+        showRecordText(customerName_, view.customer->name);
         customerMobile_->setText(view.customer->mobileNumber);
     }
     for (QWidget* control : { static_cast<QWidget*>(selectCustomer_), static_cast<QWidget*>(addCustomer_),
@@ -416,7 +419,7 @@ void PosOrderPanel::renderModes(const PosState& state)
         const bool enabled = isChosen || mode.type == PosOrderType::eatIn || state.customer.has_value();
         segment->setEnabled(enabled);
         segment->setText(posOrderModeText(texts_, mode.type));
-        segment->setToolTip(enabled ? segment->text() : selectFirstTip_);
+        segment->setToolTip(plainToolTip(enabled ? segment->text() : selectFirstTip_));
         waitForCustomer = waitForCustomer || !enabled;
     }
     modes_->setValue(chosen);
@@ -431,22 +434,24 @@ void PosOrderPanel::renderTableFields(const PosState& state, const PosScreenView
     const bool lockShown = view.lockedByOther && view.tableLock;
     lockBannerBox_->setVisible(lockShown);
     if (lockShown) {
-        lockBanner_->setText(tableLockText(texts_, view.tableLock->displayOwner(), "pos.table.taken_by",
-            "This table is being taken by {name}."));
+        showRecordText(lockBanner_,
+            tableLockText(texts_, view.tableLock->displayOwner(), "pos.table.taken_by",
+                "This table is being taken by {name}."));
     }
     syncBannerBox_->setVisible(!lockShown && view.lockSyncPending);
 
-    areaValue_->setText(state.area ? state.area->name : texts_.t("pos.area.choose", "Select area"));
+    showRecordText(areaValue_, state.area ? state.area->name : texts_.t("pos.area.choose", "Select area"));
     areaFloor_->setVisible(state.area && state.area->floor);
     if (state.area && state.area->floor) {
         areaFloor_->setText(
             texts_.t("tables.floor", "Floor {floor}").replace(QStringLiteral("{floor}"), *state.area->floor));
     }
     areaField_->setEnabled(!setupLocked(state) && !view.bootstrap.areas.isEmpty());
-    tableValue_->setText(state.table ? state.table->name + u" - "
+    showRecordText(tableValue_,
+        state.table ? state.table->name + u" - "
                 + wireValueText(texts_, QStringLiteral("table.status"), state.table->status) + u" - "
                 + texts_.plural("tables.seats_count", state.table->seatCount, "{count} seat", "{count} seats")
-                                     : texts_.t("pos.table.choose", "Select table"));
+                    : texts_.t("pos.table.choose", "Select table"));
     tableField_->setEnabled(!setupLocked(state) && state.area && !state.area->tables.isEmpty());
 }
 
@@ -464,19 +469,20 @@ void PosOrderPanel::renderDelivery(const PosState& state, const PosScreenView& v
     bool mapPoint = false;
     bool link = false;
     if (state.usesOneTimeLocation) {
-        deliveryTitle_->setText(texts_.t("orders.location.one_time", "One-time location"));
-        deliveryAddress_->setText(optionalText(state.oneTime.address));
+        showRecordText(deliveryTitle_, texts_.t("orders.location.one_time", "One-time location"));
+        showRecordText(deliveryAddress_, optionalText(state.oneTime.address));
         mapPoint = state.oneTime.latitude && state.oneTime.longitude;
         link = hasText(state.oneTime.mapLink);
     } else if (saved) {
-        deliveryTitle_->setText(saved->label);
-        deliveryAddress_->setText(saved->address);
+        showRecordText(deliveryTitle_, saved->label);
+        showRecordText(deliveryAddress_, saved->address);
         mapPoint = saved->latitude && saved->longitude;
         link = hasText(saved->googleMapsLink);
     } else {
-        deliveryTitle_->setText(texts_.t("pos.delivery_location.add", "Add delivery location"));
-        deliveryAddress_->setText(texts_.t("pos.delivery_location.select_or_add",
-            "Select a saved location or add a one-time delivery address."));
+        showRecordText(deliveryTitle_, texts_.t("pos.delivery_location.add", "Add delivery location"));
+        showRecordText(deliveryAddress_,
+            texts_.t("pos.delivery_location.select_or_add",
+                "Select a saved location or add a one-time delivery address."));
     }
     while (QLayoutItem* item = deliveryChipRow_->takeAt(0)) {
         delete item->widget();

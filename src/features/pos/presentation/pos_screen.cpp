@@ -14,6 +14,7 @@
 #include "features/pos/presentation/pos_report_stats.h"
 #include "features/printing/presentation/qt_print_backend.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
 #include "shared/widgets/progress_spinner.h"
 
@@ -161,7 +162,7 @@ void PosScreen::retranslate()
 {
     const AppTranslations texts = this->texts();
     const auto tip = [](QToolButton* action, const QString& text) {
-        action->setToolTip(text);
+        action->setToolTip(plainToolTip(text));
         action->setAccessibleName(text);
     };
     tip(actions_.drafts, texts.t("pos.drafts.open", "Drafts"));

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localization_providers.h"
 #include "features/pos/presentation/pos_picker_texts.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/dialogs.h"
@@ -89,7 +90,7 @@ TablePickerSheet::TablePickerSheet(const AppTranslations& texts, PosTablePickerI
     back->setObjectName(QStringLiteral("tablePickerBack"));
     setButtonStyle(back, ButtonStyle::text);
     back->setIcon(AppIcons::icon(AppIcon::arrowBack, &ThemeColors::onSurfaceVariant));
-    back->setToolTip(texts.t("pos.table.back_to_areas", "Back to areas"));
+    back->setToolTip(plainToolTip(texts.t("pos.table.back_to_areas", "Back to areas")));
     back->setAccessibleName(back->toolTip());
     connect(back, &QPushButton::clicked, this, [answer] { answer(PosTableChoice {}); });
     header()->leading()->addWidget(back);

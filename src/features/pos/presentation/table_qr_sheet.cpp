@@ -6,6 +6,7 @@
 #include "features/printing/application/qr_code.h"
 #include "features/printing/presentation/qt_print_backend.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/dialogs.h"
@@ -85,9 +86,11 @@ TableQrSheet::TableQrSheet(ProviderContainer& container, std::optional<DiningAre
 
     auto* title = new QLabel(texts.t("table.qr.title", "Table QR"));
     setTextStyle(title, TextStyle::titleLarge);
-    auto* subtitle = new QLabel(area ? table.name + u" - " + area->name : table.name);
+    auto* subtitle = new QLabel;
+    subtitle->setObjectName(QStringLiteral("tableQrNames"));
     subtitle->setWordWrap(true);
     setTextStyle(subtitle, TextStyle::bodyMedium, TextTone::variant);
+    showRecordText(subtitle, area ? table.name + u" - " + area->name : table.name);
     auto* link = new QLabel(link_);
     link->setObjectName(QStringLiteral("tableQrLink"));
     link->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "features/profile/presentation/profile_account_card.h"
 
 #include "core/localization/app_translations.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/role_destinations.h"
@@ -59,7 +60,7 @@ ProfileAccountCard::ProfileAccountCard(const AppTranslations& texts, const std::
     , editButton_(new QPushButton)
 {
     const QString guest = texts.t("profile.guest", "Guest");
-    name_->setText(user ? user->name : guest);
+    showRecordText(name_, user ? user->name : guest);
     role_->setText(user ? RoleNavigation::roleLabel(texts, user->role) : guest);
     mobileNumber_->setText(user ? user->mobileNumber : QStringLiteral("-"));
     status_->setText(

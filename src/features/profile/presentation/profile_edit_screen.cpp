@@ -120,6 +120,7 @@ void ProfileEditScreen::buildForm()
     nameLabel_ = fieldLabel();
     mobileLabel_ = fieldLabel();
     mobileHelper_ = new QLabel;
+    mobileHelper_->setTextFormat(Qt::PlainText);
     upiIdLabel_ = fieldLabel();
     payeeNameLabel_ = fieldLabel();
 

@@ -9,6 +9,7 @@
 #include "features/reports/presentation/report_money_rows.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/async_view.h"
@@ -251,7 +252,7 @@ void ReportsScreen::retranslate()
     }
     timeframeCaption_->setText(t("reports.field.timeframe", "Timeframe"));
     agentCaption_->setText(t("reports.field.delivery_agent", "Delivery agent"));
-    agentClear_->setToolTip(t("common.clear", "Clear"));
+    agentClear_->setToolTip(plainToolTip(t("common.clear", "Clear")));
     error_->setText(t("reports.error.prepare", "We could not prepare the report. Please try again."));
     view_->retranslate(texts());
     showAgents();

@@ -9,6 +9,7 @@
 #include "features/settings/data/dining_layout_repository.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "shared/theme/dialog_parts.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/circle_label.h"
 #include "shared/widgets/switch_list_tile.h"
@@ -33,7 +34,7 @@ QToolButton* iconButton(AppIcon icon, const QString& tip, const QString& objectN
     button->setObjectName(objectName);
     button->setIcon(AppIcons::icon(icon, &ThemeColors::onSurfaceVariant));
     button->setIconSize({ 20, 20 });
-    button->setToolTip(tip);
+    button->setToolTip(plainToolTip(tip));
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -243,7 +244,8 @@ QWidget* LayoutsTab::areaCard(const DiningArea& area)
         tables->setVisible(open);
         expand->setIcon(
             AppIcons::icon(open ? AppIcon::expandLess : AppIcon::expandMore, &ThemeColors::onSurfaceVariant));
-        expand->setToolTip(open ? t("common.collapse", "Collapse") : t("common.expand", "Expand"));
+        expand->setToolTip(
+            plainToolTip(open ? t("common.collapse", "Collapse") : t("common.expand", "Expand")));
     });
     connect(edit, &QToolButton::clicked, this, [this, area] { openAreaDialog(area); });
     connect(addTable, &QToolButton::clicked, this, [this, area] { openTableDialog(area, std::nullopt); });

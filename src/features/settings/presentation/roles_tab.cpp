@@ -8,6 +8,7 @@
 #include "features/settings/application/settings_saves.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "shared/theme/dialog_parts.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/choice_tile.h"
 #include "shared/widgets/switch_list_tile.h"
@@ -109,7 +110,7 @@ RolePickerSheet::RolePickerSheet(AppTranslations texts, QList<RoleDefinition> ro
         AppIcons::icon(AppIcon::search, &ThemeColors::onSurfaceVariant), QLineEdit::LeadingPosition);
     QAction* clear = search_->addAction(
         AppIcons::icon(AppIcon::close, &ThemeColors::onSurfaceVariant), QLineEdit::TrailingPosition);
-    clear->setToolTip(texts_.t("common.clear_search", "Clear search"));
+    clear->setToolTip(plainToolTip(texts_.t("common.clear_search", "Clear search")));
     clear->setVisible(false);
     connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
     connect(search_, &QLineEdit::textChanged, this, [this, clear] {
@@ -236,10 +237,10 @@ RolesPermissionsTab::RolesPermissionsTab(ShellServices& shell, QWidget* parent)
 
 void RolesPermissionsTab::retranslate()
 {
-    addRole_->setToolTip(t("settings.roles.add", "Add role"));
+    addRole_->setToolTip(plainToolTip(t("settings.roles.add", "Add role")));
     addRole_->setAccessibleName(addRole_->toolTip());
     permissionsTitle_->setText(t("settings.roles.permissions", "Permissions"));
-    reset_->setToolTip(t("settings.roles.reset_permissions", "Reset permissions"));
+    reset_->setToolTip(plainToolTip(t("settings.roles.reset_permissions", "Reset permissions")));
     reset_->setAccessibleName(reset_->toolTip());
     if (payload_) {
         showPayload();

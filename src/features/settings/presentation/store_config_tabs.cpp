@@ -149,6 +149,7 @@ StoreConfigTab::StoreConfigTab(ShellServices& shell, QWidget* parent)
     taxRate_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d{0,3}(\\.\\d{0,2})?")), taxRate_));
     auto* percent = new QLabel(QStringLiteral("%"));
+    percent->setTextFormat(Qt::PlainText);
     auto* taxRow = new QWidget;
     auto* taxLayout = new QHBoxLayout(taxRow);
     taxLayout->setContentsMargins(0, 0, 0, 0);

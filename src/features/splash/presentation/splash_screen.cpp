@@ -38,6 +38,7 @@ Json failureContext(std::exception_ptr error)
 QLabel* whiteLabel(const QString& css)
 {
     auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("QLabel { background: transparent; %1 }").arg(css));

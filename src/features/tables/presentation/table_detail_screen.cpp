@@ -5,6 +5,7 @@
 #include "features/pos/presentation/table_qr_sheet.h"
 #include "features/tables/presentation/table_detail_cards.h"
 #include "shared/router/route_names.h"
+#include "shared/theme/record_text.h"
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/widget_parts.h"
 
@@ -76,7 +77,7 @@ void TableDetailScreen::retranslate()
 {
     view_->retranslate(texts());
     view_->retryButton()->setText(t("common.try_again", "Try again"));
-    historyAction_->setToolTip(t("table.history.title", "Table history"));
+    historyAction_->setToolTip(plainToolTip(t("table.history.title", "Table history")));
     historyAction_->setAccessibleName(historyAction_->toolTip());
     showDetails(container().read(posTableDetailsProvider(tableId_)));
 }

@@ -3,6 +3,7 @@
 #include "features/pos/presentation/pos_picker_texts.h"
 #include "features/tables/presentation/table_status_texts.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/elided_label.h"
@@ -79,10 +80,11 @@ TableStatusCard::TableStatusCard(const AppTranslations& texts, TableCardInput in
     } else {
         comment = tableStatusComment(texts, table.status);
     }
-    comment_ = new QLabel(comment);
+    comment_ = new QLabel;
     comment_->setObjectName(QStringLiteral("tableComment"));
     comment_->setWordWrap(true);
     setTextStyle(comment_, TextStyle::bodyMedium, TextTone::variant);
+    showRecordText(comment_, comment);
     contentLayout()->addWidget(comment_);
     contentLayout()->addStretch(1);
 

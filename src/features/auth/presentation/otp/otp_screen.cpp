@@ -141,6 +141,7 @@ OtpScreen::OtpScreen(ShellServices& shell, const RouteEntry& entry, QWidget* par
     , changeNumber_(actionButton(ButtonStyle::text, QStringLiteral("otpChangeNumberButton")))
 {
     setObjectName(QStringLiteral("otpScreen"));
+    noticeText_->setTextFormat(Qt::PlainText);
     notice_ = new DevelopmentNotice(noticeText_);
 
     auto* topBar = new TopBar;

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/otp/otp_summary_card.h"
 
 #include "shared/theme/app_icons.h"
+#include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/painted_font.h"
@@ -124,7 +125,7 @@ OtpSummaryCard::OtpSummaryCard(QWidget* parent)
 
 void OtpSummaryCard::setContent(const Content& content)
 {
-    title_->setText(content.title);
+    showRecordText(title_, content.title);
     sentLine_->setText(content.sentLine);
     number_->setText(content.number);
     badge_->setText(content.roleLabel.value_or(QString()));

@@ -1,0 +1,24 @@
+#include "shared/theme/record_text.h"
+
+#include "shared/theme/app_theme.h"
+
+#include <QLabel>
+#include <QTextDocument>
+
+namespace dovrenta {
+
+void showRecordText(QLabel* label, const QString& text)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    setFontForText(label, text);
+}
+
+QString plainToolTip(const QString& text)
+{
+    // What Qt would show as plain text anyway stays as it is, so that the
+    // tooltip still reads as its text (accessible names are made from it).
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+} // namespace dovrenta

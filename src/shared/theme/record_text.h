@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace dovrenta {
+
+// The one way of showing text that comes from a record, the service or a
+// language pack (a customer's, a table's or a dish's name, a comment, a
+// translated text). Qt renders a label's or a tooltip's text as rich text
+// whenever it looks like markup, and loads the pictures it names, local files
+// included; these show it as it is.
+
+// Sets `text` on `label` as plain text, in the font families of the text's
+// script first (setFontForText), so that a name in another script than the
+// interface language's is shaped with its own family.
+void showRecordText(QLabel* label, const QString& text);
+
+// `text` as a tooltip that Qt shows as it is: a text that Qt would take for
+// markup is escaped into a paragraph of rich text (a tooltip has no plain
+// format of its own); any other stays as it is.
+QString plainToolTip(const QString& text);
+
+} // namespace dovrenta

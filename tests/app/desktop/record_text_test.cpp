@@ -1,0 +1,244 @@
+// Names from records shown as they are written: a name that looks like markup,
+// an entity or a placeholder is neither rendered as rich text (nor are the
+// local pictures it names read) by any widget that shows record text.
+#include "core/localization/app_translations.h"
+#include "features/auth/data/app_user.h"
+#include "features/kitchen/presentation/kot_ticket_card.h"
+#include "features/orders/presentation/order_card.h"
+#include "features/pos/presentation/pos_cart_lines.h"
+#include "features/tables/presentation/table_status_card.h"
+#include "shared/theme/app_theme.h"
+#include "shared/theme/record_text.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/role_navigation_rail.h"
+#include "shared/widgets/sheet_parts.h"
+#include "shown_texts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace dovrenta {
+namespace {
+
+// Whether a file is opened while it lives (inotify).
+class FileOpenWatch {
+public:
+    explicit FileOpenWatch(const QString& path)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0) {
+            inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN);
+        }
+    }
+    ~FileOpenWatch()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileOpenWatch(const FileOpenWatch&) = delete;
+    FileOpenWatch& operator=(const FileOpenWatch&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+    // Whether the file was opened since the last call.
+    bool opened() const
+    {
+        alignas(inotify_event) char events[4096];
+        bool any = false;
+        while (read(fd_, events, sizeof events) > 0) {
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    int fd_;
+};
+
+// What a tooltip shows: Qt renders one that looks like markup as rich text.
+QString shownToolTip(const QString& tip)
+{
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
+
+class RecordTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        picture_ = folder_.filePath(QStringLiteral("picture.png"));
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(picture_));
+    }
+
+    // The names a member can give a customer, a table, a dish or themself.
+    QStringList hostileNames() const
+    {
+        return { QStringLiteral("<b>x</b>"),
+            QStringLiteral("<img src=\"file://%1\">ZeroCust").arg(picture_), QStringLiteral("&lt;"),
+            QStringLiteral("%1") };
+    }
+
+    QTemporaryDir folder_;
+    QString picture_;
+};
+
+// A widget that shows record text, built around `name`.
+struct RecordWidget {
+    const char* widget;
+    std::function<std::unique_ptr<QWidget>(const QString& name)> build;
+};
+
+const AppTranslations& english()
+{
+    static const AppTranslations texts(QStringLiteral("en"));
+    return texts;
+}
+
+std::unique_ptr<QWidget> orderCard(const QString& name)
+{
+    auto card = std::make_unique<OrderCard>(english());
+    DeliveryOrder order;
+    order.id = QStringLiteral("order-1");
+    order.orderNumber = QStringLiteral("ORD-1");
+    order.customerName = name;
+    order.deliveryAddress = name;
+    card->setOrder(order, {});
+    return card;
+}
+
+std::unique_ptr<QWidget> tableCard(const QString& name)
+{
+    DiningTable table;
+    table.id = QStringLiteral("table-1");
+    table.name = name;
+    return std::make_unique<TableStatusCard>(english(), TableCardInput { .table = table });
+}
+
+std::unique_ptr<QWidget> cartLine(const QString& name)
+{
+    const PosCartItem line { .localId = QStringLiteral("line-1"), .name = name, .unitPrice = 120 };
+    auto widget = std::make_unique<PosCartLineWidget>(line, PosCartLineActions {});
+    widget->render(line, {});
+    return widget;
+}
+
+std::unique_ptr<QWidget> kitchenTicket(const QString& name)
+{
+    KotTicket ticket;
+    ticket.id = QStringLiteral("kot-1");
+    ticket.kotNumber = QStringLiteral("KOT-1");
+    ticket.items = { KotItem { .name = name } };
+    return std::make_unique<KotTicketCard>(english(), ticket, KitchenPermissions {}, false);
+}
+
+std::unique_ptr<QWidget> sheetTitle(const QString& name)
+{
+    return std::make_unique<SheetHeader>(english(), name);
+}
+
+std::unique_ptr<QWidget> sheetSubtitle(const QString& name)
+{
+    auto header = std::make_unique<SheetHeader>(english(), QStringLiteral("Edit"));
+    header->setSubtitle(name);
+    return header;
+}
+
+std::unique_ptr<QWidget> sidebarAccount(const QString& name)
+{
+    AppUser user;
+    user.name = name;
+    return std::make_unique<AccountMenuButton>(user, english(), false);
+}
+
+std::unique_ptr<QWidget> recordTextLabel(const QString& name)
+{
+    auto label = std::make_unique<QLabel>();
+    showRecordText(label.get(), name);
+    return label;
+}
+
+const RecordWidget recordWidgets[] = {
+    { "order card", orderCard },
+    { "table status card", tableCard },
+    { "POS cart line", cartLine },
+    { "kitchen ticket", kitchenTicket },
+    { "sheet title", sheetTitle },
+    { "sheet subtitle", sheetSubtitle },
+    { "sidebar account", sidebarAccount },
+    { "showRecordText label", recordTextLabel },
+};
+
+TEST_F(RecordTextTest, EveryWidgetShowsAHostileNameAsItIsAndOpensNoFile)
+{
+    const FileOpenWatch watch(picture_);
+    ASSERT_TRUE(watch.watching());
+    for (const RecordWidget& shown : recordWidgets) {
+        for (const QString& name : hostileNames()) {
+            SCOPED_TRACE(std::string(shown.widget) + " / " + name.toStdString());
+            const std::unique_ptr<QWidget> widget = shown.build(name);
+            widget->resize(700, widget->sizeHint().height());
+            widget->show();
+            widget->grab(); // lays out and paints every label, as a window does
+            const QStringList texts = test::shownTextsOf(widget.get());
+            EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(),
+                [&name](const QString& text) { return text.contains(name); }))
+                << texts.join(u" | ").toStdString();
+            for (const QLabel* label : widget->findChildren<QLabel*>()) {
+                if (label->text().contains(name)) {
+                    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+                }
+            }
+            EXPECT_FALSE(watch.opened());
+        }
+    }
+}
+
+// An elided label keeps its whole text as its tooltip, shown as it is written.
+TEST_F(RecordTextTest, AnElidedLabelsTooltipShowsTheWholeNameAsItIs)
+{
+    const FileOpenWatch watch(picture_);
+    for (const QString& name : hostileNames() + QStringList { QStringLiteral("Anil Kumar <i>Nair</i>") }) {
+        SCOPED_TRACE(name.toStdString());
+        ElidedLabel label(name + QStringLiteral(" of a long name that does not fit"));
+        label.resize(40, label.sizeHint().height());
+        label.show();
+        label.grab();
+        ASSERT_TRUE(label.isElided());
+        EXPECT_EQ(shownToolTip(label.toolTip()), label.text());
+        EXPECT_EQ(plainToolTip(label.text()), label.toolTip());
+    }
+    EXPECT_FALSE(watch.opened());
+}
+
+// A name in another script than the interface's takes its script's family
+// first, however it reaches a label.
+TEST_F(RecordTextTest, ANameInAnotherScriptTakesItsFamilyFirst)
+{
+    const QString tamil = QStringLiteral("அனில் குமார்");
+    for (const RecordWidget& shown : recordWidgets) {
+        SCOPED_TRACE(shown.widget);
+        const std::unique_ptr<QWidget> widget = shown.build(tamil);
+        const auto labels = widget->findChildren<QLabel*>();
+        const auto named = std::find_if(labels.cbegin(), labels.cend(),
+            [&tamil](const QLabel* label) { return label->text().contains(tamil); });
+        ASSERT_NE(named, labels.cend());
+        EXPECT_EQ((*named)->font().families().value(0), QStringLiteral("Noto Sans Tamil"));
+    }
+}
+
+} // namespace
+} // namespace dovrenta
