@@ -77,8 +77,8 @@ protected:
         if (!server) {
             GTEST_SKIP() << "DOVRENTA_REALTIME_SERVER names no server";
         }
-        // Signed in on the test's clock, used on the real one: the session must outlive the step.
-        f.session.sandbox.service().sessions().setAccessTokenLifetime(std::chrono::hours(24 * 365 * 10));
+        // Signed in on the test's clock set to now, used on the real one from then on.
+        f.clock.setNow(QDateTime::currentDateTimeUtc());
         f.signIn(QStringLiteral("9847000002"));
         // Real time from here: the server runs on its own clock.
         Clock::setCurrentForTesting(nullptr);
@@ -241,10 +241,11 @@ TEST_F(RealtimeServerTest, TwoDevicesStayLiveThroughWhatALineMeets)
 TEST_F(RealtimeServerTest, RefusalsAreReadByTheirCodes)
 {
     // A forged signature: the server refuses the subscription; the client backs off and subscribes next time.
-    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/broadcasting/auth"),
-        sandbox::ResponseOverride::answer(
-            sandbox::SandboxReply::json(200, Json { { "auth", "key:forged" } })),
-        "POST");
+    sandbox::ResponseOverride forgedAnswer = sandbox::ResponseOverride::answer(
+        sandbox::SandboxReply::json(200, Json { { "auth", "key:forged" } }));
+    forgedAnswer.requests = 1;
+    f.session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/broadcasting/auth"), forgedAnswer, "POST");
     Device& forged = device();
     forged.channel->start();
     settle([&] { return forged.channel->isSubscribed(); }, seconds(20));
