@@ -220,21 +220,28 @@ TEST_F(RealtimeServerTest, TwoDevicesStayLiveThroughWhatALineMeets)
     server->signal(SIGTERM);
     settle([&] { return first.reconnects.size() > firstBefore && second.reconnects.size() > secondBefore; },
         seconds(20));
-    settle(
-        [&] {
-            return firstEventAfter(first, restartAt, QStringLiteral("app.catch_up")) >= 0
-                && firstEventAfter(second, restartAt, QStringLiteral("app.catch_up")) >= 0;
-        },
-        seconds(90));
-    const auto back = [&](const Device& device) {
-        return firstEventAfter(device, restartAt, QStringLiteral("app.catch_up")) - restartAt;
+    // Each device's catch-up after its first reconnection since the restart.
+    const auto back = [&](const Device& device, std::size_t before) {
+        const qint64 at
+            = firstEventAfter(device, device.reconnects[before].first, QStringLiteral("app.catch_up"));
+        return at < 0 ? at : at - restartAt;
+    };
+    settle([&] { return back(first, firstBefore) >= 0 && back(second, secondBefore) >= 0; }, seconds(120));
+    const auto delays = [](const Device& device, std::size_t before) {
+        QStringList listed;
+        for (std::size_t index = before; index < device.reconnects.size(); ++index) {
+            listed.append(QString::number(device.reconnects[index].second.count()));
+        }
+        return listed.join(u", ");
     };
     report("server restart",
-        QStringLiteral("first device delay %1 ms, back after %2 ms; second delay %3 ms, back after %4 ms")
-            .arg(first.reconnects[firstBefore].second.count())
-            .arg(back(first))
-            .arg(second.reconnects[secondBefore].second.count())
-            .arg(back(second)));
+        QStringLiteral(
+            "first device: delays %1 ms, caught up %2 ms after the restart; second device: delays %3 ms, "
+            "caught up %4 ms after it")
+            .arg(delays(first, firstBefore))
+            .arg(back(first, firstBefore))
+            .arg(delays(second, secondBefore))
+            .arg(back(second, secondBefore)));
     EXPECT_NE(first.reconnects[firstBefore].second, second.reconnects[secondBefore].second);
 }
 
