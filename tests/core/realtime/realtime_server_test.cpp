@@ -176,8 +176,9 @@ TEST_F(RealtimeServerTest, TwoDevicesStayLiveThroughWhatALineMeets)
         [&coordinator](const AppRealtimeEvent& event) { coordinator.handle(event); });
     QStringList times;
     for (int round = 0; round < 5; ++round) {
+        const std::size_t before = kitchenRefreshes.size();
         const qint64 at = kitchenChange();
-        settle([&] { return !kitchenRefreshes.empty() && kitchenRefreshes.back() >= at; }, seconds(10));
+        settle([&] { return kitchenRefreshes.size() > before; }, seconds(10));
         times.append(QStringLiteral("%1 ms (event %2 ms)")
                          .arg(kitchenRefreshes.back() - at)
                          .arg(firstEventAfter(first, at, QStringLiteral("operations.changed")) - at));
