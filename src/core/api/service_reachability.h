@@ -5,9 +5,10 @@
 namespace dovrenta {
 
 // Whether the restaurant service answers: unknown until the first request of
-// the run ends, reachable after any answer (whatever its status, and the live
-// channel connecting counts as one), unreachable after a request that got no
-// answer at all (no connection, a time-out).
+// the run ends, reachable after any answer of the service's API (whatever its
+// status; the live channel's authorisation requests count, its connecting does
+// not, since its server may run apart from the service), unreachable after a
+// request that got no answer at all (no connection, a time-out).
 enum class ServiceReachability { unknown, reachable, unreachable };
 
 class ServiceReachabilityNotifier : public Notifier<ServiceReachability> {

@@ -243,6 +243,9 @@ void AppRealtimeService::scheduleReconnect(bool immediate)
     }
     std::chrono::milliseconds delay(0);
     if (immediate) {
+        // "At once" still spread over a second: a restarting server asks every device at the same moment.
+        delay = std::chrono::milliseconds(
+            qint64(double(immediateSpread.count()) * std::clamp(hooks_.spread(), 0.0, 1.0)));
         immediateRetryUsed_ = true;
     } else {
         delay = spreadDelay(reconnectDelay(attempts_), hooks_.spread());

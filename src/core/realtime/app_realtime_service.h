@@ -44,6 +44,8 @@ public:
     // `base` lengthened by `spread` (0 to 1) times half of it, so that devices
     // cut off together do not come back together.
     static std::chrono::milliseconds spreadDelay(std::chrono::milliseconds base, double spread);
+    // A reconnection the server asks for at once comes within this time, spread likewise.
+    static constexpr std::chrono::milliseconds immediateSpread { 1000 };
     static constexpr int rememberedEventIds = 200;
     // The longest message (and frame) the channel takes; a longer one closes
     // the connection as soon as its length is known, and the channel reconnects.

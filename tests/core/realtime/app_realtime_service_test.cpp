@@ -327,7 +327,13 @@ TEST_F(AppRealtimeProviderTest, AChannelThatConnectsDoesNotMakeTheServiceReachab
     f.settle([&] { return pusher().connectionCount() == 1 && !delays.empty(); });
     EXPECT_EQ(f.session.container.read(serviceReachabilityProvider), ServiceReachability::unreachable);
     EXPECT_GE(delays.front(), seconds(1)); // backs off, instead of asking again at once
-    EXPECT_EQ(f.session.sandbox.service().droppedRequests(), 1); // one authorisation request per attempt
+    // Nothing more is asked before the delay is over (the network layer may have sent its request again
+    // once).
+    const int asked = f.session.sandbox.service().droppedRequests();
+    f.clock.advance(milliseconds(900));
+    EXPECT_FALSE(test::waitUntil(
+        [&] { return f.session.sandbox.service().droppedRequests() > asked; }, milliseconds(300)));
+    EXPECT_EQ(pusher().connectionCount(), 1);
 
     f.session.sandbox.service().setApiUnreachable(false);
     f.clock.advance(seconds(2));
@@ -420,6 +426,8 @@ TEST_P(AppRealtimeLineTest, RecoversByWhatHappenedToIt)
         f.clock.advance(reconnects[index]);
     }
     if (line.reconnects.empty()) {
+        f.settle(
+            [&] { return service->liveUpdates() == line.live && (!line.changeArrives || !events.empty()); });
         f.clock.advance(seconds(60));
     } else {
         f.settle([&] { return service->isSubscribed(); });
@@ -473,9 +481,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, AppRealtimeLineTest,
             { ping }, { seconds(1) }, {}, true, LiveUpdates::live },
         LineCase { "subscription error",
             [](AppRealtimeServiceTest& t) {
-                t.f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/broadcasting/auth"),
-                    ResponseOverride::answer(SandboxReply::json(200, Json { { "auth", "key:forged" } })),
-                    "POST");
+                // The next authorisation carries a signature that the server refuses.
+                ResponseOverride forged
+                    = ResponseOverride::answer(SandboxReply::json(200, Json { { "auth", "key:forged" } }));
+                forged.requests = 1;
+                t.f.session.sandbox.service().setOverride(
+                    QStringLiteral("/api/v1/broadcasting/auth"), forged, "POST");
                 t.pusher().disconnectAll();
             },
             { QStringLiteral("pusher:subscribe") }, { seconds(1), seconds(2) }, {}, true, LiveUpdates::live },

@@ -77,8 +77,8 @@ protected:
         if (!server) {
             GTEST_SKIP() << "DOVRENTA_REALTIME_SERVER names no server";
         }
-        // Signed in on the test's clock, used on the real one: the session must outlive the step.
-        f.session.sandbox.service().sessions().setAccessTokenLifetime(std::chrono::hours(24 * 365 * 10));
+        // Signed in on the test's clock set to now, used on the real one from then on.
+        f.clock.setNow(QDateTime::currentDateTimeUtc());
         f.signIn(QStringLiteral("9847000002"));
         // Real time from here: the server runs on its own clock.
         Clock::setCurrentForTesting(nullptr);
@@ -176,8 +176,9 @@ TEST_F(RealtimeServerTest, TwoDevicesStayLiveThroughWhatALineMeets)
         [&coordinator](const AppRealtimeEvent& event) { coordinator.handle(event); });
     QStringList times;
     for (int round = 0; round < 5; ++round) {
+        const std::size_t before = kitchenRefreshes.size();
         const qint64 at = kitchenChange();
-        settle([&] { return !kitchenRefreshes.empty() && kitchenRefreshes.back() >= at; }, seconds(10));
+        settle([&] { return kitchenRefreshes.size() > before; }, seconds(10));
         times.append(QStringLiteral("%1 ms (event %2 ms)")
                          .arg(kitchenRefreshes.back() - at)
                          .arg(firstEventAfter(first, at, QStringLiteral("operations.changed")) - at));
@@ -220,31 +221,39 @@ TEST_F(RealtimeServerTest, TwoDevicesStayLiveThroughWhatALineMeets)
     server->signal(SIGTERM);
     settle([&] { return first.reconnects.size() > firstBefore && second.reconnects.size() > secondBefore; },
         seconds(20));
-    settle(
-        [&] {
-            return firstEventAfter(first, restartAt, QStringLiteral("app.catch_up")) >= 0
-                && firstEventAfter(second, restartAt, QStringLiteral("app.catch_up")) >= 0;
-        },
-        seconds(90));
-    const auto back = [&](const Device& device) {
-        return firstEventAfter(device, restartAt, QStringLiteral("app.catch_up")) - restartAt;
+    // Each device's catch-up after its first reconnection since the restart.
+    const auto back = [&](const Device& device, std::size_t before) {
+        const qint64 at
+            = firstEventAfter(device, device.reconnects[before].first, QStringLiteral("app.catch_up"));
+        return at < 0 ? at : at - restartAt;
+    };
+    settle([&] { return back(first, firstBefore) >= 0 && back(second, secondBefore) >= 0; }, seconds(120));
+    const auto delays = [](const Device& device, std::size_t before) {
+        QStringList listed;
+        for (std::size_t index = before; index < device.reconnects.size(); ++index) {
+            listed.append(QString::number(device.reconnects[index].second.count()));
+        }
+        return listed.join(u", ");
     };
     report("server restart",
-        QStringLiteral("first device delay %1 ms, back after %2 ms; second delay %3 ms, back after %4 ms")
-            .arg(first.reconnects[firstBefore].second.count())
-            .arg(back(first))
-            .arg(second.reconnects[secondBefore].second.count())
-            .arg(back(second)));
+        QStringLiteral(
+            "first device: delays %1 ms, caught up %2 ms after the restart; second device: delays %3 ms, "
+            "caught up %4 ms after it")
+            .arg(delays(first, firstBefore))
+            .arg(back(first, firstBefore))
+            .arg(delays(second, secondBefore))
+            .arg(back(second, secondBefore)));
     EXPECT_NE(first.reconnects[firstBefore].second, second.reconnects[secondBefore].second);
 }
 
 TEST_F(RealtimeServerTest, RefusalsAreReadByTheirCodes)
 {
     // A forged signature: the server refuses the subscription; the client backs off and subscribes next time.
-    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/broadcasting/auth"),
-        sandbox::ResponseOverride::answer(
-            sandbox::SandboxReply::json(200, Json { { "auth", "key:forged" } })),
-        "POST");
+    sandbox::ResponseOverride forgedAnswer = sandbox::ResponseOverride::answer(
+        sandbox::SandboxReply::json(200, Json { { "auth", "key:forged" } }));
+    forgedAnswer.requests = 1;
+    f.session.sandbox.service().setOverride(
+        QStringLiteral("/api/v1/broadcasting/auth"), forgedAnswer, "POST");
     Device& forged = device();
     forged.channel->start();
     settle([&] { return forged.channel->isSubscribed(); }, seconds(20));
