@@ -158,7 +158,16 @@ QCoro::Task<std::optional<PosOrder>> PosKotFlow::sendCart()
     // A send of the order whose answer was lost goes again first, under its
     // key, whatever the cart holds now: the service makes it once.
     auto sending = writes->send(QString::fromLatin1(orderWriteName), std::move(made));
-    const KeptWriteOutcome outcome = co_await std::move(sending);
+    KeptWriteOutcome outcome;
+    try {
+        outcome = co_await std::move(sending);
+    } catch (const AppApiException&) {
+        // Refused: nothing of it waits any more.
+        if (self) {
+            context_.update([](PosState& s) { s.orderUnanswered = false; });
+        }
+        throw;
+    }
     if (!self) {
         co_return std::nullopt;
     }
