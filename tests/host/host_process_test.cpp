@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,19 +70,35 @@ private:
 
 const QString broughtToFront = QStringLiteral("Brought the window to the front");
 
-QProcessEnvironment withoutRuntimeFolder()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    return environment;
-}
+// A runtime folder and a cache folder of the test's own: the instances of one
+// test find each other there, and never those of a test run beside it (ctest
+// runs the cases of this program side by side, and another run of the
+// program may be under way on the same machine).
+class PrivateFolders {
+public:
+    // The environment of a start with the runtime folder, or without one (the guard then goes to the cache).
+    QProcessEnvironment environment(bool withRuntimeFolder = true) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (withRuntimeFolder) {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        } else {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache_.path());
+        }
+        return environment;
+    }
+    QString runtimeFolder() const { return runtime_.path(); }
+    // Where a start without XDG_RUNTIME_DIR keeps its guard: a folder of the user's own, in the cache folder.
+    QString fallbackRuntimeFolder() const
+    {
+        return QDir(cache_.path()).filePath(QStringLiteral("dovrenta-runtime"));
+    }
 
-// Where a start without XDG_RUNTIME_DIR keeps its guard: a folder of the user's own, in the cache folder.
-QString fallbackRuntimeFolder()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-        .filePath(QStringLiteral("dovrenta-runtime"));
-}
+private:
+    QTemporaryDir runtime_; // made for the user alone
+    QTemporaryDir cache_;
+};
 
 struct stat statusOf(const QString& path)
 {
@@ -94,54 +109,64 @@ struct stat statusOf(const QString& path)
 
 TEST(HostProcessTest, LaterStartsHandTheirFirstLinkToTheRunningInstanceAndEnd)
 {
+    const PrivateFolders folders;
     RunningProgram first({ QStringLiteral("--flag"), QStringLiteral("https://example.com/menu"),
-        QStringLiteral("brasvella://table/1"), QStringLiteral("dovrenta://table/2") });
+                             QStringLiteral("brasvella://table/1"), QStringLiteral("dovrenta://table/2") },
+        fixtureProgram, folders.environment());
     ASSERT_TRUE(first.waitForOutput(QStringLiteral("first frame"))) << first.log().toStdString();
     // Only the first link argument reaches the application.
     ASSERT_TRUE(first.waitForOutput(QStringLiteral("appLink brasvella://table/1\n")));
     EXPECT_FALSE(first.output().contains(QStringLiteral("dovrenta://table/2")));
 
     RunningProgram second({ QStringLiteral("not-a-link"), QStringLiteral("http://example.com/open/tables/9"),
-        QStringLiteral("dovrenta://table/3") });
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(first.waitForOutput(QStringLiteral("appLink http://example.com/open/tables/9\n")));
+                              QStringLiteral("dovrenta://table/3") },
+        fixtureProgram, folders.environment());
+    EXPECT_EQ(second.exitCode(), 0) << second.log().toStdString();
+    EXPECT_TRUE(first.waitForOutput(QStringLiteral("appLink http://example.com/open/tables/9\n")))
+        << first.log().toStdString();
     EXPECT_TRUE(first.waitForLog(broughtToFront));
     EXPECT_FALSE(first.output().contains(QStringLiteral("dovrenta://table/3")));
     EXPECT_FALSE(second.output().contains(QStringLiteral("first frame"))); // no window of its own
 
-    RunningProgram third({});
-    EXPECT_EQ(third.exitCode(), 0);
+    RunningProgram third({}, fixtureProgram, folders.environment());
+    EXPECT_EQ(third.exitCode(), 0) << third.log().toStdString();
     EXPECT_TRUE(first.waitForLog(broughtToFront, 2));
     EXPECT_EQ(first.output().count(QStringLiteral("appLink")), 2);
 
-    RunningProgram closer({ QStringLiteral("dovrenta://test/close-window") });
-    EXPECT_EQ(closer.exitCode(), 0);
-    EXPECT_EQ(first.exitCode(), 0);
+    RunningProgram closer(
+        { QStringLiteral("dovrenta://test/close-window") }, fixtureProgram, folders.environment());
+    EXPECT_EQ(closer.exitCode(), 0) << closer.log().toStdString();
+    EXPECT_EQ(first.exitCode(), 0) << first.log().toStdString();
 
     // The guard went with the first instance.
-    PosixHostPlatform next;
+    PosixHostPlatform next(
+        QString::fromLatin1(PosixHostPlatform::defaultInstanceName), folders.runtimeFolder());
     EXPECT_EQ(next.claimSingleInstance(), HostPlatform::InstanceClaim::First);
 }
 
 TEST(HostProcessTest, WithoutARuntimeFolderTheGuardIsInAFolderOfTheUserAlone)
 {
-    RunningProgram first({}, fixtureProgram, withoutRuntimeFolder());
+    const PrivateFolders folders;
+    RunningProgram first({}, fixtureProgram, folders.environment(false));
     ASSERT_TRUE(first.waitForOutput(QStringLiteral("first frame"))) << first.log().toStdString();
-    const QDir folder(fallbackRuntimeFolder());
+    const QDir folder(folders.fallbackRuntimeFolder());
     const struct stat status = statusOf(folder.path());
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_EQ(status.st_uid, ::geteuid());
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("BrasvellaAppMutex.lock"))));
 
-    RunningProgram second({ QStringLiteral("dovrenta://table/4") }, fixtureProgram, withoutRuntimeFolder());
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(first.waitForOutput(QStringLiteral("appLink dovrenta://table/4\n")));
+    RunningProgram second(
+        { QStringLiteral("dovrenta://table/4") }, fixtureProgram, folders.environment(false));
+    EXPECT_EQ(second.exitCode(), 0) << second.log().toStdString();
+    EXPECT_TRUE(first.waitForOutput(QStringLiteral("appLink dovrenta://table/4\n")))
+        << first.log().toStdString();
 }
 
 TEST(HostProcessTest, AFallbackFolderOpenToOthersOrOwnedBySomeoneElseIsRefused)
 {
-    const QString folder = fallbackRuntimeFolder();
+    const PrivateFolders folders;
+    const QString folder = folders.fallbackRuntimeFolder();
     const QByteArray path = QFile::encodeName(folder);
     // Only root can give a folder away; 65534 is "nobody".
     const std::pair<const char*, std::function<bool()>> cases[] = {
@@ -154,7 +179,7 @@ TEST(HostProcessTest, AFallbackFolderOpenToOthersOrOwnedBySomeoneElseIsRefused)
         if (!spoil()) {
             GTEST_SKIP() << "cannot make the folder " << name;
         }
-        RunningProgram refused({}, fixtureProgram, withoutRuntimeFolder());
+        RunningProgram refused({}, fixtureProgram, folders.environment(false));
         EXPECT_EQ(refused.exitCode(), 1);
         EXPECT_TRUE(refused.log().contains(QStringLiteral("Refusing"))) << refused.log().toStdString();
         EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
@@ -164,15 +189,17 @@ TEST(HostProcessTest, AFallbackFolderOpenToOthersOrOwnedBySomeoneElseIsRefused)
 
 TEST(HostProcessTest, AProgramWithoutItsApplicationLibraryEndsWithExitCodeOne)
 {
+    const PrivateFolders folders;
     QTemporaryDir folder;
     const QString program = QDir(folder.path()).filePath(QStringLiteral("Dovrenta"));
     ASSERT_TRUE(QFile::copy(fixtureProgram, program));
 
-    RunningProgram lonely({ QStringLiteral("dovrenta://table/1") }, program);
+    RunningProgram lonely({ QStringLiteral("dovrenta://table/1") }, program, folders.environment());
     EXPECT_EQ(lonely.exitCode(), 1);
     EXPECT_TRUE(lonely.log().contains(QStringLiteral("libapp.so"))) << lonely.log().toStdString();
 
-    PosixHostPlatform next;
+    PosixHostPlatform next(
+        QString::fromLatin1(PosixHostPlatform::defaultInstanceName), folders.runtimeFolder());
     EXPECT_EQ(next.claimSingleInstance(), HostPlatform::InstanceClaim::First);
 }
 

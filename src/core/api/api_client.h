@@ -295,7 +295,10 @@ QCoro::Task<QList<T>> ApiClient::getAllPages(
         const std::optional<qint64> last = lastValue ? json::toInteger(*lastValue) : std::nullopt;
         const std::optional<qint64> current = currentValue ? json::toInteger(*currentValue) : std::nullopt;
         if (!last || current != page || *last < page) {
-            throw AppApiException(api_messages::invalidPagination(), app_error_code::noUsableAnswer);
+            // An answer came: the pages cannot be read, which says nothing about the line.
+            AppApiException unreadable(api_messages::invalidPagination(), app_error_code::noUsableAnswer);
+            unreadable.setAnswerUnreadable(true);
+            throw unreadable;
         }
         if (page == *last) {
             co_return items;

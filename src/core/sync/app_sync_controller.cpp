@@ -50,6 +50,14 @@ QCoro::Task<> awaitAll(std::vector<QCoro::Task<>> tasks)
     }
 }
 
+// Whether a request got no answer at all (no connection, a time-out): only
+// that says the device is offline. An answer that cannot be read, a refusal,
+// a failure of the service or of the local store is no news about the line.
+bool gotNoAnswer(const AppApiException& error)
+{
+    return error.code() == app_error_code::noUsableAnswer && !error.httpStatus() && !error.answerUnreadable();
+}
+
 template <class Row> bool hasAnyRow(sql::Session& session, const sql::Filter<Row>& filter = {})
 {
     return session.count(sql::Query<Row>().where(filter).limit(1)) > 0;
@@ -412,7 +420,7 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
             current.errorMessage = error.message();
             setResource(resource, current);
             // A refused certificate is no sign of a missing line: the failure says what it is.
-            if (error.code() == app_error_code::noUsableAnswer && !error.peerUntrusted()) {
+            if (gotNoAnswer(error) && !error.peerUntrusted()) {
                 setOffline(true);
             }
         }
@@ -422,7 +430,6 @@ QCoro::Task<> AppSyncController::pull(SyncResource resource, SyncOptions options
             current.isSyncing = false;
             current.errorMessage = api_messages::refreshFailed();
             setResource(resource, current);
-            setOffline(true);
         }
     }
 }

@@ -339,6 +339,71 @@ TEST_F(AppSyncControllerTest, TheFirstRequestWithoutAnAnswerMarksTheDeviceOfflin
     EXPECT_FALSE(f.syncState().isOffline);
 }
 
+// Only a pull that gets no answer at all marks the device offline. A pull that
+// fails otherwise fails as a pull (its error kept, no fresh success) and leaves
+// the device online; and whatever marked it, the next answered request of the
+// run (here another path's) says the device is online.
+TEST_F(AppSyncControllerTest, OnlyAPullWithoutAnAnswerMarksTheDeviceOffline)
+{
+    start("9847000002", 8);
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    const auto refuseStoredOrders = [&](bool refuse) {
+        run(f.database()->connection().run([refuse](sql::Session& session) {
+            session.executeSchema(refuse ? "CREATE TEMP TRIGGER refuse_orders BEFORE INSERT ON local_orders "
+                                           "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"
+                                         : "DROP TRIGGER refuse_orders");
+        }));
+    };
+    const Json unreadableData { { "status", true }, { "code", 100 }, { "message", "" },
+        { "data", "not a list of orders" } };
+    struct Row {
+        const char* fault;
+        std::function<void()> make;
+        std::function<void()> mend;
+        bool offlineAfterThePull;
+    };
+    const std::vector<Row> rows {
+        { "no answer",
+            [&] { service.setOverride(u"/api/v1/orders"_qs, ResponseOverride::closeConnection()); },
+            [&] { service.clearOverrides(); }, true },
+        { "an unreadable 200",
+            [&] {
+                service.setOverride(u"/api/v1/orders"_qs,
+                    ResponseOverride::answer(sandbox::SandboxReply::json(200, unreadableData)));
+            },
+            [&] { service.clearOverrides(); }, false },
+        { "a 503",
+            [&] {
+                service.setOverride(
+                    u"/api/v1/orders"_qs, ResponseOverride::answer(sandbox::SandboxReply::empty(503)));
+            },
+            [&] { service.clearOverrides(); }, false },
+        { "a failure of the local store", [&] { refuseStoredOrders(true); },
+            [&] { refuseStoredOrders(false); }, false },
+    };
+    const auto askAnotherPath = [&] {
+        const DataParser<Json> unchanged = [](const Json& data) { return data; };
+        auto asking = f.session.container.read(apiClientProvider)->get<Json>(u"/expenses"_qs, unchanged);
+        test::runTask(std::move(asking));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        ASSERT_FALSE(f.syncState().isOffline);
+        const ResourceSyncState before = f.syncState().resource(R::orders);
+        row.make();
+        f.clock.advance(seconds(1));
+        run(f.controller().syncResource(R::orders));
+        const ResourceSyncState after = f.syncState().resource(R::orders);
+        EXPECT_EQ(after.lastSyncedAt, before.lastSyncedAt) << "a failed pull is no fresh success";
+        EXPECT_TRUE(after.errorMessage.has_value());
+        EXPECT_EQ(f.syncState().isOffline, row.offlineAfterThePull);
+
+        askAnotherPath();
+        EXPECT_FALSE(f.syncState().isOffline) << "after the next answered request";
+        row.mend();
+    }
+}
+
 TEST_F(AppSyncControllerTest, KnownToBeOfflineTheScreensOpeningsTryNoPullAndRaiseNoToast)
 {
     start("9847000002", 8);

@@ -425,14 +425,15 @@ TEST_F(OrdersScreenTest, DeliveredSendsTheCollection)
 }
 
 // "Delivered" slid again while the payment settings load starts nothing more:
-// one sheet, one delivery.
+// one sheet, one delivery. The settings' answer is held until both slides are
+// made, so the load runs through them however slow the machine is.
 TEST_F(OrdersScreenTest, TwoSlidesDuringASlowSettingsLoadDeliverOnce)
 {
     signInAsAgent();
     seed({ { "TD-1", "out_for_delivery", "delivery", true } });
     collected_ = PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = 25000 };
-    session_.sandbox.service().setOverride(sandbox::SandboxService::apiRoot() + u"/payment-settings",
-        sandbox::ResponseOverride::delayed(std::chrono::milliseconds(300)), "GET");
+    session_.sandbox.service().setOverride(
+        sandbox::SandboxService::apiRoot() + u"/payment-settings", sandbox::ResponseOverride::hold(), "GET");
     const auto screen = open(QStringLiteral("/agent/orders"));
     OrderCardList* out = screen->columnList(OrderStatus::outForDelivery);
     slide(out, 0, 0.8);
@@ -440,15 +441,17 @@ TEST_F(OrdersScreenTest, TwoSlidesDuringASlowSettingsLoadDeliverOnce)
     ASSERT_TRUE(waitUntil([&] {
         return session_.feedback.messagesOf(FeedbackKind::info)
             == std::vector<QString> { QStringLiteral("Order delivered.") };
-    }));
+    })) << testing::PrintToString(session_.feedback.messagesOf(FeedbackKind::error));
     EXPECT_TRUE(waitUntil([&] { return out->orders()->rowCount() == 0; }));
+    session_.sandbox.service().clearOverrides();
+    EXPECT_EQ(session_.sandbox.service().releaseHeldAnswers(), 1) << "the load ran through both slides";
     EXPECT_EQ(sheets_->asked, 1);
     EXPECT_EQ(session_.sandbox.requestsTo(QStringLiteral("/payment-settings")).size(), 1);
     EXPECT_EQ(
         session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/delivered"))
             .size(),
         1);
-    EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::error).empty());
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error), std::vector<QString>());
 }
 
 TEST_F(OrdersScreenTest, StartDeliveryWithoutAPhotoOpensThePhotoScreen)
