@@ -300,6 +300,38 @@ TEST_F(ReportsRepositoryTest, CashUpiToTheStoreAndPersonalUpiAreCountedApartHere
     EXPECT_EQ(snapshotCash(u"agent"_qs), 350);
 }
 
+// The dashboards count a delivered order by its status: an order that still
+// carries a delivery moment of today but is packed again is not delivered,
+// here and on the service alike.
+TEST_F(ReportsRepositoryTest, TheDashboardsCountDeliveredOrdersByTheirStatusHereAndOnTheService)
+{
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    const Json today { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-01-15T05:00:00.000Z" },
+        { "order_amount", 300 }, { "payment_collection_mode", "cash" }, { "store_amount_collected", 300 },
+        { "personal_amount_collected", 0 }, { "cash_collected", 300 } };
+    records.orders
+        = Json::array({ order("o-delivered", "delivered", today), order("o-packed", "packed", today) });
+    records.expenses = Json::array();
+    pullEverything();
+
+    const DashboardSummary admin = firstOf(repository()->watchAdminDashboard());
+    EXPECT_EQ(admin.delivered, 1);
+    EXPECT_EQ(admin.grossIncome, 300);
+    EXPECT_EQ(admin.cashCollected, 300);
+    const DashboardSummary agent
+        = firstOf(repository()->watchAgentDashboard(QString::fromStdString(anilAgentId)));
+    EXPECT_EQ(agent.delivered, 1);
+    EXPECT_EQ(agent.cashCollected, 300);
+    test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard());
+    for (const LocalDashboardSnapshot& row :
+        test::runTask(f.database()->localDashboardSnapshots().select().get())) {
+        if (row.role == u"admin") {
+            EXPECT_EQ(dashboardSummaryFromLocal(row).delivered, 1) << "the service's";
+        }
+    }
+}
+
 // A prepaid delivery (₹500: ₹200 paid online before, ₹300 in cash at the
 // door) and a UPI tip beyond the personal part (₹300: ₹340 to the store, ₹10
 // to Anil, ₹50 a tip): the same figures here and on the service.

@@ -1142,3 +1142,32 @@ TEST_F(DeliveryMoneyRoutesTest, APaymentAtTheTillRemovedAfterTheDoorLeavesTheOrd
         EXPECT_EQ(dayReport()["summary"].value("gross_income", -1.0), c.paid);
     }
 }
+
+// A day with a door excess and a door payment corrected: ₹500 in cash on a
+// ₹300 order, the ₹200 left as a tip; ₹400 in cash at the door, billed, then
+// corrected on the bill to UPI. The day's figures count each once, where it
+// went, and the hand-over asks only the cash the agent holds for the store.
+TEST_F(DeliveryMoneyRoutesTest, ADayWithADoorExcessAndADoorPaymentCorrectedAddsUp)
+{
+    deliver(phoneOrder(300), collection("cash", 500, 0, "tip"));
+    const std::string corrected = phoneOrder(400);
+    deliver(corrected, collection("cash", 400, 0));
+    const Json bill = send("POST", QString::fromStdString("/orders/" + corrected + "/bill"))["data"];
+    send("PATCH",
+        QString::fromStdString("/pos/bill-payments/" + bill["payments"][0].value("id", std::string())),
+        Json { { "payment_type", "upi" }, { "amount", 400 } }, Who::owner);
+
+    const Json report = dayReport();
+    for (const Json& figures : { report["summary"], anilsLine(report) }) {
+        EXPECT_EQ(figures.value("cash_collected", -1.0), 300);
+        EXPECT_EQ(figures.value("store_upi_collected", -1.0), 400);
+        EXPECT_EQ(figures.value("tips", -1.0), 200);
+        EXPECT_EQ(figures.value("held_for_store", -1.0), 300);
+    }
+    EXPECT_EQ(report["summary"].value("gross_income", -1.0), 700);
+    EXPECT_EQ(report["summary"].value("online_income", -1.0), 400);
+    EXPECT_EQ(report["summary"].value("orders_delivered", -1), 2);
+    const Json admin = send("GET", u"/dashboard/admin"_qs)["data"];
+    EXPECT_EQ(admin.value("total_cash_collected_today", -1.0), 300);
+    EXPECT_EQ(admin.value("gross_income_today", -1.0), 700);
+}

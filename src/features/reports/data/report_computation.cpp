@@ -376,7 +376,7 @@ DashboardSummary computeAdminDashboard(const ReportTables& tables, const QDate& 
         summary.assigned += status == OrderStatus::assigned ? 1 : 0;
         summary.outForDelivery += status == OrderStatus::outForDelivery ? 1 : 0;
         summary.pending += isOpen(status) ? 1 : 0;
-        if (order.deliveredDay == today) {
+        if (status == OrderStatus::delivered && order.deliveredDay == today) {
             ++summary.delivered;
             cash = addPaise(cash, order.money.cash);
             gross = addPaise(gross, order.income.gross);
@@ -412,7 +412,7 @@ DashboardSummary computeAgentDashboard(
         summary.assigned += order.status == OrderStatus::assigned ? 1 : 0;
         summary.outForDelivery += order.status == OrderStatus::outForDelivery ? 1 : 0;
         summary.pending += isOpen(order.status) ? 1 : 0;
-        if (order.deliveredDay == today) {
+        if (order.status == OrderStatus::delivered && order.deliveredDay == today) {
             ++summary.delivered;
             cash = addPaise(cash, order.money.cash);
             gross = addPaise(gross, order.income.gross);
