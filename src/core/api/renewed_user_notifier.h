@@ -7,13 +7,21 @@
 
 namespace dovrenta {
 
-// The user of the latest session renewal that the HTTP client made on its own
-// (none before the first): the session controller follows it when the
-// member's rights changed.
-class RenewedUserNotifier : public Notifier<std::optional<AppUser>> {
+// The user of the latest session renewal that the HTTP client made on its
+// own (none before the first), and how many renewals there were: the same
+// user renewed twice is told twice.
+struct RenewedUser {
+    std::optional<AppUser> user;
+    quint64 renewals = 0;
+
+    bool operator==(const RenewedUser&) const = default;
+};
+
+// The session controller follows it when the member's rights changed.
+class RenewedUserNotifier : public Notifier<RenewedUser> {
 public:
-    std::optional<AppUser> build() override { return std::nullopt; }
-    void renewed(AppUser user) { setState(std::move(user)); }
+    RenewedUser build() override { return {}; }
+    void renewed(AppUser user) { setState({ std::move(user), state().renewals + 1 }); }
 };
 
 inline const NotifierProvider<RenewedUserNotifier> renewedUserProvider { "renewedUserProvider" };

@@ -59,7 +59,8 @@ bool openToAppend(QFile& file, const QString& path)
     // A file of its own made before it was kept private is made private now.
     const bool privateNow = own && ((status.st_mode & 0777) == 0600 || ::fchmod(descriptor, 0600) == 0);
     if (!privateNow
-        || !file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        // The descriptor appends already (O_APPEND); Qt's own Append would seek, which a pipe refuses.
+        || !file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return false;
     }

@@ -397,7 +397,13 @@ bool ModalBottomSheet::hasTypedInput() const
 
 void ModalBottomSheet::dismiss()
 {
-    detached(closeAsking(this), "Asking before a sheet is closed");
+    detached(dismissAsking(this), "Asking before a sheet is closed");
+}
+
+QCoro::Task<> ModalBottomSheet::dismissAsking(QPointer<ModalBottomSheet> sheet)
+{
+    auto closing = closeAsking(std::move(sheet));
+    co_await std::move(closing);
 }
 
 QCoro::Task<bool> ModalBottomSheet::closeAsking(QPointer<ModalBottomSheet> sheet)

@@ -113,6 +113,7 @@ private:
     // Closes `sheet`, after the discard question when it holds typed input;
     // false when the user keeps it open or a question is open already.
     static QCoro::Task<bool> closeAsking(QPointer<ModalBottomSheet> sheet);
+    static QCoro::Task<> dismissAsking(QPointer<ModalBottomSheet> sheet);
     void returnFocusToOpener();
     QWidget* openerReplacement() const;
     static Opener openerOf(QWidget* widget);

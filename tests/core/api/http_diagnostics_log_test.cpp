@@ -277,7 +277,8 @@ TEST(DiagnosticsLogWriterTest, AtASharedPlaceOnlyAFileOfThisUserIsWritten)
         ASSERT_TRUE(original.open(QIODevice::ReadOnly));
         EXPECT_EQ(original.readAll(), kept) << "no file elsewhere is written through the log's place";
         if (check.written) {
-            EXPECT_EQ(test::modesBelow(shared.path(), path), QStringList { QFileInfo(path).fileName() + u" 600" });
+            EXPECT_EQ(
+                test::modesBelow(shared.path(), path), QStringList { QFileInfo(path).fileName() + u" 600" });
         }
     }
 }

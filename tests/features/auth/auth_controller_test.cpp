@@ -186,7 +186,9 @@ TEST_F(AuthControllerTest, TheMembersRightsFollowTheRestaurantAtARenewalAndAfter
         { Follow::refusal, Json { { "reports.view", true } }, "reports.view", true },
     };
     sandbox::SandboxService& service = session_.sandbox.service();
-    sandbox::SandboxTenant& restaurant = service.store().tenants().front();
+    sandbox::SandboxTenant& restaurant
+        = *std::find_if(service.store().tenants().begin(), service.store().tenants().end(),
+            [](const sandbox::SandboxTenant& tenant) { return tenant.code == u"DOVR2026"; });
     const auto asOwner = [&](const QByteArray& method, const QString& path, const Json& body) {
         sandbox::SandboxRequest request;
         request.method = method;

@@ -345,11 +345,14 @@ TEST(SandboxRouteRightsTest, EveryUserRecordCarriesThePermissionsTheRestaurantGa
 {
     RightsSandbox sandbox;
     const auto permissionsOf = [](const SandboxReply& reply, const char* userKey) {
-        const Json data = Json::parse(reply.body.toStdString())["data"];
-        const Json& user = userKey != nullptr ? data[userKey] : data;
-        EXPECT_TRUE(user.contains("permissions")) << reply.body.toStdString();
+        Json data = Json::parse(reply.body.toStdString())["data"];
+        const Json user = userKey != nullptr && data.is_object() ? data[userKey] : data;
         std::set<std::string> held;
-        for (const Json& key : user.value("permissions", Json::array())) {
+        if (!user.is_object() || !user.contains("permissions")) {
+            ADD_FAILURE() << reply.body.toStdString();
+            return held;
+        }
+        for (const Json& key : user["permissions"]) {
             held.insert(key.get<std::string>());
         }
         return held;
@@ -361,12 +364,13 @@ TEST(SandboxRouteRightsTest, EveryUserRecordCarriesThePermissionsTheRestaurantGa
         found.push_back(permissionsOf(
             sandbox.send("POST", QStringLiteral("/auth/phone-check"), Json { { "mobile_number", mobile } }),
             nullptr));
-        found.push_back(permissionsOf(sandbox.send("POST", QStringLiteral("/auth/refresh"),
-                                          Json { { "refresh_token", sandbox.refreshToken.toStdString() } }),
-            "user"));
         found.push_back(permissionsOf(sandbox.send("PATCH", QStringLiteral("/profile"),
                                           Json { { "name", "Lakshmi" }, { "mobile_number", mobile } }),
             nullptr));
+        // Last: the renewal ends the session that the requests above went in.
+        found.push_back(permissionsOf(sandbox.send("POST", QStringLiteral("/auth/refresh"),
+                                          Json { { "refresh_token", sandbox.refreshToken.toStdString() } }),
+            "user"));
         return found;
     };
     const auto asSet = [](const QStringList& keys) {

@@ -25,12 +25,11 @@ bool holdsSameRights(const AppUser& one, const AppUser& other)
 
 std::optional<AppUser> AuthController::build()
 {
-    ref().listen(
-        renewedUserProvider, [this](const std::optional<AppUser>&, const std::optional<AppUser>& next) {
-            if (next) {
-                followRenewedUser(*next);
-            }
-        });
+    ref().listen(renewedUserProvider, [this](const RenewedUser&, const RenewedUser& next) {
+        if (next.user) {
+            followRenewedUser(*next.user);
+        }
+    });
     return std::nullopt;
 }
 
