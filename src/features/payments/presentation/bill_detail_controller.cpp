@@ -4,6 +4,7 @@
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/localization/money_text.h"
 #include "core/utils/money_format.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/payments/application/bill_detail_rules.h"
