@@ -133,7 +133,8 @@ std::optional<QString> orderFormProblem(const OrderFormCheck& form, const AppTra
         if (!std::isfinite(line.unitPrice)) {
             return texts
                 .t("orders.validation.unknown_line_price",
-                    "The price of {item} could not be read: remove it in Add Catalogue Items and add it again.")
+                    "The price of {item} could not be read: remove it in Add Catalogue Items and add it "
+                    "again.")
                 .replace(QStringLiteral("{item}"), line.displayName());
         }
     }
