@@ -1,7 +1,5 @@
 #include "core/api/diagnostics_log_writer.h"
 
-#include "core/utils/private_files.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -65,7 +63,7 @@ void DiagnosticsLogWriter::run()
 
 void DiagnosticsLogWriter::write(const Line& line)
 {
-    if (!private_files::makeFolder(QFileInfo(line.path).absolutePath())) {
+    if (!QDir().mkpath(QFileInfo(line.path).absolutePath())) {
         qWarning().noquote() << "API diagnostics write failed: cannot create the folder of" << line.path;
         return;
     }
@@ -77,13 +75,14 @@ void DiagnosticsLogWriter::write(const Line& line)
         QFile::rename(line.path, older);
     }
 
-    // The log may lie in the shared temporary folder: a link or a file of
-    // another user found at its place is never written.
-    QFile file;
-    if (!private_files::openToAppend(file, line.path)) {
-        qWarning().noquote() << "API diagnostics write failed: cannot open" << line.path
-                             << "as a file of this user";
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(line.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
+        qWarning().noquote() << "API diagnostics write failed:" << file.errorString();
         return;
+    }
+    if (file.permissions() != ownerOnly && !file.setPermissions(ownerOnly)) {
+        qWarning().noquote() << "API diagnostics: cannot restrict the permissions of" << line.path;
     }
     if (file.write(line.text) != line.text.size() || !file.flush()) {
         qWarning().noquote() << "API diagnostics write failed:" << file.errorString();

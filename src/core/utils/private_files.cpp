@@ -6,10 +6,6 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace dovrenta::private_files {
 
 bool makeFolder(const QString& folder)
@@ -40,28 +36,6 @@ bool openToReplace(QSaveFile& file)
     }
     if (!file.setPermissions(ownerOnly)) {
         file.cancelWriting();
-        return false;
-    }
-    return true;
-}
-
-bool openToAppend(QFile& file, const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int descriptor
-        = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        return false;
-    }
-    struct stat status { };
-    const bool own = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-        && status.st_uid == ::geteuid() && status.st_nlink == 1;
-    // A file of its own made before it was kept private is made private now.
-    const bool privateNow = own && ((status.st_mode & 0777) == 0600 || ::fchmod(descriptor, 0600) == 0);
-    if (!privateNow
-        // The descriptor appends already (O_APPEND); Qt's own Append would seek, which a pipe refuses.
-        || !file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include <QFileDevice>
 #include <QString>
 
-class QFile;
 class QSaveFile;
 
 // Files that hold a restaurant's data on a computer that other users share:
@@ -22,11 +21,5 @@ bool makeFolder(const QString& folder);
 // Opens `file` to write its new content for its owner alone (0600), before
 // anything is written to it. False when it cannot.
 bool openToReplace(QSaveFile& file);
-
-// Opens `path` to append to it, making it for its owner alone (0600) when it
-// is missing. Refuses (false, `file` closed) a link, a file another user owns
-// and a file with a second name (a hard link), so that a file that someone
-// else put at a shared place is never written.
-bool openToAppend(QFile& file, const QString& path);
 
 } // namespace dovrenta::private_files

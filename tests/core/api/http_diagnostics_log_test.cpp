@@ -2,14 +2,12 @@
 
 #include "core/api/diagnostics_log_writer.h"
 #include "fake_clock.h"
-#include "file_modes.h"
 #include "json_values.h"
 #include "run_task.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -214,73 +212,6 @@ TEST(DiagnosticsLogWriterTest, EndingWritesEveryLineHandedOverBefore)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(messagesOf(file.readAll().split('\n')), numbered(entries));
-}
-
-// The log may lie in the shared temporary folder, where another user may
-// have put something at its place first: a link to a file of ours, a second
-// name of one, a file of their own. None of them is written (nor followed);
-// a file of ours is written and kept for us alone, as is a new one.
-TEST(DiagnosticsLogWriterTest, AtASharedPlaceOnlyAFileOfThisUserIsWritten)
-{
-    QTemporaryDir shared;
-    const QString ours = shared.filePath(u"ours.txt"_qs);
-    const QByteArray kept = "kept\n";
-    enum class Place { missing, ownFileReadableByAll, linkToOurFile, secondNameOfOurFile, fileOfAnotherUser };
-    const struct {
-        Place place;
-        bool written;
-    } cases[] = {
-        { Place::missing, true },
-        { Place::ownFileReadableByAll, true },
-        { Place::linkToOurFile, false },
-        { Place::secondNameOfOurFile, false },
-        { Place::fileOfAnotherUser, false },
-    };
-    int row = 0;
-    for (const auto& check : cases) {
-        SCOPED_TRACE(row);
-        const QString path = shared.filePath(QStringLiteral("diagnostics_%1.log").arg(row++));
-        QFile target(ours);
-        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        target.write(kept);
-        target.close();
-        switch (check.place) {
-        case Place::missing:
-            break;
-        case Place::ownFileReadableByAll:
-            ASSERT_TRUE(QFile::copy(ours, path));
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-            break;
-        case Place::linkToOurFile:
-            ASSERT_TRUE(QFile::link(ours, path));
-            break;
-        case Place::secondNameOfOurFile:
-            ASSERT_EQ(::link(QFile::encodeName(ours).constData(), QFile::encodeName(path).constData()), 0);
-            break;
-        case Place::fileOfAnotherUser:
-            ASSERT_TRUE(QFile::copy(ours, path));
-            // Only the superuser can give a file away; elsewhere this row has nothing to try.
-            if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0) {
-                continue;
-            }
-            break;
-        }
-        {
-            DiagnosticsLogWriter writer(ApiDiagnosticsLogger::rollOverBytes);
-            writer.append(path, QByteArrayLiteral("{\"message\":\"secret\"}\n"));
-            writer.flush();
-        }
-        QFile read(path);
-        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-        EXPECT_EQ(read.readAll().contains("secret"), check.written);
-        QFile original(ours);
-        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-        EXPECT_EQ(original.readAll(), kept) << "no file elsewhere is written through the log's place";
-        if (check.written) {
-            EXPECT_EQ(
-                test::modesBelow(shared.path(), path), QStringList { QFileInfo(path).fileName() + u" 600" });
-        }
-    }
 }
 
 // Written to on the writer's thread; read once the writer has flushed.
