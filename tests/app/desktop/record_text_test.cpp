@@ -103,7 +103,7 @@ struct RecordWidget {
     std::function<std::unique_ptr<QWidget>(const QString& name)> build;
 };
 
-const AppTranslations& english()
+const AppTranslations& englishTexts()
 {
     static const AppTranslations texts(QStringLiteral("en"));
     return texts;
@@ -111,7 +111,7 @@ const AppTranslations& english()
 
 std::unique_ptr<QWidget> orderCard(const QString& name)
 {
-    auto card = std::make_unique<OrderCard>(english());
+    auto card = std::make_unique<OrderCard>(englishTexts());
     DeliveryOrder order;
     order.id = QStringLiteral("order-1");
     order.orderNumber = QStringLiteral("ORD-1");
@@ -126,7 +126,7 @@ std::unique_ptr<QWidget> tableCard(const QString& name)
     DiningTable table;
     table.id = QStringLiteral("table-1");
     table.name = name;
-    return std::make_unique<TableStatusCard>(english(), TableCardInput { .table = table });
+    return std::make_unique<TableStatusCard>(englishTexts(), TableCardInput { .table = table });
 }
 
 std::unique_ptr<QWidget> cartLine(const QString& name)
@@ -143,17 +143,17 @@ std::unique_ptr<QWidget> kitchenTicket(const QString& name)
     ticket.id = QStringLiteral("kot-1");
     ticket.kotNumber = QStringLiteral("KOT-1");
     ticket.items = { KotItem { .name = name } };
-    return std::make_unique<KotTicketCard>(english(), ticket, KitchenPermissions {}, false);
+    return std::make_unique<KotTicketCard>(englishTexts(), ticket, KitchenPermissions {}, false);
 }
 
 std::unique_ptr<QWidget> sheetTitle(const QString& name)
 {
-    return std::make_unique<SheetHeader>(english(), name);
+    return std::make_unique<SheetHeader>(englishTexts(), name);
 }
 
 std::unique_ptr<QWidget> sheetSubtitle(const QString& name)
 {
-    auto header = std::make_unique<SheetHeader>(english(), QStringLiteral("Edit"));
+    auto header = std::make_unique<SheetHeader>(englishTexts(), QStringLiteral("Edit"));
     header->setSubtitle(name);
     return header;
 }
@@ -162,7 +162,7 @@ std::unique_ptr<QWidget> sidebarAccount(const QString& name)
 {
     AppUser user;
     user.name = name;
-    return std::make_unique<AccountMenuButton>(user, english(), false);
+    return std::make_unique<AccountMenuButton>(user, englishTexts(), false);
 }
 
 std::unique_ptr<QWidget> recordTextLabel(const QString& name)
@@ -215,7 +215,7 @@ TEST_F(RecordTextTest, AMembersNameKeepsItsPlaceholders)
     for (const QString& name : hostileNames()) {
         MemberWrites member { .id = u"m1"_qs, .name = name };
         member.writes.resize(2);
-        EXPECT_EQ(membersWithCounts({ member }, english()), name + u" (2)"_qs);
+        EXPECT_EQ(membersWithCounts({ member }, englishTexts()), name + u" (2)"_qs);
     }
 }
 
