@@ -133,7 +133,9 @@ QString membersWithCounts(const QList<MemberWrites>& members, const AppTranslati
 {
     QStringList parts;
     for (const MemberWrites& member : members) {
-        parts.append(QStringLiteral("%1 (%2)").arg(memberName(member, texts)).arg(member.writes.size()));
+        // One arg() for both, so that a name holding "%1" stays as it is.
+        parts.append(
+            QStringLiteral("%1 (%2)").arg(memberName(member, texts), QString::number(member.writes.size())));
     }
     return parts.join(QStringLiteral(", "));
 }

@@ -3,6 +3,7 @@
 // local pictures it names read) by any widget that shows record text.
 #include "core/localization/app_translations.h"
 #include "features/auth/data/app_user.h"
+#include "features/customers/presentation/customer_list_view.h"
 #include "features/kitchen/presentation/kot_ticket_card.h"
 #include "features/orders/presentation/order_card.h"
 #include "features/pos/presentation/pos_cart_lines.h"
@@ -10,6 +11,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/record_text.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/queued_writes_texts.h"
 #include "shared/widgets/role_navigation_rail.h"
 #include "shared/widgets/sheet_parts.h"
 #include "shown_texts.h"
@@ -87,9 +89,8 @@ protected:
     // The names a member can give a customer, a table, a dish or themself.
     QStringList hostileNames() const
     {
-        return { QStringLiteral("<b>x</b>"),
-            QStringLiteral("<img src=\"file://%1\">ZeroCust").arg(picture_), QStringLiteral("&lt;"),
-            QStringLiteral("%1") };
+        return { QStringLiteral("<b>x</b>"), QStringLiteral("<img src=\"file://%1\">ZeroCust").arg(picture_),
+            QStringLiteral("&lt;"), QStringLiteral("%1") };
     }
 
     QTemporaryDir folder_;
@@ -102,7 +103,7 @@ struct RecordWidget {
     std::function<std::unique_ptr<QWidget>(const QString& name)> build;
 };
 
-const AppTranslations& english()
+const AppTranslations& englishTexts()
 {
     static const AppTranslations texts(QStringLiteral("en"));
     return texts;
@@ -110,7 +111,7 @@ const AppTranslations& english()
 
 std::unique_ptr<QWidget> orderCard(const QString& name)
 {
-    auto card = std::make_unique<OrderCard>(english());
+    auto card = std::make_unique<OrderCard>(englishTexts());
     DeliveryOrder order;
     order.id = QStringLiteral("order-1");
     order.orderNumber = QStringLiteral("ORD-1");
@@ -125,7 +126,7 @@ std::unique_ptr<QWidget> tableCard(const QString& name)
     DiningTable table;
     table.id = QStringLiteral("table-1");
     table.name = name;
-    return std::make_unique<TableStatusCard>(english(), TableCardInput { .table = table });
+    return std::make_unique<TableStatusCard>(englishTexts(), TableCardInput { .table = table });
 }
 
 std::unique_ptr<QWidget> cartLine(const QString& name)
@@ -142,17 +143,17 @@ std::unique_ptr<QWidget> kitchenTicket(const QString& name)
     ticket.id = QStringLiteral("kot-1");
     ticket.kotNumber = QStringLiteral("KOT-1");
     ticket.items = { KotItem { .name = name } };
-    return std::make_unique<KotTicketCard>(english(), ticket, KitchenPermissions {}, false);
+    return std::make_unique<KotTicketCard>(englishTexts(), ticket, KitchenPermissions {}, false);
 }
 
 std::unique_ptr<QWidget> sheetTitle(const QString& name)
 {
-    return std::make_unique<SheetHeader>(english(), name);
+    return std::make_unique<SheetHeader>(englishTexts(), name);
 }
 
 std::unique_ptr<QWidget> sheetSubtitle(const QString& name)
 {
-    auto header = std::make_unique<SheetHeader>(english(), QStringLiteral("Edit"));
+    auto header = std::make_unique<SheetHeader>(englishTexts(), QStringLiteral("Edit"));
     header->setSubtitle(name);
     return header;
 }
@@ -161,7 +162,7 @@ std::unique_ptr<QWidget> sidebarAccount(const QString& name)
 {
     AppUser user;
     user.name = name;
-    return std::make_unique<AccountMenuButton>(user, english(), false);
+    return std::make_unique<AccountMenuButton>(user, englishTexts(), false);
 }
 
 std::unique_ptr<QWidget> recordTextLabel(const QString& name)
@@ -194,9 +195,9 @@ TEST_F(RecordTextTest, EveryWidgetShowsAHostileNameAsItIsAndOpensNoFile)
             widget->show();
             widget->grab(); // lays out and paints every label, as a window does
             const QStringList texts = test::shownTextsOf(widget.get());
-            EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(),
-                [&name](const QString& text) { return text.contains(name); }))
-                << texts.join(u" | ").toStdString();
+            EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [&name](const QString& text) {
+                return text.contains(name);
+            })) << texts.join(u" | ").toStdString();
             for (const QLabel* label : widget->findChildren<QLabel*>()) {
                 if (label->text().contains(name)) {
                     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
@@ -204,6 +205,17 @@ TEST_F(RecordTextTest, EveryWidgetShowsAHostileNameAsItIsAndOpensNoFile)
             }
             EXPECT_FALSE(watch.opened());
         }
+    }
+}
+
+// A member's name in the line of members with queued writes stays as it is
+// written, a placeholder included.
+TEST_F(RecordTextTest, AMembersNameKeepsItsPlaceholders)
+{
+    for (const QString& name : hostileNames()) {
+        MemberWrites member { .id = u"m1"_qs, .name = name };
+        member.writes.resize(2);
+        EXPECT_EQ(membersWithCounts({ member }, englishTexts()), name + u" (2)"_qs);
     }
 }
 
@@ -238,6 +250,27 @@ TEST_F(RecordTextTest, ANameInAnotherScriptTakesItsFamilyFirst)
         ASSERT_NE(named, labels.cend());
         EXPECT_EQ((*named)->font().families().value(0), QStringLiteral("Noto Sans Tamil"));
     }
+}
+
+// A name of 10,000 combining marks, stacked upwards by the font, stays in its
+// own row: the row above it is drawn as it is beside an ordinary name.
+TEST_F(RecordTextTest, ACustomerRowKeepsItsTextInsideItself)
+{
+    const auto rowAbove = [](const QString& name) {
+        CustomerListView list(false);
+        list.show({ Customer { .id = u"c1"_qs, .name = u"Meera Nair"_qs, .mobileNumber = u"9847000001"_qs },
+            Customer { .id = u"c2"_qs, .name = name, .mobileNumber = u"9847000002"_qs },
+            Customer { .id = u"c3"_qs, .name = u"Ravi"_qs, .mobileNumber = u"9847000003"_qs } });
+        list.resize(600, list.sizeHint().height());
+        list.QWidget::show();
+        const QImage shot = list.viewport()->grab().toImage();
+        const QRect above = list.visualRect(list.model()->index(0, 0));
+        const qreal ratio = shot.devicePixelRatio();
+        return shot.copy(QRectF(above.topLeft() * ratio, above.size() * ratio).toRect());
+    };
+    const QImage beside = rowAbove(u"Anu"_qs);
+    ASSERT_FALSE(beside.isNull());
+    EXPECT_EQ(rowAbove(u"Anu"_qs + QString(10000, QChar(0x0301))), beside);
 }
 
 } // namespace

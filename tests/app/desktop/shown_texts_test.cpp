@@ -155,7 +155,8 @@ protected:
             { "label", "Kakkanad" }, { "address", "Infopark Phase 1, Kakkanad, Kochi" },
             { "latitude", 10.0159 }, { "longitude", 76.3419 }, { "is_default", true },
             { "google_maps_link", nullptr } };
-        const Json customer { { "id", customer_.toStdString() }, { "name", "Suresh Babu" },
+        // A name in two scripts, as customers write theirs, on every page that shows the customer.
+        const Json customer { { "id", customer_.toStdString() }, { "name", "Suresh Babu சுரேஷ் பாபு" },
             { "mobile_number", "9847012345" }, { "is_active", true },
             { "locations", Json::array({ location }) } };
         sandbox::TenantRecords& stored
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(BuiltInLanguages, ShownTextsInLanguage, ::testing::Valu
 
 // Each built-in language with its own font, as the application sets it: no
 // screen or sheet of the walk, the language picker with every language's name
-// and the sample's dishes named in two scripts ("Curd Rice (தயிர் சாதம்)")
+// and the sample's dishes and the test's customer named in two scripts ("Curd Rice (தயிர் சாதம்)")
 // included, shapes a text with a font family that lacks the text's script (Qt
 // tries the families in order and warns "OpenType support missing" for each
 // such family it tries).
