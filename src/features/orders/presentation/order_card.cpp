@@ -4,8 +4,10 @@
 #include "features/orders/presentation/order_detail_cards.h"
 #include "features/orders/presentation/slide_action.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/widget_parts.h"
@@ -82,16 +84,16 @@ QLabel* iconLabel(AppIcon icon, QWidget* parent)
     return label;
 }
 
-// An icon beside a text, as one row that shows or hides whole.
-QWidget* iconRow(AppIcon icon, QLabel* text, QWidget* parent)
+// An icon beside a text, both at the top. A layout of the card itself, not a
+// widget of its own: a reused card measures its new text at once.
+QHBoxLayout* iconRow(QLabel* icon, QLabel* text)
 {
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
     line->setSpacing(ThemeMetrics::spacing);
-    line->addWidget(iconLabel(icon, row), 0, Qt::AlignTop);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     line->addWidget(text, 1);
-    return row;
+    return line;
 }
 
 // "2 x Paneer Tikka (Half)": the quantity, the name and the portion when it names one.
@@ -111,7 +113,9 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     , customer_(new QLabel(this))
     , status_(new StatusChip(texts, OrderStatus::newOrder, std::nullopt, this))
     , phone_(new QLabel(this))
+    , phoneIcon_(iconLabel(AppIcon::phone, this))
     , address_(wrappedLabel({}, TextStyle::bodyMedium, TextTone::variant))
+    , addressIcon_(iconLabel(AppIcon::location, this))
     , items_(wrappedLabel({}, TextStyle::titleSmall))
     , moreItems_(new QLabel(this))
     , badges_(new QWidget(this))
@@ -134,7 +138,9 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     for (int index = 0; index < badgeCount; ++index) {
         badgeRow_->addWidget(new OrderBadge(badges_));
     }
-    agent_ = new QLabel(badges_);
+    // The agent's name is cut where the row is too narrow for it, never
+    // making the card wider than its column.
+    agent_ = new ElidedLabel(QString(), badges_);
     setTextStyle(agent_, TextStyle::bodySmall, TextTone::variant);
     agent_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     agent_->setMinimumHeight(badgeRow_->itemAt(0)->widget()->sizeHint().height());
@@ -155,10 +161,8 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     head->addLayout(names);
     head->addWidget(status_);
     column->addLayout(head);
-    phoneRow_ = iconRow(AppIcon::phone, phone_, this);
-    addressRow_ = iconRow(AppIcon::location, address_, this);
-    column->addWidget(phoneRow_);
-    column->addWidget(addressRow_);
+    column->addLayout(iconRow(phoneIcon_, phone_));
+    column->addLayout(iconRow(addressIcon_, address_));
     column->addWidget(items_);
     column->addWidget(moreItems_);
     column->addWidget(badges_);
@@ -196,19 +200,29 @@ void OrderCard::setHighlighted(bool highlighted)
 void OrderCard::fill()
 {
     number_->setText(order_.orderNumber);
+    // Names from the records are measured in the family that draws their script.
     customer_->setText(order_.customerName);
+    setFontForText(customer_, order_.customerName);
     status_->setStatus(order_.status, order_.fulfillmentType);
     phone_->setText(order_.customerPhone);
     address_->setText(order_.deliveryAddress);
+    setFontForText(address_, order_.deliveryAddress);
     // A dine-in order often has neither: no empty rows for them.
-    phoneRow_->setVisible(!order_.customerPhone.trimmed().isEmpty());
-    addressRow_->setVisible(!order_.deliveryAddress.trimmed().isEmpty());
+    const bool hasPhone = !order_.customerPhone.trimmed().isEmpty();
+    const bool hasAddress = !order_.deliveryAddress.trimmed().isEmpty();
+    for (QLabel* part : { phoneIcon_, phone_ }) {
+        part->setVisible(hasPhone);
+    }
+    for (QLabel* part : { addressIcon_, address_ }) {
+        part->setVisible(hasAddress);
+    }
 
     QStringList lines;
     for (qsizetype index = 0; index < std::min<qsizetype>(shownLines, order_.items.size()); ++index) {
         lines.append(lineText(order_.items.at(index)));
     }
     items_->setText(lines.join(QStringLiteral(", ")));
+    setFontForText(items_, items_->text());
     items_->setVisible(!lines.isEmpty());
     const qsizetype more = order_.items.size() - shownLines;
     moreItems_->setText(more > 0 ? texts_.t("orders.items.more", "+{count} more items")
@@ -254,6 +268,7 @@ void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
         badge->setVisible(index < badges.size());
     }
     agent_->setText(agent);
+    setFontForText(agent_, agent);
     agent_->setVisible(!agent.isEmpty());
     // The row's height follows its badges at once: the card's layout keeps the
     // row's height for a width until the row says it changed, and the list
@@ -271,12 +286,12 @@ QString OrderCard::itemsText() const
 
 QString OrderCard::phoneText() const
 {
-    return phoneRow_->isVisibleTo(this) ? phone_->text() : QString();
+    return phone_->isVisibleTo(this) ? phone_->text() : QString();
 }
 
 QString OrderCard::addressText() const
 {
-    return addressRow_->isVisibleTo(this) ? address_->text() : QString();
+    return address_->isVisibleTo(this) ? address_->text() : QString();
 }
 
 QString OrderCard::moreItemsText() const
