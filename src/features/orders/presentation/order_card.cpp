@@ -141,6 +141,8 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     // The agent's name is cut where the row is too narrow for it, never
     // making the card wider than its column.
     agent_ = new ElidedLabel(QString(), badges_);
+    // Its whole width where the row has it: the row gives an ignored width none.
+    agent_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setTextStyle(agent_, TextStyle::bodySmall, TextTone::variant);
     agent_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     agent_->setMinimumHeight(badgeRow_->itemAt(0)->widget()->sizeHint().height());
