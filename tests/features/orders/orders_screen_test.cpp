@@ -818,8 +818,8 @@ TEST_F(OrdersScreenTest, EveryCardIsAsTallAsItsContentAtItsWidth)
 // addresses in another script than the language's, each card's text of
 // another length than the one measured before it on the same stamp, and the
 // language's font applied after the board was shown (as a change of language
-// does): the agent's, the deliveries and the orders boards (a receptionist's)
-// in every language at 900, 1280 and 1920 pixels.
+// does): the agent's, the deliveries and the orders boards (a receptionist's
+// and the owner's) in every language at 900, 1280 and 1920 pixels.
 TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
 {
     const char* const agentName = "Anil Kumar അനിൽ കുമാർ Thiruvananthapuram Nair";
@@ -831,7 +831,7 @@ TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
         const char* location;
         AppRole role;
     } boards[] = { { "/agent/orders", AppRole::deliveryAgent }, { "/admin/orders", AppRole::superAdmin },
-        { "/admin/all-orders", AppRole::receptionist } };
+        { "/admin/all-orders", AppRole::receptionist }, { "/admin/all-orders", AppRole::superAdmin } };
     for (const auto& board : boards) {
         if (board.role == AppRole::deliveryAgent) {
             signInAsAgent();
@@ -849,10 +849,10 @@ TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
         for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
             const QString language = QString::fromLatin1(code);
             for (const int width : { 900, 1280, 1920 }) {
-                const QString shot
-                    = u"orders_two_scripts_%1_%2_%3"_qs
-                          .arg(QString::fromLatin1(board.location + 1).replace(u'/', u'_'), language)
-                          .arg(width);
+                const QString shot = u"orders_two_scripts_%1_%2_%3_%4"_qs
+                                         .arg(QString::fromLatin1(board.location + 1).replace(u'/', u'_'),
+                                             appRoleSlug(board.role), language)
+                                         .arg(width);
                 SCOPED_TRACE(shot.toStdString());
                 AppTheme(ThemeBrightness::light).apply(*qApp);
                 shell_.setTexts(AppTranslations(language));
