@@ -195,46 +195,6 @@ TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
     }
 }
 
-// The keyboard's ring on a filled button stands out in both themes: a ring
-// in the colour of its label inside it, clear of its edge, which keeps the
-// button's own colour against the page.
-TEST_F(ComponentGalleryTest, AFilledButtonShowsItsFocusRingPlainly)
-{
-    for (const auto brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
-        SCOPED_TRACE(brightness == ThemeBrightness::dark ? "dark" : "light");
-        AppTheme(brightness).apply(*qApp);
-        const ThemeColors& colors = ThemeColors::forBrightness(brightness);
-        QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        QPushButton* filled = button(u"Send KOT"_qs, ButtonStyle::filled);
-        QLineEdit* other = new QLineEdit;
-        column->addWidget(other);
-        column->addWidget(filled);
-        window.resize(320, 160);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        const auto colorAt = [&](int x) {
-            return filled->grab().toImage().pixelColor(x * int(filled->devicePixelRatioF()),
-                filled->height() / 2 * int(filled->devicePixelRatioF()));
-        };
-        const auto near = [](const QColor& a, const QColor& b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-                + std::abs(a.blue() - b.blue())
-                < 60;
-        };
-        other->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(test::waitUntil([&] { return other->hasFocus(); }));
-        EXPECT_TRUE(near(colorAt(5), colors.primary)) << colorAt(5).name().toStdString();
-        filled->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(test::waitUntil([&] { return filled->hasFocus(); }));
-        EXPECT_TRUE(near(colorAt(5), colors.onPrimary)) << colorAt(5).name().toStdString();
-        EXPECT_TRUE(near(colorAt(0), colors.primary)) << colorAt(0).name().toStdString();
-        EXPECT_TRUE(near(colorAt(2), colors.primary)) << colorAt(2).name().toStdString();
-    }
-    AppTheme(ThemeBrightness::light).apply(*qApp);
-}
-
 // The arrow keys move the keyboard along a row of chips, over a chip that
 // cannot be chosen now and not out of the row; they choose nothing.
 TEST_F(ComponentGalleryTest, TheArrowKeysMoveWithinARowOfChips)

@@ -96,6 +96,19 @@ QHBoxLayout* iconRow(QLabel* icon, QLabel* text)
     return line;
 }
 
+// Forgets what every layout under `item` measured: a layout keeps the height
+// it measured for a width until it is laid out again, and a card measured
+// right after its texts changed would take its rows' old heights.
+void forgetMeasures(QLayoutItem* item)
+{
+    if (QLayout* layout = item->layout()) {
+        for (int index = 0; QLayoutItem* child = layout->itemAt(index); ++index) {
+            forgetMeasures(child);
+        }
+    }
+    item->invalidate();
+}
+
 // "2 x Paneer Tikka (Half)": the quantity, the name and the portion when it names one.
 QString lineText(const OrderLineItem& item)
 {
@@ -254,6 +267,7 @@ void OrderCard::fill()
         slide_->setColors(options_.action->color, options_.action->foreground, options_.action->outlined);
     }
     setAccessibleName(order_.orderNumber + u' ' + order_.customerName);
+    forgetMeasures(layout());
     updateGeometry();
     update();
 }
