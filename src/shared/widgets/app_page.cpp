@@ -398,9 +398,12 @@ void AppPage::placeColumn()
             right += spare - spare / 2;
         }
     }
+    // The body's edges under the notice stay clear of the column, also while
+    // it scrolls; the column keeps a gap from the notice.
     constexpr int noticeGap = 16;
-    const int top = std::max(wide_ ? 24 : 12, noticeTop_ > 0 ? noticeTop_ + noticeGap : 0);
-    const int bottom = std::max(24, noticeBottom_ > 0 ? noticeBottom_ + noticeGap : 0);
+    body_->keepEdgesClear(noticeTop_, noticeBottom_);
+    const int top = std::max(wide_ ? 24 : 12, noticeTop_ > 0 ? noticeGap : 0);
+    const int bottom = std::max(24, noticeBottom_ > 0 ? noticeGap : 0);
     const QMargins margins(left, top, right, bottom);
     if (bodyColumn_->contentsMargins() != margins) {
         bodyColumn_->setContentsMargins(margins);

@@ -3,10 +3,31 @@
 #include "shared/theme/app_theme.h"
 #include "shared/theme/record_text.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace dovrenta {
+
+namespace {
+
+// The horizontal padding and margins that a label's contents lose.
+int horizontalFrame(const QLabel& label)
+{
+    const QMargins margins = label.contentsMargins();
+    return margins.left() + margins.right() + 2 * label.margin();
+}
+
+int verticalFrame(const QLabel& label)
+{
+    const QMargins margins = label.contentsMargins();
+    return margins.top() + margins.bottom() + 2 * label.margin();
+}
+
+} // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
@@ -16,28 +37,117 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+void ElidedLabel::setMaximumLineCount(int lines)
+{
+    maximumLines_ = std::max(1, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(maximumLines_ > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+ElidedLabel::Lines ElidedLabel::linesAt(int width) const
+{
+    if (maximumLines_ == 1) {
+        const QFontMetrics metrics(font());
+        return { { metrics.elidedText(text(), Qt::ElideRight, std::max(0, width)) },
+            metrics.horizontalAdvance(text()) > width };
+    }
+    const QFontMetricsF metrics(font());
+    const QString whole = text();
+    QTextLayout layout(whole, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    Lines shown;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        if (shown.lines.size() == maximumLines_ - 1) {
+            // The last line takes the rest of the text, cut where it does not fit.
+            const QString rest = whole.mid(line.textStart()).simplified();
+            shown.elided = metrics.horizontalAdvance(rest) > width;
+            shown.lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        shown.lines.append(whole.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return shown;
+}
+
+QStringList ElidedLabel::shownLines(int width) const
+{
+    return linesAt(width).lines;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    if (maximumLines_ == 1) {
+        return QLabel::sizeHint();
+    }
+    const int width = std::ceil(QFontMetricsF(font()).horizontalAdvance(text())) + horizontalFrame(*this);
+    return { width, heightForWidth(width) };
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return { fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, QLabel::minimumSizeHint().height() };
+    const int lineHeight = QFontMetrics(font()).height();
+    return { fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2,
+        maximumLines_ == 1 ? QLabel::minimumSizeHint().height() : lineHeight + verticalFrame(*this) };
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    if (maximumLines_ == 1) {
+        return QLabel::heightForWidth(width);
+    }
+    const auto lines = int(shownLines(width - horizontalFrame(*this)).size());
+    return std::max(1, lines) * QFontMetrics(font()).lineSpacing() + verticalFrame(*this);
 }
 
 bool ElidedLabel::isElided() const
 {
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    return linesAt(contentsRect().width() - 2 * margin()).elided;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(
-        &painter, area, int(alignment() | Qt::AlignVCenter), palette(), isEnabled(), shown, foregroundRole());
+    const QRect area = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const QStringList lines = shownLines(area.width());
+    if (maximumLines_ == 1) {
+        style()->drawItemText(&painter, area, int(alignment() | Qt::AlignVCenter), palette(), isEnabled(),
+            lines.front(), foregroundRole());
+        return;
+    }
+    // Line by line, at the spacing heightForWidth measures.
+    const int lineSpacing = QFontMetrics(font()).lineSpacing();
+    const int horizontal = int(alignment() & Qt::AlignHorizontal_Mask);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QRect line(area.left(), area.top() + int(index) * lineSpacing, area.width(), lineSpacing);
+        style()->drawItemText(&painter, line, horizontal | Qt::AlignVCenter, palette(), isEnabled(),
+            lines.at(index), foregroundRole());
+    }
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
+    showToolTip();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        showToolTip();
+    }
+}
+
+void ElidedLabel::showToolTip()
+{
     setToolTip(plainToolTip(isElided() ? text() : QString()));
 }
 

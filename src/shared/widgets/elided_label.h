@@ -4,22 +4,46 @@
 
 namespace dovrenta {
 
-// A one-line label that cuts its text with an ellipsis when it is wider than
-// the label; it takes whatever width its layout gives it. The whole text stays
-// the label's text() and its tooltip when it is cut.
+// A label that cuts its text with an ellipsis when it does not fit; it takes
+// whatever width its layout gives it. On one line by default; given more
+// lines, it wraps at word boundaries (inside a word too long for a line) up to
+// that many and cuts the last one, and its height follows its width. The
+// whole text stays the label's text() and its tooltip when it is cut. It is
+// measured and drawn in its own font, so a font set for the text's script
+// (setFontForText) sizes it too.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
 public:
     explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
+    // At most `lines` lines (1 or more).
+    void setMaximumLineCount(int lines);
+    int maximumLineCount() const { return maximumLines_; }
+
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return maximumLines_ > 1; }
+    int heightForWidth(int width) const override;
     // Whether the text does not fit at the current width.
     bool isElided() const;
+    // The lines drawn at `width`, the last one cut with an ellipsis where the text does not fit.
+    QStringList shownLines(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Lines {
+        QStringList lines;
+        bool elided = false;
+    };
+    Lines linesAt(int width) const;
+    void showToolTip();
+
+    int maximumLines_ = 1;
 };
 
 } // namespace dovrenta

@@ -1,5 +1,7 @@
 #include "shared/widgets/language_picker.h"
 
+#include "core/localization/app_localization_providers.h"
+#include "core/state/consumer_scope.h"
 #include "core/state/run_action.h"
 #include "shared/theme/app_icons.h"
 #include "shared/theme/app_theme.h"
@@ -243,6 +245,15 @@ AppLanguageSelector::AppLanguageSelector(std::shared_ptr<Dialogs> dialogs, Optio
 void AppLanguageSelector::refresh()
 {
     rebuild();
+}
+
+void AppLanguageSelector::followLanguages(ProviderContainer& container)
+{
+    auto* scope = new ConsumerScope(container, this);
+    const auto refreshNow = [this](const auto&, const auto&) { refresh(); };
+    scope->listen(selectedLocaleCodeProvider, refreshNow);
+    scope->listen(activeTranslationsProvider, refreshNow);
+    scope->listen(availableAppLanguagesProvider, refreshNow);
 }
 
 QString AppLanguageSelector::shownLanguage() const

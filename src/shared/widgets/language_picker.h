@@ -13,6 +13,8 @@
 
 namespace dovrenta {
 
+class ProviderContainer;
+
 // What the language selector and its picker show, and how a choice is made.
 struct LanguagePickerModel {
     // The selectable languages, merged with the built-in ones.
@@ -74,6 +76,9 @@ public:
 
     // Builds again from the model (another language, the list arrived).
     void refresh();
+    // Builds again whenever the chosen language, its texts or the service's
+    // list of languages change in `container`, for as long as the selector lives.
+    void followLanguages(ProviderContainer& container);
     QAbstractButton* trigger() const { return trigger_; }
     // The language's name as the trigger shows it: cut with an ellipsis where it
     // lacks the room.

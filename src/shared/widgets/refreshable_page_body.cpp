@@ -35,6 +35,13 @@ bool RefreshablePageBody::isRefreshing() const
     return refreshing_->isBusy();
 }
 
+void RefreshablePageBody::keepEdgesClear(int top, int bottom)
+{
+    if (viewportMargins() != QMargins(0, top, 0, bottom)) {
+        setViewportMargins(0, top, 0, bottom);
+    }
+}
+
 void RefreshablePageBody::pullToRefresh()
 {
     // The page reports its own failures.

@@ -27,6 +27,9 @@ public:
     bool isRefreshing() const;
     // Runs the refresh as a completed pull does; nothing while one runs.
     void pullToRefresh();
+    // Keeps `top` and `bottom` px of the body clear of its content, scrolled
+    // or not: a notice lying over the body there covers nothing of it.
+    void keepEdgesClear(int top, int bottom);
 
 protected:
     bool viewportEvent(QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/dovrenta_mark.h"
+#include "shared/widgets/elided_label.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -239,12 +240,14 @@ AccountMenuButton::AccountMenuButton(
     if (collapsed) {
         return;
     }
-    // The name takes a line more where it needs one, as the role does.
-    auto* name = new QLabel(user.name);
+    // The name takes a line more where it needs one and is cut after the
+    // second, in the family of its own script; the role stays whole below it.
+    auto* name = new ElidedLabel(user.name);
     name->setObjectName(QStringLiteral("accountName"));
     showRecordText(name, user.name);
     setTextStyle(name, TextStyle::titleSmall);
-    name->setWordWrap(true);
+    name->setMaximumLineCount(2);
+    setFontForText(name, user.name);
     auto* role = new QLabel(RoleNavigation::roleLabel(texts, user.role));
     role->setObjectName(QStringLiteral("accountRole"));
     setTextStyle(role, TextStyle::bodySmall, TextTone::variant);
@@ -254,7 +257,7 @@ AccountMenuButton::AccountMenuButton(
     lines->setContentsMargins(accountTextLeft, 8, accountIconRight + accountIconSize + 6, 8);
     lines->setSpacing(1);
     lines->addStretch(1);
-    for (QLabel* label : { name, role }) {
+    for (QLabel* label : std::initializer_list<QLabel*> { name, role }) {
         label->setTextFormat(Qt::PlainText);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         lines->addWidget(label);

@@ -39,9 +39,9 @@ private:
 };
 
 // The account menu's trigger: the avatar with the user's initial and, unless
-// collapsed, the name (cut with an ellipsis when long), the whole role in the
-// selected language (on a second line when it needs one: the button grows)
-// and an expand icon.
+// collapsed, the name (on two lines at most, cut with an ellipsis after them),
+// the whole role in the selected language below it (on a second line when it
+// needs one: the button grows) and an expand icon.
 class AccountMenuButton : public QAbstractButton {
     Q_OBJECT
 

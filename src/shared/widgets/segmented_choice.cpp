@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace dovrenta {
@@ -43,7 +44,30 @@ QAbstractButton* SegmentedChoice::addChoice(const QString& value, const QIcon& i
     button->setProperty(valueProperty, value);
     group_->addButton(button);
     row_->insertWidget(row_->count() - 1, button);
+    button->installEventFilter(this);
     return button;
+}
+
+bool SegmentedChoice::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    if (!back && key != Qt::Key_Right && key != Qt::Key_Down) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const QList<QAbstractButton*> chips = group_->buttons();
+    const qsizetype at = chips.indexOf(static_cast<QAbstractButton*>(watched));
+    for (qsizetype next = at + (back ? -1 : 1); at >= 0 && next >= 0 && next < chips.size();
+         next += back ? -1 : 1) {
+        if (chips.at(next)->isEnabled() && chips.at(next)->isVisible()) {
+            chips.at(next)->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 QAbstractButton* SegmentedChoice::choice(const QString& value) const

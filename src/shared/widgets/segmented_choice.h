@@ -29,6 +29,11 @@ public:
 Q_SIGNALS:
     void valueChanged(const QString& value);
 
+protected:
+    // The arrow keys move the keyboard to the chip before or after, over the
+    // ones that cannot be chosen now, and stay in the row; they choose nothing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QButtonGroup* group_;
     QHBoxLayout* row_;

@@ -189,7 +189,7 @@ const RunTimeKeys kRunTimeKeys[] {
     { "bill statuses", "bill.status", true, words("generated final discarded settled") },
     { "POS bill statuses", "pos.bill.status", true, words("generated final discarded settled") },
     { "shift statuses", "pos.shift.status", true, words("open closed") },
-    { "KOT line statuses", "item.status", true, words("new prepared") },
+    { "KOT line statuses", "item.status", true, words("pending new sent preparing prepared") },
     { "expense types", "expense.type", true, words("petrol parking toll other") },
     { "order statuses", "order.status", false,
         words("new_order preparing prepared packed assigned out_for_delivery delivered cancelled served") },

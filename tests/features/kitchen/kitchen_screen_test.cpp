@@ -4,6 +4,7 @@
 #include "core/utils/format_error.h"
 #include "features/kitchen/application/kot_auto_print.h"
 #include "features/kitchen/presentation/chef_picker_sheet.h"
+#include "features/kitchen/presentation/kitchen_labels.h"
 #include "features/kitchen/presentation/kitchen_screen.h"
 #include "features/kitchen/presentation/kot_items_sheet.h"
 #include "kitchen_fixture.h"
@@ -95,6 +96,36 @@ void showActive(QWidget* widget, int width, int height)
     widget->show();
     QApplication::setActiveWindow(widget);
     EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
+}
+
+// A kitchen that tickets name by its key ("main_kitchen") and by its name
+// ("Main Kitchen") is one filter chip, and choosing it shows the tickets of
+// both; blank stations make no chip.
+TEST(KitchenFilterTest, AKitchenNamedTwoWaysIsOneStation)
+{
+    const auto ticket = [](const char* id, const char* station) {
+        KotTicket made;
+        made.id = QString::fromLatin1(id);
+        made.station = QString::fromLatin1(station);
+        return made;
+    };
+    const QList<KotTicket> tickets { ticket("a", "main_kitchen"), ticket("b", "Main Kitchen"),
+        ticket("c", "bar"), ticket("d", "  "), ticket("e", "main_kitchen") };
+    EXPECT_EQ(kitchenStations(tickets), (QStringList { u"Bar"_qs, u"Main Kitchen"_qs }));
+    const struct {
+        const char* station;
+        const char* shown;
+    } cases[] = { { "all", "abcde" }, { "Main Kitchen", "abe" }, { "Bar", "c" }, { "Grill", "" } };
+    for (const auto& item : cases) {
+        const KitchenFilter filter { .station = QString::fromLatin1(item.station) };
+        QString shown;
+        for (const KotTicket& each : tickets) {
+            if (filter.passes(each)) {
+                shown += each.id;
+            }
+        }
+        EXPECT_EQ(shown.toStdString(), item.shown) << item.station;
+    }
 }
 
 class KitchenScreenTest : public test::ThemedTest {

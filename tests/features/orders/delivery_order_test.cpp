@@ -71,6 +71,42 @@ TEST(DeliveryOrderTest, ScalarsAreReadTolerantly)
     EXPECT_THROW(DeliveryOrder::fromJson(Json::array()), FormatError);
 }
 
+// A paid amount sent as null (a POS order, paid through its bill) is not an
+// unreadable value: it is left out, so the stored amount stays without a
+// warning; absent or junk is unread, and a number is taken.
+TEST(DeliveryOrderTest, ANullPaidAmountIsLeftOutNotUnread)
+{
+    const Json leftOut = Json::object();
+    const struct {
+        Json paid;
+        bool unread;
+        bool left;
+        double amount;
+    } cases[] = {
+        { nullptr, false, true, 0 },
+        { leftOut, true, false, 0 },
+        { "paid", true, false, 0 },
+        { 120.5, false, false, 120.5 },
+        { 0, false, false, 0 },
+    };
+    for (const auto& c : cases) {
+        Json object { { "order_amount", 250 }, { "status", "new_order" } };
+        if (c.paid != leftOut) {
+            object["paid_amount"] = c.paid;
+        }
+        const DeliveryOrder order = DeliveryOrder::fromJson(object);
+        EXPECT_EQ(order.unread.testFlag(UnreadOrderField::paidAmount), c.unread) << c.paid.dump();
+        EXPECT_EQ(order.unread == UnreadOrderFields(), !c.unread) << c.paid.dump();
+        EXPECT_EQ(order.leftOut.testFlag(UnreadOrderField::paidAmount), c.left) << c.paid.dump();
+        EXPECT_EQ(order.paidAmount, c.amount) << c.paid.dump();
+    }
+    // The stored amount stays where the service sent none.
+    DeliveryOrder stored = DeliveryOrder::fromJson(Json { { "order_amount", 250 }, { "paid_amount", 250 } });
+    const DeliveryOrder pulled
+        = DeliveryOrder::fromJson(Json { { "order_amount", 250 }, { "paid_amount", nullptr } });
+    EXPECT_EQ(pulled.withUnreadFieldsOf(stored).paidAmount, 250);
+}
+
 TEST(DeliveryOrderTest, LinesFromListsTextsAndJunk)
 {
     const QList<OrderLineItem> tea { OrderLineItem { .name = QStringLiteral("Tea"), .unitPrice = 15 } };

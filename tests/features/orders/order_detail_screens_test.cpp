@@ -609,6 +609,8 @@ TEST_F(OrderDetailScreensTest, TheBillsOfTheOrderAreShownCreatedAndDiscarded)
         const QLabel* status = child<QLabel>(screen.get(), "billStatusChip");
         return status && status->text() == u"Discarded" && child(screen.get(), "discardBill") == nullptr;
     }));
+    // A discarded bill takes no payment: it is offered to be opened only.
+    EXPECT_EQ(child(screen.get(), "openBill")->text(), QStringLiteral("Open bill"));
 
     // An order without bills offers to create one, which opens the new bill.
     auto other = openDetail(detailOrderB, true);

@@ -148,8 +148,17 @@ TEST(OrdersBoardRulesTest, TheNextStepOfEachCard)
 TEST(OrdersBoardRulesTest, TheStartRunMessageNamesTheSkippedOrders)
 {
     const AppTranslations english(QStringLiteral("en"));
-    EXPECT_EQ(startRunMessage(english, 2, 1), QStringLiteral("Started 2 deliveries. 1 need package photos."));
-    EXPECT_EQ(startRunMessage(english, 3, 0), QStringLiteral("Started 3 deliveries."));
+    const struct {
+        int started;
+        int skipped;
+        const char* message;
+    } cases[]
+        = { { 2, 1, "Started 2 deliveries. 1 needs a package photo." }, { 3, 0, "Started 3 deliveries." },
+              { 1, 0, "Started 1 delivery." }, { 1, 2, "Started 1 delivery. 2 need package photos." },
+              { 0, 1, "Started 0 deliveries. 1 needs a package photo." } };
+    for (const auto& item : cases) {
+        EXPECT_EQ(startRunMessage(english, item.started, item.skipped).toStdString(), item.message);
+    }
 }
 
 // One order's status change reaches the column models as one row leaving a

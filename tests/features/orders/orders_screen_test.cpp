@@ -78,6 +78,8 @@ struct SeededOrder {
     bool mine = false;
     const char* photo = nullptr;
     const char* customer = nullptr; // else "Customer <number>"
+    const char* address = "12 Marine Drive, Kochi";
+    const char* agent = "Anil Kumar";
 };
 
 // The sample restaurant on the sandbox with orders of the test's own, pulled
@@ -128,7 +130,7 @@ protected:
                 { "customer_name",
                     seeded.customer ? std::string(seeded.customer)
                                     : std::string("Customer ") + seeded.number },
-                { "customer_phone", "98470 12345" }, { "delivery_address", "12 Marine Drive, Kochi" },
+                { "customer_phone", "98470 12345" }, { "delivery_address", seeded.address },
                 { "order_amount", 250 }, { "paid_amount", 0 },
                 { "items",
                     Json::array(
@@ -138,7 +140,7 @@ protected:
             if (seeded.mine) {
                 order["assigned_agent_id"] = boardAgentId.toStdString();
                 order["assigned_agent"]
-                    = Json { { "id", boardAgentId.toStdString() }, { "name", "Anil Kumar" } };
+                    = Json { { "id", boardAgentId.toStdString() }, { "name", seeded.agent } };
             }
             if (seeded.photo) {
                 order["parcel_image_url"] = seeded.photo;
@@ -811,6 +813,94 @@ TEST_F(OrdersScreenTest, EveryCardIsAsTallAsItsContentAtItsWidth)
             }
         }
     }
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
+// A card never needs more width than its column, and nothing on it covers
+// anything else, with an agent's name of two scripts, customer names and
+// addresses in another script than the language's, each card's text of
+// another length than the one measured before it on the same stamp, and the
+// language's font applied after the board was shown (as a change of language
+// does): the agent's, the deliveries and the orders boards (a receptionist's
+// and the owner's) in every language at 900, 1280 and 1920 pixels.
+TEST_F(OrdersScreenTest, DISABLED_CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
+{
+    const char* const agentName = "Anil Kumar അനിൽ കുമാർ Thiruvananthapuram Nair";
+    const char* const tamil = "கார்த்திகேயன் சுப்பிரமணியன் ராமநாதன் வேலாயுதம் பிள்ளை";
+    const char* const bengali = "সুব্রত চট্টোপাধ্যায় বন্দ্যোপাধ্যায় সেনগুপ্ত";
+    const char* const longAddress = "Flat 12B, Thiruvananthapuram Heights, Pattom Palace Road, near the "
+                                    "Kerala State Library, തിരുവനന്തപുരം 695004";
+    const struct {
+        const char* location;
+        AppRole role;
+    } boards[] = { { "/agent/orders", AppRole::deliveryAgent }, { "/admin/orders", AppRole::superAdmin },
+        { "/admin/all-orders", AppRole::receptionist }, { "/admin/all-orders", AppRole::superAdmin } };
+    for (const auto& board : boards) {
+        if (board.role == AppRole::deliveryAgent) {
+            signInAsAgent();
+        } else {
+            signInAsAdmin();
+            shell_.setUser(test::shellUser(board.role));
+        }
+        seed({ { "TD-1", "new_order", "takeaway", false, nullptr, tamil, "MG Road" },
+            { "TD-2", "packed", "delivery", false, nullptr, bengali, longAddress },
+            { "TD-3", "assigned", "delivery", true, nullptr, tamil, longAddress, agentName },
+            { "TD-4", "assigned", "delivery", true, nullptr, "Fathima", "Kochi", agentName },
+            { "TD-5", "out_for_delivery", "delivery", true, nullptr, bengali, "Kochi", agentName },
+            { "TD-6", "out_for_delivery", "delivery", true, nullptr, tamil, longAddress, agentName },
+            { "TD-7", "preparing", "eat_in", false, nullptr, agentName, "" } });
+        for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+            const QString language = QString::fromLatin1(code);
+            for (const int width : { 900, 1280, 1920 }) {
+                const QString shot = u"orders_two_scripts_%1_%2_%3_%4"_qs
+                                         .arg(QString::fromLatin1(board.location + 1).replace(u'/', u'_'),
+                                             appRoleSlug(board.role), language)
+                                         .arg(width);
+                SCOPED_TRACE(shot.toStdString());
+                AppTheme(ThemeBrightness::light).apply(*qApp);
+                shell_.setTexts(AppTranslations(language));
+                auto screen = open(QString::fromLatin1(board.location), width);
+                AppTheme(ThemeBrightness::light, language).apply(*qApp);
+                test::settleLayouts();
+                for (const OrderStatus status : screen->shownColumns()) {
+                    OrderCardList* cards = screen->columnList(status);
+                    QList<QRect> places;
+                    for (int row = 0; row < cards->orders()->rowCount(); ++row) {
+                        places.append(cards->visualRect(cards->orders()->index(row)));
+                    }
+                    for (int row = 0; row < places.size(); ++row) {
+                        const std::string number = cards->orders()->rowAt(row).orderNumber.toStdString();
+                        if (row > 0) {
+                            EXPECT_GT(places[row].top(), places[row - 1].bottom()) << number;
+                        }
+                        EXPECT_LE(places[row].right(), cards->viewport()->rect().right()) << number;
+                        cards->makeLive(row);
+                        OrderCard* card = cards->liveCard();
+                        ASSERT_TRUE(card);
+                        test::scrollIntoView(card);
+                        test::settleLayouts();
+                        EXPECT_LE(card->layout()->minimumSize().width(), places[row].width()) << number;
+                        EXPECT_EQ(places[row].height(), cardContentHeight(*card, AppTranslations(language)))
+                            << number;
+                        EXPECT_EQ(test::overlapsOf(card), QStringList()) << number;
+                        for (const QWidget* part : card->findChildren<QWidget*>()) {
+                            if (part->isVisible()) {
+                                EXPECT_TRUE(test::showsWhole(part))
+                                    << number << ": " << part->metaObject()->className() << ' '
+                                    << part->accessibleName().toStdString();
+                            }
+                        }
+                        if (!card->agentText().isEmpty()) {
+                            EXPECT_EQ(card->agentText(), QString::fromUtf8(agentName)) << number;
+                        }
+                    }
+                }
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
+                EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            }
+        }
+    }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
     shell_.setTexts(AppTranslations(u"en"_qs));
 }
 

@@ -10,6 +10,7 @@
 #include "shared/router/route_guard.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/action_tile.h"
+#include "shared/widgets/section_header.h"
 #include "support/clipped_texts.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_shell_services.h"
@@ -195,6 +196,16 @@ TEST_F(ProfileScreenTest, AccountCardAndLastSyncFollowTheUserAndTheSyncState)
     state.resources[SyncResource::customers].lastSyncedAt = synced.toUTC();
     container.read(appSyncControllerProvider.notifier()).setState(state);
     EXPECT_EQ(lastSync(*screen), u"Last sync: 05 Mar 2026, 02:07 PM");
+    // The session is an offline preview only while the device is offline.
+    const auto subtitle
+        = [&] { return screen->content()->findChildren<SectionHeader*>().value(0)->shownSubtitle(); };
+    EXPECT_EQ(subtitle(), u"Current session");
+    state.isOffline = true;
+    container.read(appSyncControllerProvider.notifier()).setState(state);
+    EXPECT_EQ(subtitle(), u"Current offline preview session");
+    state.isOffline = false;
+    container.read(appSyncControllerProvider.notifier()).setState(state);
+    EXPECT_EQ(subtitle(), u"Current session");
     EXPECT_EQ(ProfileScreen::lastSyncText(
                   AppTranslations(u"en"_qs), QDateTime(QDate(2026, 12, 1), QTime(0, 5), Qt::LocalTime)),
         u"Last sync: 01 Dec 2026, 12:05 AM");

@@ -246,7 +246,8 @@ TEST(TableStatusTextsTest, StatusWordsAndActionsHaveBuiltInTextsInTheFourIndianL
 {
     const std::pair<const char*, const char*> words[] { { "table.status", "free" },
         { "table.status", "occupied" }, { "table.status", "billed" }, { "table.status", "needs_cleaning" },
-        { "item.status", "new" }, { "item.status", "prepared" }, { "bill.status", "generated" },
+        { "item.status", "pending" }, { "item.status", "new" }, { "item.status", "sent" },
+        { "item.status", "preparing" }, { "item.status", "prepared" }, { "bill.status", "generated" },
         { "bill.status", "final" }, { "bill.status", "discarded" }, { "bill.status", "settled" } };
     const TableStatusAction actions[] { TableStatusAction::markOccupied(), TableStatusAction::markFree(),
         TableStatusAction::needsCleaning() };

@@ -2,7 +2,9 @@
 // at the two widths the layouts are checked at, and in every built-in
 // language; each must show all of its text.
 #include "core/localization/app_translations.h"
+#include "run_task.h"
 #include "shared/theme/app_theme.h"
+#include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/action_tile.h"
 #include "shared/widgets/developer_credit_link.h"
@@ -10,6 +12,7 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/section_header.h"
+#include "shared/widgets/segmented_choice.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/surface_card.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +193,42 @@ TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
             EXPECT_FALSE(test::saveWidgetPng(page.get(), name).isEmpty());
         }
     }
+}
+
+// The arrow keys move the keyboard along a row of chips, over a chip that
+// cannot be chosen now and not out of the row; they choose nothing.
+TEST_F(ComponentGalleryTest, TheArrowKeysMoveWithinARowOfChips)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* chips = new SegmentedChoice;
+    for (const char* value : { "eat_in", "takeaway", "delivery", "later" }) {
+        chips->addChoice(QString::fromLatin1(value))->setText(QString::fromLatin1(value));
+    }
+    chips->choice(u"delivery"_qs)->setEnabled(false);
+    chips->setValue(u"eat_in"_qs);
+    auto* after = new QLineEdit;
+    column->addWidget(before);
+    column->addWidget(chips);
+    column->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    chips->choice(u"eat_in"_qs)->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        const char* focused;
+    } steps[] = { { Qt::Key_Right, "takeaway" }, { Qt::Key_Right, "later" }, { Qt::Key_Right, "later" },
+        { Qt::Key_Left, "takeaway" }, { Qt::Key_Up, "eat_in" }, { Qt::Key_Left, "eat_in" },
+        { Qt::Key_Down, "takeaway" } };
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        const auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << step.focused;
+        EXPECT_EQ(focused, chips->choice(QString::fromLatin1(step.focused))) << step.focused;
+    }
+    EXPECT_EQ(chips->value(), u"eat_in"_qs);
 }
 
 } // namespace

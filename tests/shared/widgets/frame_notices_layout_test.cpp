@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -114,6 +115,33 @@ TEST_F(FrameNoticesLayoutTest, InALargeWindowTheColumnStandsInTheMiddleOfTheBody
     EXPECT_LE(std::abs(field.left() - (viewport->width() - field.right() - 1)), 1)
         << field.left() << " left of the column in a body " << viewport->width() << " wide";
     EXPECT_FALSE(test::saveWidgetPng(window.get(), u"frame_column_hi_1920"_qs).isEmpty());
+}
+
+// A page scrolled under the notice shows none of its content beneath it: the
+// notice keeps its part of the body clear, at the top of a wide window and at
+// the bottom of a narrow one, however far the page is scrolled.
+TEST_F(FrameNoticesLayoutTest, AScrolledPageRunsUnderNoNotice)
+{
+    shell.setUser(test::shellUser(AppRole::admin));
+    for (const int width : { 600, 900, 1280 }) {
+        SCOPED_TRACE(width);
+        QList<QWidget*> rows;
+        for (int row = 0; row < 40; ++row) {
+            rows.append(new QLabel(u"Line %1 of a long page"_qs.arg(row)));
+        }
+        open(u"en"_qs, width, rows);
+        RefreshablePageBody* body = page->body();
+        ASSERT_GT(body->verticalScrollBar()->maximum(), 0);
+        for (const double share : { 0.0, 0.5, 1.0 }) {
+            body->verticalScrollBar()->setValue(int(body->verticalScrollBar()->maximum() * share));
+            QCoreApplication::processEvents();
+            const QRect notice = window->notice()->geometry();
+            ASSERT_FALSE(notice.isEmpty());
+            const QWidget* viewport = body->viewport();
+            const QRect shown(viewport->mapTo(window.get(), QPoint(0, 0)), viewport->size());
+            EXPECT_FALSE(notice.intersects(shown)) << "scrolled " << share;
+        }
+    }
 }
 
 } // namespace

@@ -80,6 +80,42 @@ TEST_F(LanguagePickerTest, ChoosingATileStoresItAndClosesTheSheet)
     EXPECT_EQ(chosen.size(), 2);
 }
 
+// A selector that follows the languages says it is checking them only until
+// the service's list arrives, at once when it does.
+TEST_F(LanguagePickerTest, AFollowingSelectorStopsCheckingOnceTheListArrives)
+{
+    QAction arrival;
+    ProviderContainer container { {
+        selectedLocaleCodeProvider.overrideWithValue(u"en"_qs),
+        activeTranslationsProvider.overrideWithValue(AppTranslations(u"en"_qs)),
+        availableAppLanguagesProvider.overrideWith([&arrival](Ref&) -> QCoro::Task<QList<AppLanguage>> {
+            co_await qCoro(&arrival, &QAction::triggered);
+            co_return QList<AppLanguage> {
+                { .code = u"kn"_qs, .name = u"Kannada"_qs, .nativeName = u"ಕನ್ನಡ"_qs }
+            };
+        }),
+    } };
+    AppLanguageSelector selector(
+        dialogs, { .showIcon = true, .showSubtitle = true },
+        [&container] { return languagePickerModel(container); }, &window);
+    selector.followLanguages(container);
+    const QString checking = u"Checking available languages..."_qs;
+    const QString arrived = u"Downloaded when needed and kept on this device."_qs;
+    const auto shownSubtitle = [&] {
+        QStringList shown;
+        for (const QLabel* label : selector.findChildren<QLabel*>()) {
+            shown.append(label->text());
+        }
+        return shown;
+    };
+    EXPECT_EQ(selector.subtitle(), checking);
+    EXPECT_TRUE(shownSubtitle().contains(checking));
+    arrival.trigger();
+    EXPECT_TRUE(test::waitUntil([&] { return shownSubtitle().contains(arrived); }))
+        << shownSubtitle().join(u'|').toStdString();
+    EXPECT_FALSE(shownSubtitle().contains(checking));
+}
+
 // Opened before the service's list has arrived, the picker shows the built-in
 // languages with a spinner, and the service's own as soon as they arrive.
 TEST_F(LanguagePickerTest, TheServicesLanguagesJoinTheOpenPickerAsSoonAsTheyArrive)

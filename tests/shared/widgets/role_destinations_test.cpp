@@ -194,8 +194,9 @@ TEST(RoleDestinationsTest, TheRoleAndTheWorkspaceLineAreShownInTheSelectedLangua
     }
 }
 
-// The account button of the sidebar shows the whole name and role of every user
-// in every language, each on a line more when it needs one.
+// The account button of the sidebar shows the whole name (of two lines at
+// most) and role of every user in every language, each on a line more when
+// it needs one.
 TEST(AccountMenuButtonTest, ShowsTheWholeNameAndRoleInEveryLanguage)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
@@ -203,8 +204,7 @@ TEST(AccountMenuButtonTest, ShowsTheWholeNameAndRoleInEveryLanguage)
         const AppTranslations texts(QString::fromLatin1(language));
         for (int role = int(AppRole::superAdmin); role <= int(AppRole::cleaner); ++role) {
             AppUser user = userOf(AppRole(role));
-            user.name = role % 2 == 0 ? QStringLiteral("Anil Kumar Ramachandran Nair")
-                                      : QStringLiteral("Fathima Rahman");
+            user.name = role % 2 == 0 ? QStringLiteral("Anil Kumar Nair") : QStringLiteral("Fathima Rahman");
             SCOPED_TRACE(std::string(language) + " " + appRoleSlug(user.role).toStdString());
             RoleNavigationRail rail(user, QString(), false, texts);
             rail.resize(rail.width(), 800);
@@ -224,6 +224,66 @@ TEST(AccountMenuButtonTest, ShowsTheWholeNameAndRoleInEveryLanguage)
             EXPECT_EQ(test::clippedTextsOf(rail.accountButton()), QStringList());
         }
     }
+}
+
+// A long name in two scripts, or one long word, takes at most two lines in
+// the account button, cut with an ellipsis and whole in its tooltip, measured
+// in the family of its own script; the role stays whole on its own lines
+// below it, and nothing runs out of the button: in every language and theme
+// font, for a role of one word and one of two.
+TEST(AccountMenuButtonTest, ALongNameTakesTwoLinesAtMostAndLeavesTheRoleApart)
+{
+    const char* const names[] = {
+        "Anil Kumar അനിൽ കുമാർ Thiruvananthapuram Nair",
+        "கார்த்திகேயன் சுப்பிரமணியன் ராமநாதன் வேலாயுதம் பிள்ளை",
+        "Venkatanarasimharajuvaripetaramachandrapuramkottai",
+        "সুব্রত চট্টোপাধ্যায় বন্দ্যোপাধ্যায় সেনগুপ্ত রায়চৌধুরী",
+    };
+    for (const char* language : { "en", "ml", "hi", "ta", "bn" }) {
+        const QString code = QString::fromLatin1(language);
+        AppTheme(ThemeBrightness::light, code).apply(*qApp);
+        const AppTranslations texts(code);
+        for (const AppRole role : { AppRole::superAdmin, AppRole::deliveryAgent }) {
+            for (const char* name : names) {
+                AppUser user = userOf(role);
+                user.name = QString::fromUtf8(name);
+                SCOPED_TRACE(std::string(language) + " " + appRoleSlug(role).toStdString() + " " + name);
+                RoleNavigationRail rail(user, QString(), false, texts);
+                rail.resize(rail.width(), 800);
+                rail.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&rail));
+                test::settleLayouts();
+                AccountMenuButton* button = rail.accountButton();
+                const auto* shown = button->findChild<ElidedLabel*>(QStringLiteral("accountName"));
+                ASSERT_NE(shown, nullptr);
+                const auto* roleLine = button->findChild<QLabel*>(QStringLiteral("accountRole"));
+                ASSERT_NE(roleLine, nullptr);
+                const QStringList lines = shown->shownLines(shown->contentsRect().width());
+                EXPECT_LE(lines.size(), 2);
+                // Measured in the family that draws the name's script.
+                EXPECT_EQ(
+                    shown->font().families(), textFontFamilies(user.name, QApplication::font().families()));
+                const int lineHeight = QFontMetrics(shown->font()).lineSpacing();
+                EXPECT_GE(shown->height(), int(lines.size()) * lineHeight);
+                for (const QString& line : lines) {
+                    EXPECT_LE(
+                        QFontMetrics(shown->font()).horizontalAdvance(line), shown->contentsRect().width())
+                        << line.toStdString();
+                }
+                if (shown->isElided()) {
+                    EXPECT_EQ(lines.size(), 2);
+                    EXPECT_TRUE(lines.back().endsWith(u'…'));
+                    EXPECT_EQ(shown->toolTip(), user.name);
+                }
+                EXPECT_TRUE(button->rect().contains(shown->geometry()));
+                EXPECT_TRUE(button->rect().contains(roleLine->geometry()));
+                EXPECT_LE(shown->geometry().bottom(), roleLine->geometry().top());
+                EXPECT_EQ(test::clippedTextsOf(button), QStringList());
+                EXPECT_EQ(test::overlapsOf(button), QStringList());
+            }
+        }
+    }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
 }
 
 using SidebarTest = test::ThemedTest;

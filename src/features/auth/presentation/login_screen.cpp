@@ -252,9 +252,7 @@ LoginScreen::LoginScreen(ShellServices& shell, QWidget* parent)
         }
     });
     // The selector follows the chosen language and the service's list of languages.
-    const auto refreshSelector = [this](const auto&, const auto&) { languageSelector_->refresh(); };
-    scope().listen(selectedLocaleCodeProvider, refreshSelector);
-    scope().listen(availableAppLanguagesProvider, refreshSelector);
+    languageSelector_->followLanguages(container());
 
     retranslate();
     updateLayout();

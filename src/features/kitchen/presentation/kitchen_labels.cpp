@@ -34,7 +34,7 @@ KitchenPermissions KitchenPermissions::of(const std::optional<AppUser>& user)
 bool KitchenFilter::passes(const KotTicket& ticket) const
 {
     return (showHistory || !ticket.isComplete()) && (status == u"all" || status == ticket.status)
-        && (station == u"all" || station == ticket.station);
+        && (station == u"all" || station == kitchenStationLabel(ticket.station));
 }
 
 QString kitchenStatusLabel(const AppTranslations& texts, const QString& status)
@@ -72,8 +72,9 @@ QStringList kitchenStations(const QList<KotTicket>& tickets)
 {
     QStringList stations;
     for (const KotTicket& ticket : tickets) {
-        if (!ticket.station.trimmed().isEmpty() && !stations.contains(ticket.station)) {
-            stations.append(ticket.station);
+        const QString station = kitchenStationLabel(ticket.station).trimmed();
+        if (!station.isEmpty() && !stations.contains(station)) {
+            stations.append(station);
         }
     }
     std::sort(stations.begin(), stations.end());

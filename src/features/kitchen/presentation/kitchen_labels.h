@@ -24,7 +24,8 @@ struct KitchenPermissions {
 };
 
 // What the board shows: a status ("all" or one status), a station ("all" or
-// one) and whether served tickets are shown.
+// one by its shown name: "main_kitchen" and "Main Kitchen" are one kitchen)
+// and whether served tickets are shown.
 struct KitchenFilter {
     QString status = QStringLiteral("all");
     QString station = QStringLiteral("all");
@@ -45,7 +46,8 @@ QString kitchenStatusLabel(const AppTranslations& texts, const QString& status);
 QString kitchenStationLabel(const QString& station);
 // "Picked up" for takeaway, "Packed" for delivery, "Served" otherwise.
 QString kitchenHandoffLabel(const AppTranslations& texts, const KotTicket& ticket);
-// The stations of all tickets, without blanks and duplicates, sorted.
+// The stations of all tickets by their shown names (kitchenStationLabel),
+// without blanks and duplicates, sorted.
 QStringList kitchenStations(const QList<KotTicket>& tickets);
 // "Voided: ..." for a line taken off its order, "Divide {count}", "Seats
 // {seats}" and "Notes: {notes}" as far as they apply.

@@ -249,7 +249,7 @@ void KitchenScreen::rebuildStationChips()
     };
     addStation(QStringLiteral("all"), t("kitchen.all_stations", "All kitchens"));
     for (const QString& station : std::as_const(stations_)) {
-        addStation(station, kitchenStationLabel(station));
+        addStation(station, station);
     }
     history_ = chip(t("kitchen.history", "History"), filter_.showHistory, "kitchenHistoryChip");
     history_->setIcon(AppIcons::icon(AppIcon::history, &ThemeColors::primary));

@@ -250,11 +250,11 @@ std::optional<OrderStatus> nextKitchenStatus(const DeliveryOrder& order)
 
 QString startRunMessage(const AppTranslations& texts, int updated, int skipped)
 {
-    QString message = texts.t("orders.start_run_started", "Started {count} deliveries.")
-                          .replace(QStringLiteral("{count}"), QString::number(updated));
+    QString message = texts.plural(
+        "orders.start_run_started", updated, "Started {count} delivery.", "Started {count} deliveries.");
     if (skipped >= 1) {
-        message += texts.t("orders.start_run_skipped", " {count} need package photos.")
-                       .replace(QStringLiteral("{count}"), QString::number(skipped));
+        message += texts.plural("orders.start_run_skipped", skipped, " {count} needs a package photo.",
+            " {count} need package photos.");
     }
     return message;
 }

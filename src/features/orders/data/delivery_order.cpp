@@ -37,6 +37,20 @@ public:
         return *amount;
     }
 
+    // An amount that the service sends as null where it has none to tell (a
+    // POS order is paid through its bill): null is left out, so the stored
+    // value stays as a left-out step's does, and nothing is unread; absent or
+    // a value that cannot be read is unread.
+    double amountOrNull(std::string_view key, UnreadOrderField field)
+    {
+        const Json* value = json::find(object_, key);
+        if (value != nullptr && value->is_null()) {
+            leftOut_ |= field;
+            return 0;
+        }
+        return requiredAmount(key, field);
+    }
+
     // An amount an order may lack: absent or null reads as 0.
     double amount(std::string_view key, UnreadOrderField field)
     {
@@ -66,10 +80,12 @@ public:
     }
 
     UnreadOrderFields unread() const { return unread_; }
+    UnreadOrderFields leftOut() const { return leftOut_; }
 
 private:
     const Json& object_;
     UnreadOrderFields unread_;
+    UnreadOrderFields leftOut_;
 };
 
 // The fields of the steps that `status` says were taken which `object`
@@ -128,7 +144,7 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .billNumber = json::readTrimmedText(value, "bill_number"),
         .publicUrl = json::readTrimmedText(value, "public_url"),
         .parcelImageUrl = json::readTrimmedText(value, "parcel_image_url"),
-        .paidAmount = read.requiredAmount("paid_amount", UnreadOrderField::paidAmount),
+        .paidAmount = read.amountOrNull("paid_amount", UnreadOrderField::paidAmount),
         .paymentType = paymentTypeFromApi(json::readOptionalText(value, "payment_type")),
         .items = items != nullptr ? orderLineItemsFromJson(*items) : QList<OrderLineItem>(),
         .orderSource = orderSourceFromApi(json::readOptionalText(value, "order_source")),
@@ -155,7 +171,7 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .deliveredAt = read.time("delivered_at", UnreadOrderField::deliveredAt),
         .unread = read.unread(),
     };
-    order.leftOut = stepFieldsLeftOut(value, order.status);
+    order.leftOut = stepFieldsLeftOut(value, order.status) | read.leftOut();
     if (order.unread) {
         qWarning().noquote() << "Order" << order.id
                              << "has values that could not be read; the stored ones stay";

@@ -4,9 +4,11 @@
 #include "features/orders/presentation/order_detail_cards.h"
 #include "features/orders/presentation/slide_action.h"
 #include "shared/theme/app_icons.h"
+#include "shared/theme/app_theme.h"
 #include "shared/theme/record_text.h"
 #include "shared/theme/theme_colors.h"
 #include "shared/theme/theme_style.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/status_chip.h"
 #include "shared/widgets/widget_parts.h"
@@ -83,16 +85,29 @@ QLabel* iconLabel(AppIcon icon, QWidget* parent)
     return label;
 }
 
-// An icon beside a text, as one row that shows or hides whole.
-QWidget* iconRow(AppIcon icon, QLabel* text, QWidget* parent)
+// An icon beside a text, both at the top. A layout of the card itself, not a
+// widget of its own: a reused card measures its new text at once.
+QHBoxLayout* iconRow(QLabel* icon, QLabel* text)
 {
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
     line->setSpacing(ThemeMetrics::spacing);
-    line->addWidget(iconLabel(icon, row), 0, Qt::AlignTop);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     line->addWidget(text, 1);
-    return row;
+    return line;
+}
+
+// Forgets what every layout under `item` measured: a layout keeps the height
+// it measured for a width until it is laid out again, and a card measured
+// right after its texts changed would take its rows' old heights.
+void forgetMeasures(QLayoutItem* item)
+{
+    if (QLayout* layout = item->layout()) {
+        for (int index = 0; QLayoutItem* child = layout->itemAt(index); ++index) {
+            forgetMeasures(child);
+        }
+    }
+    item->invalidate();
 }
 
 // "2 x Paneer Tikka (Half)": the quantity, the name and the portion when it names one.
@@ -112,7 +127,9 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     , customer_(new QLabel(this))
     , status_(new StatusChip(texts, OrderStatus::newOrder, std::nullopt, this))
     , phone_(new QLabel(this))
+    , phoneIcon_(iconLabel(AppIcon::phone, this))
     , address_(wrappedLabel({}, TextStyle::bodyMedium, TextTone::variant))
+    , addressIcon_(iconLabel(AppIcon::location, this))
     , items_(wrappedLabel({}, TextStyle::titleSmall))
     , moreItems_(new QLabel(this))
     , badges_(new QWidget(this))
@@ -135,7 +152,11 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     for (int index = 0; index < badgeCount; ++index) {
         badgeRow_->addWidget(new OrderBadge(badges_));
     }
-    agent_ = new QLabel(badges_);
+    // The agent's name is cut where the row is too narrow for it, never
+    // making the card wider than its column.
+    agent_ = new ElidedLabel(QString(), badges_);
+    // Its whole width where the row has it: the row gives an ignored width none.
+    agent_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setTextStyle(agent_, TextStyle::bodySmall, TextTone::variant);
     agent_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     agent_->setMinimumHeight(badgeRow_->itemAt(0)->widget()->sizeHint().height());
@@ -156,10 +177,8 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     head->addLayout(names);
     head->addWidget(status_);
     column->addLayout(head);
-    phoneRow_ = iconRow(AppIcon::phone, phone_, this);
-    addressRow_ = iconRow(AppIcon::location, address_, this);
-    column->addWidget(phoneRow_);
-    column->addWidget(addressRow_);
+    column->addLayout(iconRow(phoneIcon_, phone_));
+    column->addLayout(iconRow(addressIcon_, address_));
     column->addWidget(items_);
     column->addWidget(moreItems_);
     column->addWidget(badges_);
@@ -202,8 +221,14 @@ void OrderCard::fill()
     phone_->setText(order_.customerPhone);
     showRecordText(address_, order_.deliveryAddress);
     // A dine-in order often has neither: no empty rows for them.
-    phoneRow_->setVisible(!order_.customerPhone.trimmed().isEmpty());
-    addressRow_->setVisible(!order_.deliveryAddress.trimmed().isEmpty());
+    const bool hasPhone = !order_.customerPhone.trimmed().isEmpty();
+    const bool hasAddress = !order_.deliveryAddress.trimmed().isEmpty();
+    for (QLabel* part : { phoneIcon_, phone_ }) {
+        part->setVisible(hasPhone);
+    }
+    for (QLabel* part : { addressIcon_, address_ }) {
+        part->setVisible(hasAddress);
+    }
 
     QStringList lines;
     for (qsizetype index = 0; index < std::min<qsizetype>(shownLines, order_.items.size()); ++index) {
@@ -239,6 +264,7 @@ void OrderCard::fill()
         slide_->setColors(options_.action->color, options_.action->foreground, options_.action->outlined);
     }
     setAccessibleName(order_.orderNumber + u' ' + order_.customerName);
+    forgetMeasures(layout());
     updateGeometry();
     update();
 }
@@ -272,12 +298,12 @@ QString OrderCard::itemsText() const
 
 QString OrderCard::phoneText() const
 {
-    return phoneRow_->isVisibleTo(this) ? phone_->text() : QString();
+    return phone_->isVisibleTo(this) ? phone_->text() : QString();
 }
 
 QString OrderCard::addressText() const
 {
-    return addressRow_->isVisibleTo(this) ? address_->text() : QString();
+    return address_->isVisibleTo(this) ? address_->text() : QString();
 }
 
 QString OrderCard::moreItemsText() const

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace dovrenta {
 
+class ElidedLabel;
 class FlowLayout;
 class SlideAction;
 class StatusChip;
@@ -93,14 +94,14 @@ private:
     QLabel* customer_;
     StatusChip* status_;
     QLabel* phone_;
-    QWidget* phoneRow_;
+    QLabel* phoneIcon_;
     QLabel* address_;
-    QWidget* addressRow_;
+    QLabel* addressIcon_;
     QLabel* items_;
     QLabel* moreItems_;
     QWidget* badges_;
     FlowLayout* badgeRow_;
-    QLabel* agent_;
+    ElidedLabel* agent_;
     QPushButton* navigate_;
     SlideAction* slide_;
 };

@@ -285,9 +285,12 @@ void OrderCardList::focusOutEvent(QFocusEvent* event)
 void OrderCardList::changeEvent(QEvent* event)
 {
     QListView::changeEvent(event);
-    // Another theme draws every card anew.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    // Another theme draws every card anew; another font (the language's)
+    // measures each again too.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::FontChange) {
         delegate_->forgetAll();
+        scheduleDelayedItemsLayout();
     }
 }
 

@@ -105,8 +105,10 @@ QWidget* billCard(const AppTranslations& texts, const DeliveryOrder& order, cons
     auto* buttons = new QWidget;
     auto* row = new FlowLayout(buttons, 10);
     row->setContentsMargins(0, 0, 0, 0);
+    // Only a bill that still takes money is offered for payment.
+    const bool takesPayment = !bill.isSettled() && !bill.isDiscarded();
     row->addWidget(styledButton(
-        bill.isSettled() ? texts.t("bill.open", "Open bill") : texts.t("bill.open_and_pay", "Open and pay"),
+        takesPayment ? texts.t("bill.open_and_pay", "Open and pay") : texts.t("bill.open", "Open bill"),
         AppIcon::receiptLong, ButtonStyle::tonal, "openBill", [handlers, bill] { handlers.open(bill); }));
     if (bill.canDiscard()) {
         QPushButton* discard = styledButton(texts.t("common.discard", "Discard"), AppIcon::trash,

@@ -75,6 +75,9 @@ ProfileScreen::ProfileScreen(ShellServices& shell, const RouteEntry& entry, QWid
     scope().listen(
         appSyncControllerProvider.select([](const AppSyncState& state) { return state.lastSyncedAt(); }),
         rebuildOnChange);
+    scope().listen(
+        appSyncControllerProvider.select([](const AppSyncState& state) { return state.isOffline; }),
+        rebuildOnChange);
     scope().listen(queueSummaryProvider, rebuildOnChange);
     rebuild();
 }
@@ -125,8 +128,11 @@ QWidget* ProfileScreen::buildContent()
         column->addSpacing(gap);
     };
 
+    // The session is called an offline preview only while the device is offline.
+    const bool offline = scope().read(appSyncControllerProvider).isOffline;
     add(new SectionHeader(texts, texts.t("profile.account.title", "Account"),
-        texts.t("profile.account.subtitle", "Current offline preview session")));
+        offline ? texts.t("profile.account.subtitle", "Current offline preview session")
+                : texts.t("profile.account.subtitle_online", "Current session")));
     auto* card = new ProfileAccountCard(texts, user, goTo(editRoute));
     card->setObjectName(QStringLiteral("profileAccountCard"));
     add(card);
@@ -153,9 +159,10 @@ QWidget* ProfileScreen::buildContent()
         AppIcon::shield, goTo(editRoute)));
 
     ProviderContainer& container = this->container();
-    auto* languageCard = new SurfaceCard(new AppLanguageSelector(container.read(dialogsProvider),
-        { .showIcon = true, .showSubtitle = true }, [&container] { return languagePickerModel(container); }));
-    add(languageCard);
+    auto* language = new AppLanguageSelector(container.read(dialogsProvider),
+        { .showIcon = true, .showSubtitle = true }, [&container] { return languagePickerModel(container); });
+    language->followLanguages(container);
+    add(new SurfaceCard(language));
 
     column->addWidget(new ActionTile(texts, texts.t("profile.app_version", "App version"),
         QString::fromLatin1(appVersion), AppIcon::info, {}));

@@ -69,7 +69,7 @@ PreferencesTab::PreferencesTab(ShellServices& shell, QWidget* parent)
         run(
             std::move(storing), [] {}, logFailure("Storing the theme mode"));
     });
-    scope().listen(activeTranslationsProvider, [this](const auto&, const auto&) { language_->refresh(); });
+    language_->followLanguages(shell.container());
     retranslate();
 }
 
