@@ -244,10 +244,9 @@ AccountMenuButton::AccountMenuButton(
     // second, in the family of its own script; the role stays whole below it.
     auto* name = new ElidedLabel(user.name);
     name->setObjectName(QStringLiteral("accountName"));
-    showRecordText(name, user.name);
     setTextStyle(name, TextStyle::titleSmall);
     name->setMaximumLineCount(2);
-    setFontForText(name, user.name);
+    showRecordText(name, user.name);
     auto* role = new QLabel(RoleNavigation::roleLabel(texts, user.role));
     role->setObjectName(QStringLiteral("accountRole"));
     setTextStyle(role, TextStyle::bodySmall, TextTone::variant);

@@ -131,7 +131,11 @@ std::unique_ptr<QWidget> tableCard(const QString& name)
 
 std::unique_ptr<QWidget> cartLine(const QString& name)
 {
-    const PosCartItem line { .localId = QStringLiteral("line-1"), .name = name, .unitPrice = 120 };
+    // The line shows its name where a portion tells it from its group.
+    const PosCartItem line { .localId = QStringLiteral("line-1"),
+        .name = name,
+        .portionName = QStringLiteral("Half"),
+        .unitPrice = 120 };
     auto widget = std::make_unique<PosCartLineWidget>(line, PosCartLineActions {});
     widget->render(line, {});
     return widget;
@@ -244,7 +248,10 @@ TEST_F(RecordTextTest, ANameInAnotherScriptTakesItsFamilyFirst)
     for (const RecordWidget& shown : recordWidgets) {
         SCOPED_TRACE(shown.widget);
         const std::unique_ptr<QWidget> widget = shown.build(tamil);
-        const auto labels = widget->findChildren<QLabel*>();
+        QList<QLabel*> labels = widget->findChildren<QLabel*>();
+        if (auto* self = qobject_cast<QLabel*>(widget.get())) {
+            labels.prepend(self);
+        }
         const auto named = std::find_if(labels.cbegin(), labels.cend(),
             [&tamil](const QLabel* label) { return label->text().contains(tamil); });
         ASSERT_NE(named, labels.cend());
