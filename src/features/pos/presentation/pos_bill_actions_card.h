@@ -61,7 +61,6 @@ private:
     BusyButton* kot_;
     BusyButton* pay_;
     WaitingPaymentNotice* unanswered_;
-    WaitingPaymentNotice* unansweredOrder_;
     QString unansweredBillId_;
     QLabel* billCreated_;
     QLabel* billPaid_;
