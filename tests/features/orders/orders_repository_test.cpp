@@ -449,7 +449,7 @@ TEST_F(OrdersRepositoryTest, DeliveryAssignmentAndLocationSendTheirBodies)
     signInAs(anilNumber);
     const DeliveryOrder mine = serviceOrder(orderA,
         { { "status", "out_for_delivery" }, { "assigned_agent_id", anilId.toStdString() },
-            { "parcel_image_url", "https://cdn.example/p.jpg" } });
+            { "parcel_image_url", "https://cdn.example/p.jpg" }, { "order_amount", 500.3 } });
     test::runTask(orders()->markDelivered(
         mine, PaymentCollectionMode::cash, 300.1, 200.2, std::nullopt, QStringLiteral("   ")));
     EXPECT_EQ(lastBody(),
@@ -528,7 +528,10 @@ TEST_F(OrdersRepositoryTest, ARecordedCollectionIsKeptAndPaysTheOrderAtOnceAndOn
 
         // Without the service the row shows the collection at once.
         f.takeServiceDown();
-        test::runTask(orders()->markDelivered(order, c.mode, c.store, c.personal));
+        // What the customer gave beyond the order was a tip.
+        const std::optional<ExcessResolution> excess
+            = c.personal > 0 ? std::optional(ExcessResolution::tip) : std::nullopt;
+        test::runTask(orders()->markDelivered(order, c.mode, c.store, c.personal, excess));
         const auto expectStored = [&] {
             const DeliveryOrder stored = orderFromLocal(*row(id));
             EXPECT_EQ(stored.paymentCollectionMode, c.mode);
@@ -1031,8 +1034,10 @@ TEST_F(OrdersRepositoryTest, ADeliveryOrderSentFromThePosIsAnnouncedAndListedWit
     EXPECT_EQ(listed->deliveryAddress, u"MG Road");
     EXPECT_GT(rows().size(), 1u) << "beside the orders taken elsewhere";
 
-    // The office steps it like any other order.
-    test::runTask(orders()->updateStatus(orderFromLocal(*listed), OrderStatus::packed));
+    // The office steps it like any other order, one step at a time.
+    for (const OrderStatus step : { OrderStatus::preparing, OrderStatus::prepared, OrderStatus::packed }) {
+        test::runTask(orders()->updateStatus(orderFromLocal(*row(listed->id)), step));
+    }
     EXPECT_EQ(json::readText(service().pos().of(service().store().tenants().front()).orders.back(), "status"),
         u"packed");
 }

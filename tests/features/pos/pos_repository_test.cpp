@@ -102,10 +102,10 @@ TEST_F(PosRepositoryTest, AnEatInOrderIsSentBilledSettledAndEndsAsATableSession)
             R"({"order_type":"eat_in","items":[{"name":"Masala Dosa","unit_price":85.0,"quantity":1}],)")
             + R"("dining_table_id":")" + table.toUtf8() + R"(","customer_name":"Anu"})");
     EXPECT_FALSE(order.items.front().id.value_or(QString()).isEmpty());
-    EXPECT_EQ(order.grandTotal, 89.25);
+    // 85 with 5 % tax is 89.25: the order totals what its bill does, 89.
+    EXPECT_EQ(order.grandTotal, 89);
     EXPECT_EQ(order.table->operationalState, u"occupied");
 
-    // 85 with 5 % tax is 89.25, billed as 89.
     const PosBill bill = test::runTask(repository->billOrder(order));
     EXPECT_EQ(bill.grandTotal, 89);
     EXPECT_EQ(bill.roundOff, -0.25);
