@@ -142,7 +142,10 @@ void ElidedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        showToolTip();
+        // Once the events of the moment are handled: a new language's font
+        // comes before its texts, and the text of the language before is not
+        // measured with the families of the new one.
+        QMetaObject::invokeMethod(this, &ElidedLabel::showToolTip, Qt::QueuedConnection);
     }
 }
 
