@@ -481,7 +481,7 @@ TEST_F(OrdersScreenTest, StartRunSaysHowManyWentOutAndHowManyNeedPhotos)
     screen->startRunButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !session_.feedback.messagesOf(FeedbackKind::info).empty(); }));
     EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::info),
-        std::vector<QString> { QStringLiteral("Started 2 deliveries. 1 need package photos.") });
+        std::vector<QString> { QStringLiteral("Started 2 deliveries. 1 needs a package photo.") });
     EXPECT_TRUE(waitUntil(
         [&] { return screen->columnList(OrderStatus::outForDelivery)->orders()->rowCount() == 2; }));
 }

@@ -70,7 +70,7 @@ std::optional<OrderPrimaryAction> orderPrimaryAction(OrdersScreenMode mode, cons
 // The kitchen's next status of `order`, or none when the kitchen has no step for it.
 std::optional<OrderStatus> nextKitchenStatus(const DeliveryOrder& order);
 
-// "Started 2 deliveries." and, when some were skipped, " 1 need package photos.".
+// "Started 2 deliveries." and, when some were skipped, " 1 needs a package photo.".
 QString startRunMessage(const AppTranslations& texts, int updated, int skipped);
 
 } // namespace dovrenta
