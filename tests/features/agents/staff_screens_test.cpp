@@ -177,7 +177,8 @@ TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesAndHandover)
     const std::string longAgo
         = Clock::current().now().addDays(-40).toUTC().toString(Qt::ISODateWithMs).toStdString();
     Json cash = records.orders[0];
-    cash.update(Json { { "status", "delivered" }, { "assigned_agent_id", anilMemberId.toStdString() },
+    cash.update(Json { { "order_type", "delivery" }, { "status", "delivered" },
+        { "assigned_agent_id", anilMemberId.toStdString() },
         { "order_amount", 300 }, { "payment_collection_mode", "cash" }, { "store_amount_collected", 300 },
         { "personal_amount_collected", 0 }, { "cash_collected", 300 }, { "delivered_at", now },
         { "updated_at", now } });
@@ -215,7 +216,8 @@ TEST_F(StaffScreensTest, TheCardAndTheDetailsSayTodaysMoneyAndWhenTheStoreOwesTh
     sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
     const std::string now = Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
     Json prepaid = records.orders[0];
-    prepaid.update(Json { { "status", "delivered" }, { "assigned_agent_id", anilMemberId.toStdString() },
+    prepaid.update(Json { { "order_type", "delivery" }, { "status", "delivered" },
+        { "assigned_agent_id", anilMemberId.toStdString() },
         { "order_amount", 500 }, { "paid_amount", 500 }, { "paid_before_collection", 200 },
         { "payment_type", "online" }, { "payment_collection_mode", "cash" },
         { "store_amount_collected", 300 }, { "personal_amount_collected", 0 }, { "cash_collected", 300 },

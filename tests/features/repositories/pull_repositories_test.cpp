@@ -165,9 +165,11 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
         (QStringList { QStringLiteral("Anil Kumar=delivery_agent,deliveryAgent"),
             QStringLiteral("Boss=admin"), QStringLiteral("Vishnu Das=delivery_agent,deliveryAgent") }));
 
-    // The seeded delivery was made yesterday in India (the clock reads 12:00 there); one more today.
+    // The seeded delivered order, a delivery made yesterday in India (the clock reads 12:00 there); one
+    // more today. The dashboard counts delivery orders only.
     Json& yesterdays = records().orders[2];
     ASSERT_EQ(json::readText(yesterdays, "status"), u"delivered");
+    yesterdays["order_type"] = "delivery";
     yesterdays["delivered_at"] = "2026-01-14T18:29:00Z";
     Json todays = yesterdays;
     todays["id"] = "5f2b8c1e-0d3a-4e7f-9a6b-2c4d8e0f1a3b";
@@ -178,7 +180,7 @@ TEST_F(PullRepositoriesTest, ExpensesStaffAndDashboards)
     const auto snapshots = test::runTask(database->localDashboardSnapshots().select().get());
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(snapshots[0].role, u"admin");
-    EXPECT_EQ(snapshots[0].pending, 2); // preparing and new, not the delivered ones
+    EXPECT_EQ(snapshots[0].pending, 1); // the new delivery, not the delivered ones nor the eat-in order
     EXPECT_EQ(snapshots[0].delivered, 1); // today's delivery only
 
     f.signIn(QStringLiteral("9847000004")); // a receptionist may not see the restaurant's dashboard
