@@ -147,7 +147,8 @@ TEST_F(AgentsRepositoryTest, RolesTheCallerMayNotGrantAreRefusedAndTheRowGoesAga
 
 // A manager changes no member who holds a role a manager may not grant: not
 // an admin's mobile number (whoever signs in with it is that admin), not the
-// admin's active flag; the admin stays as they were on the service.
+// admin's active flag; the admin stays as they were on the service. Each
+// refusal reads the manager again by a renewal, before the next change.
 TEST_F(AgentsRepositoryTest, AManagersChangeOfAnAdminIsRefusedAndUndone)
 {
     signInAs(QStringLiteral("9847000003")); // a manager
@@ -166,19 +167,25 @@ TEST_F(AgentsRepositoryTest, AManagersChangeOfAnAdminIsRefusedAndUndone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qsizetype errors = errorsShown().size();
-        ++sent;
+        const std::optional<QString> renewal = f.session.secret(u"refresh_token"_qs);
+        sent += 2;
         test::runTask(staff->saveMember(StaffDirectoryKind::admin,
             { .id = before.id,
                 .isActive = c.isActive,
                 .mobileNumber = c.mobileNumber,
                 .name = before.name,
                 .roles = { u"admin"_qs } }));
-        f.settle([&] { return f.requests().size() == sent && errorsShown().size() > errors; });
+        f.settle([&] {
+            return f.requests().size() == sent && errorsShown().size() > errors
+                && f.session.secret(u"refresh_token"_qs) != renewal;
+        });
         EXPECT_EQ(errorsShown().constLast(), u"You may not change a member with these roles."_qs);
         EXPECT_EQ(admin->mobileNumber, before.mobileNumber);
         EXPECT_EQ(admin->isActive, before.isActive);
     }
-    EXPECT_EQ(f.requests(), (QStringList { u"PUT /admins/"_qs + before.id, u"PUT /admins/"_qs + before.id }));
+    EXPECT_EQ(f.requests(),
+        (QStringList { u"PUT /admins/"_qs + before.id, u"POST /auth/refresh"_qs, u"PUT /admins/"_qs + before.id,
+            u"POST /auth/refresh"_qs }));
 }
 
 TEST_F(AgentsRepositoryTest, DeletesSendOnlyForServiceRowsQueueOfflineAndUndoARefusal)
