@@ -310,6 +310,8 @@ TEST_P(DashboardScreensTest, OpeningPullsTheSnapshotAndRefreshPullsAgain)
     auto screen = open();
     ASSERT_TRUE(test::waitUntil([&] { return shownFigures(*screen) == dashboard.figures; }))
         << shownFigures(*screen).join(u' ').toStdString();
+    // The figures may show before the pulled snapshot is stored: wait for the store too.
+    ASSERT_TRUE(test::waitUntil([&] { return storedSnapshot(dashboard.name).has_value(); }));
     const std::optional<DashboardSummary> stored = storedSnapshot(dashboard.name);
     ASSERT_TRUE(stored.has_value());
     // Anil and Vishnu are the restaurant's active agents; an agent's answer counts none.
