@@ -184,8 +184,8 @@ TEST_F(AgentsRepositoryTest, AManagersChangeOfAnAdminIsRefusedAndUndone)
         EXPECT_EQ(admin->isActive, before.isActive);
     }
     EXPECT_EQ(f.requests(),
-        (QStringList { u"PUT /admins/"_qs + before.id, u"POST /auth/refresh"_qs, u"PUT /admins/"_qs + before.id,
-            u"POST /auth/refresh"_qs }));
+        (QStringList { u"PUT /admins/"_qs + before.id, u"POST /auth/refresh"_qs,
+            u"PUT /admins/"_qs + before.id, u"POST /auth/refresh"_qs }));
 }
 
 TEST_F(AgentsRepositoryTest, DeletesSendOnlyForServiceRowsQueueOfflineAndUndoARefusal)

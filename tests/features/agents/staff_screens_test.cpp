@@ -178,8 +178,8 @@ TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesAndHandover)
         = Clock::current().now().addDays(-40).toUTC().toString(Qt::ISODateWithMs).toStdString();
     Json cash = records.orders[0];
     cash.update(Json { { "order_type", "delivery" }, { "status", "delivered" },
-        { "assigned_agent_id", anilMemberId.toStdString() },
-        { "order_amount", 300 }, { "payment_collection_mode", "cash" }, { "store_amount_collected", 300 },
+        { "assigned_agent_id", anilMemberId.toStdString() }, { "order_amount", 300 },
+        { "payment_collection_mode", "cash" }, { "store_amount_collected", 300 },
         { "personal_amount_collected", 0 }, { "cash_collected", 300 }, { "delivered_at", now },
         { "updated_at", now } });
     Json ownUpi = cash;
@@ -217,11 +217,11 @@ TEST_F(StaffScreensTest, TheCardAndTheDetailsSayTodaysMoneyAndWhenTheStoreOwesTh
     const std::string now = Clock::current().now().toUTC().toString(Qt::ISODateWithMs).toStdString();
     Json prepaid = records.orders[0];
     prepaid.update(Json { { "order_type", "delivery" }, { "status", "delivered" },
-        { "assigned_agent_id", anilMemberId.toStdString() },
-        { "order_amount", 500 }, { "paid_amount", 500 }, { "paid_before_collection", 200 },
-        { "payment_type", "online" }, { "payment_collection_mode", "cash" },
-        { "store_amount_collected", 300 }, { "personal_amount_collected", 0 }, { "cash_collected", 300 },
-        { "delivered_at", now }, { "updated_at", now } });
+        { "assigned_agent_id", anilMemberId.toStdString() }, { "order_amount", 500 }, { "paid_amount", 500 },
+        { "paid_before_collection", 200 }, { "payment_type", "online" },
+        { "payment_collection_mode", "cash" }, { "store_amount_collected", 300 },
+        { "personal_amount_collected", 0 }, { "cash_collected", 300 }, { "delivered_at", now },
+        { "updated_at", now } });
     Json tipped = prepaid;
     tipped.update(Json { { "id", "7c1e1f5e-1111-4d1a-9a55-0d8e1f3c2b70" }, { "order_number", "TD-2" },
         { "order_amount", 300 }, { "paid_amount", 300 }, { "paid_before_collection", 0 },
