@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/script_families.h"
 #include "shared/theme/theme_colors.h"
 
 #include <QFont>
@@ -49,13 +50,6 @@ QStringList themeFontFamilies(const QString& languageCode = QStringLiteral("en")
 
 // The font of every text in the interface language `languageCode`.
 QFont themeFont(const QString& languageCode);
-
-// `families` for showing `text`, a name of the restaurant's records that may
-// be written in another script than the interface language's: the Noto family
-// of the first script of the text that has one of its own first, then the
-// others in their order; `families` as they are for any other text. Qt would
-// otherwise shape that script with each family ahead of its own.
-QStringList textFontFamilies(const QString& text, const QStringList& families);
 
 // `font` with its families ordered for showing `text` (textFontFamilies).
 QFont fontForText(QFont font, const QString& text);

@@ -1,13 +1,16 @@
 // Names from records shown as they are written: a name that looks like markup,
 // an entity or a placeholder is neither rendered as rich text (nor are the
-// local pictures it names read) by any widget that shows record text.
+// local pictures it names read) by any widget or printed document that shows
+// record text.
 #include "core/localization/app_translations.h"
 #include "features/auth/data/app_user.h"
 #include "features/customers/presentation/customer_list_view.h"
 #include "features/kitchen/presentation/kot_ticket_card.h"
 #include "features/orders/presentation/order_card.h"
 #include "features/pos/presentation/pos_cart_lines.h"
+#include "features/printing/application/print_documents.h"
 #include "features/tables/presentation/table_status_card.h"
+#include "painted_texts.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/record_text.h"
 #include "shared/widgets/elided_label.h"
@@ -209,6 +212,95 @@ TEST_F(RecordTextTest, EveryWidgetShowsAHostileNameAsItIsAndOpensNoFile)
             }
             EXPECT_FALSE(watch.opened());
         }
+    }
+}
+
+// A printed document that shows `name` in `places` places.
+struct PrintedDocument {
+    const char* document;
+    int places;
+    std::function<std::unique_ptr<test::PaintedTexts>(const QString& name)> print;
+};
+
+// On the narrowest roll, where long names wrap.
+constexpr ReceiptPrintSize roll = ReceiptPrintSize::mm58;
+
+std::unique_ptr<test::PaintedTexts> receipt(const QString& name)
+{
+    PosOrder order { .orderNumber = u"ORD-1"_qs, .customerName = name };
+    order.items = { PosCartItem { .name = name, .unitPrice = 120, .quantity = 1 } };
+    const PosBill bill { .billNumber = u"INV-1"_qs, .grandTotal = 120, .order = order, .subtotal = 120 };
+    const StoreConfig store { .storeName = name, .invoiceComments = name };
+    auto page = std::make_unique<test::PaintedTexts>(receiptPageLayout(roll, bill, store));
+    paintReceipt(*page, roll, bill, store);
+    return page;
+}
+
+std::unique_ptr<test::PaintedTexts> kitchenTicketPrint(const QString& name)
+{
+    KotTicket ticket;
+    ticket.kotNumber = u"KOT-1"_qs;
+    ticket.order = KotOrder {
+        .orderNumber = u"ORD-1"_qs, .table = DiningTable { .name = name }, .area = DiningArea { .name = name }
+    };
+    ticket.items = { KotItem { .name = name, .quantity = 2, .notes = name } };
+    ticket.assignedChefName = name;
+    ticket.acceptedByName = name;
+    auto page = std::make_unique<test::PaintedTexts>(kotPageLayout(roll, ticket));
+    paintKot(*page, roll, ticket, QDateTime(QDate(2026, 5, 1), QTime(19, 7, 3)));
+    return page;
+}
+
+std::unique_ptr<test::PaintedTexts> tableQrPage(const QString& name)
+{
+    auto page = std::make_unique<test::PaintedTexts>(tableQrPageLayout());
+    paintTableQrPage(*page, { .tableName = name, .areaName = name, .link = u"dovrenta://table/t1"_qs });
+    return page;
+}
+
+const PrintedDocument printedDocuments[] = {
+    { "receipt (store, customer, dish, comments)", 4, receipt },
+    { "kitchen ticket (area, table, dish, notes, chef, accepted by)", 6, kitchenTicketPrint },
+    { "table QR page (table, area)", 2, tableQrPage },
+};
+
+// A line that wraps breaks at a blank, which the printed line may keep or drop.
+QString withoutBlanks(QString text)
+{
+    return text.remove(u' ');
+}
+
+TEST_F(RecordTextTest, EveryPrintedDocumentPrintsAHostileNameAsItIsAndOpensNoFile)
+{
+    const FileOpenWatch watch(picture_);
+    ASSERT_TRUE(watch.watching());
+    for (const PrintedDocument& printed : printedDocuments) {
+        for (const QString& name : hostileNames()) {
+            SCOPED_TRACE(std::string(printed.document) + " / " + name.toStdString());
+            const QString painted = printed.print(name)->joined();
+            EXPECT_EQ(withoutBlanks(painted).count(withoutBlanks(name)), printed.places)
+                << painted.toStdString();
+            EXPECT_FALSE(watch.opened());
+        }
+    }
+}
+
+// A name in another script is printed in its script's family first.
+TEST_F(RecordTextTest, ANameInAnotherScriptIsPrintedInItsFamilyFirst)
+{
+    const QString tamil = QStringLiteral("அனில் குமார்");
+    for (const PrintedDocument& printed : printedDocuments) {
+        SCOPED_TRACE(printed.document);
+        const std::unique_ptr<test::PaintedTexts> page = printed.print(tamil);
+        int tamilRuns = 0;
+        for (const test::PaintedText& run : page->texts()) {
+            if (run.text.contains(tamil.front())) {
+                ++tamilRuns;
+                EXPECT_EQ(run.font.families().value(0), QStringLiteral("Noto Sans Tamil"))
+                    << run.text.toStdString();
+            }
+        }
+        EXPECT_GE(tamilRuns, printed.places);
     }
 }
 

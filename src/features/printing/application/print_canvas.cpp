@@ -1,5 +1,6 @@
 #include "features/printing/application/print_canvas.h"
 
+#include "core/utils/script_families.h"
 #include "features/printing/application/qr_code.h"
 
 #include <QFontMetricsF>
@@ -56,10 +57,10 @@ PrintCanvas::PrintCanvas(double width, double baseSize)
     , baseSize_(baseSize)
 { }
 
-QFont PrintCanvas::font(Style style) const
+QFont PrintCanvas::font(Style style, const QString& text) const
 {
     QFont font;
-    font.setFamilies(printFontFamilies());
+    font.setFamilies(textFontFamilies(text, printFontFamilies()));
     font.setPointSizeF(style.size > 0 ? style.size : baseSize_);
     font.setBold(style.bold);
     return font;
@@ -67,22 +68,25 @@ QFont PrintCanvas::font(Style style) const
 
 double PrintCanvas::textWidth(const QString& text, Style style) const
 {
-    return QFontMetricsF(font(style), device_).horizontalAdvance(text);
+    return QFontMetricsF(font(style, text), device_).horizontalAdvance(text);
 }
 
-double PrintCanvas::measure(
-    const QString& text, const QFont& font, double width, Qt::Alignment alignment) const
+double PrintCanvas::lineHeight(const QString& text, Style style) const
 {
-    return QFontMetricsF(font, device_)
+    return QFontMetricsF(font(style, text), device_).height();
+}
+
+double PrintCanvas::measure(const QString& text, Style style, double width, Qt::Alignment alignment) const
+{
+    return QFontMetricsF(font(style, text), device_)
         .boundingRect(QRectF(0, 0, width, 1e6), int(alignment) | wrapping, text)
         .height();
 }
 
-void PrintCanvas::paintText(
-    const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment)
+void PrintCanvas::paintText(const QString& text, Style style, const QRectF& box, Qt::Alignment alignment)
 {
     if (painter_) {
-        painter_->setFont(font);
+        painter_->setFont(font(style, text));
         painter_->drawText(box, int(alignment) | wrapping, text);
     }
 }
@@ -99,34 +103,31 @@ void PrintCanvas::makeRoom(double height)
 
 void PrintCanvas::text(const QString& text, Style style, Qt::Alignment alignment, double indent)
 {
-    const QFont textFont = font(style);
-    const double height = measure(text, textFont, width_ - indent, alignment);
+    const double height = measure(text, style, width_ - indent, alignment);
     makeRoom(height);
-    paintText(text, textFont, QRectF(indent, y_, width_ - indent, height + 1), alignment);
+    paintText(text, style, QRectF(indent, y_, width_ - indent, height + 1), alignment);
     y_ += height;
 }
 
 void PrintCanvas::row(const QString& label, const QString& value, bool bold)
 {
-    const QFont rowFont = font({ .bold = bold });
-    const QFontMetricsF metrics(rowFont, device_);
-    const double labelWidth = metrics.horizontalAdvance(label);
-    const double valueWidth = metrics.horizontalAdvance(value);
-    if (labelWidth + cellGap + valueWidth <= width_) {
-        const double height = metrics.height();
+    const Style style { .bold = bold };
+    const double valueWidth = textWidth(value, style);
+    if (textWidth(label, style) + cellGap + valueWidth <= width_) {
+        const double height = std::max(lineHeight(label, style), lineHeight(value, style));
         makeRoom(height);
-        paintText(label, rowFont, QRectF(0, y_, width_ - valueWidth - cellGap, height + 1), Qt::AlignLeft);
-        paintText(value, rowFont, QRectF(0, y_, width_, height + 1), Qt::AlignRight);
+        paintText(label, style, QRectF(0, y_, width_ - valueWidth - cellGap, height + 1), Qt::AlignLeft);
+        paintText(value, style, QRectF(0, y_, width_, height + 1), Qt::AlignRight);
         y_ += height;
         return;
     }
     // The label keeps its place; the value follows under it.
-    const double labelHeight = measure(label, rowFont, width_, Qt::AlignLeft);
-    const double valueHeight = measure(value, rowFont, width_, Qt::AlignRight);
+    const double labelHeight = measure(label, style, width_, Qt::AlignLeft);
+    const double valueHeight = measure(value, style, width_, Qt::AlignRight);
     makeRoom(labelHeight + valueHeight);
-    paintText(label, rowFont, QRectF(0, y_, width_, labelHeight + 1), Qt::AlignLeft);
+    paintText(label, style, QRectF(0, y_, width_, labelHeight + 1), Qt::AlignLeft);
     y_ += labelHeight;
-    paintText(value, rowFont, QRectF(0, y_, width_, valueHeight + 1), Qt::AlignRight);
+    paintText(value, style, QRectF(0, y_, width_, valueHeight + 1), Qt::AlignRight);
     y_ += valueHeight;
 }
 
@@ -154,19 +155,18 @@ void PrintCanvas::qrCode(const QString& text, double side)
 
 void PrintCanvas::cells(const QList<Cell>& cells, Style style, double padding)
 {
-    const QFont cellFont = font(style);
     // Each cell but the last keeps a gap before the next one.
     const auto textWidthOf
         = [&](qsizetype index) { return cells[index].width - (index + 1 < cells.size() ? cellGap : 0); };
     double height = 0;
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        height = std::max(height, measure(cells[i].text, cellFont, textWidthOf(i), cells[i].alignment));
+        height = std::max(height, measure(cells[i].text, style, textWidthOf(i), cells[i].alignment));
     }
     makeRoom(height + 2 * padding);
     double x = 0;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         paintText(
-            cells[i].text, cellFont, QRectF(x, y_ + padding, textWidthOf(i), height + 1), cells[i].alignment);
+            cells[i].text, style, QRectF(x, y_ + padding, textWidthOf(i), height + 1), cells[i].alignment);
         x += cells[i].width;
     }
     y_ += height + 2 * padding;

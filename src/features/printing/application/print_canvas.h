@@ -27,7 +27,8 @@ struct PrintCell {
 // of the page's printable area and moves the cursor below itself. A block
 // that does not fit below the cursor starts a new page of the device. A
 // canvas that measures paints nothing and only moves the cursor, on one
-// endless page.
+// endless page. Every text is painted as it is written (a name that looks
+// like markup included), in the family of its script first.
 class PrintCanvas {
 public:
     using Style = PrintTextStyle;
@@ -63,9 +64,13 @@ public:
     double textWidth(const QString& text, Style style = {}) const;
 
 private:
-    QFont font(Style style) const;
-    double measure(const QString& text, const QFont& font, double width, Qt::Alignment alignment) const;
-    void paintText(const QString& text, const QFont& font, const QRectF& box, Qt::Alignment alignment);
+    // The font of `text` in `style`: the printing families with the family
+    // of the text's script first.
+    QFont font(Style style, const QString& text) const;
+    // How high one line of `text` is.
+    double lineHeight(const QString& text, Style style) const;
+    double measure(const QString& text, Style style, double width, Qt::Alignment alignment) const;
+    void paintText(const QString& text, Style style, const QRectF& box, Qt::Alignment alignment);
     // Starts a new page when `height` does not fit below the cursor (and the page is not empty).
     void makeRoom(double height);
 
