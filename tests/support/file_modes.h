@@ -28,4 +28,11 @@ inline QStringList modesBelow(const QString& top, const QString& path)
     return modes;
 }
 
+// Gives `path` the permission bits `mode`, as an earlier version or another
+// program may have left it.
+inline bool setMode(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
 } // namespace dovrenta::test

@@ -22,7 +22,8 @@ struct ApiFailureRecord {
 // The local diagnostics log that support staff read after a problem: one
 // compact JSON object per line in "api_diagnostics.log" in the application-data
 // folder (or "brasvella_api_diagnostics.log" in the temporary folder when that
-// folder cannot be had). Secrets are masked as "***" wherever they appear; the
+// folder cannot be had, where it is written only to a file of this user's
+// own, DiagnosticsLogWriter). Secrets are masked as "***" wherever they appear; the
 // file is readable by its owner only and rolls over to one older file
 // ("api_diagnostics.log.1") before it passes a few MiB.
 //

@@ -1,9 +1,15 @@
 #include "core/api/diagnostics_log_writer.h"
 
+#include "core/utils/private_files.h"
+
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dovrenta {
 
@@ -61,9 +67,63 @@ void DiagnosticsLogWriter::run()
     }
 }
 
+namespace {
+
+// Whether another user may add files to `folder`, as to the shared temporary
+// folder; one that cannot be read is taken for such a folder.
+bool othersMayWriteIn(const QString& folder)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(folder).constData(), &status) != 0
+        || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 || status.st_uid != ::geteuid();
+}
+
+// The log at `path` opened to append, its descriptor, or -1 with the reason in
+// `problem`. Whatever stands at the path belongs to this user. In a folder that
+// others may write to it is besides a file with this one name that this user
+// made: a link is not followed, and a named pipe is not waited on.
+int openLog(const QString& path, QString& problem)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool shared = othersMayWriteIn(QFileInfo(path).absolutePath());
+    int fd = -1;
+    if (shared) {
+        constexpr int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        fd = ::open(name.constData(), flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+        }
+    } else {
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_CREAT, S_IRUSR | S_IWUSR);
+    }
+    if (fd < 0) {
+        problem = qt_error_string(errno);
+        return -1;
+    }
+    struct stat status { };
+    if (::fstat(fd, &status) != 0) {
+        problem = qt_error_string(errno);
+    } else if (status.st_uid != ::geteuid()) {
+        problem = QStringLiteral("the file belongs to another user");
+    } else if (shared && (!S_ISREG(status.st_mode) || status.st_nlink != 1)) {
+        problem = QStringLiteral("the file is not a file of its own in a folder that others may write to");
+    } else if (shared && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        problem = qt_error_string(errno);
+    } else {
+        if ((status.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+            qWarning().noquote() << "API diagnostics: cannot restrict the permissions of" << path;
+        }
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
 void DiagnosticsLogWriter::write(const Line& line)
 {
-    if (!QDir().mkpath(QFileInfo(line.path).absolutePath())) {
+    if (!private_files::makeFolder(QFileInfo(line.path).absolutePath())) {
         qWarning().noquote() << "API diagnostics write failed: cannot create the folder of" << line.path;
         return;
     }
@@ -75,14 +135,18 @@ void DiagnosticsLogWriter::write(const Line& line)
         QFile::rename(line.path, older);
     }
 
-    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(line.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
-        qWarning().noquote() << "API diagnostics write failed:" << file.errorString();
+    QString problem;
+    const int fd = openLog(line.path, problem);
+    if (fd < 0) {
+        qWarning().noquote() << "API diagnostics write failed:" << line.path << problem;
         return;
     }
-    if (file.permissions() != ownerOnly && !file.setPermissions(ownerOnly)) {
-        qWarning().noquote() << "API diagnostics: cannot restrict the permissions of" << line.path;
+    QFile file;
+    // The descriptor appends already; Qt would seek to the end, which a pipe cannot.
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        qWarning().noquote() << "API diagnostics write failed:" << file.errorString();
+        return;
     }
     if (file.write(line.text) != line.text.size() || !file.flush()) {
         qWarning().noquote() << "API diagnostics write failed:" << file.errorString();

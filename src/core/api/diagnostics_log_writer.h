@@ -18,6 +18,11 @@ namespace dovrenta {
 // `rollOverBytes`, moves aside to "<file>.1", replacing the older one. A write
 // that fails is reported to the debug output only.
 //
+// A file that another user owns is never written to. In a folder that others
+// may write to (the shared temporary folder) a line goes only to a file with
+// no other name that this user made: a link planted there is not followed, and
+// whatever else stands at the path is left as it is.
+//
 // The thread starts with the first line. The destructor writes every line
 // handed over before it, then ends the thread. The debug output names each file
 // once, after the first line written to it.

@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dovrenta::private_files {
 
 bool makeFolder(const QString& folder)
@@ -27,6 +30,20 @@ bool makeFolder(const QString& folder)
         }
     }
     return QFileInfo(folder).isDir();
+}
+
+bool makePrivateFolder(const QString& folder)
+{
+    if (!makeFolder(folder)) {
+        return false;
+    }
+    struct stat status { };
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && status.st_uid == ::geteuid()
+        && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        // The folder stands either way: its files are still written, only not kept from others.
+        QFile::setPermissions(folder, ownerOnlyFolder);
+    }
+    return true;
 }
 
 bool openToReplace(QSaveFile& file)

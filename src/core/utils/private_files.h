@@ -18,6 +18,12 @@ inline constexpr QFileDevice::Permissions ownerOnlyFolder
 // (0700); folders that exist keep their permissions. False when it cannot.
 bool makeFolder(const QString& folder);
 
+// Makes `folder` as makeFolder does, and closes it to everyone but its owner
+// (0700) when it stands already and belongs to this user: a folder that an
+// earlier version made open to all (0755) holds files that were readable by
+// all. False when it cannot make it.
+bool makePrivateFolder(const QString& folder);
+
 // Opens `file` to write its new content for its owner alone (0600), before
 // anything is written to it. False when it cannot.
 bool openToReplace(QSaveFile& file);

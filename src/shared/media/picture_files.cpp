@@ -185,7 +185,7 @@ Written encode(QImage image, const QString& destination, CopyFormat format)
         QPainter(&opaque).drawImage(0, 0, image);
         image = opaque;
     }
-    if (!private_files::makeFolder(QFileInfo(destination).absolutePath())) {
+    if (!private_files::makePrivateFolder(QFileInfo(destination).absolutePath())) {
         return { PictureProblem::cannotWrite, "Cannot create the folder of the copy." };
     }
     QSaveFile file(destination);

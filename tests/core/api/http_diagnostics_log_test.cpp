@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,6 +217,145 @@ TEST(DiagnosticsLogWriterTest, EndingWritesEveryLineHandedOverBefore)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(messagesOf(file.readAll().split('\n')), numbered(entries));
+}
+
+// What stands at `path`, a link not followed: its kind, its owner and what it
+// holds or names.
+std::string standingAt(const QString& path)
+{
+    struct stat status { };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return "nothing";
+    }
+    const std::string owner = " of " + std::to_string(status.st_uid);
+    if (S_ISLNK(status.st_mode)) {
+        return "a link" + owner + " to " + QFile::symLinkTarget(path).toStdString();
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return "a named pipe" + owner;
+    }
+    QFile file(path);
+    return QStringLiteral("a file%1 with %2 names, mode %3: ")
+               .arg(QString::fromStdString(owner))
+               .arg(status.st_nlink)
+               .arg(status.st_mode & 07777, 0, 8)
+               .toStdString()
+        + (file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "unreadable");
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool plantFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
+}
+
+// Writes `line` to `path` with a writer of its own and waits until it is
+// written. A writer that waits on a named pipe is let go by a reader after a
+// deadline, and the wait counts as failed.
+bool writeOneLine(const QString& path, const QByteArray& line)
+{
+    DiagnosticsLogWriter writer(ApiDiagnosticsLogger::rollOverBytes);
+    writer.append(path, line);
+    std::future<void> flushed = std::async(std::launch::async, [&writer] { writer.flush(); });
+    if (flushed.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+        return true;
+    }
+    const int reader = ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK);
+    flushed.wait();
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    return false;
+}
+
+// A folder that every user may add files to and only a file's owner may
+// remove them from, as the shared temporary folder where the log goes when
+// there is no application-data folder.
+class SharedFolderLogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(shared_));
+        ASSERT_EQ(::chmod(encoded(shared_).constData(), 01777), 0);
+        ASSERT_TRUE(plantFile(kept_, "the user's own notes\n"));
+    }
+
+    const QString shared_ = QDir::temp().filePath(QStringLiteral("shared"));
+    const QString log_ = shared_ + QStringLiteral("/api_diagnostics.log");
+    // A file of the user's own outside the shared folder.
+    const QString kept_ = QDir::home().filePath(QStringLiteral("notes.txt"));
+    const QString fresh_ = QDir::home().filePath(QStringLiteral("new_notes.txt"));
+    const QByteArray line_ = QByteArrayLiteral("{\"message\":\"entry\"}\n");
+};
+
+// Whatever another user may have left at the log's path there stays as it is,
+// and so does any file a link of theirs names; only a file of the user's own
+// takes the line.
+TEST_F(SharedFolderLogTest, OnlyAFileOfTheUsersOwnTakesTheLog)
+{
+    struct Case {
+        const char* standing;
+        std::function<int()> plant; // 0 when planted
+        bool written;
+    };
+    const Case cases[] = {
+        { "nothing", [] { return 0; }, true },
+        { "an earlier log of the user's own", [this] { return plantFile(log_, "{}\n") ? 0 : -1; }, true },
+        { "a link to a file of the user's own",
+            [this] { return ::symlink(encoded(kept_).constData(), encoded(log_).constData()); }, false },
+        { "a link to a file that is not there yet",
+            [this] { return ::symlink(encoded(fresh_).constData(), encoded(log_).constData()); }, false },
+        { "a second name of a file of the user's own",
+            [this] { return ::link(encoded(kept_).constData(), encoded(log_).constData()); }, false },
+        { "a named pipe", [this] { return ::mkfifo(encoded(log_).constData(), 0666); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.standing);
+        QFile::remove(log_);
+        ASSERT_EQ(c.plant(), 0) << std::strerror(errno);
+        const std::string before = standingAt(log_);
+
+        EXPECT_TRUE(writeOneLine(log_, line_)) << "the writer waited on the named pipe";
+        EXPECT_TRUE(standingAt(kept_).ends_with(": the user's own notes\n")) << standingAt(kept_);
+        EXPECT_EQ(standingAt(fresh_), "nothing");
+        if (c.written) {
+            const std::string written = standingAt(log_);
+            EXPECT_TRUE(
+                written.starts_with("a file of " + std::to_string(::geteuid()) + " with 1 names, mode 600: "))
+                << written;
+            EXPECT_TRUE(written.ends_with(line_.toStdString())) << written;
+        } else {
+            EXPECT_EQ(standingAt(log_), before);
+        }
+    }
+}
+
+// A file that another user owns is never written to, in the shared folder or
+// in one of the user's own (where a log named explicitly may be a pipe).
+TEST_F(SharedFolderLogTest, AFileAnotherUserOwnsIsNotWrittenTo)
+{
+    const QString own = QDir::temp().filePath(QStringLiteral("own"));
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::chmod(encoded(own).constData(), 0700), 0);
+    constexpr uid_t anotherUser = 65534;
+    for (const QString& path : QStringList { log_, own + u"/api_diagnostics.log"_qs }) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(plantFile(path, "theirs\n"));
+        ASSERT_EQ(::chmod(encoded(path).constData(), 0666), 0);
+        if (::chown(encoded(path).constData(), anotherUser, anotherUser) != 0) {
+            GTEST_SKIP() << "only the superuser can give a file to another user: " << std::strerror(errno);
+        }
+        const std::string before = standingAt(path);
+        ASSERT_TRUE(before.starts_with("a file of 65534")) << before;
+
+        EXPECT_TRUE(writeOneLine(path, line_));
+        EXPECT_EQ(standingAt(path), before);
+    }
 }
 
 // Written to on the writer's thread; read once the writer has flushed.

@@ -282,5 +282,32 @@ TEST(TileDiskCacheTest, TilesAreKeptForTheirOwnerAlone)
             u"private/tiles/3/1 700"_qs, u"private/tiles/3/1/2.png 600"_qs }));
 }
 
+// A cache folder that an earlier version made open to all is closed to
+// others from the first tile written on: the tiles it held stay out of their
+// reach, whatever the folders below it allow.
+TEST(TileDiskCacheTest, AFolderMadeOpenToAllBeforeIsClosedByTheFirstTile)
+{
+    const QString top = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString earlier = top + u"/open/tiles/3/1/2.png"_qs;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).path()));
+    ASSERT_TRUE(QFile(earlier).open(QIODevice::WriteOnly));
+    for (const QString& made : { top + u"/open"_qs, top + u"/open/tiles"_qs, top + u"/open/tiles/3"_qs,
+             top + u"/open/tiles/3/1"_qs }) {
+        ASSERT_TRUE(test::setMode(made, 0755));
+    }
+    ASSERT_TRUE(test::setMode(earlier, 0644));
+    const QStringList before = test::modesBelow(top, earlier);
+    ASSERT_EQ(before,
+        (QStringList { u"open 755"_qs, u"open/tiles 755"_qs, u"open/tiles/3 755"_qs, u"open/tiles/3/1 755"_qs,
+            u"open/tiles/3/1/2.png 644"_qs }));
+
+    const QByteArray tile = sandbox::sandboxTilePng(3, 1, 2);
+    TileDiskCache cache(top + u"/open/tiles"_qs, tile.size() * 5);
+    cache.write({ 4, 0, 0 }, tile);
+    QStringList after = before;
+    after[1] = u"open/tiles 700"_qs;
+    EXPECT_EQ(test::modesBelow(top, earlier), after);
+}
+
 } // namespace
 } // namespace dovrenta

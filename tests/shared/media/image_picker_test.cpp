@@ -143,22 +143,59 @@ TEST_F(ImagePickerTest, AFolderOfTheCallersOwnReceivesTheCopy)
     EXPECT_EQ(QImageReader(*copy).size(), QSize(300, 225));
 }
 
+// A white picture, and where it is saved as a file to be copied.
+struct SavedDish {
+    QImage picture;
+    QString file;
+};
+
+SavedDish savedDish(const QTemporaryDir& top)
+{
+    QImage dish(64, 48, QImage::Format_RGB32);
+    dish.fill(Qt::white);
+    const QString file = top.filePath(u"dish.png"_qs);
+    EXPECT_TRUE(dish.save(file));
+    return { dish, file };
+}
+
 // A copied picture and a camera's photo: another user of the computer reads
 // neither them nor the folders made for them.
 TEST(PictureFilesTest, CopiesAndPhotosAreKeptForTheirOwnerAlone)
 {
     QTemporaryDir top;
-    QImage dish(64, 48, QImage::Format_RGB32);
-    dish.fill(Qt::white);
-    const QString original = top.filePath(u"dish.png"_qs);
-    ASSERT_TRUE(dish.save(original));
-
+    const auto [dish, original] = savedDish(top);
     test::runTask(picture_files::writeCopy(original, top.filePath(u"media/items/copy.jpg"_qs), {}));
     test::runTask(picture_files::writeImage(dish, top.filePath(u"photos/proof/photo.jpg"_qs), {}));
     EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"media/items/copy.jpg"_qs)),
         (QStringList { u"media 700"_qs, u"media/items 700"_qs, u"media/items/copy.jpg 600"_qs }));
     EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"photos/proof/photo.jpg"_qs)),
         (QStringList { u"photos 700"_qs, u"photos/proof 700"_qs, u"photos/proof/photo.jpg 600"_qs }));
+}
+
+// A folder of copies or photos that an earlier version made open to all is
+// closed to others by the next picture stored in it; the pictures it held
+// before are then out of their reach too.
+TEST(PictureFilesTest, AFolderMadeOpenToAllBeforeIsClosedByTheNextPicture)
+{
+    QTemporaryDir top;
+    const auto [dish, original] = savedDish(top);
+    const auto openToAll = [&top](const QString& folder) {
+        EXPECT_TRUE(QDir().mkpath(top.filePath(folder)));
+        const QString earlier = top.filePath(folder + u"/earlier.jpg"_qs);
+        EXPECT_TRUE(QFile(earlier).open(QIODevice::WriteOnly));
+        EXPECT_TRUE(test::setMode(top.filePath(folder), 0755));
+        EXPECT_TRUE(test::setMode(top.filePath(QFileInfo(folder).path()), 0755));
+        EXPECT_TRUE(test::setMode(earlier, 0644));
+    };
+    openToAll(u"media/items"_qs);
+    openToAll(u"photos/proof"_qs);
+
+    test::runTask(picture_files::writeCopy(original, top.filePath(u"media/items/copy.jpg"_qs), {}));
+    test::runTask(picture_files::writeImage(dish, top.filePath(u"photos/proof/photo.jpg"_qs), {}));
+    EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"media/items/earlier.jpg"_qs)),
+        (QStringList { u"media 755"_qs, u"media/items 700"_qs, u"media/items/earlier.jpg 644"_qs }));
+    EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"photos/proof/earlier.jpg"_qs)),
+        (QStringList { u"photos 755"_qs, u"photos/proof 700"_qs, u"photos/proof/earlier.jpg 644"_qs }));
 }
 
 TEST(CameraCaptureTest, WithoutACameraTakingAPhotoFailsAsTheCameraNotOpening)

@@ -64,6 +64,8 @@ void TileDiskCache::countOnce()
         return;
     }
     usedBytes_ = 0;
+    // An earlier version made the folders open to all.
+    private_files::makePrivateFolder(folder_);
     QDirIterator files(folder_, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         usedBytes_ += files.nextFileInfo().size();

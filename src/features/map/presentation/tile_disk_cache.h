@@ -12,7 +12,9 @@ namespace dovrenta {
 
 // Tiles kept as files under one folder, at most `byteLimit` bytes in all:
 // a write that passes the bound removes the oldest files until a quarter of
-// the bound is free again. Safe to use from several threads at once.
+// the bound is free again. The files and their folders are their owner's
+// alone (0600 in 0700), a folder made open to all before included from the
+// first write on. Safe to use from several threads at once.
 class TileDiskCache {
 public:
     TileDiskCache(QString folder, qint64 byteLimit);
@@ -26,6 +28,7 @@ public:
 
 private:
     QString pathOf(const TileKey& key) const;
+    // On the first write: closes the folder to others and counts what it holds.
     void countOnce();
     void trim();
 
