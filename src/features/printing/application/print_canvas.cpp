@@ -66,19 +66,19 @@ QFont PrintCanvas::font(Style style, const QString& text) const
     return font;
 }
 
-double PrintCanvas::textWidth(const QString& text, Style style) const
+QFontMetricsF PrintCanvas::metrics(const QString& text, Style style) const
 {
-    return QFontMetricsF(font(style, text), device_).horizontalAdvance(text);
+    return QFontMetricsF(font(style, text), device_);
 }
 
-double PrintCanvas::lineHeight(const QString& text, Style style) const
+double PrintCanvas::textWidth(const QString& text, Style style) const
 {
-    return QFontMetricsF(font(style, text), device_).height();
+    return metrics(text, style).horizontalAdvance(text);
 }
 
 double PrintCanvas::measure(const QString& text, Style style, double width, Qt::Alignment alignment) const
 {
-    return QFontMetricsF(font(style, text), device_)
+    return metrics(text, style)
         .boundingRect(QRectF(0, 0, width, 1e6), int(alignment) | wrapping, text)
         .height();
 }
@@ -112,12 +112,19 @@ void PrintCanvas::text(const QString& text, Style style, Qt::Alignment alignment
 void PrintCanvas::row(const QString& label, const QString& value, bool bold)
 {
     const Style style { .bold = bold };
-    const double valueWidth = textWidth(value, style);
-    if (textWidth(label, style) + cellGap + valueWidth <= width_) {
-        const double height = std::max(lineHeight(label, style), lineHeight(value, style));
+    const QFontMetricsF labelMetrics = metrics(label, style);
+    const QFontMetricsF valueMetrics = metrics(value, style);
+    const double valueWidth = valueMetrics.horizontalAdvance(value);
+    if (labelMetrics.horizontalAdvance(label) + cellGap + valueWidth <= width_) {
+        // Label and value, each in its script's font, stand on one baseline.
+        const double ascent = std::max(labelMetrics.ascent(), valueMetrics.ascent());
+        const double height = ascent + std::max(labelMetrics.descent(), valueMetrics.descent());
         makeRoom(height);
-        paintText(label, style, QRectF(0, y_, width_ - valueWidth - cellGap, height + 1), Qt::AlignLeft);
-        paintText(value, style, QRectF(0, y_, width_, height + 1), Qt::AlignRight);
+        paintText(label, style,
+            QRectF(0, y_ + ascent - labelMetrics.ascent(), width_ - valueWidth - cellGap, height + 1),
+            Qt::AlignLeft);
+        paintText(
+            value, style, QRectF(0, y_ + ascent - valueMetrics.ascent(), width_, height + 1), Qt::AlignRight);
         y_ += height;
         return;
     }

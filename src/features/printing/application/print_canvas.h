@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
@@ -67,8 +68,7 @@ private:
     // The font of `text` in `style`: the printing families with the family
     // of the text's script first.
     QFont font(Style style, const QString& text) const;
-    // How high one line of `text` is.
-    double lineHeight(const QString& text, Style style) const;
+    QFontMetricsF metrics(const QString& text, Style style) const;
     double measure(const QString& text, Style style, double width, Qt::Alignment alignment) const;
     void paintText(const QString& text, Style style, const QRectF& box, Qt::Alignment alignment);
     // Starts a new page when `height` does not fit below the cursor (and the page is not empty).
