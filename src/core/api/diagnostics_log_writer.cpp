@@ -127,12 +127,16 @@ void DiagnosticsLogWriter::write(const Line& line)
         qWarning().noquote() << "API diagnostics write failed: cannot create the folder of" << line.path;
         return;
     }
-    // A full log moves aside, replacing the older one, so the log stays within two files.
+    // A full log moves aside, replacing the older one, so the log stays within
+    // two files. rename() replaces it whole and follows no link; QFile::rename
+    // would copy into whatever the older name leads to when it cannot rename.
     const QFileInfo info(line.path);
-    if (info.exists() && info.size() + line.text.size() > rollOverBytes_) {
-        const QString older = line.path + QStringLiteral(".1");
-        QFile::remove(older);
-        QFile::rename(line.path, older);
+    if (info.exists() && info.size() + line.text.size() > rollOverBytes_
+        && ::rename(QFile::encodeName(line.path).constData(),
+               QFile::encodeName(line.path + QStringLiteral(".1")).constData())
+            != 0) {
+        qWarning().noquote() << "API diagnostics: cannot move aside the full log" << line.path
+                             << qt_error_string(errno);
     }
 
     QString problem;
