@@ -79,9 +79,9 @@ bool othersMayWriteIn(const QString& folder)
 }
 
 // The log at `path` opened to append, its descriptor, or -1 with the reason in
-// `problem`. Whatever stands at the path belongs to this user. In a folder that
-// others may write to it is besides a file with this one name that this user
-// made: a link is not followed, and a named pipe is not waited on.
+// `problem`. Whatever another user owns is refused. In a folder that others
+// may write to, a link is not followed, a named pipe is not waited on, and
+// anything but a regular file with no other name is refused as well.
 int openLog(const QString& path, QString& problem)
 {
     const QByteArray name = QFile::encodeName(path);
