@@ -823,7 +823,7 @@ TEST_F(OrdersScreenTest, EveryCardIsAsTallAsItsContentAtItsWidth)
 // language's font applied after the board was shown (as a change of language
 // does): the agent's, the deliveries and the orders boards (a receptionist's
 // and the owner's) in every language at 900, 1280 and 1920 pixels.
-TEST_F(OrdersScreenTest, DISABLED_CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
+TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
 {
     const char* const agentName = "Anil Kumar അനിൽ കുമാർ Thiruvananthapuram Nair";
     const char* const tamil = "கார்த்திகேயன் சுப்பிரமணியன் ராமநாதன் வேலாயுதம் பிள்ளை";
@@ -874,6 +874,9 @@ TEST_F(OrdersScreenTest, DISABLED_CardsWithNamesInTwoScriptsFitTheirColumnsWhole
                             EXPECT_GT(places[row].top(), places[row - 1].bottom()) << number;
                         }
                         EXPECT_LE(places[row].right(), cards->viewport()->rect().right()) << number;
+                        // A card below its column's fold is looked at where it
+                        // shows once the column scrolls to it.
+                        cards->scrollTo(cards->orders()->index(row), QAbstractItemView::EnsureVisible);
                         cards->makeLive(row);
                         OrderCard* card = cards->liveCard();
                         ASSERT_TRUE(card);
