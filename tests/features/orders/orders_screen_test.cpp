@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -737,6 +738,30 @@ TEST_F(OrdersScreenTest, EveryCardShowsWholeInItsColumn)
     shell_.setTexts(AppTranslations(u"en"_qs));
 }
 
+// How many pixels of two pictures of one size differ more than the edges of
+// one shape drawn twice, once through a picture, do: a text or a part moved
+// differs plainly.
+qsizetype differingPixels(const QImage& first, const QImage& second)
+{
+    if (first.size() != second.size()) {
+        return qsizetype(first.width()) * first.height();
+    }
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32);
+    constexpr int antialiasing = 48;
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+            differing += most > antialiasing ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
 // The height `card`'s content takes at the card's width, measured on a card of
 // its own that has measured nothing before.
 int cardContentHeight(const OrderCard& card, const AppTranslations& texts)
@@ -862,6 +887,7 @@ TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
                 auto screen = open(QString::fromLatin1(board.location), width);
                 AppTheme(ThemeBrightness::light, language).apply(*qApp);
                 test::settleLayouts();
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
                 for (const OrderStatus status : screen->shownColumns()) {
                     OrderCardList* cards = screen->columnList(status);
                     QList<QRect> places;
@@ -876,10 +902,17 @@ TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
                         EXPECT_LE(places[row].right(), cards->viewport()->rect().right()) << number;
                         // A card below its column's fold is looked at where it
                         // shows once the column scrolls to it.
-                        cards->scrollTo(cards->orders()->index(row), QAbstractItemView::EnsureVisible);
+                        const QModelIndex index = cards->orders()->index(row);
+                        cards->scrollTo(index, QAbstractItemView::EnsureVisible);
+                        // The picture the list keeps of the card is the card as it is now.
+                        const QImage kept = cards->viewport()->grab(cards->visualRect(index)).toImage();
                         cards->makeLive(row);
                         OrderCard* card = cards->liveCard();
                         ASSERT_TRUE(card);
+                        test::settleLayouts();
+                        EXPECT_EQ(
+                            differingPixels(kept, cards->viewport()->grab(card->geometry()).toImage()), 0)
+                            << number;
                         test::scrollIntoView(card);
                         test::settleLayouts();
                         EXPECT_LE(card->layout()->minimumSize().width(), places[row].width()) << number;
@@ -898,7 +931,6 @@ TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
                         }
                     }
                 }
-                EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
                 EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
             }
         }
