@@ -25,7 +25,8 @@ constexpr int ringMargin = 3;
 
 bool labelFits(const QLabel* label)
 {
-    if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+    if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored
+        || label->inherits("dovrenta::ElidedLabel")) {
         return true;
     }
     return label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()

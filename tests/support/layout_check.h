@@ -30,8 +30,8 @@ bool showsWhole(const QWidget* widget);
 
 // The texts under `root` that do not fit the space they got: labels (word
 // wrapped or not) and buttons with a text. A label that gives up its width on
-// purpose (an ignored horizontal size policy, as elided labels have) is left
-// out.
+// purpose (an ignored horizontal size policy, or an ElidedLabel, which cuts
+// its text with an ellipsis and keeps it whole in its tooltip) is left out.
 QStringList clippedTextsOf(QWidget* root);
 
 // The widgets under `root` that a layout placed over another one that the

@@ -152,10 +152,11 @@ protected:
     void SetUp() override
     {
         const Json location { { "id", location_.toStdString() }, { "customer_id", customer_.toStdString() },
-            { "label", "Kakkanad" }, { "address", "Infopark Phase 1, Kakkanad, Kochi" },
+            { "label", "Kakkanad காக்கநாடு" }, { "address", "Infopark Phase 1, Kakkanad, Kochi" },
             { "latitude", 10.0159 }, { "longitude", 76.3419 }, { "is_default", true },
             { "google_maps_link", nullptr } };
-        // A name in two scripts, as customers write theirs, on every page that shows the customer.
+        // A name and a place in two scripts, as customers write theirs, on every page that shows the
+        // customer.
         const Json customer { { "id", customer_.toStdString() }, { "name", "Suresh Babu சுரேஷ் பாபு" },
             { "mobile_number", "9847012345" }, { "is_active", true },
             { "locations", Json::array({ location }) } };

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -737,6 +738,30 @@ TEST_F(OrdersScreenTest, EveryCardShowsWholeInItsColumn)
     shell_.setTexts(AppTranslations(u"en"_qs));
 }
 
+// How many pixels of two pictures of one size differ more than the edges of
+// one shape drawn twice, once through a picture, do: a text or a part moved
+// differs plainly.
+qsizetype differingPixels(const QImage& first, const QImage& second)
+{
+    if (first.size() != second.size()) {
+        return qsizetype(first.width()) * first.height();
+    }
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32);
+    constexpr int antialiasing = 48;
+    qsizetype differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+            differing += most > antialiasing ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
 // The height `card`'s content takes at the card's width, measured on a card of
 // its own that has measured nothing before.
 int cardContentHeight(const OrderCard& card, const AppTranslations& texts)
@@ -823,7 +848,7 @@ TEST_F(OrdersScreenTest, EveryCardIsAsTallAsItsContentAtItsWidth)
 // language's font applied after the board was shown (as a change of language
 // does): the agent's, the deliveries and the orders boards (a receptionist's
 // and the owner's) in every language at 900, 1280 and 1920 pixels.
-TEST_F(OrdersScreenTest, DISABLED_CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
+TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
 {
     const char* const agentName = "Anil Kumar അനിൽ കുമാർ Thiruvananthapuram Nair";
     const char* const tamil = "கார்த்திகேயன் சுப்பிரமணியன் ராமநாதன் வேலாயுதம் பிள்ளை";
@@ -862,6 +887,7 @@ TEST_F(OrdersScreenTest, DISABLED_CardsWithNamesInTwoScriptsFitTheirColumnsWhole
                 auto screen = open(QString::fromLatin1(board.location), width);
                 AppTheme(ThemeBrightness::light, language).apply(*qApp);
                 test::settleLayouts();
+                EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
                 for (const OrderStatus status : screen->shownColumns()) {
                     OrderCardList* cards = screen->columnList(status);
                     QList<QRect> places;
@@ -874,9 +900,19 @@ TEST_F(OrdersScreenTest, DISABLED_CardsWithNamesInTwoScriptsFitTheirColumnsWhole
                             EXPECT_GT(places[row].top(), places[row - 1].bottom()) << number;
                         }
                         EXPECT_LE(places[row].right(), cards->viewport()->rect().right()) << number;
+                        // A card below its column's fold is looked at where it
+                        // shows once the column scrolls to it.
+                        const QModelIndex index = cards->orders()->index(row);
+                        cards->scrollTo(index, QAbstractItemView::EnsureVisible);
+                        // The picture the list keeps of the card is the card as it is now.
+                        const QImage kept = cards->viewport()->grab(cards->visualRect(index)).toImage();
                         cards->makeLive(row);
                         OrderCard* card = cards->liveCard();
                         ASSERT_TRUE(card);
+                        test::settleLayouts();
+                        EXPECT_EQ(
+                            differingPixels(kept, cards->viewport()->grab(card->geometry()).toImage()), 0)
+                            << number;
                         test::scrollIntoView(card);
                         test::settleLayouts();
                         EXPECT_LE(card->layout()->minimumSize().width(), places[row].width()) << number;
@@ -895,7 +931,6 @@ TEST_F(OrdersScreenTest, DISABLED_CardsWithNamesInTwoScriptsFitTheirColumnsWhole
                         }
                     }
                 }
-                EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
                 EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
             }
         }

@@ -267,7 +267,7 @@ QWidget* CustomerDetailScreen::locationCard(const CustomerLocation& location)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     QLabel* label = customer_views::rowLine(QStringLiteral("locationLabel"), true);
-    label->setText(location.label);
+    showRecordText(label, location.label);
     lines->addWidget(label);
     QStringList details = locationLines(location);
     if (details.isEmpty()) {
@@ -275,7 +275,7 @@ QWidget* CustomerDetailScreen::locationCard(const CustomerLocation& location)
     }
     for (const QString& detail : details) {
         QLabel* line = customer_views::rowLine(QStringLiteral("locationLine"), false);
-        line->setText(detail);
+        showRecordText(line, detail);
         lines->addWidget(line);
     }
     row->addLayout(lines, 1);

@@ -250,9 +250,9 @@ void CustomerFormScreen::showLocations(const QList<CustomerLocation>& locations)
             0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         QLabel* label = customer_views::rowLine(QStringLiteral("locationLabel"), true);
-        label->setText(location.label);
+        showRecordText(label, location.label);
         QLabel* address = customer_views::rowLine(QStringLiteral("locationAddress"), false);
-        address->setText(location.address);
+        showRecordText(address, location.address);
         lines->addWidget(label);
         lines->addWidget(address);
         row->addLayout(lines, 1);

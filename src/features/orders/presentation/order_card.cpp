@@ -159,7 +159,6 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     agent_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setTextStyle(agent_, TextStyle::bodySmall, TextTone::variant);
     agent_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    agent_->setMinimumHeight(badgeRow_->itemAt(0)->widget()->sizeHint().height());
     badgeRow_->addWidget(agent_);
     navigate_->setParent(this);
     navigate_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -281,6 +280,9 @@ void OrderCard::showBadges(const QList<BadgeLook>& badges, const QString& agent)
         badge->setVisible(index < badges.size());
     }
     showRecordText(agent_, agent);
+    // As tall as a badge in the font of the moment: a row of its own is as
+    // tall as one in a card made after a change of language.
+    agent_->setMinimumHeight(badgeRow_->itemAt(0)->widget()->sizeHint().height());
     agent_->setVisible(!agent.isEmpty());
     // The row's height follows its badges at once: the card's layout keeps the
     // row's height for a width until the row says it changed, and the list
@@ -331,6 +333,16 @@ QString OrderCard::agentText() const
 int OrderCard::heightForWidth(int width) const
 {
     return layout()->totalHeightForWidth(width);
+}
+
+void OrderCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The language's font: the record texts take their script's family from
+    // it and every part is measured in it again.
+    if (event->type() == QEvent::FontChange) {
+        fill();
+    }
 }
 
 void OrderCard::paintEvent(QPaintEvent*)

@@ -273,6 +273,11 @@ void OrderCardList::focusInEvent(QFocusEvent* event)
     if (!currentIndex().isValid() && model() && model()->rowCount() > 0) {
         setCurrentIndex(model()->index(0, 0));
     }
+    // The card that takes the keyboard shows, also where the column was
+    // scrolled away from it; a press keeps the list where it is.
+    if (event->reason() != Qt::MouseFocusReason) {
+        scrollTo(currentIndex());
+    }
     setLive(currentIndex());
 }
 

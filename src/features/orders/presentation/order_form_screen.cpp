@@ -746,8 +746,7 @@ void OrderFormScreen::drawItems()
         QLabel* name = textLabel(TextStyle::titleSmall);
         name->setObjectName(QStringLiteral("orderFormLine"));
         name->setWordWrap(true);
-        name->setText(QString::number(line.quantity) + u" x " + line.displayName());
-        setFontForText(name, name->text());
+        showRecordText(name, QString::number(line.quantity) + u" x " + line.displayName());
         QLabel* amount = textLabel(TextStyle::titleSmall);
         amount->setObjectName(QStringLiteral("orderFormLineAmount"));
         amount->setText(moneyText(texts(), line.lineTotal()));

@@ -198,7 +198,7 @@ QWidget* LayoutsTab::areaCard(const DiningArea& area)
     expand->setCheckable(true);
     expand->setChecked(true);
     QLabel* title = wrapped(TextStyle::titleSmall);
-    title->setText(area.name);
+    showRecordText(title, area.name);
     QStringList parts;
     if (area.floor) {
         parts.append(t("tables.floor", "Floor {floor}").replace(QStringLiteral("{floor}"), *area.floor));
@@ -261,7 +261,7 @@ QWidget* LayoutsTab::tableRow(const DiningArea& area, const DiningTable& table)
     layout->setSpacing(12);
     layout->addWidget(new CircleLabel(QString::number(table.seatCount), 36, 13, QFont::Bold));
     QLabel* name = wrapped(TextStyle::titleSmall);
-    name->setText(table.name);
+    showRecordText(name, table.name);
     QLabel* line = wrapped(TextStyle::bodySmall, TextTone::variant);
     line->setText(texts().plural("tables.seats_count", table.seatCount, "{count} seat", "{count} seats")
         + QStringLiteral(" - ")

@@ -282,7 +282,7 @@ void RolesPermissionsTab::showPayload()
     const AppTranslations texts = this->texts();
     roleIcon_->setPixmap(
         AppIcons::pixmap(roleIcon(*shown_), ThemeColors::of(this).primary, 22, devicePixelRatioF()));
-    roleName_->setText(roleName(texts, *shown_));
+    showRecordText(roleName_, roleName(texts, *shown_));
     roleKind_->setText(roleKind(texts, *shown_));
     roleField_->setAccessibleName(
         t("settings.roles.role", "Role") + QStringLiteral(": ") + roleName_->text());
