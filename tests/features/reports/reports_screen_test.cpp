@@ -495,6 +495,15 @@ TEST_F(ReportsScreenTest, ADoorExcessAndATipAtTheTableShowApartFromTheStoresMone
         (QStringList { u"Cash collected=₹300"_qs, u"Tips=₹0"_qs, u"Held for the store=₹300"_qs,
             excess + u"=₹200"_qs, u"Estimated handover=₹300"_qs }));
     EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("reports_door_excess")).isEmpty());
+    // Its long label fits its row in the longer languages, narrow and wide.
+    inHindiAndTamil([&](const AppTranslations& texts, int width, const QString& look) {
+        const auto shown = open(u"/admin/reports?date="_qs + today().toString(Qt::ISODate), width);
+        const QString label = texts.t(u"reports.metric.excess_held"_qs, excess);
+        EXPECT_TRUE(test::waitUntil([&] { return rowValue(shown.get(), label) == u"₹200"; }))
+            << rowValue(shown.get(), label).toStdString();
+        EXPECT_EQ(test::layoutFaults(shown.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(shown.get(), u"reports_door_excess_"_qs + look).isEmpty());
+    });
 }
 
 // The title of the sheet holding `content`.
