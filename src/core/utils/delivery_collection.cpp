@@ -48,7 +48,10 @@ CollectionMoney collectionMoney(const DeliveryCollection& collection)
     if (collection.mode == PaymentCollectionMode::upi) {
         money.storeUpi = store;
         money.personalUpi = personal;
-        money.heldForStore = personal - excess;
+        // A tip or change he settles comes off what he holds, below 0 when the
+        // store's account received it; the customer's excess only as far as
+        // his own account holds it (the rest the store's account holds).
+        money.heldForStore = personal - (collection.excessResolution ? excess : std::min(excess, personal));
     } else {
         money.cash = received - excess;
         money.heldForStore = money.cash;

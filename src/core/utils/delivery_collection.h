@@ -106,8 +106,9 @@ struct CollectionMoney {
 // The excess over the amount due is a tip or returned change when one was
 // chosen; else (only a comment, or an amount due that a payment at the till
 // lowered after the agent last saw it) it is an excess the agent holds for
-// the customer. In cash the excess is no part of the order's cash; by UPI it
-// comes off what the agent holds. Negative amounts count as 0.
+// the customer. In cash the excess is no part of the order's cash; by UPI a
+// tip or change comes off what the agent holds, the customer's excess only
+// as far as his own account received it. Negative amounts count as 0.
 CollectionMoney collectionMoney(const DeliveryCollection& collection);
 
 // Adds the money of another collection, figure by figure (a day's or an agent's sum).
