@@ -55,8 +55,8 @@ Json makeBill(TenantPos& pos, const Json& order)
         { "table_session_id", valueOr(order, "table_session_id") }, { "status", "generated" },
         { "subtotal", 0.0 }, { "tax_total", 0.0 }, { "discount_total", 0.0 }, { "service_charge_total", 0.0 },
         { "round_off", 0.0 }, { "grand_total", 0.0 }, { "paid_total", 0.0 }, { "balance_due", 0.0 },
-        { "public_url", "https://invoices.dovrenta.test/bills/" + id }, { "payments", Json::array() },
-        { "created_at", nowText() } };
+        { "tip_amount", 0.0 }, { "public_url", "https://invoices.dovrenta.test/bills/" + id },
+        { "payments", Json::array() }, { "created_at", nowText() } };
     setBillTotals(pos, bill, order);
     bill["balance_due"] = bill["grand_total"];
     return bill;
@@ -157,15 +157,19 @@ Json billAnswer(TenantPos& pos, const Json& bill)
     return answer;
 }
 
-// Paid total, balance and status from the payments; a paid-up bill is final
+// Paid total, balance, tips and status from the payments (a tip is no part
+// of what was paid); a paid-up bill is final
 // and frees its table for clearing (while the bill's session is the table's).
 void settleTotals(TenantPos& pos, Json& bill)
 {
     double paid = 0;
+    qint64 tips = 0;
     for (const Json& payment : json::readList(bill, "payments")) {
         paid += json::readDouble(payment, "amount");
+        tips = addPaise(tips, toPaise(json::readDouble(payment, "tip_amount")));
     }
     bill["paid_total"] = money(paid);
+    bill["tip_amount"] = rupees(tips);
     bill["balance_due"] = money(json::readDouble(bill, "grand_total") - paid);
     const bool paidUp = json::readDouble(bill, "balance_due") <= 0;
     bill["status"] = paidUp ? "final" : "generated";
@@ -202,20 +206,21 @@ void repriceBills(TenantPos& pos, const Json& order)
 }
 
 // An order's money as its bills hold it: what they hold paid, mostly in cash
-// or online, and the number and total of its current bill (the newest one not
-// discarded). Without such a bill a POS order holds nothing paid and totals
-// its own total; an order taken outside the POS keeps its own figures.
+// or online, the tips left with their payments, and the number and total of its current bill (the newest one
+// not discarded). Without such a bill a POS order holds nothing paid and totals its own total; an order taken
+// outside the POS keeps its own figures.
 void followBills(TenantPos& pos, Json& order)
 {
     const QString orderId = json::readText(order, "id");
     const Json* current = nullptr;
-    qint64 paid = 0, cash = 0, online = 0;
+    qint64 paid = 0, cash = 0, online = 0, tips = 0;
     for (const Json& bill : pos.bills) {
         if (json::readText(bill, "order_id") != orderId || json::readText(bill, "status") == u"discarded") {
             continue;
         }
         current = &bill;
         paid += toPaise(json::readDouble(bill, "paid_total"));
+        tips = addPaise(tips, toPaise(json::readDouble(bill, "tip_amount")));
         for (const Json& payment : json::readList(bill, "payments")) {
             (json::readText(payment, "payment_type") == u"cash" ? cash : online)
                 += toPaise(json::readDouble(payment, "amount"));
@@ -225,6 +230,7 @@ void followBills(TenantPos& pos, Json& order)
         return;
     }
     order["paid_amount"] = rupees(paid);
+    order["bill_tip_amount"] = rupees(tips);
     order["payment_type"] = paid <= 0 ? Json(nullptr) : Json(online > cash ? "online" : "cash");
     order["bill_number"] = current ? valueOr(*current, "bill_number") : Json(nullptr);
     order["order_amount"] = current ? valueOr(*current, "grand_total") : valueOr(order, "grand_total");
@@ -242,12 +248,14 @@ constexpr double maxPaymentAmount = 1e7;
 
 // A payment of a settlement or an edit: "cash", "upi" or "card" and an amount
 // of at least a paisa; a cash payment may tell the change handed back with it,
-// which is not part of its amount. Else the field at fault.
+// any payment the tip the customer left with it, neither part of its amount.
+// Else the field at fault.
 std::variant<Json, PaymentFault> readPayment(const Json& value)
 {
     const QString type = json::readText(value, "payment_type");
     const std::optional<double> amount = json::readOptionalDouble(value, "amount");
     const std::optional<double> change = json::readOptionalDouble(value, "change_returned");
+    const std::optional<double> tip = json::readOptionalDouble(value, "tip_amount");
     if (type != u"cash" && type != u"upi" && type != u"card") {
         return PaymentFault { "payment_type",
             QStringLiteral("The payment type is not one of cash, upi, card.") };
@@ -263,11 +271,18 @@ std::variant<Json, PaymentFault> readPayment(const Json& value)
     if (change.value_or(0) > 0 && type != u"cash") {
         return PaymentFault { "change_returned", QStringLiteral("Only a cash payment has change returned.") };
     }
+    if (json::present(value, "tip_amount") && (!tip || *tip < 0 || *tip > maxPaymentAmount)) {
+        return PaymentFault { "tip_amount",
+            QStringLiteral("The tip must be from ₹0 to %1.").arg(formatMoney(maxPaymentAmount)) };
+    }
     Json payment { { "id", newRecordId() }, { "payment_type", type.toStdString() },
         { "amount", money(*amount) }, { "notes", valueOr(value, "notes") }, { "reference", nullptr },
         { "created_at", nowText() } };
     if (change.value_or(0) > 0) {
         payment["change_returned"] = money(*change);
+    }
+    if (tip.value_or(0) > 0) {
+        payment["tip_amount"] = money(*tip);
     }
     return payment;
 }
@@ -655,12 +670,15 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         }
         Json* changed = &std::get<Json>(read);
         // A change keeps what it does not name: the change returned while the
-        // payment stays in cash, its note and reference, when it was made and
+        // payment stays in cash, the tip left with it, its note and reference, when it was made and
         // the part of its order it holds.
         if (!json::present(call.body, "change_returned")
             && json::readText(*changed, "payment_type") == u"cash"
             && json::present(*payment, "change_returned")) {
             (*changed)["change_returned"] = (*payment)["change_returned"];
+        }
+        if (!json::present(call.body, "tip_amount") && json::present(*payment, "tip_amount")) {
+            (*changed)["tip_amount"] = (*payment)["tip_amount"];
         }
         for (const char* kept : { "notes", "reference" }) {
             if (json::find(call.body, kept) == nullptr) {

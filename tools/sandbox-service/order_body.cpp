@@ -165,7 +165,7 @@ namespace {
 // The keys whose values are amounts in rupees, and those that hold a phone number.
 constexpr std::string_view amountKeys[] = { "amount", "price", "unit_price", "opening_cash", "order_amount",
     "paid_amount", "cash_collected", "store_amount_collected", "personal_amount_collected", "change_returned",
-    "subtotal", "tax_total", "grand_total", "paid_total", "balance_due" };
+    "tip_amount", "subtotal", "tax_total", "grand_total", "paid_total", "balance_due" };
 constexpr std::string_view phoneKeys[] = { "mobile_number", "customer_phone", "phone", "store_phone" };
 
 template <std::size_t N> bool among(const std::string_view (&keys)[N], std::string_view key)

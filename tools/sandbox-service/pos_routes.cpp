@@ -117,34 +117,52 @@ constexpr const char* orderDetailKeys[]
     = { "customer_id", "customer_name", "customer_phone", "customer_location_id", "delivery_address",
           "google_maps_link", "latitude", "longitude", "notes", "order_source" };
 
-// Marks voided, on the order's kitchen tickets, each line sent to a kitchen
-// that `lines` (the order's lines after an edit) no longer holds: the kitchen
-// keeps seeing it, as a line not to prepare.
-void voidRemovedLines(Json& order, const Json& lines)
+// Voids, on the order's kitchen tickets, what an edit took off the lines sent
+// to a kitchen: all of a line that `lines` (the order's lines after the edit)
+// no longer holds, and the part of a line whose quantity it lowered, off the
+// newest tickets first. A part of a ticket's line is voided as a line of its
+// own beside what stays to prepare. The kitchen keeps seeing what it is not
+// to prepare.
+void voidDroppedLines(Json& order, const Json& lines)
 {
-    QSet<QString> kept;
+    QHash<QString, qint64> kept;
     for (const Json& line : lines) {
-        kept.insert(json::readText(line, "id"));
+        kept.insert(json::readText(line, "id"), json::readInt(line, "quantity", 1));
     }
-    QSet<QString> removed;
+    QHash<QString, qint64> dropped;
     for (const Json& line : json::readList(order, "items")) {
         const QString id = json::readText(line, "id");
-        if (!id.isEmpty() && !kept.contains(id) && json::readText(line, "status") != u"pending") {
-            removed.insert(id);
+        const qint64 sent = json::readInt(line, "quantity", 1);
+        if (!id.isEmpty() && json::readText(line, "status") != u"pending" && kept.value(id, 0) < sent) {
+            dropped.insert(id, sent - kept.value(id, 0));
         }
     }
-    if (removed.isEmpty() || !order.contains("kitchen_tickets") || !order["kitchen_tickets"].is_array()) {
+    if (dropped.isEmpty() || !order.contains("kitchen_tickets") || !order["kitchen_tickets"].is_array()) {
         return;
     }
-    for (Json& ticket : order["kitchen_tickets"]) {
-        if (!ticket.is_object() || !ticket.contains("items") || !ticket["items"].is_array()) {
+    Json& tickets = order["kitchen_tickets"];
+    for (auto ticket = tickets.rbegin(); ticket != tickets.rend(); ++ticket) {
+        if (!ticket->is_object() || !ticket->contains("items") || !(*ticket)["items"].is_array()) {
             continue;
         }
-        for (Json& item : ticket["items"]) {
-            if (removed.contains(json::readText(item, "order_item_id"))
-                && !json::present(item, "voided_at")) {
-                item["voided_at"] = nowText();
+        Json& items = (*ticket)["items"];
+        for (std::size_t index = items.size(); index-- > 0;) {
+            const auto left = dropped.find(json::readText(items[index], "order_item_id"));
+            if (left == dropped.end() || *left <= 0 || json::present(items[index], "voided_at")) {
+                continue;
             }
+            const qint64 quantity = json::readInt(items[index], "quantity", 1);
+            const qint64 voiding = std::min(*left, quantity);
+            *left -= voiding;
+            if (voiding == quantity) {
+                items[index]["voided_at"] = nowText();
+                continue;
+            }
+            Json voided = items[index];
+            voided["quantity"] = voiding;
+            voided["voided_at"] = nowText();
+            items[index]["quantity"] = quantity - voiding;
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(voided));
         }
     }
 }
@@ -617,7 +635,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
             (*order)[key] = call.body[key];
         }
     }
-    voidRemovedLines(*order, *lines);
+    voidDroppedLines(*order, *lines);
     for (Json& ticket : ticketsFor(call.pos, *lines)) {
         (*order)["kitchen_tickets"].push_back(std::move(ticket));
     }

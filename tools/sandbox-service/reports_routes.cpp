@@ -50,12 +50,13 @@ std::string expenseTypeOf(const Json& expense)
     return "other";
 }
 
-// Tips and what the agents hold for the store of `collected`, and the
-// hand-over that `expenses` leave of it.
+// Tips, what the agents hold for the store and for customers of
+// `collected`, and the hand-over that `expenses` leave of it.
 void writeHeld(Json& figures, const CollectionMoney& collected, qint64 expenses)
 {
     figures["tips"] = rupees(collected.tip);
     figures["held_for_store"] = rupees(collected.heldForStore);
+    figures["excess_held"] = rupees(collected.excess);
     figures["estimated_handover"] = rupees(addPaise(collected.heldForStore, -expenses));
 }
 
@@ -84,10 +85,16 @@ Json dailyReport(
     std::map<std::string, qint64> byStatus;
     std::map<std::string, qint64> byType;
     QHash<QString, AgentLine> agents;
-    qint64 created = 0, gross = 0, online = 0, expenses = 0;
+    qint64 created = 0, gross = 0, online = 0, expenses = 0, billTips = 0;
     CollectionMoney collected;
     for (const Json* listed : everyOrder(records, pos)) {
         const Json& order = *listed;
+        // Tips left on the bills of any order, at a table as at the till, are
+        // the day's, not an agent's.
+        if (range.agentId.isEmpty() && inRange(reportDayOf(order))) {
+            billTips = addPaise(
+                billTips, std::max<qint64>(0, toPaise(json::readDouble(order, "bill_tip_amount"))));
+        }
         // The report covers delivery orders only.
         if (!isDeliveryOrder(order) || !forAgent(order, "assigned_agent_id")
             || !inRange(reportDayOf(order))) {
@@ -154,6 +161,7 @@ Json dailyReport(
         { "personal_upi_collected", rupees(collected.personalUpi) }, { "online_income", rupees(online) },
         { "expenses", rupees(expenses) }, { "net_income", rupees(addPaise(gross, -expenses)) } };
     writeHeld(summary, collected, expenses);
+    summary["tips"] = rupees(addPaise(collected.tip, billTips));
     return Json { { "date", range.start.toString(Qt::ISODate).toStdString() }, { "summary", summary },
         { "orders_by_status", ordersByStatus }, { "expenses_by_type", expensesByType },
         { "agent_performance", agentPerformance } };

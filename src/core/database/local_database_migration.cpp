@@ -162,6 +162,11 @@ void addOrderPaidBeforeCollection(Migrator& migrator)
     migrator.addColumn(LocalOrders::paidBeforeCollection);
 }
 
+void addOrderBillTips(Migrator& migrator)
+{
+    migrator.addColumn(LocalOrders::billTipAmount);
+}
+
 struct UpgradeStep {
     bool (*runsFrom)(int storedVersion);
     void (*apply)(Migrator&);
@@ -191,6 +196,7 @@ constexpr UpgradeStep upgradeSteps[] = {
     { [](int from) { return from < 19; }, addOrderCollections },
     { [](int from) { return from < 20; }, addOrderExcessResolution },
     { [](int from) { return from < 21; }, addOrderPaidBeforeCollection },
+    { [](int from) { return from < 22; }, addOrderBillTips },
 };
 
 // A stored version above the schema's runs no step: there is no downgrade.

@@ -40,7 +40,7 @@ CollectionMoney collectionMoney(const DeliveryCollection& collection)
         store = nonNegativePaise(collection.cashCollected);
     }
     const qint64 received = addPaise(store, personal);
-    const qint64 excess = collection.excessResolution ? std::max<qint64>(received - due, 0) : 0;
+    const qint64 excess = std::max<qint64>(received - due, 0);
 
     CollectionMoney money;
     money.paid = std::min(received, due);
@@ -48,15 +48,20 @@ CollectionMoney collectionMoney(const DeliveryCollection& collection)
     if (collection.mode == PaymentCollectionMode::upi) {
         money.storeUpi = store;
         money.personalUpi = personal;
-        money.heldForStore = personal - excess;
+        // A tip or change he settles comes off what he holds, below 0 when the
+        // store's account received it; the customer's excess only as far as
+        // his own account holds it (the rest the store's account holds).
+        money.heldForStore = personal - (collection.excessResolution ? excess : std::min(excess, personal));
     } else {
         money.cash = received - excess;
         money.heldForStore = money.cash;
     }
     if (collection.excessResolution == ExcessResolution::tip) {
         money.tip = excess;
-    } else {
+    } else if (collection.excessResolution == ExcessResolution::changeReturned) {
         money.changeReturned = excess;
+    } else {
+        money.excess = excess;
     }
     return money;
 }
@@ -69,13 +74,11 @@ DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidO
     }
     const CollectionMoney money = collectionMoney(collection);
     const qint64 before = paidBeforePaise(collection);
-    // UPI beyond the amount due that no tip or change explains is received,
-    // but it is not the order's money: online income counts only what paid the order.
-    const qint64 upi = std::min(
-        addPaise(money.storeUpi, money.personalUpi) - money.tip - money.changeReturned, money.paid);
+    // UPI beyond the amount due is received, but it is not the order's money:
+    // online income counts only what paid the order.
     return { .gross = addPaise(before, money.paid),
         .online
-        = addPaise(paidOnline ? before : 0, collection.mode == PaymentCollectionMode::upi ? upi : 0) };
+        = addPaise(paidOnline ? before : 0, collection.mode == PaymentCollectionMode::upi ? money.paid : 0) };
 }
 
 CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money)
@@ -87,6 +90,7 @@ CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money)
     sum.personalUpi = addPaise(sum.personalUpi, money.personalUpi);
     sum.tip = addPaise(sum.tip, money.tip);
     sum.changeReturned = addPaise(sum.changeReturned, money.changeReturned);
+    sum.excess = addPaise(sum.excess, money.excess);
     sum.heldForStore = addPaise(sum.heldForStore, money.heldForStore);
     return sum;
 }

@@ -90,19 +90,25 @@ struct CollectionMoney {
     qint64 tip = 0;
     // An excess handed back to the customer: nobody's.
     qint64 changeReturned = 0;
-    // What the agent holds for the store: all the cash; by UPI, what his own
-    // account received less the excess he settles (a tip he keeps, change he
-    // paid back), below 0 when the store's account holds the agent's money.
+    // An excess neither a tip nor handed back (a customer who paid at the
+    // till before, an excess a comment explains): the customer's, held by
+    // the agent until it is given back or left as a tip; never the order's.
+    qint64 excess = 0;
+    // What the agent holds for the store: the order's cash; by UPI, what his
+    // own account received less the excess he settles (a tip he keeps, change
+    // he paid back, an excess he holds), below 0 when the store's account
+    // holds the agent's money.
     qint64 heldForStore = 0;
 
     bool operator==(const CollectionMoney&) const = default;
 };
 
-// The excess over the amount due counts as resolved only when a tip or
-// returned change was chosen; an excess with only a comment stays in the
-// accounts, so that it is accounted for. In cash the excess comes off the
-// personal amount first, then off the store amount; by UPI it comes off what
-// the agent holds. Negative amounts count as 0.
+// The excess over the amount due is a tip or returned change when one was
+// chosen; else (only a comment, or an amount due that a payment at the till
+// lowered after the agent last saw it) it is an excess the agent holds for
+// the customer. In cash the excess is no part of the order's cash; by UPI a
+// tip or change comes off what the agent holds, the customer's excess only
+// as far as his own account received it. Negative amounts count as 0.
 CollectionMoney collectionMoney(const DeliveryCollection& collection);
 
 // Adds the money of another collection, figure by figure (a day's or an agent's sum).
@@ -110,8 +116,8 @@ CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money);
 
 // What a delivered order brought in, in whole paise: all that its customer
 // paid, before and at the door, and the part of it paid online (what was
-// paid before when its payment type is online, and the UPI received at the
-// door less tips and change, never beyond what was paid at the door); an order delivered without a recorded
+// paid before when its payment type is online, and what UPI paid at the door,
+// its excess left out); an order delivered without a recorded
 // collection counts its whole amount, paid online when its payment type says so.
 struct DeliveredIncome {
     qint64 gross = 0;

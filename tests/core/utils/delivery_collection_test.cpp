@@ -112,9 +112,26 @@ TEST(DeliveryCollectionTest, EachShapeOfCollectionGivesItsMoney)
                 .storeAmount = 20,
                 .excessResolution = Excess::changeReturned },
             { .changeReturned = rupees(20) } },
-        // An excess explained by a comment alone stays counted.
+        // An excess neither a tip nor handed back (explained by a comment, or
+        // taken by an agent who had not seen a payment at the till) is the
+        // customer's: held by the agent apart from the order's money.
         { "excess with only a comment", { .orderAmount = 300, .mode = Mode::cash, .storeAmount = 350 },
-            { .paid = rupees(300), .cash = rupees(350), .heldForStore = rupees(350) } },
+            { .paid = rupees(300), .cash = rupees(300), .excess = rupees(50), .heldForStore = rupees(300) } },
+        { "the whole amount after a payment at the till",
+            { .orderAmount = 500, .paidBefore = 200, .mode = Mode::cash, .storeAmount = 500 },
+            { .paid = rupees(300),
+                .cash = rupees(300),
+                .excess = rupees(200),
+                .heldForStore = rupees(300) } },
+        { "UPI to the store beyond the amount due",
+            { .orderAmount = 500, .paidBefore = 200, .mode = Mode::upi, .storeAmount = 500 },
+            { .paid = rupees(300), .storeUpi = rupees(500), .excess = rupees(200) } },
+        { "UPI to the agent beyond the amount due",
+            { .orderAmount = 500, .paidBefore = 200, .mode = Mode::upi, .personalAmount = 500 },
+            { .paid = rupees(300),
+                .personalUpi = rupees(500),
+                .excess = rupees(200),
+                .heldForStore = rupees(300) } },
         // Collected before the mode was kept: all cash, as recorded.
         { "without a mode", { .orderAmount = 300, .cashCollected = 300 },
             { .paid = rupees(300), .cash = rupees(300), .heldForStore = rupees(300) } },
@@ -136,6 +153,7 @@ TEST(DeliveryCollectionTest, EachShapeOfCollectionGivesItsMoney)
         EXPECT_EQ(money.personalUpi, c.money.personalUpi);
         EXPECT_EQ(money.tip, c.money.tip);
         EXPECT_EQ(money.changeReturned, c.money.changeReturned);
+        EXPECT_EQ(money.excess, c.money.excess);
         EXPECT_EQ(money.heldForStore, c.money.heldForStore);
     }
 }

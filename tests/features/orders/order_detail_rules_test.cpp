@@ -82,7 +82,8 @@ TEST(OrderDetailRulesTest, FiguresAndTimesAsShown)
 }
 
 // The detail names the mode and the accounts of a collection, never "Cash
-// Collected" for UPI, and the tip and the change when there were any.
+// Collected" for UPI, and the tip, the change and an excess held for the
+// customer when there were any.
 TEST(OrderDetailRulesTest, ACollectionShowsItsModeAccountsTipAndChange)
 {
     using Mode = PaymentCollectionMode;
@@ -106,6 +107,10 @@ TEST(OrderDetailRulesTest, ACollectionShowsItsModeAccountsTipAndChange)
         // ₹200 of ₹500 paid before: the door collected the ₹300 due and a tip over it.
         { "prepaid, a tip over the due", Mode::cash, 500, 350, 0, 350, ExcessResolution::tip,
             { u"Collected=Cash ₹300"_qs, u"Tip=₹50"_qs }, 200 },
+        // ₹200 of ₹500 paid at the till after the agent's last pull: he took
+        // ₹500, of which the order lacked ₹300; the rest is the customer's.
+        { "the whole amount after a payment at the till", Mode::cash, 500, 500, 0, 500, std::nullopt,
+            { u"Collected=Cash ₹300"_qs, u"Excess to give back or keep as a tip=₹200"_qs }, 200 },
         { "recorded without a mode", std::nullopt, 300, 0, 0, 300, std::nullopt,
             { u"Collected=Cash ₹300"_qs } },
         { "nothing collected", std::nullopt, 300, 0, 0, 0, std::nullopt, {} },

@@ -734,6 +734,26 @@ TEST_F(BillDetailTest, PaymentsAndFiguresShowToThePaisaAndAddUp)
         }
     }
     EXPECT_EQ(parts, paiseOf(figure("totalFigure")));
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("tipFigure")), nullptr) << "no tip was left";
+}
+
+// ₹357 by card on ₹350 due with ₹7 left as a tip: the bill is paid ₹350 and
+// shows the tip as its own figure, no part of the total or of what was paid.
+TEST_F(BillDetailTest, ATipAtTheTableIsAFigureOfTheBillApartFromWhatWasPaid)
+{
+    sheets_->collected
+        = BillPaymentResult { QStringLiteral("card"), 35700, 0, std::nullopt, ExcessResolution::tip };
+    runTask(controller().collectPayment(bill_));
+    auto screen = openScreen(1400);
+    const auto figure = [&](const char* name) {
+        QWidget* shown = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        return shown ? shown->findChild<QLabel*>(QStringLiteral("figureValue"))->text() : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return figure("tipFigure") == u"₹7"; })) << figure("tipFigure").toStdString();
+    EXPECT_EQ(figure("totalFigure"), QStringLiteral("₹350"));
+    EXPECT_EQ(figure("paidFigure"), QStringLiteral("₹350"));
+    EXPECT_EQ(figure("balanceFigure"), QStringLiteral("₹0"));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("bill_detail_tip")).isEmpty());
 }
 
 TEST_F(BillDetailTest, TwoColumnsFromWideContentAndBackFollowsFrom)

@@ -2,10 +2,13 @@
 #include "core/utils/money_format.h"
 #include "features/payments/application/bill_detail_rules.h"
 #include "features/payments/application/bill_payment_forms.h"
+#include "features/payments/application/order_bill_figures.h"
 #include "features/payments/application/payment_collection_form.h"
 #include "payment_test_values.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace dovrenta {
 namespace {
@@ -42,6 +45,7 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
         const char* payments;
         std::optional<QString> error;
         std::optional<ExcessResolution> resolution = std::nullopt;
+        const char* type = "upi";
     } cases[] = {
         { 780, nullptr, nullptr, nullptr,
             R"([{"payment_type":"upi","amount":780.0,"notes":"Store account"}])", std::nullopt },
@@ -61,20 +65,28 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
         { 315, "500", nullptr, nullptr, "[]", QStringLiteral("payment.error.excess_resolution") },
         { 315, "500", nullptr, nullptr, R"([{"payment_type":"upi","amount":315.0,"notes":"Store account"}])",
             std::nullopt, ExcessResolution::changeReturned },
-        // A tip is no payment of the bill, and its first payment says so.
+        // A tip is no payment of the bill: its first payment carries it beside its amount, and says so.
         { 315, "300", "65", nullptr,
-            R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - Tip ₹50"},)"
+            R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - Tip ₹50","tip_amount":50.0},)"
             R"({"payment_type":"upi","amount":15.0,"notes":"Personal account"}])",
             std::nullopt, ExcessResolution::tip },
         { 315, "0", "365", "thanks",
-            R"([{"payment_type":"upi","amount":315.0,"notes":"Personal account - Tip ₹50 - thanks"}])",
+            R"([{"payment_type":"upi","amount":315.0,"notes":"Personal account - Tip ₹50 - thanks",)"
+            R"("tip_amount":50.0}])",
             std::nullopt, ExcessResolution::tip },
+        { 63, "70", nullptr, nullptr,
+            R"([{"payment_type":"card","amount":63.0,"notes":"Store account - Tip ₹7","tip_amount":7.0}])",
+            std::nullopt, ExcessResolution::tip, "card" },
+        // Change is handed back in cash only: by card the excess is neither paid nor a tip.
+        { 63, "70", nullptr, nullptr, R"([{"payment_type":"card","amount":63.0,"notes":"Store account"}])",
+            std::nullopt, ExcessResolution::changeReturned, "card" },
         { 315, "320", nullptr, "kept the rest",
             R"([{"payment_type":"upi","amount":315.0,"notes":"Store account - kept the rest"}])",
             std::nullopt },
     };
     for (const auto& c : cases) {
         BillPaymentForm form(billDue(c.balance), {});
+        form.setPaymentType(QString::fromLatin1(c.type));
         if (c.store) {
             form.setStoreText(QString::fromUtf8(c.store));
         }
@@ -131,8 +143,43 @@ TEST(BillShare, TheTillsCollectionPaysTheBalanceOnly)
     const PaymentCollectionResult tipped { PaymentCollectionMode::upi, 30000, 5000, ExcessResolution::tip,
         std::nullopt, std::nullopt };
     EXPECT_EQ(wire(billPayments(tipped, 31500)),
-        R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - Tip ₹35"},)"
+        R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - Tip ₹35","tip_amount":35.0},)"
         R"({"payment_type":"upi","amount":15.0,"notes":"Personal account"}])");
+}
+
+// An order takes the figures of its bill; a payment nobody can read is not
+// summed as ₹0: the type of most of the money is then unknown, and the order
+// keeps the one it was told.
+TEST(OrderBillFigures, APaymentOfUnknownAmountDecidesNoPaymentType)
+{
+    const auto payment = [](const char* type, double amount) {
+        return PosBillPayment { .paymentType = QString::fromLatin1(type), .amount = amount };
+    };
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* shape;
+        QList<PosBillPayment> payments;
+        std::optional<PaymentType> type;
+    } cases[] = {
+        { "mostly cash", { payment("cash", 300), payment("upi", 100) }, PaymentType::cash },
+        { "mostly by card", { payment("cash", 100), payment("card", 300) }, PaymentType::online },
+        { "a cash payment of unknown amount", { payment("cash", unknown), payment("upi", 100) },
+            std::nullopt },
+        { "a UPI payment of unknown amount", { payment("upi", unknown), payment("cash", 100) },
+            std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const DeliveryOrder order; // told no payment type
+        PosBill bill = billDue(0);
+        bill.grandTotal = 400;
+        bill.paidTotal = 400;
+        bill.payments = c.payments;
+        const DeliveryOrder billed = withBillFigures(order, { bill });
+        EXPECT_EQ(billed.paymentType, c.type);
+        EXPECT_EQ(billed.orderAmount, 400);
+        EXPECT_EQ(billed.billNumber, u"B-7");
+    }
 }
 
 TEST(BillPaymentForm, StartsAtTheBalanceWithTwoDecimalsAndKeepsTheChosenType)

@@ -155,7 +155,7 @@ TEST(PosRecordsTest, TablesAreasAndLocksReadTheirDefaults)
     }
 }
 
-TEST(PosRecordsTest, ABillKeepsItsOwnLinesTheChangeOfItsCashAndNothingDueOnceDiscarded)
+TEST(PosRecordsTest, ABillKeepsItsOwnLinesTheChangeOfItsCashItsTipAndNothingDueOnceDiscarded)
 {
     const PosBill bill = PosBill::fromJson(parsed(R"({"subtotal":300,"balance_due":315,
         "items":[{"name":"Chai","unit_price":20,"quantity":4},{"name":"Gobi","unit_price":110,"quantity":2}],
@@ -169,6 +169,11 @@ TEST(PosRecordsTest, ABillKeepsItsOwnLinesTheChangeOfItsCashAndNothingDueOnceDis
     EXPECT_EQ(bill.payments[1].changeReturned, 0) << "a negative change is none";
     EXPECT_EQ(bill.payments[2].changeReturned, 0);
     EXPECT_EQ(bill.amountDue(), 315);
+    EXPECT_EQ(bill.tipAmount, 0) << "a bill from before tips were kept has none";
+    EXPECT_EQ(PosBill::fromJson(parsed(R"({"tip_amount":"7"})")).tipAmount, 7);
+    EXPECT_TRUE(std::isnan(PosBill::fromJson(parsed(R"({"tip_amount":-5})")).tipAmount))
+        << "a tip below 0 is unknown";
+    EXPECT_TRUE(std::isnan(PosBill::fromJson(parsed(R"({"tip_amount":"seven"})")).tipAmount));
     PosBill discarded = bill;
     discarded.status = QStringLiteral("discarded");
     EXPECT_EQ(discarded.amountDue(), 0);

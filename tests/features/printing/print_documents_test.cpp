@@ -442,7 +442,7 @@ PosBillPayment paid(const char* type, double amount, double change = 0)
     return { .paymentType = QString::fromLatin1(type), .amount = amount, .changeReturned = change };
 }
 
-TEST_F(PrintDocumentsTest, AReceiptShowsThePaymentsByTypeTheChangeAndWhatIsDue)
+TEST_F(PrintDocumentsTest, AReceiptShowsThePaymentsByTypeTheChangeTheTipAndWhatIsDue)
 {
     PosBill split = billOfAnEditedOrder();
     split.status = QStringLiteral("final");
@@ -469,6 +469,15 @@ TEST_F(PrintDocumentsTest, AReceiptShowsThePaymentsByTypeTheChangeAndWhatIsDue)
     PosBill discarded = billOfAnEditedOrder();
     discarded.status = QStringLiteral("discarded");
 
+    // Rs 70 by card on Rs 63, the Rs 7 left as a tip.
+    PosBill tipped = billOfAnEditedOrder();
+    tipped.status = QStringLiteral("final");
+    tipped.grandTotal = 63;
+    tipped.paidTotal = 63;
+    tipped.balanceDue = 0;
+    tipped.tipAmount = 7;
+    tipped.payments = { paid("card", 63) };
+
     const struct {
         const char* what;
         PosBill bill;
@@ -478,7 +487,7 @@ TEST_F(PrintDocumentsTest, AReceiptShowsThePaymentsByTypeTheChangeAndWhatIsDue)
         { "split", split,
             { u"Total Rs 315.00"_qs, u"Cash Rs 200.00"_qs, u"UPI Rs 100.00"_qs, u"Card Rs 15.00"_qs,
                 u"Paid Rs 315.00"_qs, u"Change returned Rs 300.00"_qs },
-            { u"Balance"_qs, u"VOID"_qs } },
+            { u"Balance"_qs, u"VOID"_qs, u"Tip"_qs } },
         { "cash with change", cash,
             { u"Thali 2 Rs 260.00"_qs, u"Total Rs 273.00"_qs, u"Cash Rs 273.00"_qs, u"Paid Rs 273.00"_qs,
                 u"Change returned Rs 227.00"_qs },
@@ -488,6 +497,9 @@ TEST_F(PrintDocumentsTest, AReceiptShowsThePaymentsByTypeTheChangeAndWhatIsDue)
             { u"Change"_qs } },
         { "discarded", discarded, { u"VOID - DISCARDED BILL"_qs, u"Invoice B-7"_qs, u"Total Rs 315.00"_qs },
             { u"Paid"_qs, u"Balance"_qs } },
+        { "tip at the table", tipped,
+            { u"Total Rs 63.00"_qs, u"Card Rs 63.00"_qs, u"Paid Rs 63.00"_qs, u"Tip Rs 7.00"_qs },
+            { u"Balance"_qs, u"Change"_qs } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,7 +539,7 @@ TEST_F(PrintDocumentsTest, AMalayalamItemIsSetInAnEmbeddedNotoFont)
     EXPECT_TRUE(test::pdfText(pdf).value_or(QString()).simplified().contains(QStringLiteral("ം 2 Rs 80.00")));
 }
 
-TEST_F(PrintDocumentsTest, TheKitchenTicketShowsSeatsDivisionsAndNotes)
+TEST_F(PrintDocumentsTest, TheKitchenTicketShowsSeatsDivisionsNotesAndVoidedLines)
 {
     const KotTicket ticket = KotTicket::fromJson(*json::parse(QByteArrayLiteral(R"({
         "kot_number": "KOT-12", "station": "main_kitchen",
@@ -537,7 +549,8 @@ TEST_F(PrintDocumentsTest, TheKitchenTicketShowsSeatsDivisionsAndNotes)
             {"name": "Masala Dosa", "quantity": 2, "seat_numbers": [1, 3], "division_count": 2,
              "notes": " no onion "},
             {"name": "Tea", "portion_name": "FULL", "quantity": 1, "seat_number": 2, "division_count": 1,
-             "notes": "   "}],
+             "notes": "   "},
+            {"name": "Chai", "quantity": 3, "voided_at": "2024-05-01T13:30:00.000Z"}],
         "assigned_chef": {"name": "Ravi"}, "accepted_by_user": {"name": "Meera"}})")));
     const QDateTime at(QDate(2024, 5, 1), QTime(19, 7, 3));
     for (const ReceiptPrintSize size : allReceiptPrintSizes) {
@@ -548,10 +561,12 @@ TEST_F(PrintDocumentsTest, TheKitchenTicketShowsSeatsDivisionsAndNotes)
                 QStringLiteral("Area Terrace"), QStringLiteral("Table T4"), QStringLiteral("Items"),
                 QStringLiteral("2x Masala Dosa"), QStringLiteral("Seats 1, 3 - Divide 2"),
                 QStringLiteral("Notes: no onion"), QStringLiteral("1x Tea"), QStringLiteral("Seats 2"),
+                QStringLiteral("3x Chai"), QStringLiteral("VOID - do not prepare"),
                 QStringLiteral("Chef Ravi"), QStringLiteral("Accepted by Meera"),
                 QStringLiteral("Printed: 2024-05-01 19:07:03") });
         const QString text = test::pdfText(pdf).value_or(QString());
         EXPECT_EQ(text.count(QStringLiteral("Notes:")), 1);
+        EXPECT_EQ(text.count(QStringLiteral("VOID")), 1) << "only the voided line";
         EXPECT_FALSE(text.contains(QStringLiteral("Divide 1")));
     }
 }

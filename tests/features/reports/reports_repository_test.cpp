@@ -267,22 +267,24 @@ TEST_F(ReportsRepositoryTest, CashUpiToTheStoreAndPersonalUpiAreCountedApartHere
 
     const DailyReportFilter today { QDate(2026, 1, 15), QDate(2026, 1, 15), std::nullopt };
     const DailyReport local = localReport(today);
-    EXPECT_EQ(local.summary.cashCollected, 350);
+    // The ₹50 in cash beyond the order's ₹300 is the customer's, held apart.
+    EXPECT_EQ(local.summary.cashCollected, 300);
+    EXPECT_EQ(local.summary.excessHeld, 50);
     EXPECT_EQ(local.summary.storeUpiCollected, 300);
     EXPECT_EQ(local.summary.personalUpiCollected, 150);
     EXPECT_EQ(local.summary.grossIncome, 750);
     const auto anil = std::find_if(local.agentPerformance.begin(), local.agentPerformance.end(),
         [](const AgentPerformance& line) { return line.id.toStdString() == anilAgentId; });
     ASSERT_NE(anil, local.agentPerformance.end());
-    EXPECT_EQ(anil->cashCollected, 350);
+    EXPECT_EQ(anil->cashCollected, 300);
     const DailyReport onService = test::runTask(repository()->fetchDailyReport(today));
     EXPECT_EQ(onService.summary, local.summary);
     EXPECT_EQ(onService.agentPerformance, local.agentPerformance);
 
     // The dashboards' cash is the cash alone, computed here and on the service.
-    EXPECT_EQ(firstOf(repository()->watchAdminDashboard()).cashCollected, 350);
+    EXPECT_EQ(firstOf(repository()->watchAdminDashboard()).cashCollected, 300);
     EXPECT_EQ(
-        firstOf(repository()->watchAgentDashboard(QString::fromStdString(anilAgentId))).cashCollected, 350);
+        firstOf(repository()->watchAgentDashboard(QString::fromStdString(anilAgentId))).cashCollected, 300);
     const auto snapshotCash = [&](const QString& role) {
         const auto rows = test::runTask(f.database()->localDashboardSnapshots().select().get());
         for (const LocalDashboardSnapshot& row : rows) {
@@ -294,10 +296,10 @@ TEST_F(ReportsRepositoryTest, CashUpiToTheStoreAndPersonalUpiAreCountedApartHere
         return -1.0;
     };
     test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAdminDashboard());
-    EXPECT_EQ(snapshotCash(u"admin"_qs), 350);
+    EXPECT_EQ(snapshotCash(u"admin"_qs), 300);
     f.signIn(QStringLiteral("9847000008")); // Anil
     test::runTask(f.session.container.read(dashboardRepositoryProvider)->syncAgentDashboard());
-    EXPECT_EQ(snapshotCash(u"agent"_qs), 350);
+    EXPECT_EQ(snapshotCash(u"agent"_qs), 300);
 }
 
 // The dashboards count a delivered order by its status: an order that still
@@ -330,6 +332,41 @@ TEST_F(ReportsRepositoryTest, TheDashboardsCountDeliveredOrdersByTheirStatusHere
             EXPECT_EQ(dashboardSummaryFromLocal(row).delivered, 1) << "the service's";
         }
     }
+}
+
+// An agent whose last pull predates a payment at the till took ₹500 in cash
+// on a ₹500 order of which ₹200 was paid: ₹300 is the store's, ₹200 the
+// customer's, held apart and no income. A takeaway paid ₹63 by card with ₹7
+// left as a tip counts in the day's tips and nowhere else. The same figures
+// here and on the service.
+TEST_F(ReportsRepositoryTest, AnExcessAtTheDoorAndATipAtTheTableCountApartHereAndOnTheService)
+{
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
+    records.orders = Json::array(
+        { order("o-twice", "delivered",
+              { { "assigned_agent_id", anilAgentId }, { "delivered_at", "2026-01-15T05:00:00.000Z" },
+                  { "order_amount", 500 }, { "paid_amount", 500 }, { "paid_before_collection", 200 },
+                  { "payment_type", "online" }, { "payment_collection_mode", "cash" },
+                  { "store_amount_collected", 500 }, { "cash_collected", 500 } }),
+            order("o-table", "delivered",
+                { { "order_type", "takeaway" }, { "order_amount", 63 }, { "paid_amount", 63 },
+                    { "payment_type", "online" }, { "bill_tip_amount", 7 },
+                    { "updated_at", "2026-01-15T06:00:00.000Z" } }) });
+    records.expenses = Json::array();
+    pullEverything();
+
+    const DailyReportFilter today { QDate(2026, 1, 15), QDate(2026, 1, 15), std::nullopt };
+    const DailyReport local = localReport(today);
+    EXPECT_EQ(local.summary.grossIncome, 500);
+    EXPECT_EQ(local.summary.cashCollected, 300);
+    EXPECT_EQ(local.summary.heldForStore, 300);
+    EXPECT_EQ(local.summary.excessHeld, 200);
+    EXPECT_EQ(local.summary.tips, 7);
+    EXPECT_EQ(local.summary.estimatedHandoverPaise(), 30000);
+    const DailyReport onService = test::runTask(repository()->fetchDailyReport(today));
+    EXPECT_EQ(onService.summary, local.summary);
+    EXPECT_EQ(onService.agentPerformance, local.agentPerformance);
 }
 
 // A prepaid delivery (₹500: ₹200 paid online before, ₹300 in cash at the

@@ -468,6 +468,44 @@ TEST_F(ReportsScreenTest, APrepaidDeliveryAndATipInTheStoresAccountAddUp)
     EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("reports_store_owes_agent")).isEmpty());
 }
 
+// A door excess (₹500 in cash on a ₹500 order of which ₹200 was paid at the
+// till after Anil's last pull) and a tip at the table (₹7 on a takeaway's
+// bill): the excess shows as its own row, apart from the store's cash and
+// the hand-over, and the table's tip counts in the day's tips, not Anil's.
+TEST_F(ReportsScreenTest, ADoorExcessAndATipAtTheTableShowApartFromTheStoresMoney)
+{
+    Json twice = delivered("o-twice", 500, "cash", 500, 0, nullptr);
+    twice.update(
+        Json { { "paid_amount", 500 }, { "paid_before_collection", 200 }, { "payment_type", "online" } });
+    Json table = delivered("o-table", 63, "cash", 0, 0, nullptr);
+    table.update(Json { { "order_type", "takeaway" }, { "paid_amount", 63 }, { "bill_tip_amount", 7 } });
+    table.erase("assigned_agent_id");
+    table.erase("payment_collection_mode");
+    const auto screen = openLocalReport(Json::array({ twice, table }), Json::array(),
+        u"/admin/reports?date="_qs + today().toString(Qt::ISODate));
+    EXPECT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Gross Income=₹500"_qs); }))
+        << figures(screen.get()).join(u", ").toStdString();
+    const QString excess = u"Excess to give back or keep as a tip"_qs;
+    const auto [shown, line] = rowsShown(screen.get(),
+        { u"Cash collected"_qs, u"Tips"_qs, u"Held for the store"_qs, excess, u"Estimated handover"_qs });
+    EXPECT_EQ(shown,
+        (QStringList { u"Cash collected=₹300"_qs, u"Tips=₹7"_qs, u"Held for the store=₹300"_qs,
+            excess + u"=₹200"_qs, u"Estimated handover=₹300"_qs }));
+    EXPECT_EQ(line,
+        (QStringList { u"Cash collected=₹300"_qs, u"Tips=₹0"_qs, u"Held for the store=₹300"_qs,
+            excess + u"=₹200"_qs, u"Estimated handover=₹300"_qs }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), QStringLiteral("reports_door_excess")).isEmpty());
+    // Its long label fits its row in the longer languages, narrow and wide.
+    inHindiAndTamil([&](const AppTranslations& texts, int width, const QString& look) {
+        const auto shown = open(u"/admin/reports?date="_qs + today().toString(Qt::ISODate), width);
+        const QString label = texts.t(u"reports.metric.excess_held"_qs, excess);
+        EXPECT_TRUE(test::waitUntil([&] { return rowValue(shown.get(), label) == u"₹200"; }))
+            << rowValue(shown.get(), label).toStdString();
+        EXPECT_EQ(test::layoutFaults(shown.get()), QStringList());
+        EXPECT_FALSE(test::saveWidgetPng(shown.get(), u"reports_door_excess_"_qs + look).isEmpty());
+    });
+}
+
 // The title of the sheet holding `content`.
 bool sheetTitled(QWidget* content, const QString& title)
 {
@@ -653,6 +691,25 @@ TEST_F(ReportsScreenTest, TheServicesFiguresThatCannotBeReadAreUnknownAndOnlineI
         EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"reports_unknown_"_qs + look).isEmpty());
     });
+}
+
+// A count of the service below 0 cannot be right: it is unknown, and so is
+// a completion rate made of it; never "-5".
+TEST_F(ReportsScreenTest, TheServicesCountsBelowZeroAreUnknown)
+{
+    const Json summary { { "orders_created", 4 }, { "orders_delivered", -5 }, { "pending_orders", -1 },
+        { "gross_income", 500 } };
+    session_.sandbox.service().setOverride(u"/api/v1/reports/daily"_qs,
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply::json(200,
+            Json { { "status", true }, { "code", 100 }, { "message", "" },
+                { "data", Json { { "summary", summary }, { "agent_performance", Json::array() } } } })));
+    const auto screen = open(u"/admin/reports?timeframe=daily"_qs);
+    const QString unknown = u"Unknown"_qs;
+    EXPECT_TRUE(test::waitUntil([&] { return figures(screen.get()).contains(u"Delivered="_qs + unknown); }))
+        << figures(screen.get()).join(u", ").toStdString();
+    EXPECT_EQ(rowValue(screen.get(), u"Completion rate"_qs), unknown);
+    EXPECT_EQ(rowValue(screen.get(), u"Pending orders"_qs), unknown);
+    EXPECT_FALSE(figures(screen.get()).join(u' ').contains(u"-5"_qs));
 }
 
 TEST_F(ReportsScreenTest, ScreenshotsShowEveryTextWhole)

@@ -19,6 +19,16 @@ const char ownerMobile[] = "9847000001";
 const char adminMobile[] = "9847000002";
 const char agentMobile[] = "9847000008"; // Anil
 
+Json collection(const char* mode, double store, double personal, const char* excess = nullptr)
+{
+    Json body { { "payment_collection_mode", mode }, { "store_amount_collected", store },
+        { "personal_amount_collected", personal }, { "cash_collected", store + personal } };
+    if (excess != nullptr) {
+        body["excess_resolution"] = excess;
+    }
+    return body;
+}
+
 class DeliveryMoneyRoutesTest : public testing::Test {
 protected:
     enum class Who { owner, admin, agent };
@@ -98,6 +108,29 @@ protected:
         return id;
     }
 
+    // The bill of a takeaway taken at the POS: one tea of ₹60, ₹63 with its tax.
+    Json takeawayBill()
+    {
+        const Json order = send("POST", u"/pos/orders"_qs,
+            Json { { "order_type", "takeaway" }, { "customer_name", "Asha" },
+                { "items",
+                    Json::array(
+                        { { { "name", "Tea" }, { "unit_price", 60 }, { "quantity", 1 } } }) } })["data"];
+        return send("POST", u"/pos/orders/" + json::readText(order, "id") + u"/bill")["data"];
+    }
+
+    // A phone order of `amount` collected in cash at the door, billed, and its
+    // payment corrected on the bill to UPI.
+    void deliveredInCashThenCorrectedToUpi(double amount)
+    {
+        const std::string corrected = phoneOrder(amount);
+        deliver(corrected, collection("cash", amount, 0));
+        const Json bill = send("POST", QString::fromStdString("/orders/" + corrected + "/bill"))["data"];
+        send("PATCH",
+            QString::fromStdString("/pos/bill-payments/" + bill["payments"][0].value("id", std::string())),
+            Json { { "payment_type", "upi" }, { "amount", amount } }, Who::owner);
+    }
+
     // The report of the test's day, 15 January 2026.
     Json dayReport()
     {
@@ -128,16 +161,6 @@ protected:
     std::optional<test::SandboxRouteClient> agent_;
     std::string agentId_;
 };
-
-Json collection(const char* mode, double store, double personal, const char* excess = nullptr)
-{
-    Json body { { "payment_collection_mode", mode }, { "store_amount_collected", store },
-        { "personal_amount_collected", personal }, { "cash_collected", store + personal } };
-    if (excess != nullptr) {
-        body["excess_resolution"] = excess;
-    }
-    return body;
-}
 
 // The payments of a bill as "type amount notes" lines.
 std::vector<std::string> paymentsOf(const Json& bill)
@@ -1067,7 +1090,8 @@ TEST_F(DeliveryMoneyRoutesTest, TheDoorTakesWhatTheDeliverySheetTakes)
 // An agent whose last pull predates a payment at the till asks the whole
 // amount at the door: the service takes it, the bill holds no more than its
 // total and the order no more paid than its amount, and the agent holds
-// what he took.
+// what the order lacked for the store and the rest apart, the customer's,
+// which the order's view and the report show as its own figure.
 TEST_F(DeliveryMoneyRoutesTest, AWholeAmountTakenAtTheDoorAfterAPaymentAtTheTillPaysTheBillOnce)
 {
     const std::string id = phoneOrder(500);
@@ -1088,7 +1112,11 @@ TEST_F(DeliveryMoneyRoutesTest, AWholeAmountTakenAtTheDoorAfterAPaymentAtTheTill
     const Json summary = dayReport()["summary"];
     EXPECT_EQ(summary.value("gross_income", -1.0), 500);
     EXPECT_EQ(summary.value("online_income", -1.0), 200);
-    EXPECT_EQ(summary.value("held_for_store", -1.0), 500) << "the cash he holds";
+    EXPECT_EQ(summary.value("cash_collected", -1.0), 300);
+    EXPECT_EQ(summary.value("held_for_store", -1.0), 300) << "the store's cash he holds";
+    EXPECT_EQ(summary.value("excess_held", -1.0), 200) << "the customer's cash he holds";
+    EXPECT_EQ(summary.value("estimated_handover", -1.0), 300);
+    EXPECT_EQ(anilsLine(dayReport()).value("excess_held", -1.0), 200);
 }
 
 // A delivery paid in part by UPI at the till and the rest in cash at the
@@ -1150,12 +1178,7 @@ TEST_F(DeliveryMoneyRoutesTest, APaymentAtTheTillRemovedAfterTheDoorLeavesTheOrd
 TEST_F(DeliveryMoneyRoutesTest, ADayWithADoorExcessAndADoorPaymentCorrectedAddsUp)
 {
     deliver(phoneOrder(300), collection("cash", 500, 0, "tip"));
-    const std::string corrected = phoneOrder(400);
-    deliver(corrected, collection("cash", 400, 0));
-    const Json bill = send("POST", QString::fromStdString("/orders/" + corrected + "/bill"))["data"];
-    send("PATCH",
-        QString::fromStdString("/pos/bill-payments/" + bill["payments"][0].value("id", std::string())),
-        Json { { "payment_type", "upi" }, { "amount", 400 } }, Who::owner);
+    deliveredInCashThenCorrectedToUpi(400);
 
     const Json report = dayReport();
     for (const Json& figures : { report["summary"], anilsLine(report) }) {
@@ -1170,4 +1193,87 @@ TEST_F(DeliveryMoneyRoutesTest, ADayWithADoorExcessAndADoorPaymentCorrectedAddsU
     const Json admin = send("GET", u"/dashboard/admin"_qs)["data"];
     EXPECT_EQ(admin.value("total_cash_collected_today", -1.0), 300);
     EXPECT_EQ(admin.value("gross_income_today", -1.0), 700);
+}
+
+// A tip at the table: ₹70 by card on ₹63 due with the ₹7 left as a tip. The
+// bill keeps ₹63 paid and the tip as a figure of its own; the tip stays with
+// its payment through an edit that does not name it and leaves with it when
+// it is removed; the day's tips count it and no sales do.
+TEST_F(DeliveryMoneyRoutesTest, ATipAtTheTableIsAFigureOfTheBillAndOfTheDaysTipsNeverOfItsSales)
+{
+    const Json bill = takeawayBill();
+    ASSERT_EQ(bill.value("grand_total", -1.0), 63);
+    EXPECT_EQ(bill.value("tip_amount", -1.0), 0);
+    const QString billPath = u"/pos/bills/" + json::readText(bill, "id");
+    const Json settled = send("POST", billPath + u"/settle",
+        Json { { "payments",
+            Json::array({ { { "payment_type", "card" }, { "amount", 63 }, { "tip_amount", 7 },
+                { "notes", "Store account - Tip ₹7" } } }) } })["data"];
+    EXPECT_EQ(settled.value("paid_total", -1.0), 63);
+    EXPECT_EQ(settled.value("balance_due", -1.0), 0);
+    EXPECT_EQ(settled.value("tip_amount", -1.0), 7);
+    EXPECT_EQ(settled["payments"][0].value("tip_amount", -1.0), 7);
+    const Json report = dayReport();
+    EXPECT_EQ(report["summary"].value("tips", -1.0), 7);
+    EXPECT_EQ(report["summary"].value("gross_income", -1.0), 0) << "a takeaway is no delivery's sale";
+    EXPECT_EQ(report["summary"].value("estimated_handover", -1.0), 0) << "no agent holds it";
+    EXPECT_EQ(anilsLine(report).value("tips", -1.0), 0) << "the table's tip is no agent's";
+    EXPECT_EQ(send("GET", u"/pos/reports/daily"_qs)["data"].value("gross_sales", -1.0), 63);
+
+    const QString paymentPath = u"/pos/bill-payments/" + json::readText(settled["payments"][0], "id");
+    const Json edited = send(
+        "PATCH", paymentPath, Json { { "payment_type", "upi" }, { "amount", 63 } }, Who::owner)["data"];
+    EXPECT_EQ(edited.value("tip_amount", -1.0), 7) << "an edit keeps what it does not name";
+    const Json removed = send("DELETE", paymentPath, nullptr, Who::owner)["data"];
+    EXPECT_EQ(removed.value("tip_amount", -1.0), 0);
+    EXPECT_EQ(dayReport()["summary"].value("tips", -1.0), 0);
+}
+
+// A tip is an amount as any other: within the POS's bounds, in whole paise, never below 0.
+TEST_F(DeliveryMoneyRoutesTest, ATipOutsideTheBoundsOfAnAmountIsRefusedNamingIt)
+{
+    const QString billPath = u"/pos/bills/" + json::readText(takeawayBill(), "id");
+    for (const Json& tip : { Json(-1), Json(0.004), Json(1e17), Json("seven") }) {
+        SCOPED_TRACE(tip.dump());
+        const Json answer = send("POST", billPath + u"/settle",
+            Json { { "payments",
+                Json::array({ { { "payment_type", "card" }, { "amount", 63 }, { "tip_amount", tip } } }) } },
+            Who::admin, 422);
+        EXPECT_TRUE(answer["errors"].dump().find("tip_amount") != std::string::npos) << answer.dump();
+    }
+    EXPECT_EQ(send("GET", billPath)["data"].value("paid_total", -1.0), 0);
+}
+
+// The day of the closing figures: a tip at the table (₹70 by card on ₹63), a
+// door excess (₹500 in cash on a ₹500 order of which ₹200 was paid at the
+// till after the agent's last pull) and a door payment corrected (₹400 in
+// cash, billed, changed on the bill to UPI). Each rupee counts once, where it
+// went: sales never hold the tip or the excess, the tips hold the table's,
+// and the hand-over asks the store's cash apart from the customer's excess.
+TEST_F(DeliveryMoneyRoutesTest, ADayWithATipAtTheTableADoorExcessAndADoorPaymentCorrectedAddsUp)
+{
+    send("POST", u"/pos/bills/" + json::readText(takeawayBill(), "id") + u"/settle",
+        Json { { "payments",
+            Json::array({ { { "payment_type", "card" }, { "amount", 63 }, { "tip_amount", 7 } } }) } });
+
+    const std::string stale = phoneOrder(500);
+    const Json staleBill = send("POST", QString::fromStdString("/orders/" + stale + "/bill"))["data"];
+    send("POST", u"/pos/bills/" + json::readText(staleBill, "id") + u"/settle",
+        Json { { "payments", Json::array({ { { "payment_type", "upi" }, { "amount", 200 } } }) } });
+    deliver(stale, collection("cash", 500, 0));
+
+    deliveredInCashThenCorrectedToUpi(400);
+
+    const Json report = dayReport();
+    const std::pair<const char*, double> figures[] = { { "gross_income", 900 }, { "online_income", 600 },
+        { "cash_collected", 300 }, { "store_upi_collected", 400 }, { "tips", 7 }, { "held_for_store", 300 },
+        { "excess_held", 200 }, { "estimated_handover", 300 }, { "net_income", 900 } };
+    for (const auto& [figure, value] : figures) {
+        EXPECT_EQ(report["summary"].value(figure, -1.0), value) << figure;
+    }
+    const Json anil = anilsLine(report);
+    EXPECT_EQ(anil.value("held_for_store", -1.0), 300);
+    EXPECT_EQ(anil.value("excess_held", -1.0), 200);
+    EXPECT_EQ(anil.value("tips", -1.0), 0);
+    EXPECT_EQ(send("GET", u"/pos/reports/daily"_qs)["data"].value("gross_sales", -1.0), 963);
 }

@@ -696,3 +696,33 @@ TEST_F(PosBillRoutesTest, APaymentIsNotTakenOffABillOnceItsTableHasBeenFreed)
         EXPECT_EQ(listed.value("paid_amount", -1.0), 22);
     }
 }
+
+// Lowering the quantity of a line already sent to the kitchen voids that part
+// on its ticket, beside what stays to prepare; removing the line voids the
+// rest. The kitchen keeps seeing what it is not to prepare.
+TEST_F(PosBillRoutesTest, ALoweredOrRemovedSentLineIsVoidedOnItsKitchenTicket)
+{
+    const Json order = billedDineIn("T1");
+    const auto ticketLines = [&] {
+        QStringList shown;
+        const Json read = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
+        for (const Json& ticket : json::readList(read, "kitchen_tickets")) {
+            for (const Json& item : json::readList(ticket, "items")) {
+                shown.append(json::readText(item, "name") + u' '
+                    + QString::number(json::readInt(item, "quantity"))
+                    + (json::present(item, "voided_at") ? u" voided"_qs : QString()));
+            }
+        }
+        return shown;
+    };
+    ASSERT_EQ(ticketLines(), (QStringList { u"Paneer Tikka 1"_qs, u"Chai 4"_qs }));
+
+    Json lines = order["items"];
+    lines[1]["quantity"] = 1;
+    patch(order, Json { { "items", lines } });
+    EXPECT_EQ(ticketLines(), (QStringList { u"Paneer Tikka 1"_qs, u"Chai 1"_qs, u"Chai 3 voided"_qs }));
+
+    patch(order, Json { { "items", Json::array({ lines[0] }) } });
+    EXPECT_EQ(
+        ticketLines(), (QStringList { u"Paneer Tikka 1"_qs, u"Chai 1 voided"_qs, u"Chai 3 voided"_qs }));
+}

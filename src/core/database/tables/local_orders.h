@@ -49,6 +49,7 @@ struct LocalOrder {
     double personalAmountCollected {};
     std::optional<QString> excessResolution;
     double paidBeforeCollection {};
+    double billTipAmount {};
     std::optional<QDateTime> createdAt;
     QDateTime updatedAt;
 
@@ -90,6 +91,7 @@ struct LocalOrdersCompanion {
     sql::Value<double> personalAmountCollected;
     sql::Value<std::optional<QString>> excessResolution;
     sql::Value<double> paidBeforeCollection;
+    sql::Value<double> billTipAmount;
     sql::Value<std::optional<QDateTime>> createdAt;
     sql::Value<QDateTime> updatedAt;
     sql::Value<qint64> rowid;
@@ -190,6 +192,9 @@ struct LocalOrders {
     // What the customer had paid before the collection: the collection was for the rest.
     static constexpr auto paidBeforeCollection = sql::column("paid_before_collection",
         &LocalOrder::paidBeforeCollection, &LocalOrdersCompanion::paidBeforeCollection, "0.0");
+    // What customers left as tips with the payments of the order's bills: no part of its money.
+    static constexpr auto billTipAmount = sql::column(
+        "bill_tip_amount", &LocalOrder::billTipAmount, &LocalOrdersCompanion::billTipAmount, "0.0");
     static constexpr auto createdAt
         = sql::column("created_at", &LocalOrder::createdAt, &LocalOrdersCompanion::createdAt);
     static constexpr auto updatedAt
@@ -200,7 +205,7 @@ struct LocalOrders {
         deliveryProofImageUrl, paidAmount, paymentType, orderItemsJson, orderSource, orderType, orderNotes,
         status, assignedAgentId, assignedAgentName, assignedAt, outForDeliveryAt, deliveredAt, cashCollected,
         paymentCollectionMode, storeAmountCollected, personalAmountCollected, excessResolution,
-        paidBeforeCollection, createdAt, updatedAt };
+        paidBeforeCollection, billTipAmount, createdAt, updatedAt };
 };
 
 } // namespace dovrenta

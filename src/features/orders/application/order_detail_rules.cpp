@@ -58,6 +58,10 @@ QList<std::pair<QString, QString>> collectionRows(const AppTranslations& texts, 
         rows.append(
             { texts.t("payment.change_returned", "Change returned"), formatPaise(money.changeReturned) });
     }
+    if (money.excess > 0) {
+        rows.append({ texts.t("reports.metric.excess_held", "Excess to give back or keep as a tip"),
+            formatPaise(money.excess) });
+    }
     return rows;
 }
 

@@ -25,8 +25,8 @@ double orderBalance(const DeliveryOrder& order);
 // A recorded collection as the order's detail shows it, label and value:
 // "Collected" with the mode and the accounts that received the order's money
 // ("UPI to store ₹735", "UPI to store ₹400 + Personal UPI ₹200", "Cash ₹300"),
-// then the tip and the returned change when there were any. None without a
-// recorded collection.
+// then the tip, the returned change and an excess held for the customer when
+// there were any. None without a recorded collection.
 QList<std::pair<QString, QString>> collectionRows(const AppTranslations& texts, const DeliveryOrder& order);
 
 // "9.9812340, 76.2999110": both with 7 decimals.

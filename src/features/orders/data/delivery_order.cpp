@@ -162,6 +162,7 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         = read.amount("personal_amount_collected", UnreadOrderField::personalAmountCollected),
         .excessResolution = excessResolutionFromApi(json::readOptionalText(value, "excess_resolution")),
         .paidBeforeCollection = read.amount("paid_before_collection", UnreadOrderField::paidBeforeCollection),
+        .billTipAmount = read.amount("bill_tip_amount", UnreadOrderField::billTipAmount),
         .collectionNote = json::readTrimmedText(value, "collection_note"),
         .deliveryProofImageUrl = json::readTrimmedText(value, "delivery_proof_image_url"),
         .createdAt = read.time("created_at", UnreadOrderField::createdAt),
@@ -171,6 +172,11 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .deliveredAt = read.time("delivered_at", UnreadOrderField::deliveredAt),
         .unread = read.unread(),
     };
+    if (order.billTipAmount < 0) {
+        // A tip is never below 0: one that is cannot be read.
+        order.unread |= UnreadOrderField::billTipAmount;
+        order.billTipAmount = 0;
+    }
     order.leftOut = stepFieldsLeftOut(value, order.status) | read.leftOut();
     if (order.unread) {
         qWarning().noquote() << "Order" << order.id
@@ -194,6 +200,7 @@ DeliveryOrder DeliveryOrder::withUnreadFieldsOf(const DeliveryOrder& stored) con
     keep(UnreadOrderField::storeAmountCollected, &DeliveryOrder::storeAmountCollected);
     keep(UnreadOrderField::personalAmountCollected, &DeliveryOrder::personalAmountCollected);
     keep(UnreadOrderField::paidBeforeCollection, &DeliveryOrder::paidBeforeCollection);
+    keep(UnreadOrderField::billTipAmount, &DeliveryOrder::billTipAmount);
     keep(UnreadOrderField::createdAt, &DeliveryOrder::createdAt);
     keep(UnreadOrderField::assignedAt, &DeliveryOrder::assignedAt);
     keep(UnreadOrderField::outForDeliveryAt, &DeliveryOrder::outForDeliveryAt);

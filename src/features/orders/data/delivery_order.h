@@ -30,6 +30,7 @@ enum class UnreadOrderField : quint16 {
     deliveredAt = 1 << 9,
     paymentCollectionMode = 1 << 10,
     excessResolution = 1 << 11,
+    billTipAmount = 1 << 12,
 };
 Q_DECLARE_FLAGS(UnreadOrderFields, UnreadOrderField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(UnreadOrderFields)
@@ -66,6 +67,9 @@ struct DeliveryOrder {
     std::optional<ExcessResolution> excessResolution;
     // What the customer had paid before the collection at the door.
     double paidBeforeCollection = 0;
+    // What customers left as tips with the payments of its bills (at a table,
+    // at the till): no part of its money; a tip at the door is its collection's.
+    double billTipAmount = 0;
     std::optional<QString> collectionNote;
     std::optional<QString> deliveryProofImageUrl;
     std::optional<QDateTime> createdAt;

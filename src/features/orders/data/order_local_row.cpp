@@ -36,6 +36,7 @@ LocalOrdersCompanion orderToLocal(const DeliveryOrder& order)
         ? std::optional(excessResolutionWireValue(*order.excessResolution))
         : std::nullopt;
     row.paidBeforeCollection = order.paidBeforeCollection;
+    row.billTipAmount = order.billTipAmount;
     row.createdAt = order.createdAt ? order.createdAt : order.updatedAt;
     return row;
 }
@@ -70,6 +71,7 @@ DeliveryOrder orderFromLocal(const LocalOrder& row)
         .personalAmountCollected = row.personalAmountCollected,
         .excessResolution = excessResolutionFromApi(row.excessResolution),
         .paidBeforeCollection = row.paidBeforeCollection,
+        .billTipAmount = row.billTipAmount,
         .createdAt = row.createdAt,
         .updatedAt = row.updatedAt,
         .assignedAt = row.assignedAt,
@@ -92,7 +94,7 @@ QHash<QString, StoredOrderExtras> readStoredOrderExtras(sql::Session& session)
         { "SELECT id, bill_number, payment_type, paid_amount, parcel_image_url, delivery_proof_image_url, "
           "order_items_json, assigned_at, out_for_delivery_at, delivered_at, cash_collected, "
           "payment_collection_mode, store_amount_collected, personal_amount_collected, excess_resolution, "
-          "paid_before_collection FROM local_orders",
+          "paid_before_collection, bill_tip_amount FROM local_orders",
             {}, LocalOrders::tableName },
         [&](sql::Cursor& cursor) {
             const auto optionalText = [&](int index) {
@@ -120,6 +122,7 @@ QHash<QString, StoredOrderExtras> readStoredOrderExtras(sql::Session& session)
                 order.personalAmountCollected = cursor.real(13);
                 order.excessResolution = excessResolutionFromApi(optionalText(14));
                 order.paidBeforeCollection = cursor.real(15);
+                order.billTipAmount = cursor.real(16);
                 stored.insert(order.id, std::move(extras));
             }
         });

@@ -3,6 +3,7 @@
 #include "core/utils/money_format.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dovrenta {
 
@@ -15,15 +16,20 @@ DeliveryOrder withBillFigures(DeliveryOrder order, const QList<PosBill>& bills)
     }
     qint64 cash = 0;
     qint64 online = 0;
+    bool known = true;
     for (const PosBillPayment& payment : bill->payments) {
-        (payment.paymentType == u"cash" ? cash : online) += toPaise(payment.amount);
+        known = known && std::isfinite(payment.amount);
+        (payment.paymentType == u"cash" ? cash : online) += known ? toPaise(payment.amount) : 0;
     }
     order.billNumber = bill->billNumber;
     order.orderAmount = bill->grandTotal;
     order.paidAmount = bill->paidTotal;
-    order.paymentType = bill->paidTotal <= 0
-        ? std::nullopt
-        : std::optional(online > cash ? PaymentType::online : PaymentType::cash);
+    // A payment of unknown amount leaves the sums unknown: the order keeps the type it was told.
+    if (known) {
+        order.paymentType = bill->paidTotal <= 0
+            ? std::nullopt
+            : std::optional(online > cash ? PaymentType::online : PaymentType::cash);
+    }
     return order;
 }
 

@@ -112,9 +112,12 @@ QList<PosPaymentRequest> accountPayments(const QString& type, qint64 duePaise, q
                 { type, paiseToRupees(paise), account.note + std::exchange(tip, QString()) + suffix });
         }
     }
-    if (resolution == ExcessResolution::changeReturned && type == u"cash" && excess > 0
-        && !payments.isEmpty()) {
-        payments.first().changeReturned = paiseToRupees(excess);
+    if (excess > 0 && !payments.isEmpty()) {
+        if (resolution == ExcessResolution::changeReturned && type == u"cash") {
+            payments.first().changeReturned = paiseToRupees(excess);
+        } else if (resolution == ExcessResolution::tip) {
+            payments.first().tipAmount = paiseToRupees(excess);
+        }
     }
     return payments;
 }

@@ -111,7 +111,8 @@ BillShare billShare(qint64 duePaise, qint64 storePaise, qint64 personalPaise);
 // store's first, noted "Store account" or "Personal account" and the comment
 // after " - ". Cash handed back as change (`resolution`) is noted on the first
 // cash payment, apart from its amount, so that the receipt can show it; a tip
-// is told in the first payment's note ("Store account - Tip ₹50 - comment").
+// goes with the first payment of any type, apart from its amount, and is told
+// in its note too ("Store account - Tip ₹50 - comment").
 QList<PosPaymentRequest> accountPayments(const QString& type, qint64 duePaise, qint64 storePaise,
     qint64 personalPaise, const std::optional<QString>& comment, std::optional<ExcessResolution> resolution);
 

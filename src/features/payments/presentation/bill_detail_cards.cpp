@@ -162,6 +162,10 @@ QWidget* summary(const AppTranslations& texts, const PosBill& bill)
     flow->addWidget(figure(texts, texts.t("bill.total", "Total"), bill.grandTotal, "totalFigure"));
     flow->addWidget(figure(texts, texts.t("bill.paid", "Paid"), bill.paidTotal, "paidFigure"));
     flow->addWidget(figure(texts, texts.t("bill.balance", "Balance"), bill.amountDue(), "balanceFigure"));
+    // A tip is no part of the total or of what was paid: it shows beside them when there is one.
+    if (!std::isfinite(bill.tipAmount) || toPaise(bill.tipAmount) != 0) {
+        flow->addWidget(figure(texts, texts.t("bill.tip", "Tip"), bill.tipAmount, "tipFigure"));
+    }
     column->addWidget(figures);
     return card;
 }

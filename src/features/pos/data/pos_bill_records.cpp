@@ -33,6 +33,9 @@ PosBill PosBill::fromJson(const Json& value)
     bill.discountTotal = readAmount(value, "discount_total");
     bill.serviceChargeTotal = readAmount(value, "service_charge_total");
     bill.roundOff = readAmount(value, "round_off");
+    // A bill from before tips were kept has none; a tip below 0 is unknown.
+    bill.tipAmount = readAmount(value, "tip_amount");
+    bill.tipAmount = bill.tipAmount < 0 ? notANumber : bill.tipAmount;
     bill.publicUrl = optionalText(value, "public_url");
     bill.payments = readRecordList<PosBillPayment>(json::readList(value, "payments"));
     bill.items = readRecordList<PosCartItem>(json::readList(value, "items"));

@@ -36,6 +36,8 @@ struct PosBill {
     double discountTotal = 0;
     double serviceChargeTotal = 0;
     double roundOff = 0;
+    // What customers left as tips with its payments: no part of its total or of what was paid.
+    double tipAmount = 0;
     std::optional<QString> publicUrl;
     QList<PosBillPayment> payments;
     // The lines as they were priced on the bill; empty from a service that does not send them.

@@ -70,6 +70,9 @@ Json PosPaymentRequest::toJson() const
     if (changeReturned > 0) {
         body["change_returned"] = changeReturned;
     }
+    if (tipAmount > 0) {
+        body["tip_amount"] = tipAmount;
+    }
     return body;
 }
 

@@ -44,6 +44,8 @@ struct PosPaymentRequest {
     std::optional<QString> notes;
     // Cash handed back with a cash payment; not part of its amount, sent only when there is some.
     double changeReturned = 0;
+    // What the customer left as a tip with the payment; not part of its amount, sent only when there is some.
+    double tipAmount = 0;
 
     Json toJson() const;
 

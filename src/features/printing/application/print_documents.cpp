@@ -156,7 +156,7 @@ QList<std::pair<QString, qint64>> paidByType(const QList<PosBillPayment>& paymen
 }
 
 // The total and how it was paid: the payments by type, what they add up to,
-// the change handed back with cash and what is still due. A discarded bill
+// the change handed back with cash, the tip left beside them and what is still due. A discarded bill
 // is void: nothing was paid or is due on it.
 void paintReceiptMoney(PrintCanvas& canvas, const PosBill& bill)
 {
@@ -174,6 +174,9 @@ void paintReceiptMoney(PrintCanvas& canvas, const PosBill& bill)
     }
     if (change > 0) {
         canvas.row(QStringLiteral("Change returned"), moneyText(change));
+    }
+    if (toPaise(bill.tipAmount) > 0) {
+        canvas.row(QStringLiteral("Tip"), moneyText(toPaise(bill.tipAmount)));
     }
     if (toPaise(bill.balanceDue) != 0) {
         canvas.row(QStringLiteral("Balance"), moneyText(toPaise(bill.balanceDue)), true);
@@ -266,8 +269,8 @@ void layoutReceipt(
 bool receiptAmountsKnown(const PosBill& bill)
 {
     const auto known = [](double amount) { return std::isfinite(amount); };
-    const double totals[]
-        = { bill.subtotal, bill.taxTotal, bill.discountTotal, bill.serviceChargeTotal, bill.roundOff };
+    const double totals[] = { bill.subtotal, bill.taxTotal, bill.discountTotal, bill.serviceChargeTotal,
+        bill.roundOff, bill.tipAmount };
     const QList<PosCartItem> lines = bill.billedLines();
     return bill.moneyKnown() && std::all_of(std::begin(totals), std::end(totals), known)
         && std::all_of(bill.payments.cbegin(), bill.payments.cend(),
@@ -319,6 +322,11 @@ void paintKotItem(PrintCanvas& canvas, const KotItem& item, bool a4)
     canvas.cells({ { quantity, quantityWidth, Qt::AlignLeft },
                      { item.displayName(), canvas.width() - quantityWidth, Qt::AlignLeft } },
         { .bold = true }, 0);
+    // A line taken off the order after it was sent stays on its ticket, said not to be prepared.
+    if (item.voidedAt) {
+        canvas.gap(2);
+        canvas.text(QStringLiteral("VOID - do not prepare"), { .bold = true }, Qt::AlignLeft, 24);
+    }
     if (const QString details = seatsAndDivision(item); !details.isEmpty()) {
         canvas.gap(2);
         canvas.text(details, {}, Qt::AlignLeft, 24);

@@ -35,6 +35,13 @@ double amountOf(const Json& object, std::string_view key)
     return readRecordFigure(object, key);
 }
 
+// A figure that a service may leave out when it does not keep it apart (an
+// excess held for customers, within its cash): absent reads as 0, else as amountOf.
+double separateFigureOf(const Json& object, std::string_view key)
+{
+    return json::find(object, key) != nullptr ? amountOf(object, key) : 0;
+}
+
 // A list as it is, an object as the list of its values in key order.
 Json listOf(const Json& value)
 {
@@ -109,6 +116,7 @@ ReportSummary ReportSummary::fromJson(const Json& value)
         .personalUpiCollected = amountOf(value, "personal_upi_collected"),
         .tips = amountOf(value, "tips"),
         .heldForStore = heldForStoreOf(value),
+        .excessHeld = separateFigureOf(value, "excess_held"),
         .onlineIncome = onlineWithinGross(amountOf(value, "online_income"), gross),
         .expenses = amountOf(value, "expenses"),
         .netIncome = readRecordAmount(value, "net_income", notANumber),
@@ -128,6 +136,7 @@ AgentPerformance AgentPerformance::fromJson(const Json& value)
         .personalUpiCollected = amountOf(value, "personal_upi_collected"),
         .tips = amountOf(value, "tips"),
         .heldForStore = heldForStoreOf(value),
+        .excessHeld = separateFigureOf(value, "excess_held"),
         .expenses = amountOf(value, "expenses"),
     };
 }

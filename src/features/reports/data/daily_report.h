@@ -28,6 +28,9 @@ struct ReportSummary {
     double tips = 0;
     // What the collectors hold for the store: the cash and the UPI on their own accounts.
     double heldForStore = 0;
+    // What they collected beyond what orders lacked, neither a tip nor handed
+    // back: the customers', to give back or keep as a tip; no income.
+    double excessHeld = 0;
     double onlineIncome = 0;
     double expenses = 0;
     double netIncome = 0;
@@ -56,6 +59,7 @@ struct AgentPerformance {
     double personalUpiCollected = 0;
     double tips = 0;
     double heldForStore = 0;
+    double excessHeld = 0;
     double expenses = 0;
 
     // As ReportSummary's.

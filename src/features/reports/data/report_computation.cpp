@@ -144,7 +144,12 @@ struct AgentTotals {
 
 QDate ReportOrder::reportDay() const
 {
-    return deliveredDay.isValid() ? deliveredDay : assignedDay.isValid() ? assignedDay : updatedDay;
+    return reportDayOf(deliveredDay, assignedDay, updatedDay);
+}
+
+QDate ReportOrder::reportDayOf(const QDate& delivered, const QDate& assigned, const QDate& updated)
+{
+    return delivered.isValid() ? delivered : assigned.isValid() ? assigned : updated;
 }
 
 std::optional<int> ReportTables::agentIndex(const QString& id) const
@@ -194,11 +199,16 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
     session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
                             "assigned_at, delivered_at, created_at, updated_at, payment_collection_mode, "
                             "store_amount_collected, personal_amount_collected, excess_resolution, "
-                            "paid_before_collection, order_type FROM local_orders",
+                            "paid_before_collection, order_type, bill_tip_amount FROM local_orders",
                       ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
-                // The report covers delivery orders only.
+                if (const qint64 tip = toPaise(cursor.real(15)); tip > 0) {
+                    tables.billTips.push_back(
+                        { ReportOrder::reportDayOf(dayAt(cursor, 6), dayAt(cursor, 5), dayAt(cursor, 8)),
+                            tip });
+                }
+                // The report covers delivery orders only, but for the tips of their bills.
                 if (fulfilmentOf(cursor.utf8(14)) != OrderFulfillmentType::delivery) {
                     continue;
                 }
@@ -302,6 +312,11 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             }
         }
     }
+    // The tips of bills are the day's, no agent's.
+    qint64 billTips = 0;
+    for (const ReportBillTip& tip : tables.billTips) {
+        billTips = !wanted && filter.contains(tip.day) ? addPaise(billTips, tip.paise) : billTips;
+    }
     for (const ReportExpense& expense : tables.expenses) {
         if ((wanted && expense.agent != *wanted) || !filter.contains(expense.day)) {
             continue;
@@ -333,8 +348,9 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
         .cashCollected = rupees(all.collected.cash),
         .storeUpiCollected = rupees(all.collected.storeUpi),
         .personalUpiCollected = rupees(all.collected.personalUpi),
-        .tips = rupees(all.collected.tip),
+        .tips = rupees(addPaise(all.collected.tip, billTips)),
         .heldForStore = rupees(all.collected.heldForStore),
+        .excessHeld = rupees(all.collected.excess),
         .onlineIncome = rupees(online),
         .expenses = rupees(all.expensesPaise),
         .netIncome
@@ -357,6 +373,7 @@ DailyReport computeDailyReport(const ReportTables& tables, const DailyReportFilt
             .personalUpiCollected = rupees(totals.collected.personalUpi),
             .tips = rupees(totals.collected.tip),
             .heldForStore = rupees(totals.collected.heldForStore),
+            .excessHeld = rupees(totals.collected.excess),
             .expenses = rupees(totals.expensesPaise),
         });
     }

@@ -35,6 +35,14 @@ struct ReportOrder {
 
     // Delivered, else assigned, else last updated.
     QDate reportDay() const;
+    static QDate reportDayOf(const QDate& delivered, const QDate& assigned, const QDate& updated);
+};
+
+// Tips left with the payments of an order's bills (of any order, at a table
+// as at the till), on the order's report day.
+struct ReportBillTip {
+    QDate day;
+    qint64 paise = 0;
 };
 
 struct ReportExpense {
@@ -61,6 +69,7 @@ struct ReportTables {
 
     std::vector<QString> agentIds;
     std::vector<ReportOrder> orders;
+    std::vector<ReportBillTip> billTips;
     std::vector<ReportExpense> expenses;
     std::vector<ReportUser> users;
 

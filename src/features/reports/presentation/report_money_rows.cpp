@@ -3,6 +3,8 @@
 #include "core/localization/money_text.h"
 #include "core/utils/money_format.h"
 
+#include <cmath>
+
 namespace dovrenta {
 
 QString handoverText(const AppTranslations& texts, std::optional<qint64> paise, const QString& agentName)
@@ -20,20 +22,26 @@ QString handoverText(const AppTranslations& texts, std::optional<qint64> paise, 
         .replace(QStringLiteral("{amount}"), owed);
 }
 
-QList<FigureRow> collectedMoneyRows(
-    const AppTranslations& texts, double cash, double storeUpi, double personalUpi, double tips, double held)
+QList<FigureRow> collectedMoneyRows(const AppTranslations& texts, double cash, double storeUpi,
+    double personalUpi, double tips, double held, double excess)
 {
-    return { { texts.t("reports.metric.cash_collected", "Cash collected"), moneyText(texts, cash) },
+    QList<FigureRow> rows { { texts.t("reports.metric.cash_collected", "Cash collected"),
+                                moneyText(texts, cash) },
         { texts.t("reports.metric.store_upi", "UPI to store"), moneyText(texts, storeUpi) },
         { texts.t("reports.metric.personal_upi", "Personal UPI"), moneyText(texts, personalUpi) },
         { texts.t("reports.metric.tips", "Tips"), moneyText(texts, tips) },
         { texts.t("reports.metric.held_for_store", "Held for the store"), moneyText(texts, held) } };
+    if (!std::isfinite(excess) || toPaise(excess) != 0) {
+        rows.append({ texts.t("reports.metric.excess_held", "Excess to give back or keep as a tip"),
+            moneyText(texts, excess) });
+    }
+    return rows;
 }
 
 QList<FigureRow> agentMoneyRows(const AppTranslations& texts, const AgentPerformance& line)
 {
     return collectedMoneyRows(texts, line.cashCollected, line.storeUpiCollected, line.personalUpiCollected,
-               line.tips, line.heldForStore)
+               line.tips, line.heldForStore, line.excessHeld)
         + QList<FigureRow> { { texts.t("nav.expenses", "Expenses"), moneyText(texts, line.expenses) },
               { texts.t("reports.metric.estimated_handover", "Estimated handover"),
                   handoverText(texts, line.estimatedHandoverPaise(), line.name) } };

@@ -20,10 +20,10 @@ using FigureRow = std::pair<QString, QString>;
 QString handoverText(
     const AppTranslations& texts, std::optional<qint64> paise, const QString& agentName = QString());
 
-// Where collected money went: cash, UPI to the store, personal UPI, tips and
-// what is held for the store.
-QList<FigureRow> collectedMoneyRows(
-    const AppTranslations& texts, double cash, double storeUpi, double personalUpi, double tips, double held);
+// Where collected money went: cash, UPI to the store, personal UPI, tips,
+// what is held for the store and, when there is some, an excess held for customers.
+QList<FigureRow> collectedMoneyRows(const AppTranslations& texts, double cash, double storeUpi,
+    double personalUpi, double tips, double held, double excess);
 
 // One agent's money of a report: its collection rows, its expenses and its
 // estimated handover.

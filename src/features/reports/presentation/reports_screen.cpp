@@ -87,9 +87,10 @@ QProgressBar* ratioBar(double ratio, const char* objectName)
     return bar;
 }
 
-QString count(qint64 value)
+// A count of the report; one below 0 cannot be right, and is unknown.
+QString count(const AppTranslations& texts, qint64 value)
 {
-    return QString::number(value);
+    return countText(texts, value < 0 ? std::nullopt : std::optional(value));
 }
 
 } // namespace
@@ -550,23 +551,27 @@ void ReportsScreen::render()
     section("reports.cash_reconciliation.title", "Cash Reconciliation",
         "reports.cash_reconciliation.subtitle", "Cash collected, expenses, and handover estimate",
         rowsCard(collectedMoneyRows(texts, summary.cashCollected, summary.storeUpiCollected,
-                     summary.personalUpiCollected, summary.tips, summary.heldForStore)
+                     summary.personalUpiCollected, summary.tips, summary.heldForStore, summary.excessHeld)
             + QList<FigureRow> { { t("reports.metric.expenses_recorded", "Expenses recorded"),
                                      moneyText(texts, summary.expenses) },
                 { t("reports.metric.estimated_handover", "Estimated handover"),
                     handoverText(texts, summary.estimatedHandoverPaise()) } }));
 
-    const double completion = summary.ordersCreated > 0
+    // A rate of counts nobody knows (below 0) is unknown too.
+    const bool countsKnown = summary.ordersCreated >= 0 && summary.ordersDelivered >= 0;
+    const double completion = countsKnown && summary.ordersCreated > 0
         ? static_cast<double>(summary.ordersDelivered) / static_cast<double>(summary.ordersCreated)
         : 0.0;
     const auto cancelled = report->ordersByStatus.find(OrderStatus::cancelled);
     section("reports.order_health.title", "Order Health", "reports.order_health.subtitle",
         "Completion, pending load, and exceptions",
-        rowsCard({ { t("reports.metric.completion_rate", "Completion rate"),
-                       QString::number(std::lround(completion * 100)) + u'%' },
-                     { t("reports.metric.pending_orders", "Pending orders"), count(summary.pendingOrders) },
-                     { t("reports.metric.cancelled_orders", "Cancelled orders"),
-                         count(cancelled != report->ordersByStatus.end() ? cancelled->second : 0) } },
+        rowsCard(
+            { { t("reports.metric.completion_rate", "Completion rate"),
+                  countsKnown ? QString::number(std::lround(completion * 100)) + u'%'
+                              : countText(texts, std::nullopt) },
+                { t("reports.metric.pending_orders", "Pending orders"), count(texts, summary.pendingOrders) },
+                { t("reports.metric.cancelled_orders", "Cancelled orders"),
+                    count(texts, cancelled != report->ordersByStatus.end() ? cancelled->second : 0) } },
             ratioBar(completion, "reportsCompletionBar")));
 
     const std::pair<OrderStatus, const char*> statuses[]
@@ -579,7 +584,7 @@ void ReportsScreen::render()
         const auto found = report->ordersByStatus.find(status);
         statusRows.append(
             { texts.t(u"order.status." + orderStatusWireValue(status), QString::fromLatin1(label)),
-                count(found != report->ordersByStatus.end() ? found->second : 0) });
+                count(texts, found != report->ordersByStatus.end() ? found->second : 0) });
     }
     const std::pair<ExpenseType, const char*> types[] = { { ExpenseType::petrol, "Petrol" },
         { ExpenseType::parking, "Parking" }, { ExpenseType::toll, "Toll" }, { ExpenseType::other, "Other" } };
@@ -624,8 +629,8 @@ void ReportsScreen::render()
     } else {
         section("reports.delivery_summary.title", "Delivery Summary", "reports.delivery_summary.subtitle",
             "Your collections and remaining work",
-            rowsCard({ { t("stat.delivered", "Delivered"), count(summary.ordersDelivered) },
-                { t("reports.metric.pending", "Pending"), count(summary.pendingOrders) },
+            rowsCard({ { t("stat.delivered", "Delivered"), count(texts, summary.ordersDelivered) },
+                { t("reports.metric.pending", "Pending"), count(texts, summary.pendingOrders) },
                 { t("reports.metric.cash_collected", "Cash collected"),
                     moneyText(texts, summary.cashCollected) },
                 { t("nav.expenses", "Expenses"), moneyText(texts, summary.expenses) } }));
@@ -653,7 +658,7 @@ void ReportsScreen::renderStatGrid(const DailyReport& report)
         { t("reports.metric.online", "Online"), moneyText(texts, summary.onlineIncome), AppIcon::creditCard },
         { t("nav.expenses", "Expenses"), moneyText(texts, summary.expenses), AppIcon::receiptLong },
         { t("reports.metric.net", "Net"), moneyText(texts, summary.netIncome), AppIcon::wallet },
-        { t("stat.delivered", "Delivered"), count(summary.ordersDelivered), AppIcon::deliveryTruck },
+        { t("stat.delivered", "Delivered"), count(texts, summary.ordersDelivered), AppIcon::deliveryTruck },
     };
     for (const auto& card : cards) {
         statCards_.append(new StatCard(texts, card.label, card.value, card.icon));
@@ -693,14 +698,16 @@ QWidget* ReportsScreen::rowsCard(const QList<std::pair<QString, QString>>& rows,
 
 QWidget* ReportsScreen::agentCard(const AgentPerformance& line) const
 {
-    const double delivered = line.assignedOrders > 0
+    const AppTranslations texts = this->texts();
+    const double delivered = line.assignedOrders > 0 && line.deliveredOrders >= 0
         ? static_cast<double>(line.deliveredOrders) / static_cast<double>(line.assignedOrders)
         : 0.0;
     auto* card = static_cast<SurfaceCard*>(rowsCard(
-        QList<std::pair<QString, QString>> { { t("stat.assigned", "Assigned"), count(line.assignedOrders) },
-            { t("stat.delivered", "Delivered"), count(line.deliveredOrders) },
-            { t("reports.metric.pending", "Pending"), count(line.pendingOrders) } }
-            + agentMoneyRows(texts(), line),
+        QList<std::pair<QString, QString>> {
+            { t("stat.assigned", "Assigned"), count(texts, line.assignedOrders) },
+            { t("stat.delivered", "Delivered"), count(texts, line.deliveredOrders) },
+            { t("reports.metric.pending", "Pending"), count(texts, line.pendingOrders) } }
+            + agentMoneyRows(texts, line),
         ratioBar(delivered, "reportsAgentBar")));
     auto* name = wrappedLabel(line.name, TextStyle::titleSmall);
     card->contentLayout()->insertWidget(0, name);
