@@ -1,6 +1,8 @@
 #include "core/api/http_client_provider.h"
+#include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/utils/iso_date_time.h"
 #include "core/utils/money_format.h"
 #include "fake_clock.h"
 #include "fake_print_backend.h"
@@ -485,6 +487,92 @@ TEST_F(BillDetailTest, APaymentKeptAfterALostAnswerIsTakenOnceWhoeverIsSignedIn)
         EXPECT_EQ(session_.sandbox.requestsTo(settlePath).size(), sent + row.sentAgain);
         EXPECT_EQ(paymentsOnService(bill_.id), QStringList { u"upi 20 Store account"_qs });
         EXPECT_TRUE(waitingOn(bill_.id).isEmpty());
+    }
+}
+
+// ₹100.50 taken in cash on a bill whose settle answer was lost waits; then
+// what the till meets before it learns the payment's outcome is not taken
+// for that outcome: the session ended on the service (renewal refused) for
+// the owner who sent it, or for the receptionist who reads the bill; or the
+// till's clock was days ahead when it kept the payment, so the service may
+// have forgotten its key by now. The screen never says that the payment was
+// refused, it waits until its key's answer or the bill's payments tell, and
+// the guest's ₹100.50 is on the bill once.
+TEST_F(BillDetailTest, AWaitingPaymentIsSettledOnlyByItsOwnAnswerOrTheBillsPayments)
+{
+    test::FakeClock clock(QDateTime::currentDateTimeUtc());
+    sandbox::SandboxService& service = session_.sandbox.service();
+    const std::shared_ptr<LocalDatabase> database = session_.container.read(localDatabaseProvider);
+    const AppUser owner = test::shellUser(AppRole::superAdmin);
+    const AppUser receptionist = test::shellUser(AppRole::receptionist, std::nullopt, u"Divya Menon"_qs);
+    const auto endSessions = [&service] {
+        service.sessions().expireAccessTokens();
+        service.setOverride(sandbox::SandboxService::apiRoot() + u"/auth/refresh"_qs,
+            sandbox::ResponseOverride::answer(
+                sandbox::failureReply(401, 101, QStringLiteral("The session has ended."))));
+    };
+    // The till's clock ran three days ahead when it kept the payment, and
+    // was set right; a day later the service has forgotten the key.
+    const auto clockWasAhead = [&] {
+        const QString setting = u"pos.payment_attempt." + bill_.id;
+        auto reading = database->localSettings().select().where(LocalSettings::key.equals(setting)).get();
+        const std::vector<LocalSetting> rows = runTask(std::move(reading));
+        ASSERT_EQ(rows.size(), 1u);
+        Json kept = Json::parse(rows.front().value.toStdString());
+        const QDateTime sentAt = json::readDateTime(kept, "sent_at").value();
+        kept["sent_at"] = toIsoString(sentAt.addDays(3)).toStdString();
+        runTask(database->localSettings().upsert(
+            LocalSettingsCompanion::insert(setting, QString::fromStdString(json::dump(kept)))));
+        clock.advance(std::chrono::hours(25));
+    };
+    struct Row {
+        const char* name;
+        const char* mobile;
+        const AppUser& member;
+        std::function<void()> fault;
+        // What the first Add payment after the fault learns.
+        BillChange change;
+        qsizetype stillWaiting;
+    };
+    const Row rows[] = {
+        { "the owner's session ended", "9847000001", owner, endSessions, BillChange::waitingPaymentUnknown,
+            1 },
+        { "the receptionist's session ended", "9847000004", receptionist, endSessions,
+            BillChange::waitingPaymentUnknown, 1 },
+        { "the clock was ahead by days", "9847000001", owner, clockWasAhead, BillChange::waitingPaymentRead,
+            0 },
+    };
+    const QStringList once { u"cash 100.5 Store account"_qs };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        session_.signIn(QStringLiteral("9847000001"));
+        setUser(owner);
+        bill_ = takeawayBill(row.name);
+        ASSERT_EQ(collectWithTheAnswerLost({ QStringLiteral("cash"), 10050, 0, std::nullopt }),
+            BillChange::paymentUnanswered);
+        ASSERT_EQ(paymentsOnService(bill_.id), once);
+        if (row.member.roleSlugs != owner.roleSlugs) {
+            session_.signIn(QString::fromLatin1(row.mobile));
+            setUser(row.member);
+        }
+        row.fault();
+
+        const int asked = sheets_->asked;
+        sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 10050, 0, std::nullopt };
+        EXPECT_EQ(runTask(controller().collectPayment(bill_)), row.change);
+        EXPECT_EQ(sheets_->asked, asked) << "no other payment is asked for while one waits";
+        EXPECT_EQ(waitingOn(bill_.id).size(), row.stillWaiting);
+        service.clearOverrides();
+
+        // Signed in again, the owner's Add payment learns it, and the guest paid once.
+        session_.signIn(QStringLiteral("9847000001"));
+        setUser(owner);
+        if (row.stillWaiting > 0) {
+            EXPECT_EQ(runTask(controller().collectPayment(billOnService(bill_.id))),
+                BillChange::waitingPaymentRecorded);
+        }
+        EXPECT_TRUE(waitingOn(bill_.id).isEmpty());
+        EXPECT_EQ(paymentsOnService(bill_.id), once);
     }
 }
 

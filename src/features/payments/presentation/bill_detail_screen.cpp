@@ -233,7 +233,9 @@ void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, cons
         action(),
         [this](BillChange change) {
             const bool warns = change == BillChange::paymentUnanswered || change == BillChange::paymentNotSent
-                || change == BillChange::waitingPaymentRefused;
+                || change == BillChange::waitingPaymentUnknown || change == BillChange::changeUnanswered
+                || change == BillChange::changeUntold || change == BillChange::changeNotSent
+                || change == BillChange::paymentsHeld;
             if (change != BillChange::none) {
                 AppFeedback().showSnackBar(
                     warns ? FeedbackKind::warning : FeedbackKind::info, billChangeText(texts(), change));

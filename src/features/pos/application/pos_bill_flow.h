@@ -49,6 +49,11 @@ public:
 private:
     const PosState& state() const { return context_.state(); }
 
+    // POSTs an empty body to `path` as a kept write under `name`: the data
+    // the service answered; none (with the till free again and `unanswered`,
+    // or why it was not sent, shown) when no answer was read.
+    QCoro::Task<std::optional<Json>> sendKept(QString name, QString path, PosText unanswered);
+
     // The bill as the service changed it, wherever the screen shows it.
     void showChangedBill(const PosBill& changed);
     // The bill as the service has it, where the screen shows it for review or payment.

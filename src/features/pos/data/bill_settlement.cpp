@@ -7,7 +7,6 @@
 #include "core/database/sql/error.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/utils/clock.h"
-#include "core/utils/iso_date_time.h"
 #include "core/utils/money_format.h"
 
 #include <QDebug>
@@ -25,55 +24,34 @@ QString attemptSetting(const QString& billId)
     return u"pos.payment_attempt." + billId;
 }
 
-// A kept attempt: {"key", "body", "sender": {"id", "name"}, "sent_at"}; one
-// kept by an earlier version holds neither sender nor time, and perhaps the
-// payments it sent as "payments", which were the whole body. What cannot be
-// read of it stays unknown: the payment still waits, to be settled by reading
-// its bill.
+// The request a payment on the bill goes with.
+KeptRequest settleRequest(const UnansweredPayment& payment)
+{
+    return KeptRequest { .method = QStringLiteral("POST"),
+        .path = u"/pos/bills/" + payment.billId + u"/settle",
+        .key = payment.key,
+        .body = payment.body,
+        .sender = payment.sender,
+        .sentAt = payment.sentAt };
+}
+
+// A kept attempt is a kept request; one kept by an earlier version holds
+// neither sender nor time, and perhaps the payments it sent as "payments",
+// which were the whole body. What cannot be read of it stays unknown: the
+// payment still waits, to be settled by reading its bill.
 UnansweredPayment readAttempt(const QString& billId, const QString& text)
 {
-    UnansweredPayment payment { .billId = billId };
-    const Json attempt = Json::parse(text.toStdString(), nullptr, false);
-    if (!attempt.is_object()) {
-        return payment;
+    KeptRequest kept = KeptRequest::fromText(text);
+    UnansweredPayment payment {
+        .billId = billId, .key = kept.key, .body = kept.body, .sender = kept.sender, .sentAt = kept.sentAt
+    };
+    if (!payment.body.is_object()) {
+        const Json attempt = Json::parse(text.toStdString(), nullptr, false);
+        if (const Json* payments = json::find(attempt, "payments"); payments && payments->is_array()) {
+            payment.body = Json { { "payments", *payments } };
+        }
     }
-    payment.key = json::readText(attempt, "key").toUtf8();
-    if (const Json* body = json::find(attempt, "body"); body && body->is_object()) {
-        payment.body = *body;
-    } else if (const Json* payments = json::find(attempt, "payments"); payments && payments->is_array()) {
-        payment.body = Json { { "payments", *payments } };
-    }
-    const Json& sender = json::readObject(attempt, "sender");
-    if (const QString id = json::readText(sender, "id"); !id.isEmpty()) {
-        payment.sender = QueueOwner { id, json::readText(sender, "name") };
-    }
-    payment.sentAt = json::readDateTime(attempt, "sent_at").value_or(QDateTime());
     return payment;
-}
-
-QString attemptText(const UnansweredPayment& payment)
-{
-    Json sender = nullptr;
-    if (payment.sender) {
-        sender = Json { { "id", payment.sender->id.toStdString() },
-            { "name", payment.sender->name.toStdString() } };
-    }
-    const Json kept { { "key", payment.key.toStdString() }, { "body", payment.body },
-        { "sender", std::move(sender) }, { "sent_at", toIsoString(payment.sentAt).toStdString() } };
-    return QString::fromStdString(json::dump(kept));
-}
-
-// Whether a failure leaves open what became of the request: no answer at all,
-// an answer that says the service did not finish with it, or a success status
-// whose body cannot be read.
-bool answerLost(const AppApiException& error)
-{
-    const std::optional<int>& status = error.httpStatus();
-    if (!status) {
-        return error.code() == app_error_code::noUsableAnswer;
-    }
-    const bool success = *status >= 200 && *status < 300;
-    return *status >= 500 || *status == 408 || *status == 429 || (success && error.answerUnreadable());
 }
 
 } // namespace
@@ -100,14 +78,18 @@ BillSettlement::BillSettlement(std::shared_ptr<PosRepository> repository,
 
 WaitingPaymentCheck BillSettlement::checkOf(const UnansweredPayment& payment) const
 {
-    const QDateTime now = Clock::current().now();
-    const bool keyKept
-        = payment.sentAt.isValid() && payment.sentAt.secsTo(now) < std::chrono::seconds(keyLifetime).count();
-    if (payment.key.isEmpty() || !payment.paise() || !payment.sender || !keyKept) {
+    if (!payment.paise()) {
         return WaitingPaymentCheck::readBill;
     }
-    return member_ && payment.sender->id == member_->id ? WaitingPaymentCheck::sendAgain
-                                                        : WaitingPaymentCheck::sendAgainBySender;
+    switch (dovrenta::checkOf(settleRequest(payment), member_)) {
+    case KeptRequestCheck::sendAgain:
+        return WaitingPaymentCheck::sendAgain;
+    case KeptRequestCheck::sendAgainBySender:
+        return WaitingPaymentCheck::sendAgainBySender;
+    case KeptRequestCheck::readService:
+        break;
+    }
+    return WaitingPaymentCheck::readBill;
 }
 
 QCoro::Task<std::optional<QList<UnansweredPayment>>> BillSettlement::unansweredOn(QStringList billIds) const
@@ -141,32 +123,21 @@ QCoro::Task<std::optional<QList<UnansweredPayment>>> BillSettlement::unansweredO
 QCoro::Task<bool> BillSettlement::keep(UnansweredPayment payment) const
 {
     const auto self = shared_from_this();
-    try {
-        auto storing = database_->localSettings().upsert(
-            LocalSettingsCompanion::insert(attemptSetting(payment.billId), attemptText(payment)));
-        co_await std::move(storing);
-    } catch (const sql::Error& error) {
-        qWarning().noquote() << "The payment's key could not be kept, so it is not sent:" << error.what();
-        co_return false;
-    }
-    co_return true;
+    auto keeping = keepRequest(database_, attemptSetting(payment.billId), settleRequest(payment));
+    co_return co_await std::move(keeping);
 }
 
 QCoro::Task<> BillSettlement::forget(QString billId) const
 {
     const auto self = shared_from_this();
-    try {
-        auto deleting
-            = database_->localSettings().deleteWhere(LocalSettings::key.equals(attemptSetting(billId)));
-        co_await std::move(deleting);
-    } catch (const sql::Error& error) {
-        qWarning().noquote() << "The payment's key could not be dropped:" << error.what();
-    }
+    auto forgetting = forgetRequest(database_, attemptSetting(billId));
+    co_await std::move(forgetting);
 }
 
-QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPayment payment) const
+QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPayment payment, bool again) const
 {
     const auto self = shared_from_this();
+    const QString billId = payment.billId;
     std::exception_ptr refusal;
     try {
         auto settling = repository_->settleBill(std::move(bill), payment.body, payment.key);
@@ -180,7 +151,14 @@ QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPaym
         }
         refusal = std::current_exception();
     }
-    auto forgetting = forget(payment.billId);
+    if (again) {
+        // Only the kept answer to the key tells, and a refusal of the request
+        // sent again (an ended session, a right taken away) is not known to be
+        // it: the bill's payments tell instead.
+        auto reading = readBill(billId);
+        co_return co_await std::move(reading);
+    }
+    auto forgetting = forget(billId);
     co_await std::move(forgetting);
     std::rethrow_exception(refusal);
 }
@@ -225,7 +203,7 @@ QCoro::Task<SettlementOutcome> BillSettlement::settle(PosBill bill, QList<PosPay
     if (!kept) {
         co_return SettlementOutcome { SettlementOutcome::Kind::notSent };
     }
-    auto sending = send(std::move(bill), std::move(payment));
+    auto sending = send(std::move(bill), std::move(payment), false);
     co_return co_await std::move(sending);
 }
 
@@ -247,7 +225,7 @@ QCoro::Task<SettlementOutcome> BillSettlement::settleWaiting(QString billId) con
     }
     PosBill bill;
     bill.id = billId;
-    auto sending = send(std::move(bill), payment);
+    auto sending = send(std::move(bill), payment, true);
     co_return co_await std::move(sending);
 }
 

@@ -81,11 +81,31 @@ void WaitingPaymentNotice::showPayment(
             ? texts.t("pos.payment.check_again", "Check again")
             : texts.t("pos.payment.read_bill", "Read bill payments"),
         checking);
+    tint();
+}
+
+void WaitingPaymentNotice::showOrder(const AppTranslations& texts)
+{
+    setObjectName(QStringLiteral("posUnansweredOrder"));
+    text_->setObjectName(QStringLiteral("posUnansweredOrderText"));
+    check_->setObjectName(QStringLiteral("posCheckOrderAgainButton"));
+    title_->setText(texts.t("pos.order.unanswered_title", "KOT may have reached the kitchen"));
+    text_->setText(texts.t("pos.order.unanswered_notice",
+        "The last KOT from this till may have reached the kitchen: its answer did not come. Check again "
+        "sends "
+        "it again as it was, and the kitchen gets it once."));
+    check_->setLabels(
+        texts.t("pos.payment.check_again", "Check again"), texts.t("pos.payment.checking", "Checking..."));
+    tint();
+}
+
+void WaitingPaymentNotice::tint()
+{
     const ThemeColors& tones = ThemeColors::of(this);
     const QString tint
-        = u"QFrame#posUnansweredPayment { background: %1; border-radius: %2px; border: none; }"
-          u" QFrame#posUnansweredPayment QLabel { color: %3; }"_qs.arg(tones.tertiaryContainer.name(),
-              QString::number(ThemeMetrics::cardRadius), tones.onTertiaryContainer.name());
+        = u"QFrame#%4 { background: %1; border-radius: %2px; border: none; }"
+          u" QFrame#%4 QLabel { color: %3; }"_qs.arg(tones.tertiaryContainer.name(),
+              QString::number(ThemeMetrics::cardRadius), tones.onTertiaryContainer.name(), objectName());
     if (styleSheet() != tint) {
         setStyleSheet(tint);
     }

@@ -20,7 +20,7 @@ QString waitingPaymentText(
 // The notice of a bill whose payment waits for its answer, with the button
 // that learns its outcome: "Check again" where this session sends it again,
 // "Read bill payments" where only the bill's payments can tell. The POS and
-// the bill's screen show it alike.
+// the bill's screen show it alike. The POS shows it of an order send too.
 class WaitingPaymentNotice : public QFrame {
     Q_OBJECT
 
@@ -29,6 +29,8 @@ public:
 
     void showPayment(
         const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
+    // The same notice of the till's last KOT, whose answer did not come.
+    void showOrder(const AppTranslations& texts);
     // The button shows that the check is under way.
     void setChecking(bool checking);
     QPushButton* checkButton() const;
@@ -37,6 +39,8 @@ Q_SIGNALS:
     void checkRequested();
 
 private:
+    void tint();
+
     QLabel* title_;
     QLabel* text_;
     BusyButton* check_;
