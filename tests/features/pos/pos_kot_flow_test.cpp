@@ -53,13 +53,14 @@ TEST_F(PosControllerTest, ANewEatInOrderIsLockedSentReleasedAndBilled)
 
 TEST_F(PosControllerTest, OnceTheServiceHasTheOrderSendingAgainUpdatesItUntilANewBill)
 {
-    // The first billing of the order fails.
+    // The service refuses the first billing of the order.
     bool failBilling = true;
     QObject::connect(pos.get(), &PosController::stateChanged, [this, &failBilling] {
         if (failBilling && pos->state().createdOrder) {
             failBilling = false;
             sandbox().setOverride(u"/api/v1/pos/orders/" + pos->state().createdOrder->id + u"/bill",
-                sandbox::ResponseOverride::answer(sandbox::failureReply(500, 500, QStringLiteral("Down."))));
+                sandbox::ResponseOverride::answer(
+                    sandbox::failureReply(422, 422, QStringLiteral("Not billed now."))));
         }
     });
     startEatIn();
@@ -229,7 +230,8 @@ TEST_F(PosControllerTest, AnotherTableOrModeAfterAnUnbilledSendStartsANewOrder)
     QObject::connect(pos.get(), &PosController::stateChanged, [this] {
         if (const std::optional<PosCreatedOrder>& created = pos->state().createdOrder) {
             sandbox().setOverride(u"/api/v1/pos/orders/" + created->id + u"/bill",
-                sandbox::ResponseOverride::answer(sandbox::failureReply(500, 500, QStringLiteral("Down."))));
+                sandbox::ResponseOverride::answer(
+                    sandbox::failureReply(422, 422, QStringLiteral("Not billed now."))));
         }
     });
     startEatIn();
@@ -420,7 +422,9 @@ TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
                 }
             });
             ui.notices.clear();
-            ui.collections.push_back(PaymentCollectionResult { .mode = PaymentCollectionMode::cash });
+            // The guest hands over the bill's whole rupees: ₹42, or ₹58 with the tea before.
+            ui.collections.push_back(PaymentCollectionResult { .mode = PaymentCollectionMode::cash,
+                .storePaise = kind.kind == Kind::updateKot ? 5800 : 4200 });
 
             switch (then.then) {
             case Then::sendAgain:
@@ -485,14 +489,16 @@ TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
                     bills.append(&bill);
                 }
             }
-            ASSERT_EQ(bills.size(), 1);
+            ASSERT_EQ(bills.size(), 1) << ui.notices.join(u'|').toStdString();
             EXPECT_GT(json::readDouble(*bills.front(), "grand_total"), 0);
             EXPECT_EQ(json::readDouble(*bills.front(), "paid_total"),
-                json::readDouble(*bills.front(), "grand_total"));
+                json::readDouble(*bills.front(), "grand_total"))
+                << json::dump(*devices.pos().find(devices.pos().orders, orders.front())) << "\n"
+                << json::dump(*bills.front());
             // The till shows that order and its bill.
             EXPECT_EQ(pos->state().currentOrder.value_or(PosOrder()).id, orders.front());
             EXPECT_EQ(pos->state().readonlyBill.value_or(PosBill()).id, json::readText(*bills.front(), "id"));
-            EXPECT_FALSE(pos->state().orderUnanswered);
+            EXPECT_FALSE(pos->state().orderUnanswered) << ui.notices.join(u'|').toStdString();
             EXPECT_FALSE(pos->state().busy);
             const std::vector<QString> errors = devices.f.session.feedback.messagesOf(FeedbackKind::error);
             EXPECT_EQ(std::count(errors.begin(), errors.end(),

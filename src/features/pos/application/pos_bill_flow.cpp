@@ -124,13 +124,34 @@ QCoro::Task<> PosBillFlow::billCreatedOrder(PosOrder order)
         co_return;
     }
     const QPointer<QObject> self = context_.alive();
+    auto billing = billOrder(std::move(order));
+    const std::optional<PosBill> billed = co_await std::move(billing);
+    if (!self || !billed) {
+        co_return;
+    }
+    const PosBill bill = *billed;
+    if (state().table) {
+        auto refreshing = refreshTableBills(state().table);
+        co_await std::move(refreshing);
+    }
+    if (!self) {
+        co_return;
+    }
+    context_.interactions().notify(
+        posText("pos.bill.created", "Bill {bill} created", { { QStringLiteral("bill"), bill.billNumber } }));
+    context_.setBusy(false);
+}
+
+QCoro::Task<std::optional<PosBill>> PosBillFlow::billOrder(PosOrder order)
+{
+    const QPointer<QObject> self = context_.alive();
     auto billing = sendKept(u"bill." + order.id, u"/pos/orders/" + apiPathSegment(order.id) + u"/bill",
         posText("pos.bill.unanswered",
             "The bill may have been made: its answer did not come. Pay checks it again; the order is billed "
             "once."));
     const std::optional<Json> answer = co_await std::move(billing);
     if (!self || !answer) {
-        co_return;
+        co_return std::nullopt;
     }
     const PosBill bill = PosBill::fromJson(*answer);
     context_.update([&bill](PosState& s) {
@@ -142,16 +163,7 @@ QCoro::Task<> PosBillFlow::billCreatedOrder(PosOrder order)
     });
     context_.container().invalidate(posBillProvider(bill.id));
     context_.container().invalidate(posDailyReportProvider);
-    if (state().table) {
-        auto refreshing = refreshTableBills(state().table);
-        co_await std::move(refreshing);
-    }
-    if (!self) {
-        co_return;
-    }
-    context_.interactions().notify(
-        posText("pos.bill.created", "Bill {bill} created", { { QStringLiteral("bill"), bill.billNumber } }));
-    context_.setBusy(false);
+    co_return bill;
 }
 
 QCoro::Task<std::optional<Json>> PosBillFlow::sendKept(QString name, QString path, PosText unanswered)

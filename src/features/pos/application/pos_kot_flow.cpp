@@ -116,14 +116,14 @@ QCoro::Task<> PosKotFlow::openEditedOrdersBill(PosOrder order)
         context_.container().invalidate(posBillProvider(billId));
     }
     if (!billId.isEmpty() && context_.may({ "pos.create_bill" })) {
-        auto billing = context_.repository()->billOrder(std::move(order));
-        const PosBill bill = co_await std::move(billing);
-        if (!self) {
+        auto billing = bills_.billOrder(std::move(order));
+        const std::optional<PosBill> bill = co_await std::move(billing);
+        // Without its answer the till has said what became of the bill, and stays.
+        if (!self || !bill) {
             co_return;
         }
-        billId = bill.id.isEmpty() ? billId : bill.id;
+        billId = bill->id.isEmpty() ? billId : bill->id;
         context_.container().invalidate(posBillProvider(billId));
-        context_.container().invalidate(posDailyReportProvider);
     }
     context_.interactions().navigate(
         PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });

@@ -320,8 +320,9 @@ QCoro::Task<QList<PosTableLock>> PosRepository::tableLocks()
 
 QCoro::Task<PosTableLock> PosRepository::lockTable(QString tableId, QString sessionId)
 {
+    // Keyed, so that a send met by a connection the service closed meanwhile goes again at once.
     auto sending = send<PosTableLock>(QStringLiteral("POST"), tablePath(tableId, QStringLiteral("/lock")),
-        Json { { "session_id", sessionId.toStdString() } }, true);
+        Json { { "session_id", sessionId.toStdString() } }, true, newIdempotencyKey());
     co_return (co_await std::move(sending)).value_or(placeholderLock(tableId, sessionId));
 }
 

@@ -248,7 +248,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     , kot_(new BusyButton(AppIcon::restaurantMenu))
     , pay_(new BusyButton(AppIcon::payments))
     , unanswered_(new WaitingPaymentNotice)
-    , unansweredOrder_(new WaitingPaymentNotice)
+    , unansweredOrder_(new WaitingPaymentNotice(WaitingPaymentNotice::Of::order))
     , billCreated_(textLabel(TextStyle::titleSmall))
     , billPaid_(textLabel(TextStyle::bodyMedium, TextTone::variant))
     , review_(new QFrame)

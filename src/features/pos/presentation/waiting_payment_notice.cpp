@@ -49,17 +49,20 @@ QString waitingPaymentText(
         .replace(u"{member}"_qs, sender);
 }
 
-WaitingPaymentNotice::WaitingPaymentNotice(QWidget* parent)
+WaitingPaymentNotice::WaitingPaymentNotice(Of of, QWidget* parent)
     : QFrame(parent)
     , title_(textLabel(TextStyle::titleSmall))
     , text_(textLabel(TextStyle::bodyMedium))
     , check_(new BusyButton(AppIcon::refresh))
 {
-    setObjectName(QStringLiteral("posUnansweredPayment"));
+    const bool ofOrder = of == Of::order;
+    setObjectName(ofOrder ? QStringLiteral("posUnansweredOrder") : QStringLiteral("posUnansweredPayment"));
     setFrameShape(QFrame::StyledPanel);
-    text_->setObjectName(QStringLiteral("posUnansweredPaymentText"));
+    text_->setObjectName(
+        ofOrder ? QStringLiteral("posUnansweredOrderText") : QStringLiteral("posUnansweredPaymentText"));
     text_->setWordWrap(true);
-    check_->setObjectName(QStringLiteral("posCheckPaymentAgainButton"));
+    check_->setObjectName(
+        ofOrder ? QStringLiteral("posCheckOrderAgainButton") : QStringLiteral("posCheckPaymentAgainButton"));
     check_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(check_, &QPushButton::clicked, this, &WaitingPaymentNotice::checkRequested);
 
@@ -86,9 +89,6 @@ void WaitingPaymentNotice::showPayment(
 
 void WaitingPaymentNotice::showOrder(const AppTranslations& texts)
 {
-    setObjectName(QStringLiteral("posUnansweredOrder"));
-    text_->setObjectName(QStringLiteral("posUnansweredOrderText"));
-    check_->setObjectName(QStringLiteral("posCheckOrderAgainButton"));
     title_->setText(texts.t("pos.order.unanswered_title", "KOT may have reached the kitchen"));
     text_->setText(texts.t("pos.order.unanswered_notice",
         "The last KOT from this till may have reached the kitchen: its answer did not come. Check again "

@@ -25,7 +25,10 @@ class WaitingPaymentNotice : public QFrame {
     Q_OBJECT
 
 public:
-    explicit WaitingPaymentNotice(QWidget* parent = nullptr);
+    // What the notice is of: its object names say so from the start.
+    enum class Of { payment, order };
+
+    explicit WaitingPaymentNotice(Of of = Of::payment, QWidget* parent = nullptr);
 
     void showPayment(
         const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
