@@ -477,8 +477,11 @@ TEST_F(BillDetailTest, APaymentKeptAfterALostAnswerIsTakenOnceWhoeverIsSignedIn)
         const QList<UnansweredPayment> waiting = waitingOn(bill_.id);
         ASSERT_EQ(waiting.size(), 1);
         EXPECT_EQ(waiting.front().check, row.check);
-        EXPECT_EQ(waitingPaymentText(english, waiting.front(), bill_.billNumber),
+        EXPECT_EQ(waitingPaymentText(english, waiting.front(), bill_.billNumber, false),
             QString::fromUtf8(row.notice).replace(u"{bill}"_qs, bill_.billNumber));
+        // The bill read from the service lists it; the bill as the till had it before does not.
+        EXPECT_TRUE(waiting.front().isListedOn(billOnService(bill_.id)));
+        EXPECT_FALSE(waiting.front().isListedOn(bill_));
 
         const int asked = sheets_->asked;
         sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
@@ -643,7 +646,8 @@ TEST_F(BillDetailTest, APaymentGoesOnlyWithItsKeyKeptAndWhatCannotBeReadIsNotKno
 
 // After a restart with a payment kept, Bill Details shows the notice with
 // "Check again" as the POS does, whole in English and Tamil at 900 and 1280
-// px. Add payment opens no sheet while the payment waits: it checks it and
+// px; as the bill it shows, read from the service, lists the payment, the
+// notice says that it went through. Add payment opens no sheet while the payment waits: it checks it and
 // says that it went through, never "Payment recorded."; only then does it
 // take the next guest's payment.
 TEST_F(BillDetailTest, AWaitingPaymentShowsItsNoticeAndAddPaymentLearnsItsOutcomeFirst)
@@ -664,14 +668,15 @@ TEST_F(BillDetailTest, AWaitingPaymentShowsItsNoticeAndAddPaymentLearnsItsOutcom
         const char* check;
     } looks[] = {
         { owner, "en",
-            "₹200 on {bill} may have gone through: its answer did not come. This bill takes no other payment "
-            "until the service answers.",
+            "₹200 on {bill} went through: the bill as the service holds it lists it. Check it to take the "
+            "next "
+            "payment; the bill takes no other payment until then.",
             "Check again" },
         { owner, "ta", nullptr, nullptr },
         { receptionist, "en",
-            "₹200 on {bill} may have gone through: Anitha Raman sent it and its answer did not come. Anitha "
-            "Raman checks it again when signed in here, or read the bill's payments. The bill takes no "
-            "other payment until then.",
+            "₹200 on {bill} went through: the bill as the service holds it lists it. Check it to take the "
+            "next "
+            "payment; the bill takes no other payment until then.",
             "Read bill payments" },
         { receptionist, "ml", nullptr, nullptr },
     };

@@ -186,7 +186,7 @@ void BillDetailScreen::rebuild()
     column->setSpacing(16);
     if (waiting_) {
         auto* notice = new WaitingPaymentNotice;
-        notice->showPayment(texts, *waiting_, bill.billNumber);
+        notice->showPayment(texts, *waiting_, bill.billNumber, waiting_->isListedOn(bill));
         notice->checkButton()->setEnabled(actions.checkWaitingPayment);
         connect(notice, &WaitingPaymentNotice::checkRequested, this, [this, bill] {
             act([this, bill] { return controller_.checkWaitingPayment(bill); },

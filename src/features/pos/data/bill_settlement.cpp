@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -32,7 +34,25 @@ KeptRequest settleRequest(const UnansweredPayment& payment)
         .key = payment.key,
         .body = payment.body,
         .sender = payment.sender,
-        .sentAt = payment.sentAt };
+        .sentAt = payment.sentAt,
+        .context = payment.paymentsBefore
+            ? Json { { "payments_before", json::textList(*payment.paymentsBefore) } }
+            : Json() };
+}
+
+// The ids of the bill's payments, when they are all it was paid.
+std::optional<QStringList> paymentIds(const PosBill& bill)
+{
+    QStringList ids;
+    qint64 listed = 0;
+    for (const PosBillPayment& payment : bill.payments) {
+        ids.append(payment.id);
+        listed = addPaise(listed, toPaise(payment.amount));
+    }
+    if (!std::isfinite(bill.paidTotal) || listed != toPaise(bill.paidTotal)) {
+        return std::nullopt;
+    }
+    return ids;
 }
 
 // A kept attempt is a kept request; one kept by an earlier version holds
@@ -45,6 +65,13 @@ UnansweredPayment readAttempt(const QString& billId, const QString& text)
     UnansweredPayment payment {
         .billId = billId, .key = kept.key, .body = kept.body, .sender = kept.sender, .sentAt = kept.sentAt
     };
+    if (const Json* before = json::find(kept.context, "payments_before"); before && before->is_array()) {
+        QStringList ids;
+        for (const Json& id : *before) {
+            ids.append(json::textForm(id));
+        }
+        payment.paymentsBefore = ids;
+    }
     if (!payment.body.is_object()) {
         const Json attempt = Json::parse(text.toStdString(), nullptr, false);
         if (const Json* payments = json::find(attempt, "payments"); payments && payments->is_array()) {
@@ -67,6 +94,32 @@ std::optional<qint64> UnansweredPayment::paise() const
         sum = addPaise(sum, toPaise(json::readDouble(payment, "amount")));
     }
     return sum;
+}
+
+bool UnansweredPayment::isListedOn(const PosBill& bill) const
+{
+    const Json* sent = json::find(body, "payments");
+    if (!paymentsBefore || bill.id != billId || sent == nullptr || !sent->is_array() || sent->empty()) {
+        return false;
+    }
+    QList<PosBillPayment> added;
+    for (const PosBillPayment& payment : bill.payments) {
+        if (!paymentsBefore->contains(payment.id)) {
+            added.append(payment);
+        }
+    }
+    for (const Json& each : *sent) {
+        const QString type = json::readText(each, "payment_type");
+        const qint64 paise = toPaise(json::readDouble(each, "amount"));
+        const auto found = std::find_if(added.cbegin(), added.cend(), [&](const PosBillPayment& payment) {
+            return payment.paymentType == type && toPaise(payment.amount) == paise;
+        });
+        if (found == added.cend()) {
+            return false;
+        }
+        added.erase(found);
+    }
+    return true;
 }
 
 BillSettlement::BillSettlement(std::shared_ptr<PosRepository> repository,
@@ -197,7 +250,8 @@ QCoro::Task<SettlementOutcome> BillSettlement::settle(PosBill bill, QList<PosPay
         .key = newIdempotencyKey(),
         .body = settlementBody(payments),
         .sender = member_,
-        .sentAt = Clock::current().now() };
+        .sentAt = Clock::current().now(),
+        .paymentsBefore = paymentIds(bill) };
     auto keeping = keep(payment);
     const bool kept = co_await std::move(keeping);
     if (!kept) {

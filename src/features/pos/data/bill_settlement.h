@@ -43,9 +43,15 @@ struct UnansweredPayment {
     QDateTime sentAt;
     // How its outcome is learnt in the session that read it from the local store.
     WaitingPaymentCheck check = WaitingPaymentCheck::readBill;
+    // The ids of the payments the bill held when it was sent; none when not
+    // known (the bill as the till had it did not list all it was paid).
+    std::optional<QStringList> paymentsBefore;
 
     // What its payments add up to, in paise; none when its body cannot be read.
     std::optional<qint64> paise() const;
+    // Whether `bill`, as the service holds it, lists this payment: beside the
+    // payments it held before, one of each type and amount that was sent.
+    bool isListedOn(const PosBill& bill) const;
 
     bool operator==(const UnansweredPayment&) const = default;
 };

@@ -21,7 +21,7 @@ KeptRequest KeptRequest::made(QString method, QString path, Json body, std::opti
         .sentAt = Clock::current().now() };
 }
 
-// {"method", "path", "key", "body", "sender": {"id", "name"}, "sent_at"}.
+// {"method", "path", "key", "body", "sender": {"id", "name"}, "sent_at", "context"}.
 KeptRequest KeptRequest::fromText(const QString& text)
 {
     KeptRequest request;
@@ -40,6 +40,9 @@ KeptRequest KeptRequest::fromText(const QString& text)
         request.sender = QueueOwner { id, json::readText(sender, "name") };
     }
     request.sentAt = json::readDateTime(kept, "sent_at").value_or(QDateTime());
+    if (const Json* context = json::find(kept, "context"); context && context->is_object()) {
+        request.context = *context;
+    }
     return request;
 }
 
@@ -51,7 +54,7 @@ QString KeptRequest::toText() const
     }
     const Json kept { { "method", method.toStdString() }, { "path", path.toStdString() },
         { "key", key.toStdString() }, { "body", body }, { "sender", std::move(owner) },
-        { "sent_at", toIsoString(sentAt).toStdString() } };
+        { "sent_at", toIsoString(sentAt).toStdString() }, { "context", context } };
     return QString::fromStdString(json::dump(kept));
 }
 

@@ -44,6 +44,8 @@ struct KeptRequest {
     std::optional<QueueOwner> sender;
     // When it was first sent, from when the service keeps its key; invalid when not known.
     QDateTime sentAt;
+    // What the caller knew of what the request changes when it left (null: nothing).
+    Json context;
 
     // A new request under a new key, sent now by `sender`.
     static KeptRequest made(QString method, QString path, Json body, std::optional<QueueOwner> sender);

@@ -486,7 +486,8 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
     unanswered_->setChecking(state.paying && rules.unanswered.has_value());
     unanswered_->checkButton()->setEnabled(rules.checkAgainEnabled);
     if (rules.unanswered) {
-        unanswered_->showPayment(texts_, *rules.unanswered, rules.unansweredBillNumber);
+        unanswered_->showPayment(
+            texts_, *rules.unanswered, rules.unansweredBillNumber, rules.unansweredListed);
     }
 
     const std::optional<PosBill>& last = state.currentBill;

@@ -16,7 +16,7 @@
 namespace dovrenta {
 
 QString waitingPaymentText(
-    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber)
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber, bool listed)
 {
     const std::optional<qint64> paise = payment.paise();
     const QString amount
@@ -43,6 +43,12 @@ QString waitingPaymentText(
             "checked again. Read the bill's payments to see whether it was taken. The bill takes no other "
             "payment until then.");
         break;
+    }
+    if (listed) {
+        // The bill read from the service already shows it: the check only takes its answer.
+        text = texts.t("pos.payment.listed",
+            "{amount} on {bill} went through: the bill as the service holds it lists it. Check it to take "
+            "the next payment; the bill takes no other payment until then.");
     }
     return text.replace(u"{amount}"_qs, amount)
         .replace(u"{bill}"_qs, billNumber)
@@ -75,10 +81,11 @@ WaitingPaymentNotice::WaitingPaymentNotice(Of of, QWidget* parent)
 }
 
 void WaitingPaymentNotice::showPayment(
-    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber)
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber, bool listed)
 {
-    title_->setText(texts.t("pos.payment.unanswered_title", "Payment may have gone through"));
-    text_->setText(waitingPaymentText(texts, payment, billNumber));
+    title_->setText(listed ? texts.t("pos.payment.listed_title", "Payment went through")
+                           : texts.t("pos.payment.unanswered_title", "Payment may have gone through"));
+    text_->setText(waitingPaymentText(texts, payment, billNumber, listed));
     const QString checking = texts.t("pos.payment.checking", "Checking...");
     check_->setLabels(payment.check == WaitingPaymentCheck::sendAgain
             ? texts.t("pos.payment.check_again", "Check again")

@@ -13,9 +13,10 @@ namespace dovrenta {
 class BusyButton;
 
 // What a bill says of a payment on it whose answer did not come: that it may
-// have gone through, who sent it and how its outcome is learnt.
+// have gone through (or, `listed`, that the bill read from the service lists
+// it), who sent it and how its outcome is learnt.
 QString waitingPaymentText(
-    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber, bool listed);
 
 // The notice of a bill whose payment waits for its answer, with the button
 // that learns its outcome: "Check again" where this session sends it again,
@@ -30,8 +31,8 @@ public:
 
     explicit WaitingPaymentNotice(Of of = Of::payment, QWidget* parent = nullptr);
 
-    void showPayment(
-        const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
+    void showPayment(const AppTranslations& texts, const UnansweredPayment& payment,
+        const QString& billNumber, bool listed);
     // The same notice of the till's last KOT, whose answer did not come.
     void showOrder(const AppTranslations& texts);
     // The button shows that the check is under way.
