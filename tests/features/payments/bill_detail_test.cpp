@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,99 @@ TEST_F(BillDetailTest, PaymentsAreEditedAndDeletedAfterAYes)
     EXPECT_EQ(
         confirmations_.front().message, QStringLiteral("₹200 Cash payment will be removed from this bill."));
     EXPECT_EQ(reloaded().paidTotal, 0);
+}
+
+// A change of the bill (a payment's removal, an unpaid bill's discard) that
+// the service applied but whose answer was lost (the line dropped it, or a
+// 2xx came without the bill's data) is not taken
+// for done nor for "Could not connect": the screen says it may have gone
+// through, and doing it again sends it under its first key, so the service
+// applies it once. While a payment waits for its answer, the bill's other
+// payments are neither edited nor deleted: nothing is asked or sent.
+TEST_F(BillDetailTest, AChangeWhoseAnswerIsLostOrEmptyIsDoneOnceAndPaymentsWaitForAWaitingOne)
+{
+    sandbox::SandboxService& service = session_.sandbox.service();
+    const QString couldNotConnect = u"Could not connect. Check your internet connection and try again."_qs;
+    const auto keysOf = [this](const QString& path) {
+        QSet<QByteArray> keys;
+        for (const auto& request : session_.sandbox.requestsTo(path)) {
+            keys.insert(request.header("Idempotency-Key").value_or(QByteArray()));
+        }
+        return keys;
+    };
+    const struct {
+        const char* name;
+        bool removal;
+        sandbox::ResponseOverride fault;
+    } rows[] = {
+        { "a payment's removal whose answer is lost", true, sandbox::ResponseOverride::loseAnswer() },
+        { "a payment's removal answered 2xx without data", true,
+            sandbox::ResponseOverride::replaceAnswer(
+                sandbox::SandboxReply::json(200, Json { { "status", true }, { "data", nullptr } })) },
+        { "a discard whose answer is lost", false, sandbox::ResponseOverride::loseAnswer() },
+        { "a discard answered 2xx without data", false,
+            sandbox::ResponseOverride::replaceAnswer(
+                sandbox::SandboxReply::json(200, Json { { "status", true }, { "data", nullptr } })) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        bill_ = takeawayBill(row.name);
+        if (row.removal) {
+            sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
+            ASSERT_EQ(runTask(controller().collectPayment(bill_)), BillChange::paymentRecorded);
+        }
+        const PosBill paid = billOnService(bill_.id);
+        ASSERT_EQ(paid.payments.size(), row.removal ? 1 : 0);
+        const QString path = row.removal ? QString(u"/pos/bill-payments/" + paid.payments.front().id)
+                                         : QString(u"/pos/bills/" + bill_.id + u"/discard");
+        service.setOverride(sandbox::SandboxService::apiRoot() + path, row.fault);
+        const auto change = [&] {
+            answers_ = { true };
+            return row.removal ? runTask(controller().deletePayment(paid, paid.payments.front()))
+                               : runTask(controller().discard(paid));
+        };
+        session_.feedback.shown.clear();
+        EXPECT_EQ(change(), BillChange::changeUnanswered);
+        EXPECT_EQ(billChangeText(AppTranslations(QStringLiteral("en")), BillChange::changeUnanswered),
+            u"The change may have gone through: its answer did not come. Do it again to check; the service "
+            u"applies it once."_qs);
+        const std::vector<QString> errors = session_.feedback.messagesOf(FeedbackKind::error);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), couldNotConnect), 0);
+        service.clearOverrides();
+        session_.container.invalidate(httpClientProvider);
+
+        EXPECT_EQ(change(), row.removal ? BillChange::paymentDeleted : BillChange::discarded);
+        EXPECT_EQ(keysOf(path).size(), 1) << "every send of the change goes under its first key";
+        const PosBill after = billOnService(bill_.id);
+        EXPECT_TRUE(after.payments.isEmpty());
+        EXPECT_EQ(after.status, row.removal ? paid.status : u"discarded"_qs);
+    }
+
+    // ₹50 taken, then ₹100 whose answer is lost: the ₹50 is held as it is.
+    bill_ = takeawayBill("a payment beside a waiting one");
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
+    ASSERT_EQ(runTask(controller().collectPayment(bill_)), BillChange::paymentRecorded);
+    const PosBill paid = billOnService(bill_.id);
+    bill_ = paid;
+    ASSERT_EQ(collectWithTheAnswerLost({ QStringLiteral("cash"), 10000, 0, std::nullopt }),
+        BillChange::paymentUnanswered);
+    const PosBill held = billOnService(bill_.id);
+    const PosBillPayment first = paid.payments.front();
+    const int asked = sheets_->asked;
+    const qsizetype confirmed = confirmations_.size();
+    sheets_->edited = PosPaymentRequest { QStringLiteral("card"), 40, std::nullopt };
+    answers_ = { true };
+    EXPECT_EQ(runTask(controller().editPayment(held, first)), BillChange::paymentsHeld);
+    EXPECT_EQ(runTask(controller().deletePayment(held, first)), BillChange::paymentsHeld);
+    EXPECT_EQ(sheets_->asked, asked);
+    EXPECT_EQ(confirmations_.size(), confirmed);
+    EXPECT_TRUE(session_.sandbox.requestsTo(u"/pos/bill-payments/" + first.id).isEmpty());
+    EXPECT_EQ(paymentsOnService(bill_.id),
+        (QStringList { u"cash 50 Store account"_qs, u"cash 100 Store account"_qs }));
+
+    // Once its outcome is known, the ₹50 is changed as asked.
+    EXPECT_EQ(runTask(controller().collectPayment(held)), BillChange::waitingPaymentRecorded);
+    EXPECT_EQ(runTask(controller().editPayment(billOnService(bill_.id), first)), BillChange::paymentUpdated);
 }
 
 TEST_F(BillDetailTest, DiscardingAndFreeingTheTableAskFirst)
