@@ -50,6 +50,10 @@ struct ApiRequestOptions {
     bool sendEmptyObject = false;
     // A 404 ("not found") shows no toast: what the request asks to be gone is gone already.
     bool quietWhenGone = false;
+    // An end that leaves open whether the service took the request (no answer,
+    // 5xx, 408, 429, a success that cannot be read) shows no toast: the caller
+    // says what it means. A refusal is shown as usual.
+    bool quietWhenUnanswered = false;
     // Sent as they are, besides the tenant and bearer headers the client adds.
     QList<std::pair<QByteArray, QByteArray>> headers;
     // When not empty, the "Idempotency-Key" header of every send of the request
@@ -251,8 +255,13 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(
     }
     // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
     std::function<HttpRequest()> makeRequest = [message] { return message; };
-    const Answer answer = co_await self->exchange(std::move(makeRequest), options.silent);
-    const bool silent = options.silent || (options.quietWhenGone && answer.response.status == 404);
+    const Answer answer
+        = co_await self->exchange(std::move(makeRequest), options.silent || options.quietWhenUnanswered);
+    const int status = answer.response.status;
+    const bool outcomeOpen
+        = status >= 500 || status == 408 || status == 429 || (status >= 200 && status < 300);
+    const bool silent = options.silent || (options.quietWhenGone && status == 404)
+        || (options.quietWhenUnanswered && outcomeOpen);
     co_return self->judge<T>(answer, parseData, silent, options.requireData);
 }
 

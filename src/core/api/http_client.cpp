@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace dovrenta {
 
 namespace {
@@ -92,6 +94,19 @@ bool isTransportError(QNetworkReply::NetworkError error)
 {
     return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownProxyError)
         || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+}
+
+// A send that met a connection closed before any byte of its answer.
+struct StaleConnection { };
+
+// Whether the request may go again after its connection closed without an
+// answer: it carries an idempotency key, and its body is the same bytes each
+// time (a form under a key keeps its boundary).
+bool sendsAgainSafely(const HttpRequest& request)
+{
+    const bool keyed = std::any_of(request.headers.cbegin(), request.headers.cend(),
+        [](const auto& header) { return header.first.compare("Idempotency-Key", Qt::CaseInsensitive) == 0; });
+    return keyed && (request.uploadFilePath.isEmpty() || !request.uploadBoundary.isEmpty());
 }
 
 // A file name inside a quoted header parameter: no quotes, no line breaks.
@@ -228,6 +243,27 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     message.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     message.setSslConfiguration(settings_.tls);
     message.setTransferTimeout(0);
+    // A keyed request met by a connection that the service had closed
+    // meanwhile (it went away and came back) goes again at once: its key
+    // makes a second send safe, and each such send uses up one stale
+    // connection of the pool, so the last goes on a new one.
+    const bool mayResend = sendsAgainSafely(request);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto exchanging = exchange(message, request, mayResend && attempt < staleConnectionAttempts);
+            HttpResponse response = co_await std::move(exchanging);
+            co_return response;
+        } catch (const StaleConnection&) {
+            if (self->closed_) {
+                throw cancelled();
+            }
+        }
+    }
+}
+
+QCoro::Task<HttpResponse> HttpClient::exchange(QNetworkRequest message, HttpRequest request, bool mayResend)
+{
+    auto self = shared_from_this();
     const QByteArray verb = request.method.toUpper().toLatin1();
 
     ReplyPtr reply;
@@ -276,7 +312,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         throw HttpTransportError(*fired, reply->errorString());
     }
     if (error == QNetworkReply::OperationCanceledError && self->closed_) {
-        throw cancelled();
+        throw HttpTransportError(HttpFailureKind::cancelled, QStringLiteral("The request was cancelled."));
+    }
+    if (mayResend && error == QNetworkReply::RemoteHostClosedError && !statusAttribute.isValid()
+        && reply->bytesAvailable() == 0) {
+        throw StaleConnection();
     }
     if (isTransportError(error) || !statusAttribute.isValid()) {
         throw HttpTransportError(kindOf(error), reply->errorString());

@@ -16,6 +16,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace dovrenta {
 
@@ -133,6 +134,14 @@ public:
     bool isServiceAddress(const QUrl& url) const;
 
 private:
+    // Sends of a keyed request whose connection closed before any answer: one
+    // for each connection the pool may hold to the service, and one more.
+    static constexpr int staleConnectionAttempts = 7;
+
+    // One send of the request on a connection of the pool; a connection
+    // closed before any answer ends it as StaleConnection when `mayResend`.
+    QCoro::Task<HttpResponse> exchange(QNetworkRequest message, HttpRequest request, bool mayResend);
+
     HttpClientSettings settings_;
     RequestDecorator decorator_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -250,5 +250,55 @@ TEST_F(HttpClientTest, CloseAbortsRequestsInFlightAndRefusesLaterOnes)
     EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("/health"))), HttpFailureKind::cancelled);
 }
 
+// A connection that closes before any byte of the answer (the service dropped
+// it while it sat in the pool: it went away and came back) sends a keyed
+// request again at once, under its key and with its body, until one answers;
+// a line that keeps closing still fails, after a few sends. A request
+// without a key is not sent again by the client (only Qt's own resends, at
+// most two, go): the service may have taken it.
+TEST_F(HttpClientTest, AKeyedRequestMetByClosedConnectionsGoesAgainAtOnce)
+{
+    const struct {
+        const char* name;
+        bool keyed;
+        int closes;
+        std::optional<HttpFailureKind> failure;
+        int fewestSends;
+        int mostSends;
+    } rows[] = {
+        { "keyed, three closed connections", true, 3, std::nullopt, 4, 4 },
+        { "keyed, a line that keeps closing", true, 100, HttpFailureKind::connectionError, 7, 21 },
+        { "without a key, three closed connections", false, 3, HttpFailureKind::connectionError, 1, 3 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = u"/stale/"_qs + QString::fromLatin1(row.name).replace(u' ', u'-').remove(u',');
+        sandbox_.service().setOverride(
+            sandbox::SandboxService::apiRoot() + path, ResponseOverride::closeConnection().only(row.closes));
+        auto http = client();
+        HttpRequest request;
+        request.method = QStringLiteral("POST");
+        request.path = path;
+        request.body = QByteArray(R"({"amount":42})");
+        if (row.keyed) {
+            request.headers.append({ QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("k-1") });
+        }
+        if (row.failure) {
+            EXPECT_EQ(failureKindOf(*http, request), *row.failure);
+        } else {
+            EXPECT_GT(runTask(http->send(request)).status, 0);
+        }
+        const auto sent = sandbox_.requestsTo(path);
+        EXPECT_GE(sent.size(), row.fewestSends);
+        EXPECT_LE(sent.size(), row.mostSends);
+        for (const auto& each : sent) {
+            EXPECT_EQ(each.body, request.body.value());
+            EXPECT_EQ(
+                each.header("Idempotency-Key").value_or(QByteArray()), row.keyed ? "k-1" : QByteArray());
+        }
+        sandbox_.service().clearOverrides();
+    }
+}
+
 } // namespace
 } // namespace dovrenta

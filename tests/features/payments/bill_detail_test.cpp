@@ -1,6 +1,8 @@
 #include "core/api/http_client_provider.h"
+#include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/utils/iso_date_time.h"
 #include "core/utils/money_format.h"
 #include "fake_clock.h"
 #include "fake_print_backend.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -273,6 +276,99 @@ TEST_F(BillDetailTest, PaymentsAreEditedAndDeletedAfterAYes)
     EXPECT_EQ(reloaded().paidTotal, 0);
 }
 
+// A change of the bill (a payment's removal, an unpaid bill's discard) that
+// the service applied but whose answer was lost (the line dropped it, or a
+// 2xx came without the bill's data) is not taken
+// for done nor for "Could not connect": the screen says it may have gone
+// through, and doing it again sends it under its first key, so the service
+// applies it once. While a payment waits for its answer, the bill's other
+// payments are neither edited nor deleted: nothing is asked or sent.
+TEST_F(BillDetailTest, AChangeWhoseAnswerIsLostOrEmptyIsDoneOnceAndPaymentsWaitForAWaitingOne)
+{
+    sandbox::SandboxService& service = session_.sandbox.service();
+    const QString couldNotConnect = u"Could not connect. Check your internet connection and try again."_qs;
+    const auto keysOf = [this](const QString& path) {
+        QSet<QByteArray> keys;
+        for (const auto& request : session_.sandbox.requestsTo(path)) {
+            keys.insert(request.header("Idempotency-Key").value_or(QByteArray()));
+        }
+        return keys;
+    };
+    const struct {
+        const char* name;
+        bool removal;
+        sandbox::ResponseOverride fault;
+    } rows[] = {
+        { "a payment's removal whose answer is lost", true, sandbox::ResponseOverride::loseAnswer() },
+        { "a payment's removal answered 2xx without data", true,
+            sandbox::ResponseOverride::replaceAnswer(
+                sandbox::SandboxReply::json(200, Json { { "status", true }, { "data", nullptr } })) },
+        { "a discard whose answer is lost", false, sandbox::ResponseOverride::loseAnswer() },
+        { "a discard answered 2xx without data", false,
+            sandbox::ResponseOverride::replaceAnswer(
+                sandbox::SandboxReply::json(200, Json { { "status", true }, { "data", nullptr } })) },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        bill_ = takeawayBill(row.name);
+        if (row.removal) {
+            sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
+            ASSERT_EQ(runTask(controller().collectPayment(bill_)), BillChange::paymentRecorded);
+        }
+        const PosBill paid = billOnService(bill_.id);
+        ASSERT_EQ(paid.payments.size(), row.removal ? 1 : 0);
+        const QString path = row.removal ? QString(u"/pos/bill-payments/" + paid.payments.front().id)
+                                         : QString(u"/pos/bills/" + bill_.id + u"/discard");
+        service.setOverride(sandbox::SandboxService::apiRoot() + path, row.fault);
+        const auto change = [&] {
+            answers_ = { true };
+            return row.removal ? runTask(controller().deletePayment(paid, paid.payments.front()))
+                               : runTask(controller().discard(paid));
+        };
+        session_.feedback.shown.clear();
+        EXPECT_EQ(change(), BillChange::changeUnanswered);
+        EXPECT_EQ(billChangeText(AppTranslations(QStringLiteral("en")), BillChange::changeUnanswered),
+            u"The change may have gone through: its answer did not come. Do it again to check; the service "
+            u"applies it once."_qs);
+        const std::vector<QString> errors = session_.feedback.messagesOf(FeedbackKind::error);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), couldNotConnect), 0);
+        service.clearOverrides();
+        session_.container.invalidate(httpClientProvider);
+
+        EXPECT_EQ(change(), row.removal ? BillChange::paymentDeleted : BillChange::discarded);
+        EXPECT_EQ(keysOf(path).size(), 1) << "every send of the change goes under its first key";
+        const PosBill after = billOnService(bill_.id);
+        EXPECT_TRUE(after.payments.isEmpty());
+        EXPECT_EQ(after.status, row.removal ? paid.status : u"discarded"_qs);
+    }
+
+    // ₹50 taken, then ₹100 whose answer is lost: the ₹50 is held as it is.
+    bill_ = takeawayBill("a payment beside a waiting one");
+    sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
+    ASSERT_EQ(runTask(controller().collectPayment(bill_)), BillChange::paymentRecorded);
+    const PosBill paid = billOnService(bill_.id);
+    bill_ = paid;
+    ASSERT_EQ(collectWithTheAnswerLost({ QStringLiteral("cash"), 10000, 0, std::nullopt }),
+        BillChange::paymentUnanswered);
+    const PosBill held = billOnService(bill_.id);
+    const PosBillPayment first = paid.payments.front();
+    const int asked = sheets_->asked;
+    const qsizetype confirmed = confirmations_.size();
+    sheets_->edited = PosPaymentRequest { QStringLiteral("card"), 40, std::nullopt };
+    answers_ = { true };
+    EXPECT_EQ(runTask(controller().editPayment(held, first)), BillChange::paymentsHeld);
+    EXPECT_EQ(runTask(controller().deletePayment(held, first)), BillChange::paymentsHeld);
+    EXPECT_EQ(sheets_->asked, asked);
+    EXPECT_EQ(confirmations_.size(), confirmed);
+    EXPECT_TRUE(session_.sandbox.requestsTo(u"/pos/bill-payments/" + first.id).isEmpty());
+    EXPECT_EQ(paymentsOnService(bill_.id),
+        (QStringList { u"cash 50 Store account"_qs, u"cash 100 Store account"_qs }));
+
+    // Once its outcome is known, the ₹50 is changed as asked.
+    EXPECT_EQ(runTask(controller().collectPayment(held)), BillChange::waitingPaymentRecorded);
+    EXPECT_EQ(runTask(controller().editPayment(billOnService(bill_.id), first)), BillChange::paymentUpdated);
+}
+
 TEST_F(BillDetailTest, DiscardingAndFreeingTheTableAskFirst)
 {
     BillDetailController bills = controller();
@@ -475,8 +571,11 @@ TEST_F(BillDetailTest, APaymentKeptAfterALostAnswerIsTakenOnceWhoeverIsSignedIn)
         const QList<UnansweredPayment> waiting = waitingOn(bill_.id);
         ASSERT_EQ(waiting.size(), 1);
         EXPECT_EQ(waiting.front().check, row.check);
-        EXPECT_EQ(waitingPaymentText(english, waiting.front(), bill_.billNumber),
+        EXPECT_EQ(waitingPaymentText(english, waiting.front(), bill_.billNumber, false),
             QString::fromUtf8(row.notice).replace(u"{bill}"_qs, bill_.billNumber));
+        // The bill read from the service lists it; the bill as the till had it before does not.
+        EXPECT_TRUE(waiting.front().isListedOn(billOnService(bill_.id)));
+        EXPECT_FALSE(waiting.front().isListedOn(bill_));
 
         const int asked = sheets_->asked;
         sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 5000, 0, std::nullopt };
@@ -485,6 +584,92 @@ TEST_F(BillDetailTest, APaymentKeptAfterALostAnswerIsTakenOnceWhoeverIsSignedIn)
         EXPECT_EQ(session_.sandbox.requestsTo(settlePath).size(), sent + row.sentAgain);
         EXPECT_EQ(paymentsOnService(bill_.id), QStringList { u"upi 20 Store account"_qs });
         EXPECT_TRUE(waitingOn(bill_.id).isEmpty());
+    }
+}
+
+// ₹100.50 taken in cash on a bill whose settle answer was lost waits; then
+// what the till meets before it learns the payment's outcome is not taken
+// for that outcome: the session ended on the service (renewal refused) for
+// the owner who sent it, or for the receptionist who reads the bill; or the
+// till's clock was days ahead when it kept the payment, so the service may
+// have forgotten its key by now. The screen never says that the payment was
+// refused, it waits until its key's answer or the bill's payments tell, and
+// the guest's ₹100.50 is on the bill once.
+TEST_F(BillDetailTest, AWaitingPaymentIsSettledOnlyByItsOwnAnswerOrTheBillsPayments)
+{
+    test::FakeClock clock(QDateTime::currentDateTimeUtc());
+    sandbox::SandboxService& service = session_.sandbox.service();
+    const std::shared_ptr<LocalDatabase> database = session_.container.read(localDatabaseProvider);
+    const AppUser owner = test::shellUser(AppRole::superAdmin);
+    const AppUser receptionist = test::shellUser(AppRole::receptionist, std::nullopt, u"Divya Menon"_qs);
+    const auto endSessions = [&service] {
+        service.sessions().expireAccessTokens();
+        service.setOverride(sandbox::SandboxService::apiRoot() + u"/auth/refresh"_qs,
+            sandbox::ResponseOverride::answer(
+                sandbox::failureReply(401, 101, QStringLiteral("The session has ended."))));
+    };
+    // The till's clock ran three days ahead when it kept the payment, and
+    // was set right; a day later the service has forgotten the key.
+    const auto clockWasAhead = [&] {
+        const QString setting = u"pos.payment_attempt." + bill_.id;
+        auto reading = database->localSettings().select().where(LocalSettings::key.equals(setting)).get();
+        const std::vector<LocalSetting> rows = runTask(std::move(reading));
+        ASSERT_EQ(rows.size(), 1u);
+        Json kept = Json::parse(rows.front().value.toStdString());
+        const QDateTime sentAt = json::readDateTime(kept, "sent_at").value();
+        kept["sent_at"] = toIsoString(sentAt.addDays(3)).toStdString();
+        runTask(database->localSettings().upsert(
+            LocalSettingsCompanion::insert(setting, QString::fromStdString(json::dump(kept)))));
+        clock.advance(std::chrono::hours(25));
+    };
+    struct Row {
+        const char* name;
+        const char* mobile;
+        const AppUser& member;
+        std::function<void()> fault;
+        // What the first Add payment after the fault learns.
+        BillChange change;
+        qsizetype stillWaiting;
+    };
+    const Row rows[] = {
+        { "the owner's session ended", "9847000001", owner, endSessions, BillChange::waitingPaymentUnknown,
+            1 },
+        { "the receptionist's session ended", "9847000004", receptionist, endSessions,
+            BillChange::waitingPaymentUnknown, 1 },
+        { "the clock was ahead by days", "9847000001", owner, clockWasAhead, BillChange::waitingPaymentRead,
+            0 },
+    };
+    const QStringList once { u"cash 100.5 Store account"_qs };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        session_.signIn(QStringLiteral("9847000001"));
+        setUser(owner);
+        bill_ = takeawayBill(row.name);
+        ASSERT_EQ(collectWithTheAnswerLost({ QStringLiteral("cash"), 10050, 0, std::nullopt }),
+            BillChange::paymentUnanswered);
+        ASSERT_EQ(paymentsOnService(bill_.id), once);
+        if (row.member.roleSlugs != owner.roleSlugs) {
+            session_.signIn(QString::fromLatin1(row.mobile));
+            setUser(row.member);
+        }
+        row.fault();
+
+        const int asked = sheets_->asked;
+        sheets_->collected = BillPaymentResult { QStringLiteral("cash"), 10050, 0, std::nullopt };
+        EXPECT_EQ(runTask(controller().collectPayment(bill_)), row.change);
+        EXPECT_EQ(sheets_->asked, asked) << "no other payment is asked for while one waits";
+        EXPECT_EQ(waitingOn(bill_.id).size(), row.stillWaiting);
+        service.clearOverrides();
+
+        // Signed in again, the owner's Add payment learns it, and the guest paid once.
+        session_.signIn(QStringLiteral("9847000001"));
+        setUser(owner);
+        if (row.stillWaiting > 0) {
+            EXPECT_EQ(runTask(controller().collectPayment(billOnService(bill_.id))),
+                BillChange::waitingPaymentRecorded);
+        }
+        EXPECT_TRUE(waitingOn(bill_.id).isEmpty());
+        EXPECT_EQ(paymentsOnService(bill_.id), once);
     }
 }
 
@@ -555,7 +740,8 @@ TEST_F(BillDetailTest, APaymentGoesOnlyWithItsKeyKeptAndWhatCannotBeReadIsNotKno
 
 // After a restart with a payment kept, Bill Details shows the notice with
 // "Check again" as the POS does, whole in English and Tamil at 900 and 1280
-// px. Add payment opens no sheet while the payment waits: it checks it and
+// px; as the bill it shows, read from the service, lists the payment, the
+// notice says that it went through. Add payment opens no sheet while the payment waits: it checks it and
 // says that it went through, never "Payment recorded."; only then does it
 // take the next guest's payment.
 TEST_F(BillDetailTest, AWaitingPaymentShowsItsNoticeAndAddPaymentLearnsItsOutcomeFirst)
@@ -576,14 +762,15 @@ TEST_F(BillDetailTest, AWaitingPaymentShowsItsNoticeAndAddPaymentLearnsItsOutcom
         const char* check;
     } looks[] = {
         { owner, "en",
-            "₹200 on {bill} may have gone through: its answer did not come. This bill takes no other payment "
-            "until the service answers.",
+            "₹200 on {bill} went through: the bill as the service holds it lists it. Check it to take the "
+            "next "
+            "payment; the bill takes no other payment until then.",
             "Check again" },
         { owner, "ta", nullptr, nullptr },
         { receptionist, "en",
-            "₹200 on {bill} may have gone through: Anitha Raman sent it and its answer did not come. Anitha "
-            "Raman checks it again when signed in here, or read the bill's payments. The bill takes no "
-            "other payment until then.",
+            "₹200 on {bill} went through: the bill as the service holds it lists it. Check it to take the "
+            "next "
+            "payment; the bill takes no other payment until then.",
             "Read bill payments" },
         { receptionist, "ml", nullptr, nullptr },
     };

@@ -1,8 +1,11 @@
 // Send KOT through the POS controller: one send per press, from the table
 // held, and leaving with an unsent cart.
+#include "core/api/http_client_provider.h"
 #include "pos_controller_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace dovrenta {
 namespace {
@@ -50,13 +53,14 @@ TEST_F(PosControllerTest, ANewEatInOrderIsLockedSentReleasedAndBilled)
 
 TEST_F(PosControllerTest, OnceTheServiceHasTheOrderSendingAgainUpdatesItUntilANewBill)
 {
-    // The first billing of the order fails.
+    // The service refuses the first billing of the order.
     bool failBilling = true;
     QObject::connect(pos.get(), &PosController::stateChanged, [this, &failBilling] {
         if (failBilling && pos->state().createdOrder) {
             failBilling = false;
             sandbox().setOverride(u"/api/v1/pos/orders/" + pos->state().createdOrder->id + u"/bill",
-                sandbox::ResponseOverride::answer(sandbox::failureReply(500, 500, QStringLiteral("Down."))));
+                sandbox::ResponseOverride::answer(
+                    sandbox::failureReply(422, 422, QStringLiteral("Not billed now."))));
         }
     });
     startEatIn();
@@ -226,7 +230,8 @@ TEST_F(PosControllerTest, AnotherTableOrModeAfterAnUnbilledSendStartsANewOrder)
     QObject::connect(pos.get(), &PosController::stateChanged, [this] {
         if (const std::optional<PosCreatedOrder>& created = pos->state().createdOrder) {
             sandbox().setOverride(u"/api/v1/pos/orders/" + created->id + u"/bill",
-                sandbox::ResponseOverride::answer(sandbox::failureReply(500, 500, QStringLiteral("Down."))));
+                sandbox::ResponseOverride::answer(
+                    sandbox::failureReply(422, 422, QStringLiteral("Not billed now."))));
         }
     });
     startEatIn();
@@ -338,6 +343,169 @@ TEST_F(PosControllerTest, AUserWithoutPosAccessChangesNothing)
     EXPECT_FALSE(waiter.state().orderType);
     EXPECT_TRUE(waiter.state().cart.isEmpty());
     EXPECT_EQ(devices.f.requestCount(QStringLiteral("POST /pos/orders")), 0);
+}
+
+// Chapati x 2 (₹42) sent from each kind of order (a takeaway, a delivery, a
+// new table's order, an Update KOT of a table's order), the service takes the
+// send and its answer is lost; then Send KOT is pressed again, or Pay was
+// pressed while the send was under way, or the till was killed in flight and
+// opened again ("Check again"). Whatever comes, the service holds one order
+// with one kitchen ticket of the chapati and one bill, paid, the till shows
+// that order, and it never says "Could not connect" of a send that may have
+// gone through.
+TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
+{
+    enum class Kind { takeaway, delivery, eatIn, updateKot };
+    enum class Then { sendAgain, payDuringTheSend, killedAndOpenedAgain };
+    const struct {
+        Kind kind;
+        const char* name;
+    } kinds[] = { { Kind::takeaway, "takeaway" }, { Kind::delivery, "delivery" }, { Kind::eatIn, "dine-in" },
+        { Kind::updateKot, "Update KOT" } };
+    const struct {
+        Then then;
+        const char* name;
+    } thens[] = { { Then::sendAgain, "answer lost, then Send KOT again" },
+        { Then::payDuringTheSend, "answer lost with Pay pressed during the send" },
+        { Then::killedAndOpenedAgain, "killed in flight, then opened again" } };
+    const Customer anu { .id = QStringLiteral("cust-1"),
+        .name = QStringLiteral("Anu"),
+        .mobileNumber = QStringLiteral("98470 11111"),
+        .locations
+        = { CustomerLocation { .id = QStringLiteral("loc-1"), .address = QStringLiteral("12 MG Road") } } };
+    const auto garden = std::find_if(bootstrap.areas.cbegin(), bootstrap.areas.cend(),
+        [](const DiningArea& candidate) { return candidate.name == u"Garden"; });
+    ASSERT_NE(garden, bootstrap.areas.cend());
+    ASSERT_GE(garden->tables.size(), 6);
+    const QString mayHaveReached
+        = u"The KOT may have reached the kitchen: its answer did not come. Check "
+          u"again, Send KOT or Pay sends it again as it was; the kitchen gets it once."_qs;
+    int gardenTable = 0;
+    int row = 0;
+    for (const auto& kind : kinds) {
+        for (const auto& then : thens) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + then.name);
+            const QString chapati = u"Chapati %1"_qs.arg(++row);
+            pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+            std::optional<QString> orderId;
+            if (kind.kind == Kind::takeaway || kind.kind == Kind::delivery) {
+                pos->selectCustomer(anu);
+                pos->setOrderType(
+                    kind.kind == Kind::takeaway ? PosOrderType::takeaway : PosOrderType::delivery);
+            } else {
+                pos->setOrderType(PosOrderType::eatIn);
+                area = *garden;
+                pickTable(garden->tables.at(gardenTable++));
+            }
+            if (kind.kind == Kind::updateKot) {
+                addLine("Tea", "15", "1");
+                test::runTask(pos->saveOrder());
+                ASSERT_TRUE(pos->state().readonlyBill) << ui.notices.join(u'|').toStdString();
+                orderId = pos->state().currentOrder.value().id;
+                const QString billId = pos->state().readonlyBill->id;
+                pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+                test::runTask(pos->setRoute({ *orderId, billId }));
+            }
+            addLine(chapati.toUtf8().constData(), "20", "2");
+            const QByteArray method = orderId ? "PATCH" : "POST";
+            const QString path = sandbox::SandboxService::apiRoot() + u"/pos/orders"
+                + (orderId ? u"/" + *orderId : QString());
+            // Every answer to the send is lost until the till has said so; killed in
+            // flight, the service has made its answer, which the till never reads.
+            sandbox().setOverride(path,
+                then.then == Then::killedAndOpenedAgain ? sandbox::ResponseOverride::hold().only(1)
+                                                        : sandbox::ResponseOverride::loseAnswer(),
+                method);
+            QObject::connect(pos.get(), &PosController::stateChanged, pos.get(), [this] {
+                if (pos->state().orderUnanswered) {
+                    sandbox().clearOverrides();
+                }
+            });
+            ui.notices.clear();
+            // The guest hands over the bill's whole rupees: ₹42, or ₹58 with the tea before.
+            ui.collections.push_back(PaymentCollectionResult { .mode = PaymentCollectionMode::cash,
+                .storePaise = kind.kind == Kind::updateKot ? 5800 : 4200 });
+
+            switch (then.then) {
+            case Then::sendAgain:
+                test::runTask(pos->saveOrder());
+                EXPECT_EQ(ui.notices, QStringList { mayHaveReached });
+                EXPECT_TRUE(pos->state().orderUnanswered);
+                test::runTask(pos->saveOrder());
+                test::runTask(pos->pay());
+                break;
+            case Then::payDuringTheSend: {
+                auto sending = pos->saveOrder();
+                auto paying = pos->pay();
+                test::runTask(std::move(sending));
+                test::runTask(std::move(paying));
+                EXPECT_EQ(ui.notices.value(0), mayHaveReached);
+                break;
+            }
+            case Then::killedAndOpenedAgain: {
+                const qsizetype sent = devices.f.requestCount(
+                    QString::fromLatin1(method) + u' ' + path.mid(sandbox::SandboxService::apiRoot().size()));
+                auto sending = pos->saveOrder();
+                ASSERT_TRUE(test::waitUntil([&] {
+                    return devices.f.requestCount(QString::fromLatin1(method) + u' '
+                               + path.mid(sandbox::SandboxService::apiRoot().size()))
+                        > sent;
+                }));
+                pos.reset();
+                container().invalidate(httpClientProvider);
+                test::runTask(std::move(sending));
+                EXPECT_EQ(sandbox().releaseHeldAnswers(), 1);
+                pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+                test::runTask(pos->setRoute({}));
+                EXPECT_TRUE(pos->state().orderUnanswered);
+                test::runTask(pos->checkWaitingOrder());
+                EXPECT_FALSE(pos->state().orderUnanswered);
+                test::runTask(pos->pay());
+                break;
+            }
+            }
+            sandbox().clearOverrides();
+
+            // On the service: one order with one ticket of the chapati, and one bill, paid.
+            QStringList orders;
+            int tickets = 0;
+            for (const Json& order : devices.pos().orders) {
+                int ofThisRow = 0;
+                for (const Json& ticket : json::readList(order, "kitchen_tickets")) {
+                    for (const Json& line : json::readList(ticket, "items")) {
+                        ofThisRow += json::readText(line, "name") == chapati ? 1 : 0;
+                    }
+                }
+                if (ofThisRow > 0) {
+                    orders.append(json::readText(order, "id"));
+                }
+                tickets += ofThisRow;
+            }
+            ASSERT_EQ(orders.size(), 1);
+            EXPECT_EQ(tickets, 1);
+            QList<const Json*> bills;
+            for (const Json& bill : devices.pos().bills) {
+                if (json::readText(bill, "order_id") == orders.front()) {
+                    bills.append(&bill);
+                }
+            }
+            ASSERT_EQ(bills.size(), 1) << ui.notices.join(u'|').toStdString();
+            EXPECT_GT(json::readDouble(*bills.front(), "grand_total"), 0);
+            EXPECT_EQ(json::readDouble(*bills.front(), "paid_total"),
+                json::readDouble(*bills.front(), "grand_total"))
+                << json::dump(*devices.pos().find(devices.pos().orders, orders.front())) << "\n"
+                << json::dump(*bills.front());
+            // The till shows that order and its bill.
+            EXPECT_EQ(pos->state().currentOrder.value_or(PosOrder()).id, orders.front());
+            EXPECT_EQ(pos->state().readonlyBill.value_or(PosBill()).id, json::readText(*bills.front(), "id"));
+            EXPECT_FALSE(pos->state().orderUnanswered) << ui.notices.join(u'|').toStdString();
+            EXPECT_FALSE(pos->state().busy);
+            const std::vector<QString> errors = devices.f.session.feedback.messagesOf(FeedbackKind::error);
+            EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                          u"Could not connect. Check your internet connection and try again."_qs),
+                0);
+        }
+    }
 }
 
 } // namespace

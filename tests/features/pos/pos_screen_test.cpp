@@ -445,10 +445,17 @@ TEST_F(PosScreenTest, APaymentWhoseAnswerIsLostIsShownAsMayHaveGoneThroughUntilC
     sheet(*screen)->findChild<PaymentCollectionSheet*>()->submitButton()->click();
     auto* notice = child<QFrame>(*screen, "posUnansweredPayment");
     ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
-    EXPECT_EQ(child<QLabel>(*screen, "posUnansweredPaymentText")->text(),
-        u"₹126 on " + bill.billNumber
-            + u" may have gone through: its answer did not come. This bill takes no other payment until the "
-              u"service answers.");
+    auto* text = child<QLabel>(*screen, "posUnansweredPaymentText");
+    const QString listed = u"₹126 on " + bill.billNumber
+        + u" went through: the bill as the service holds it lists it. Check it to take the next payment; the "
+          u"bill takes no other payment until then.";
+    // Until a change on the service has the bill read again, the till only knows that it may have.
+    EXPECT_TRUE(text->text() == listed
+        || text->text()
+            == u"₹126 on " + bill.billNumber
+                + u" may have gone through: its answer did not come. This bill takes no other payment until "
+                  u"the service answers.")
+        << text->text().toStdString();
     EXPECT_FALSE(pay->isEnabled());
     auto* checkAgain = child<QPushButton>(*screen, "posCheckPaymentAgainButton");
     EXPECT_TRUE(checkAgain->isEnabled());
@@ -462,6 +469,9 @@ TEST_F(PosScreenTest, APaymentWhoseAnswerIsLostIsShownAsMayHaveGoneThroughUntilC
         expectBillCardWhole(*screen, notice, look.code, look.width, "pos_payment_unanswered");
     }
     shell_.setTexts(AppTranslations(QStringLiteral("en")));
+    // Read again from the service, the bill lists the payment, and the notice says so.
+    session_.container.invalidate(posBootstrapProvider);
+    EXPECT_TRUE(waitUntil([&] { return text->text() == listed; })) << text->text().toStdString();
 
     session_.sandbox.service().clearOverrides();
     checkAgain->click();
@@ -503,13 +513,11 @@ TEST_F(PosScreenTest, AnotherMembersWaitingPaymentIsSettledByReadingTheBill)
     runTask(pos.selectTable(table, bootstrap.areas.front()));
     auto* notice = child<QFrame>(*screen, "posUnansweredPayment");
     ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+    // The table's bills, read from the service, list it already.
     EXPECT_EQ(child<QLabel>(*screen, "posUnansweredPaymentText")->text(),
         u"₹126 on " + bill.billNumber
-            + u" may have gone through: Anitha Raman sent it and its answer did not come. Anitha Raman "
-              u"checks it "
-              u"again when signed in here, or read the bill's payments. The bill takes no other payment "
-              u"until "
-              u"then.");
+            + u" went through: the bill as the service holds it lists it. Check it to take the next payment; "
+              u"the bill takes no other payment until then.");
     auto* read = child<QPushButton>(*screen, "posCheckPaymentAgainButton");
     EXPECT_EQ(read->text(), u"Read bill payments");
     EXPECT_FALSE(child<QPushButton>(*screen, "posPayButton")->isEnabled());

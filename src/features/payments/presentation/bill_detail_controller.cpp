@@ -1,5 +1,6 @@
 #include "features/payments/presentation/bill_detail_controller.h"
 
+#include "core/api/api_client.h"
 #include "core/api/app_api_exception.h"
 #include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
@@ -10,6 +11,7 @@
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/payments/presentation/bill_detail_cards.h"
 #include "features/pos/data/bill_settlement.h"
+#include "features/pos/data/kept_writes.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/data/store_config.h"
 #include "features/printing/presentation/qt_print_backend.h"
@@ -40,9 +42,25 @@ QString billChangeText(const AppTranslations& texts, BillChange change)
     case BillChange::waitingPaymentRecorded:
         return texts.t("bill.payment.waiting_recorded",
             "The waiting payment went through and is on the bill. Add payment takes the next one.");
-    case BillChange::waitingPaymentRefused:
-        return texts.t("bill.payment.waiting_refused",
-            "The waiting payment was not taken: the service refused it. Add payment takes a new one.");
+    case BillChange::waitingPaymentUnknown:
+        return texts.t("bill.payment.waiting_unknown",
+            "What became of the waiting payment is not known yet: the service did not tell. It still waits; "
+            "Add payment checks it again.");
+    case BillChange::changeUnanswered:
+        return texts.t("bill.change.unanswered",
+            "The change may have gone through: its answer did not come. Do it again to check; the service "
+            "applies it once.");
+    case BillChange::changeUntold:
+        return texts.t("bill.change.untold",
+            "An earlier send of this change may have gone through, and it cannot be sent again in this "
+            "session. Check the bill before doing it again.");
+    case BillChange::paymentsHeld:
+        return texts.t("bill.payment.held",
+            "A payment on this bill may have gone through: Add payment checks it first. Its other payments "
+            "change after that.");
+    case BillChange::changeNotSent:
+        return texts.t("bill.change.not_sent",
+            "The change was not sent: this device could not note it first. Nothing was changed; try again.");
     case BillChange::waitingPaymentRead:
         return texts.t("bill.payment.waiting_read",
             "The bill's payments were read: they show whether the waiting payment was taken. Add payment "
@@ -72,18 +90,18 @@ QCoro::Task<BillChange> learnWaitingPayment(ProviderContainer& container, PosBil
 {
     const std::shared_ptr<BillSettlement> settlement = container.read(billSettlementProvider);
     SettlementOutcome outcome;
-    bool refused = false;
+    bool untold = false;
     try {
         auto settling = settlement->settleWaiting(bill.id);
         outcome = co_await std::move(settling);
     } catch (const AppApiException&) {
-        // The client has shown the service's refusal; the payment was not taken.
-        refused = true;
+        // The client has shown why (an ended session, a missing right); the payment still waits.
+        untold = true;
     }
     auto reloading = reloadBill(container, bill.id);
     co_await std::move(reloading);
-    if (refused) {
-        co_return BillChange::waitingPaymentRefused;
+    if (untold) {
+        co_return BillChange::waitingPaymentUnknown;
     }
     switch (outcome.kind) {
     case SettlementOutcome::Kind::answered:
@@ -97,6 +115,39 @@ QCoro::Task<BillChange> learnWaitingPayment(ProviderContainer& container, PosBil
     default:
         co_return BillChange::none;
     }
+}
+
+// Whether a payment on the bill waits for its answer (or the local store
+// cannot tell): the bill's other payments are not changed meanwhile, so that
+// what its outcome says is about the bill as it was.
+QCoro::Task<bool> paymentWaitsOn(ProviderContainer& container, QString billId)
+{
+    const std::shared_ptr<BillSettlement> settlement = container.read(billSettlementProvider);
+    auto checking = settlement->unansweredOn({ billId });
+    const std::optional<QList<UnansweredPayment>> waiting = co_await std::move(checking);
+    co_return !waiting || !waiting->isEmpty();
+}
+
+// Sends a change of the bill as a kept write (KeptWrites) in the signed-in
+// member's session: none once the service answered it, else what the screen
+// says of it. A refusal passes on, shown.
+QCoro::Task<std::optional<BillChange>> sendKept(ProviderContainer& container, QString name, KeptRequest made)
+{
+    const std::shared_ptr<KeptWrites> writes = container.read(keptWritesProvider);
+    made.sender = writes->member();
+    auto sending = writes->send(std::move(name), std::move(made));
+    const KeptWriteOutcome outcome = co_await std::move(sending);
+    switch (outcome.kind) {
+    case KeptWriteOutcome::Kind::answered:
+        co_return std::nullopt;
+    case KeptWriteOutcome::Kind::unanswered:
+        co_return BillChange::changeUnanswered;
+    case KeptWriteOutcome::Kind::untold:
+        co_return BillChange::changeUntold;
+    case KeptWriteOutcome::Kind::notSent:
+        break;
+    }
+    co_return BillChange::changeNotSent;
 }
 
 } // namespace
@@ -186,6 +237,10 @@ QCoro::Task<BillChange> BillDetailController::editPayment(PosBill bill, PosBillP
     if (!actionsFor(bill).changePayments) {
         co_return BillChange::none;
     }
+    auto checking = paymentWaitsOn(container, bill.id);
+    if (co_await std::move(checking)) {
+        co_return BillChange::paymentsHeld;
+    }
     auto editing = prompts.sheets->editPayment(bill, payment);
     const std::optional<PosPaymentRequest> change = co_await std::move(editing);
     if (!change) {
@@ -206,6 +261,10 @@ QCoro::Task<BillChange> BillDetailController::deletePayment(PosBill bill, PosBil
     if (!actionsFor(bill).changePayments) {
         co_return BillChange::none;
     }
+    auto checking = paymentWaitsOn(container, bill.id);
+    if (co_await std::move(checking)) {
+        co_return BillChange::paymentsHeld;
+    }
     const AppTranslations texts = translationsFromContext(container);
     const QString paymentText
         = moneyText(texts, payment.amount) + u' ' + paymentTypeText(texts, payment.paymentType);
@@ -216,12 +275,13 @@ QCoro::Task<BillChange> BillDetailController::deletePayment(PosBill bill, PosBil
     if (!co_await std::move(asking)) {
         co_return BillChange::none;
     }
-    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
-    auto deleting = repository->deleteBillPayment(payment);
-    co_await std::move(deleting);
+    KeptRequest made = KeptRequest::made(QStringLiteral("DELETE"),
+        u"/pos/bill-payments/" + apiPathSegment(payment.id), Json::object(), std::nullopt);
+    auto deleting = sendKept(container, u"payment_removal." + payment.id, std::move(made));
+    const std::optional<BillChange> untold = co_await std::move(deleting);
     auto reloading = reloadBill(container, bill.id);
     co_await std::move(reloading);
-    co_return BillChange::paymentDeleted;
+    co_return untold.value_or(BillChange::paymentDeleted);
 }
 
 QCoro::Task<BillChange> BillDetailController::discard(PosBill bill)
@@ -239,12 +299,13 @@ QCoro::Task<BillChange> BillDetailController::discard(PosBill bill)
     if (!co_await std::move(asking)) {
         co_return BillChange::none;
     }
-    const std::shared_ptr<PosRepository> repository = container.read(posRepositoryProvider);
-    auto discarding = repository->discardBill(bill);
-    co_await std::move(discarding);
+    KeptRequest made = KeptRequest::made(QStringLiteral("POST"),
+        u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard", Json::object(), std::nullopt);
+    auto discarding = sendKept(container, u"discard." + bill.id, std::move(made));
+    const std::optional<BillChange> untold = co_await std::move(discarding);
     auto reloading = reloadBill(container, bill.id);
     co_await std::move(reloading);
-    co_return BillChange::discarded;
+    co_return untold.value_or(BillChange::discarded);
 }
 
 QCoro::Task<BillChange> BillDetailController::markTableFree(PosBill bill)

@@ -31,8 +31,15 @@ enum class BillChange {
     paymentUnanswered,
     paymentNotSent,
     waitingPaymentRecorded,
-    waitingPaymentRefused,
+    waitingPaymentUnknown,
     waitingPaymentRead,
+    // A discard or a payment's removal whose answer did not come, that could
+    // not be noted first, or whose earlier send may not go again here.
+    changeUnanswered,
+    changeUntold,
+    changeNotSent,
+    // An edit or a deletion of a payment held back while another waits for its answer.
+    paymentsHeld,
 };
 
 // The snack bar text of a change; empty for none.

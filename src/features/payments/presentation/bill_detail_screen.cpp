@@ -186,7 +186,7 @@ void BillDetailScreen::rebuild()
     column->setSpacing(16);
     if (waiting_) {
         auto* notice = new WaitingPaymentNotice;
-        notice->showPayment(texts, *waiting_, bill.billNumber);
+        notice->showPayment(texts, *waiting_, bill.billNumber, waiting_->isListedOn(bill));
         notice->checkButton()->setEnabled(actions.checkWaitingPayment);
         connect(notice, &WaitingPaymentNotice::checkRequested, this, [this, bill] {
             act([this, bill] { return controller_.checkWaitingPayment(bill); },
@@ -233,7 +233,9 @@ void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, cons
         action(),
         [this](BillChange change) {
             const bool warns = change == BillChange::paymentUnanswered || change == BillChange::paymentNotSent
-                || change == BillChange::waitingPaymentRefused;
+                || change == BillChange::waitingPaymentUnknown || change == BillChange::changeUnanswered
+                || change == BillChange::changeUntold || change == BillChange::changeNotSent
+                || change == BillChange::paymentsHeld;
             if (change != BillChange::none) {
                 AppFeedback().showSnackBar(
                     warns ? FeedbackKind::warning : FeedbackKind::info, billChangeText(texts(), change));

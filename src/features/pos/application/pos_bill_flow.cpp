@@ -1,12 +1,15 @@
 #include "features/pos/application/pos_bill_flow.h"
 
+#include "core/api/api_client.h"
 #include "core/api/app_api_exception.h"
 #include "core/utils/money_format.h"
 #include "features/payments/application/payment_amount.h"
 #include "features/payments/data/payment_settings_repository.h"
 #include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/application/pos_failure_text.h"
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/data/bill_settlement.h"
+#include "features/pos/data/kept_writes.h"
 #include "features/pos/data/pos_repository.h"
 #include "features/printing/application/receipt_print_service.h"
 
@@ -121,20 +124,12 @@ QCoro::Task<> PosBillFlow::billCreatedOrder(PosOrder order)
         co_return;
     }
     const QPointer<QObject> self = context_.alive();
-    auto billing = context_.repository()->billOrder(std::move(order));
-    const PosBill bill = co_await std::move(billing);
-    if (!self) {
+    auto billing = billOrder(std::move(order));
+    const std::optional<PosBill> billed = co_await std::move(billing);
+    if (!self || !billed) {
         co_return;
     }
-    context_.update([&bill](PosState& s) {
-        s.currentBill = bill;
-        s.readonlyBill = bill;
-        s.readonlyBillItems = s.cart;
-        s.tableBills.removeIf([&bill](const PosBill& other) { return other.id == bill.id; });
-        s.tableBills.prepend(bill);
-    });
-    context_.container().invalidate(posBillProvider(bill.id));
-    context_.container().invalidate(posDailyReportProvider);
+    const PosBill bill = *billed;
     if (state().table) {
         auto refreshing = refreshTableBills(state().table);
         co_await std::move(refreshing);
@@ -145,6 +140,49 @@ QCoro::Task<> PosBillFlow::billCreatedOrder(PosOrder order)
     context_.interactions().notify(
         posText("pos.bill.created", "Bill {bill} created", { { QStringLiteral("bill"), bill.billNumber } }));
     context_.setBusy(false);
+}
+
+QCoro::Task<std::optional<PosBill>> PosBillFlow::billOrder(PosOrder order)
+{
+    const QPointer<QObject> self = context_.alive();
+    auto billing = sendKept(u"bill." + order.id, u"/pos/orders/" + apiPathSegment(order.id) + u"/bill",
+        posText("pos.bill.unanswered",
+            "The bill may have been made: its answer did not come. Pay checks it again; the order is billed "
+            "once."));
+    const std::optional<Json> answer = co_await std::move(billing);
+    if (!self || !answer) {
+        co_return std::nullopt;
+    }
+    const PosBill bill = PosBill::fromJson(*answer);
+    context_.update([&bill](PosState& s) {
+        s.currentBill = bill;
+        s.readonlyBill = bill;
+        s.readonlyBillItems = s.cart;
+        s.tableBills.removeIf([&bill](const PosBill& other) { return other.id == bill.id; });
+        s.tableBills.prepend(bill);
+    });
+    context_.container().invalidate(posBillProvider(bill.id));
+    context_.container().invalidate(posDailyReportProvider);
+    co_return bill;
+}
+
+QCoro::Task<std::optional<Json>> PosBillFlow::sendKept(QString name, QString path, PosText unanswered)
+{
+    const QPointer<QObject> self = context_.alive();
+    const std::shared_ptr<KeptWrites> writes = context_.container().read(keptWritesProvider);
+    KeptRequest made
+        = KeptRequest::made(QStringLiteral("POST"), std::move(path), Json::object(), writes->member());
+    auto sending = writes->send(std::move(name), std::move(made));
+    KeptWriteOutcome outcome = co_await std::move(sending);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (outcome.kind != KeptWriteOutcome::Kind::answered) {
+        context_.interactions().notify(keptWriteNotKnownText(outcome.kind, std::move(unanswered)));
+        context_.setBusy(false);
+        co_return std::nullopt;
+    }
+    co_return std::move(outcome.data);
 }
 
 QCoro::Task<PaymentSettings> PosBillFlow::paymentSettings()
@@ -352,9 +390,12 @@ QCoro::Task<> PosBillFlow::discardReadonlyBill()
     context_.setBusy(true);
     try {
         if (!bill.id.isEmpty()) {
-            auto discarding = context_.repository()->discardBill(bill);
-            co_await std::move(discarding);
-            if (!self) {
+            auto discarding = sendKept(u"discard." + bill.id,
+                u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard",
+                posText("pos.bill.discard_unanswered",
+                    "The discard may have gone through: its answer did not come. Discard checks it again."));
+            const std::optional<Json> answer = co_await std::move(discarding);
+            if (!self || !answer) {
                 co_return;
             }
         }

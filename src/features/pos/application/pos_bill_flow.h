@@ -23,6 +23,10 @@ public:
     // Bills the order just sent and puts the bill under review; the screen
     // stops being busy once the bill is there.
     QCoro::Task<> billCreatedOrder(PosOrder order);
+    // Bills the order (a kept write: a bill whose answer was lost is asked
+    // for again under its key) and puts the bill the service answered under
+    // review; none, with the reason said, when no answer was read.
+    QCoro::Task<std::optional<PosBill>> billOrder(PosOrder order);
     // Settles `bill` with the payments collected; when the service refuses them
     // the bill is read again and shown as the service has it. When their answer
     // does not come they are noted as unanswered at once, and the bill takes no
@@ -48,6 +52,11 @@ public:
 
 private:
     const PosState& state() const { return context_.state(); }
+
+    // POSTs an empty body to `path` as a kept write under `name`: the data
+    // the service answered; none (with the till free again and `unanswered`,
+    // or why it was not sent, shown) when no answer was read.
+    QCoro::Task<std::optional<Json>> sendKept(QString name, QString path, PosText unanswered);
 
     // The bill as the service changed it, wherever the screen shows it.
     void showChangedBill(const PosBill& changed);

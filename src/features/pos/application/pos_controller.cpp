@@ -22,6 +22,17 @@ PosController::~PosController()
     detached(std::move(releasing), "Giving back the POS table");
 }
 
+QCoro::Task<> PosController::setRoute(PosRouteArguments arguments)
+{
+    QPointer<PosController> self(this);
+    auto routing = setup_.setRoute(std::move(arguments));
+    co_await std::move(routing);
+    if (self) {
+        auto noting = kot_.noteWaitingOrder();
+        co_await std::move(noting);
+    }
+}
+
 bool PosController::hasUnsentCart() const
 {
     const PosState& s = state();

@@ -35,7 +35,8 @@ public:
     const PosState& state() const { return context_.state(); }
 
     // Order setup.
-    QCoro::Task<> setRoute(PosRouteArguments arguments) { return setup_.setRoute(std::move(arguments)); }
+    // Also notes whether an order send of this till waits for its answer.
+    QCoro::Task<> setRoute(PosRouteArguments arguments);
     void applySharedLocation(std::optional<SharedMapLocation> location)
     {
         setup_.applySharedLocation(std::move(location));
@@ -89,6 +90,8 @@ public:
 
     // Send KOT / Update KOT.
     QCoro::Task<> saveOrder() { return kot_.saveOrder(); }
+    // "Check again" of an order send whose answer did not come.
+    QCoro::Task<> checkWaitingOrder() { return kot_.checkWaitingOrder(); }
 
     // Whether the cart holds lines that neither the service nor a draft has.
     bool hasUnsentCart() const;

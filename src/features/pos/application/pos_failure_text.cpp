@@ -37,4 +37,21 @@ PosText friendlyPosError(const QString& failure)
         QStringLiteral("The POS service is temporarily unavailable. Please try again."), {} };
 }
 
+PosText keptWriteNotKnownText(KeptWriteOutcome::Kind kind, PosText unanswered)
+{
+    switch (kind) {
+    case KeptWriteOutcome::Kind::notSent:
+        return posText("pos.write.not_kept",
+            "It was not sent: this device could not note it first. Nothing was changed; try again.");
+    case KeptWriteOutcome::Kind::untold:
+        return posText("pos.write.untold",
+            "An earlier send of this from the till may have gone through, and it cannot be sent again in "
+            "this "
+            "session. Check what the service holds before trying again.");
+    default:
+        break;
+    }
+    return unanswered;
+}
+
 } // namespace dovrenta

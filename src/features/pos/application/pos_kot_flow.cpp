@@ -1,11 +1,16 @@
 #include "features/pos/application/pos_kot_flow.h"
 
+#include "core/api/api_client.h"
 #include "core/api/app_api_exception.h"
 #include "features/pos/application/pos_bill_flow.h"
 #include "features/pos/application/pos_cart_rules.h"
+#include "features/pos/application/pos_failure_text.h"
 #include "features/pos/application/pos_table_lock_controller.h"
+#include "features/pos/data/kept_writes.h"
 #include "features/pos/data/pos_draft_repository.h"
 #include "features/pos/data/pos_repository.h"
+
+#include <QDebug>
 
 namespace dovrenta {
 
@@ -111,14 +116,14 @@ QCoro::Task<> PosKotFlow::openEditedOrdersBill(PosOrder order)
         context_.container().invalidate(posBillProvider(billId));
     }
     if (!billId.isEmpty() && context_.may({ "pos.create_bill" })) {
-        auto billing = context_.repository()->billOrder(std::move(order));
-        const PosBill bill = co_await std::move(billing);
-        if (!self) {
+        auto billing = bills_.billOrder(std::move(order));
+        const std::optional<PosBill> bill = co_await std::move(billing);
+        // Without its answer the till has said what became of the bill, and stays.
+        if (!self || !bill) {
             co_return;
         }
-        billId = bill.id.isEmpty() ? billId : bill.id;
+        billId = bill->id.isEmpty() ? billId : bill->id;
         context_.container().invalidate(posBillProvider(billId));
-        context_.container().invalidate(posDailyReportProvider);
     }
     context_.interactions().navigate(
         PosNavigation { billId.isEmpty() ? std::nullopt : std::optional(billId) });
@@ -142,20 +147,35 @@ QCoro::Task<std::optional<PosOrder>> PosKotFlow::sendCart()
     }
     const std::optional<PosOrder> editing = state().editingOrder;
     const std::optional<QString> updating = orderToUpdate(*request);
-    const PosOrderType orderType = request->orderType;
     const QList<PosCartItem> lines = request->items;
-    const auto repo = context_.repository();
-    auto sending = updating ? repo->updateOrder(*updating, std::move(*request))
-                            : repo->createOrder(std::move(*request));
-    const PosOrder order = co_await std::move(sending);
+    const std::shared_ptr<KeptWrites> writes = context_.container().read(keptWritesProvider);
+    Json body = request->toJson();
+    const Json items = body.value("items", Json());
+    KeptRequest made = updating ? KeptRequest::made(QStringLiteral("PATCH"),
+                           u"/pos/orders/" + apiPathSegment(*updating), std::move(body), writes->member())
+                                : KeptRequest::made(QStringLiteral("POST"), QStringLiteral("/pos/orders"),
+                                    std::move(body), writes->member());
+    // A send of the order whose answer was lost goes again first, under its
+    // key, whatever the cart holds now: the service makes it once.
+    auto sending = writes->send(QString::fromLatin1(orderWriteName), std::move(made));
+    KeptWriteOutcome outcome;
+    try {
+        outcome = co_await std::move(sending);
+    } catch (const AppApiException&) {
+        // Refused: nothing of it waits any more.
+        if (self) {
+            context_.update([](PosState& s) { s.orderUnanswered = false; });
+        }
+        throw;
+    }
     if (!self) {
         co_return std::nullopt;
     }
-    if (!editing) {
-        context_.update([&order, orderType, &tableId](PosState& s) {
-            s.createdOrder = PosCreatedOrder { order.id, orderType, tableId };
-        });
+    if (outcome.kind != KeptWriteOutcome::Kind::answered) {
+        noteUnknownOrder(outcome.kind);
+        co_return std::nullopt;
     }
+    const PosOrder order = PosOrder::fromJson(outcome.data);
     if (const std::optional<PosDraft> draft = state().activeDraft) {
         const auto drafts = context_.container().read(posDraftRepositoryProvider);
         auto deleting = drafts->deleteDraft(
@@ -165,24 +185,98 @@ QCoro::Task<std::optional<PosOrder>> PosKotFlow::sendCart()
             co_return std::nullopt;
         }
     }
-    context_.update([&order, &lines](PosState& s) {
-        s.currentOrder = order;
-        // The lines keep the service's ids, so that sending them again (after a
-        // discarded bill) updates them instead of sending them to the kitchen twice.
-        const QList<PosCartItem> sent = withServiceLineIds(lines, order.items);
-        if (s.cart == lines) {
-            s.cart = sent;
-        }
-        s.sentCart = sent;
-        s.currentBill.reset();
-        s.activeDraft.reset();
-    });
+    // What went: these lines, or an earlier send's (then the order as the service made it tells).
+    if (outcome.request && outcome.request->body.value("items", Json()) == items) {
+        takeSentOrder(order, lines, request->orderType, tableId, !editing);
+    } else {
+        takeSentOrder(
+            order, order.items, posOrderTypeFromWire(order.orderType), order.diningTableId, !editing);
+    }
     context_.container().invalidate(posBootstrapProvider);
     if (tableId) {
         auto releasing = context_.locks().release(tableId);
         co_await std::move(releasing);
     }
     co_return self ? std::optional(order) : std::nullopt;
+}
+
+void PosKotFlow::takeSentOrder(const PosOrder& order, const QList<PosCartItem>& lines, PosOrderType orderType,
+    const std::optional<QString>& tableId, bool created)
+{
+    context_.update([&](PosState& s) {
+        if (created) {
+            s.createdOrder = PosCreatedOrder { order.id, orderType, tableId };
+        }
+        s.currentOrder = order;
+        // The lines keep the service's ids, so that sending them again (after a
+        // discarded bill) updates them instead of sending them to the kitchen twice.
+        const QList<PosCartItem> sent = withServiceLineIds(lines, order.items);
+        if (s.cart == lines || s.cart.isEmpty()) {
+            s.cart = sent;
+        }
+        s.sentCart = sent;
+        s.currentBill.reset();
+        s.activeDraft.reset();
+        s.orderUnanswered = false;
+    });
+}
+
+void PosKotFlow::noteUnknownOrder(KeptWriteOutcome::Kind kind)
+{
+    context_.update([kind](PosState& s) { s.orderUnanswered = kind == KeptWriteOutcome::Kind::unanswered; });
+    context_.interactions().notify(keptWriteNotKnownText(kind,
+        posText("pos.order.unanswered",
+            "The KOT may have reached the kitchen: its answer did not come. Check again, Send KOT or Pay "
+            "sends "
+            "it again as it was; the kitchen gets it once.")));
+}
+
+QCoro::Task<> PosKotFlow::noteWaitingOrder()
+{
+    const QPointer<QObject> self = context_.alive();
+    const std::shared_ptr<KeptWrites> writes = context_.container().read(keptWritesProvider);
+    bool waits = false;
+    try {
+        auto reading = writes->waiting(QString::fromLatin1(orderWriteName));
+        const std::optional<KeptRequest> kept = co_await std::move(reading);
+        waits = kept.has_value();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Whether an order send waits could not be read:" << error.what();
+    }
+    if (self && waits != state().orderUnanswered) {
+        context_.update([waits](PosState& s) { s.orderUnanswered = waits; });
+    }
+}
+
+QCoro::Task<> PosKotFlow::checkWaitingOrder()
+{
+    if (!state().orderUnanswered || state().busy || !context_.mayUsePos()) {
+        co_return;
+    }
+    const QPointer<QObject> self = context_.alive();
+    const auto ready = context_.busyUntilEnd();
+    const std::shared_ptr<KeptWrites> writes = context_.container().read(keptWritesProvider);
+    std::optional<KeptWriteOutcome> outcome;
+    try {
+        auto checking = writes->sendWaiting(QString::fromLatin1(orderWriteName));
+        outcome = co_await std::move(checking);
+    } catch (const AppApiException&) {
+        // Shown; the order send is settled by the service's refusal.
+        outcome = KeptWriteOutcome { KeptWriteOutcome::Kind::answered };
+    }
+    if (!self) {
+        co_return;
+    }
+    if (outcome && outcome->kind != KeptWriteOutcome::Kind::answered) {
+        noteUnknownOrder(outcome->kind);
+    } else if (outcome && outcome->data.is_object()) {
+        const PosOrder order = PosOrder::fromJson(outcome->data);
+        takeSentOrder(order, order.items, posOrderTypeFromWire(order.orderType), order.diningTableId,
+            !state().editingOrder);
+        context_.container().invalidate(posBootstrapProvider);
+    } else {
+        context_.update([](PosState& s) { s.orderUnanswered = false; });
+    }
 }
 
 bool PosKotFlow::maySend() const

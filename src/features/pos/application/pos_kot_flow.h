@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/application/pos_flow_context.h"
+#include "features/pos/data/kept_writes.h"
 
 namespace dovrenta {
 
@@ -20,6 +21,11 @@ public:
     // the KOT button sends them, then the order's bill as the service answers
     // it is settled; when they cannot go, the reason is shown and nothing is paid.
     QCoro::Task<> sendCartAndPay();
+    // Notes whether an order send of this till waits for its answer (after a restart).
+    QCoro::Task<> noteWaitingOrder();
+    // "Check again" of an order send whose answer did not come: it goes again
+    // under its key, and the order the service made is shown.
+    QCoro::Task<> checkWaitingOrder();
 
 private:
     const PosState& state() const { return context_.state(); }
@@ -44,6 +50,12 @@ private:
     // the service now has it (that bill priced again, or a new one when it was
     // discarded) is shown; without a bill the POS starts afresh.
     QCoro::Task<> openEditedOrdersBill(PosOrder order);
+    // The order as the service answered a send of `lines`: this screen's
+    // current order (its created one when `created`), the lines sent.
+    void takeSentOrder(const PosOrder& order, const QList<PosCartItem>& lines, PosOrderType orderType,
+        const std::optional<QString>& tableId, bool created);
+    // Says what became of an order send that was not answered.
+    void noteUnknownOrder(KeptWriteOutcome::Kind kind);
 
     PosFlowContext& context_;
     PosBillFlow& bills_;

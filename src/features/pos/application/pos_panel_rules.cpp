@@ -175,13 +175,17 @@ PosBillCardRules billCardRules(const PosState& state, const PosScreenView& view)
     }
     if (!state.unansweredPayments.isEmpty()) {
         const UnansweredPayment& unanswered = state.unansweredPayments.first();
-        for (const PosBill& bill : state.tableBills) {
-            rules.unansweredBillNumber
-                = bill.id == unanswered.billId ? bill.billNumber : rules.unansweredBillNumber;
-        }
+        QList<PosBill> shown = state.tableBills;
         for (const std::optional<PosBill>& bill : { state.readonlyBill, state.currentBill }) {
-            rules.unansweredBillNumber
-                = bill && bill->id == unanswered.billId ? bill->billNumber : rules.unansweredBillNumber;
+            if (bill) {
+                shown.append(*bill);
+            }
+        }
+        for (const PosBill& bill : shown) {
+            if (bill.id == unanswered.billId) {
+                rules.unansweredBillNumber = bill.billNumber;
+                rules.unansweredListed = unanswered.isListedOn(bill);
+            }
         }
         rules.unanswered = unanswered;
         rules.checkAgainEnabled = !busy && may.settleBills;

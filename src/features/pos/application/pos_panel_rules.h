@@ -116,6 +116,8 @@ struct PosBillCardRules {
     // that learns its outcome.
     std::optional<UnansweredPayment> unanswered;
     QString unansweredBillNumber;
+    // Whether the bill shown, as read from the service, lists that payment.
+    bool unansweredListed = false;
     bool checkAgainEnabled = false;
     // The bill under review.
     bool discardEnabled = false;

@@ -7,11 +7,12 @@
 #include "core/database/sql/error.h"
 #include "core/offline/offline_queue_providers.h"
 #include "core/utils/clock.h"
-#include "core/utils/iso_date_time.h"
 #include "core/utils/money_format.h"
 
 #include <QDebug>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -25,55 +26,59 @@ QString attemptSetting(const QString& billId)
     return u"pos.payment_attempt." + billId;
 }
 
-// A kept attempt: {"key", "body", "sender": {"id", "name"}, "sent_at"}; one
-// kept by an earlier version holds neither sender nor time, and perhaps the
-// payments it sent as "payments", which were the whole body. What cannot be
-// read of it stays unknown: the payment still waits, to be settled by reading
-// its bill.
+// The request a payment on the bill goes with.
+KeptRequest settleRequest(const UnansweredPayment& payment)
+{
+    return KeptRequest { .method = QStringLiteral("POST"),
+        .path = u"/pos/bills/" + payment.billId + u"/settle",
+        .key = payment.key,
+        .body = payment.body,
+        .sender = payment.sender,
+        .sentAt = payment.sentAt,
+        .context = payment.paymentsBefore
+            ? Json { { "payments_before", json::textList(*payment.paymentsBefore) } }
+            : Json() };
+}
+
+// The ids of the bill's payments, when they are all it was paid.
+std::optional<QStringList> paymentIds(const PosBill& bill)
+{
+    QStringList ids;
+    qint64 listed = 0;
+    for (const PosBillPayment& payment : bill.payments) {
+        ids.append(payment.id);
+        listed = addPaise(listed, toPaise(payment.amount));
+    }
+    if (!std::isfinite(bill.paidTotal) || listed != toPaise(bill.paidTotal)) {
+        return std::nullopt;
+    }
+    return ids;
+}
+
+// A kept attempt is a kept request; one kept by an earlier version holds
+// neither sender nor time, and perhaps the payments it sent as "payments",
+// which were the whole body. What cannot be read of it stays unknown: the
+// payment still waits, to be settled by reading its bill.
 UnansweredPayment readAttempt(const QString& billId, const QString& text)
 {
-    UnansweredPayment payment { .billId = billId };
-    const Json attempt = Json::parse(text.toStdString(), nullptr, false);
-    if (!attempt.is_object()) {
-        return payment;
+    KeptRequest kept = KeptRequest::fromText(text);
+    UnansweredPayment payment {
+        .billId = billId, .key = kept.key, .body = kept.body, .sender = kept.sender, .sentAt = kept.sentAt
+    };
+    if (const Json* before = json::find(kept.context, "payments_before"); before && before->is_array()) {
+        QStringList ids;
+        for (const Json& id : *before) {
+            ids.append(json::textForm(id));
+        }
+        payment.paymentsBefore = ids;
     }
-    payment.key = json::readText(attempt, "key").toUtf8();
-    if (const Json* body = json::find(attempt, "body"); body && body->is_object()) {
-        payment.body = *body;
-    } else if (const Json* payments = json::find(attempt, "payments"); payments && payments->is_array()) {
-        payment.body = Json { { "payments", *payments } };
+    if (!payment.body.is_object()) {
+        const Json attempt = Json::parse(text.toStdString(), nullptr, false);
+        if (const Json* payments = json::find(attempt, "payments"); payments && payments->is_array()) {
+            payment.body = Json { { "payments", *payments } };
+        }
     }
-    const Json& sender = json::readObject(attempt, "sender");
-    if (const QString id = json::readText(sender, "id"); !id.isEmpty()) {
-        payment.sender = QueueOwner { id, json::readText(sender, "name") };
-    }
-    payment.sentAt = json::readDateTime(attempt, "sent_at").value_or(QDateTime());
     return payment;
-}
-
-QString attemptText(const UnansweredPayment& payment)
-{
-    Json sender = nullptr;
-    if (payment.sender) {
-        sender = Json { { "id", payment.sender->id.toStdString() },
-            { "name", payment.sender->name.toStdString() } };
-    }
-    const Json kept { { "key", payment.key.toStdString() }, { "body", payment.body },
-        { "sender", std::move(sender) }, { "sent_at", toIsoString(payment.sentAt).toStdString() } };
-    return QString::fromStdString(json::dump(kept));
-}
-
-// Whether a failure leaves open what became of the request: no answer at all,
-// an answer that says the service did not finish with it, or a success status
-// whose body cannot be read.
-bool answerLost(const AppApiException& error)
-{
-    const std::optional<int>& status = error.httpStatus();
-    if (!status) {
-        return error.code() == app_error_code::noUsableAnswer;
-    }
-    const bool success = *status >= 200 && *status < 300;
-    return *status >= 500 || *status == 408 || *status == 429 || (success && error.answerUnreadable());
 }
 
 } // namespace
@@ -91,6 +96,32 @@ std::optional<qint64> UnansweredPayment::paise() const
     return sum;
 }
 
+bool UnansweredPayment::isListedOn(const PosBill& bill) const
+{
+    const Json* sent = json::find(body, "payments");
+    if (!paymentsBefore || bill.id != billId || sent == nullptr || !sent->is_array() || sent->empty()) {
+        return false;
+    }
+    QList<PosBillPayment> added;
+    for (const PosBillPayment& payment : bill.payments) {
+        if (!paymentsBefore->contains(payment.id)) {
+            added.append(payment);
+        }
+    }
+    for (const Json& each : *sent) {
+        const QString type = json::readText(each, "payment_type");
+        const qint64 paise = toPaise(json::readDouble(each, "amount"));
+        const auto found = std::find_if(added.cbegin(), added.cend(), [&](const PosBillPayment& payment) {
+            return payment.paymentType == type && toPaise(payment.amount) == paise;
+        });
+        if (found == added.cend()) {
+            return false;
+        }
+        added.erase(found);
+    }
+    return true;
+}
+
 BillSettlement::BillSettlement(std::shared_ptr<PosRepository> repository,
     std::shared_ptr<LocalDatabase> database, std::optional<QueueOwner> member)
     : repository_(std::move(repository))
@@ -100,14 +131,18 @@ BillSettlement::BillSettlement(std::shared_ptr<PosRepository> repository,
 
 WaitingPaymentCheck BillSettlement::checkOf(const UnansweredPayment& payment) const
 {
-    const QDateTime now = Clock::current().now();
-    const bool keyKept
-        = payment.sentAt.isValid() && payment.sentAt.secsTo(now) < std::chrono::seconds(keyLifetime).count();
-    if (payment.key.isEmpty() || !payment.paise() || !payment.sender || !keyKept) {
+    if (!payment.paise()) {
         return WaitingPaymentCheck::readBill;
     }
-    return member_ && payment.sender->id == member_->id ? WaitingPaymentCheck::sendAgain
-                                                        : WaitingPaymentCheck::sendAgainBySender;
+    switch (dovrenta::checkOf(settleRequest(payment), member_)) {
+    case KeptRequestCheck::sendAgain:
+        return WaitingPaymentCheck::sendAgain;
+    case KeptRequestCheck::sendAgainBySender:
+        return WaitingPaymentCheck::sendAgainBySender;
+    case KeptRequestCheck::readService:
+        break;
+    }
+    return WaitingPaymentCheck::readBill;
 }
 
 QCoro::Task<std::optional<QList<UnansweredPayment>>> BillSettlement::unansweredOn(QStringList billIds) const
@@ -141,32 +176,21 @@ QCoro::Task<std::optional<QList<UnansweredPayment>>> BillSettlement::unansweredO
 QCoro::Task<bool> BillSettlement::keep(UnansweredPayment payment) const
 {
     const auto self = shared_from_this();
-    try {
-        auto storing = database_->localSettings().upsert(
-            LocalSettingsCompanion::insert(attemptSetting(payment.billId), attemptText(payment)));
-        co_await std::move(storing);
-    } catch (const sql::Error& error) {
-        qWarning().noquote() << "The payment's key could not be kept, so it is not sent:" << error.what();
-        co_return false;
-    }
-    co_return true;
+    auto keeping = keepRequest(database_, attemptSetting(payment.billId), settleRequest(payment));
+    co_return co_await std::move(keeping);
 }
 
 QCoro::Task<> BillSettlement::forget(QString billId) const
 {
     const auto self = shared_from_this();
-    try {
-        auto deleting
-            = database_->localSettings().deleteWhere(LocalSettings::key.equals(attemptSetting(billId)));
-        co_await std::move(deleting);
-    } catch (const sql::Error& error) {
-        qWarning().noquote() << "The payment's key could not be dropped:" << error.what();
-    }
+    auto forgetting = forgetRequest(database_, attemptSetting(billId));
+    co_await std::move(forgetting);
 }
 
-QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPayment payment) const
+QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPayment payment, bool again) const
 {
     const auto self = shared_from_this();
+    const QString billId = payment.billId;
     std::exception_ptr refusal;
     try {
         auto settling = repository_->settleBill(std::move(bill), payment.body, payment.key);
@@ -180,7 +204,14 @@ QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPaym
         }
         refusal = std::current_exception();
     }
-    auto forgetting = forget(payment.billId);
+    if (again) {
+        // Only the kept answer to the key tells, and a refusal of the request
+        // sent again (an ended session, a right taken away) is not known to be
+        // it: the bill's payments tell instead.
+        auto reading = readBill(billId);
+        co_return co_await std::move(reading);
+    }
+    auto forgetting = forget(billId);
     co_await std::move(forgetting);
     std::rethrow_exception(refusal);
 }
@@ -219,13 +250,14 @@ QCoro::Task<SettlementOutcome> BillSettlement::settle(PosBill bill, QList<PosPay
         .key = newIdempotencyKey(),
         .body = settlementBody(payments),
         .sender = member_,
-        .sentAt = Clock::current().now() };
+        .sentAt = Clock::current().now(),
+        .paymentsBefore = paymentIds(bill) };
     auto keeping = keep(payment);
     const bool kept = co_await std::move(keeping);
     if (!kept) {
         co_return SettlementOutcome { SettlementOutcome::Kind::notSent };
     }
-    auto sending = send(std::move(bill), std::move(payment));
+    auto sending = send(std::move(bill), std::move(payment), false);
     co_return co_await std::move(sending);
 }
 
@@ -247,7 +279,7 @@ QCoro::Task<SettlementOutcome> BillSettlement::settleWaiting(QString billId) con
     }
     PosBill bill;
     bill.id = billId;
-    auto sending = send(std::move(bill), payment);
+    auto sending = send(std::move(bill), payment, true);
     co_return co_await std::move(sending);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/offline/offline_queue_notes.h"
 #include "core/state/providers.h"
+#include "features/pos/data/kept_request.h"
 #include "features/pos/data/pos_repository.h"
 
 #include <QCoroTask>
@@ -18,10 +19,7 @@ namespace dovrenta {
 class LocalDatabase;
 
 // How the outcome of a payment whose answer did not come is learnt in a
-// session. It is sent again under its key only in the session of the member
-// who sent it, while the service still keeps the key: sent by anyone else
-// (the service keeps keys per member) or after the key was forgotten, it would
-// be a new payment. Otherwise the bill's payments are read, and they tell.
+// session (as KeptRequestCheck says): the bill's payments are what is read.
 enum class WaitingPaymentCheck {
     // This session sends it again.
     sendAgain,
@@ -45,9 +43,15 @@ struct UnansweredPayment {
     QDateTime sentAt;
     // How its outcome is learnt in the session that read it from the local store.
     WaitingPaymentCheck check = WaitingPaymentCheck::readBill;
+    // The ids of the payments the bill held when it was sent; none when not
+    // known (the bill as the till had it did not list all it was paid).
+    std::optional<QStringList> paymentsBefore;
 
     // What its payments add up to, in paise; none when its body cannot be read.
     std::optional<qint64> paise() const;
+    // Whether `bill`, as the service holds it, lists this payment: beside the
+    // payments it held before, one of each type and amount that was sent.
+    bool isListedOn(const PosBill& bill) const;
 
     bool operator==(const UnansweredPayment&) const = default;
 };
@@ -85,16 +89,14 @@ struct SettlementOutcome {
 // before they go: a payment whose key cannot be kept is not sent. The key is
 // dropped once the service's answer to it is read (the bill, or a refusal);
 // after no answer, an answer that cannot be read, a 5xx, 408 or 429 it stays,
-// and the bill takes no other payment until its outcome is known. That is
+// and a refusal of it sent again (an ended session) settles it only through
+// the bill's payments, and the bill takes no other payment until its outcome is known. That is
 // learnt from the answer to the same body sent again under that key (the
 // service answers a key it has seen with its first answer), which only the
 // member who sent it does, and only while the service keeps the key;
 // otherwise from the bill's payments as the service holds them.
 class BillSettlement : public std::enable_shared_from_this<BillSettlement> {
 public:
-    // How long the service keeps a key (a day, as the sandbox does).
-    static constexpr std::chrono::hours keyLifetime { 24 };
-
     // `member`: who is signed in, in whose session payments go.
     BillSettlement(std::shared_ptr<PosRepository> repository, std::shared_ptr<LocalDatabase> database,
         std::optional<QueueOwner> member);
@@ -105,14 +107,18 @@ public:
     // Learns what became of the payment that waits on the bill, as its check
     // says: sends it again as it was first sent, or reads the bill (the
     // payment is then forgotten: the bill's payments tell whether it was taken).
+    // It throws only when neither told, and the payment still waits.
     QCoro::Task<SettlementOutcome> settleWaiting(QString billId) const;
     // What waits for its answer on these bills, each with its check for the
     // member now; none when the local store cannot be read.
     QCoro::Task<std::optional<QList<UnansweredPayment>>> unansweredOn(QStringList billIds) const;
 
 private:
-    // Sends the kept payment and drops it once its answer is read.
-    QCoro::Task<SettlementOutcome> send(PosBill bill, UnansweredPayment payment) const;
+    // Sends the kept payment and drops it once its answer is read. A refusal
+    // of the first send is its answer; one of a send `again` is not, and
+    // the bill is read instead.
+    QCoro::Task<SettlementOutcome> send(PosBill bill, UnansweredPayment payment, bool again) const;
+    // Settles the waiting payment by the bill's payments; a failed read leaves it waiting.
     QCoro::Task<SettlementOutcome> readBill(QString billId) const;
     // Whether the payment is in the local store now.
     QCoro::Task<bool> keep(UnansweredPayment payment) const;

@@ -253,10 +253,16 @@ QCoro::Task<PosBill> PosRepository::settleBillWithPayments(
 
 QCoro::Task<PosBill> PosRepository::settleBill(PosBill bill, Json body, QByteArray idempotencyKey)
 {
-    auto sending
-        = send<PosBill>(QStringLiteral("POST"), u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle",
-            std::move(body), false, std::move(idempotencyKey));
-    co_return (co_await std::move(sending)).value_or(bill);
+    // An answer without the bill does not say that the payments were taken.
+    const DataParser<PosBill> reader = [](const Json& data) { return PosBill::fromJson(data); };
+    ApiRequestOptions options { .body = std::move(body),
+        .requireData = true,
+        .sendEmptyObject = true,
+        .idempotencyKey = std::move(idempotencyKey) };
+    auto sending = api_->request<PosBill>(QStringLiteral("POST"),
+        u"/pos/bills/" + apiPathSegment(bill.id) + u"/settle", reader, std::move(options));
+    ApiEnvelope<PosBill> answer = co_await std::move(sending);
+    co_return std::move(*answer.data);
 }
 
 QCoro::Task<PosBill> PosRepository::updateBillPayment(PosBillPayment payment, PosPaymentRequest change)
@@ -317,8 +323,9 @@ QCoro::Task<QList<PosTableLock>> PosRepository::tableLocks()
 
 QCoro::Task<PosTableLock> PosRepository::lockTable(QString tableId, QString sessionId)
 {
+    // Keyed, so that a send met by a connection the service closed meanwhile goes again at once.
     auto sending = send<PosTableLock>(QStringLiteral("POST"), tablePath(tableId, QStringLiteral("/lock")),
-        Json { { "session_id", sessionId.toStdString() } }, true);
+        Json { { "session_id", sessionId.toStdString() } }, true, newIdempotencyKey());
     co_return (co_await std::move(sending)).value_or(placeholderLock(tableId, sessionId));
 }
 

@@ -103,7 +103,8 @@ public:
     // applies it once however often it is sent with that key.
     QCoro::Task<PosBill> settleBillWithPayments(
         PosBill bill, QList<PosPaymentRequest> payments, QByteArray idempotencyKey = {});
-    // The same with the body as it is (settlementBody), as kept for a payment sent again.
+    // The same with the body as it is (settlementBody), as kept for a payment
+    // sent again. An answer without the bill fails as unreadable.
     QCoro::Task<PosBill> settleBill(PosBill bill, Json body, QByteArray idempotencyKey);
     QCoro::Task<PosBill> updateBillPayment(PosBillPayment payment, PosPaymentRequest change);
     QCoro::Task<PosBill> deleteBillPayment(PosBillPayment payment);

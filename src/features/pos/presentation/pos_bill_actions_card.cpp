@@ -248,6 +248,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     , kot_(new BusyButton(AppIcon::restaurantMenu))
     , pay_(new BusyButton(AppIcon::payments))
     , unanswered_(new WaitingPaymentNotice)
+    , unansweredOrder_(new WaitingPaymentNotice(WaitingPaymentNotice::Of::order))
     , billCreated_(textLabel(TextStyle::titleSmall))
     , billPaid_(textLabel(TextStyle::bodyMedium, TextTone::variant))
     , review_(new QFrame)
@@ -291,6 +292,8 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     connect(
         kot_, &QPushButton::clicked, this, [this] { start(controller_.saveOrder(), "Sending the order"); });
     connect(pay_, &QPushButton::clicked, this, [this] { start(controller_.pay(), "Settling the bill"); });
+    connect(unansweredOrder_, &WaitingPaymentNotice::checkRequested, this,
+        [this] { start(controller_.checkWaitingOrder(), "Checking the waiting order"); });
     connect(unanswered_, &WaitingPaymentNotice::checkRequested, this, [this] {
         start(controller_.checkUnansweredPayment(unansweredBillId_), "Checking the waiting payment");
     });
@@ -391,6 +394,7 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
     column->addWidget(lockNotice_);
     column->addWidget(kot_);
     column->addWidget(pay_);
+    column->addWidget(unansweredOrder_);
     column->addWidget(unanswered_);
     column->addLayout(created);
     column->addWidget(review_);
@@ -469,14 +473,21 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
     kot_->setToolTip(plainToolTip(withShortcut(kot, kotKeys)));
     kot_->setEnabled(rules.kotEnabled);
     pay_->setEnabled(rules.payEnabled);
-    // While a payment waits for its answer the notice says so; its button learns its outcome.
+    // While the last KOT or a payment waits for its answer a notice says so; its button learns its outcome.
+    unansweredOrder_->setVisible(state.orderUnanswered);
+    unansweredOrder_->setChecking(state.orderUnanswered && state.busy);
+    unansweredOrder_->checkButton()->setEnabled(!state.busy);
+    if (state.orderUnanswered) {
+        unansweredOrder_->showOrder(texts_);
+    }
     unanswered_->setVisible(rules.unanswered.has_value());
     unansweredBillId_ = rules.unanswered ? rules.unanswered->billId : QString();
     pay_->setSaving(state.paying && !rules.unanswered);
     unanswered_->setChecking(state.paying && rules.unanswered.has_value());
     unanswered_->checkButton()->setEnabled(rules.checkAgainEnabled);
     if (rules.unanswered) {
-        unanswered_->showPayment(texts_, *rules.unanswered, rules.unansweredBillNumber);
+        unanswered_->showPayment(
+            texts_, *rules.unanswered, rules.unansweredBillNumber, rules.unansweredListed);
     }
 
     const std::optional<PosBill>& last = state.currentBill;

@@ -61,6 +61,7 @@ private:
     BusyButton* kot_;
     BusyButton* pay_;
     WaitingPaymentNotice* unanswered_;
+    WaitingPaymentNotice* unansweredOrder_;
     QString unansweredBillId_;
     QLabel* billCreated_;
     QLabel* billPaid_;

@@ -16,7 +16,7 @@
 namespace dovrenta {
 
 QString waitingPaymentText(
-    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber)
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber, bool listed)
 {
     const std::optional<qint64> paise = payment.paise();
     const QString amount
@@ -44,22 +44,31 @@ QString waitingPaymentText(
             "payment until then.");
         break;
     }
+    if (listed) {
+        // The bill read from the service already shows it: the check only takes its answer.
+        text = texts.t("pos.payment.listed",
+            "{amount} on {bill} went through: the bill as the service holds it lists it. Check it to take "
+            "the next payment; the bill takes no other payment until then.");
+    }
     return text.replace(u"{amount}"_qs, amount)
         .replace(u"{bill}"_qs, billNumber)
         .replace(u"{member}"_qs, sender);
 }
 
-WaitingPaymentNotice::WaitingPaymentNotice(QWidget* parent)
+WaitingPaymentNotice::WaitingPaymentNotice(Of of, QWidget* parent)
     : QFrame(parent)
     , title_(textLabel(TextStyle::titleSmall))
     , text_(textLabel(TextStyle::bodyMedium))
     , check_(new BusyButton(AppIcon::refresh))
 {
-    setObjectName(QStringLiteral("posUnansweredPayment"));
+    const bool ofOrder = of == Of::order;
+    setObjectName(ofOrder ? QStringLiteral("posUnansweredOrder") : QStringLiteral("posUnansweredPayment"));
     setFrameShape(QFrame::StyledPanel);
-    text_->setObjectName(QStringLiteral("posUnansweredPaymentText"));
+    text_->setObjectName(
+        ofOrder ? QStringLiteral("posUnansweredOrderText") : QStringLiteral("posUnansweredPaymentText"));
     text_->setWordWrap(true);
-    check_->setObjectName(QStringLiteral("posCheckPaymentAgainButton"));
+    check_->setObjectName(
+        ofOrder ? QStringLiteral("posCheckOrderAgainButton") : QStringLiteral("posCheckPaymentAgainButton"));
     check_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(check_, &QPushButton::clicked, this, &WaitingPaymentNotice::checkRequested);
 
@@ -72,20 +81,38 @@ WaitingPaymentNotice::WaitingPaymentNotice(QWidget* parent)
 }
 
 void WaitingPaymentNotice::showPayment(
-    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber)
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber, bool listed)
 {
-    title_->setText(texts.t("pos.payment.unanswered_title", "Payment may have gone through"));
-    text_->setText(waitingPaymentText(texts, payment, billNumber));
+    title_->setText(listed ? texts.t("pos.payment.listed_title", "Payment went through")
+                           : texts.t("pos.payment.unanswered_title", "Payment may have gone through"));
+    text_->setText(waitingPaymentText(texts, payment, billNumber, listed));
     const QString checking = texts.t("pos.payment.checking", "Checking...");
     check_->setLabels(payment.check == WaitingPaymentCheck::sendAgain
             ? texts.t("pos.payment.check_again", "Check again")
             : texts.t("pos.payment.read_bill", "Read bill payments"),
         checking);
+    tint();
+}
+
+void WaitingPaymentNotice::showOrder(const AppTranslations& texts)
+{
+    title_->setText(texts.t("pos.order.unanswered_title", "KOT may have reached the kitchen"));
+    text_->setText(texts.t("pos.order.unanswered_notice",
+        "The last KOT from this till may have reached the kitchen: its answer did not come. Check again "
+        "sends "
+        "it again as it was, and the kitchen gets it once."));
+    check_->setLabels(
+        texts.t("pos.payment.check_again", "Check again"), texts.t("pos.payment.checking", "Checking..."));
+    tint();
+}
+
+void WaitingPaymentNotice::tint()
+{
     const ThemeColors& tones = ThemeColors::of(this);
     const QString tint
-        = u"QFrame#posUnansweredPayment { background: %1; border-radius: %2px; border: none; }"
-          u" QFrame#posUnansweredPayment QLabel { color: %3; }"_qs.arg(tones.tertiaryContainer.name(),
-              QString::number(ThemeMetrics::cardRadius), tones.onTertiaryContainer.name());
+        = u"QFrame#%4 { background: %1; border-radius: %2px; border: none; }"
+          u" QFrame#%4 QLabel { color: %3; }"_qs.arg(tones.tertiaryContainer.name(),
+              QString::number(ThemeMetrics::cardRadius), tones.onTertiaryContainer.name(), objectName());
     if (styleSheet() != tint) {
         setStyleSheet(tint);
     }

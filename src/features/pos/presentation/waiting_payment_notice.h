@@ -13,22 +13,28 @@ namespace dovrenta {
 class BusyButton;
 
 // What a bill says of a payment on it whose answer did not come: that it may
-// have gone through, who sent it and how its outcome is learnt.
+// have gone through (or, `listed`, that the bill read from the service lists
+// it), who sent it and how its outcome is learnt.
 QString waitingPaymentText(
-    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
+    const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber, bool listed);
 
 // The notice of a bill whose payment waits for its answer, with the button
 // that learns its outcome: "Check again" where this session sends it again,
 // "Read bill payments" where only the bill's payments can tell. The POS and
-// the bill's screen show it alike.
+// the bill's screen show it alike. The POS shows it of an order send too.
 class WaitingPaymentNotice : public QFrame {
     Q_OBJECT
 
 public:
-    explicit WaitingPaymentNotice(QWidget* parent = nullptr);
+    // What the notice is of: its object names say so from the start.
+    enum class Of { payment, order };
 
-    void showPayment(
-        const AppTranslations& texts, const UnansweredPayment& payment, const QString& billNumber);
+    explicit WaitingPaymentNotice(Of of = Of::payment, QWidget* parent = nullptr);
+
+    void showPayment(const AppTranslations& texts, const UnansweredPayment& payment,
+        const QString& billNumber, bool listed);
+    // The same notice of the till's last KOT, whose answer did not come.
+    void showOrder(const AppTranslations& texts);
     // The button shows that the check is under way.
     void setChecking(bool checking);
     QPushButton* checkButton() const;
@@ -37,6 +43,8 @@ Q_SIGNALS:
     void checkRequested();
 
 private:
+    void tint();
+
     QLabel* title_;
     QLabel* text_;
     BusyButton* check_;

@@ -1,0 +1,114 @@
+#include "features/pos/data/kept_request.h"
+
+#include "core/api/api_client.h"
+#include "core/api/app_api_exception.h"
+#include "core/database/local_database.h"
+#include "core/database/sql/error.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_date_time.h"
+
+#include <QDebug>
+
+namespace dovrenta {
+
+KeptRequest KeptRequest::made(QString method, QString path, Json body, std::optional<QueueOwner> sender)
+{
+    return KeptRequest { .method = std::move(method),
+        .path = std::move(path),
+        .key = newIdempotencyKey(),
+        .body = std::move(body),
+        .sender = std::move(sender),
+        .sentAt = Clock::current().now() };
+}
+
+// {"method", "path", "key", "body", "sender": {"id", "name"}, "sent_at", "context"}.
+KeptRequest KeptRequest::fromText(const QString& text)
+{
+    KeptRequest request;
+    const Json kept = Json::parse(text.toStdString(), nullptr, false);
+    if (!kept.is_object()) {
+        return request;
+    }
+    request.method = json::readText(kept, "method");
+    request.path = json::readText(kept, "path");
+    request.key = json::readText(kept, "key").toUtf8();
+    if (const Json* body = json::find(kept, "body"); body && body->is_object()) {
+        request.body = *body;
+    }
+    const Json& sender = json::readObject(kept, "sender");
+    if (const QString id = json::readText(sender, "id"); !id.isEmpty()) {
+        request.sender = QueueOwner { id, json::readText(sender, "name") };
+    }
+    request.sentAt = json::readDateTime(kept, "sent_at").value_or(QDateTime());
+    if (const Json* context = json::find(kept, "context"); context && context->is_object()) {
+        request.context = *context;
+    }
+    return request;
+}
+
+QString KeptRequest::toText() const
+{
+    Json owner = nullptr;
+    if (sender) {
+        owner = Json { { "id", sender->id.toStdString() }, { "name", sender->name.toStdString() } };
+    }
+    const Json kept { { "method", method.toStdString() }, { "path", path.toStdString() },
+        { "key", key.toStdString() }, { "body", body }, { "sender", std::move(owner) },
+        { "sent_at", toIsoString(sentAt).toStdString() }, { "context", context } };
+    return QString::fromStdString(json::dump(kept));
+}
+
+QCoro::Task<bool> keepRequest(std::shared_ptr<LocalDatabase> database, QString setting, KeptRequest request)
+{
+    try {
+        auto storing
+            = database->localSettings().upsert(LocalSettingsCompanion::insert(setting, request.toText()));
+        co_await std::move(storing);
+    } catch (const sql::Error& error) {
+        qWarning().noquote() << "The request could not be kept, so it is not sent:" << error.what();
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<> forgetRequest(std::shared_ptr<LocalDatabase> database, QString setting)
+{
+    try {
+        auto deleting = database->localSettings().deleteWhere(LocalSettings::key.equals(setting));
+        co_await std::move(deleting);
+    } catch (const sql::Error& error) {
+        qWarning().noquote() << "The kept request could not be dropped:" << error.what();
+    }
+}
+
+KeptRequestCheck checkOf(const KeptRequest& request, const std::optional<QueueOwner>& member)
+{
+    // A moment after now was taken by a clock that was wrong: how long the
+    // service has kept the key since is not known.
+    const QDateTime now = Clock::current().now();
+    const bool keyKept = request.sentAt.isValid() && request.sentAt <= now
+        && request.sentAt.secsTo(now) < std::chrono::seconds(keptKeyLifetime).count();
+    if (request.key.isEmpty() || !request.sender || !keyKept) {
+        return KeptRequestCheck::readService;
+    }
+    return member && request.sender->id == member->id ? KeptRequestCheck::sendAgain
+                                                      : KeptRequestCheck::sendAgainBySender;
+}
+
+bool answerLost(const AppApiException& error)
+{
+    const std::optional<int>& status = error.httpStatus();
+    if (!status) {
+        return error.code() == app_error_code::noUsableAnswer;
+    }
+    const bool success = *status >= 200 && *status < 300;
+    return *status >= 500 || *status == 408 || *status == 429 || (success && error.answerUnreadable());
+}
+
+bool refusesTheSender(const AppApiException& error)
+{
+    const std::optional<int>& status = error.httpStatus();
+    return !status || *status == 401 || *status == 403;
+}
+
+} // namespace dovrenta

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/offline/offline_queue_notes.h"
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace dovrenta {
+
+class AppApiException;
+class LocalDatabase;
+
+// How the outcome of a write whose answer did not come is learnt in a
+// session. It is sent again under its key only in the session of the member
+// who sent it, while the service still keeps the key: sent by anyone else
+// (the service keeps keys per member) or after the key was forgotten, it would
+// be a new write. Otherwise what the service holds tells.
+enum class KeptRequestCheck {
+    // This session sends it again.
+    sendAgain,
+    // Its sender may send it again in their own session; here the service is read.
+    sendAgainBySender,
+    // Nobody may send it again (its key is forgotten, its sender is not known,
+    // or its sent moment is later than now: the clock was wrong); the service is read.
+    readService,
+};
+
+// A write to the service as it left: its request, the key it went with, the
+// body that key was made for, who sent it and when. It is kept in the local
+// store before it leaves and until its answer is read.
+struct KeptRequest {
+    QString method;
+    QString path;
+    QByteArray key;
+    Json body;
+    // The member of staff in whose session it went; none when not known.
+    std::optional<QueueOwner> sender;
+    // When it was first sent, from when the service keeps its key; invalid when not known.
+    QDateTime sentAt;
+    // What the caller knew of what the request changes when it left (null: nothing).
+    Json context;
+
+    // A new request under a new key, sent now by `sender`.
+    static KeptRequest made(QString method, QString path, Json body, std::optional<QueueOwner> sender);
+    // Reads a kept request; what cannot be read of it stays unknown (empty).
+    static KeptRequest fromText(const QString& text);
+    QString toText() const;
+
+    bool operator==(const KeptRequest&) const = default;
+};
+
+// Keeps `request` in the local store under the setting `setting`; false when
+// the store refused it (then it must not be sent).
+QCoro::Task<bool> keepRequest(std::shared_ptr<LocalDatabase> database, QString setting, KeptRequest request);
+// Drops what is kept under `setting`; a store that fails leaves it (logged).
+QCoro::Task<> forgetRequest(std::shared_ptr<LocalDatabase> database, QString setting);
+
+// How long the service keeps a key (a day, as the sandbox does).
+inline constexpr std::chrono::hours keptKeyLifetime { 24 };
+
+// How the outcome of `request` is learnt in the session of `member` now.
+KeptRequestCheck checkOf(const KeptRequest& request, const std::optional<QueueOwner>& member);
+
+// Whether a failure leaves open what became of the request: no answer at all,
+// an answer that says the service did not finish with it, or a success status
+// whose body cannot be read.
+bool answerLost(const AppApiException& error);
+
+// Whether the refusal of a request sent again says nothing of the first send:
+// it is about the session or the member's rights now (401, 403), not the
+// answer the service keeps for the key.
+bool refusesTheSender(const AppApiException& error);
+
+} // namespace dovrenta
