@@ -288,9 +288,9 @@ TEST_F(OrderDetailScreensTest, StartDeliveryTakesThePhotoThenSendsTheStatusWithI
     EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/status"),
         QStringList { uR"(POST {"status":"out_for_delivery","parcel_image_url":")" + uploaded + u"\"}" });
     EXPECT_EQ(json::readText(serviceOrder(detailOrderA), "status"), QStringLiteral("out_for_delivery"));
-    const DeliveryOrder local = localOrder(detailOrderA);
-    EXPECT_EQ(local.status, OrderStatus::outForDelivery);
-    EXPECT_EQ(local.parcelImageUrl, uploaded);
+    // The order shows the photo taken here until the service's copy, which names its address, is stored.
+    EXPECT_TRUE(waitUntil([&] { return localOrder(detailOrderA).parcelImageUrl == uploaded; }));
+    EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::outForDelivery);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("Order marked out for delivery.")));
 }
 
