@@ -257,8 +257,6 @@ private:
     PusherServer& pusher_;
     MemberPermissions permissions_;
     std::function<QUrl()> baseUrl_;
-    // Uploaded parcel photos by file name (a new UUID each), with their content type.
-    QHash<QString, FormFile> photos_;
 };
 
 void OrderRoutes::on(const char* method, const char* path, OrderHandler handler, BodyKind kind)
@@ -397,7 +395,7 @@ SandboxReply OrderRoutes::uploadParcelImage(OrderCall& call)
         return invalidField("image", QStringLiteral("The photo must be a JPEG or PNG image."));
     }
     const QString name = QString::fromStdString(newRecordId()) + u'.' + QLatin1String(extension);
-    photos_.insert(name, *file);
+    records_.photos().insert(name, *file);
     QUrl url = baseUrl_();
     url.setPath(QStringLiteral("/storage/parcels/") + name);
     return successReply(Json { { "url", url.toString().toStdString() } }, QStringLiteral("Photo uploaded."));
@@ -578,8 +576,9 @@ void OrderRoutes::add()
         BodyKind::form);
     router_.add("GET", QStringLiteral("/storage/parcels/{name}"),
         [this, self = shared_from_this()](const SandboxRequest&, const RouteParams& params) {
-            const auto photo = photos_.constFind(params.value(QStringLiteral("name")));
-            if (photo == photos_.cend()) {
+            const QHash<QString, FormFile>& photos = records_.photos();
+            const auto photo = photos.constFind(params.value(QStringLiteral("name")));
+            if (photo == photos.cend()) {
                 return orderMissing();
             }
             return SandboxReply { 200, photo->contentType, photo->bytes };

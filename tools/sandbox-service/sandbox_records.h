@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "multipart_form.h"
 #include "sandbox_store.h"
 
 #include <QHash>
@@ -34,8 +35,13 @@ public:
     int pageSize() const { return pageSize_; }
     void setPageSize(int size) { pageSize_ = size; }
 
+    // The uploaded parcel and proof photos by file name (a new UUID each),
+    // with their content type.
+    QHash<QString, FormFile>& photos() { return photos_; }
+
 private:
     QHash<QString, TenantRecords> records_;
+    QHash<QString, FormFile> photos_;
     int pageSize_ = 20;
 };
 

@@ -2,6 +2,8 @@
 // offscreen against the sandbox.
 #include "core/api/api_client.h"
 #include "core/localization/app_localization_providers.h"
+#include "core/offline/offline_queue_providers.h"
+#include "core/offline/offline_queue_repository.h"
 #include "features/orders/application/order_detail_rules.h"
 #include "features/orders/application/order_steps.h"
 #include "features/orders/data/orders_repository.h"
@@ -286,9 +288,9 @@ TEST_F(OrderDetailScreensTest, StartDeliveryTakesThePhotoThenSendsTheStatusWithI
     EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/status"),
         QStringList { uR"(POST {"status":"out_for_delivery","parcel_image_url":")" + uploaded + u"\"}" });
     EXPECT_EQ(json::readText(serviceOrder(detailOrderA), "status"), QStringLiteral("out_for_delivery"));
-    const DeliveryOrder local = localOrder(detailOrderA);
-    EXPECT_EQ(local.status, OrderStatus::outForDelivery);
-    EXPECT_EQ(local.parcelImageUrl, uploaded);
+    // The order shows the photo taken here until the service's copy, which names its address, is stored.
+    EXPECT_TRUE(waitUntil([&] { return localOrder(detailOrderA).parcelImageUrl == uploaded; }));
+    EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::outForDelivery);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("Order marked out for delivery.")));
 }
 
@@ -320,6 +322,75 @@ TEST_F(OrderDetailScreensTest, SelfAssignRefusesWithoutAPhotoAndSendsWithOne)
     EXPECT_EQ(json::readText(serviceOrder(detailOrderA), "assigned_agent_id"), userId());
     EXPECT_EQ(localOrder(detailOrderA).status, OrderStatus::assigned);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("Order assigned.")));
+}
+
+// Anil's line is down when he takes a packed order for himself or starts a
+// delivery with its parcel photo: the step is taken at once, said done as a
+// delivery recorded offline is, and waits with its photo, which the order
+// shows from this device. Back online, the photo goes up once, the service
+// takes the step with its address, and the next pull shows that address.
+TEST_F(OrderDetailScreensTest, OfflineAParcelPhotoStepIsTakenAndWaitsWithItsPhoto)
+{
+    const struct {
+        const char* step;
+        Json fields;
+        const char* screen;
+        const char* done;
+        OrderStatus status;
+        const char* serviceStatus;
+    } steps[] = {
+        { "self-assign", Json::object(), "/self-assign", "Order assigned.", OrderStatus::assigned,
+            "assigned" },
+        { "start delivery", { { "status", "assigned" } }, "/start-photo", "Order marked out for delivery.",
+            OrderStatus::outForDelivery, "out_for_delivery" },
+    };
+    signInAs(detailAnilNumber);
+    const QueueOwner anil { userId(), shell_.user()->name };
+    const std::shared_ptr<OfflineQueueRepository> queue
+        = session_.container.read(offlineQueueRepositoryProvider);
+    const QString upload = u"/orders/" + detailOrderA + u"/parcel-image";
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        serviceOrders() = Json::array();
+        Json fields = step.fields;
+        if (step.status == OrderStatus::outForDelivery) {
+            fields["assigned_agent_id"] = userId().toStdString();
+        }
+        addOrder(detailOrderA, fields);
+        pull();
+        const qsizetype uploads = session_.sandbox.requestsTo(upload).size();
+        session_.sandbox.service().setUnreachable(true);
+        std::unique_ptr<ParcelPhotoScreen> screen;
+        if (step.status == OrderStatus::assigned) {
+            screen = open<SelfAssignOrderScreen>(
+                u"/agent/orders/" + detailOrderA + QString::fromLatin1(step.screen));
+        } else {
+            screen = open<StartDeliveryPhotoScreen>(
+                u"/agent/orders/" + detailOrderA + QString::fromLatin1(step.screen));
+        }
+        ASSERT_TRUE(waitUntil([&] { return screen->order().has_value(); }));
+        capturePhoto(screen.get());
+        const QString photo = *screen->photoCard()->photoPath();
+        screen->submitButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return router_.current().routeName() == RouteNames::deliveryOrders; }));
+        EXPECT_TRUE(snackTexts().contains(QString::fromLatin1(step.done)));
+        EXPECT_EQ(localOrder(detailOrderA).status, step.status);
+        EXPECT_EQ(localOrder(detailOrderA).parcelImageUrl, photo);
+        const QList<QueuedWrite> waiting = runTask(queue->queuedWrites());
+        ASSERT_EQ(waiting.size(), 1);
+        EXPECT_EQ(waiting.front().owner, anil);
+
+        session_.sandbox.service().setUnreachable(false);
+        runTask(queue->replay(anil, true));
+        EXPECT_TRUE(runTask(queue->queuedWrites()).isEmpty());
+        EXPECT_EQ(session_.sandbox.requestsTo(upload).size(), uploads + 1);
+        const QString address = json::readText(serviceOrder(detailOrderA), "parcel_image_url");
+        EXPECT_TRUE(address.contains(u"/storage/parcels/")) << address.toStdString();
+        EXPECT_EQ(
+            json::readText(serviceOrder(detailOrderA), "status"), QString::fromLatin1(step.serviceStatus));
+        pull();
+        EXPECT_TRUE(waitUntil([&] { return localOrder(detailOrderA).parcelImageUrl == address; }));
+    }
 }
 
 TEST_F(OrderDetailScreensTest, ACameraFailureIsSaidAndKeepsTheStepOff)

@@ -10,6 +10,7 @@
 #include "features/orders/data/order_local_row.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/orders/data/orders_view_preference.h"
+#include "features/orders/presentation/orders_board.h"
 #include "features/pos/data/pos_repository.h"
 #include "run_task.h"
 #include "shared/widgets/queued_writes_texts.h"
@@ -17,8 +18,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace dovrenta {
 namespace {
@@ -65,6 +69,26 @@ protected:
     }
 
     std::vector<LocalOrder> rows() { return test::runTask(f.database()->localOrders().select().get()); }
+
+    // The column of the office's delivery board that shows the order, if one does.
+    std::optional<OrderStatus> boardColumnOf(const QString& id)
+    {
+        std::vector<DeliveryOrder> stored;
+        for (const LocalOrder& local : rows()) {
+            stored.push_back(orderFromLocal(local));
+        }
+        OrdersBoard board(OrdersScreenMode::deliveries);
+        board.setOrders(RowSnapshot<DeliveryOrder>(stored));
+        for (const OrderStatus status : ordersModeInfo(OrdersScreenMode::deliveries).statuses) {
+            const OrderListModel* column = board.column(status);
+            for (int index = 0; index < column->rowCount(); ++index) {
+                if (column->rowAt(index).id == id) {
+                    return status;
+                }
+            }
+        }
+        return std::nullopt;
+    }
 
     // A live connection of the restaurant, once subscribed; collects
     // "event domain,domain" of every event it hears.
@@ -870,6 +894,115 @@ TEST_F(OrdersRepositoryTest, ADeliveryTheServiceCouldNotTakeStaysQueuedOnItsFirs
     }
 }
 
+// A parcel photo goes with its step as a delivery's proof photo does. The
+// office gives a packed order to Anil, Anil takes one for himself, or Anil
+// starts a delivery, each with a photo taken on this device, and the line
+// loses the photo's answer or the step's after the service took it, or is
+// down until later. The step is taken here at once and waits in the queue
+// under the member who took it, the photo shown from this device; sent again
+// under its keys, the service keeps one file of the photo and takes the step
+// once, and the board shows it where the service has it.
+TEST_F(OrdersRepositoryTest, AParcelPhotoStepGoesOnceWithItsOnePhotoWhateverTheLineDoes)
+{
+    using Take = std::function<QCoro::Task<>(OrdersRepository&, const DeliveryOrder&, const QString&)>;
+    const Json assignedToAnil { { "status", "assigned" }, { "assigned_agent_id", anilId.toStdString() } };
+    const struct {
+        const char* step;
+        QString member;
+        Json order;
+        QString path;
+        const char* serviceStatus;
+        OrderStatus column;
+        Take take;
+    } steps[] = {
+        { "assign", adminNumber, Json::object(), u"/assign"_qs, "assigned", OrderStatus::assigned,
+            [](OrdersRepository& orders, const DeliveryOrder& order, const QString& photo) {
+                return orders.assignAgent(
+                    DeliveryAgent { .id = anilId, .name = u"Anil Kumar"_qs }, order, photo);
+            } },
+        { "self-assign", anilNumber, Json::object(), u"/self-assign"_qs, "assigned", OrderStatus::assigned,
+            [](OrdersRepository& orders, const DeliveryOrder& order, const QString& photo) {
+                return orders.selfAssignOrder(anilId, u"Anil Kumar"_qs, order, photo);
+            } },
+        { "out for delivery", anilNumber, assignedToAnil, u"/status"_qs, "out_for_delivery",
+            OrderStatus::outForDelivery,
+            [](OrdersRepository& orders, const DeliveryOrder& order, const QString& photo) {
+                return orders.updateStatus(order, OrderStatus::outForDelivery, photo);
+            } },
+    };
+    enum class Line { photoAnswerLost, stepAnswerLost, downThenBack };
+    const std::pair<const char*, Line> lines[] = {
+        { "the photo's answer lost", Line::photoAnswerLost },
+        { "the step's answer lost", Line::stepAnswerLost },
+        { "offline, then back", Line::downThenBack },
+    };
+    const QString upload = u"/orders/"_qs + orderA + u"/parcel-image";
+    for (const auto& step : steps) {
+        signInAs(step.member);
+        const QueueOwner member = f.owner();
+        const QString stepPath = u"/orders/"_qs + orderA + step.path;
+        for (const auto& [lineName, line] : lines) {
+            SCOPED_TRACE(std::string(step.step) + ", " + lineName);
+            records().orders = Json::array();
+            const DeliveryOrder order = serviceOrder(orderA, step.order);
+            const QString photo = photoFile();
+            const qsizetype filesBefore = service().records().photos().size();
+            service().requestLog().clear();
+            if (line == Line::downThenBack) {
+                f.takeServiceDown();
+            } else {
+                service().setOverride(u"/api/v1"_qs + (line == Line::photoAnswerLost ? upload : stepPath),
+                    sandbox::ResponseOverride::loseAnswer());
+            }
+            const QDateTime taken = f.clock.now();
+            EXPECT_NO_THROW(test::runTask(step.take(*orders(), order, photo)));
+
+            EXPECT_EQ(boardColumnOf(orderA), step.column);
+            EXPECT_EQ(row(orderA)->parcelImageUrl, photo) << "shown from this device meanwhile";
+            const QList<QueuedWrite> waiting = test::runTask(f.queue()->queuedWrites());
+            ASSERT_EQ(waiting.size(), 1);
+            EXPECT_EQ(waiting.front().path, stepPath);
+            EXPECT_EQ(waiting.front().owner, member);
+            EXPECT_FALSE(waiting.front().refused);
+
+            service().clearOverrides();
+            f.bringServiceBack();
+            f.clock.advance(std::chrono::minutes(1));
+            test::runTask(f.queue()->replay(member, true));
+            EXPECT_TRUE(f.queuedWrites().empty()) << "taken, not refused";
+
+            EXPECT_EQ(service().records().photos().size(), filesBefore + 1) << "one file of the photo";
+            const Json& held = records().orders.back();
+            EXPECT_EQ(json::readText(held, "status"), QString::fromLatin1(step.serviceStatus));
+            EXPECT_EQ(json::readText(held, "assigned_agent_id"), anilId);
+            const QString address = json::readText(held, "parcel_image_url");
+            const sandbox::SandboxReply served
+                = service().router().dispatch({ .method = "GET", .path = QUrl(address).path() });
+            QFile file(photo);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(served.body, file.readAll()) << address.toStdString();
+            // Every send of the photo and of the step was the same request
+            // under one key, and the service's order changed once: when the
+            // step first reached it.
+            for (const QString& path : { upload, stepPath }) {
+                const QList<sandbox::SandboxRequest> sent = f.session.sandbox.requestsTo(path);
+                ASSERT_FALSE(sent.isEmpty()) << path.toStdString();
+                EXPECT_FALSE(sent.front().header("Idempotency-Key").value_or(QByteArray()).isEmpty());
+                for (const sandbox::SandboxRequest& again : sent) {
+                    EXPECT_EQ(again.header("Idempotency-Key"), sent.front().header("Idempotency-Key"));
+                    EXPECT_EQ(again.body, sent.front().body);
+                }
+            }
+            const QDateTime applied = line == Line::stepAnswerLost ? taken : taken.addSecs(60);
+            EXPECT_EQ(json::readDateTime(held, "updated_at"), applied);
+
+            test::runTask(orders()->syncOrders());
+            EXPECT_EQ(row(orderA)->parcelImageUrl, address);
+            EXPECT_EQ(boardColumnOf(orderA), step.column);
+        }
+    }
+}
+
 TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
 {
     signInAs(anilNumber);
@@ -897,8 +1030,8 @@ TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
             service().setOverride(u"/api/v1"_qs + upload, sandbox::ResponseOverride::answer(*c.uploadAnswer));
         }
         service().requestLog().clear();
-        test::runTask(orders()->selfAssignOrder(
-            anilId, QStringLiteral("Anil Kumar"), order, c.file ? photoFile() : c.given));
+        const QString given = c.file ? photoFile() : c.given;
+        test::runTask(orders()->selfAssignOrder(anilId, QStringLiteral("Anil Kumar"), order, given));
         EXPECT_EQ(f.requests(), c.requests) << c.name;
         const Json sent
             = json::find(lastBody(), "parcel_image_url") ? lastBody()["parcel_image_url"] : Json("absent");
@@ -917,10 +1050,8 @@ TEST_F(OrdersRepositoryTest, PhotosAreUploadedFirstUnlessTheyAreWebAddresses)
             EXPECT_EQ(served.contentType, "image/jpeg");
         } else {
             EXPECT_EQ(sent, c.sent) << c.name;
-            EXPECT_EQ(stored,
-                c.sent.is_string() ? std::optional(QString::fromStdString(c.sent.get<std::string>()))
-                                   : std::nullopt)
-                << c.name;
+            // A photo whose upload named no address stays on the order as the file taken here.
+            EXPECT_EQ(stored, given) << c.name;
         }
         EXPECT_EQ(row(orderA)->assignedAgentId, anilId) << c.name;
     }

@@ -254,19 +254,20 @@ bool isWebAddress(const QString& text)
     return scheme == u"http" || scheme == u"https";
 }
 
-} // namespace
-
-QCoro::Task<std::optional<QString>> OrdersRepository::uploadOrderImage(QString orderId, QString photo)
+// `body` carrying a photo of the order under `field`: an http(s) address as
+// it is; a file of this device goes up first, as the write leaves the queue
+// (queued_upload), so that a step taken while the line is down waits with its
+// photo and a photo sent again is one file on the service.
+Json withPhoto(Json body, const QString& orderId, const QString& photo, const char* field)
 {
-    const auto self = shared_from_this();
     if (isWebAddress(photo)) {
-        co_return photo;
+        body[field] = text(photo);
+        return body;
     }
-    auto uploading
-        = api_->uploadFile<Json>(parcelImagePath(orderId), photo, [](const Json& data) { return data; });
-    const std::optional<Json> data = co_await std::move(uploading);
-    co_return queued_upload::answeredAddress(data);
+    return queued_upload::attach(std::move(body), { parcelImagePath(orderId), photo, field });
 }
+
+} // namespace
 
 QCoro::Task<> OrdersRepository::writeOrder(
     QString orderId, QString method, QString path, Json body, LocalOrdersCompanion change)
@@ -324,11 +325,6 @@ QCoro::Task<> OrdersRepository::updateStatus(
     DeliveryOrder order, OrderStatus status, std::optional<QString> parcelImagePath)
 {
     const auto self = shared_from_this();
-    std::optional<QString> photo;
-    if (parcelImagePath) {
-        auto uploading = uploadOrderImage(order.id, *parcelImagePath);
-        photo = co_await std::move(uploading);
-    }
     Json body { { "status", text(orderStatusWireValue(status)) } };
     LocalOrdersCompanion change;
     change.status = orderStatusName(status);
@@ -340,9 +336,9 @@ QCoro::Task<> OrdersRepository::updateStatus(
         change.deliveredAt = takenAt;
         body["delivered_at"] = stepTime(takenAt);
     }
-    if (photo) {
-        body["parcel_image_url"] = text(*photo);
-        change.parcelImageUrl = photo;
+    if (parcelImagePath) {
+        body = withPhoto(std::move(body), order.id, *parcelImagePath, "parcel_image_url");
+        change.parcelImageUrl = parcelImagePath;
     }
     auto writing = writeOrder(order.id, QStringLiteral("POST"),
         u"/orders/" + apiPathSegment(order.id) + u"/status", std::move(body), std::move(change));
@@ -353,21 +349,16 @@ QCoro::Task<> OrdersRepository::assignAgent(
     DeliveryAgent agent, DeliveryOrder order, std::optional<QString> photoPath)
 {
     const auto self = shared_from_this();
-    std::optional<QString> photo;
-    if (photoPath) {
-        auto uploading = uploadOrderImage(order.id, *photoPath);
-        photo = co_await std::move(uploading);
-    }
     Json body { { "agent_id", text(agent.id) } };
-    if (photo) {
-        body["parcel_image_url"] = text(*photo);
+    if (photoPath) {
+        body = withPhoto(std::move(body), order.id, *photoPath, "parcel_image_url");
     }
     LocalOrdersCompanion change;
     change.status = orderStatusName(OrderStatus::assigned);
     change.assignedAgentId = agent.id;
     change.assignedAgentName = agent.name;
     change.assignedAt = localNow();
-    change.parcelImageUrl = photo ? photo : order.parcelImageUrl;
+    change.parcelImageUrl = photoPath ? photoPath : order.parcelImageUrl;
     auto writing = writeOrder(order.id, QStringLiteral("POST"),
         u"/orders/" + apiPathSegment(order.id) + u"/assign", std::move(body), std::move(change));
     co_await std::move(writing);
@@ -377,15 +368,14 @@ QCoro::Task<> OrdersRepository::selfAssignOrder(
     QString agentId, QString agentName, DeliveryOrder order, QString photoPath)
 {
     const auto self = shared_from_this();
-    auto uploading = uploadOrderImage(order.id, photoPath);
-    const std::optional<QString> photo = co_await std::move(uploading);
-    Json body { { "parcel_image_url", photo ? Json(text(*photo)) : Json() } };
+    // The photo's address stays null when its upload names none.
+    Json body = withPhoto(Json { { "parcel_image_url", Json() } }, order.id, photoPath, "parcel_image_url");
     LocalOrdersCompanion change;
     change.status = orderStatusName(OrderStatus::assigned);
     change.assignedAgentId = agentId;
     change.assignedAgentName = agentName;
     change.assignedAt = localNow();
-    change.parcelImageUrl = photo;
+    change.parcelImageUrl = photoPath;
     auto writing = writeOrder(order.id, QStringLiteral("POST"),
         u"/orders/" + apiPathSegment(order.id) + u"/self-assign", std::move(body), std::move(change));
     co_await std::move(writing);
@@ -431,15 +421,8 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
     const std::optional<PaymentType> paymentType = paymentTypeAfterCollection(order, mode, paid);
     change.paymentType = paymentType ? paymentTypeName(*paymentType) : QString();
     if (proofImagePath) {
-        // A photo of this device goes up with the delivery, before it, so
-        // that a delivery recorded offline waits in the queue with its photo.
         change.deliveryProofImageUrl = proofImagePath;
-        if (isWebAddress(*proofImagePath)) {
-            body["delivery_proof_image_url"] = text(*proofImagePath);
-        } else {
-            body = queued_upload::attach(
-                std::move(body), { parcelImagePath(order.id), *proofImagePath, "delivery_proof_image_url" });
-        }
+        body = withPhoto(std::move(body), order.id, *proofImagePath, "delivery_proof_image_url");
     }
     auto writing = writeOrder(order.id, QStringLiteral("POST"),
         u"/orders/" + apiPathSegment(order.id) + u"/delivered", std::move(body), std::move(change));

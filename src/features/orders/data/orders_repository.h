@@ -91,15 +91,18 @@ public:
     // POST "/orders/{id}/status" {"status": ...}; going out for delivery stamps
     // out_for_delivery_at, a delivery delivered_at, locally and in the body
     // (so that a step sent later from the queue keeps its time). A parcel
-    // photo (a file, or an http(s) address kept as it is) is uploaded first
-    // and sent as "parcel_image_url".
+    // photo is sent as "parcel_image_url": an http(s) address as it is, a file
+    // of this device uploaded to "/orders/{id}/parcel-image" as the step
+    // leaves the queue, under a key of the step's (the row shows the file
+    // until the service's copy names its address).
     QCoro::Task<> updateStatus(
         DeliveryOrder order, OrderStatus status, std::optional<QString> parcelImagePath = std::nullopt);
     // POST "/orders/{id}/assign" {"agent_id": ...}, with a parcel photo as above.
     QCoro::Task<> assignAgent(
         DeliveryAgent agent, DeliveryOrder order, std::optional<QString> photoPath = std::nullopt);
     // POST "/orders/{id}/self-assign" {"parcel_image_url": ...} for the agent
-    // (the signed-in member); the photo address is null when the upload named none.
+    // (the signed-in member), with the photo as above; its address is null
+    // when the upload named none.
     QCoro::Task<> selfAssignOrder(QString agentId, QString agentName, DeliveryOrder order, QString photoPath);
     // POST "/orders/{id}/delivered" with the time of the delivery ("delivered_at",
     // kept locally too) and the collection: the store and
@@ -138,9 +141,6 @@ public:
     static QList<DeliveryOrder> ordersFromPage(const Json& data);
 
 private:
-    // The photo's address: an http(s) address as it is, anything else uploaded
-    // as a file to "/orders/{id}/parcel-image"; none when the answer names none.
-    QCoro::Task<std::optional<QString>> uploadOrderImage(QString orderId, QString photo);
     // Changes the order's row by `change` (and "updated_at") at once, then
     // sends the write and keeps the service's copy; see the class comment.
     // When the service refused a write because the order is not in the state
