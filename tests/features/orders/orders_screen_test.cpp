@@ -161,7 +161,7 @@ protected:
         QApplication::setActiveWindow(screen.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
         EXPECT_TRUE(waitUntil([&] { return screen->bodyState() != OrdersScreen::BodyState::loading; }));
-        QTest::qWait(20);
+        test::settleLayouts();
         return screen;
     }
 
@@ -302,8 +302,8 @@ TEST_F(OrdersScreenTest, TheCardsSlideMovesTheOrderOn)
     const auto screen = open(QStringLiteral("/admin/all-orders"));
     OrderCardList* fresh = screen->columnList(OrderStatus::newOrder);
     ASSERT_EQ(fresh->orders()->rowCount(), 1);
+    // Nothing to wait for: the one request counted after the next slide is the proof.
     slide(fresh, 0, 0.77);
-    QTest::qWait(50);
     EXPECT_EQ(
         session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status"))
             .size(),
@@ -630,7 +630,7 @@ TEST_F(OrdersScreenTest, ALanguageChangeMeasuresEveryCardAgain)
         auto screen = open(QStringLiteral("/admin/all-orders"), 1920);
         screen->viewSwitch()->choice(u"kanban"_qs)->click();
         EXPECT_TRUE(waitUntil([&] { return screen->bodyState() == OrdersScreen::BodyState::board; }));
-        QTest::qWait(50);
+        test::settleLayouts();
         return screen;
     };
     QMap<QString, int> hindi;
@@ -677,7 +677,7 @@ TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
                     const auto wanted = QByteArray(view) == "list" ? OrdersScreen::BodyState::list
                                                                    : OrdersScreen::BodyState::board;
                     ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == wanted; }));
-                    QTest::qWait(20);
+                    test::settleLayouts();
                     EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
                     if (width == 1280 && QByteArray(view) == "kanban") {
                         EXPECT_EQ(cutColumns(*screen), QList<OrderStatus>());
