@@ -120,6 +120,10 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     arrange();
 
     connect(&controller_, &PosController::stateChanged, this, &PosScreen::queueRedraw);
+    connect(billCard_, &PosBillActionsCard::actionEnded, this, [this](QWidget* keyboard) {
+        keyboardBeforeAction_ = QPointer<QWidget>(keyboard);
+        queueRedraw();
+    });
     const auto redrawOnChange = [this](const auto&, const auto&) { queueRedraw(); };
     scope().listen(posTableLockControllerProvider, redrawOnChange);
     scope().listen(storeConfigProvider, redrawOnChange);
@@ -175,6 +179,12 @@ void PosScreen::retranslate()
     details_->retranslate(texts);
     stats_->showReport(container().read(posDailyReportProvider), texts);
     showBootstrap(container().read(posBootstrapProvider));
+}
+
+QWidget* PosScreen::currentField() const
+{
+    QWidget* mode = order_->modeField();
+    return mode && mode->isVisible() ? mode : AppScreen::currentField();
 }
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event)
@@ -339,6 +349,27 @@ void PosScreen::redraw()
     cart_->render(state, view);
     billCard_->render(state, view);
     details_->render(state, view);
+    if (keyboardBeforeAction_) {
+        handOnKeyboard();
+    }
+}
+
+void PosScreen::handOnKeyboard()
+{
+    QWidget* before = *std::exchange(keyboardBeforeAction_, std::nullopt);
+    if (before && before->hasFocus()) {
+        return;
+    }
+    const auto takesKeyboard = [this](QWidget* control) {
+        return control && isAncestorOf(control) && control->isVisible() && control->isEnabled();
+    };
+    QWidget* next = takesKeyboard(before) ? before : billCard_->nextControl();
+    if (!takesKeyboard(next)) {
+        next = currentField();
+    }
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace dovrenta
