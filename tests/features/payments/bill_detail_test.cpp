@@ -353,7 +353,7 @@ TEST_F(BillDetailTest, TheScreenRecordsAPaymentThroughItsSheetAndSaysSo)
 TEST_F(BillDetailTest, EveryTabStopShowsTheKeyboardAndARecordedPaymentHandsItOn)
 {
     AppTheme(ThemeBrightness::light).apply(*qApp);
-    auto screen = openScreen(1400);
+    auto screen = openScreen(1280);
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     const QPointer<QWidget> first = QApplication::focusWidget();
@@ -371,9 +371,13 @@ TEST_F(BillDetailTest, EveryTabStopShowsTheKeyboardAndARecordedPaymentHandsItOn)
 
     auto* add = screen->findChild<QPushButton*>(QStringLiteral("addPayment"));
     add->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return add->hasFocus(); }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"bill_detail_add_payment_focused_1280"_qs).isEmpty());
     QTest::keyClick(add, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
     dialogs_->openSheet()->findChild<BillPaymentSheet*>()->submitButton()->click();
+    // The test's sheet stood apart from the screen's window, which takes the keyboard back.
+    QApplication::setActiveWindow(screen.get());
     ASSERT_TRUE(
         waitUntil([&] { return !screen->findChildren<QWidget*>(QStringLiteral("paymentRow")).isEmpty(); }));
     ASSERT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("addPayment"))->isEnabled());
@@ -398,6 +402,8 @@ TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
     addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
     dialogs_->openSheet()->findChild<BillPaymentSheet*>()->submitButton()->click();
+    // The test's sheet stood apart from the screen's window, which takes the keyboard back.
+    QApplication::setActiveWindow(screen.get());
     ASSERT_TRUE(waitUntil([&] { return !session_.sandbox.requestsTo(settlePath).isEmpty(); }));
 
     // The settle is on its way: the bill's actions do not answer.

@@ -487,6 +487,7 @@ TEST_F(PosScreenTest, TheKeyboardMeetsTheOrderModeBeforeTheItemsAndGoesOnAfterEa
         }
     }
 
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"pos_send_kot_focused_1280"_qs).isEmpty());
     auto* quantity = child<QLineEdit>(*screen, "posQuantityField");
     quantity->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(waitUntil([&] { return quantity->hasFocus(); }));
@@ -497,10 +498,15 @@ TEST_F(PosScreenTest, TheKeyboardMeetsTheOrderModeBeforeTheItemsAndGoesOnAfterEa
     EXPECT_FALSE(quantity->isEnabled()) << "the entry closes while the bill is under review";
 
     ASSERT_TRUE(waitUntil([&] { return pay->isEnabled() && pay->hasFocus(); })) << focusedName();
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"pos_pay_focused_1280"_qs).isEmpty());
     QTest::keyClick(pay, Qt::Key_Return);
     ASSERT_TRUE(
         waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
-    sheet(*screen)->findChild<PaymentCollectionSheet*>()->submitButton()->click();
+    QPushButton* record = sheet(*screen)->findChild<PaymentCollectionSheet*>()->submitButton();
+    record->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return record->hasFocus(); }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"pos_record_payment_focused_1280"_qs).isEmpty());
+    record->click();
     ASSERT_TRUE(waitUntil([&] {
         const std::optional<PosBill>& shown = pos.state().readonlyBill;
         return shown && shown->isSettled() && !pos.state().busy;
