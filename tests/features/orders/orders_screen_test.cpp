@@ -302,8 +302,8 @@ TEST_F(OrdersScreenTest, TheCardsSlideMovesTheOrderOn)
     const auto screen = open(QStringLiteral("/admin/all-orders"));
     OrderCardList* fresh = screen->columnList(OrderStatus::newOrder);
     ASSERT_EQ(fresh->orders()->rowCount(), 1);
-    // Nothing to wait for: the one request counted after the next slide is the proof.
     slide(fresh, 0, 0.77);
+    QTest::qWait(50);
     EXPECT_EQ(
         session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status"))
             .size(),
