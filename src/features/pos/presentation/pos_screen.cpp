@@ -16,6 +16,7 @@
 #include "shared/theme/app_icons.h"
 #include "shared/theme/record_text.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/progress_spinner.h"
 
 #include <QApplication>
@@ -357,7 +358,14 @@ void PosScreen::redraw()
 void PosScreen::handOnKeyboard()
 {
     QWidget* before = *std::exchange(keyboardBeforeAction_, std::nullopt);
-    if (before && before->hasFocus()) {
+    // A sheet or a dialog open now keeps the keyboard inside it.
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* holder = focused; holder != nullptr; holder = holder->parentWidget()) {
+        if (qobject_cast<ModalBottomSheet*>(holder) || (holder->isWindow() && holder != window())) {
+            return;
+        }
+    }
+    if (before && before == focused) {
         return;
     }
     const auto takesKeyboard = [this](QWidget* control) {
