@@ -47,6 +47,12 @@ one shape that dangles with any compiler:
                     Coroutines take their parameters by value; a `T&` binds no
                     temporary, and its object must outlive the task like the
                     object of a member coroutine
+  view              a coroutine with a parameter of a view type
+                    (`std::string_view`, `std::span`, `QStringView`,
+                    `QByteArrayView`, `QLatin1StringView`, `QAnyStringView`):
+                    it owns nothing, so what it looks at dies with the
+                    caller's full expression as a temporary does; take an
+                    owning value (`std::string`, `QString`, `QList`)
 
 and one shape that QT_USE_QSTRINGBUILDER makes wrong with any compiler:
 
@@ -94,6 +100,8 @@ REASONS = {
     "a wrong point; bind the awaited result to a local first, then test the local",
     "reference": "a coroutine's reference parameter: a temporary bound to it is destroyed at the caller's first "
     "suspension while the coroutine still reads it; take the parameter by value",
+    "view": "a coroutine's view parameter: what it looks at may be destroyed at the caller's first suspension "
+    "while the coroutine still reads it; take an owning value (std::string, QString, QList)",
     "builder": "a sum of strings of unsaid type: with QT_USE_QSTRINGBUILDER it is a QStringBuilder over "
     "temporaries destroyed before it is read; say QString (`-> QString` on the lambda, `QString` for auto)",
 }
@@ -578,13 +586,16 @@ def findings_in(text):
             if body is not None and source.declares_nothing(body):
                 found.add((token.line, "condition"))
     found.update((line, "builder") for line in builder_sums(source))
-    found.update((line, "reference") for line in reference_parameters(source))
+    found.update(reference_parameters(source))
     return sorted(found)
 
 
+VIEW_TYPES = {"string_view", "span", "QStringView", "QByteArrayView", "QLatin1StringView", "QAnyStringView"}
+
+
 def reference_parameters(source):
-    """The lines of the reference parameters of coroutines (functions and lambdas whose body awaits or returns
-    with co_)."""
+    """The lines and shapes of the reference and view parameters of coroutines (functions and lambdas whose body
+    awaits or returns with co_)."""
     for index, token in enumerate(source.t):
         if token.text != "{" or source.kind.get(index) != "body":
             continue
@@ -597,7 +608,9 @@ def reference_parameters(source):
         for parameter in source.parameter_list(parameters):
             texts = [source.text(k) for k in parameter]
             if "&&" in texts or "&" in texts and "const" in texts:
-                yield source.t[parameter[texts.index("&&" if "&&" in texts else "&")]].line
+                yield source.t[parameter[texts.index("&&" if "&&" in texts else "&")]].line, "reference"
+            elif views := [k for k in parameter if source.text(k) in VIEW_TYPES]:
+                yield source.t[views[0]].line, "view"
 
 
 def is_coroutine_body(source, brace):

@@ -94,6 +94,14 @@ REFUSED_DEFINITIONS = {
         "QCoro::Task<> keep(std::map<QString, int> counts, const Options& options = Options {}) // here\n{\n"
         "    co_yield counts.size();\n}",
     ],
+    "view": [
+        "template <class R>\nQCoro::Task<QList<R>> fetchList(\n    ApiClient& api, QString path, std::string_view what) // here\n"
+        "{\n    co_return co_await api.list<R>(path, what);\n}",
+        "QCoro::Task<> Sheet::show(QStringView title) // here\n{\n    co_await open(title.toString());\n}",
+        "QCoro::Task<int> sum(QByteArrayView bytes, // here\n    int from = 0)\n{\n    co_return bytes.size() - from;\n}",
+        "const auto count = [](std::span<const int> rows) -> QCoro::Task<int> { co_return int(rows.size()); }; // here",
+        "QCoro::Task<> name(QLatin1StringView key, QAnyStringView text) // here\n{\n    co_await store(key, text);\n}",
+    ],
     "builder": [
         "auto label(QString name)\n{\n    return QStringLiteral(\"Table \") + name; // here\n}",
         "decltype(auto) label(QString name)\n{\n    return name + u\" seats\"_qs; // here\n}",
@@ -198,6 +206,18 @@ QCoro::Task<> shown(Sheet& sheet, QString name, bool& done)
 QCoro::Task<> forwarded(const Settings& settings)
 {
     return store(settings);
+}
+
+// A view taken by a function that does not suspend, or made inside a coroutine from what it owns.
+QCoro::Task<> listed(QStringView what)
+{
+    return list(what.toString());
+}
+
+QCoro::Task<int> counted(std::string what, QList<std::string_view> names)
+{
+    const std::string_view shown = what;
+    co_return co_await count(shown, names.size());
 }
 
 QString label(const QString& name)

@@ -322,6 +322,11 @@ QStringList overlapsOf(QWidget* root)
     return overlaps;
 }
 
+bool showsFocus(QWidget* control)
+{
+    return focusLookOf(control, control->window()) == FocusLook::shown;
+}
+
 QStringList layoutFaults(QWidget* root)
 {
     QStringList faults;

@@ -42,6 +42,11 @@ QStringList clippedTextsOf(QWidget* root);
 // are left out.
 QStringList overlapsOf(QWidget* root);
 
+// Whether `control`, shown in the active window, looks different with the
+// keyboard than without it (as layoutFaults looks at each control); the focus
+// is left on it.
+bool showsFocus(QWidget* control);
+
 // What a shown screen gets wrong on a desktop, one line per fault: a text
 // that does not fit (clippedTextsOf), two laid out widgets that overlap
 // (overlapsOf) and a control that takes the keyboard with Tab but looks the

@@ -16,6 +16,30 @@ constexpr int fieldPadding = 14;
 constexpr int arrowSize = 20;
 constexpr int arrowArea = arrowSize + 2 * 10;
 
+// The keyboard's ring on a filled button: inside it and clear of its edge, in
+// the colour of its label, so that it stands out on the fill and the button
+// keeps its own edge against the page.
+void drawFilledButtonFocus(const QStyleOption* option, QPainter* painter, const QWidget* button)
+{
+    constexpr qreal inset = 4;
+    constexpr qreal ring = 2;
+    constexpr qreal radius = ThemeMetrics::buttonRadius - inset;
+    const qreal middle = inset + ring / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(option->palette.color(QPalette::ButtonText), ring));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(
+        QRectF(button->rect()).adjusted(middle, middle, -middle, -middle), radius, radius);
+    painter->restore();
+}
+
+bool isFilledButton(const QWidget* widget)
+{
+    return widget != nullptr && widget->inherits("QPushButton")
+        && widget->property("dvButton").toByteArray() == "filled";
+}
+
 QColor faded(QColor color)
 {
     color.setAlphaF(0.38);
@@ -153,6 +177,12 @@ void AppStyle::drawPrimitive(
     case PE_IndicatorArrowRight:
         drawArrow(AppIcon::chevronRight, option, painter);
         return;
+    case PE_FrameFocusRect:
+        if (isFilledButton(widget)) {
+            drawFilledButtonFocus(option, painter, widget);
+            return;
+        }
+        break;
     default:
         break;
     }

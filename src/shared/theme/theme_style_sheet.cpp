@@ -47,8 +47,8 @@ QPushButton[dvButton="filled"] {
 }
 QPushButton[dvButton="filled"]:hover { background: ${primaryHover}; border-color: ${primaryHover}; }
 QPushButton[dvButton="filled"]:pressed { background: ${primaryPressed}; border-color: ${primaryPressed}; }
-/* The ring of a filled button is drawn inside it, in the colour of its label. */
-QPushButton[dvButton="filled"]:focus { border: 2px solid ${onPrimary}; padding: 0px 19px; }
+/* A filled button keeps its edge; its ring is drawn inside it, in the colour of its label (AppStyle). */
+QPushButton[dvButton="filled"]:focus { border: 1px solid ${primary}; padding: 0px 20px; }
 QPushButton[dvButton="filled"]:disabled, QPushButton[dvButton="tonal"]:disabled {
     background: ${onSurface@12}; border-color: transparent; color: ${onSurface@38};
 }

@@ -22,6 +22,9 @@ RefreshablePageBody::RefreshablePageBody(Refresh onRefresh, QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's frame, no control: Tab goes to the page's controls, and the
+    // page scrolls with the keys that its controls leave to it.
+    setFocusPolicy(Qt::NoFocus);
     spinner_->hide();
     connect(refreshing_, &BusyState::changed, this, [this](bool refreshing) {
         placeIndicator();

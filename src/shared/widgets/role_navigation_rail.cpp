@@ -377,6 +377,8 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the destinations; the list is no control of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // The list's scroll bar stands in the rail's right margin, so the
     // destinations keep their width whether it shows or not.
     QScrollBar* bar = scroll->verticalScrollBar();

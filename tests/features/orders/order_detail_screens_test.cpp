@@ -222,8 +222,7 @@ protected:
     static void settle(OrderDetailScreen* screen)
     {
         EXPECT_TRUE(waitUntil([&] { return isSettled(screen); }));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QTest::qWait(20);
+        test::settleLayouts();
     }
     // The order is shown and its bills have arrived: the content is drawn anew no more.
     static bool isSettled(OrderDetailScreen* screen)
@@ -310,8 +309,8 @@ TEST_F(OrderDetailScreensTest, SelfAssignRefusesWithoutAPhotoAndSendsWithOne)
     child<QAbstractButton>(screen->photoCard(), "removePhoto")->click();
     ASSERT_TRUE(waitUntil([&] { return !screen->photoCard()->photoPath().has_value(); }));
     EXPECT_FALSE(screen->submitButton()->isEnabled());
+    // A press on the disabled button sends nothing: the one request counted below is the proof.
     screen->submitButton()->click();
-    QTest::qWait(50);
     EXPECT_EQ(requestsTo(path), QStringList());
 
     capturePhoto(screen.get());
@@ -595,10 +594,10 @@ TEST_F(OrderDetailScreensTest, DeliveredOnTheScreenAsksOnceForTheCollection)
     // While the sheet is open the screen's actions are off: a second press asks nothing.
     EXPECT_FALSE(child<QWidget>(screen.get(), "orderActionsCard")->isEnabled());
     child(screen.get(), "delivered")->click();
-    QTest::qWait(50);
     EXPECT_EQ(dialogs_->sheetsShown, 1);
     dialogs_->dismissSheet();
     ASSERT_TRUE(waitUntil([&] { return child(screen.get(), "delivered")->isEnabled(); }));
+    EXPECT_EQ(dialogs_->sheetsShown, 1) << "the press made while the sheet was open asked nothing later";
     EXPECT_EQ(requestsTo(u"/orders/" + detailOrderA + u"/delivered"), QStringList());
 }
 

@@ -162,7 +162,7 @@ protected:
         QApplication::setActiveWindow(screen.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
         EXPECT_TRUE(waitUntil([&] { return screen->bodyState() != OrdersScreen::BodyState::loading; }));
-        QTest::qWait(20);
+        test::settleLayouts();
         return screen;
     }
 
@@ -631,7 +631,7 @@ TEST_F(OrdersScreenTest, ALanguageChangeMeasuresEveryCardAgain)
         auto screen = open(QStringLiteral("/admin/all-orders"), 1920);
         screen->viewSwitch()->choice(u"kanban"_qs)->click();
         EXPECT_TRUE(waitUntil([&] { return screen->bodyState() == OrdersScreen::BodyState::board; }));
-        QTest::qWait(50);
+        test::settleLayouts();
         return screen;
     };
     QMap<QString, int> hindi;
@@ -678,7 +678,7 @@ TEST_F(OrdersScreenTest, TheBoardAndTheListFit)
                     const auto wanted = QByteArray(view) == "list" ? OrdersScreen::BodyState::list
                                                                    : OrdersScreen::BodyState::board;
                     ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == wanted; }));
-                    QTest::qWait(20);
+                    test::settleLayouts();
                     EXPECT_FALSE(test::saveWidgetPng(screen.get(), shot).isEmpty());
                     if (width == 1280 && QByteArray(view) == "kanban") {
                         EXPECT_EQ(cutColumns(*screen), QList<OrderStatus>());

@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -441,6 +442,50 @@ TEST_F(BillDetailTest, TheScreenRecordsAPaymentThroughItsSheetAndSaysSo)
     EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("discardBill")), nullptr);
 }
 
+// Tab goes round the screen and every control it stops at shows that it has
+// the keyboard. A payment recorded from the keyboard turns the cards off and
+// draws them anew: the keyboard then goes on to the first action that can be
+// taken, Add payment being off for the bill paid in full.
+TEST_F(BillDetailTest, EveryTabStopShowsTheKeyboardAndARecordedPaymentHandsItOn)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    auto screen = openScreen(1280);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QPointer<QWidget> first = QApplication::focusWidget();
+    QList<QPointer<QWidget>> stops;
+    while (stops.size() < 40 && (stops.isEmpty() || QApplication::focusWidget() != first)) {
+        stops.append(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), first) << "Tab goes round the screen";
+    for (const QPointer<QWidget>& stop : std::as_const(stops)) {
+        ASSERT_FALSE(stop.isNull());
+        EXPECT_TRUE(test::showsFocus(stop))
+            << stop->metaObject()->className() << " " << stop->objectName().toStdString();
+    }
+
+    auto* add = screen->findChild<QPushButton*>(QStringLiteral("addPayment"));
+    add->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return add->hasFocus(); }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"bill_detail_add_payment_focused_1280"_qs).isEmpty());
+    QTest::keyClick(add, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
+    dialogs_->openSheet()->findChild<BillPaymentSheet*>()->submitButton()->click();
+    // The test's sheet stood apart from the screen's window, which takes the keyboard back.
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(
+        waitUntil([&] { return !screen->findChildren<QWidget*>(QStringLiteral("paymentRow")).isEmpty(); }));
+    ASSERT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("addPayment"))->isEnabled());
+    EXPECT_TRUE(waitUntil([&] {
+        const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        const auto* actions = focused ? focused->parentWidget()->parentWidget() : nullptr;
+        return actions && actions->objectName() == u"billActionsCard" && focused->isVisible()
+            && focused->isEnabled();
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "nothing");
+}
+
 // A settle answered late: the bill's controls stay disabled until the
 // reloaded bill is on screen, so a second press records nothing more.
 TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
@@ -453,6 +498,8 @@ TEST_F(BillDetailTest, ASecondPressWhileASettleIsUnderWayRecordsNothing)
     addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
     dialogs_->openSheet()->findChild<BillPaymentSheet*>()->submitButton()->click();
+    // The test's sheet stood apart from the screen's window, which takes the keyboard back.
+    QApplication::setActiveWindow(screen.get());
     ASSERT_TRUE(waitUntil([&] { return !session_.sandbox.requestsTo(settlePath).isEmpty(); }));
 
     // The settle is on its way: the bill's actions do not answer.

@@ -55,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace dovrenta {
@@ -142,6 +143,18 @@ protected:
         }
         QTest::keyClick(list, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    }
+
+    // An eat-in order at the third table of the first area, with one Meals at ₹120 in the cart.
+    void cartAMealAtATable(PosController& pos)
+    {
+        pos.setOrderType(PosOrderType::eatIn);
+        const PosBootstrap bootstrap = runTask(session_.container.future(posBootstrapProvider));
+        runTask(pos.selectTable(bootstrap.areas.front().tables.at(2), bootstrap.areas.front()));
+        pos.setEntry({ .itemName = QStringLiteral("Meals"),
+            .price = QStringLiteral("120"),
+            .quantity = QStringLiteral("1") });
+        pos.addItem();
     }
 
     static QAbstractButton* mode(QWidget& root, const char* value)
@@ -355,8 +368,8 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     // The menu as the data sync leaves it on the device.
     runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
     auto screen = openScreen(1280);
-    EXPECT_TRUE(waitUntil([&] { return child<QLineEdit>(*screen, "posItemField")->hasFocus(); }))
-        << "the keyboard starts on the item field";
+    EXPECT_TRUE(waitUntil([&] { return mode(*screen, "eat_in")->hasFocus(); }))
+        << "the keyboard starts on the order's mode";
     mode(*screen, "eat_in")->click();
     ASSERT_EQ(screen->controller().state().orderType, PosOrderType::eatIn);
     ASSERT_TRUE(waitUntil([&] { return child<BoxButton>(*screen, "posAreaField")->isVisible(); }));
@@ -417,6 +430,95 @@ TEST_F(PosScreenTest, AnEatInOrderIsSetUpSentAndPaidThroughTheWidgets)
     EXPECT_EQ(session_.sandbox.requestsTo(u"/pos/bills/" + bill.id + u"/settle").size(), 1);
 }
 
+// The keyboard starts on the order's mode and meets the rest of the order's
+// setup (the table) before its items, and the items before the bill's
+// actions. Send KOT (Ctrl+Return in the quantity field, whose entry it closes)
+// hands the keyboard on to Pay, and Pay to the next action of the settled
+// bill: never to a control that is off.
+TEST_F(PosScreenTest, TheKeyboardMeetsTheOrderModeBeforeTheItemsAndGoesOnAfterEachAction)
+{
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    runTask(session_.container.read(catalogueRepositoryProvider)->syncCatalogue());
+    auto screen = openScreen(1280);
+    auto* orderPanel = screen->findChild<PosOrderPanel*>();
+    const auto isMode = [&](const QWidget* widget) {
+        return orderPanel->findChild<SegmentedChoice*>()->isAncestorOf(widget);
+    };
+    const auto focusedName = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName().toStdString() : std::string("nothing");
+    };
+    ASSERT_TRUE(waitUntil([&] { return isMode(QApplication::focusWidget()); }))
+        << "the keyboard starts on the order's mode, not on " << focusedName();
+    PosController& pos = screen->controller();
+    cartAMealAtATable(pos);
+    ASSERT_TRUE(waitUntil([&] { return child<QPushButton>(*screen, "posSendKotButton")->isEnabled(); }));
+    mode(*screen, "eat_in")->setFocus(Qt::TabFocusReason);
+
+    // The names of the controls that Tab stops at until the one named `to` (60 at most).
+    const auto walk = [&](const QLatin1String& to) {
+        QStringList passed;
+        while (
+            passed.size() < 60 && QApplication::focusWidget() && (passed.isEmpty() || passed.last() != to)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            passed << QString::fromStdString(focusedName());
+        }
+        return passed;
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        QList<QWidget*> through;
+    } legs[] = {
+        { "the order's mode", "posItemField", { orderPanel } },
+        { "the item field", "posSendKotButton",
+            { screen->findChild<PosCartPanel*>(), screen->findChild<PosOrderDetailsCard*>(),
+                child<QWidget>(*screen, "posBillActionsCard") } },
+    };
+    for (const auto& leg : legs) {
+        SCOPED_TRACE(leg.from);
+        const QStringList passed = walk(QLatin1String(leg.to));
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(leg.to))
+            << passed.join(u", ").toStdString();
+        for (const QString& name : passed.mid(0, passed.size() - 1)) {
+            EXPECT_TRUE(std::any_of(leg.through.cbegin(), leg.through.cend(),
+                [&](const QWidget* part) { return part->findChild<QWidget*>(name) != nullptr; }))
+                << name.toStdString() << " in " << passed.join(u", ").toStdString();
+        }
+    }
+
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"pos_send_kot_focused_1280"_qs).isEmpty());
+    auto* quantity = child<QLineEdit>(*screen, "posQuantityField");
+    quantity->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return quantity->hasFocus(); }));
+    QTest::keyClick(quantity, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return pos.state().readonlyBill.has_value() && !pos.state().busy; }));
+    auto* pay = child<QPushButton>(*screen, "posPayButton");
+    EXPECT_TRUE(waitUntil([&] { return pay->hasFocus(); })) << "after Send KOT: " << focusedName();
+    EXPECT_FALSE(quantity->isEnabled()) << "the entry closes while the bill is under review";
+
+    ASSERT_TRUE(waitUntil([&] { return pay->isEnabled() && pay->hasFocus(); })) << focusedName();
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"pos_pay_focused_1280"_qs).isEmpty());
+    QTest::keyClick(pay, Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet(*screen) && sheet(*screen)->findChild<PaymentCollectionSheet*>(); }));
+    QPushButton* record = sheet(*screen)->findChild<PaymentCollectionSheet*>()->submitButton();
+    record->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return record->hasFocus(); }));
+    EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"pos_record_payment_focused_1280"_qs).isEmpty());
+    record->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<PosBill>& shown = pos.state().readonlyBill;
+        return shown && shown->isSettled() && !pos.state().busy;
+    }));
+    auto* review = child<QFrame>(*screen, "posReviewCard");
+    EXPECT_TRUE(waitUntil([&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && review->isAncestorOf(focused) && focused->isEnabled() && focused->isVisible();
+    })) << "after Pay: "
+        << focusedName();
+}
+
 // A payment whose answer is lost: the till says at once that it may have gone
 // through, in every language and at 900 and 1280 px, takes no other payment on
 // the bill, and "Check again" learns from the service that it went through.
@@ -425,13 +527,7 @@ TEST_F(PosScreenTest, APaymentWhoseAnswerIsLostIsShownAsMayHaveGoneThroughUntilC
     AppTheme(ThemeBrightness::light).apply(*qApp);
     auto screen = openScreen(1280, 1100);
     PosController& pos = screen->controller();
-    pos.setOrderType(PosOrderType::eatIn);
-    const PosBootstrap bootstrap = runTask(session_.container.future(posBootstrapProvider));
-    runTask(pos.selectTable(bootstrap.areas.front().tables.at(2), bootstrap.areas.front()));
-    pos.setEntry({ .itemName = QStringLiteral("Meals"),
-        .price = QStringLiteral("120"),
-        .quantity = QStringLiteral("1") });
-    pos.addItem();
+    cartAMealAtATable(pos);
     runTask(pos.saveOrder());
     const PosBill bill = pos.state().readonlyBill.value();
     session_.sandbox.service().setOverride(

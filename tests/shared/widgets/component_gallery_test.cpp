@@ -33,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace dovrenta {
 namespace {
 
@@ -193,6 +196,57 @@ TEST_F(ComponentGalleryTest, EveryLanguageFitsAt900And1280PixelsInBothThemes)
             EXPECT_FALSE(test::saveWidgetPng(page.get(), name).isEmpty());
         }
     }
+}
+
+// The keyboard's ring on a filled button, in both themes: a line in the
+// colour of its label inside the button, clear of its edge, which keeps the
+// button's own colour against the page; nothing of it without the keyboard.
+TEST_F(ComponentGalleryTest, AFilledButtonShowsItsFocusRingPlainly)
+{
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+            < 60;
+    };
+    for (const auto brightness : { ThemeBrightness::light, ThemeBrightness::dark }) {
+        SCOPED_TRACE(brightness == ThemeBrightness::dark ? "dark" : "light");
+        AppTheme(brightness).apply(*qApp);
+        const ThemeColors& colors = ThemeColors::forBrightness(brightness);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* other = new QLineEdit;
+        QPushButton* filled = button(u"Send KOT"_qs, ButtonStyle::filled);
+        column->addWidget(other);
+        column->addWidget(filled);
+        window.resize(320, 160);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // The colours down the middle of the button, from its top edge 10 px in.
+        const auto fromTheEdge = [&] {
+            const QImage image = filled->grab().toImage();
+            const qreal ratio = filled->devicePixelRatioF();
+            QList<QColor> colours;
+            for (int y = 0; y < 10; ++y) {
+                colours.append(image.pixelColor(int(filled->width() / 2 * ratio), int(y * ratio)));
+            }
+            return colours;
+        };
+        other->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return other->hasFocus(); }));
+        for (const QColor& colour : fromTheEdge()) {
+            EXPECT_TRUE(near(colour, colors.primary)) << colour.name().toStdString();
+        }
+        filled->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return filled->hasFocus(); }));
+        const QList<QColor> focused = fromTheEdge();
+        EXPECT_TRUE(near(focused[0], colors.primary) && near(focused[1], colors.primary))
+            << "the edge keeps the button's colour: " << focused[0].name().toStdString() << " "
+            << focused[1].name().toStdString();
+        EXPECT_TRUE(std::any_of(focused.cbegin() + 2, focused.cend(), [&](const QColor& colour) {
+            return near(colour, colors.onPrimary);
+        })) << "a ring in the label's colour inside it";
+    }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
 }
 
 // The arrow keys move the keyboard along a row of chips, over a chip that

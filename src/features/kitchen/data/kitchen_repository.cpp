@@ -6,16 +6,18 @@
 #include "core/utils/listed_records.h"
 #include "features/pos/data/pos_repository.h"
 
+#include <string>
+
 namespace dovrenta {
 
 namespace {
 
 // Data that is neither a list nor null is an unexpected answer (code 900).
 template <class R>
-QCoro::Task<QList<R>> fetchList(
-    ApiClient& api, QString path, std::string_view what, QueryParameters query = {})
+QCoro::Task<QList<R>> fetchList(ApiClient& api, QString path, std::string what, QueryParameters query = {})
 {
-    const DataParser<QList<R>> reader = [what](const Json& data) { return readListAnswer<R>(data, what); };
+    const DataParser<QList<R>> reader
+        = [what = std::move(what)](const Json& data) { return readListAnswer<R>(data, what); };
     auto fetching = api.get<QList<R>>(std::move(path), reader, std::move(query));
     ApiEnvelope<QList<R>> answer = co_await std::move(fetching);
     co_return answer.data.value_or(QList<R>());

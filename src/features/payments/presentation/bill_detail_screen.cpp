@@ -15,11 +15,15 @@
 #include "shared/widgets/async_view.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace dovrenta {
 
@@ -88,7 +92,11 @@ BillDetailScreen::BillDetailScreen(ShellServices& shell, const RouteEntry& entry
     // first press until the bill it changed is on screen again.
     connect(this, &AppScreen::busyChanged, this, [this](bool busy) {
         if (cards_) {
+            noteKeyboard();
             cards_->setEnabled(!busy);
+        }
+        if (!busy) {
+            QTimer::singleShot(0, this, &BillDetailScreen::returnKeyboard);
         }
     });
     // Who may do what follows the signed-in user.
@@ -126,6 +134,7 @@ void BillDetailScreen::showBill(const AsyncValue<PosBill>& bill)
 void BillDetailScreen::rebuild()
 {
     wide_ = content_->width() >= wideWidth;
+    noteKeyboard();
     // The cards may be running the click that changed the bill.
     retireLater(cards_);
     if (!bill_) {
@@ -221,6 +230,38 @@ void BillDetailScreen::rebuild()
     }
     column->addStretch(1);
     column_->addWidget(cards_);
+    // A widget added to a shown layout shows from a queued call; the keyboard goes back after it.
+    QTimer::singleShot(0, this, &BillDetailScreen::returnKeyboard);
+}
+
+void BillDetailScreen::noteKeyboard()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (cards_ && focused && cards_->isAncestorOf(focused) && !focused->objectName().isEmpty()) {
+        keyboardOn_ = focused->objectName();
+    }
+}
+
+void BillDetailScreen::returnKeyboard()
+{
+    if (keyboardOn_.isEmpty() || isBusy() || !cards_ || !cards_->isVisible()) {
+        return;
+    }
+    const auto takesKeyboard = [](const QWidget* control) {
+        return control && control->isVisible() && control->isEnabled()
+            && (control->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget* next = cards_->findChild<QWidget*>(keyboardOn_);
+    if (!takesKeyboard(next)) {
+        const QList<QPushButton*> actions
+            = cards_->findChild<QWidget*>(QStringLiteral("billActionsCard"))->findChildren<QPushButton*>();
+        const auto first = std::find_if(actions.cbegin(), actions.cend(), takesKeyboard);
+        next = first == actions.cend() ? nullptr : *first;
+    }
+    keyboardOn_.clear();
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, const char* what)

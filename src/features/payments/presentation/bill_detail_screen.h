@@ -41,6 +41,12 @@ private:
     void rebuild();
     // Runs the action made by `action` unless one runs already, busy until it ends.
     void act(std::function<QCoro::Task<BillChange>()> action, const char* what);
+    // The cards are turned off during an action and drawn anew for each change
+    // of the bill: the control that held the keyboard is noted before, and the
+    // keyboard goes back to the control of that name once the cards show and
+    // take it again, or on to the first action that can be taken.
+    void noteKeyboard();
+    void returnKeyboard();
 
     BillDetailController controller_;
     AsyncView* view_;
@@ -50,6 +56,8 @@ private:
     std::optional<PosBill> bill_;
     // The payment on the bill that waits for its answer, as the local store has it.
     std::optional<UnansweredPayment> waiting_;
+    // The name of the control of the cards that held the keyboard, until it goes back.
+    QString keyboardOn_;
     bool wide_ = false;
 };
 

@@ -17,9 +17,11 @@
 #include "shared/widgets/form_rows.h"
 #include "shared/widgets/themed_icon.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -577,10 +579,26 @@ void PosBillActionsCard::renderTableBills(
     openTable_->setEnabled(rules.tableStatusEnabled);
 }
 
+QWidget* PosBillActionsCard::nextControl() const
+{
+    for (QPushButton* next : { static_cast<QPushButton*>(pay_), whatsApp_, newBill_, print_ }) {
+        if (next->isVisibleTo(this) && next->isEnabled()) {
+            return next;
+        }
+    }
+    return nullptr;
+}
+
 void PosBillActionsCard::start(QCoro::Task<> task, const char* what)
 {
-    runAction(
-        this, std::move(task), [] {}, logFailure(what));
+    // An action may turn off the control that held the keyboard; the screen
+    // hands the keyboard on once it has drawn the outcome.
+    const QPointer<QWidget> keyboard = QApplication::focusWidget();
+    const auto ended = [this, keyboard] { Q_EMIT actionEnded(keyboard.data()); };
+    runAction(this, std::move(task), ended, [ended, log = logFailure(what)](std::exception_ptr failure) {
+        log(failure);
+        ended();
+    });
 }
 
 void PosBillActionsCard::clickIfEnabled(QPushButton* button)

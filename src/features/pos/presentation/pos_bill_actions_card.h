@@ -37,6 +37,15 @@ public:
 
     void render(const PosState& state, const PosScreenView& view);
     void retranslate(const AppTranslations& texts);
+    // The control to go on with after an action: Pay while it can be pressed,
+    // else the first action of the bill under review that leaves the bill as
+    // it is (the invoice, a new bill, print), or null.
+    QWidget* nextControl() const;
+
+Q_SIGNALS:
+    // One of the card's actions has ended; `keyboard` held the keyboard when
+    // it started (null when nothing did or it is gone).
+    void actionEnded(QWidget* keyboard);
 
 private:
     void renderReview(const PosState& state, const PosScreenView& view, const PosBillCardRules& rules);

@@ -174,6 +174,20 @@ PosOrderPanel::PosOrderPanel(PosController& controller, QWidget* parent)
     paintThemeColours();
 }
 
+QWidget* PosOrderPanel::modeField() const
+{
+    QAbstractButton* chosen = modes_->choice(modes_->value());
+    if (chosen && chosen->isEnabled()) {
+        return chosen;
+    }
+    for (const ModeChoice& mode : modeChoices) {
+        if (QAbstractButton* chip = modes_->choice(QString::fromLatin1(mode.value)); chip->isEnabled()) {
+            return chip;
+        }
+    }
+    return nullptr;
+}
+
 QWidget* PosOrderPanel::customerCard()
 {
     auto* card = new QFrame;

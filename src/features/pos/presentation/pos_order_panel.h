@@ -36,6 +36,8 @@ public:
 
     void render(const PosState& state, const PosScreenView& view);
     void retranslate(const AppTranslations& texts);
+    // The chip of the order's mode, else the first that can be chosen, or null.
+    QWidget* modeField() const;
 
 protected:
     void changeEvent(QEvent* event) override;

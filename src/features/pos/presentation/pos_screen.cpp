@@ -16,6 +16,7 @@
 #include "shared/theme/app_icons.h"
 #include "shared/theme/record_text.h"
 #include "shared/widgets/app_sidebar_collapsed_controller.h"
+#include "shared/widgets/modal_bottom_sheet.h"
 #include "shared/widgets/progress_spinner.h"
 
 #include <QApplication>
@@ -120,6 +121,10 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
     arrange();
 
     connect(&controller_, &PosController::stateChanged, this, &PosScreen::queueRedraw);
+    connect(billCard_, &PosBillActionsCard::actionEnded, this, [this](QWidget* keyboard) {
+        keyboardBeforeAction_ = QPointer<QWidget>(keyboard);
+        queueRedraw();
+    });
     const auto redrawOnChange = [this](const auto&, const auto&) { queueRedraw(); };
     scope().listen(posTableLockControllerProvider, redrawOnChange);
     scope().listen(storeConfigProvider, redrawOnChange);
@@ -175,6 +180,12 @@ void PosScreen::retranslate()
     details_->retranslate(texts);
     stats_->showReport(container().read(posDailyReportProvider), texts);
     showBootstrap(container().read(posBootstrapProvider));
+}
+
+QWidget* PosScreen::currentField() const
+{
+    QWidget* mode = order_->modeField();
+    return mode && mode->isVisible() ? mode : AppScreen::currentField();
 }
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event)
@@ -339,6 +350,34 @@ void PosScreen::redraw()
     cart_->render(state, view);
     billCard_->render(state, view);
     details_->render(state, view);
+    if (keyboardBeforeAction_) {
+        handOnKeyboard();
+    }
+}
+
+void PosScreen::handOnKeyboard()
+{
+    QWidget* before = *std::exchange(keyboardBeforeAction_, std::nullopt);
+    // A sheet or a dialog open now keeps the keyboard inside it.
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* holder = focused; holder != nullptr; holder = holder->parentWidget()) {
+        if (qobject_cast<ModalBottomSheet*>(holder) || (holder->isWindow() && holder != window())) {
+            return;
+        }
+    }
+    if (before && before == focused) {
+        return;
+    }
+    const auto takesKeyboard = [this](QWidget* control) {
+        return control && isAncestorOf(control) && control->isVisible() && control->isEnabled();
+    };
+    QWidget* next = takesKeyboard(before) ? before : billCard_->nextControl();
+    if (!takesKeyboard(next)) {
+        next = currentField();
+    }
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace dovrenta

@@ -60,6 +60,8 @@ public:
     int lockHandOvers() const { return lockHandOvers_; }
 
 protected:
+    // The order's mode: the order is set up (mode, table, customer) before its items.
+    QWidget* currentField() const override;
     void retranslate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -80,6 +82,10 @@ private:
     void arrange();
     void queueRedraw();
     void redraw();
+    // After an action of the bill card: the keyboard stays where it was, goes
+    // back to the control that held it when the action turned it off only for
+    // a while, or goes on to the next control (nextControl(), else the first field).
+    void handOnKeyboard();
     void followCustomerLocations();
     PosScreenSources sources() const;
     void reload();
@@ -94,6 +100,8 @@ private:
     bool wide_ = false;
     bool redrawQueued_ = false;
     bool cataloguePulled_ = false;
+    // Set when an action of the bill card ended: the keyboard is handed on after the next drawing.
+    std::optional<QPointer<QWidget>> keyboardBeforeAction_;
     std::optional<QString> followedCustomerId_;
     ConsumerScope* locationsScope_;
     QWidget* states_;
