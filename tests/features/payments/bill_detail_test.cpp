@@ -472,10 +472,12 @@ TEST_F(BillDetailTest, EveryTabStopShowsTheKeyboardAndARecordedPaymentHandsItOn)
     QTest::keyClick(add, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() != nullptr; }));
     dialogs_->openSheet()->findChild<BillPaymentSheet*>()->submitButton()->click();
-    // The test's sheet stood apart from the screen's window, which takes the keyboard back.
-    QApplication::setActiveWindow(screen.get());
     ASSERT_TRUE(
         waitUntil([&] { return !screen->findChildren<QWidget*>(QStringLiteral("paymentRow")).isEmpty(); }));
+    // The test's sheet stood apart from the screen's window: once it is gone, the window takes the keyboard
+    // back.
+    ASSERT_TRUE(waitUntil([&] { return dialogs_->openSheet() == nullptr; }));
+    QApplication::setActiveWindow(screen.get());
     ASSERT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("addPayment"))->isEnabled());
     EXPECT_TRUE(waitUntil([&] {
         const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());

@@ -270,6 +270,8 @@ void BillDetailScreen::act(std::function<QCoro::Task<BillChange>()> action, cons
     if (isBusy()) {
         return;
     }
+    // The action may open a sheet that takes the keyboard before the screen turns busy.
+    noteKeyboard();
     runBusy(
         action(),
         [this](BillChange change) {
