@@ -100,10 +100,15 @@ bool isTransportError(QNetworkReply::NetworkError error)
 struct StaleConnection { };
 
 // Whether the request may go again after its connection closed without an
-// answer: it carries an idempotency key, and its body is the same bytes each
-// time (a form under a key keeps its boundary).
+// answer: a read changes nothing on the service; a write carries an
+// idempotency key, and its body is the same bytes each time (a form under a
+// key keeps its boundary).
 bool sendsAgainSafely(const HttpRequest& request)
 {
+    const QString method = request.method.toUpper();
+    if (method == u"GET" || method == u"HEAD") {
+        return true;
+    }
     const bool keyed = std::any_of(request.headers.cbegin(), request.headers.cend(),
         [](const auto& header) { return header.first.compare("Idempotency-Key", Qt::CaseInsensitive) == 0; });
     return keyed && (request.uploadFilePath.isEmpty() || !request.uploadBoundary.isEmpty());
@@ -243,9 +248,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     message.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     message.setSslConfiguration(settings_.tls);
     message.setTransferTimeout(0);
-    // A keyed request met by a connection that the service had closed
-    // meanwhile (it went away and came back) goes again at once: its key
-    // makes a second send safe, and each such send uses up one stale
+    // A read or a keyed write met by a connection that the service had closed
+    // meanwhile (it went away and came back) goes again at once: a read
+    // changes nothing and a key makes a second send safe, and each such send uses up one stale
     // connection of the pool, so the last goes on a new one.
     const bool mayResend = sendsAgainSafely(request);
     for (int attempt = 1;; ++attempt) {

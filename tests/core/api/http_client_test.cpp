@@ -253,22 +253,26 @@ TEST_F(HttpClientTest, CloseAbortsRequestsInFlightAndRefusesLaterOnes)
 // A connection that closes before any byte of the answer (the service dropped
 // it while it sat in the pool: it went away and came back) sends a keyed
 // request again at once, under its key and with its body, until one answers;
-// a line that keeps closing still fails, after a few sends. A request
-// without a key is not sent again by the client (only Qt's own resends, at
-// most two, go): the service may have taken it.
+// a line that keeps closing still fails, after a few sends. A read goes again
+// the same way: it changes nothing. A write without a key is not sent again by
+// the client (only Qt's own resends, at most two, go): the service may have
+// taken it.
 TEST_F(HttpClientTest, AKeyedRequestMetByClosedConnectionsGoesAgainAtOnce)
 {
     const struct {
         const char* name;
+        const char* method;
         bool keyed;
         int closes;
         std::optional<HttpFailureKind> failure;
         int fewestSends;
         int mostSends;
     } rows[] = {
-        { "keyed, three closed connections", true, 3, std::nullopt, 4, 4 },
-        { "keyed, a line that keeps closing", true, 100, HttpFailureKind::connectionError, 7, 21 },
-        { "without a key, three closed connections", false, 3, HttpFailureKind::connectionError, 1, 3 },
+        { "keyed, three closed connections", "POST", true, 3, std::nullopt, 4, 4 },
+        { "keyed, a line that keeps closing", "POST", true, 100, HttpFailureKind::connectionError, 7, 21 },
+        { "without a key, three closed connections", "POST", false, 3, HttpFailureKind::connectionError, 1,
+            3 },
+        { "a read, three closed connections", "GET", false, 3, std::nullopt, 4, 4 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -277,9 +281,11 @@ TEST_F(HttpClientTest, AKeyedRequestMetByClosedConnectionsGoesAgainAtOnce)
             sandbox::SandboxService::apiRoot() + path, ResponseOverride::closeConnection().only(row.closes));
         auto http = client();
         HttpRequest request;
-        request.method = QStringLiteral("POST");
+        request.method = QString::fromLatin1(row.method);
         request.path = path;
-        request.body = QByteArray(R"({"amount":42})");
+        if (request.method == u"POST") {
+            request.body = QByteArray(R"({"amount":42})");
+        }
         if (row.keyed) {
             request.headers.append({ QByteArrayLiteral("Idempotency-Key"), QByteArrayLiteral("k-1") });
         }
@@ -292,7 +298,7 @@ TEST_F(HttpClientTest, AKeyedRequestMetByClosedConnectionsGoesAgainAtOnce)
         EXPECT_GE(sent.size(), row.fewestSends);
         EXPECT_LE(sent.size(), row.mostSends);
         for (const auto& each : sent) {
-            EXPECT_EQ(each.body, request.body.value());
+            EXPECT_EQ(each.body, request.body.value_or(QByteArray()));
             EXPECT_EQ(
                 each.header("Idempotency-Key").value_or(QByteArray()), row.keyed ? "k-1" : QByteArray());
         }
