@@ -291,9 +291,9 @@ TEST(TileDiskCacheTest, AFolderMadeOpenToAllBeforeIsClosedByTheFirstTile)
     const QString earlier = top + u"/open/tiles/3/1/2.png"_qs;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).path()));
     ASSERT_TRUE(QFile(earlier).open(QIODevice::WriteOnly));
-    for (const QString& made : { top + u"/open"_qs, top + u"/open/tiles"_qs, top + u"/open/tiles/3"_qs,
-             top + u"/open/tiles/3/1"_qs }) {
-        ASSERT_TRUE(test::setMode(made, 0755));
+    for (const QString& below :
+        { u"/open"_qs, u"/open/tiles"_qs, u"/open/tiles/3"_qs, u"/open/tiles/3/1"_qs }) {
+        ASSERT_TRUE(test::setMode(top + below, 0755));
     }
     ASSERT_TRUE(test::setMode(earlier, 0644));
     const QStringList before = test::modesBelow(top, earlier);
