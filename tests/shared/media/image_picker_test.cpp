@@ -143,19 +143,16 @@ TEST_F(ImagePickerTest, AFolderOfTheCallersOwnReceivesTheCopy)
     EXPECT_EQ(QImageReader(*copy).size(), QSize(300, 225));
 }
 
-// A white picture, and where it is saved as a file to be copied.
-struct SavedDish {
-    QImage picture;
-    QString file;
-};
-
-SavedDish savedDish(const QTemporaryDir& top)
+// Stores a white picture twice below `top`: copied from a file as
+// media/items/copy.jpg and written as a camera's photo, photos/proof/photo.jpg.
+void storeACopyAndAPhoto(const QTemporaryDir& top)
 {
     QImage dish(64, 48, QImage::Format_RGB32);
     dish.fill(Qt::white);
-    const QString file = top.filePath(u"dish.png"_qs);
-    EXPECT_TRUE(dish.save(file));
-    return { dish, file };
+    const QString original = top.filePath(u"dish.png"_qs);
+    EXPECT_TRUE(dish.save(original));
+    test::runTask(picture_files::writeCopy(original, top.filePath(u"media/items/copy.jpg"_qs), {}));
+    test::runTask(picture_files::writeImage(dish, top.filePath(u"photos/proof/photo.jpg"_qs), {}));
 }
 
 // A copied picture and a camera's photo: another user of the computer reads
@@ -163,9 +160,7 @@ SavedDish savedDish(const QTemporaryDir& top)
 TEST(PictureFilesTest, CopiesAndPhotosAreKeptForTheirOwnerAlone)
 {
     QTemporaryDir top;
-    const auto [dish, original] = savedDish(top);
-    test::runTask(picture_files::writeCopy(original, top.filePath(u"media/items/copy.jpg"_qs), {}));
-    test::runTask(picture_files::writeImage(dish, top.filePath(u"photos/proof/photo.jpg"_qs), {}));
+    storeACopyAndAPhoto(top);
     EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"media/items/copy.jpg"_qs)),
         (QStringList { u"media 700"_qs, u"media/items 700"_qs, u"media/items/copy.jpg 600"_qs }));
     EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"photos/proof/photo.jpg"_qs)),
@@ -178,7 +173,6 @@ TEST(PictureFilesTest, CopiesAndPhotosAreKeptForTheirOwnerAlone)
 TEST(PictureFilesTest, AFolderMadeOpenToAllBeforeIsClosedByTheNextPicture)
 {
     QTemporaryDir top;
-    const auto [dish, original] = savedDish(top);
     const auto openToAll = [&top](const QString& folder) {
         EXPECT_TRUE(QDir().mkpath(top.filePath(folder)));
         const QString earlier = top.filePath(folder + u"/earlier.jpg"_qs);
@@ -189,9 +183,7 @@ TEST(PictureFilesTest, AFolderMadeOpenToAllBeforeIsClosedByTheNextPicture)
     };
     openToAll(u"media/items"_qs);
     openToAll(u"photos/proof"_qs);
-
-    test::runTask(picture_files::writeCopy(original, top.filePath(u"media/items/copy.jpg"_qs), {}));
-    test::runTask(picture_files::writeImage(dish, top.filePath(u"photos/proof/photo.jpg"_qs), {}));
+    storeACopyAndAPhoto(top);
     EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"media/items/earlier.jpg"_qs)),
         (QStringList { u"media 755"_qs, u"media/items 700"_qs, u"media/items/earlier.jpg 644"_qs }));
     EXPECT_EQ(test::modesBelow(top.path(), top.filePath(u"photos/proof/earlier.jpg"_qs)),
