@@ -304,7 +304,6 @@ TEST_F(OrdersScreenTest, TheCardsSlideMovesTheOrderOn)
     OrderCardList* fresh = screen->columnList(OrderStatus::newOrder);
     ASSERT_EQ(fresh->orders()->rowCount(), 1);
     slide(fresh, 0, 0.77);
-    QTest::qWait(50);
     EXPECT_EQ(
         session_.sandbox.requestsTo(QStringLiteral("/orders/8b0c0000-0000-4000-8000-000000000001/status"))
             .size(),
@@ -342,7 +341,10 @@ TEST_F(OrdersScreenTest, TheKeyboardWorksTheCurrentCard)
         waitUntil([&] { return screen->columnList(OrderStatus::preparing)->orders()->rowCount() == 2; }));
 
     OrderCardList* preparing = screen->columnList(OrderStatus::preparing);
-    // The mouse over a row makes its card the live one.
+    // The mouse over a row makes its card the live one. It comes from the first
+    // row: a move to where the pointer already is (an earlier test may have left
+    // it there) reaches no widget.
+    QTest::mouseMove(preparing->viewport(), preparing->visualRect(preparing->orders()->index(0)).center());
     QTest::mouseMove(preparing->viewport(), preparing->visualRect(preparing->orders()->index(1)).center());
     ASSERT_TRUE(waitUntil([&] { return preparing->liveCard() != nullptr; }));
     EXPECT_EQ(preparing->liveCard()->order().orderNumber, preparing->orders()->rowAt(1).orderNumber);
