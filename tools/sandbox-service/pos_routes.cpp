@@ -167,16 +167,36 @@ void voidDroppedLines(Json& order, const Json& lines)
     }
 }
 
-// One ticket per kitchen for the lines that have not been sent to a kitchen yet.
-Json ticketsFor(TenantPos& pos, Json& lines)
+// What of `line` a kitchen has yet to be sent: all of a line that waits for
+// the kitchen, the part an edit added to a sent line (over its quantity among
+// `previous`, the order's lines before the edit), else nothing.
+qint64 unsentQuantity(const Json& line, const Json& previous)
+{
+    const qint64 quantity = json::readInt(line, "quantity", 1);
+    if (json::readText(line, "status") == u"pending") {
+        return quantity;
+    }
+    const QString id = json::readText(line, "id");
+    const auto old = std::find_if(previous.begin(), previous.end(),
+        [&id](const Json& before) { return json::readText(before, "id") == id; });
+    return old == previous.end() ? 0 : std::max<qint64>(0, quantity - json::readInt(*old, "quantity", 1));
+}
+
+// One ticket per kitchen for what of `lines` has not been sent to a kitchen
+// yet (unsentQuantity): a line raised after it was sent goes as a ticket line
+// of the part added, the part sent before stays as it was on its ticket.
+Json ticketsFor(TenantPos& pos, Json& lines, const Json& previous)
 {
     QHash<QString, Json> byKitchen;
     QStringList order;
     for (Json& line : lines) {
-        if (json::readText(line, "status") != u"pending") {
+        const qint64 unsent = unsentQuantity(line, previous);
+        if (unsent <= 0) {
             continue;
         }
-        line["status"] = "sent";
+        if (json::readText(line, "status") == u"pending") {
+            line["status"] = "sent";
+        }
         const QString station = json::readText(line, "kitchen_name", QStringLiteral("main_kitchen"));
         if (!byKitchen.contains(station)) {
             order.append(station);
@@ -184,7 +204,7 @@ Json ticketsFor(TenantPos& pos, Json& lines)
         }
         byKitchen[station].push_back(Json { { "order_item_id", valueOr(line, "id") },
             { "name", line["name"] }, { "portion_name", valueOr(line, "portion_name") },
-            { "quantity", line["quantity"] }, { "division_count", json::readInt(line, "division_count", 1) },
+            { "quantity", unsent }, { "division_count", json::readInt(line, "division_count", 1) },
             { "seat_numbers", json::readList(line, "seat_numbers") }, { "notes", valueOr(line, "notes") } });
     }
     Json tickets = Json::array();
@@ -591,7 +611,7 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
         setTableState(*table, "occupied", "occupied");
         order["table"] = *table;
     }
-    order["kitchen_tickets"] = ticketsFor(call.pos, *lines);
+    order["kitchen_tickets"] = ticketsFor(call.pos, *lines, Json::array());
     order["items"] = std::move(*lines);
     priceOrder(call.pos, order);
     order["created_at"] = nowText();
@@ -636,7 +656,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
         }
     }
     voidDroppedLines(*order, *lines);
-    for (Json& ticket : ticketsFor(call.pos, *lines)) {
+    for (Json& ticket : ticketsFor(call.pos, *lines, json::readList(*order, "items"))) {
         (*order)["kitchen_tickets"].push_back(std::move(ticket));
     }
     (*order)["items"] = std::move(*lines);
@@ -791,7 +811,7 @@ std::optional<SandboxReply> takePosLines(
             QStringLiteral("The table of %1 has been freed: its items no longer change.")
                 .arg(json::readText(order, "order_number")));
     }
-    for (Json& ticket : ticketsFor(pos, lines)) {
+    for (Json& ticket : ticketsFor(pos, lines, previous)) {
         edited["kitchen_tickets"].push_back(std::move(ticket));
     }
     edited["items"] = std::move(lines);

@@ -2,10 +2,12 @@
 // edited at the POS or on the orders list, takes no payment once nothing is
 // due on it nor one beyond what is due, an order moves to another table with
 // its session and bills, a table with a bill due or an order unpaid is not
-// freed, a line added on the orders list goes to the kitchen, and a table's
-// history lists its sessions by the business day.
+// freed, a line added on the orders list goes to the kitchen, a sent line
+// raised or lowered reaches the kitchen's tickets once, and a table's history
+// lists its sessions by the business day.
 #include "core/utils/clock.h"
 #include "fake_clock.h"
+#include "https_test_client.h"
 #include "sandbox_route_client.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,24 @@ protected:
     Json patch(const Json& order, Json body, int status = 200)
     {
         return admin_.send("PATCH", u"/pos/orders/" + json::readText(order, "id"), body, status);
+    }
+
+    // The order's kitchen tickets as the service holds them, each as its lines
+    // ("Chai 3", "Chai 1 voided") in order.
+    std::vector<std::string> kitchenTickets(const Json& order)
+    {
+        std::vector<std::string> tickets;
+        const Json read = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
+        for (const Json& ticket : json::readList(read, "kitchen_tickets")) {
+            QStringList shown;
+            for (const Json& item : json::readList(ticket, "items")) {
+                shown.append(json::readText(item, "name") + u' '
+                    + QString::number(json::readInt(item, "quantity"))
+                    + (json::present(item, "voided_at") ? u" voided"_qs : QString()));
+            }
+            tickets.push_back(shown.join(u", "_qs).toStdString());
+        }
+        return tickets;
     }
 
     test::FakeClock clock_;
@@ -703,26 +723,73 @@ TEST_F(PosBillRoutesTest, APaymentIsNotTakenOffABillOnceItsTableHasBeenFreed)
 TEST_F(PosBillRoutesTest, ALoweredOrRemovedSentLineIsVoidedOnItsKitchenTicket)
 {
     const Json order = billedDineIn("T1");
-    const auto ticketLines = [&] {
-        QStringList shown;
-        const Json read = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
-        for (const Json& ticket : json::readList(read, "kitchen_tickets")) {
-            for (const Json& item : json::readList(ticket, "items")) {
-                shown.append(json::readText(item, "name") + u' '
-                    + QString::number(json::readInt(item, "quantity"))
-                    + (json::present(item, "voided_at") ? u" voided"_qs : QString()));
-            }
-        }
-        return shown;
-    };
-    ASSERT_EQ(ticketLines(), (QStringList { u"Paneer Tikka 1"_qs, u"Chai 4"_qs }));
+    ASSERT_EQ(kitchenTickets(order), std::vector<std::string> { "Paneer Tikka 1, Chai 4" });
 
     Json lines = order["items"];
     lines[1]["quantity"] = 1;
     patch(order, Json { { "items", lines } });
-    EXPECT_EQ(ticketLines(), (QStringList { u"Paneer Tikka 1"_qs, u"Chai 1"_qs, u"Chai 3 voided"_qs }));
+    EXPECT_EQ(kitchenTickets(order), std::vector<std::string> { "Paneer Tikka 1, Chai 1, Chai 3 voided" });
 
     patch(order, Json { { "items", Json::array({ lines[0] }) } });
     EXPECT_EQ(
-        ticketLines(), (QStringList { u"Paneer Tikka 1"_qs, u"Chai 1 voided"_qs, u"Chai 3 voided"_qs }));
+        kitchenTickets(order), std::vector<std::string> { "Paneer Tikka 1, Chai 1 voided, Chai 3 voided" });
+}
+
+// Update KOT raising a line already sent to the kitchen sends the part added
+// once, on a ticket of its own, and leaves what was sent as it was; the same
+// lines again, or the same update resent under its key, send nothing more. A
+// raise lowered again voids the part added.
+TEST_F(PosBillRoutesTest, ARaisedSentLineSendsThePartAddedToTheKitchenOnce)
+{
+    ASSERT_NE(service_.start(), 0);
+    test::HttpsTestClient client { service_.caCertificate() };
+    // Update KOT of `order` with its Masala Chai at `quantity`, under `key` unless it is empty.
+    const auto updateKot = [&](const Json& order, int quantity, const QByteArray& key) {
+        Json lines = order["items"];
+        lines[0]["quantity"] = quantity;
+        QList<QPair<QByteArray, QByteArray>> headers = admin_.signedInHeaders();
+        if (!key.isEmpty()) {
+            headers.append({ "Idempotency-Key", key });
+        }
+        const test::HttpsAnswer answer = client.send("PATCH",
+            service_.baseUrl().resolved(QUrl(u"/api/v1/pos/orders/" + json::readText(order, "id"))),
+            QByteArray::fromStdString(Json { { "items", lines } }.dump()), headers);
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    };
+    struct Update {
+        int quantity;
+        QByteArray key;
+    };
+    const struct {
+        const char* name;
+        const char* table; // of the dine-in order
+        std::vector<Update> updates;
+        std::vector<std::string> tickets;
+    } cases[] = {
+        { "raised 1 to 3", "T1", { { 3, {} } }, { "Masala Chai 1", "Masala Chai 2" } },
+        { "the same lines again", "T3", { { 3, {} }, { 3, {} } }, { "Masala Chai 1", "Masala Chai 2" } },
+        { "resent under the same key", "T6", { { 3, "raise-chai" }, { 3, "raise-chai" } },
+            { "Masala Chai 1", "Masala Chai 2" } },
+        { "raised then lowered", "T7", { { 3, {} }, { 1, {} } },
+            { "Masala Chai 1", "Masala Chai 2 voided" } },
+    };
+    for (const auto& c : cases) {
+        for (const char* type : { "eat_in", "takeaway" }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + type);
+            Json body { { "order_type", type }, { "items", Json::array({ line("Masala Chai", 30, 1) }) } };
+            if (type == std::string_view("eat_in")) {
+                body["dining_table_id"] = tableId(c.table).toStdString();
+            }
+            const Json order = admin_.send("POST", u"/pos/orders"_qs, body)["data"];
+            ASSERT_EQ(kitchenTickets(order), std::vector<std::string> { "Masala Chai 1" });
+            for (const Update& update : c.updates) {
+                updateKot(order, update.quantity, update.key.isEmpty() ? QByteArray() : update.key + type);
+            }
+            EXPECT_EQ(kitchenTickets(order), c.tickets);
+            const Json stored = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
+            ASSERT_EQ(stored["items"].size(), 1u);
+            EXPECT_EQ(stored["items"][0]["id"], order["items"][0]["id"]);
+            EXPECT_EQ(stored["items"][0].value("quantity", 0), c.updates.back().quantity);
+        }
+    }
 }

@@ -26,6 +26,13 @@ public:
 
     const std::string& memberId() const { return memberId_; }
 
+    // The headers that sign a request in as this member.
+    QList<QPair<QByteArray, QByteArray>> signedInHeaders() const
+    {
+        return { { "X-Tenant-Token", tenantToken_ }, { "Authorization", "Bearer " + accessToken_ },
+            { "Content-Type", "application/json" } };
+    }
+
     // The answer's envelope; an answer with another status than `status` fails the test.
     Json send(
         const QByteArray& method, const QString& path, const Json& body = nullptr, int status = 200) const
@@ -39,9 +46,7 @@ public:
         const QByteArray& method, const QString& path, const QByteArray& body, int status = 200) const
     {
         const int queryAt = path.indexOf(u'?');
-        sandbox::SandboxRequest request { method, u"/api/v1"_qs + path.left(queryAt), {},
-            { { "X-Tenant-Token", tenantToken_ }, { "Authorization", "Bearer " + accessToken_ },
-                { "Content-Type", "application/json" } },
+        sandbox::SandboxRequest request { method, u"/api/v1"_qs + path.left(queryAt), {}, signedInHeaders(),
             body };
         if (queryAt >= 0) {
             request.query = QUrlQuery(path.mid(queryAt + 1));
