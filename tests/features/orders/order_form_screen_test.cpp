@@ -10,6 +10,7 @@
 #include "features/pos/data/pos_repository.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
+#include "features/pos/presentation/pos_cart_lines.h"
 #include "layout_check.h"
 #include "run_task.h"
 #include "shared/router/app_router.h"
@@ -106,16 +107,32 @@ protected:
             ->findChild<QPushButton*>(u"orderFormSectionAction"_qs);
     }
 
+    // The sheet of type `Sheet` over `screen`, once it shows and has the keyboard.
     template <typename Sheet> Sheet* openedSheet(QWidget* screen)
     {
         Sheet* sheet = nullptr;
         EXPECT_TRUE(waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             sheet = screen->findChild<Sheet*>();
-            return sheet && sheet->isVisible();
+            const ModalBottomSheet* holder = sheet ? ModalBottomSheet::holderOf(sheet) : nullptr;
+            const QWidget* focused = QApplication::focusWidget();
+            return sheet && sheet->isVisible() && holder && focused
+                && (focused == holder || holder->isAncestorOf(focused));
         }));
-        QTest::qWait(20);
         return sheet;
+    }
+    // Searches the cart sheet for Paneer Tikka; true once its rows are the
+    // item's two portions, Full first.
+    static bool searchedPaneerTikka(CatalogueCartSheet* cart)
+    {
+        cart->searchField()->setText(u"paneer tikka"_qs);
+        return waitUntil([&] {
+            QStringList rows;
+            for (const QLabel* subtitle : cart->findChildren<QLabel*>(u"cartRowSubtitle"_qs)) {
+                rows.append(subtitle->text().section(u" - "_qs, 0, 0));
+            }
+            return rows == QStringList { u"Full"_qs, u"Half"_qs };
+        });
     }
     static bool sheetClosed(QWidget* screen)
     {
@@ -133,14 +150,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return sheetClosed(screen); }));
         itemsButton(screen)->click();
         auto* cart = openedSheet<CatalogueCartSheet>(screen);
-        cart->searchField()->setText(u"paneer tikka"_qs);
-        QTest::qWait(20);
+        ASSERT_TRUE(searchedPaneerTikka(cart));
         cart->findChild<QPushButton*>(u"cartRowAdd"_qs)->click(); // Full
-        QTest::qWait(20);
+        ASSERT_TRUE(waitUntil([&] { return cart->findChild<QAbstractButton*>(u"posStepperPlus"_qs); }));
         cart->findChild<QAbstractButton*>(u"posStepperPlus"_qs)->click();
-        QTest::qWait(20);
+        // Full x 2: its minus no longer removes it.
+        ASSERT_TRUE(waitUntil([&] { return !cart->findChild<PosQuantityStepper*>()->removes(); }));
         cart->findChild<QPushButton*>(u"cartRowAdd"_qs)->click(); // Half
-        QTest::qWait(20);
+        ASSERT_TRUE(waitUntil([&] { return cart->findChildren<PosQuantityStepper*>().size() == 2; }));
         cart->useButton()->click();
         ASSERT_TRUE(waitUntil([&] { return sheetClosed(screen); }));
     }
@@ -315,7 +332,7 @@ TEST_F(OrderFormScreenTest, AnUntouchedSaveKeepsThePaiseTheStatusTheSourceAndThe
                 .t("orders.items.changed_at_pos",
                     "These items are in the kitchen: change them at the POS with Update KOT."));
         EXPECT_FALSE(itemsButton(screen.get())->isEnabled());
-        QTest::qWait(30);
+        // layoutFaults measures once the layouts stand still; the picture is taken after it.
         EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), u"order_form_pos_order_"_qs + QLatin1String(language))
                          .isEmpty());
@@ -372,7 +389,7 @@ TEST_F(OrderFormScreenTest, AnOrderWithABillIsPricedAsItsBillAndLeavesItsPayment
         EXPECT_FALSE(screen->paymentTypeRow()->isVisible());
         EXPECT_TRUE(waitUntil(
             [&] { return screen->findChild<QLabel*>(u"orderFormTotal"_qs)->text() == u"₹357"_qs; }));
-        QTest::qWait(30);
+        // layoutFaults measures once the layouts stand still; the picture is taken after it.
         EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
         EXPECT_FALSE(test::saveWidgetPng(
             screen.get(), u"order_form_billed_"_qs + QLatin1String(language) + u'_' + QString::number(width))
@@ -385,10 +402,9 @@ TEST_F(OrderFormScreenTest, AnOrderWithABillIsPricedAsItsBillAndLeavesItsPayment
         waitUntil([&] { return screen->isLoaded() && !screen->paidAmountRow()->isVisibleTo(screen.get()); }));
     itemsButton(screen.get())->click();
     auto* cart = openedSheet<CatalogueCartSheet>(screen.get());
-    cart->searchField()->setText(u"paneer tikka"_qs);
-    QTest::qWait(20);
+    ASSERT_TRUE(searchedPaneerTikka(cart));
     cart->findChild<QPushButton*>(u"cartRowAdd"_qs)->click(); // Full, 240
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return cart->useButton()->isEnabled(); }));
     cart->useButton()->click();
     ASSERT_TRUE(waitUntil([&] { return sheetClosed(screen.get()); }));
     // 580 and its tax of 29, as the bill prices it (not 580 and the 17 the order carried).
@@ -457,8 +473,9 @@ TEST_F(OrderFormScreenTest, AnOrderGoneMeanwhileIsNotFoundAndNothingIsSent)
     }));
     const std::size_t ordersBefore = orders.size();
     screen->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(u"Order not found."_qs); }));
-    QTest::qWait(50);
+    // The save has run to its end.
+    ASSERT_TRUE(
+        waitUntil([&] { return snackTexts().contains(u"Order not found."_qs) && !screen->isBusy(); }));
     EXPECT_EQ(currentRoute(), RouteNames::adminOrderEdit);
     EXPECT_TRUE(f.session.sandbox.requestsTo(u"/orders/"_qs + seededOrder).isEmpty());
     for (const sandbox::SandboxRequest& request : f.session.sandbox.requestsTo(u"/orders"_qs)) {
@@ -474,10 +491,7 @@ TEST_F(OrderFormScreenTest, TheKeyboardAloneTakesCustomerLocationTwoPortionsAndP
     auto screen = open(u"new-by-keyboard"_qs);
     const auto focused = [] { return QApplication::focusWidget(); };
     const auto focusedName = [&] { return focused() ? focused()->objectName() : QString(); };
-    const auto press = [&](Qt::Key key) {
-        QTest::keyClick(focused(), key);
-        QTest::qWait(20);
-    };
+    const auto press = [&](Qt::Key key) { QTest::keyClick(focused(), key); };
     // Tab until the control named `name` has the keyboard (in at most 40 steps).
     const auto tabTo = [&](const QString& name) {
         for (int step = 0; step < 40 && focusedName() != name; ++step) {
@@ -516,14 +530,23 @@ TEST_F(OrderFormScreenTest, TheKeyboardAloneTakesCustomerLocationTwoPortionsAndP
     auto* cart = openedSheet<CatalogueCartSheet>(screen.get());
     ASSERT_TRUE(waitUntil([&] { return focused() == cart->searchField(); }));
     QTest::keyClicks(focused(), u"Paneer Tikka"_qs);
+    // The sheet's rows are drawn anew on each step and shown from a queued
+    // call: the keyboard moves on from a control once that control shows.
+    const auto hasKeyboard = [&](const QString& name) {
+        return waitUntil([&] { return focusedName() == name && focused()->isVisible(); });
+    };
     press(Qt::Key_Return); // the first row: Full
-    ASSERT_EQ(focusedName(), u"cartRowAdd"_qs);
+    ASSERT_TRUE(hasKeyboard(u"cartRowAdd"_qs)) << focusedName().toStdString();
     press(Qt::Key_Return); // 1
-    ASSERT_EQ(focusedName(), u"posStepperPlus"_qs);
+    ASSERT_TRUE(hasKeyboard(u"posStepperPlus"_qs)) << focusedName().toStdString();
     press(Qt::Key_Return); // 2
+    ASSERT_TRUE(waitUntil([&] { return !cart->findChild<PosQuantityStepper*>()->removes(); }));
+    ASSERT_TRUE(hasKeyboard(u"posStepperPlus"_qs)) << focusedName().toStdString();
     press(Qt::Key_Tab); // Half
-    ASSERT_EQ(focusedName(), u"cartRowAdd"_qs);
+    ASSERT_TRUE(hasKeyboard(u"cartRowAdd"_qs)) << focusedName().toStdString();
     press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return cart->findChildren<PosQuantityStepper*>().size() == 2; }));
+    ASSERT_TRUE(hasKeyboard(u"posStepperPlus"_qs)) << focusedName().toStdString();
     ASSERT_TRUE(tabTo(u"catalogueCartUse"_qs));
     press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return sheetClosed(screen.get()); }));
@@ -574,14 +597,14 @@ TEST_F(OrderFormScreenTest, TheFormAndItsSheetsFitWideNarrowDarkAndInMalayalamAn
         screen->findChild<QPushButton*>(u"orderFormAdvancedToggle"_qs)->click();
         screen->paidAmountField()->setText(u"100"_qs);
         EXPECT_TRUE(screen->paymentTypeBox()->isVisible());
-        QTest::qWait(30);
+        test::settleLayouts();
         const QString name = u"order_form_"_qs + QString::fromLatin1(look.name);
         EXPECT_FALSE(test::saveWidgetPng(screen.get(), name).isEmpty());
         EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
 
         // Each sheet over the form.
         const auto shoot = [&](const char* sheet, QWidget* content) {
-            QTest::qWait(30);
+            test::settleLayouts();
             EXPECT_FALSE(test::saveWidgetPng(screen.get(), name + u'_' + QLatin1String(sheet)).isEmpty());
             EXPECT_EQ(test::layoutFaults(content), QStringList()) << sheet;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
