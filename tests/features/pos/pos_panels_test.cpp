@@ -14,8 +14,6 @@
 #include "shared/theme/app_theme_switcher.h"
 #include "shared/widgets/app_screen.h"
 #include "shared/widgets/elided_label.h"
-#include "shared/widgets/modal_bottom_sheet.h"
-#include "shared/widgets/picker_list.h"
 #include "support/fake_shell_services.h"
 #include "support/shaping_warnings.h"
 #include "support/themed_test.h"
@@ -112,9 +110,9 @@ protected:
             card->retranslate(texts);
             for (const int width : { 900, 1280 }) {
                 window.resize(width, 900);
-                QTest::qWait(0);
+                test::settleLayouts();
                 window.findChild<QScrollArea*>()->ensureWidgetVisible(cart->entryForm());
-                QTest::qWait(50);
+                test::settleLayouts();
                 const QString name = u"%1_%2_%3"_qs.arg(shot, QString::fromLatin1(language)).arg(width);
                 if (width == 900) {
                     EXPECT_FALSE(test::saveWidgetPng(&window, name).isEmpty());
@@ -160,7 +158,7 @@ TEST_F(PosPanelsTest, LineEditorsKeepTextCaretAndFocusWhileTheCartChanges)
     ASSERT_TRUE(teaLine);
     EXPECT_FALSE(teaLine->remarksEditor()->isVisibleTo(cart));
     QTest::mouseClick(teaLine->remarksToggle(), Qt::LeftButton);
-    QTRY_VERIFY(teaLine->remarksEditor()->isVisibleTo(cart));
+    ASSERT_TRUE(test::waitUntil([&] { return teaLine->remarksEditor()->isVisibleTo(cart); }));
 
     QPlainTextEdit* remarks = teaLine->remarksEditor();
     remarks->setFocus();
@@ -204,7 +202,7 @@ TEST_F(PosPanelsTest, LineEditorsShowAValueChangedElsewhere)
 
     // Blanks typed clear the note and stay in the editor.
     test::runTask(pos->toggleItemNotes(u"line_1"_qs));
-    QTRY_VERIFY(line->remarksEditor()->isVisibleTo(cart));
+    ASSERT_TRUE(test::waitUntil([&] { return line->remarksEditor()->isVisibleTo(cart); }));
     line->remarksEditor()->setFocus();
     QTest::keyClicks(line->remarksEditor(), u"  "_qs);
     EXPECT_FALSE(pos->state().cart[0].notes);
@@ -269,9 +267,10 @@ TEST_F(PosPanelsTest, SteppersRaiseLowerAndRemoveLines)
     EXPECT_EQ(pos->state().cart[0].quantity, 2);
     EXPECT_FALSE(stepper->removes());
     QTest::mouseClick(stepper->minusButton(), Qt::LeftButton);
-    QTRY_COMPARE(pos->state().cart[0].quantity, 1);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !pos->state().cart.isEmpty() && pos->state().cart[0].quantity == 1; }));
     QTest::mouseClick(stepper->minusButton(), Qt::LeftButton);
-    QTRY_VERIFY(pos->state().cart.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return pos->state().cart.isEmpty(); }));
     EXPECT_FALSE(cart->lineWidget(u"line_1"_qs));
 }
 
@@ -282,7 +281,7 @@ TEST_F(PosPanelsTest, TheKeyboardPicksAnItemTypesTheQuantityAndAdds)
     ui.items.push_back(PosCatalogueSelection { tea, tea.portions[0] });
     item->setFocus();
     QTest::keyClick(item, Qt::Key_Return);
-    QTRY_VERIFY(quantity->hasFocus());
+    ASSERT_TRUE(test::waitUntil([&] { return quantity->hasFocus(); }));
     EXPECT_EQ(item->text(), u"Tea");
     EXPECT_EQ(find<QPushButton>(cart, "pos-portion-field")->accessibleName(), u"Portion: Cup - ₹15");
 
@@ -307,7 +306,7 @@ public:
     PosCartPanel* panel;
 };
 
-TEST_F(PosPanelsTest, TheKeyboardChangesThePortionInTheScreensPortionPicker)
+TEST_F(PosPanelsTest, TheKeyboardOpensThePortionPickerAndGoesOnToTheQuantity)
 {
     const CatalogItem biryani = catalogueItem("biryani", "Biryani",
         { { .id = u"half"_qs, .name = u"Half"_qs, .price = 180, .sortOrder = 0 },
@@ -330,28 +329,17 @@ TEST_F(PosPanelsTest, TheKeyboardChangesThePortionInTheScreensPortionPicker)
     ui.items.push_back(PosCatalogueSelection { biryani, biryani.portions[0] });
     item->setFocus();
     QTest::keyClick(item, Qt::Key_Return);
-    QTRY_VERIFY(quantity->hasFocus());
+    ASSERT_TRUE(test::waitUntil([&] { return quantity->hasFocus(); }));
     EXPECT_TRUE(portion->isEnabled());
 
     QTest::keyClick(quantity, Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     ASSERT_TRUE(portion->hasFocus()) << "Tab goes item, portion, price, quantity";
+    // The picker's own sheet is driven from the keyboard in its own test; here
+    // the screen opens it from the keyboard and takes the keyboard on after it.
+    ui.portions.push_back(u"full"_qs);
     QTest::keyClick(portion, Qt::Key_Space);
-    QTRY_VERIFY(screen.findChild<ModalBottomSheet*>());
-    auto* rows = screen.findChild<ModalBottomSheet*>()->findChild<PickerList*>();
-    ASSERT_TRUE(rows);
-    QStringList titles;
-    for (const PickerRow& row : rows->rows()) {
-        titles.append(row.title);
-    }
-    ASSERT_TRUE(titles.contains(u"Full"_qs)) << titles.join(u", "_qs).toStdString();
-    rows->setFocus();
-    QTest::keyClick(rows, Qt::Key_Home);
-    for (qsizetype step = 0; step < titles.indexOf(u"Full"_qs); ++step) {
-        QTest::keyClick(rows, Qt::Key_Down);
-    }
-    QTest::keyClick(rows, Qt::Key_Return);
-    QTRY_VERIFY(quantity->hasFocus());
+    ASSERT_TRUE(test::waitUntil([&] { return quantity->hasFocus(); }));
     EXPECT_EQ(pos->state().entry.portionId, u"full");
 
     QTest::keyClicks(quantity, u"2"_qs);
@@ -554,15 +542,15 @@ TEST_F(PosPanelsTest, ShortcutsSendTheOrderAndPayTheBillUnderReview)
     EXPECT_EQ(find<QPushButton>(card, "posPayButton")->toolTip(), u"Pay (Ctrl+P)");
 
     QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(pos->state().readonlyBill.has_value(), 10000);
-    QTRY_VERIFY(!pos->state().busy);
+    ASSERT_TRUE(test::waitUntil([&] { return pos->state().readonlyBill.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !pos->state().busy; }));
     const QString number = pos->state().readonlyBill->billNumber;
     EXPECT_EQ(find<QLabel>(card, "posBillCreated")->text(), u"Bill " + number + u" created");
     EXPECT_FALSE(kot->isEnabled());
     EXPECT_EQ(faultsInEveryLanguage(u"pos_bill_review"_qs), QStringList());
 
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
-    QTRY_COMPARE(ui.collectionOrders.size(), size_t(1));
+    ASSERT_TRUE(test::waitUntil([&] { return ui.collectionOrders.size() == 1; }));
 }
 
 TEST_F(PosPanelsTest, ALongCartFitsInEveryLanguageAt900And1280Pixels)
