@@ -57,8 +57,9 @@ struct CatalogItemPortion {
 };
 
 // The portions of an item read from a list or from JSON text, cleaned up:
-// entries without a name or priced at ₹0 dropped (one of unknown price kept), blank and repeated ids replaced
-// by ids made from the item's id, sorted, at most one default (an active one). Never empty: without any
+// entries without a name or priced at ₹0 dropped (one of unknown price is
+// kept), blank and repeated ids replaced by ids made from the item's id,
+// sorted, at most one default (an active one). Never empty: without any
 // entry, the synthetic "Full" portion at `basePrice`.
 QList<CatalogItemPortion> portionsFromJson(
     const Json& raw, const QString& itemId, std::optional<double> basePrice);
