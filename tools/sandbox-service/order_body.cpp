@@ -173,14 +173,6 @@ template <std::size_t N> bool among(const std::string_view (&keys)[N], std::stri
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
-// An amount of whole paise: no fraction of a paisa beyond what a double's
-// rounding leaves at a thousand crore.
-bool wholePaise(double amount)
-{
-    const double paise = amount * 100;
-    return std::fabs(paise - std::round(paise)) < 1e-3;
-}
-
 // What is wrong with a phone: a mobile number has 10 to 15 digits; any phone
 // is made of digits, spaces and + - ( ) . only. Blank is left to the route.
 std::optional<QString> phoneFault(std::string_view key, const QString& phone)
@@ -223,7 +215,7 @@ std::optional<std::pair<std::string, QString>> boundsFault(
         // takes it from a paisa up); any other amount is one in whole paise.
         const bool linePrice = path.starts_with("items.");
         const std::optional<double> amount = json::toDouble(value);
-        if (!amountInBounds(amount) || (!linePrice && !wholePaise(*amount))) {
+        if (!amountInBounds(amount) || (!linePrice && !isPosAmount(*amount))) {
             return std::pair {
                 field,
                 QStringLiteral("Enter an amount from ₹0 to %1 in whole paise.").arg(formatMoney(maxPosAmount))
@@ -388,7 +380,7 @@ std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body)
     for (const auto& [key, amount] : { std::pair { "store_amount_collected", &collection.store },
              std::pair { "personal_amount_collected", &collection.personal } }) {
         const std::optional<double> read = readRecordAmount(body, key);
-        if (!amountInBounds(read) || !wholePaise(*read)) {
+        if (!amountInBounds(read) || !isPosAmount(*read)) {
             return invalidField(key, amountBoundsMessage());
         }
         *amount = *read;

@@ -26,6 +26,11 @@ QString paiseText(const AppTranslations& texts, std::optional<qint64> paise)
     return paise ? formatPaise(*paise) : unknownMoneyText(texts);
 }
 
+QString catalogPriceText(const AppTranslations& texts, const std::optional<double>& price)
+{
+    return price ? formatMoney(*price) : texts.t("catalogue.price.unknown", "Price unknown");
+}
+
 QString countText(const AppTranslations& texts, std::optional<qint64> count)
 {
     return count ? QString::number(*count) : unknownMoneyText(texts);

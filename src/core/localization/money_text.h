@@ -14,6 +14,8 @@ class AppTranslations;
 QString moneyText(const AppTranslations& texts, double amount);
 // The same for an amount in whole paise (formatPaise), none being unknown.
 QString paiseText(const AppTranslations& texts, std::optional<qint64> paise);
+// A catalogue price: as formatMoney, or "Price unknown" for none.
+QString catalogPriceText(const AppTranslations& texts, const std::optional<double>& price);
 // A count for the user: the number, or "Unknown" as above for none.
 QString countText(const AppTranslations& texts, std::optional<qint64> count);
 

@@ -40,6 +40,12 @@ qint64 roundedToRupee(qint64 paise)
 
 } // namespace
 
+bool isPosAmount(double rupees)
+{
+    const double paise = rupees * 100;
+    return std::fabs(rupees) <= maxPosAmount && std::fabs(paise - std::round(paise)) < 1e-3;
+}
+
 BillPrice priceBill(qint64 subtotalPaise, double taxRatePercent)
 {
     const double rate = taxRatePercent >= 0 && taxRatePercent <= 100 ? taxRatePercent : 0;

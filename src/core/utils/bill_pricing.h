@@ -10,6 +10,11 @@ namespace dovrenta {
 inline constexpr qint64 maxLineQuantity = 1000;
 inline constexpr double maxPosAmount = 1e10;
 
+// Whether `rupees` is an amount the POS can hold: within ±maxPosAmount, in
+// whole paise (no fraction of a paisa beyond what a double's rounding leaves
+// at a thousand crore).
+bool isPosAmount(double rupees);
+
 // The totals of a bill over lines worth `subtotal`, in whole paise: the tax
 // at the tax rate, to the paisa (halves up, in integers: ₹20.50 at 5 % is
 // taxed ₹1.03); the total rounded to the whole rupee (halves

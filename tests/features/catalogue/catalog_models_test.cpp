@@ -1,3 +1,4 @@
+#include "core/utils/bill_pricing.h"
 #include "features/catalogue/data/catalog_local_rows.h"
 #include "features/catalogue/data/catalog_models.h"
 
@@ -59,7 +60,7 @@ TEST(CatalogModelsTest, PortionsFromEveryAliasWithTheirFallbacks)
         Json fields;
         QStringList ids;
         QStringList names;
-        QList<double> prices;
+        QList<std::optional<double>> prices;
         QString defaultId;
     } cases[] = {
         { "no portions at all", Json::object(), { "i1_portion_full" }, { "Full" }, { 120 },
@@ -78,11 +79,11 @@ TEST(CatalogModelsTest, PortionsFromEveryAliasWithTheirFallbacks)
             "i1_portion_full" },
         { "text that is no JSON", { { "portions", "[oops" } }, { "i1_portion_full" }, { "Full" }, { 120 },
             "i1_portion_full" },
-        { "zero and unreadable prices dropped",
+        { "zero prices dropped, an unreadable one kept as unknown",
             { { "portions",
                 Json::array(
                     { { { "id", "a" }, { "price", 0 } }, { { "id", "b" }, { "price", "lots" } } }) } },
-            { "i1_portion_full" }, { "Full" }, { 120 }, "i1_portion_full" },
+            { "b" }, { "Full" }, { std::nullopt }, "b" },
         { "no name reads as Full; label is an alias; names and ids trimmed",
             { { "portions",
                 Json::array({ { { "id", " x " }, { "price", 90 } },
@@ -107,7 +108,7 @@ TEST(CatalogModelsTest, PortionsFromEveryAliasWithTheirFallbacks)
         const CatalogItem item = itemOf(c.fields);
         EXPECT_EQ(idsOf(item.portions), c.ids) << c.what;
         QStringList names;
-        QList<double> prices;
+        QList<std::optional<double>> prices;
         for (const CatalogItemPortion& portion : item.portions) {
             names.append(portion.name);
             prices.append(portion.price);
@@ -119,6 +120,46 @@ TEST(CatalogModelsTest, PortionsFromEveryAliasWithTheirFallbacks)
                       [](const CatalogItemPortion& portion) { return portion.isDefault; }),
             1)
             << c.what;
+    }
+}
+
+TEST(CatalogModelsTest, APriceIsReadWithinThePosBoundsOrIsUnknown)
+{
+    const struct {
+        const char* what;
+        std::optional<Json> price; // none: no price at all
+        std::optional<double> expected;
+    } cases[] = {
+        { "missing", std::nullopt, std::nullopt },
+        { "null", Json(), std::nullopt },
+        { "text that is no number", Json("abc"), std::nullopt },
+        { "below 0", Json(-1), std::nullopt },
+        { "0", Json(0), 0.0 },
+        { "a fraction of a paisa", Json(0.004), std::nullopt },
+        { "beyond the bound", Json(1e17), std::nullopt },
+        { "far beyond the bound", Json(1e308), std::nullopt },
+        { "whole paise", Json(12.5), 12.5 },
+        { "a decimal text", Json("12.50"), 12.5 },
+        { "the bound", Json(maxPosAmount), maxPosAmount },
+    };
+    for (const auto& c : cases) {
+        Json object { { "id", "i1" }, { "name", "Thali" } };
+        Json portion { { "id", "p" }, { "name", "Half" } };
+        if (c.price) {
+            object["price"] = *c.price;
+            portion["price"] = *c.price;
+        }
+        EXPECT_EQ(readCatalogPrice(object, "price"), c.expected) << c.what;
+        const CatalogItem item = CatalogItem::fromJson(object);
+        EXPECT_EQ(item.price, c.expected) << c.what;
+        EXPECT_EQ(item.defaultPortion().price, c.expected) << c.what;
+        // A portion at ₹0 is no size to sell; any other is kept with the price read.
+        const CatalogItem sized = itemOf({ { "portions", Json::array({ portion }) } });
+        EXPECT_EQ(idsOf(sized.portions), QStringList { c.expected == 0.0 ? "i1_portion_full" : "p" })
+            << c.what;
+        if (c.expected != 0.0) {
+            EXPECT_EQ(sized.portions.first().price, c.expected) << c.what;
+        }
     }
 }
 
@@ -198,7 +239,7 @@ TEST(CatalogModelsTest, OtherFieldsWithTheirAliasesAndDefaults)
 {
     const CatalogItem empty = CatalogItem::fromJson(Json::array({ 1, 2 }));
     EXPECT_EQ(empty.id, QString());
-    EXPECT_EQ(empty.price, 0);
+    EXPECT_EQ(empty.price, std::nullopt);
     EXPECT_EQ(empty.foodType, FoodType::other);
     EXPECT_TRUE(empty.isAvailable);
     EXPECT_EQ(idsOf(empty.portions), QStringList { "_portion_full" });
@@ -238,6 +279,22 @@ TEST(CatalogModelsTest, TheLocalRowReadsBackTheSameItem)
     row.isAvailable = companion.isAvailable.value();
     row.sortOrder = companion.sortOrder.value();
     EXPECT_EQ(itemFromLocal(row), item);
+
+    // An unknown price, of the item and of a portion, reads back unknown; so
+    // does a price no catalogue price can be that an older row holds.
+    const CatalogItem unknown = itemOf({ { "price", nullptr },
+        { "portions", Json::array({ { { "id", "p" }, { "name", "Half" }, { "price", 1e17 } } }) } });
+    const LocalCatalogItemsCompanion unknownRow = itemToLocal(unknown);
+    row.id = unknownRow.id.value();
+    row.price = unknownRow.price.value();
+    row.portionsJson = unknownRow.portionsJson.value();
+    const CatalogItem readBack = itemFromLocal(row);
+    EXPECT_EQ(readBack.price, std::nullopt);
+    EXPECT_EQ(readBack.portions.first().price, std::nullopt);
+    for (const double stored : { 1e17, 0.004 }) {
+        row.price = stored;
+        EXPECT_EQ(itemFromLocal(row).price, std::nullopt) << stored;
+    }
 }
 
 } // namespace

@@ -172,5 +172,28 @@ TEST_F(CatalogueEntriesTest, EverySort)
     }
 }
 
+TEST_F(CatalogueEntriesTest, AnUnknownPriceSortsLastAndIsInNoPriceRange)
+{
+    QList<CatalogSection> withUnknown = sections;
+    withUnknown[1].items.append(
+        CatalogItem::fromJson({ { "id", "halwa" }, { "name", "Halwa" }, { "price", 1e17 } }));
+    const struct {
+        const char* what;
+        CatalogueListingFilter filter;
+        QStringList ids;
+    } cases[] = {
+        { "no filter keeps it", {}, { "biryani", "dal", "halwa", "chai", "lassi" } },
+        { "price low-high", { .sort = CatalogueSort::priceAscending },
+            { "chai", "lassi", "biryani", "dal", "halwa" } },
+        { "price high-low", { .sort = CatalogueSort::priceDescending },
+            { "dal", "biryani", "lassi", "chai", "halwa" } },
+        { "a min of 0", { .minPrice = 0.0 }, { "biryani", "dal", "chai", "lassi" } },
+        { "a max", { .maxPrice = 1000.0 }, { "biryani", "dal", "chai", "lassi" } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(idsOf(withUnknown, c.filter), c.ids) << c.what;
+    }
+}
+
 } // namespace
 } // namespace dovrenta

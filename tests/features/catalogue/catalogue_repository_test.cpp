@@ -120,6 +120,24 @@ TEST_F(CatalogueRepositoryTest, APullWithoutBothListsChangesNothing)
     EXPECT_FALSE(localIds(false).contains(goneId));
 }
 
+TEST_F(CatalogueRepositoryTest, AnUnknownPriceIsStoredAndReadBackUnknown)
+{
+    Json& item = menu()["items"][0];
+    item["price"] = nullptr;
+    item["portions"] = Json::array({ { { "id", "p" }, { "name", "Half" }, { "price", "abc" } } });
+    const QString id = QString::fromStdString(item["id"].get<std::string>());
+
+    test::runTask(repository->syncCatalogue());
+    const std::optional<LocalCatalogItem> row = test::runTask(
+        database->localCatalogItems().select().where(LocalCatalogItems::id.equals(id)).getSingle());
+    ASSERT_TRUE(row.has_value());
+    const CatalogItem stored = itemFromLocal(*row);
+    EXPECT_EQ(stored.price, std::nullopt);
+    ASSERT_EQ(stored.portions.size(), 1);
+    EXPECT_EQ(stored.portions[0].id, u"p");
+    EXPECT_EQ(stored.portions[0].price, std::nullopt);
+}
+
 TEST_F(CatalogueRepositoryTest, AnOfflineCategoryIsQueuedAndBecomesTheServicesRecordOnReplay)
 {
     f.takeServiceDown();

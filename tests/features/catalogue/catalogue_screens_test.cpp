@@ -73,6 +73,21 @@ TEST_F(CatalogueScreensTest, ThePriceRangeInTheAddressShowsTheItemsPricedWithinI
     EXPECT_EQ(screen->listing()->currentWidget(), screen->table());
 }
 
+TEST_F(CatalogueScreensTest, AnItemWhosePriceCannotBeReadIsListedAsOfUnknownPrice)
+{
+    Json& item = menu()["items"][0];
+    item["price"] = 1e17;
+    for (const char* key : { "portions", "sizes", "catalogue_item_portions" }) {
+        item.erase(key);
+    }
+    const QString name = QString::fromStdString(item["name"].get<std::string>());
+    auto screen = openListing(QStringLiteral("/admin/catalogue"));
+    const qsizetype row = shownNames(*screen).indexOf(name);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(screen->model()->index(int(row), CatalogueEntriesModel::portions).data().toString(),
+        u"Full Price unknown");
+}
+
 TEST_F(CatalogueScreensTest, TheSheetAppliesItsFiltersIntoTheAddressWithTheBoundsInOrder)
 {
     auto screen = openListing(QStringLiteral("/admin/catalogue?q=a&sort=nameDescending"));

@@ -93,6 +93,12 @@ TEST(ItemFormStateTest, ValidationReportsTheFirstFaultInOrder)
             ItemFormProblem::invalidPrice },
         { "price below half a paisa", [](ItemFormState& form) { form.setBasePrice(QStringLiteral("0.001")); },
             ItemFormProblem::invalidPrice },
+        { "price beyond the POS's bound",
+            [](ItemFormState& form) { form.setBasePrice(QStringLiteral("10000000000.01")); },
+            ItemFormProblem::invalidPrice },
+        { "portion price beyond the POS's bound",
+            [](ItemFormState& form) { form.setPortionPrice(0, QStringLiteral("10000000001")); },
+            ItemFormProblem::portionWithoutPrice },
         { "portion price below half a paisa",
             [](ItemFormState& form) { form.setPortionPrice(0, QStringLiteral("0.004")); },
             ItemFormProblem::portionWithoutPrice },
@@ -116,6 +122,21 @@ TEST(ItemFormStateTest, ValidationReportsTheFirstFaultInOrder)
         c.edit(form);
         EXPECT_EQ(form.validate(), c.problem) << c.name;
     }
+}
+
+TEST(ItemFormStateTest, AnUnknownPriceIsLeftBlankAndMustBeEntered)
+{
+    const CatalogItem item = CatalogItem::fromJson(
+        { { "id", "i1" }, { "category_id", startersId.toStdString() }, { "name", "Thali" }, { "price", 1e17 },
+            { "portions", Json::array({ { { "id", "p" }, { "name", "Full" }, { "price", 0.004 } } }) } });
+    ItemFormState form(item.id, std::nullopt);
+    form.fill(item);
+    EXPECT_EQ(form.basePrice(), QString());
+    EXPECT_EQ(prices(form), QStringList { QString() });
+    EXPECT_EQ(form.validate(), ItemFormProblem::invalidPrice);
+    form.setBasePrice(QStringLiteral("150"));
+    EXPECT_EQ(prices(form), QStringList { QStringLiteral("150.00") });
+    EXPECT_EQ(form.validate(), std::nullopt);
 }
 
 TEST(ItemFormStateTest, OneActiveDefaultIsKept)
@@ -176,6 +197,7 @@ TEST(ItemFormStateTest, PriceTextsAreCutAndAmountsWrittenInPaise)
         std::optional<QString> amount;
     } amounts[] = { { "120", QStringLiteral("120.00") }, { "0.1", QStringLiteral("0.10") },
         { "19.999", QStringLiteral("20.00") }, { "0", std::nullopt }, { "1e300", std::nullopt },
+        { "10000000000", QStringLiteral("10000000000.00") }, { "10000000000.01", std::nullopt },
         { "x", std::nullopt } };
     for (const auto& c : amounts) {
         EXPECT_EQ(amountText(QString::fromUtf8(c.text)), c.amount) << c.text;

@@ -20,6 +20,7 @@
 #include "support/fake_shell_services.h"
 #include "support/themed_test.h"
 #include "sync_fixture.h"
+#include "unreadable_prices.h"
 #include "widget_snapshot.h"
 
 #include <QApplication>
@@ -187,6 +188,32 @@ protected:
     AppRouter router_ { test::guardOver(f.session.container) };
     test::FakeShellServices shell_ { f.session.container, router_ };
 };
+
+TEST_F(OrderFormScreenTest, TheCartListsADishOfUnknownPriceInEveryLanguageAndRefusesToAddIt)
+{
+    for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+        const AppTranslations texts { QString::fromLatin1(code) };
+        const QString unknown = texts.t("catalogue.price.unknown", "Price unknown");
+        EXPECT_EQ(unknown == u"Price unknown", std::string_view(code) == "en") << code;
+        for (const test::UnreadablePrice& c : test::unreadablePrices) {
+            SCOPED_TRACE(std::string(code) + ' ' + c.what);
+            const QList<CatalogSection> sections { { CatalogCategory { u"mains"_qs, u"Mains"_qs },
+                { CatalogItem::fromJson(test::vegThaliAt(c.price)) } } };
+            CatalogueCartSheet sheet(texts, sections, {}, [](const QList<OrderLineItem>&) {});
+            sheet.show();
+            EXPECT_TRUE(sheet.findChild<QLabel*>(u"cartRowSubtitle"_qs)->text().contains(unknown));
+            f.session.feedback.shown.clear();
+            sheet.findChild<QPushButton*>(u"cartRowAdd"_qs)->click();
+            EXPECT_EQ(snackTexts(),
+                QStringList { texts
+                                  .t("catalogue.price.unusable",
+                                      "{dish} has no usable price: set its price in Catalogue.")
+                                  .replace(u"{dish}"_qs, u"Veg Thali"_qs) });
+            EXPECT_FALSE(sheet.useButton()->isEnabled()) << "nothing reached the cart";
+            EXPECT_EQ(sheet.findChild<QAbstractButton*>(u"posStepperPlus"_qs), nullptr);
+        }
+    }
+}
 
 TEST_F(OrderFormScreenTest, ANewOrderMadeOfflineGetsATemporaryNumberAndBecomesOneOrderAfterReplay)
 {

@@ -2,6 +2,7 @@
 #include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/data/kot_ticket.h"
 #include "pos_controller_fixture.h"
+#include "unreadable_prices.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,22 @@ TEST_F(PosControllerTest, ThePortionPickerChangesThePortionOfTheItemStillInTheEn
     ui.portions = { QStringLiteral("half") };
     EXPECT_FALSE(test::runTask(pos->openPortionPicker()));
     EXPECT_EQ(ui.portions.size(), 1u);
+}
+
+TEST_F(PosControllerTest, ADishOfUnknownPriceIsRefusedAndNeverReachesTheCart)
+{
+    for (const test::UnreadablePrice& c : test::unreadablePrices) {
+        const CatalogItem thali = CatalogItem::fromJson(test::vegThaliAt(c.price));
+        ui.notices.clear();
+        ui.items.push_back(PosCatalogueSelection { thali, thali.defaultPortion() });
+        test::runTask(pos->openItemPicker());
+        EXPECT_EQ(
+            ui.notices, QStringList { u"Veg Thali has no usable price: set its price in Catalogue."_qs })
+            << c.what;
+        EXPECT_EQ(pos->state().entry, PosEntryForm {}) << c.what;
+        pos->addItem();
+        EXPECT_TRUE(pos->state().cart.isEmpty()) << c.what;
+    }
 }
 
 } // namespace

@@ -175,30 +175,33 @@ TEST(PosExtremeValuesTest, DraftsBoundTheirLinesAndTheNextLineIdNeverOverflows)
     }
 }
 
-TEST(PosExtremeValuesTest, ItemsWithANegativePriceAreNotOfferedForSale)
+TEST(PosExtremeValuesTest, ItemsOfANegativeOrVastPriceAreOfferedWithThatPriceUnknown)
 {
-    const auto item = [](const char* name, double price, QList<CatalogItemPortion> portions = {}) {
-        return CatalogItem { .id = QString::fromLatin1(name),
-            .name = QString::fromLatin1(name),
-            .price = price,
-            .portions = portions };
+    const auto item = [](const char* name, double price, Json portions = Json::array()) {
+        return CatalogItem::fromJson(
+            { { "id", name }, { "name", name }, { "price", price }, { "portions", portions } });
     };
-    const QList<CatalogSection> sections { { .items
-        = {
-            item("Dosa", 80),
-            item("Refund", -80),
-            item("Vast", 1e17),
-            item("Thali", 150,
-                { { .id = u"full"_qs, .name = u"Full"_qs, .price = 150 },
-                    { .id = u"half"_qs, .name = u"Half"_qs, .price = -1 } }),
-            item("Idli", 40,
-                { { .id = u"old"_qs, .price = -1, .isActive = false }, { .id = u"plate"_qs, .price = 40 } }),
-        } } };
+    const QList<CatalogSection> sections { { .items = {
+                                                 item("Dosa", 80),
+                                                 item("Refund", -80),
+                                                 item("Vast", 1e17),
+                                                 item("Thali", 150,
+                                                     Json::array({ { { "id", "full" }, { "price", 150 } },
+                                                         { { "id", "half" }, { "price", -1 } } })),
+                                             } } };
     QStringList offered;
+    QList<std::optional<double>> prices;
     for (const CatalogItem& choice : availableCatalogueItems(sections)) {
-        offered.append(choice.name);
+        for (const CatalogItemPortion& portion : choice.activePortions()) {
+            offered.append(choice.name + u' ' + portion.id);
+            prices.append(portion.price);
+        }
     }
-    EXPECT_EQ(offered, (QStringList { u"Dosa"_qs, u"Idli"_qs }));
+    EXPECT_EQ(offered,
+        (QStringList { u"Dosa Dosa_portion_full"_qs, u"Refund Refund_portion_full"_qs, u"Thali full"_qs,
+            u"Thali half"_qs, u"Vast Vast_portion_full"_qs }));
+    EXPECT_EQ(
+        prices, (QList<std::optional<double>> { 80.0, std::nullopt, 150.0, std::nullopt, std::nullopt }));
 }
 
 } // namespace

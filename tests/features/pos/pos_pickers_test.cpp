@@ -2,6 +2,7 @@
 // keyboard (Enter picks the focused row, Escape cancels) and the mouse.
 #include "core/feedback/feedback_card.h"
 #include "core/localization/app_localization_providers.h"
+#include "features/pos/application/catalogue_item_choice.h"
 #include "features/pos/presentation/catalogue_pickers.h"
 #include "features/pos/presentation/customer_picker_sheets.h"
 #include "features/pos/presentation/delivery_location_sheet.h"
@@ -18,6 +19,7 @@
 #include "shared/widgets/picker_list.h"
 #include "shared/widgets/search_picker_sheet.h"
 #include "support/sheet_window_test.h"
+#include "unreadable_prices.h"
 #include "widget_snapshot.h"
 
 #include <QAbstractButton>
@@ -412,6 +414,20 @@ TEST_F(PosPickersTest, TheItemPickerTakesASinglePortionInOneTapAndAsksForOneOfSe
     EXPECT_EQ(titles(), (QStringList { u"Half"_qs, u"Full"_qs, u"Family"_qs }));
     press(0, Qt::Key_Escape);
     EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
+}
+
+TEST_F(PosPickersTest, AnItemOfUnknownPriceIsOfferedAsSuch)
+{
+    for (const test::UnreadablePrice& c : test::unreadablePrices) {
+        SCOPED_TRACE(c.what);
+        const QList<CatalogItem> offered = availableCatalogueItems({ { .category = { .id = u"mains"_qs },
+            .items = { CatalogItem::fromJson(test::vegThaliAt(c.price)) } } });
+        ASSERT_EQ(offered.size(), 1);
+        auto picking = CatalogueItemPickerSheet::pick(container, &window, offered);
+        EXPECT_EQ(rows()->rows()[0].subtitle, u"Price unknown"_qs);
+        press(0, Qt::Key_Escape);
+        EXPECT_EQ(test::runTask(std::move(picking)), std::nullopt);
+    }
 }
 
 // Enter in the search picks the only item it leaves; with more than one it picks nothing.

@@ -4,6 +4,14 @@
 
 namespace dovrenta {
 
+namespace {
+
+// What the price column holds for an unknown price; like any other number no
+// price can be, it reads back as unknown.
+constexpr double unknownPriceColumn = -1;
+
+} // namespace
+
 LocalCatalogCategoriesCompanion categoryToLocal(const CatalogCategory& category)
 {
     LocalCatalogCategoriesCompanion row;
@@ -27,7 +35,7 @@ CatalogCategory categoryFromLocal(const LocalCatalogCategory& row)
 LocalCatalogItemsCompanion itemToLocal(const CatalogItem& item)
 {
     LocalCatalogItemsCompanion row = LocalCatalogItemsCompanion::insert(item.id, item.categoryId, item.name,
-        item.price, foodTypeValue(item.foodType), Clock::current().now());
+        item.price.value_or(unknownPriceColumn), foodTypeValue(item.foodType), Clock::current().now());
     row.subcategoryId = item.subcategoryId;
     row.kitchenId = item.kitchenId;
     row.kitchenName = item.kitchenName;
@@ -58,7 +66,7 @@ CatalogItem itemFromLocal(const LocalCatalogItem& row)
     item.subcategoryId = row.subcategoryId;
     item.kitchenId = row.kitchenId;
     item.kitchenName = row.kitchenName;
-    item.price = row.price;
+    item.price = catalogPrice(row.price);
     item.foodType = foodTypeFromValue(row.foodType);
     // The columns hold the JSON arrays this store wrote, parsed once here;
     // any other text takes the readers' own way.
@@ -67,7 +75,7 @@ CatalogItem itemFromLocal(const LocalCatalogItem& row)
         ingredients && ingredients->is_array() ? *ingredients : Json(row.ingredientsJson.toStdString()));
     const std::optional<Json> portions = json::parse(row.portionsJson.toUtf8());
     item.portions
-        = portionsFromJson(portions && portions->is_array() ? *portions : Json::array(), row.id, row.price);
+        = portionsFromJson(portions && portions->is_array() ? *portions : Json::array(), row.id, item.price);
     item.isAvailable = row.isAvailable;
     item.sortOrder = row.sortOrder;
     item.localImagePath = row.localImagePath;

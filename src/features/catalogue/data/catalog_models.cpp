@@ -1,5 +1,7 @@
 #include "features/catalogue/data/catalog_models.h"
 
+#include "core/utils/bill_pricing.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -86,12 +88,28 @@ FoodType foodTypeFromValue(const QString& value)
     return foodTypeFromExactValue(value).value_or(FoodType::other);
 }
 
+std::optional<double> readCatalogPrice(const Json& object, std::string_view key)
+{
+    const std::optional<double> price = json::readOptionalDouble(object, key);
+    return price ? catalogPrice(*price) : std::nullopt;
+}
+
+std::optional<double> catalogPrice(double rupees)
+{
+    return rupees >= 0 && isPosAmount(rupees) ? std::optional(rupees) : std::nullopt;
+}
+
+Json catalogPriceJson(const std::optional<double>& price)
+{
+    return price ? Json(*price) : Json();
+}
+
 CatalogItemPortion CatalogItemPortion::fromJson(const Json& value, qint64 position)
 {
     CatalogItemPortion portion;
     portion.id = json::readText(value, "id");
     portion.name = json::readFirstText(value, { "name", "label" }).value_or(QStringLiteral("Full"));
-    portion.price = json::readOptionalDouble(value, "price").value_or(0);
+    portion.price = readCatalogPrice(value, "price");
     portion.isDefault
         = json::isTrue(json::present(value, "is_default")) || json::isTrue(json::present(value, "default"));
     portion.isActive
@@ -100,7 +118,7 @@ CatalogItemPortion CatalogItemPortion::fromJson(const Json& value, qint64 positi
     return portion;
 }
 
-CatalogItemPortion CatalogItemPortion::defaultForItem(const QString& itemId, double price)
+CatalogItemPortion CatalogItemPortion::defaultForItem(const QString& itemId, std::optional<double> price)
 {
     return CatalogItemPortion { itemId + QStringLiteral("_portion_full"), QStringLiteral("Full"), price, true,
         true, 0 };
@@ -108,11 +126,13 @@ CatalogItemPortion CatalogItemPortion::defaultForItem(const QString& itemId, dou
 
 Json CatalogItemPortion::toJson() const
 {
-    return Json { { "id", id.toStdString() }, { "name", name.toStdString() }, { "price", price },
-        { "is_default", isDefault }, { "is_active", isActive }, { "sort_order", sortOrder } };
+    return Json { { "id", id.toStdString() }, { "name", name.toStdString() },
+        { "price", catalogPriceJson(price) }, { "is_default", isDefault }, { "is_active", isActive },
+        { "sort_order", sortOrder } };
 }
 
-QList<CatalogItemPortion> portionsFromJson(const Json& raw, const QString& itemId, double basePrice)
+QList<CatalogItemPortion> portionsFromJson(
+    const Json& raw, const QString& itemId, std::optional<double> basePrice)
 {
     const Json entries = decodeList(raw);
     QList<CatalogItemPortion> kept;
@@ -121,7 +141,7 @@ QList<CatalogItemPortion> portionsFromJson(const Json& raw, const QString& itemI
     for (const Json& entry : entries) {
         CatalogItemPortion portion = CatalogItemPortion::fromJson(entry, position++);
         portion.name = portion.name.trimmed();
-        if (portion.name.isEmpty() || !(portion.price > 0)) {
+        if (portion.name.isEmpty() || portion.price == 0.0) {
             continue;
         }
         portion.id = portion.id.trimmed();
@@ -216,7 +236,7 @@ CatalogItem CatalogItem::fromJson(const Json& value)
     item.subcategoryId = json::readFirstText(value, { "catalog_subcategory_id", "subcategory_id" });
     item.kitchenId = json::readOptionalText(value, "kitchen_id");
     item.kitchenName = json::readOptionalText(value, "kitchen_name");
-    item.price = json::readOptionalDouble(value, "price").value_or(0);
+    item.price = readCatalogPrice(value, "price");
     item.foodType = foodTypeFromValue(json::readText(value, "food_type"));
     if (const Json* ingredients = json::present(value, "ingredients")) {
         item.ingredients = ingredientsFromJson(*ingredients);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 namespace dovrenta {
 
@@ -26,11 +27,21 @@ FoodType foodTypeFromValue(const QString& value);
 // The same, but none for a text that is no wire value.
 std::optional<FoodType> foodTypeFromExactValue(const QString& value);
 
-// One sellable size of an item ("Full", "Half"); price in rupees.
+// A catalogue price as the POS can charge it: a number (or a decimal text)
+// from ₹0 to maxPosAmount in whole paise. Anything else - absent, null, no
+// number, below 0, beyond the bound, a fraction of a paisa - is unknown.
+std::optional<double> readCatalogPrice(const Json& object, std::string_view key);
+// The same for a number already read.
+std::optional<double> catalogPrice(double rupees);
+// A price as the service and the local store's JSON carry it: null when unknown.
+Json catalogPriceJson(const std::optional<double>& price);
+
+// One sellable size of an item ("Full", "Half"); price in rupees, none when
+// the price the service holds cannot be read.
 struct CatalogItemPortion {
     QString id;
     QString name;
-    double price = 0;
+    std::optional<double> price;
     bool isDefault = false;
     bool isActive = true;
     qint64 sortOrder = 0;
@@ -39,17 +50,19 @@ struct CatalogItemPortion {
     // when the entry names none.
     static CatalogItemPortion fromJson(const Json& value, qint64 position);
     // The portion of an item that has none: "<itemId>_portion_full", "Full".
-    static CatalogItemPortion defaultForItem(const QString& itemId, double price);
+    static CatalogItemPortion defaultForItem(const QString& itemId, std::optional<double> price);
     Json toJson() const;
 
     bool operator==(const CatalogItemPortion&) const = default;
 };
 
 // The portions of an item read from a list or from JSON text, cleaned up:
-// entries without a name or price dropped, blank and repeated ids replaced by
-// ids made from the item's id, sorted, at most one default (an active one).
-// Never empty: without any entry, the synthetic "Full" portion at `basePrice`.
-QList<CatalogItemPortion> portionsFromJson(const Json& raw, const QString& itemId, double basePrice);
+// entries without a name or priced at ₹0 dropped (one of unknown price is
+// kept), blank and repeated ids replaced by ids made from the item's id,
+// sorted, at most one default (an active one). Never empty: without any
+// entry, the synthetic "Full" portion at `basePrice`.
+QList<CatalogItemPortion> portionsFromJson(
+    const Json& raw, const QString& itemId, std::optional<double> basePrice);
 QString portionsToJson(const QList<CatalogItemPortion>& portions);
 
 // Ingredients from a list, from JSON text or from comma-separated text:
@@ -69,7 +82,7 @@ struct CatalogItem {
     std::optional<QString> subcategoryId;
     std::optional<QString> kitchenId;
     std::optional<QString> kitchenName;
-    double price = 0;
+    std::optional<double> price; // none when unknown (readCatalogPrice)
     FoodType foodType = FoodType::other;
     QStringList ingredients;
     QList<CatalogItemPortion> portions;

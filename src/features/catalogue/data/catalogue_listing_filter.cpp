@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace dovrenta {
 
@@ -63,7 +64,7 @@ template <class Enum, std::size_t N> QString nameOf(const NameTable<Enum, N>& na
 struct Candidate {
     const CatalogItem* item;
     const CatalogCategory* category;
-    double price = 0;
+    std::optional<double> price; // of the default portion; none when unknown
     QString lowerName;
     QString lowerCategory;
 };
@@ -77,7 +78,7 @@ bool matchesSearch(const CatalogItem& item, const CatalogCategory& category, con
             [&holds](const CatalogItemPortion& portion) { return holds(portion.name); });
 }
 
-bool passes(const CatalogItem& item, const CatalogCategory& category, double price,
+bool passes(const CatalogItem& item, const CatalogCategory& category, const std::optional<double>& price,
     const CatalogueListingFilter& filter, const QString& needle)
 {
     if (filter.categoryId && category.id != *filter.categoryId) {
@@ -103,10 +104,20 @@ bool passes(const CatalogItem& item, const CatalogCategory& category, double pri
             return false;
         }
     }
-    if ((filter.minPrice && price < *filter.minPrice) || (filter.maxPrice && price > *filter.maxPrice)) {
+    // An unknown price is in no range.
+    const bool priceBound = filter.minPrice || filter.maxPrice;
+    if ((priceBound && !price) || (filter.minPrice && *price < *filter.minPrice)
+        || (filter.maxPrice && *price > *filter.maxPrice)) {
         return false;
     }
     return needle.isEmpty() || matchesSearch(item, category, needle);
+}
+
+// A price's place in a sort by price: the known prices, multiplied by
+// `direction` (1 up, -1 down), then the unknown ones.
+std::pair<bool, double> priceRank(const std::optional<double>& price, double direction)
+{
+    return price ? std::pair(false, direction * *price) : std::pair(true, 0.0);
 }
 
 using Order = std::function<bool(const Candidate&, const Candidate&)>;
@@ -137,9 +148,9 @@ Order orderOf(CatalogueSort sort)
     case CatalogueSort::category:
         return thenByName([](const Candidate& c) { return c.lowerCategory; });
     case CatalogueSort::priceAscending:
-        return thenByName([](const Candidate& c) { return c.price; });
+        return thenByName([](const Candidate& c) { return priceRank(c.price, 1); });
     case CatalogueSort::priceDescending:
-        return thenByName([](const Candidate& c) { return -c.price; });
+        return thenByName([](const Candidate& c) { return priceRank(c.price, -1); });
     case CatalogueSort::availability:
         return thenByName([](const Candidate& c) { return !c.item->isAvailable; });
     }
@@ -241,7 +252,7 @@ QList<CatalogueProductEntry> catalogueProductEntries(
     std::vector<Candidate> kept;
     for (const CatalogSection& section : sections) {
         for (const CatalogItem& item : section.items) {
-            const double price = item.defaultPortion().price;
+            const std::optional<double> price = item.defaultPortion().price;
             if (passes(item, section.category, price, filter, needle)) {
                 kept.push_back({ &item, &section.category, price, item.name.toLower(),
                     filter.sort == CatalogueSort::category ? section.category.name.toLower() : QString() });

@@ -78,8 +78,8 @@ Json itemBody(const CatalogItem& item, const QStringList& ingredients)
     return Json { { "category_id", item.categoryId.toStdString() },
         { "subcategory_id", json::optionalText(item.subcategoryId) }, { "name", item.name.toStdString() },
         { "description", json::optionalText(item.description) },
-        { "image_url", json::optionalText(item.imageUrl) }, { "price", item.price }, { "portions", portions },
-        { "food_type", foodTypeValue(item.foodType).toStdString() },
+        { "image_url", json::optionalText(item.imageUrl) }, { "price", catalogPriceJson(item.price) },
+        { "portions", portions }, { "food_type", foodTypeValue(item.foodType).toStdString() },
         { "ingredients", json::textList(ingredients) }, { "is_available", item.isAvailable },
         { "sort_order", item.sortOrder } };
 }

@@ -63,7 +63,7 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
         return QString(
             entry.category.name + QStringLiteral(" - ") + catalogue_texts::foodType(texts_, item.foodType));
     case portionsRole:
-        return catalogue_texts::portionSummary(item);
+        return catalogue_texts::portionSummary(texts_, item);
     case availableRole:
         return item.isAvailable;
     case statusTextRole:
@@ -71,7 +71,7 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
     case itemIdRole:
         return item.id;
     case tileLineRole:
-        return QString(catalogue_texts::portionSummary(item) + QStringLiteral(" - ")
+        return QString(catalogue_texts::portionSummary(texts_, item) + QStringLiteral(" - ")
             + catalogue_texts::foodType(texts_, item.foodType));
     case ingredientsRole:
         return QStringList(item.ingredients.mid(0, 4));
@@ -101,7 +101,7 @@ QVariant CatalogueEntriesModel::data(const QModelIndex& index, int role) const
     case category:
         return entry.category.name;
     case portions:
-        return catalogue_texts::portionSummary(item);
+        return catalogue_texts::portionSummary(texts_, item);
     case foodType:
         return catalogue_texts::foodType(texts_, item.foodType);
     case status:

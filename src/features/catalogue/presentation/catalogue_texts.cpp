@@ -1,7 +1,7 @@
 #include "features/catalogue/presentation/catalogue_texts.h"
 
 #include "core/localization/app_translations.h"
-#include "core/utils/money_format.h"
+#include "core/localization/money_text.h"
 #include "shared/widgets/label_translation.h"
 
 namespace dovrenta::catalogue_texts {
@@ -11,11 +11,17 @@ QString foodType(const AppTranslations& texts, FoodType type)
     return translatedLabel(texts, QStringLiteral("food_type"), foodTypeLabel(type));
 }
 
-QString portionSummary(const CatalogItem& item)
+QString unusablePrice(const AppTranslations& texts, const QString& dish)
+{
+    return texts.t("catalogue.price.unusable", "{dish} has no usable price: set its price in Catalogue.")
+        .replace(QStringLiteral("{dish}"), dish);
+}
+
+QString portionSummary(const AppTranslations& texts, const CatalogItem& item)
 {
     QStringList parts;
     for (const CatalogItemPortion& portion : item.activePortions().mid(0, 3)) {
-        parts.append(portion.name + u' ' + formatMoney(portion.price));
+        parts.append(portion.name + u' ' + catalogPriceText(texts, portion.price));
     }
     return parts.join(QStringLiteral(", "));
 }

@@ -26,7 +26,7 @@ void ItemFormState::fill(const CatalogItem& item)
     description = item.description.value_or(QString());
     imageAddress_ = item.imageUrl.value_or(QString());
     pickedImage_ = item.localImagePath.value_or(QString());
-    basePrice_ = QString::number(item.price, 'f', 2);
+    basePrice_ = storedPriceText(item.price);
     foodType = item.foodType;
     isAvailable = item.isAvailable;
     ingredients_ = item.ingredients;

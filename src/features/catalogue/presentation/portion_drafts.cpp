@@ -1,5 +1,6 @@
 #include "features/catalogue/presentation/portion_drafts.h"
 
+#include "core/utils/bill_pricing.h"
 #include "core/utils/form_validators.h"
 
 #include <QDateTime>
@@ -30,8 +31,7 @@ QString cutPriceText(const QString& text)
 std::optional<qint64> positivePaise(const QString& text)
 {
     const auto amount = FormValidators::positiveAmount(text);
-    // Beyond the range of paise in 64 bits there is no price to keep.
-    if (!amount || *amount >= 9.0e16) {
+    if (!amount || *amount > maxPosAmount) {
         return std::nullopt;
     }
     // An amount below half a paisa ("0.001") is no price either.
@@ -46,6 +46,11 @@ std::optional<QString> amountText(const QString& text)
         return std::nullopt;
     }
     return QStringLiteral("%1.%2").arg(*paise / 100).arg(*paise % 100, 2, 10, QChar(u'0'));
+}
+
+QString storedPriceText(const std::optional<double>& price)
+{
+    return price ? QString::number(*price, 'f', 2) : QString();
 }
 
 QString PortionDrafts::suggestedName() const
@@ -81,8 +86,8 @@ void PortionDrafts::replace(const QList<CatalogItemPortion>& portions)
 {
     drafts_.clear();
     for (const CatalogItemPortion& portion : portions) {
-        drafts_.append(PortionDraft { nextLocalId(), portion.id, portion.name,
-            QString::number(portion.price, 'f', 2), portion.isDefault, portion.isActive });
+        drafts_.append(PortionDraft { nextLocalId(), portion.id, portion.name, storedPriceText(portion.price),
+            portion.isDefault, portion.isActive });
     }
 }
 

@@ -22,12 +22,15 @@ struct PortionDraft {
 // A price text cut to its longest leading part of digits, at most one decimal
 // point and at most two decimals ("12.345" gives "12.34", "a1" gives "").
 QString cutPriceText(const QString& text);
-// A valid positive amount (FormValidators::positiveAmount) in paise, rounded
-// to the nearest paisa; none for any other text and for an amount that rounds
-// to no paisa at all.
+// A valid positive amount (FormValidators::positiveAmount) up to
+// maxPosAmount in paise, rounded to the nearest paisa; none for any other
+// text and for an amount that rounds to no paisa at all.
 std::optional<qint64> positivePaise(const QString& text);
 // The same amount written in rupees with two decimals ("120.00").
 std::optional<QString> amountText(const QString& text);
+// A stored price as the form shows it, with two decimals; blank when unknown,
+// to be entered.
+QString storedPriceText(const std::optional<double>& price);
 
 // The portion drafts of the item form with the rules that keep one active
 // default among them. Operations on a position outside the list do nothing.

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dovrenta {
 
@@ -101,7 +102,7 @@ QList<CartRow> CartQuantities::unsoldRows(const QList<CatalogSection>& sections)
         CartRow row { .item = { .id = line.catalogItemId, .categoryId = line.categoryId, .name = line.name },
             .portion = { .id = kept.key.mid(line.catalogItemId.size() + 2),
                 .name = line.portionName.value_or(QString()),
-                .price = line.unitPrice } };
+                .price = std::isfinite(line.unitPrice) ? std::optional(line.unitPrice) : std::nullopt } };
         row.item.foodType = foodTypeFromValue(line.foodType);
         rows.append(row);
     }
@@ -133,7 +134,8 @@ QList<OrderLineItem> CartQuantities::lines(const QList<CatalogSection>& sections
     const QHash<QString, CartRow> sold = soldRows(sections);
     for (const QString& key : keys_) {
         const auto found = sold.constFind(key);
-        if (found == sold.cend()) {
+        // A row of unknown price is never sold (the sheet refuses to add it).
+        if (found == sold.cend() || !found->portion.price) {
             continue;
         }
         const CartRow& row = *found;
@@ -142,7 +144,7 @@ QList<OrderLineItem> CartQuantities::lines(const QList<CatalogSection>& sections
             .name = row.item.name,
             .portionId = row.portion.id,
             .portionName = row.portion.name,
-            .unitPrice = row.portion.price,
+            .unitPrice = *row.portion.price,
             .quantity = quantities_.value(key),
             .divisionCount = 1,
             .foodType = foodTypeValue(row.item.foodType),

@@ -1,5 +1,6 @@
 #include "features/orders/presentation/catalogue_cart_sheet.h"
 
+#include "core/feedback/app_feedback.h"
 #include "core/localization/app_localization_providers.h"
 #include "core/localization/money_text.h"
 #include "core/utils/money_format.h"
@@ -194,7 +195,7 @@ QWidget* CatalogueCartSheet::rowCard(const CartRow& row)
     if (!row.portion.name.trimmed().isEmpty()) {
         parts.append(row.portion.name);
     }
-    parts.append(moneyText(texts_, row.portion.price));
+    parts.append(catalogPriceText(texts_, row.portion.price));
     parts.append(catalogue_texts::foodType(t, row.item.foodType));
     auto* subtitle = new QLabel(parts.join(QStringLiteral(" - ")));
     subtitle->setObjectName(QStringLiteral("cartRowSubtitle"));
@@ -206,8 +207,17 @@ QWidget* CatalogueCartSheet::rowCard(const CartRow& row)
     const QString key = row.key();
     const qint64 quantity = quantities_.quantity(key);
     if (quantity == 0) {
-        QPushButton* add = styledButton(t.t("common.add", "Add"), AppIcon::add, ButtonStyle::text,
-            "cartRowAdd", [this, key] { setQuantity(key, 1, "posStepperPlus"); });
+        const std::optional<QString> refusal = row.portion.price
+            ? std::nullopt
+            : std::optional(catalogue_texts::unusablePrice(t, row.item.name));
+        QPushButton* add = styledButton(
+            t.t("common.add", "Add"), AppIcon::add, ButtonStyle::text, "cartRowAdd", [this, key, refusal] {
+                if (refusal) {
+                    AppFeedback().showSnackBar(FeedbackKind::error, *refusal);
+                } else {
+                    setQuantity(key, 1, "posStepperPlus");
+                }
+            });
         add->setAccessibleName(row.item.name + u' ' + add->text());
         line->addWidget(add, 0, Qt::AlignVCenter);
     } else {

@@ -59,20 +59,27 @@ QCoro::Task<> PosCartFlow::openItemPicker()
     const QPointer<QObject> self = context_.alive();
     auto picking = context_.interactions().pickItem();
     const std::optional<PosCatalogueSelection> selection = co_await std::move(picking);
-    if (self && selection) {
+    if (self && selection && setCatalogueSelection(*selection)) {
         context_.update([&selection](PosState& s) { s.entry.itemName = selection->item.name; });
-        setCatalogueSelection(*selection);
     }
 }
 
-void PosCartFlow::setCatalogueSelection(const PosCatalogueSelection& selection)
+bool PosCartFlow::setCatalogueSelection(const PosCatalogueSelection& selection)
 {
-    context_.update([&selection](PosState& s) {
+    const std::optional<double> price = selection.portion.price;
+    if (!price) {
+        context_.interactions().notify(
+            posText("catalogue.price.unusable", "{dish} has no usable price: set its price in Catalogue.",
+                { { QStringLiteral("dish"), selection.item.name } }));
+        return false;
+    }
+    context_.update([&selection, &price](PosState& s) {
         s.entry.catalogItem = selection.item;
         s.entry.portionId = selection.portion.id;
         s.entry.portionName = selection.portion.name;
-        s.entry.price = QString::number(selection.portion.price, 'f', 2);
+        s.entry.price = QString::number(*price, 'f', 2);
     });
+    return true;
 }
 
 QCoro::Task<bool> PosCartFlow::openPortionPicker()

@@ -16,7 +16,9 @@ public:
 
     void setEntry(const PosEntryForm& entry);
     QCoro::Task<> openItemPicker();
-    void setCatalogueSelection(const PosCatalogueSelection& selection);
+    // Fills the entry with the item's portion; refused, with a message naming
+    // the item, when the portion's price is unknown.
+    bool setCatalogueSelection(const PosCatalogueSelection& selection);
     void selectItemPortion(const QString& portionId);
     // Answers whether a portion was chosen.
     QCoro::Task<bool> openPortionPicker();

@@ -66,9 +66,9 @@ public:
     // The cart.
     void setEntry(const PosEntryForm& entry) { cart_.setEntry(entry); }
     QCoro::Task<> openItemPicker() { return cart_.openItemPicker(); }
-    void setCatalogueSelection(const PosCatalogueSelection& selection)
+    bool setCatalogueSelection(const PosCatalogueSelection& selection)
     {
-        cart_.setCatalogueSelection(selection);
+        return cart_.setCatalogueSelection(selection);
     }
     void selectItemPortion(const QString& portionId) { cart_.selectItemPortion(portionId); }
     QCoro::Task<bool> openPortionPicker() { return cart_.openPortionPicker(); }

@@ -37,6 +37,7 @@ PosNoticeKind posNoticeKind(const PosText& text)
         { QStringLiteral("pos.error.delivery_location_required"), PosNoticeKind::refused },
         { QStringLiteral("pos.error.invalid_item"), PosNoticeKind::refused },
         { QStringLiteral("pos.error.quantity_limit"), PosNoticeKind::refused },
+        { QStringLiteral("catalogue.price.unusable"), PosNoticeKind::refused },
         { QStringLiteral("pos.error.no_bill_permission"), PosNoticeKind::refused },
         { QStringLiteral("pos.pay.send_cart_first"), PosNoticeKind::refused },
         { QStringLiteral("pos.payment.unanswered_hold"), PosNoticeKind::refused },

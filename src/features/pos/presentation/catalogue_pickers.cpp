@@ -1,13 +1,33 @@
 #include "features/pos/presentation/catalogue_pickers.h"
 
 #include "core/localization/app_localization_providers.h"
-#include "core/utils/money_format.h"
+#include "core/localization/money_text.h"
 #include "shared/widgets/dialogs.h"
 #include "shared/widgets/sheet_parts.h"
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace dovrenta {
+
+namespace {
+
+// The item's description, and "Price unknown" when no portion of it has a
+// price the POS can charge.
+QString itemSubtitle(const AppTranslations& texts, const CatalogItem& item)
+{
+    const QList<CatalogItemPortion> portions = item.activePortions();
+    QStringList parts { item.description.value_or(QString()).trimmed() };
+    if (std::none_of(portions.begin(), portions.end(),
+            [](const CatalogItemPortion& portion) { return portion.price.has_value(); })) {
+        parts.append(catalogPriceText(texts, std::nullopt));
+    }
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" - "));
+}
+
+} // namespace
 
 CatalogueItemPickerSheet::CatalogueItemPickerSheet(const AppTranslations& texts, QList<CatalogItem> items,
     std::function<void(CatalogueItemSelection)> answer, QWidget* parent)
@@ -58,14 +78,14 @@ void CatalogueItemPickerSheet::refresh()
         for (const CatalogItemPortion& portion : shownPortions_) {
             rows.append({ .icon = AppIcon::restaurantMenu,
                 .title = portion.name,
-                .subtitle = formatMoney(portion.price) + u" - " + hint });
+                .subtitle = catalogPriceText(texts_, portion.price) + u" - " + hint });
         }
     } else {
         shownItems_ = searchCatalogueItems(items_, searchText());
         for (const CatalogItem& item : shownItems_) {
             rows.append({ .icon = AppIcon::restaurantMenu,
                 .title = item.name,
-                .subtitle = item.description.value_or(QString()).trimmed() });
+                .subtitle = itemSubtitle(texts_, item) });
         }
     }
     setRows(std::move(rows));
@@ -97,7 +117,7 @@ CataloguePortionPickerSheet::CataloguePortionPickerSheet(const AppTranslations& 
     for (const CatalogItemPortion& portion : portions) {
         rows.append({ .icon = AppIcon::restaurantMenu,
             .title = portion.name,
-            .subtitle = formatMoney(portion.price),
+            .subtitle = catalogPriceText(texts, portion.price),
             .marked = currentPortionId == portion.id });
     }
     setRows(std::move(rows));

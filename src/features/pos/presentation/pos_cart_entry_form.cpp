@@ -1,7 +1,7 @@
 #include "features/pos/presentation/pos_cart_entry_form.h"
 
+#include "core/localization/money_text.h"
 #include "core/state/run_action.h"
-#include "core/utils/money_format.h"
 #include "features/pos/application/pos_controller.h"
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/application/pos_screen_view.h"
@@ -172,7 +172,7 @@ void PosCartEntryForm::render(const PosState& state, const PosScreenView& view, 
     const PosPortionField portion = portionField(entry, view.entryLocked);
     portion_->setEnabled(portion.enabled);
     portionText_->setText(portion.selected
-            ? portion.selected->name + u" - " + formatMoney(portion.selected->price)
+            ? portion.selected->name + u" - " + catalogPriceText(texts, portion.selected->price)
             : texts.t(portion.hintKey, portion.hintEnglish));
     portion_->setAccessibleName(portionCaption_->text() + u": " + portionText_->text());
     const PortionLook look { .chosen = portion.selected.has_value(), .open = portion.enabled };
