@@ -226,6 +226,12 @@ void followBills(TenantPos& pos, Json& order)
                 += toPaise(json::readDouble(payment, "amount"));
         }
     }
+    // What its live bills hold paid other than in cash: the online part of its income.
+    if (current != nullptr) {
+        order["bill_online_amount"] = rupees(online);
+    } else {
+        order.erase("bill_online_amount");
+    }
     if (current == nullptr && !isPosOrder(pos, order)) {
         return;
     }

@@ -77,28 +77,12 @@ std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPo
     return orders;
 }
 
-DeliveredIncome incomeOf(const Json& order, const TenantPos& pos)
+DeliveredIncome incomeOf(const Json& order)
 {
-    DeliveredIncome income
-        = deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online");
-    bool billed = false;
-    qint64 online = 0;
-    for (const Json& bill : pos.bills) {
-        if (bill.value("order_id", Json()) != order.value("id", Json())
-            || json::readText(bill, "status") == u"discarded") {
-            continue;
-        }
-        billed = true;
-        for (const Json& payment : json::readList(bill, "payments")) {
-            if (json::readText(payment, "payment_type") != u"cash") {
-                online = addPaise(online, toPaise(json::readDouble(payment, "amount")));
-            }
-        }
-    }
-    if (billed) {
-        income.online = std::min(online, income.gross);
-    }
-    return income;
+    const std::optional<double> billOnline = json::readOptionalDouble(order, "bill_online_amount");
+    return withBillsOnline(
+        deliveredIncome(collectionOf(order), json::readText(order, "payment_type").trimmed() == u"online"),
+        billOnline ? std::optional(toPaise(*billOnline)) : std::nullopt);
 }
 
 bool isDeliveryOrder(const Json& order)
@@ -226,7 +210,7 @@ SandboxReply adminDashboard(const SandboxTenant& tenant, const TenantRecords& re
         if (status == u"delivered" && isToday(json::readText(order, "delivered_at"))) {
             ++delivered;
             cash = addPaise(cash, collectionMoneyOf(order).cash);
-            income = addPaise(income, incomeOf(order, pos).gross);
+            income = addPaise(income, incomeOf(order).gross);
         }
     }
     const qint64 expenses = expensesPaise(records.expenses,

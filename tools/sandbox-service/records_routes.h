@@ -33,8 +33,9 @@ std::vector<const Json*> everyOrder(const TenantRecords& records, const TenantPo
 DeliveryCollection collectionOf(const Json& order);
 CollectionMoney collectionMoneyOf(const Json& order);
 // What a delivered order brought in, in paise, and the part paid online: by
-// the type of each payment of its live bills when it has one.
-DeliveredIncome incomeOf(const Json& order, const TenantPos& pos);
+// the type of each payment of its live bills when it has one (its
+// "bill_online_amount", withBillsOnline).
+DeliveredIncome incomeOf(const Json& order);
 // Whether the order is a delivery order (an order without a type is one).
 bool isDeliveryOrder(const Json& order);
 // An expense's amount in paise: expenses are summed in whole paise.

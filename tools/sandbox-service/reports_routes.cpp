@@ -106,7 +106,7 @@ Json dailyReport(
         const bool delivered = status == "delivered";
         const CollectionMoney money = delivered ? collectionMoneyOf(order) : CollectionMoney {};
         if (delivered) {
-            const DeliveredIncome income = incomeOf(order, pos);
+            const DeliveredIncome income = incomeOf(order);
             gross = addPaise(gross, income.gross);
             online = addPaise(online, income.online);
             collected += money;

@@ -167,6 +167,11 @@ void addOrderBillTips(Migrator& migrator)
     migrator.addColumn(LocalOrders::billTipAmount);
 }
 
+void addOrderBillOnline(Migrator& migrator)
+{
+    migrator.addColumn(LocalOrders::billOnlineAmount);
+}
+
 struct UpgradeStep {
     bool (*runsFrom)(int storedVersion);
     void (*apply)(Migrator&);
@@ -197,6 +202,7 @@ constexpr UpgradeStep upgradeSteps[] = {
     { [](int from) { return from < 20; }, addOrderExcessResolution },
     { [](int from) { return from < 21; }, addOrderPaidBeforeCollection },
     { [](int from) { return from < 22; }, addOrderBillTips },
+    { [](int from) { return from < 23; }, addOrderBillOnline },
 };
 
 // A stored version above the schema's runs no step: there is no downgrade.

@@ -81,6 +81,14 @@ DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidO
         = addPaise(paidOnline ? before : 0, collection.mode == PaymentCollectionMode::upi ? money.paid : 0) };
 }
 
+DeliveredIncome withBillsOnline(DeliveredIncome income, std::optional<qint64> billOnlinePaise)
+{
+    if (billOnlinePaise) {
+        income.online = std::clamp<qint64>(*billOnlinePaise, 0, income.gross);
+    }
+    return income;
+}
+
 CollectionMoney& operator+=(CollectionMoney& sum, const CollectionMoney& money)
 {
     sum.paid = addPaise(sum.paid, money.paid);

@@ -128,4 +128,10 @@ struct DeliveredIncome {
 
 DeliveredIncome deliveredIncome(const DeliveryCollection& collection, bool paidOnline);
 
+// The income of a delivery whose bills hold its payments: online is what its
+// bills hold paid other than in cash (at the till, and the door's UPI the bill
+// books), never below 0 nor beyond its gross; the door's UPI is not counted
+// again. Without bills (none) the collection's split stands.
+DeliveredIncome withBillsOnline(DeliveredIncome income, std::optional<qint64> billOnlinePaise);
+
 } // namespace dovrenta

@@ -103,7 +103,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "field", 6 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
         { "orders", 16 }, { "map", 3 }, { "customers", 30 }, { "location", 2 }, { "shared_location", 8 },
         { "map", 13 }, { "delivery_route", 6 }, { "common", 1 }, { "orders", 24 }, { "payment", 1 },
-        { "catalogue", 5 }, { "common", 2 }, { "staff", 39 }, { "role", 10 }, { "roles", 8 },
+        { "catalogue", 5 }, { "common", 2 }, { "staff", 40 }, { "role", 10 }, { "roles", 8 },
         { "employees", 7 }, { "agents", 4 }, { "orders", 5 }, { "common", 2 }, { "orders", 1 }, { "page", 4 },
         { "empty", 3 }, { "field", 2 }, { "reports", 1 }, { "settings", 1 }, { "orders", 57 }, { "order", 9 },
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (35 + 1445));
+    EXPECT_EQ(checked, 4 * (35 + 1446));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

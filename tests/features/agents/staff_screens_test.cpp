@@ -168,8 +168,9 @@ TEST_F(StaffScreensTest, TheDirectoryListsItsMembersAndSearchesNamesAndNumbers)
 }
 
 // The agents' figures are of one period, said on the card: today's business
-// day, with what each holds for the store less today's expenses.
-TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesAndHandover)
+// day, with what each holds for the store less today's expenses, and apart
+// from it a door excess he holds for the customer (₹50 in cash beyond ₹300).
+TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesHandoverAndTheExcessHeHolds)
 {
     sandbox::SandboxService& service = session_.sandbox.service();
     sandbox::TenantRecords& records = service.records().of(service.store().tenants().front());
@@ -179,8 +180,8 @@ TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesAndHandover)
     Json cash = records.orders[0];
     cash.update(Json { { "order_type", "delivery" }, { "status", "delivered" },
         { "assigned_agent_id", anilMemberId.toStdString() }, { "order_amount", 300 },
-        { "payment_collection_mode", "cash" }, { "store_amount_collected", 300 },
-        { "personal_amount_collected", 0 }, { "cash_collected", 300 }, { "delivered_at", now },
+        { "payment_collection_mode", "cash" }, { "store_amount_collected", 350 },
+        { "personal_amount_collected", 0 }, { "cash_collected", 350 }, { "delivered_at", now },
         { "updated_at", now } });
     Json ownUpi = cash;
     ownUpi.update(Json { { "id", "7c1e1f5e-1111-4d1a-9a55-0d8e1f3c2b70" }, { "order_number", "TD-2" },
@@ -202,6 +203,7 @@ TEST_F(StaffScreensTest, AnAgentsCardSaysTodaysDeliveriesAndHandover)
             [&](const QLabel* label) { return label->text().contains(line); });
     };
     EXPECT_TRUE(test::waitUntil([&] { return cardSays(u"Today: delivered 2 - to hand over ₹450"_qs); }));
+    EXPECT_TRUE(cardSays(u"Excess to give back or keep as a tip: ₹50"_qs));
     EXPECT_FALSE(cardSays(u"Expenses: "_qs));
 }
 

@@ -1,5 +1,6 @@
 #include "core/database/local_database.h"
 #include "core/utils/format_error.h"
+#include "core/utils/listed_records.h"
 #include "fake_clock.h"
 #include "features/orders/data/delivery_order.h"
 #include "features/orders/data/order_local_row.h"
@@ -107,6 +108,42 @@ TEST(DeliveryOrderTest, ANullPaidAmountIsLeftOutNotUnread)
     EXPECT_EQ(pulled.withUnreadFieldsOf(stored).paidAmount, 250);
 }
 
+// What the bills of an order hold paid other than in cash: a figure within the
+// bounds of a record's amount, never below 0; none without a bill, unknown
+// (unread, the stored one stays) outside the bounds.
+TEST(DeliveryOrderTest, TheBillsOnlineAmountIsReadWithinTheBoundsAndUnknownOutsideThem)
+{
+    const Json absent = Json::object();
+    const struct {
+        Json sent;
+        std::optional<double> amount;
+        bool unread;
+    } cases[] = {
+        { absent, std::nullopt, false },
+        { nullptr, std::nullopt, false },
+        { 257.5, 257.5, false },
+        { "57", 57, false },
+        { 0, 0, false },
+        { maxRecordAmount, maxRecordAmount, false },
+        { maxRecordAmount * 10, std::nullopt, true },
+        { -1, std::nullopt, true },
+        { "junk", std::nullopt, true },
+    };
+    const DeliveryOrder stored = orderOf({ { "bill_online_amount", 157 } });
+    for (const auto& c : cases) {
+        Json object { { "order_amount", 357 } };
+        if (c.sent != absent) {
+            object["bill_online_amount"] = c.sent;
+        }
+        const DeliveryOrder order = DeliveryOrder::fromJson(object);
+        EXPECT_EQ(order.billOnlineAmount, c.amount) << c.sent.dump();
+        EXPECT_EQ(order.unread.testFlag(UnreadOrderField::billOnlineAmount), c.unread) << c.sent.dump();
+        EXPECT_EQ(
+            order.withUnreadFieldsOf(stored).billOnlineAmount, c.unread ? std::optional(157.0) : c.amount)
+            << c.sent.dump();
+    }
+}
+
 TEST(DeliveryOrderTest, LinesFromListsTextsAndJunk)
 {
     const QList<OrderLineItem> tea { OrderLineItem { .name = QStringLiteral("Tea"), .unitPrice = 15 } };
@@ -190,8 +227,8 @@ TEST(DeliveryOrderTest, LocalRowKeepsEverythingButTheCollectionNote)
         "order_source": "whatsapp", "order_type": "eat_in", "status": "out_for_delivery",
         "assigned_agent_id": "a1", "assigned_agent": {"name": "Anil"}, "cash_collected": 100,
         "payment_collection_mode": "upi", "store_amount_collected": 60, "personal_amount_collected": 40,
-        "excess_resolution": "tip", "collection_note": "ok", "updated_at": "2026-01-15T10:00:00.600Z",
-        "delivered_at": "2026-01-15T11:00:00Z"})"));
+        "excess_resolution": "tip", "bill_online_amount": 57, "collection_note": "ok",
+        "updated_at": "2026-01-15T10:00:00.600Z", "delivered_at": "2026-01-15T11:00:00Z"})"));
 
     const LocalOrdersCompanion companion = orderToLocal(order);
     EXPECT_EQ(companion.status.value(), u"outForDelivery");

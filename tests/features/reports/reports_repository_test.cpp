@@ -1,9 +1,11 @@
 // The daily report: the service's answer read leniently, and the report
 // computed from the local tables equal to the sandbox's over the same data.
+#include "../../tools/sandbox-service/sandbox_route_client.h"
 #include "core/database/local_database.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/expenses/data/expenses_repository.h"
+#include "features/orders/data/order_local_row.h"
 #include "features/orders/data/orders_repository.h"
 #include "features/reports/data/reports_repository.h"
 #include "machine_zone.h"
@@ -413,6 +415,82 @@ TEST_F(ReportsRepositoryTest, APrepaidDeliveryAndATipInTheStoresAccountAgreeHere
         = firstOf(repository()->watchAgentDashboard(QString::fromStdString(anilAgentId)));
     EXPECT_EQ(anil.grossIncome, 800);
     EXPECT_EQ(anil.cashCollected, 300);
+}
+
+// A delivery of ₹357 paid at the till (a bill payment: cash, UPI, card) and
+// at the door (Anil's collection, recorded while the service is down): each
+// payment counts as online or not by its own tender, in the offline report
+// before the pull, after it, and on the service.
+TEST_F(ReportsRepositoryTest, ADeliveryPaidAtTheTillAndAtTheDoorCountsEachTenderHereAndOnTheService)
+{
+    const Json none = nullptr;
+    const struct {
+        const char* name;
+        Json till; // the bill's payments; none without a bill
+        PaymentCollectionMode door;
+        double collected;
+        double online;
+    } cases[] = {
+        { "UPI at the till, cash at the door",
+            Json::array({ { { "payment_type", "upi" }, { "amount", 157 } } }), PaymentCollectionMode::cash,
+            200, 157 },
+        { "cash at the till, UPI at the door",
+            Json::array({ { { "payment_type", "cash" }, { "amount", 157 } } }), PaymentCollectionMode::upi,
+            200, 200 },
+        { "all by card at the till", Json::array({ { { "payment_type", "card" }, { "amount", 357 } } }),
+            PaymentCollectionMode::cash, 0, 357 },
+        { "no bill, cash at the door", none, PaymentCollectionMode::cash, 357, 0 },
+        { "cash and UPI at the till, UPI at the door",
+            Json::array({ { { "payment_type", "cash" }, { "amount", 100 } },
+                { { "payment_type", "upi" }, { "amount", 57 } } }),
+            PaymentCollectionMode::upi, 200, 257 },
+    };
+    sandbox::SandboxService& service = f.session.sandbox.service();
+    const sandbox::SandboxTenant& tenant = service.store().tenants().front();
+    const test::SandboxRouteClient admin(service, QStringLiteral("9847000002"));
+    f.signIn(QStringLiteral("9847000008")); // Anil
+    const auto orders = f.session.container.read(ordersRepositoryProvider);
+    const DailyReportFilter today { QDate(2026, 1, 15), QDate(2026, 1, 15), std::nullopt };
+    const auto serviceOnline = [&] {
+        return admin
+            .send("GET", u"/reports/daily?start_date=2026-01-15&end_date=2026-01-15"_qs)["data"]["summary"]
+            .value("online_income", -1.0);
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "30000000-0000-4000-8000-00000000000" + std::to_string(++number);
+        service.records().of(tenant).orders = Json::array({ order(id.c_str(), "out_for_delivery",
+            { { "assigned_agent_id", anilAgentId }, { "assigned_at", "2026-01-15T05:00:00.000Z" },
+                { "order_amount", 357 }, { "paid_amount", 0 },
+                { "items",
+                    Json::array(
+                        { { { "name", "Biryani" }, { "unit_price", 357 }, { "quantity", 1 } } }) } }) });
+        if (!c.till.is_null()) {
+            const Json bill = admin.send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+            admin.send("POST", u"/pos/bills/"_qs + json::readText(bill, "id") + u"/settle"_qs,
+                Json { { "payments", c.till } });
+        }
+        test::runTask(orders->syncOrders());
+        const std::optional<LocalOrder> row
+            = test::runTask(f.database()
+                                ->localOrders()
+                                .select()
+                                .where(LocalOrders::id.equals(QString::fromStdString(id)))
+                                .getSingle());
+        ASSERT_TRUE(row);
+
+        f.takeServiceDown();
+        test::runTask(orders->markDelivered(orderFromLocal(*row), c.door, c.collected, 0));
+        EXPECT_EQ(localReport(today).summary.onlineIncome, c.online) << "before the pull";
+        f.bringServiceBack();
+        f.clock.advance(std::chrono::seconds(15));
+        test::runTask(f.queue()->replay(f.owner()));
+        test::runTask(orders->syncOrders());
+        EXPECT_EQ(localReport(today).summary.onlineIncome, c.online) << "after the pull";
+        EXPECT_EQ(serviceOnline(), c.online) << "on the service";
+        EXPECT_EQ(localReport(today).summary.grossIncome, 357);
+    }
 }
 
 TEST(DailyReportFilterTest, TheQueryNamesTheDaysAndAChosenAgentOnly)

@@ -1134,6 +1134,31 @@ TEST_F(DeliveryMoneyRoutesTest, TheReportSplitsADeliveryPaidByTwoTendersByEachPa
     EXPECT_EQ(summary.value("cash_collected", -1.0), 200);
 }
 
+// The order carries what its live bills hold paid other than in cash (the
+// online part of its income): none without a live bill, then the UPI taken at
+// the till and the UPI the door's collection pays on the bill.
+TEST_F(DeliveryMoneyRoutesTest, AnOrderCarriesWhatItsLiveBillsHoldPaidOtherThanInCash)
+{
+    const std::string id = phoneOrder(357);
+    const auto billOnline = [&] { return listedOrder(id).value("bill_online_amount", Json()); };
+    const auto billPath
+        = [](const Json& bill) -> QString { return u"/pos/bills/"_qs + json::readText(bill, "id"); };
+    const Json discarded = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+    EXPECT_EQ(billOnline(), 0);
+    send("POST", billPath(discarded) + u"/discard");
+    EXPECT_EQ(billOnline(), Json()) << "no live bill";
+
+    const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+    send("POST", billPath(bill) + u"/settle",
+        Json { { "payments",
+            Json::array({ { { "payment_type", "cash" }, { "amount", 100 } },
+                { { "payment_type", "upi" }, { "amount", 57 } } }) } });
+    EXPECT_EQ(billOnline(), 57);
+    deliver(id, collection("upi", 150, 50));
+    EXPECT_EQ(billOnline(), 257);
+    EXPECT_EQ(dayReport()["summary"].value("online_income", -1.0), 257);
+}
+
 // A payment made at the till before the delivery and removed on the bill
 // after it: the order no longer counts it as paid before the door, so that
 // the bill, the order and the report agree. Where the agent took the whole

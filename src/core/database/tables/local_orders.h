@@ -50,6 +50,7 @@ struct LocalOrder {
     std::optional<QString> excessResolution;
     double paidBeforeCollection {};
     double billTipAmount {};
+    std::optional<double> billOnlineAmount;
     std::optional<QDateTime> createdAt;
     QDateTime updatedAt;
 
@@ -92,6 +93,7 @@ struct LocalOrdersCompanion {
     sql::Value<std::optional<QString>> excessResolution;
     sql::Value<double> paidBeforeCollection;
     sql::Value<double> billTipAmount;
+    sql::Value<std::optional<double>> billOnlineAmount;
     sql::Value<std::optional<QDateTime>> createdAt;
     sql::Value<QDateTime> updatedAt;
     sql::Value<qint64> rowid;
@@ -195,6 +197,9 @@ struct LocalOrders {
     // What customers left as tips with the payments of the order's bills: no part of its money.
     static constexpr auto billTipAmount = sql::column(
         "bill_tip_amount", &LocalOrder::billTipAmount, &LocalOrdersCompanion::billTipAmount, "0.0");
+    // What the order's live bills hold paid other than in cash; null without a bill.
+    static constexpr auto billOnlineAmount = sql::column(
+        "bill_online_amount", &LocalOrder::billOnlineAmount, &LocalOrdersCompanion::billOnlineAmount);
     static constexpr auto createdAt
         = sql::column("created_at", &LocalOrder::createdAt, &LocalOrdersCompanion::createdAt);
     static constexpr auto updatedAt
@@ -205,7 +210,7 @@ struct LocalOrders {
         deliveryProofImageUrl, paidAmount, paymentType, orderItemsJson, orderSource, orderType, orderNotes,
         status, assignedAgentId, assignedAgentName, assignedAt, outForDeliveryAt, deliveredAt, cashCollected,
         paymentCollectionMode, storeAmountCollected, personalAmountCollected, excessResolution,
-        paidBeforeCollection, billTipAmount, createdAt, updatedAt };
+        paidBeforeCollection, billTipAmount, billOnlineAmount, createdAt, updatedAt };
 };
 
 } // namespace dovrenta

@@ -3,6 +3,7 @@
 #include "core/feedback/app_feedback.h"
 #include "core/localization/api_message_texts.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/money_format.h"
 #include "features/agents/data/agents_repository.h"
 #include "features/agents/presentation/staff_widgets.h"
 #include "features/auth/application/auth_controller.h"
@@ -249,6 +250,11 @@ QWidget* AgentsScreen::card(const DeliveryAgent& member, bool isMe)
                 : t("staff.card.today", "Today: delivered {delivered} - to hand over {handover}"))
                          .replace(QStringLiteral("{delivered}"), QString::number(today.deliveredOrders))
                          .replace(QStringLiteral("{handover}"), handoverText(texts, handover, member.name)));
+        // A door excess is the customer's: apart from the hand-over, until given back or kept as a tip.
+        if (const qint64 excess = toPaise(today.excessHeld); excess > 0) {
+            lines.append(t("staff.card.excess_held", "Excess to give back or keep as a tip: {amount}")
+                             .replace(QStringLiteral("{amount}"), formatPaise(excess)));
+        }
     } else {
         lines.append(
             member.isActive ? texts.t("status.active", "Active") : texts.t("status.inactive", "Inactive"));

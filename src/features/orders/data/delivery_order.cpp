@@ -51,6 +51,18 @@ public:
         return requiredAmount(key, field);
     }
 
+    // An amount an order may lack and never has below 0: absent or null is
+    // none, an amount below 0 or beyond the bounds is unread.
+    std::optional<double> optionalFigure(std::string_view key, UnreadOrderField field)
+    {
+        const std::optional<double> amount = readRecordAmount(object_, key);
+        if (amount && (std::isnan(*amount) || *amount < 0)) {
+            unread_ |= field;
+            return std::nullopt;
+        }
+        return amount;
+    }
+
     // An amount an order may lack: absent or null reads as 0.
     double amount(std::string_view key, UnreadOrderField field)
     {
@@ -163,6 +175,7 @@ DeliveryOrder DeliveryOrder::fromJson(const Json& value)
         .excessResolution = excessResolutionFromApi(json::readOptionalText(value, "excess_resolution")),
         .paidBeforeCollection = read.amount("paid_before_collection", UnreadOrderField::paidBeforeCollection),
         .billTipAmount = read.amount("bill_tip_amount", UnreadOrderField::billTipAmount),
+        .billOnlineAmount = read.optionalFigure("bill_online_amount", UnreadOrderField::billOnlineAmount),
         .collectionNote = json::readTrimmedText(value, "collection_note"),
         .deliveryProofImageUrl = json::readTrimmedText(value, "delivery_proof_image_url"),
         .createdAt = read.time("created_at", UnreadOrderField::createdAt),
@@ -201,6 +214,7 @@ DeliveryOrder DeliveryOrder::withUnreadFieldsOf(const DeliveryOrder& stored) con
     keep(UnreadOrderField::personalAmountCollected, &DeliveryOrder::personalAmountCollected);
     keep(UnreadOrderField::paidBeforeCollection, &DeliveryOrder::paidBeforeCollection);
     keep(UnreadOrderField::billTipAmount, &DeliveryOrder::billTipAmount);
+    keep(UnreadOrderField::billOnlineAmount, &DeliveryOrder::billOnlineAmount);
     keep(UnreadOrderField::createdAt, &DeliveryOrder::createdAt);
     keep(UnreadOrderField::assignedAt, &DeliveryOrder::assignedAt);
     keep(UnreadOrderField::outForDeliveryAt, &DeliveryOrder::outForDeliveryAt);

@@ -31,6 +31,7 @@ enum class UnreadOrderField : quint16 {
     paymentCollectionMode = 1 << 10,
     excessResolution = 1 << 11,
     billTipAmount = 1 << 12,
+    billOnlineAmount = 1 << 13,
 };
 Q_DECLARE_FLAGS(UnreadOrderFields, UnreadOrderField)
 Q_DECLARE_OPERATORS_FOR_FLAGS(UnreadOrderFields)
@@ -70,6 +71,9 @@ struct DeliveryOrder {
     // What customers left as tips with the payments of its bills (at a table,
     // at the till): no part of its money; a tip at the door is its collection's.
     double billTipAmount = 0;
+    // What its live bills hold paid other than in cash (at the till, and the
+    // door's UPI they book): the online part of its income. None without a bill.
+    std::optional<double> billOnlineAmount;
     std::optional<QString> collectionNote;
     std::optional<QString> deliveryProofImageUrl;
     std::optional<QDateTime> createdAt;

@@ -37,4 +37,15 @@ std::optional<PaymentType> paymentTypeAfterCollection(
     return mode == PaymentCollectionMode::upi ? PaymentType::online : PaymentType::cash;
 }
 
+std::optional<double> billOnlineAfterCollection(
+    const DeliveryOrder& order, PaymentCollectionMode mode, qint64 collectedPaise)
+{
+    if (!order.billOnlineAmount || mode != PaymentCollectionMode::upi) {
+        return order.billOnlineAmount;
+    }
+    const qint64 booked
+        = addPaise(toPaise(paidAfterCollection(order, collectedPaise)), -toPaise(order.paidAmount));
+    return static_cast<double>(addPaise(toPaise(*order.billOnlineAmount), booked)) / 100.0;
+}
+
 } // namespace dovrenta

@@ -25,4 +25,10 @@ double paidAfterCollection(const DeliveryOrder& order, qint64 collectedPaise);
 std::optional<PaymentType> paymentTypeAfterCollection(
     const DeliveryOrder& order, PaymentCollectionMode mode, qint64 collectedPaise);
 
+// What the order's bills hold paid other than in cash once the collection is
+// recorded: the bill books what UPI paid of what was left (as the service
+// books it), cash adds nothing. An order without a bill has none.
+std::optional<double> billOnlineAfterCollection(
+    const DeliveryOrder& order, PaymentCollectionMode mode, qint64 collectedPaise);
+
 } // namespace dovrenta

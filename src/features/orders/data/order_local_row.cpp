@@ -37,6 +37,7 @@ LocalOrdersCompanion orderToLocal(const DeliveryOrder& order)
         : std::nullopt;
     row.paidBeforeCollection = order.paidBeforeCollection;
     row.billTipAmount = order.billTipAmount;
+    row.billOnlineAmount = order.billOnlineAmount;
     row.createdAt = order.createdAt ? order.createdAt : order.updatedAt;
     return row;
 }
@@ -72,6 +73,7 @@ DeliveryOrder orderFromLocal(const LocalOrder& row)
         .excessResolution = excessResolutionFromApi(row.excessResolution),
         .paidBeforeCollection = row.paidBeforeCollection,
         .billTipAmount = row.billTipAmount,
+        .billOnlineAmount = row.billOnlineAmount,
         .createdAt = row.createdAt,
         .updatedAt = row.updatedAt,
         .assignedAt = row.assignedAt,
@@ -94,7 +96,7 @@ QHash<QString, StoredOrderExtras> readStoredOrderExtras(sql::Session& session)
         { "SELECT id, bill_number, payment_type, paid_amount, parcel_image_url, delivery_proof_image_url, "
           "order_items_json, assigned_at, out_for_delivery_at, delivered_at, cash_collected, "
           "payment_collection_mode, store_amount_collected, personal_amount_collected, excess_resolution, "
-          "paid_before_collection, bill_tip_amount FROM local_orders",
+          "paid_before_collection, bill_tip_amount, bill_online_amount FROM local_orders",
             {}, LocalOrders::tableName },
         [&](sql::Cursor& cursor) {
             const auto optionalText = [&](int index) {
@@ -123,6 +125,7 @@ QHash<QString, StoredOrderExtras> readStoredOrderExtras(sql::Session& session)
                 order.excessResolution = excessResolutionFromApi(optionalText(14));
                 order.paidBeforeCollection = cursor.real(15);
                 order.billTipAmount = cursor.real(16);
+                order.billOnlineAmount = cursor.isNull(17) ? std::nullopt : std::optional(cursor.real(17));
                 stored.insert(order.id, std::move(extras));
             }
         });

@@ -418,6 +418,9 @@ QCoro::Task<> OrdersRepository::markDelivered(DeliveryOrder order, PaymentCollec
                                             .excessResolution = excessResolution })
                             .paid;
     change.paidAmount = paidAfterCollection(order, paid);
+    if (const std::optional<double> billOnline = billOnlineAfterCollection(order, mode, paid)) {
+        change.billOnlineAmount = billOnline;
+    }
     const std::optional<PaymentType> paymentType = paymentTypeAfterCollection(order, mode, paid);
     change.paymentType = paymentType ? paymentTypeName(*paymentType) : QString();
     if (proofImagePath) {

@@ -199,7 +199,8 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
     session.query(statement("SELECT status, payment_type, assigned_agent_id, order_amount, cash_collected, "
                             "assigned_at, delivered_at, created_at, updated_at, payment_collection_mode, "
                             "store_amount_collected, personal_amount_collected, excess_resolution, "
-                            "paid_before_collection, order_type, bill_tip_amount FROM local_orders",
+                            "paid_before_collection, order_type, bill_tip_amount, bill_online_amount "
+                            "FROM local_orders",
                       ordersOfDays, LocalOrders::tableName),
         [&](sql::Cursor& cursor) {
             while (cursor.next()) {
@@ -228,7 +229,8 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
                     .agent = cursor.isNull(2) ? ReportTables::noAgent : agentOf(cursor.utf8(2)),
                     .amountPaise = toPaise(cursor.real(3)),
                     .money = collectionMoney(collection),
-                    .income = deliveredIncome(collection, paidOnline),
+                    .income = withBillsOnline(deliveredIncome(collection, paidOnline),
+                        cursor.isNull(16) ? std::nullopt : std::optional(toPaise(cursor.real(16)))),
                     .assignedDay = dayAt(cursor, 5),
                     .deliveredDay = dayAt(cursor, 6),
                     .createdDay = dayAt(cursor, 7),
