@@ -222,14 +222,12 @@ ReportTables readTables(sql::Session& session, const std::optional<std::pair<qin
                     .excessResolution = excessResolutionFromApi(cursor.text(12)),
                     .cashCollected = cursor.real(4),
                 };
-                const bool paidOnline = onlineOf(cursor.utf8(1));
                 tables.orders.push_back(ReportOrder {
                     .status = statusOf(cursor.utf8(0)),
-                    .paidOnline = paidOnline,
                     .agent = cursor.isNull(2) ? ReportTables::noAgent : agentOf(cursor.utf8(2)),
                     .amountPaise = toPaise(cursor.real(3)),
                     .money = collectionMoney(collection),
-                    .income = withBillsOnline(deliveredIncome(collection, paidOnline),
+                    .income = withBillsOnline(deliveredIncome(collection, onlineOf(cursor.utf8(1))),
                         cursor.isNull(16) ? std::nullopt : std::optional(toPaise(cursor.real(16)))),
                     .assignedDay = dayAt(cursor, 5),
                     .deliveredDay = dayAt(cursor, 6),

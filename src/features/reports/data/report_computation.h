@@ -21,7 +21,6 @@ class Session;
 // invalid when the moment is empty) and its amounts in whole paise.
 struct ReportOrder {
     OrderStatus status = OrderStatus::newOrder;
-    bool paidOnline = false;
     // Index of the assigned agent in ReportTables::agentIds; noAgent for none.
     int agent = -1;
     qint64 amountPaise = 0;
