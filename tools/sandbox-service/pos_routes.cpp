@@ -39,10 +39,10 @@ std::tuple<QString, QString, qint64, qint64, qint64> lineKey(const Json& line)
         json::readInt(line, "division_count", 1) };
 }
 
-// The line of `previous` that `line` is: the one with its id, else the first
-// same line (lineKey) that no line of `lines` names by its id; nullptr for a
-// new line. Lines sent without ids (the orders list keeps none) so keep
-// their kitchen state.
+// The line of `previous` that `line` is, unless an earlier line of the body
+// took it (`taken`): the one with its id, else the first same line (lineKey)
+// that no line of `lines` names by its id; nullptr for a new line. Lines sent
+// without ids (the orders list keeps none) so keep their kitchen state.
 const Json* earlierLine(const Json& previous, const Json& lines, const Json& line, std::vector<bool>& taken)
 {
     const auto named = [&lines](const Json& old) {
@@ -54,8 +54,9 @@ const Json* earlierLine(const Json& previous, const Json& lines, const Json& lin
     const QString lineId = json::readText(line, "id");
     for (std::size_t index = 0; index < previous.size(); ++index) {
         const Json& old = previous[index];
-        const bool same = lineId.isEmpty() ? !taken[index] && !named(old) && lineKey(old) == lineKey(line)
-                                           : json::readText(old, "id") == lineId;
+        const bool same = !taken[index]
+            && (lineId.isEmpty() ? !named(old) && lineKey(old) == lineKey(line)
+                                 : json::readText(old, "id") == lineId);
         if (same) {
             taken[index] = true;
             return &old;

@@ -226,6 +226,16 @@ TEST_F(PosControllerTest, ThePortionPickerChangesThePortionOfTheItemStillInTheEn
     EXPECT_FALSE(test::runTask(pos->openPortionPicker())) << "closed without a choice";
     EXPECT_EQ(pos->state().entry.portionId, u"full");
 
+    // A portion whose price is unknown is refused: no choice, the entry keeps Full.
+    dosa.portions[0].price = std::nullopt;
+    pos->setCatalogueSelection({ dosa, dosa.portions[1] });
+    ui.notices.clear();
+    ui.portions = { QStringLiteral("half") };
+    EXPECT_FALSE(test::runTask(pos->openPortionPicker())) << "a refused portion is no choice";
+    EXPECT_EQ(ui.notices, QStringList { u"Dosa has no usable price: set its price in Catalogue."_qs });
+    EXPECT_EQ(pos->state().entry.portionId, u"full");
+    EXPECT_EQ(pos->state().entry.price, u"70.00");
+
     // Without an item in the entry there is nothing to pick from.
     pos->setEntry(PosEntryForm {});
     ui.portions = { QStringLiteral("half") };

@@ -735,6 +735,31 @@ TEST_F(PosBillRoutesTest, ALoweredOrRemovedSentLineIsVoidedOnItsKitchenTicket)
         kitchenTickets(order), std::vector<std::string> { "Paneer Tikka 1, Chai 1 voided, Chai 3 voided" });
 }
 
+// An update that names one sent line twice takes the second as a new line:
+// the order and its kitchen tickets keep agreeing on what is to prepare, and
+// lowering it again voids what each took.
+TEST_F(PosBillRoutesTest, ALineNamedTwiceInOneUpdateIsANewLineTheSecondTime)
+{
+    const Json order = admin_.send("POST", u"/pos/orders"_qs,
+        Json {
+            { "order_type", "takeaway" }, { "items", Json::array({ line("Masala Chai", 30, 1) }) } })["data"];
+    Json raised = order["items"][0];
+    raised["quantity"] = 3;
+    patch(order, Json { { "items", Json::array({ raised, raised }) } });
+    const Json stored = admin_.send("GET", u"/pos/orders/" + json::readText(order, "id"))["data"];
+    ASSERT_EQ(stored["items"].size(), 2u);
+    EXPECT_EQ(stored["items"][0]["id"], order["items"][0]["id"]);
+    EXPECT_NE(stored["items"][1]["id"], order["items"][0]["id"]);
+    EXPECT_EQ(kitchenTickets(order),
+        (std::vector<std::string> { "Masala Chai 1", "Masala Chai 2, Masala Chai 3" }));
+
+    Json lowered = stored["items"][0];
+    lowered["quantity"] = 1;
+    patch(order, Json { { "items", Json::array({ lowered }) } });
+    EXPECT_EQ(kitchenTickets(order),
+        (std::vector<std::string> { "Masala Chai 1", "Masala Chai 2 voided, Masala Chai 3 voided" }));
+}
+
 // Update KOT raising a line already sent to the kitchen sends the part added
 // once, on a ticket of its own, and leaves what was sent as it was; the same
 // lines again, or the same update resent under its key, send nothing more. A

@@ -95,14 +95,13 @@ QCoro::Task<bool> PosCartFlow::openPortionPicker()
     if (!self || !portionId || !state().entry.catalogItem || state().entry.catalogItem->id != item->id) {
         co_return false;
     }
-    selectItemPortion(*portionId);
-    co_return true;
+    co_return selectItemPortion(*portionId);
 }
 
-void PosCartFlow::selectItemPortion(const QString& portionId)
+bool PosCartFlow::selectItemPortion(const QString& portionId)
 {
     if (!state().entry.catalogItem) {
-        return;
+        return false;
     }
     const CatalogItem& item = *state().entry.catalogItem;
     CatalogItemPortion portion = item.defaultPortion();
@@ -112,7 +111,7 @@ void PosCartFlow::selectItemPortion(const QString& portionId)
     if (found != active.cend()) {
         portion = *found;
     }
-    setCatalogueSelection(PosCatalogueSelection { item, portion });
+    return setCatalogueSelection(PosCatalogueSelection { item, portion });
 }
 
 void PosCartFlow::addItem()

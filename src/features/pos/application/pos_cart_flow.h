@@ -19,7 +19,8 @@ public:
     // Fills the entry with the item's portion; refused, with a message naming
     // the item, when the portion's price is unknown.
     bool setCatalogueSelection(const PosCatalogueSelection& selection);
-    void selectItemPortion(const QString& portionId);
+    // Answers whether the portion was taken (see setCatalogueSelection).
+    bool selectItemPortion(const QString& portionId);
     // Answers whether a portion was chosen.
     QCoro::Task<bool> openPortionPicker();
     void addItem();

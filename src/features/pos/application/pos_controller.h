@@ -70,7 +70,7 @@ public:
     {
         return cart_.setCatalogueSelection(selection);
     }
-    void selectItemPortion(const QString& portionId) { cart_.selectItemPortion(portionId); }
+    bool selectItemPortion(const QString& portionId) { return cart_.selectItemPortion(portionId); }
     QCoro::Task<bool> openPortionPicker() { return cart_.openPortionPicker(); }
     void addItem() { cart_.addItem(); }
     void incrementItem(const QString& localId) { cart_.incrementItem(localId); }
