@@ -44,7 +44,7 @@ function(dovrenta_unity_build target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
         # Types of a file's unnamed namespace inside templates of the headers are
         # what such code does; in one unit they are no hazard.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
@@ -55,7 +55,7 @@ if(DOVRENTA_SANITIZE)
     # Optimised under ASan, GCC 12 warns that members of a std::optional may be
     # used uninitialized where the optional is known to be engaged; the unchecked
     # builds keep the warning.
-    target_compile_options(dovrenta_warnings INTERFACE -Wno-maybe-uninitialized)
+    target_compile_options(dovrenta_warnings INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     # UBSan keeps a record per check in each object, also for the inline functions
     # whose copies the linker drops; with redzones around every such record each
     # test program carried well over a hundred megabytes of them. Without global

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The co_await shape check (cmake/check_traps.py) on planted code.
+"""The trap check (cmake/check_traps.py) on planted code.
 
 Usage: check_traps_test.py <path of check_traps.py>
 """
@@ -13,87 +13,8 @@ from pathlib import Path
 
 CHECKER = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else None
 
-# Each shape that GCC 12 compiles wrongly, as written in a coroutine; the
-# marked line is where the check must point.
+# Each trap as written in a definition; the marked line is where the check must point.
 REFUSED = {
-    "initializer": [
-        "co_return PosCustomerChoice { .customer = co_await std::move(picking) }; // here",
-        "Choice choice { co_await std::move(picking), 2 }; // here",
-        "co_return { .customer = co_await std::move(picking) }; // here",
-        "const auto choice = Pair<int> { 1, (co_await std::move(picking)).value() }; // here",
-        "take({ .count = co_await std::move(counting) }); // here",
-    ],
-    "constructor": [
-        "co_return PosCustomerChoice(co_await std::move(picking)); // here",
-        "const Holder holder(co_await std::move(picking)); // here",
-        "auto kept = std::optional<Customer>(co_await std::move(picking)); // here",
-        "co_return QString::number(1) + QString(co_await std::move(naming)); // here",
-    ],
-    "lambda": [
-        "use([count] { return count; }, co_await std::move(later)); // here",
-        "const int n = co_await std::move(counting) + apply([&] { return 1; }); // here",
-        "co_return pick(co_await std::move(choosing), [this](int v) { return v; }); // here",
-        "co_await signOut_.run([this] { return performSignOut(); }); // here",
-        "const int n = co_await run( // here\n    [&](int x) { return x; });",
-        "co_return co_await connection->run([statement](Session& session) { return session.execute(statement); }); // here",
-    ],
-    "temporary": [
-        'co_await channel.invokeMethod(QStringLiteral("getInitialAppLink")); // here',
-        'co_await importLegacy(QDir(appData).filePath(name), target); // here',
-        'co_await send(u"path"_qs); // here',
-        "co_await store->save(Options { .silent = true }); // here",
-        "co_await sheet(this, {}); // here",
-        "co_await Printer<Receipt>(x).print(); // here",
-        "co_await Service().print(); // here",
-    ],
-    "conditional": [
-        "co_return co_await std::move(dialog) ? PrintOutcome::printed : PrintOutcome::notPrinted; // here",
-        "const QString text = ready ? co_await std::move(naming) : QString(); // here",
-    ],
-    "braced": [
-        "co_return (co_await std::move(fetching)).data.value_or(PaymentSettings {}); // here",
-        "const StoreConfig config = (co_await std::move(sending)).data.value_or(StoreConfig {}); // here",
-        "co_return (co_await std::move(fetching)) // here\n    .data.value_or(StoreConfig {});",
-        "use(Agg { 1, Counted(2) }, co_await std::move(counting)); // here",
-        "use(co_await std::move(counting), Agg { 1, Counted(2) }); // here",
-        "co_await NextEventLoopTurn {}; // here",
-        "co_await time_limit_detail::RaceAwaiter<T> { race.get() }; // here",
-    ],
-    "builder": [
-        'const Provider<QString> p { [&](Ref& ref) { return QStringLiteral("db-") + ref.watch(id); } }; // here',
-        "const auto describe = [](const auto& v) { return v.present() ? u\"Value(\" + v.text() + u')' : v.name(); }; // here",
-        'auto label = name % u" - "_qs; // here',
-        "const auto line = tr(\"%1 seats\").arg(count) + suffix; // here",
-        "auto shown = [this] {\n    return text() + QString(QLatin1Char('x')); // here\n};",
-        'const auto& line = QStringLiteral("Table ") + name; // here',
-        'auto&& line = name + u" seats"_qs; // here',
-        'auto line { QStringLiteral("Table ") + name }; // here',
-        'const auto label = [&]() -> auto { return u"Table "_qs + name; }; // here',
-        'auto line = tr("Table") + name; // here',
-        'const auto line = t("pos.table", "Table") + name; // here',
-        "auto line = QString::number(seats) + name; // here",
-        "auto line = name.trimmed() + suffix; // here",
-        'const auto shown = [this] { return tr("Seats") + name; }; // here',
-        'decltype(auto) line = QStringLiteral("Table ") + name; // here',
-        'const auto label = [&]() -> decltype(auto) { return u"Table "_qs + name; }; // here',
-        "auto shown = [this] {\n    if (ready()) {\n        return text() + u\" seats\"_qs; // here\n    }\n"
-        "    return QString();\n};",
-    ],
-}
-
-# Whole definitions: coroutines whose parameters can bind a temporary, and
-# functions that deduce their return type from a sum of Qt strings.
-REFUSED_DEFINITIONS = {
-    "reference": [
-        "QCoro::Task<> save(const Settings& settings) // here\n{\n    co_await store(settings);\n}",
-        "QCoro::Task<> DraftLabelDialog::ask(\n    QPointer<QWidget> context, const AppTranslations& texts) // here\n"
-        "{\n    co_await show(context, texts.t(\"a\", \"A\"));\n}",
-        "QCoro::Task<int> Sheet::count(QString key, std::vector<int>&& rows) const // here\n{\n"
-        "    co_return int(rows.size());\n}",
-        "const auto load = [](Ref& ref, const QString& id) -> QCoro::Task<QString> { co_return id; }; // here",
-        "QCoro::Task<> keep(std::map<QString, int> counts, const Options& options = Options {}) // here\n{\n"
-        "    co_yield counts.size();\n}",
-    ],
     "view": [
         "template <class R>\nQCoro::Task<QList<R>> fetchList(\n    ApiClient& api, QString path, std::string_view what) // here\n"
         "{\n    co_return co_await api.list<R>(path, what);\n}",
@@ -112,21 +33,9 @@ REFUSED_DEFINITIONS = {
     ],
 }
 
-# A co_await in a condition, planted in a coroutine that declares nothing.
-REFUSED_IN_BARE_COROUTINE = {
-    "condition": [
-        "if (co_await sheet->confirm()) { // here\n    co_return 1;\n}\nco_return 0;",
-        "if (!co_await sheet->confirm() || !sheet) { // here\n    co_return 0;\n}\nco_return 1;",
-        "switch (co_await sheet->choice()) { // here\ncase 1:\n    co_return 1;\ndefault:\n    co_return 0;\n}",
-        "while (co_await sheet->next()) { // here\n    sheet->step();\n}\nco_return 0;",
-        "do {\n    sheet->step();\n} while (co_await sheet->next()); // here\nco_return 0;",
-        "co_await sheet->open();\nif (sheet->ready()) {\n    if (co_await sheet->confirm()) { // here\n"
-        "        sheet->close();\n    }\n}\nco_return 0;",
-    ],
-}
-
-# Code that must pass: awaited results bound to locals first, awaited
-# objects built in place, lambdas and ?: outside co_await expressions.
+# Code that must pass: owning parameters of coroutines, views of functions that
+# do not suspend, said return types and deduced ones that are no sum of strings,
+# and the shapes held by the counting test, clang-tidy and clazy instead.
 ACCEPTED = """
 #include "a.h"
 #define AWAIT(x) co_await (x) ? Foo { co_await x } : Bar([] { })
@@ -267,6 +176,30 @@ const auto asked = [](Sheet* sheet) -> QCoro::Task<bool> {
     }
     co_return false;
 };
+
+// Lowering shapes, reference parameters, and auto variables and lambdas of string sums: held by
+// tests/core/utils/coroutine_lowering_test.cpp and scripts/lint, not by this check.
+QCoro::Task<> saved(const Settings& settings, QString&& name)
+{
+    co_await signOut_.run([this] { return performSignOut(); });
+    co_await store(Options { .silent = true }, settings);
+    const QString text = ready ? co_await std::move(naming) : QString();
+    co_return PosCustomerChoice { .customer = co_await std::move(picking) };
+}
+
+QCoro::Task<int> bare(Sheet* sheet)
+{
+    if (co_await sheet->confirm()) {
+        co_return 1;
+    }
+    co_return 0;
+}
+
+void labels(const QString& name)
+{
+    auto label = name % u" - "_qs;
+    const auto shown = [this] { return tr("Seats") + name; };
+}
 } // namespace dovrenta
 """
 
@@ -278,22 +211,10 @@ def load_checker():
     return module
 
 
-def in_coroutine(statement, declaration="    int before = 0;\n"):
-    """`statement` in a coroutine's body after `declaration`, and the line of its `// here`."""
-    text = "QCoro::Task<int> planted(Sheet* sheet)\n{\n" + declaration + statement + "\n}\n"
-    here = next(number for number, line in enumerate(text.splitlines(), 1) if "// here" in line)
-    return text, here
-
-
 def as_written(definition):
     """`definition` at the top of a file, and the line of its `// here`."""
     here = next(number for number, line in enumerate(definition.splitlines(), 1) if "// here" in line)
     return definition, here
-
-
-def in_bare_coroutine(statement):
-    """`statement` in the body of a coroutine that declares nothing, and the line of its `// here`."""
-    return in_coroutine(statement, declaration="")
 
 
 class CheckTrapsTest(unittest.TestCase):
@@ -303,18 +224,12 @@ class CheckTrapsTest(unittest.TestCase):
     def setUpClass(cls):
         cls.checker = load_checker()
 
-    def test_each_shape_is_found_on_its_line(self):
-        for plant, refused in (
-            (in_coroutine, REFUSED),
-            (in_bare_coroutine, REFUSED_IN_BARE_COROUTINE),
-            (as_written, REFUSED_DEFINITIONS),
-        ):
-            for shape, statements in refused.items():
-                for statement in statements:
-                    with self.subTest(shape=shape, statement=statement):
-                        text, here = plant(statement)
-                        found = self.checker.findings_in(text)
-                        self.assertIn((here, shape), found)
+    def test_each_trap_is_found_on_its_line(self):
+        for trap, definitions in REFUSED.items():
+            for definition in definitions:
+                with self.subTest(trap=trap, definition=definition):
+                    text, here = as_written(definition)
+                    self.assertIn((here, trap), self.checker.findings_in(text))
 
     def test_sound_code_passes(self):
         self.assertEqual(self.checker.findings_in(ACCEPTED), [])
@@ -328,14 +243,14 @@ class CheckTrapsTest(unittest.TestCase):
             self.assertEqual((passed.returncode, passed.stdout), (0, ""))
 
             planted = Path(folder) / "planted.cpp"
-            text, here = in_coroutine(REFUSED["initializer"][0])
+            text, here = as_written(REFUSED["view"][0])
             planted.write_text(text)
             failed = subprocess.run(
                 [sys.executable, str(CHECKER), str(clean), str(planted)], capture_output=True, text=True
             )
             self.assertEqual(failed.returncode, 1)
-            self.assertEqual(failed.stdout.splitlines(), [f"{planted}:{here}: {self.checker.REASONS['initializer']}"])
-            self.assertIn("bind the awaited result to a local first", failed.stdout)
+            self.assertEqual(failed.stdout.splitlines(), [f"{planted}:{here}: {self.checker.REASONS['view']}"])
+            self.assertIn("take an owning value", failed.stdout)
 
     def test_a_path_that_does_not_exist_fails(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -310,7 +310,7 @@ std::optional<SandboxReply> refuseFreeingUnpaid(TenantPos& pos, const Json& tabl
     return std::nullopt;
 }
 
-class PosRoutes : public PosRouteAdder, public std::enable_shared_from_this<PosRoutes> {
+class PosRoutes final : public PosRouteAdder, public std::enable_shared_from_this<PosRoutes> {
 public:
     PosRoutes(SandboxRouter& router, SandboxSessions& sessions, PosStore& store, SandboxRecords& records,
         PusherServer& pusher, MemberPermissions permissions)

@@ -18,7 +18,7 @@
 
 namespace dovrenta {
 
-class AppUser;
+struct AppUser;
 class AuthSessionRepository;
 class SecureTokenStorage;
 

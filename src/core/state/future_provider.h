@@ -46,8 +46,10 @@ template <typename T> class FutureElement;
 
 // GCC warns (-Wsubobject-linkage) when the coroutine frame of this header template
 // holds a type from an anonymous namespace of the including file; harmless.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 // Runs one build's coroutine; its result is dropped unless that build is still current.
 template <typename T>
 QCoro::Task<> runFuture(
@@ -71,7 +73,9 @@ QCoro::Task<> runFuture(
         element->publishData(std::move(*value));
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 template <typename T> class FutureElement final : public AsyncElement<T> {
 public:

@@ -115,8 +115,10 @@ template <typename T> T settledValue(const AsyncValue<T>& value)
 
 // GCC warns (-Wsubobject-linkage) when the coroutine frame of this header template
 // holds a type from an anonymous namespace of the including file; harmless.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 // Awaits `provider`'s value. `generation` (may be null) is the awaiting
 // build: when it ends meanwhile the wait ends with ProviderDisposedError.
 template <typename T>
@@ -141,7 +143,9 @@ QCoro::Task<T> awaitAsync(ContainerCore* core, ProviderListenable<AsyncValue<T>>
         co_await SettleAwaiter(*core, *element);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 } // namespace state_detail
 

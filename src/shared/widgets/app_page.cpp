@@ -529,7 +529,7 @@ void AppPage::leaveThen(std::function<void()> go)
     }
     askingToLeave_ = true;
     runAction(
-        this, mayLeave(window(), options_.mayLeave),
+        this, mayLeave(window(), QPointer<AppPage>(this)),
         [this, go = std::move(go)](bool leave) {
             askingToLeave_ = false;
             if (leave) {
@@ -542,18 +542,20 @@ void AppPage::leaveThen(std::function<void()> go)
         });
 }
 
-QCoro::Task<bool> AppPage::mayLeave(QPointer<QWidget> window, std::function<QCoro::Task<bool>()> pageMayLeave)
+QCoro::Task<bool> AppPage::mayLeave(QPointer<QWidget> window, QPointer<AppPage> page)
 {
     // A sheet open over the page (a link arrives while it is open) holds work too.
     auto closingSheets = ModalBottomSheet::closeAllAsking(window);
     const bool closed = co_await std::move(closingSheets);
-    if (!closed) {
+    // The question may stay open as long as the user likes, and the router may
+    // take the page away meanwhile: a page that is gone is asked nothing.
+    if (!closed || !page) {
         co_return false;
     }
-    if (!pageMayLeave) {
+    if (!page->options_.mayLeave) {
         co_return true;
     }
-    auto asking = pageMayLeave();
+    auto asking = page->options_.mayLeave();
     co_return co_await std::move(asking);
 }
 

@@ -124,8 +124,7 @@ private:
     void refreshFromTopBar();
     void showUnsentWrites();
     bool hasOwnRefreshAction() const;
-    static QCoro::Task<bool> mayLeave(
-        QPointer<QWidget> window, std::function<QCoro::Task<bool>()> pageMayLeave);
+    static QCoro::Task<bool> mayLeave(QPointer<QWidget> window, QPointer<AppPage> page);
     AppTranslations texts() const;
     std::optional<AppUser> user() const;
 

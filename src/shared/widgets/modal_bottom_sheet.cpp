@@ -2,6 +2,8 @@
 
 #include "core/utils/detached.h"
 #include "shared/theme/theme_colors.h"
+#include "shared/widgets/app_page.h"
+#include "shared/widgets/app_screen.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -168,10 +170,25 @@ ModalBottomSheet* ModalBottomSheet::openWith(QWidget* host, QWidget* content, Pl
     }
     auto* sheet = new ModalBottomSheet(window, content, placement);
     sheet->opener_ = openerOf(opener);
+    // What the sheet's controls lead to belongs to the page it was opened
+    // from: when the router takes that page away, the sheet goes with it.
+    if (QWidget* page = pageOf(host)) {
+        connect(page, &QObject::destroyed, sheet, &QWidget::close);
+    }
     sheet->show();
     sheet->raise();
     sheet->focusFirstField();
     return sheet;
+}
+
+QWidget* ModalBottomSheet::pageOf(QWidget* host)
+{
+    for (QWidget* widget = host; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (qobject_cast<AppScreen*>(widget) || qobject_cast<AppPage*>(widget)) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 ModalBottomSheet::ModalBottomSheet(QWidget* window, QWidget* content, Placement placement)

@@ -101,6 +101,9 @@ private:
 
     ModalBottomSheet(QWidget* window, QWidget* content, Placement placement);
     static ModalBottomSheet* openWith(QWidget* host, QWidget* content, Placement placement);
+    // The routed page (a screen, or a page frame) that `host` belongs to; none
+    // for a control outside every page.
+    static QWidget* pageOf(QWidget* host);
     void focusFirstField();
     void placePanel();
     // The controls inside the sheet that Tab reaches, in focus-chain order.

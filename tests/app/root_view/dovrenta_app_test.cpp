@@ -244,6 +244,52 @@ TEST_F(DovrentaAppTest, ALinkLeavesAPageWithWorkOnlyOnceItsSheetAndItsLeaveQuest
     }
 }
 
+// A link asks to leave the Tables page while a sheet with a typed name is
+// open over it; before the sheet's discard question is answered, the router
+// takes the page away (a rights refresh, any router.go). The sheet and its
+// question go with the page, and the page that is gone is asked nothing.
+TEST_F(DovrentaAppTest, APageThatGoesWhileItsSheetAsksTakesTheSheetAlongAndIsNeverAskedAgain)
+{
+    int pageAsked = 0;
+    screens = [&](ShellServices& services, const RouteEntry& entry) -> QWidget* {
+        if (entry.routeName() != RouteNames::tables) {
+            return nullptr;
+        }
+        AppPageOptions options { .title = u"Tables"_qs };
+        options.mayLeave = [&]() -> QCoro::Task<bool> {
+            ++pageAsked;
+            co_return true;
+        };
+        return new AppPage(services, entry, options);
+    };
+    auto app = start();
+    shell.setUser(test::shellUser(AppRole::admin));
+    router.go(RouteNames::tables);
+    QApplication::setActiveWindow(app.get());
+    QPointer<QWidget> page = app->navigator()->currentPage();
+    auto* name = new QLineEdit;
+    QPointer<ModalBottomSheet> sheet = ModalBottomSheet::open(page, name);
+    sheet->setDiscardQuestion({ ThemedDialogs::discardName, u"Discard?"_qs, QString(), ThemedDialogs::keepName,
+        u"Keep editing"_qs, ThemedDialogs::discardConfirmName, u"Discard"_qs });
+    QTest::keyClicks(name, u"Anu Varghese"_qs);
+
+    links().receive(QStringLiteral("t-7"));
+    QPointer<QDialog> question;
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = app->findChild<QDialog*>(QLatin1String(ThemedDialogs::discardName));
+        return question && question->isVisible();
+    }));
+
+    router.go(RouteNames::pos);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull() && sheet.isNull() && question.isNull();
+    })) << "the sheet and its question go with their page";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pageAsked, 0) << "a page that is gone is never asked";
+    EXPECT_EQ(shownRoute(), u"pos");
+}
+
 TEST_F(DovrentaAppTest, NormalTenantsShowNoDemoBannerAndThePermissionRequestRunsOnce)
 {
     auto app = start();
