@@ -171,9 +171,10 @@ ModalBottomSheet* ModalBottomSheet::openWith(QWidget* host, QWidget* content, Pl
     auto* sheet = new ModalBottomSheet(window, content, placement);
     sheet->opener_ = openerOf(opener);
     // What the sheet's controls lead to belongs to the page it was opened
-    // from: when the router takes that page away, the sheet goes with it.
+    // from: when the router takes that page away, the sheet goes with it, once
+    // the page's destruction is over (a window that goes takes its sheets along).
     if (QWidget* page = pageOf(host)) {
-        connect(page, &QObject::destroyed, sheet, &QWidget::close);
+        connect(page, &QObject::destroyed, sheet, &QWidget::close, Qt::QueuedConnection);
     }
     sheet->show();
     sheet->raise();

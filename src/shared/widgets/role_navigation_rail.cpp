@@ -383,7 +383,7 @@ RoleNavigationRail::RoleNavigationRail(const AppUser& user, const QString& curre
     // destinations keep their width whether it shows or not.
     QScrollBar* bar = scroll->verticalScrollBar();
     bar->setObjectName(QStringLiteral("railScrollBar"));
-    connect(bar, &QScrollBar::rangeChanged, list, [listColumn, bar, side](int minimum, int maximum) {
+    connect(bar, &QScrollBar::rangeChanged, list, [listColumn, bar](int minimum, int maximum) {
         const int margin = maximum > minimum ? std::max(0, side - bar->sizeHint().width()) : side;
         listColumn->setContentsMargins(0, 0, margin, 0);
     });

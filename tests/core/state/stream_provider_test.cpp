@@ -33,7 +33,7 @@ TEST(StreamTest, BuffersUntilListenedThenDeliversSynchronously)
     EXPECT_TRUE(done);
     controller.add(4);
     EXPECT_EQ(values.size(), 3u);
-    EXPECT_THROW(controller.stream().listen([](const int&) {}), std::logic_error);
+    EXPECT_THROW(static_cast<void>(controller.stream().listen([](const int&) {})), std::logic_error);
 }
 
 TEST(StreamTest, CancellingRunsOnCancelAndDropsLaterEvents)

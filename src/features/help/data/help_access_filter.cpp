@@ -42,7 +42,7 @@ bool HelpAccessFilter::hasLimitedAccess(const HelpArticle& article) const
     if (!user_) {
         return false;
     }
-    const auto fails = [this](const auto& range, const auto& check) {
+    const auto fails = [](const auto& range, const auto& check) {
         return std::any_of(range.cbegin(), range.cend(), [&](const auto& item) { return !check(item); });
     };
     return fails(article.relatedRouteNames, [this](const QString& route) { return passes(route); })

@@ -261,7 +261,7 @@ QWidget* PosOrderPanel::tableFields()
 
     // A picker field: the floating label over the value (and an optional second line), with an
     // icon and a down arrow.
-    const auto field = [this](const QString& objectName, AppIcon icon, QLabel* caption, ElidedLabel* value,
+    const auto field = [](const QString& objectName, AppIcon icon, QLabel* caption, ElidedLabel* value,
                            QLabel* secondLine) {
         auto* box = new BoxButton;
         box->setObjectName(objectName);
