@@ -418,12 +418,17 @@ void correctOrderShare(Json& order, Json& bill, const Json& payment, const Json*
 
 SandboxReply billOrder(PosCall& call, Json& order)
 {
+    const QString reference = clientReference(call);
+    if (const Json* made = call.pos.withReference(call.pos.bills, reference)) {
+        return successReply(billAnswer(call.pos, *made));
+    }
     for (const Json& bill : call.pos.bills) {
         if (bill["order_id"] == order["id"] && json::readText(bill, "status") != u"discarded") {
             return successReply(billAnswer(call.pos, bill));
         }
     }
     call.pos.bills.push_back(makeBill(call.pos, order));
+    holdReference(call.pos.bills.back(), reference);
     if (addPaidShares(call.pos, call.pos.bills.back(), order)) {
         settleTotals(call.pos, call.pos.bills.back());
     }
@@ -615,10 +620,17 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         if (bill == nullptr) {
             return missing(QStringLiteral("Bill"));
         }
+        // The same discard sent again: the bill as it is.
+        const QString reference = clientReference(call);
+        if (const Json* held = call.pos.withReference(call.pos.bills, reference)) {
+            return held == bill ? successReply(billAnswer(call.pos, *bill))
+                                : referenceHeldBy(QStringLiteral("Bill"), *held);
+        }
         if (json::readDouble(*bill, "paid_total") > 0) {
             return failureReply(422, badRequest, QStringLiteral("A bill with payments cannot be discarded."));
         }
         (*bill)["status"] = "discarded";
+        holdReference(*bill, reference);
         if (Json* table = tableOfItsSession(call.pos, *bill)) {
             setTableState(*table, "occupied", "occupied");
         }
@@ -637,6 +649,13 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
             return failureReply(422, badRequest,
                 QStringLiteral("Nothing is due on %1: it takes no more payments.")
                     .arg(json::readText(*bill, "bill_number")));
+        }
+        // Payments taken once: the same settlement sent again finds them on the bill.
+        const QString reference = clientReference(call);
+        const Json& taken = json::readList(*bill, "payments");
+        if (std::any_of(taken.begin(), taken.end(),
+                [&reference](const Json& payment) { return holdsReference(payment, reference); })) {
+            return successReply(billAnswer(call.pos, *bill));
         }
         const Json& given = json::readList(call.body, "payments");
         Json payments = Json::array();
@@ -659,6 +678,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
             return *refused;
         }
         for (Json& payment : payments) {
+            holdReference(payment, reference);
             (*bill)["payments"].push_back(std::move(payment));
         }
         settleTotals(call.pos, *bill);
@@ -707,6 +727,11 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         return successReply(billAnswer(call.pos, *bill));
     });
     routes.onChange("DELETE", "/pos/bill-payments/{id}", [&records](PosCall& call) {
+        // The same removal sent again: the bill it left.
+        const QString reference = clientReference(call);
+        if (const Json* removedFrom = call.pos.withReference(call.pos.bills, reference)) {
+            return successReply(billAnswer(call.pos, *removedFrom));
+        }
         const auto [bill, payment] = paymentIn(call.pos, call.param("id"));
         if (bill == nullptr) {
             return missing(QStringLiteral("Payment"));
@@ -714,6 +739,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         if (std::optional<SandboxReply> refused = changePayment(call, records, *bill, *payment, nullptr)) {
             return *refused;
         }
+        holdReference(*bill, reference);
         return successReply(billAnswer(call.pos, *bill));
     });
     // The table's bills, the latest first.

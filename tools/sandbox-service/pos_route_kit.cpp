@@ -66,4 +66,30 @@ Json* tableOfItsSession(TenantPos& pos, const Json& record)
     return pos.table(tableId);
 }
 
+QString clientReference(const PosCall& call)
+{
+    return json::readText(call.body, "client_reference").trimmed();
+}
+
+void holdReference(Json& record, const QString& reference)
+{
+    if (!record.contains("client_references") || !record["client_references"].is_array()) {
+        record["client_references"] = Json::array();
+    }
+    if (!reference.isEmpty()) {
+        record["client_references"].push_back(reference.toStdString());
+    }
+}
+
+SandboxReply referenceHeldBy(const QString& what, const Json& record)
+{
+    const QString number = json::readText(record, "order_number").isEmpty()
+        ? json::readText(record, "bill_number")
+        : json::readText(record, "order_number");
+    const QString message
+        = QStringLiteral("%1 %2 already holds this client reference: no second record is made.")
+              .arg(what, number.isEmpty() ? json::readText(record, "id") : number);
+    return failureReply(409, badRequest, message, Json { { "client_reference", message.toStdString() } });
+}
+
 } // namespace dovrenta::sandbox

@@ -53,6 +53,15 @@ BillPrice priceLines(const TenantPos& pos, const Json& lines);
 // lines, as its bill prices them (priceLines).
 void priceOrder(const TenantPos& pos, Json& order);
 void setTableState(Json& table, const char* status, const char* operationalState);
+// The client reference a write carries ("client_reference" of its body, the
+// till's own id of the write): stored on the record it makes or changes, so
+// that the till learns from the record whether a write whose answer it lost
+// was applied, and so that no resend makes a second record. Empty when none.
+QString clientReference(const PosCall& call);
+// Notes on `record` that the write of `reference` made or changed it.
+void holdReference(Json& record, const QString& reference);
+// The refusal of a write whose reference another record holds already.
+SandboxReply referenceHeldBy(const QString& what, const Json& record);
 // The table of a bill or order while the table session it belongs to is
 // the table's current one; none once that session has ended.
 Json* tableOfItsSession(TenantPos& pos, const Json& record);

@@ -432,6 +432,15 @@ void PosRoutes::add()
     });
     onChange("POST", "/pos/orders", [this](PosCall& call) { return createOrder(call); });
     onChange("PATCH", "/pos/orders/{id}", [this](PosCall& call) { return updateOrder(call); });
+    // The order that a write of the till made or changed, found by the write's client reference.
+    on("GET", "/pos/orders", [](PosCall& call) {
+        const QString reference = call.request.query.queryItemValue(QStringLiteral("client_reference"));
+        if (reference.trimmed().isEmpty()) {
+            return invalidField("client_reference", QStringLiteral("Name the client reference to look for."));
+        }
+        const Json* order = call.pos.withReference(call.pos.orders, reference.trimmed());
+        return successReply(order ? Json::array({ *order }) : Json::array());
+    });
     on("GET", "/pos/orders/{id}", [](PosCall& call) {
         const Json* order = call.pos.find(call.pos.orders, call.param("id"));
         return order ? successReply(*order) : missing(QStringLiteral("Order"));
@@ -567,6 +576,11 @@ std::optional<SandboxReply> PosRoutes::refuseMove(PosCall& call, const Json& ord
 
 SandboxReply PosRoutes::createOrder(PosCall& call)
 {
+    // The same write sent again after its key was forgotten: the order it made.
+    const QString reference = clientReference(call);
+    if (const Json* made = call.pos.withReference(call.pos.orders, reference)) {
+        return successReply(*made, QStringLiteral("Order sent to the kitchen."));
+    }
     const QString type = json::readText(call.body, "order_type");
     if (type != u"eat_in" && type != u"takeaway" && type != u"delivery") {
         return invalidField(
@@ -617,6 +631,7 @@ SandboxReply PosRoutes::createOrder(PosCall& call)
     priceOrder(call.pos, order);
     order["created_at"] = nowText();
     order["updated_at"] = order["created_at"];
+    holdReference(order, reference);
     call.pos.orders.push_back(order);
     return successReply(order, QStringLiteral("Order sent to the kitchen."));
 }
@@ -626,6 +641,12 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
     Json* order = call.pos.find(call.pos.orders, call.param("id"));
     if (order == nullptr) {
         return missing(QStringLiteral("Order"));
+    }
+    // Lines added once: the same write sent again changes nothing more.
+    const QString reference = clientReference(call);
+    if (const Json* held = call.pos.withReference(call.pos.orders, reference)) {
+        return held == order ? successReply(*order, QStringLiteral("Order updated."))
+                             : referenceHeldBy(QStringLiteral("Order"), *held);
     }
     if (const QString tableId = json::readText(*order, "dining_table_id"); !tableId.isEmpty()) {
         if (std::optional<SandboxReply> refused = refuseLockedTable(call, tableId)) {
@@ -661,6 +682,7 @@ SandboxReply PosRoutes::updateOrder(PosCall& call)
         (*order)["kitchen_tickets"].push_back(std::move(ticket));
     }
     (*order)["items"] = std::move(*lines);
+    holdReference(*order, reference);
     billsFollowOrder(call.pos, *order);
     return successReply(*order,
         moving ? QStringLiteral("Order moved to %1.").arg(json::readText((*order)["table"], "name"))

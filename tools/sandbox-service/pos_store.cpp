@@ -4,7 +4,26 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace dovrenta::sandbox {
+
+bool holdsReference(const Json& record, const QString& reference)
+{
+    const std::string wanted = reference.toStdString();
+    const Json& held = json::readList(record, "client_references");
+    return !reference.isEmpty() && std::find(held.begin(), held.end(), Json(wanted)) != held.end();
+}
+
+Json* TenantPos::withReference(Json& list, const QString& reference)
+{
+    for (Json& record : list) {
+        if (holdsReference(record, reference)) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
 
 Json* TenantPos::find(Json& list, const QString& id)
 {

@@ -36,9 +36,17 @@ struct TenantPos {
     Json* openSession(
         const QString& tableId, bool open = false, const std::optional<QString>& customerName = {});
     Json* find(Json& list, const QString& id);
+    // The record of `list` that holds the client reference `reference` among
+    // its "client_references" (the writes that made or changed it); nullptr
+    // when none does or the reference is empty.
+    Json* withReference(Json& list, const QString& reference);
     // The tax rate of its bills, in per cent.
     double taxRate() const;
 };
+
+// Whether `record` holds the client reference `reference` among its
+// "client_references"; never for an empty reference.
+bool holdsReference(const Json& record, const QString& reference);
 
 // The points of sale of every restaurant, made on first use and kept for the run.
 class PosStore {

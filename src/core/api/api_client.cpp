@@ -166,6 +166,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     // The body read once: the refresh step and the caller share it.
     std::optional<Json> payload;
     quint64 renewalsAtSend = renewals_;
+    // Whether the send before a renewal was sent again at once by the transport.
+    bool resentBefore = false;
     try {
         response = co_await http.send(message);
         payload = normalizePayload(response.body);
@@ -178,12 +180,17 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
             if (renewed) {
                 message = makeRequest();
                 renewalsAtSend = self->renewals_;
+                resentBefore = response.resent;
                 response = co_await http.send(message);
+                response.resent = response.resent || resentBefore;
                 payload = normalizePayload(response.body);
             }
         }
     } catch (const HttpTransportError& error) {
         failure = error;
+        if (resentBefore) {
+            failure->markResent();
+        }
     }
     if (const std::optional<bool> answered = failure ? serviceAnswered(*failure) : true) {
         self->noteReachability(*answered);
@@ -306,6 +313,7 @@ AppApiException ApiClient::transportFailed(const HttpTransportError& error, cons
     }
     AppApiException failure = transportFailure(transportKind(error.kind()), status, payload);
     failure.setHttpStatus(status);
+    failure.setEarlierSendMayHaveLanded(error.response() && error.response()->resent);
     const Answer answer { request.method, dependencies_.http->urlFor(request),
         error.response().value_or(HttpResponse {}), payload, underTenant, sessionGeneration };
     ApiDiagnosticsLogger::logApiFailure({

@@ -349,6 +349,7 @@ ApiEnvelope<T> ApiClient::judge(
         silent);
     if (outcome.kind != ApiResponseKind::success) {
         outcome.error->setHttpStatus(answer.response.status);
+        outcome.error->setEarlierSendMayHaveLanded(answer.response.resent);
         outcome.error->setAnswerUnreadable(outcome.kind != ApiResponseKind::envelopeFailure);
         throw *outcome.error;
     }

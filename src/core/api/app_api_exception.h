@@ -55,6 +55,11 @@ public:
     // no answer was read, yet the device is not known to be offline.
     bool peerUntrusted() const { return peerUntrusted_; }
     void setPeerUntrusted(bool untrusted) { peerUntrusted_ = untrusted; }
+    // Whether an earlier send of the request may have reached the service
+    // (the client sent it again at once after a connection closed before its
+    // answer): a refusal of the last send does not say the request was not applied.
+    bool earlierSendMayHaveLanded() const { return earlierSendMayHaveLanded_; }
+    void setEarlierSendMayHaveLanded(bool landed) { earlierSendMayHaveLanded_ = landed; }
 
     // "AppApiException(<code>): <message>"
     QString toString() const;
@@ -67,6 +72,7 @@ private:
     std::optional<int> httpStatus_;
     bool answerUnreadable_ = false;
     bool peerUntrusted_ = false;
+    bool earlierSendMayHaveLanded_ = false;
     std::string what_;
 };
 

@@ -179,6 +179,13 @@ HttpTransportError::HttpTransportError(
     , response_(std::move(response))
 { }
 
+void HttpTransportError::markResent()
+{
+    if (response_) {
+        response_->resent = true;
+    }
+}
+
 HttpClient::HttpClient(HttpClientSettings settings, RequestDecorator decorator)
     : settings_(std::move(settings))
     , decorator_(std::move(decorator))
@@ -254,14 +261,24 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     // connection of the pool, so the last goes on a new one.
     const bool mayResend = sendsAgainSafely(request);
     for (int attempt = 1;; ++attempt) {
+        std::optional<HttpTransportError> refused;
         try {
             auto exchanging = exchange(message, request, mayResend && attempt < staleConnectionAttempts);
             HttpResponse response = co_await std::move(exchanging);
+            response.resent = attempt > 1;
             co_return response;
+        } catch (const HttpTransportError& error) {
+            refused = error;
         } catch (const StaleConnection&) {
             if (self->closed_) {
                 throw cancelled();
             }
+        }
+        if (refused) {
+            if (attempt > 1) {
+                refused->markResent();
+            }
+            throw *refused;
         }
     }
 }

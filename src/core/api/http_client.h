@@ -51,6 +51,9 @@ struct HttpResponse {
     QByteArray body;
     // The "Authorization" header the request went out with (after decoration); empty without one.
     QByteArray sentAuthorization;
+    // Sent again at once after a connection closed before its answer: an
+    // earlier send of the request may have reached the service.
+    bool resent = false;
 };
 
 // How a request ended without an answer the client accepts.
@@ -78,6 +81,8 @@ public:
     const QString& detail() const { return detail_; }
     // The answer, when one arrived but was refused (badResponse).
     const std::optional<HttpResponse>& response() const { return response_; }
+    // Notes on the answer that an earlier send of the request may have reached the service.
+    void markResent();
 
 private:
     HttpFailureKind kind_;

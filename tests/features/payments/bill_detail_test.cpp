@@ -120,11 +120,17 @@ protected:
     }
 
     // "METHOD body" of every request to `path`.
+    // Each as "<method> <body>", a client reference that is the request's own key written "<key>".
     QStringList requestsTo(const QString& path)
     {
         QStringList sent;
         for (const auto& request : session_.sandbox.requestsTo(path)) {
-            sent.append(request.method + u' ' + QString::fromUtf8(request.body));
+            QString body = QString::fromUtf8(request.body);
+            if (const std::optional<QByteArray> key = request.header("Idempotency-Key")) {
+                body.replace(u"\"client_reference\":\"" + QString::fromUtf8(*key) + u'"',
+                    u"\"client_reference\":\"<key>\""_qs);
+            }
+            sent.append(request.method + u' ' + body);
         }
         return sent;
     }
@@ -270,7 +276,7 @@ TEST_F(BillDetailTest, PaymentsAreEditedAndDeletedAfterAYes)
     EXPECT_EQ(runTask(bills.deletePayment(paid, payment)), BillChange::paymentDeleted);
     EXPECT_EQ(requestsTo(path),
         (QStringList { QStringLiteral(R"(PATCH {"payment_type":"card","amount":99.5,"notes":null})"),
-            QStringLiteral("DELETE ") }));
+            QStringLiteral(R"(DELETE {"client_reference":"<key>"})") }));
     EXPECT_EQ(confirmations_.front().title, QStringLiteral("Delete payment?"));
     EXPECT_EQ(
         confirmations_.front().message, QStringLiteral("₹200 Cash payment will be removed from this bill."));
@@ -376,7 +382,8 @@ TEST_F(BillDetailTest, DiscardingAndFreeingTheTableAskFirst)
     answers_ = { true };
     EXPECT_EQ(runTask(bills.discard(bill_)), BillChange::discarded);
     EXPECT_EQ(confirmations_.back().message, bill_.billNumber + u" will be discarded.");
-    EXPECT_EQ(requestsTo(u"/pos/bills/" + bill_.id + u"/discard"), QStringList { QStringLiteral("POST {}") });
+    EXPECT_EQ(requestsTo(u"/pos/bills/" + bill_.id + u"/discard"),
+        QStringList { QStringLiteral(R"(POST {"client_reference":"<key>"})") });
     EXPECT_EQ(reloaded().status, QStringLiteral("discarded"));
     // Nothing is due on it any more, whatever balance the service keeps.
     EXPECT_GT(reloaded().balanceDue, 0);

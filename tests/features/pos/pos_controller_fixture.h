@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace dovrenta::test {
 
@@ -68,6 +69,27 @@ protected:
             }
         }
         return found;
+    }
+
+    // The orders of the service with a kitchen ticket line named `name`, and how many such lines their
+    // tickets hold.
+    std::pair<QStringList, int> ordersWithTicketLine(const QString& name)
+    {
+        QStringList orders;
+        int tickets = 0;
+        for (const Json& order : devices.pos().orders) {
+            int lines = 0;
+            for (const Json& ticket : json::readList(order, "kitchen_tickets")) {
+                for (const Json& line : json::readList(ticket, "items")) {
+                    lines += json::readText(line, "name") == name ? 1 : 0;
+                }
+            }
+            if (lines > 0) {
+                orders.append(json::readText(order, "id"));
+            }
+            tickets += lines;
+        }
+        return { orders, tickets };
     }
 
     // The requests that lock, unlock, send or bill, in order.

@@ -1,6 +1,8 @@
 // Send KOT through the POS controller: one send per press, from the table
 // held, and leaving with an unsent cart.
 #include "core/api/http_client_provider.h"
+#include "core/utils/bill_pricing.h"
+#include "core/utils/money_format.h"
 #include "pos_controller_fixture.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +33,11 @@ TEST_F(PosControllerTest, ANewEatInOrderIsLockedSentReleasedAndBilled)
                 { "seat_number", 1 }, { "seat_numbers", { 1, 2 } } } }) },
         { "dining_area_id", area.id.toStdString() }, { "dining_table_id", table.id.toStdString() },
         { "seat_count", 4 }, { "lock_session_id", locks().sessionId.toStdString() } };
-    const QList<Json> sent = bodies("POST", QStringLiteral("/pos/orders"));
+    QList<Json> sent = bodies("POST", QStringLiteral("/pos/orders"));
     ASSERT_EQ(sent.size(), 1);
+    // The write's own reference, which the service keeps on the order it makes.
+    EXPECT_FALSE(sent[0].value("client_reference", "").empty());
+    sent[0].erase("client_reference");
     EXPECT_EQ(sent[0].dump(), expected.dump());
     EXPECT_TRUE(locks().sessionId.startsWith(u"pos-"));
 
@@ -417,7 +422,7 @@ TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
                                                         : sandbox::ResponseOverride::loseAnswer(),
                 method);
             QObject::connect(pos.get(), &PosController::stateChanged, pos.get(), [this] {
-                if (pos->state().orderUnanswered) {
+                if (pos->state().waitingOrder) {
                     sandbox().clearOverrides();
                 }
             });
@@ -430,7 +435,7 @@ TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
             case Then::sendAgain:
                 test::runTask(pos->saveOrder());
                 EXPECT_EQ(ui.notices, QStringList { mayHaveReached });
-                EXPECT_TRUE(pos->state().orderUnanswered);
+                EXPECT_TRUE(pos->state().waitingOrder);
                 test::runTask(pos->saveOrder());
                 test::runTask(pos->pay());
                 break;
@@ -457,9 +462,9 @@ TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
                 EXPECT_EQ(sandbox().releaseHeldAnswers(), 1);
                 pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
                 test::runTask(pos->setRoute({}));
-                EXPECT_TRUE(pos->state().orderUnanswered);
+                EXPECT_TRUE(pos->state().waitingOrder);
                 test::runTask(pos->checkWaitingOrder());
-                EXPECT_FALSE(pos->state().orderUnanswered);
+                EXPECT_FALSE(pos->state().waitingOrder);
                 test::runTask(pos->pay());
                 break;
             }
@@ -467,20 +472,7 @@ TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
             sandbox().clearOverrides();
 
             // On the service: one order with one ticket of the chapati, and one bill, paid.
-            QStringList orders;
-            int tickets = 0;
-            for (const Json& order : devices.pos().orders) {
-                int ofThisRow = 0;
-                for (const Json& ticket : json::readList(order, "kitchen_tickets")) {
-                    for (const Json& line : json::readList(ticket, "items")) {
-                        ofThisRow += json::readText(line, "name") == chapati ? 1 : 0;
-                    }
-                }
-                if (ofThisRow > 0) {
-                    orders.append(json::readText(order, "id"));
-                }
-                tickets += ofThisRow;
-            }
+            const auto [orders, tickets] = ordersWithTicketLine(chapati);
             ASSERT_EQ(orders.size(), 1);
             EXPECT_EQ(tickets, 1);
             QList<const Json*> bills;
@@ -498,12 +490,283 @@ TEST_F(PosControllerTest, AnOrderWhoseAnswerWasLostIsMadeOnceWhateverComesNext)
             // The till shows that order and its bill.
             EXPECT_EQ(pos->state().currentOrder.value_or(PosOrder()).id, orders.front());
             EXPECT_EQ(pos->state().readonlyBill.value_or(PosBill()).id, json::readText(*bills.front(), "id"));
-            EXPECT_FALSE(pos->state().orderUnanswered) << ui.notices.join(u'|').toStdString();
+            EXPECT_FALSE(pos->state().waitingOrder) << ui.notices.join(u'|').toStdString();
             EXPECT_FALSE(pos->state().busy);
             const std::vector<QString> errors = devices.f.session.feedback.messagesOf(FeedbackKind::error);
             EXPECT_EQ(std::count(errors.begin(), errors.end(),
                           u"Could not connect. Check your internet connection and try again."_qs),
                 0);
+        }
+    }
+}
+
+// Anu's takeaway (Chapati x2, ₹42) reaches the service and its answer is lost
+// (in the last rows it never reaches the service). Then the till holds a cart
+// (the same one, the next customer's on a fresh screen or on the same screen,
+// another table's, an Update KOT of another order) and a press comes (Send KOT,
+// Pay, Check again; Send KOT after a kill and reopen, by another member, with
+// the clock three days ahead, or with a clock that was two days ahead at the
+// send and is corrected). Whatever comes, the service holds Anu's order once
+// with one ticket, paid only by her own collection; another cart is not sent
+// while hers waits, and the till names what waits; once the service's record
+// settles hers, the other cart goes as its own order, its bill and payment
+// sheet asking its own amount. Nobody's press drops the waiting order.
+TEST_F(PosControllerTest, AWaitingOrderBelongsToItsCartAndTheServicesRecordSettlesIt)
+{
+    enum class Screen { sameCart, nextCustomer, sameScreenChanged, otherTable, updateOtherOrder };
+    enum class Press { sendKot, pay, checkAgain, killAndReopen, otherMember, clockAhead, clockCorrected };
+    struct Row {
+        Screen screen;
+        Press press;
+        bool reached = true;
+    };
+    const char* screenNames[] = { "same cart", "next customer, fresh screen", "same screen, cart changed",
+        "another table", "Update KOT of another order" };
+    const char* pressNames[] = { "Send KOT", "Pay", "Check again", "kill and reopen, Send KOT",
+        "another member signs in, Send KOT", "clock three days ahead, Send KOT",
+        "clock ahead at the send and corrected, Send KOT" };
+    std::vector<Row> rows;
+    for (const Screen screen : { Screen::sameCart, Screen::nextCustomer, Screen::sameScreenChanged,
+             Screen::otherTable, Screen::updateOtherOrder }) {
+        for (int press = 0; press <= int(Press::clockCorrected); ++press) {
+            rows.push_back({ screen, Press(press) });
+        }
+    }
+    rows.push_back({ Screen::sameCart, Press::checkAgain, false });
+    rows.push_back({ Screen::sameCart, Press::otherMember, false });
+    rows.push_back({ Screen::nextCustomer, Press::otherMember, false });
+
+    const Customer anu { .id = QStringLiteral("cust-1"),
+        .name = QStringLiteral("Anu"),
+        .mobileNumber = QStringLiteral("98470 11111") };
+    const Customer ravi { .id = QStringLiteral("cust-2"),
+        .name = QStringLiteral("Ravi"),
+        .mobileNumber = QStringLiteral("98470 22222") };
+    const Customer meera { .id = QStringLiteral("cust-3"),
+        .name = QStringLiteral("Meera"),
+        .mobileNumber = QStringLiteral("98470 33333") };
+    const auto garden = std::find_if(bootstrap.areas.cbegin(), bootstrap.areas.cend(),
+        [](const DiningArea& candidate) { return candidate.name == u"Garden"; });
+    ASSERT_NE(garden, bootstrap.areas.cend());
+    const QString manager = QStringLiteral("9847000003");
+    const double taxRate = bootstrap.taxProfiles.value(0).rate;
+    // What the service holds as paid on the bills of `orderId`, in paise.
+    const auto paidOn = [this](const QString& orderId) {
+        qint64 paid = 0;
+        for (const Json& bill : devices.pos().bills) {
+            paid += json::readText(bill, "order_id") == orderId
+                ? toPaise(json::readDouble(bill, "paid_total"))
+                : 0;
+        }
+        return paid;
+    };
+    const auto freshScreen = [this] {
+        pos = std::make_unique<PosController>(container(), ui, PosController::Services {});
+        test::runTask(pos->setRoute({}));
+    };
+
+    int number = 0;
+    for (const Row& row : rows) {
+        ++number;
+        SCOPED_TRACE(std::to_string(number) + ": " + screenNames[int(row.screen)] + ", "
+            + pressNames[int(row.press)] + (row.reached ? "" : ", never reached the service"));
+        const QString chapati = u"Chapati %1"_qs.arg(number);
+        const QString dosa = u"Dosa %1"_qs.arg(number);
+        const QString coffee = u"Coffee %1"_qs.arg(number);
+        ui.notices.clear();
+        ui.collectionOrders.clear();
+        ui.collections.clear();
+        const QDateTime started = devices.f.clock.now();
+
+        // Meera's order, billed, whose Update KOT is the other cart.
+        std::optional<PosRouteArguments> other;
+        if (row.screen == Screen::updateOtherOrder) {
+            freshScreen();
+            pos->selectCustomer(meera);
+            pos->setOrderType(PosOrderType::takeaway);
+            addLine("Tea", "15", "1");
+            test::runTask(pos->saveOrder());
+            ASSERT_TRUE(pos->state().readonlyBill) << ui.notices.join(u'|').toStdString();
+            other = PosRouteArguments { pos->state().currentOrder.value().id, pos->state().readonlyBill->id };
+        }
+        const auto anusCart = [&] {
+            pos->selectCustomer(anu);
+            pos->setOrderType(PosOrderType::takeaway);
+            addLine(chapati.toUtf8().constData(), "20", "2");
+        };
+        // The cart of the row's screen; `fresh`: on a screen opened anew.
+        const auto otherCart = [&](bool fresh) {
+            switch (row.screen) {
+            case Screen::sameCart:
+                if (fresh) {
+                    anusCart();
+                }
+                break;
+            case Screen::sameScreenChanged:
+                while (!fresh && !pos->state().cart.isEmpty()) {
+                    test::runTask(pos->decrementOrRemoveItem(pos->state().cart.front().localId));
+                }
+                [[fallthrough]];
+            case Screen::nextCustomer:
+                pos->selectCustomer(ravi);
+                pos->setOrderType(PosOrderType::takeaway);
+                addLine(dosa.toUtf8().constData(), "60", "3");
+                break;
+            case Screen::otherTable:
+                pos->setOrderType(PosOrderType::eatIn);
+                area = *garden;
+                pickTable(garden->tables.at(int(row.press)));
+                addLine(dosa.toUtf8().constData(), "60", "3");
+                break;
+            case Screen::updateOtherOrder:
+                test::runTask(pos->setRoute(*other));
+                addLine(coffee.toUtf8().constData(), "20", "1");
+                break;
+            }
+        };
+        // The press, with the guest handing over what the screen's cart bills.
+        const auto pressOn = [&](Press press) {
+            const qint64 due = priceBill(cartSubtotalPaise(pos->state().cart).value_or(0), taxRate).total;
+            ui.collections.push_back(
+                PaymentCollectionResult { .mode = PaymentCollectionMode::cash, .storePaise = due });
+            if (press == Press::pay) {
+                test::runTask(pos->pay());
+            } else if (press == Press::checkAgain) {
+                test::runTask(pos->checkWaitingOrder());
+            } else {
+                test::runTask(pos->saveOrder());
+            }
+            return due;
+        };
+
+        if (row.press == Press::clockCorrected) {
+            devices.f.clock.setNow(started.addDays(2));
+        }
+        freshScreen();
+        anusCart();
+        sandbox().setOverride(sandbox::SandboxService::apiRoot() + u"/pos/orders",
+            row.reached ? sandbox::ResponseOverride::loseAnswer()
+                        : sandbox::ResponseOverride::closeConnection(),
+            "POST");
+        test::runTask(pos->saveOrder());
+        sandbox().clearOverrides();
+        ASSERT_TRUE(pos->state().waitingOrder) << ui.notices.join(u'|').toStdString();
+        ASSERT_EQ(ordersWithTicketLine(chapati).first.size(), row.reached ? 1 : 0);
+
+        bool fresh = row.screen != Screen::sameCart && row.screen != Screen::sameScreenChanged;
+        switch (row.press) {
+        case Press::killAndReopen:
+            pos.reset();
+            container().invalidate(httpClientProvider);
+            fresh = true;
+            break;
+        case Press::otherMember:
+            pos.reset();
+            devices.signInSecond(QStringLiteral("9847000001"));
+            fresh = true;
+            break;
+        case Press::clockAhead:
+            devices.f.clock.setNow(started.addDays(3));
+            break;
+        case Press::clockCorrected:
+            devices.f.clock.setNow(started);
+            break;
+        default:
+            break;
+        }
+        if (fresh) {
+            freshScreen();
+        }
+        ui.notices.clear();
+        otherCart(fresh);
+        const qint64 due = pressOn(row.press);
+
+        // What the press did.
+        const QString anus = u"Anu's order (" + chapati + u" x2, ₹42)";
+        const std::pair<QStringList, int> anuAfterPress = ordersWithTicketLine(chapati);
+        if (row.screen == Screen::sameCart && row.reached) {
+            // Settled by the order the service holds, and shown as the screen's.
+            ASSERT_EQ(anuAfterPress.first.size(), 1);
+            EXPECT_FALSE(pos->state().waitingOrder) << ui.notices.join(u'|').toStdString();
+            EXPECT_EQ(pos->state().currentOrder.value_or(PosOrder()).id, anuAfterPress.first.front());
+        } else if (row.screen == Screen::sameCart && row.press == Press::otherMember) {
+            // Not on the service: it waits for its sender, named, and is not dropped.
+            EXPECT_TRUE(anuAfterPress.first.isEmpty());
+            ASSERT_TRUE(pos->state().waitingOrder);
+            EXPECT_EQ(ui.notices.value(0),
+                anus
+                    + u" is not on the service: only Fathima Rahman, who sent it, sends it again, on signing "
+                      u"in on this till. Nothing else is sent from here until then.");
+        } else if (row.screen == Screen::sameCart) {
+            EXPECT_EQ(anuAfterPress.first.size(), 1);
+            EXPECT_FALSE(pos->state().waitingOrder) << ui.notices.join(u'|').toStdString();
+        } else if (row.press == Press::checkAgain) {
+            // Settled as Anu's own order; the screen keeps its cart.
+            ASSERT_EQ(anuAfterPress.first.size(), 1);
+            EXPECT_FALSE(pos->state().waitingOrder);
+            EXPECT_EQ(ui.notices,
+                QStringList { anus + u" reached the kitchen as order "
+                    + json::readText(*devices.pos().find(devices.pos().orders, anuAfterPress.first.front()),
+                        "order_number")
+                    + u'.' });
+            EXPECT_NE(pos->state().currentOrder.value_or(PosOrder()).id, anuAfterPress.first.front());
+        } else {
+            // Not sent, and the till names what waits: whose, which lines, which amount.
+            ASSERT_TRUE(pos->state().waitingOrder) << ui.notices.join(u'|').toStdString();
+            const KeptRequest& waiting = *pos->state().waitingOrder;
+            EXPECT_EQ(waiting.subject.customerName, u"Anu"_qs);
+            EXPECT_EQ(waiting.subject.lines, QStringList { chapati + u" x2" });
+            EXPECT_EQ(waiting.subject.totalPaise.value_or(0), 4200);
+            EXPECT_EQ(waiting.sender.value_or(QueueOwner()).name, u"Fathima Rahman"_qs);
+            EXPECT_EQ(ui.notices, QStringList { anus + u" may have reached the kitchen: check it first." });
+            EXPECT_TRUE(ordersWithTicketLine(dosa).first.isEmpty());
+            EXPECT_EQ(ordersWithTicketLine(coffee).second, 0);
+            EXPECT_TRUE(ui.collectionOrders.empty());
+        }
+
+        // Its sender settles what waits, and the press comes again.
+        const bool anuOnScreen = row.screen == Screen::sameCart;
+        if (row.press == Press::otherMember && (pos->state().waitingOrder || !anuOnScreen)) {
+            pos.reset();
+            devices.signInSecond(manager);
+            freshScreen();
+            otherCart(true);
+        }
+        if (pos->state().waitingOrder) {
+            test::runTask(pos->checkWaitingOrder());
+        }
+        EXPECT_FALSE(pos->state().waitingOrder) << ui.notices.join(u'|').toStdString();
+        if (!anuOnScreen) {
+            ui.collectionOrders.clear();
+            pressOn(row.press == Press::pay ? Press::pay : Press::sendKot);
+        }
+
+        // The service: Anu's order once, with one ticket, paid only when her own cart was paid.
+        const std::pair<QStringList, int> anuAtEnd = ordersWithTicketLine(chapati);
+        ASSERT_EQ(anuAtEnd.first.size(), 1);
+        EXPECT_EQ(anuAtEnd.second, 1);
+        const bool anuPaid = anuOnScreen && row.press == Press::pay && row.reached;
+        EXPECT_EQ(paidOn(anuAtEnd.first.front()), anuPaid ? 4200 : 0);
+        if (anuOnScreen) {
+            EXPECT_EQ(pos->state().currentOrder.value_or(PosOrder()).id, anuAtEnd.first.front());
+            pos.reset();
+            devices.signInSecond(manager);
+            continue;
+        }
+        // The other cart: its own order with one ticket, its bill and sheet asking its own amount.
+        const QString otherLine = row.screen == Screen::updateOtherOrder ? coffee : dosa;
+        const std::pair<QStringList, int> otherAtEnd = ordersWithTicketLine(otherLine);
+        ASSERT_EQ(otherAtEnd.first.size(), 1);
+        EXPECT_EQ(otherAtEnd.second, 1);
+        EXPECT_NE(otherAtEnd.first.front(), anuAtEnd.first.front());
+        if (other) {
+            EXPECT_EQ(otherAtEnd.first.front(), other->editOrderId);
+        }
+        EXPECT_EQ(pos->state().currentOrder.value_or(PosOrder()).id, otherAtEnd.first.front());
+        if (row.press == Press::pay) {
+            ASSERT_EQ(ui.collectionOrders.size(), 1u);
+            EXPECT_EQ(toPaise(ui.collectionOrders.front().orderAmount), due);
+            EXPECT_EQ(paidOn(otherAtEnd.first.front()), due);
         }
     }
 }

@@ -141,6 +141,8 @@ QCoro::Task<std::optional<BillChange>> sendKept(ProviderContainer& container, QS
     case KeptWriteOutcome::Kind::answered:
         co_return std::nullopt;
     case KeptWriteOutcome::Kind::unanswered:
+    case KeptWriteOutcome::Kind::anotherWaits:
+    case KeptWriteOutcome::Kind::waitsForSender:
         co_return BillChange::changeUnanswered;
     case KeptWriteOutcome::Kind::untold:
         co_return BillChange::changeUntold;
@@ -276,7 +278,8 @@ QCoro::Task<BillChange> BillDetailController::deletePayment(PosBill bill, PosBil
         co_return BillChange::none;
     }
     KeptRequest made = KeptRequest::made(QStringLiteral("DELETE"),
-        u"/pos/bill-payments/" + apiPathSegment(payment.id), Json::object(), std::nullopt);
+        u"/pos/bill-payments/" + apiPathSegment(payment.id), Json::object(), std::nullopt)
+                           .referenced(u"/pos/bills/" + apiPathSegment(bill.id));
     auto deleting = sendKept(container, u"payment_removal." + payment.id, std::move(made));
     const std::optional<BillChange> untold = co_await std::move(deleting);
     auto reloading = reloadBill(container, bill.id);
@@ -300,7 +303,8 @@ QCoro::Task<BillChange> BillDetailController::discard(PosBill bill)
         co_return BillChange::none;
     }
     KeptRequest made = KeptRequest::made(QStringLiteral("POST"),
-        u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard", Json::object(), std::nullopt);
+        u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard", Json::object(), std::nullopt)
+                           .referenced(u"/pos/bills/" + apiPathSegment(bill.id));
     auto discarding = sendKept(container, u"discard." + bill.id, std::move(made));
     const std::optional<BillChange> untold = co_await std::move(discarding);
     auto reloading = reloadBill(container, bill.id);

@@ -146,6 +146,7 @@ QCoro::Task<std::optional<PosBill>> PosBillFlow::billOrder(PosOrder order)
 {
     const QPointer<QObject> self = context_.alive();
     auto billing = sendKept(u"bill." + order.id, u"/pos/orders/" + apiPathSegment(order.id) + u"/bill",
+        u"/orders/" + apiPathSegment(order.id) + u"/bills",
         posText("pos.bill.unanswered",
             "The bill may have been made: its answer did not come. Pay checks it again; the order is billed "
             "once."));
@@ -166,12 +167,14 @@ QCoro::Task<std::optional<PosBill>> PosBillFlow::billOrder(PosOrder order)
     co_return bill;
 }
 
-QCoro::Task<std::optional<Json>> PosBillFlow::sendKept(QString name, QString path, PosText unanswered)
+QCoro::Task<std::optional<Json>> PosBillFlow::sendKept(
+    QString name, QString path, QString lookup, PosText unanswered)
 {
     const QPointer<QObject> self = context_.alive();
     const std::shared_ptr<KeptWrites> writes = context_.container().read(keptWritesProvider);
     KeptRequest made
-        = KeptRequest::made(QStringLiteral("POST"), std::move(path), Json::object(), writes->member());
+        = KeptRequest::made(QStringLiteral("POST"), std::move(path), Json::object(), writes->member())
+              .referenced(std::move(lookup));
     auto sending = writes->send(std::move(name), std::move(made));
     KeptWriteOutcome outcome = co_await std::move(sending);
     if (!self) {
@@ -392,6 +395,7 @@ QCoro::Task<> PosBillFlow::discardReadonlyBill()
         if (!bill.id.isEmpty()) {
             auto discarding = sendKept(u"discard." + bill.id,
                 u"/pos/bills/" + apiPathSegment(bill.id) + u"/discard",
+                u"/pos/bills/" + apiPathSegment(bill.id),
                 posText("pos.bill.discard_unanswered",
                     "The discard may have gone through: its answer did not come. Discard checks it again."));
             const std::optional<Json> answer = co_await std::move(discarding);

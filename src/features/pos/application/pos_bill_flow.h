@@ -53,10 +53,11 @@ public:
 private:
     const PosState& state() const { return context_.state(); }
 
-    // POSTs an empty body to `path` as a kept write under `name`: the data
-    // the service answered; none (with the till free again and `unanswered`,
-    // or why it was not sent, shown) when no answer was read.
-    QCoro::Task<std::optional<Json>> sendKept(QString name, QString path, PosText unanswered);
+    // POSTs to `path` as a kept write under `name`, its body its client
+    // reference, whose record is read at `lookup`: the data the service
+    // answered or the record read; none (with the till free again and
+    // `unanswered`, or why it was not sent, shown) when neither was read.
+    QCoro::Task<std::optional<Json>> sendKept(QString name, QString path, QString lookup, PosText unanswered);
 
     // The bill as the service changed it, wherever the screen shows it.
     void showChangedBill(const PosBill& changed);

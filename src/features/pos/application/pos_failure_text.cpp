@@ -1,5 +1,7 @@
 #include "features/pos/application/pos_failure_text.h"
 
+#include "core/utils/money_format.h"
+
 namespace dovrenta {
 
 namespace {
@@ -19,7 +21,49 @@ QString withoutServiceFailurePrefix(const QString& failure)
     return message.sliced(start - message.cbegin());
 }
 
+// What a kept order send was made for: {name} (its customer, else its
+// table), {lines}, {amount} and {member}, who sent it.
+QHash<QString, QString> subjectArguments(const KeptRequest& request)
+{
+    const KeptWriteSubject& subject = request.subject;
+    return { { QStringLiteral("name"),
+                 subject.customerName.isEmpty() ? subject.tableName : subject.customerName },
+        { QStringLiteral("lines"), subject.lines.join(QStringLiteral(", ")) },
+        { QStringLiteral("amount"),
+            subject.totalPaise ? formatPaise(*subject.totalPaise) : QStringLiteral("?") },
+        { QStringLiteral("member"), request.sender ? request.sender->name : QString() } };
+}
+
 } // namespace
+
+PosText waitingOrderText(const KeptRequest& waiting, KeptWriteOutcome::Kind kind)
+{
+    if (kind == KeptWriteOutcome::Kind::waitsForSender) {
+        return posText("pos.order.waits_for_sender",
+            "{name}'s order ({lines}, {amount}) is not on the service: only {member}, who sent it, sends it "
+            "again, on signing in on this till. Nothing else is sent from here until then.",
+            subjectArguments(waiting));
+    }
+    return posText("pos.order.waiting",
+        "{name}'s order ({lines}, {amount}) may have reached the kitchen: check it first.",
+        subjectArguments(waiting));
+}
+
+PosText waitingOrderNotice(const KeptRequest& waiting)
+{
+    return posText("pos.order.waiting_notice",
+        "{name}'s order ({lines}, {amount}), sent by {member}, may have reached the kitchen: its answer did "
+        "not come. Check again reads what the service holds; an order it does not hold goes again, once.",
+        subjectArguments(waiting));
+}
+
+PosText settledOrderText(const KeptRequest& settled, const QString& orderNumber)
+{
+    QHash<QString, QString> arguments = subjectArguments(settled);
+    arguments.insert(QStringLiteral("order"), orderNumber);
+    return posText("pos.order.settled",
+        "{name}'s order ({lines}, {amount}) reached the kitchen as order {order}.", arguments);
+}
 
 PosText friendlyPosError(const QString& failure)
 {

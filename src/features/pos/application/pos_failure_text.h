@@ -15,4 +15,14 @@ PosText friendlyPosError(const QString& failure);
 // sent, or that it may not be sent again here.
 PosText keptWriteNotKnownText(KeptWriteOutcome::Kind kind, PosText unanswered);
 
+// What the till says of its order send that waits (`waiting`) when `kind`
+// came of a press: another cart is not sent until it is settled, and a
+// member other than its sender learns whose it is.
+PosText waitingOrderText(const KeptRequest& waiting, KeptWriteOutcome::Kind kind);
+// The notice shown while an order send waits: what it is, whose, and what Check again does.
+PosText waitingOrderNotice(const KeptRequest& waiting);
+// What the till says when the order that waited was found on the service
+// while the screen holds another cart: it is shown as its own order.
+PosText settledOrderText(const KeptRequest& settled, const QString& orderNumber);
+
 } // namespace dovrenta

@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/app_api_exception.h"
+#include "core/utils/bill_pricing.h"
 #include "features/pos/application/pos_bill_flow.h"
 #include "features/pos/application/pos_cart_rules.h"
 #include "features/pos/application/pos_failure_text.h"
@@ -155,8 +156,10 @@ QCoro::Task<std::optional<PosOrder>> PosKotFlow::sendCart()
                            u"/pos/orders/" + apiPathSegment(*updating), std::move(body), writes->member())
                                 : KeptRequest::made(QStringLiteral("POST"), QStringLiteral("/pos/orders"),
                                     std::move(body), writes->member());
-    // A send of the order whose answer was lost goes again first, under its
-    // key, whatever the cart holds now: the service makes it once.
+    made = std::move(made).referenced(QStringLiteral("/pos/orders"));
+    made.subject = subjectOf(*request, updating);
+    // A send of the same order whose answer was lost is settled first, by
+    // the service's record; while another waits, this cart is not sent.
     auto sending = writes->send(QString::fromLatin1(orderWriteName), std::move(made));
     KeptWriteOutcome outcome;
     try {
@@ -164,7 +167,7 @@ QCoro::Task<std::optional<PosOrder>> PosKotFlow::sendCart()
     } catch (const AppApiException&) {
         // Refused: nothing of it waits any more.
         if (self) {
-            context_.update([](PosState& s) { s.orderUnanswered = false; });
+            context_.update([](PosState& s) { s.waitingOrder.reset(); });
         }
         throw;
     }
@@ -172,7 +175,7 @@ QCoro::Task<std::optional<PosOrder>> PosKotFlow::sendCart()
         co_return std::nullopt;
     }
     if (outcome.kind != KeptWriteOutcome::Kind::answered) {
-        noteUnknownOrder(outcome.kind);
+        noteUnknownOrder(outcome);
         co_return std::nullopt;
     }
     const PosOrder order = PosOrder::fromJson(outcome.data);
@@ -217,13 +220,62 @@ void PosKotFlow::takeSentOrder(const PosOrder& order, const QList<PosCartItem>& 
         s.sentCart = sent;
         s.currentBill.reset();
         s.activeDraft.reset();
-        s.orderUnanswered = false;
+        s.waitingOrder.reset();
     });
 }
 
-void PosKotFlow::noteUnknownOrder(KeptWriteOutcome::Kind kind)
+KeptWriteSubject PosKotFlow::subjectOf(
+    const PosOrderRequest& request, const std::optional<QString>& updating) const
 {
-    context_.update([kind](PosState& s) { s.orderUnanswered = kind == KeptWriteOutcome::Kind::unanswered; });
+    KeptWriteSubject subject { .kind = updating ? QStringLiteral("order_update") : QStringLiteral("order"),
+        .orderId = updating.value_or(QString()),
+        .tableName = state().table ? state().table->name : QString(),
+        .customerName = request.customerName.value_or(QString()) };
+    // An update names the lines it adds; the kitchen has the others.
+    const bool adds = std::any_of(
+        request.items.cbegin(), request.items.cend(), [](const PosCartItem& line) { return !line.id; });
+    for (const PosCartItem& line : request.items) {
+        if (!adds || !line.id) {
+            subject.lines.append(line.name + u" x" + QString::number(line.quantity));
+        }
+    }
+    const AsyncValue<PosBootstrap> bootstrap = context_.container().read(posBootstrapProvider);
+    const double taxRate = bootstrap.hasValue() && !bootstrap.value().taxProfiles.isEmpty()
+        ? bootstrap.value().taxProfiles.first().rate
+        : 0;
+    if (const std::optional<qint64> subtotal = cartSubtotalPaise(request.items)) {
+        subject.totalPaise = priceBill(*subtotal, taxRate).total;
+    }
+    return subject;
+}
+
+bool PosKotFlow::screenHolds(const KeptRequest& kept) const
+{
+    const PosState& s = state();
+    if (s.cart.isEmpty()) {
+        return !s.editingOrder || s.editingOrder->id == kept.subject.orderId;
+    }
+    const QString tableId = json::readText(kept.body, "dining_table_id");
+    const Json items = PosOrderRequest { .items = s.cart }.toJson().value("items", Json());
+    return items == kept.body.value("items", Json())
+        && (tableId.isEmpty() || (s.table && s.table->id == tableId));
+}
+
+void PosKotFlow::noteUnknownOrder(const KeptWriteOutcome& outcome)
+{
+    const KeptWriteOutcome::Kind kind = outcome.kind;
+    const bool waits = outcome.request && kind != KeptWriteOutcome::Kind::untold;
+    context_.update([&](PosState& s) {
+        if (waits) {
+            s.waitingOrder = outcome.request;
+        } else if (kind == KeptWriteOutcome::Kind::untold) {
+            s.waitingOrder.reset();
+        }
+    });
+    if (kind == KeptWriteOutcome::Kind::anotherWaits || kind == KeptWriteOutcome::Kind::waitsForSender) {
+        context_.interactions().notify(waitingOrderText(*outcome.request, kind));
+        return;
+    }
     context_.interactions().notify(keptWriteNotKnownText(kind,
         posText("pos.order.unanswered",
             "The KOT may have reached the kitchen: its answer did not come. Check again, Send KOT or Pay "
@@ -235,22 +287,22 @@ QCoro::Task<> PosKotFlow::noteWaitingOrder()
 {
     const QPointer<QObject> self = context_.alive();
     const std::shared_ptr<KeptWrites> writes = context_.container().read(keptWritesProvider);
-    bool waits = false;
+    std::optional<KeptRequest> kept;
     try {
         auto reading = writes->waiting(QString::fromLatin1(orderWriteName));
-        const std::optional<KeptRequest> kept = co_await std::move(reading);
-        waits = kept.has_value();
+        kept = co_await std::move(reading);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Whether an order send waits could not be read:" << error.what();
+        co_return;
     }
-    if (self && waits != state().orderUnanswered) {
-        context_.update([waits](PosState& s) { s.orderUnanswered = waits; });
+    if (self && kept != state().waitingOrder) {
+        context_.update([&kept](PosState& s) { s.waitingOrder = std::move(kept); });
     }
 }
 
 QCoro::Task<> PosKotFlow::checkWaitingOrder()
 {
-    if (!state().orderUnanswered || state().busy || !context_.mayUsePos()) {
+    if (!state().waitingOrder || state().busy || !context_.mayUsePos()) {
         co_return;
     }
     const QPointer<QObject> self = context_.alive();
@@ -258,24 +310,29 @@ QCoro::Task<> PosKotFlow::checkWaitingOrder()
     const std::shared_ptr<KeptWrites> writes = context_.container().read(keptWritesProvider);
     std::optional<KeptWriteOutcome> outcome;
     try {
-        auto checking = writes->sendWaiting(QString::fromLatin1(orderWriteName));
+        auto checking = writes->settle(QString::fromLatin1(orderWriteName));
         outcome = co_await std::move(checking);
     } catch (const AppApiException&) {
         // Shown; the order send is settled by the service's refusal.
-        outcome = KeptWriteOutcome { KeptWriteOutcome::Kind::answered };
     }
     if (!self) {
         co_return;
     }
-    if (outcome && outcome->kind != KeptWriteOutcome::Kind::answered) {
-        noteUnknownOrder(outcome->kind);
-    } else if (outcome && outcome->data.is_object()) {
+    if (!outcome || (outcome->kind == KeptWriteOutcome::Kind::answered && !outcome->data.is_object())) {
+        context_.update([](PosState& s) { s.waitingOrder.reset(); });
+    } else if (outcome->kind != KeptWriteOutcome::Kind::answered) {
+        noteUnknownOrder(*outcome);
+    } else if (screenHolds(*outcome->request)) {
         const PosOrder order = PosOrder::fromJson(outcome->data);
         takeSentOrder(order, order.items, posOrderTypeFromWire(order.orderType), order.diningTableId,
             !state().editingOrder);
         context_.container().invalidate(posBootstrapProvider);
     } else {
-        context_.update([](PosState& s) { s.orderUnanswered = false; });
+        // The screen has moved on to another cart: the order is its own, not the screen's.
+        const PosOrder order = PosOrder::fromJson(outcome->data);
+        context_.update([](PosState& s) { s.waitingOrder.reset(); });
+        context_.interactions().notify(settledOrderText(*outcome->request, order.orderNumber));
+        context_.container().invalidate(posBootstrapProvider);
     }
 }
 

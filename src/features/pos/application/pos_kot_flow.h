@@ -54,8 +54,14 @@ private:
     // current order (its created one when `created`), the lines sent.
     void takeSentOrder(const PosOrder& order, const QList<PosCartItem>& lines, PosOrderType orderType,
         const std::optional<QString>& tableId, bool created);
-    // Says what became of an order send that was not answered.
-    void noteUnknownOrder(KeptWriteOutcome::Kind kind);
+    // Says what became of an order send that was not answered, or of a press
+    // while one waits; the one that waits is shown until it is settled.
+    void noteUnknownOrder(const KeptWriteOutcome& outcome);
+    // What the send of `request` is made for: whose, which lines, which amount.
+    KeptWriteSubject subjectOf(const PosOrderRequest& request, const std::optional<QString>& updating) const;
+    // Whether the screen holds the order that `kept` sent (its lines, or
+    // nothing yet), so that its settled order is the screen's.
+    bool screenHolds(const KeptRequest& kept) const;
 
     PosFlowContext& context_;
     PosBillFlow& bills_;

@@ -50,9 +50,10 @@ struct PosState {
     // Payments on the bills shown whose answer did not come: each bill takes no
     // other payment until the service answers them.
     QList<UnansweredPayment> unansweredPayments;
-    // An order send of this till (Send KOT, Update KOT) whose answer did not
-    // come: it may have reached the kitchen, and goes again under its key.
-    bool orderUnanswered = false;
+    // The order send of this till (Send KOT, Update KOT) whose answer did not
+    // come, as it was made: it may have reached the kitchen. Until the
+    // service's record settles it, no other order is sent from the till.
+    std::optional<KeptRequest> waitingOrder;
     // The order last sent from this screen or loaded for editing.
     std::optional<PosOrder> currentOrder;
     // The order loaded for editing; while it is set, sending updates it.

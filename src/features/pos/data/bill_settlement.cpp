@@ -192,6 +192,7 @@ QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPaym
     const auto self = shared_from_this();
     const QString billId = payment.billId;
     std::exception_ptr refusal;
+    bool landed = again;
     try {
         auto settling = repository_->settleBill(std::move(bill), payment.body, payment.key);
         PosBill settled = co_await std::move(settling);
@@ -202,9 +203,11 @@ QCoro::Task<SettlementOutcome> BillSettlement::send(PosBill bill, UnansweredPaym
         if (answerLost(error)) {
             co_return SettlementOutcome { SettlementOutcome::Kind::unanswered };
         }
+        // The client's own resend at once may have taken them before the session or right was refused.
+        landed = landed || (error.earlierSendMayHaveLanded() && refusesTheSender(error));
         refusal = std::current_exception();
     }
-    if (again) {
+    if (landed) {
         // Only the kept answer to the key tells, and a refusal of the request
         // sent again (an ended session, a right taken away) is not known to be
         // it: the bill's payments tell instead.

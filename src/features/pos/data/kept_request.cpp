@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace dovrenta {
 
 KeptRequest KeptRequest::made(QString method, QString path, Json body, std::optional<QueueOwner> sender)
@@ -21,7 +23,83 @@ KeptRequest KeptRequest::made(QString method, QString path, Json body, std::opti
         .sentAt = Clock::current().now() };
 }
 
-// {"method", "path", "key", "body", "sender": {"id", "name"}, "sent_at", "context"}.
+// {"kind", "order_id", "bill_id", "table_name", "customer_name", "lines", "total_paise"}.
+Json KeptWriteSubject::toJson() const
+{
+    Json listed = Json::array();
+    for (const QString& line : lines) {
+        listed.push_back(line.toStdString());
+    }
+    return Json { { "kind", kind.toStdString() }, { "order_id", orderId.toStdString() },
+        { "bill_id", billId.toStdString() }, { "table_name", tableName.toStdString() },
+        { "customer_name", customerName.toStdString() }, { "lines", std::move(listed) },
+        { "total_paise", totalPaise ? Json(*totalPaise) : Json(nullptr) } };
+}
+
+KeptWriteSubject KeptWriteSubject::fromJson(const Json& value)
+{
+    KeptWriteSubject subject { .kind = json::readText(value, "kind"),
+        .orderId = json::readText(value, "order_id"),
+        .billId = json::readText(value, "bill_id"),
+        .tableName = json::readText(value, "table_name"),
+        .customerName = json::readText(value, "customer_name") };
+    for (const Json& line : json::readList(value, "lines")) {
+        if (line.is_string()) {
+            subject.lines.append(QString::fromStdString(line.get<std::string>()));
+        }
+    }
+    if (const Json* total = json::find(value, "total_paise"); total && total->is_number_integer()) {
+        subject.totalPaise = total->get<qint64>();
+    }
+    return subject;
+}
+
+KeptRequest KeptRequest::referenced(QString lookupPath) &&
+{
+    body["client_reference"] = key.toStdString();
+    lookup = std::move(lookupPath);
+    return std::move(*this);
+}
+
+bool KeptRequest::isSameWrite(const KeptRequest& other) const
+{
+    const auto unreferenced = [](Json value) {
+        if (value.is_object()) {
+            value.erase("client_reference");
+        }
+        return value;
+    };
+    return method == other.method && path == other.path && unreferenced(body) == unreferenced(other.body);
+}
+
+std::optional<Json> KeptRequest::recordIn(const Json& answer) const
+{
+    const std::string reference = key.toStdString();
+    const auto holds = [&reference](const Json& record) {
+        const Json& held = json::readList(record, "client_references");
+        return std::find(held.begin(), held.end(), Json(reference)) != held.end();
+    };
+    const auto madeIt = [&holds](const Json& record) {
+        const Json& payments = json::readList(record, "payments");
+        return holds(record) || std::any_of(payments.begin(), payments.end(), holds);
+    };
+    if (key.isEmpty()) {
+        return std::nullopt;
+    }
+    if (answer.is_object()) {
+        return madeIt(answer) ? std::optional(answer) : std::nullopt;
+    }
+    if (answer.is_array()) {
+        for (const Json& record : answer) {
+            if (record.is_object() && madeIt(record)) {
+                return record;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// {"method", "path", "key", "body", "sender": {"id", "name"}, "sent_at", "context", "subject", "lookup"}.
 KeptRequest KeptRequest::fromText(const QString& text)
 {
     KeptRequest request;
@@ -43,6 +121,8 @@ KeptRequest KeptRequest::fromText(const QString& text)
     if (const Json* context = json::find(kept, "context"); context && context->is_object()) {
         request.context = *context;
     }
+    request.subject = KeptWriteSubject::fromJson(json::readObject(kept, "subject"));
+    request.lookup = json::readText(kept, "lookup");
     return request;
 }
 
@@ -54,7 +134,8 @@ QString KeptRequest::toText() const
     }
     const Json kept { { "method", method.toStdString() }, { "path", path.toStdString() },
         { "key", key.toStdString() }, { "body", body }, { "sender", std::move(owner) },
-        { "sent_at", toIsoString(sentAt).toStdString() }, { "context", context } };
+        { "sent_at", toIsoString(sentAt).toStdString() }, { "context", context },
+        { "subject", subject.toJson() }, { "lookup", lookup.toStdString() } };
     return QString::fromStdString(json::dump(kept));
 }
 

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -32,6 +33,28 @@ enum class KeptRequestCheck {
     readService,
 };
 
+// What a kept write was made for, stored with it: the till shows it while
+// the write waits, and a press for anything else neither sends it nor takes
+// its answer.
+struct KeptWriteSubject {
+    // "order", "order_update", "bill", "discard", "payment", "payment_removal".
+    QString kind;
+    // The order or bill it changes; empty for a new order.
+    QString orderId;
+    QString billId;
+    QString tableName;
+    QString customerName;
+    // Its lines as the kitchen reads them ("Chapati x2").
+    QStringList lines;
+    // The amount it is about, in paise; none when not known.
+    std::optional<qint64> totalPaise;
+
+    Json toJson() const;
+    static KeptWriteSubject fromJson(const Json& value);
+
+    bool operator==(const KeptWriteSubject&) const = default;
+};
+
 // A write to the service as it left: its request, the key it went with, the
 // body that key was made for, who sent it and when. It is kept in the local
 // store before it leaves and until its answer is read.
@@ -46,9 +69,24 @@ struct KeptRequest {
     QDateTime sentAt;
     // What the caller knew of what the request changes when it left (null: nothing).
     Json context;
+    // What it was made for.
+    KeptWriteSubject subject;
+    // Where the service's record of it is read: a path answering the record,
+    // or a list of records, among which the one holding its client reference
+    // is the one it made or changed. Empty when it carries no reference.
+    QString lookup;
 
     // A new request under a new key, sent now by `sender`.
     static KeptRequest made(QString method, QString path, Json body, std::optional<QueueOwner> sender);
+    // The request carrying its key as its client reference, which the
+    // service stores on the record it makes or changes and finds at `lookup`.
+    KeptRequest referenced(QString lookupPath) &&;
+    // Whether `other` is the same write made again: the same request and body,
+    // whatever its key and reference.
+    bool isSameWrite(const KeptRequest& other) const;
+    // The record of `answer` (a record or a list of them) that this write made
+    // or changed: the one holding its reference, itself or in one of its payments.
+    std::optional<Json> recordIn(const Json& answer) const;
     // Reads a kept request; what cannot be read of it stays unknown (empty).
     static KeptRequest fromText(const QString& text);
     QString toText() const;

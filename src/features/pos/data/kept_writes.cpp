@@ -62,13 +62,18 @@ QCoro::Task<> KeptWrites::forget(QString name) const
     co_await std::move(forgetting);
 }
 
+bool KeptWrites::isSender(const KeptRequest& request) const
+{
+    return request.sender && member_ && request.sender->id == member_->id;
+}
+
 QCoro::Task<KeptWriteOutcome> KeptWrites::send(QString name, KeptRequest request) const
 {
     const auto self = shared_from_this();
-    auto resending = sendWaiting(name);
-    std::optional<KeptWriteOutcome> resent = co_await std::move(resending);
-    if (resent) {
-        co_return std::move(*resent);
+    auto settling = settle(name, request);
+    std::optional<KeptWriteOutcome> settled = co_await std::move(settling);
+    if (settled) {
+        co_return std::move(*settled);
     }
     auto keeping = keep(name, request);
     if (!co_await std::move(keeping)) {
@@ -78,7 +83,8 @@ QCoro::Task<KeptWriteOutcome> KeptWrites::send(QString name, KeptRequest request
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<std::optional<KeptWriteOutcome>> KeptWrites::sendWaiting(QString name) const
+QCoro::Task<std::optional<KeptWriteOutcome>> KeptWrites::settle(
+    QString name, std::optional<KeptRequest> sameAs) const
 {
     const auto self = shared_from_this();
     std::optional<KeptRequest> kept;
@@ -91,17 +97,78 @@ QCoro::Task<std::optional<KeptWriteOutcome>> KeptWrites::sendWaiting(QString nam
     if (!kept) {
         co_return std::nullopt;
     }
-    if (checkOf(*kept, member_) != KeptRequestCheck::sendAgain) {
-        // It may not go again here: once the caller has said so, the next send goes as new.
-        auto forgetting = forget(name);
-        co_await std::move(forgetting);
-        co_return KeptWriteOutcome { .kind = KeptWriteOutcome::Kind::untold, .request = std::move(kept) };
+    if (sameAs && !kept->isSameWrite(*sameAs)) {
+        co_return KeptWriteOutcome { .kind = KeptWriteOutcome::Kind::anotherWaits,
+            .request = std::move(kept) };
     }
-    auto sending = deliver(std::move(name), std::move(*kept), true);
-    co_return co_await std::move(sending);
+    auto settling = settleKept(std::move(name), std::move(*kept));
+    co_return co_await std::move(settling);
 }
 
-QCoro::Task<KeptWriteOutcome> KeptWrites::deliver(QString name, KeptRequest request, bool again) const
+QCoro::Task<KeptWriteOutcome> KeptWrites::settleKept(QString name, KeptRequest kept) const
+{
+    const auto self = shared_from_this();
+    if (kept.lookup.isEmpty()) {
+        if (checkOf(kept, member_) != KeptRequestCheck::sendAgain) {
+            // It may not go again here: once the caller has said so, the next send goes as new.
+            auto forgetting = forget(name);
+            co_await std::move(forgetting);
+            co_return KeptWriteOutcome { .kind = KeptWriteOutcome::Kind::untold, .request = std::move(kept) };
+        }
+        auto sending = deliver(std::move(name), std::move(kept), true);
+        co_return co_await std::move(sending);
+    }
+    auto reading = readRecord(kept);
+    const RecordRead found = co_await std::move(reading);
+    if (!found.answered) {
+        co_return KeptWriteOutcome { .kind = KeptWriteOutcome::Kind::unanswered, .request = std::move(kept) };
+    }
+    if (found.record) {
+        auto forgetting = forget(name);
+        co_await std::move(forgetting);
+        co_return KeptWriteOutcome {
+            .kind = KeptWriteOutcome::Kind::answered, .data = *found.record, .request = std::move(kept)
+        };
+    }
+    if (!isSender(kept)) {
+        co_return KeptWriteOutcome { .kind = KeptWriteOutcome::Kind::waitsForSender,
+            .request = std::move(kept) };
+    }
+    // Not applied by any earlier send: this one is its first to reach the
+    // service, and its reference keeps any later one from making a second record.
+    auto sending = deliver(name, kept, false);
+    KeptWriteOutcome sent = co_await std::move(sending);
+    if (sent.kind != KeptWriteOutcome::Kind::answered) {
+        co_return sent;
+    }
+    // An answer kept for the key is the record as it was then: the record now is shown.
+    auto rereading = readRecord(kept);
+    const RecordRead now = co_await std::move(rereading);
+    if (now.record) {
+        sent.data = *now.record;
+    }
+    co_return sent;
+}
+
+QCoro::Task<KeptWrites::RecordRead> KeptWrites::readRecord(KeptRequest request) const
+{
+    const auto self = shared_from_this();
+    const DataParser<Json> asIs = [](const Json& data) { return data; };
+    ApiRequestOptions options { .query
+        = { { QStringLiteral("client_reference"), QString::fromUtf8(request.key) } },
+        .silent = true,
+        .quietWhenUnanswered = true };
+    try {
+        auto reading = api_->request<Json>(QStringLiteral("GET"), request.lookup, asIs, std::move(options));
+        const ApiEnvelope<Json> answer = co_await std::move(reading);
+        co_return RecordRead { .answered = true, .record = request.recordIn(answer.data.value_or(Json())) };
+    } catch (const AppApiException& error) {
+        qWarning().noquote() << "The record of a kept write could not be read:" << error.toString();
+    }
+    co_return RecordRead {};
+}
+
+QCoro::Task<KeptWriteOutcome> KeptWrites::deliver(QString name, KeptRequest request, bool landedBefore) const
 {
     const auto self = shared_from_this();
     const DataParser<Json> asIs = [](const Json& data) { return data; };
@@ -120,7 +187,11 @@ QCoro::Task<KeptWriteOutcome> KeptWrites::deliver(QString name, KeptRequest requ
             .data = std::move(*answer.data),
             .request = std::move(request) };
     } catch (const AppApiException& error) {
-        if (answerLost(error) || (again && refusesTheSender(error))) {
+        // A refusal of the session or the member's rights says nothing of an
+        // earlier send that may have reached the service, the client's own
+        // resend at once included.
+        const bool landed = landedBefore || error.earlierSendMayHaveLanded();
+        if (answerLost(error) || (landed && refusesTheSender(error))) {
             co_return KeptWriteOutcome { .kind = KeptWriteOutcome::Kind::unanswered,
                 .request = std::move(request) };
         }

@@ -19,23 +19,29 @@ class LocalDatabase;
 // that leaves the outcome open is shown by the caller, never as a failure.
 struct KeptWriteOutcome {
     enum class Kind {
-        // The service answered: `data` as it answered.
+        // The service answered, or its record of the write was read: `data`
+        // as it answered, or the record.
         answered,
-        // Sent, and its answer did not come or could not be read: it may have
-        // been applied, and waits under its key.
+        // Sent, or its record read, and no answer came or could be read: it
+        // may have been applied, and waits under its key.
         unanswered,
         // Not sent: the local store could not keep it, or could not be read.
         notSent,
-        // Not sent: the write that waited under the name may be sent again only
-        // by its sender, or by nobody (its key forgotten, its clock wrong). It
-        // is dropped: the caller says that what the service holds is to be
-        // checked, and the next send goes as a new write.
+        // Not sent: the write that waited under the name, without a record to
+        // read, may be sent again only by its sender, or by nobody (its key
+        // forgotten, its clock wrong). It is dropped: the caller says that what
+        // the service holds is to be checked, and the next send goes as new.
         untold,
+        // Not sent: another write waits under the name (`request`) until it is settled.
+        anotherWaits,
+        // Not sent: the service holds no record of the write that waits
+        // (`request`), and only its sender sends it again; it waits for them.
+        waitsForSender,
     };
 
     Kind kind = Kind::notSent;
     Json data;
-    // The write that went (`answered`, `unanswered`) or waits (`untold`).
+    // The write that went (`answered`, `unanswered`) or waits (the others).
     std::optional<KeptRequest> request;
 };
 
@@ -44,21 +50,27 @@ struct KeptWriteOutcome {
 // so that the service applies each once, whatever answer is lost, whoever
 // presses again and whether the till was closed meanwhile. Each goes under a
 // name (what it is for: "order", "bill.<order id>"); before it leaves, its
-// request, body and key are kept under that name in the local store, and
-// while they are kept, a send under that name sends them again, whatever the
-// caller would send now. They are dropped once the answer is read (data, or
-// a refusal); a refusal of a request sent again that is about the session or
-// the member's rights (401, 403) leaves it waiting.
+// request, body, key and subject are kept under that name in the local store.
+// While one is kept, a send under that name of the same write settles it, and
+// any other write is not sent. A write that carries its client reference is
+// settled by the service's record: found, it is done; not found, its sender
+// sends it again under its key (the service makes no second record with the
+// reference), and anyone else leaves it to them. It is dropped once its
+// answer or its record is read, or the service refused it when no earlier
+// send of it may have reached the service.
 class KeptWrites : public std::enable_shared_from_this<KeptWrites> {
 public:
     // `member`: who is signed in, in whose session writes go.
     KeptWrites(std::shared_ptr<ApiClient> api, std::shared_ptr<LocalDatabase> database,
         std::optional<QueueOwner> member);
 
-    // Sends the write kept under `name`, else keeps `request` under it and sends it.
+    // Keeps `request` under `name` and sends it; when a write waits under the
+    // name, settles it if it is the same write, else sends nothing (anotherWaits).
     QCoro::Task<KeptWriteOutcome> send(QString name, KeptRequest request) const;
-    // Sends the write kept under `name` again, when its sender may; none when nothing waits.
-    QCoro::Task<std::optional<KeptWriteOutcome>> sendWaiting(QString name) const;
+    // Settles the write kept under `name`; none when nothing waits. With
+    // `sameAs`, a write that waits and is not that one is left waiting (anotherWaits).
+    QCoro::Task<std::optional<KeptWriteOutcome>> settle(
+        QString name, std::optional<KeptRequest> sameAs = std::nullopt) const;
     // The write that waits under `name`; none when nothing waits. Throws
     // sql::Error when the store cannot be read.
     QCoro::Task<std::optional<KeptRequest>> waiting(QString name) const;
@@ -68,9 +80,20 @@ public:
     const std::optional<QueueOwner>& member() const { return member_; }
 
 private:
-    QCoro::Task<KeptWriteOutcome> deliver(QString name, KeptRequest request, bool again) const;
+    // What a read of the service's record of a write found.
+    struct RecordRead {
+        // Whether the service answered the read.
+        bool answered = false;
+        std::optional<Json> record;
+    };
+
+    QCoro::Task<KeptWriteOutcome> settleKept(QString name, KeptRequest kept) const;
+    // `landedBefore`: whether an earlier send of it may have reached the service.
+    QCoro::Task<KeptWriteOutcome> deliver(QString name, KeptRequest request, bool landedBefore) const;
+    QCoro::Task<RecordRead> readRecord(KeptRequest request) const;
     // Whether the write is in the local store now.
     QCoro::Task<bool> keep(QString name, KeptRequest request) const;
+    bool isSender(const KeptRequest& request) const;
 
     std::shared_ptr<ApiClient> api_;
     std::shared_ptr<LocalDatabase> database_;

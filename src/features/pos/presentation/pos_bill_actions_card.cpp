@@ -5,6 +5,7 @@
 #include "core/state/run_action.h"
 #include "core/utils/money_format.h"
 #include "features/pos/application/pos_controller.h"
+#include "features/pos/application/pos_failure_text.h"
 #include "features/pos/application/pos_panel_rules.h"
 #include "features/pos/presentation/waiting_payment_notice.h"
 #include "shared/theme/app_icons.h"
@@ -476,11 +477,11 @@ void PosBillActionsCard::render(const PosState& state, const PosScreenView& view
     kot_->setEnabled(rules.kotEnabled);
     pay_->setEnabled(rules.payEnabled);
     // While the last KOT or a payment waits for its answer a notice says so; its button learns its outcome.
-    unansweredOrder_->setVisible(state.orderUnanswered);
-    unansweredOrder_->setChecking(state.orderUnanswered && state.busy);
+    unansweredOrder_->setVisible(state.waitingOrder.has_value());
+    unansweredOrder_->setChecking(state.waitingOrder && state.busy);
     unansweredOrder_->checkButton()->setEnabled(!state.busy);
-    if (state.orderUnanswered) {
-        unansweredOrder_->showOrder(texts_);
+    if (state.waitingOrder) {
+        unansweredOrder_->showOrder(texts_, shown(texts_, waitingOrderNotice(*state.waitingOrder)));
     }
     unanswered_->setVisible(rules.unanswered.has_value());
     unansweredBillId_ = rules.unanswered ? rules.unanswered->billId : QString();

@@ -94,13 +94,10 @@ void WaitingPaymentNotice::showPayment(
     tint();
 }
 
-void WaitingPaymentNotice::showOrder(const AppTranslations& texts)
+void WaitingPaymentNotice::showOrder(const AppTranslations& texts, const QString& notice)
 {
     title_->setText(texts.t("pos.order.unanswered_title", "KOT may have reached the kitchen"));
-    text_->setText(texts.t("pos.order.unanswered_notice",
-        "The last KOT from this till may have reached the kitchen: its answer did not come. Check again "
-        "sends "
-        "it again as it was, and the kitchen gets it once."));
+    text_->setText(notice);
     check_->setLabels(
         texts.t("pos.payment.check_again", "Check again"), texts.t("pos.payment.checking", "Checking..."));
     tint();

@@ -34,7 +34,8 @@ public:
     void showPayment(const AppTranslations& texts, const UnansweredPayment& payment,
         const QString& billNumber, bool listed);
     // The same notice of the till's last KOT, whose answer did not come.
-    void showOrder(const AppTranslations& texts);
+    // `notice`: what waits and whose, as the till words it.
+    void showOrder(const AppTranslations& texts, const QString& notice);
     // The button shows that the check is under way.
     void setChecking(bool checking);
     QPushButton* checkButton() const;
