@@ -1,9 +1,14 @@
 #include "order_rows.h"
 
+#include "core/database/local_database.h"
+#include "core/database/sql/session.h"
+#include "run_task.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <QFile>
 #include <QUuid>
 
 namespace dovrenta::bench {
@@ -46,6 +51,21 @@ std::vector<LocalOrdersCompanion> orderRows(int count)
         list.push_back(orderRow(QUuid::createUuid().toString(QUuid::WithoutBraces), number));
     }
     return list;
+}
+
+std::unique_ptr<SQLite::Database> localOrdersFile(LocalDatabase& database, const QString& path)
+{
+    const QString schema = test::runTask(database.connection().run([](sql::Session& session) {
+        QString sql;
+        session.query({ "SELECT sql FROM sqlite_master WHERE name = 'local_orders'", {}, "sqlite_master" },
+            [&](sql::Cursor& cursor) { sql = cursor.next() ? cursor.text(0) : QString(); });
+        return sql;
+    }));
+    QFile::remove(path);
+    auto file = std::make_unique<SQLite::Database>(
+        path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    file->exec(schema.toStdString());
+    return file;
 }
 
 void insertWithRawSqlite(SQLite::Database& file, const std::vector<LocalOrdersCompanion>& rows)

@@ -3,13 +3,18 @@
 // repository's patched snapshots do) and the column models follow, alone and
 // until the columns are laid out and painted again.
 //
-// Beside it the live path, at 2,000 and 5,000 orders of the sandbox service
-// in-process: an order changes on the service and the restaurant's live
-// channel says so; the realtime coordinator asks the sync controller to pull
-// the orders (its 300 ms wait for more events is passed at once on the fake
-// clock, so it is not in the figure); every page is fetched, the list is
-// stored in one transaction, the watched list reaches the board, and the
-// columns are laid out and painted again.
+// Beside it the live path, at 2,000, 5,000 and 20,000 orders of the sandbox
+// service in-process: an order changes on the service and the restaurant's
+// live channel says so; the realtime coordinator asks the sync controller to
+// pull the orders (its 300 ms wait for more events is passed at once on the
+// fake clock, so it is not in the figure); every page is fetched, the list is
+// reconciled with the store in one transaction, the watched list reaches the
+// board, and the columns are laid out and painted again. The sandbox runs on
+// the measured thread: its own time (reading the requests, making the pages)
+// is counted apart (standin_ms), and the rest (app_ms) is set beside the
+// floor: the same page bodies read from memory and parsed, and raw SQLite
+// storing the one row that changed (floor_ms; app_to_floor is the ratio).
+// peak_rss_MB is the process's peak so far.
 //   build/dev/bin/bench_orders_board
 #include "core/realtime/app_realtime_refresh_coordinator.h"
 #include "core/realtime/app_realtime_service.h"
@@ -19,16 +24,24 @@
 #include "features/orders/presentation/order_card_list.h"
 #include "features/orders/presentation/orders_board.h"
 #include "offscreen_benchmarks_main.h"
+#include "order_rows.h"
 #include "realtime_routes.h"
 #include "run_task.h"
 #include "service_orders.h"
+#include "service_pages.h"
 #include "sync_fixture.h"
 
+#include <SQLiteCpp/Database.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -160,7 +173,13 @@ public:
                 && !f.syncState().isSyncing();
         });
         window_.show();
+        measureFloor();
     }
+
+    // Milliseconds of the floor of one change (see the file's comment).
+    double floorMilliseconds() const { return floor_; }
+    // The time the sandbox has spent answering so far.
+    double standInMilliseconds() { return double(f.session.sandbox.service().handlingNanoseconds()) / 1e6; }
 
     // One order moves to another status on the service, which tells the restaurant's devices.
     void changeOneOrder()
@@ -197,6 +216,24 @@ public:
     }
 
 private:
+    // The median of a few rounds of parsing the pages from memory, plus the
+    // median of a few raw SQLite writes of one order row.
+    void measureFloor()
+    {
+        const std::vector<QByteArray> bodies
+            = bench::pageBodies(*f.session.api()->httpClient(), QStringLiteral("/orders"));
+        const auto file = bench::localOrdersFile(
+            *f.database(), QDir::temp().filePath(QStringLiteral("bench_orders_board_floor.sqlite")));
+        bench::Samples samples;
+        for (int round = 0; round < 5; ++round) {
+            samples.add("parse", bench::parseMilliseconds(bodies));
+            const std::vector<LocalOrdersCompanion> changed
+                = { bench::orderRow(QUuid::createUuid().toString(QUuid::WithoutBraces), round) };
+            samples.add("write", bench::millisecondsOf([&] { bench::insertWithRawSqlite(*file, changed); }));
+        }
+        floor_ = samples.median("parse") + samples.median("write");
+    }
+
     static std::optional<OrderStatus> statusOf(const RowSnapshot<DeliveryOrder>& orders, const QString& id)
     {
         for (const DeliveryOrder& order : orders) {
@@ -217,7 +254,15 @@ private:
     QString changedId_;
     OrderStatus changedStatus_ = OrderStatus::newOrder;
     std::optional<OrderStatus> shownStatus_;
+    double floor_ = 0;
 };
+
+double peakRssMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
 
 // One at a time: the boards share the restaurant's local store.
 std::unique_ptr<LiveBoard> liveBoard;
@@ -232,14 +277,24 @@ void liveChangeToRepaintedBoard(benchmark::State& state)
         liveBoardOrders = int(state.range(0));
     }
     LiveBoard* live = liveBoard.get();
+    double standIn = 0;
+    double wall = 0;
     for (auto _ : state) {
+        const double standInBefore = live->standInMilliseconds();
         QElapsedTimer timer;
         timer.start();
         live->changeOneOrder();
         live->redraw();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        wall = double(timer.nsecsElapsed()) / 1e6;
+        standIn = live->standInMilliseconds() - standInBefore;
+        state.SetIterationTime(wall / 1e3);
         live->settle();
     }
+    state.counters["standin_ms"] = standIn;
+    state.counters["app_ms"] = wall - standIn;
+    state.counters["floor_ms"] = live->floorMilliseconds();
+    state.counters["app_to_floor"] = (wall - standIn) / live->floorMilliseconds();
+    state.counters["peak_rss_MB"] = peakRssMegabytes();
 }
 
 // One status change until every column model has followed, and with
@@ -280,6 +335,7 @@ BENCHMARK(liveChangeToRepaintedBoard)
     ->ArgName("orders")
     ->Arg(2000)
     ->Arg(5000)
+    ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)

@@ -1,22 +1,28 @@
-// A full pull of 10,000 orders, all of them stored already, through the real
+// A full pull of 10,000 orders, all of them stored already and 100 of them
+// changed on the service since the last pull, through the real
 // OrdersRepository::syncOrders against the sandbox service in-process (pages
 // of 200 orders). In each round: the whole sync; the pull alone (every page
-// fetched and read by the same API call and page reader), so that the
-// reconcile is the difference; and the floor of the reconcile, raw SQLite
-// inserting 10,000 order rows in one transaction with one prepared statement.
+// fetched and read by the same API call and page reader, on a worker thread
+// as the sync reads them, and beside it on the UI thread), so that the
+// reconcile is the difference; the sandbox's own time in each (it runs on the
+// measured thread); the floor of the pull, the same page bodies read from
+// memory and parsed; and the floors of the reconcile, raw SQLite inserting
+// the 100 changed rows, and all 10,000, in one transaction with one prepared
+// statement.
 //   build/release/bin/bench_orders_pull [rounds]
 #include "bench_support.h"
 #include "core/api/api_client.h"
-#include "core/database/sql/session.h"
 #include "features/orders/data/orders_repository.h"
 #include "offscreen_main.h"
 #include "order_rows.h"
 #include "run_task.h"
 #include "service_orders.h"
+#include "service_pages.h"
 #include "sync_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 
+#include <QDateTime>
 #include <QDir>
 
 namespace dovrenta {
@@ -24,20 +30,16 @@ namespace {
 
 constexpr int orderCount = 10000;
 constexpr int pageSize = 200;
+constexpr int changedPerRound = 100;
 
-// An empty file with the application's local_orders table.
-std::unique_ptr<SQLite::Database> floorFile(LocalDatabase& database, const QString& path)
+// `count` orders of the service, from the `round`th on, move to another status.
+void changeOrders(Json& orders, int round, int count)
 {
-    const QString schema = test::runTask(database.connection().run([](sql::Session& session) {
-        QString sql;
-        session.query({ "SELECT sql FROM sqlite_master WHERE name = 'local_orders'", {}, "sqlite_master" },
-            [&](sql::Cursor& cursor) { sql = cursor.next() ? cursor.text(0) : QString(); });
-        return sql;
-    }));
-    auto file = std::make_unique<SQLite::Database>(
-        path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    file->exec(schema.toStdString());
-    return file;
+    for (int index = 0; index < count; ++index) {
+        Json& order = orders.at(std::size_t(round * count + index) % orders.size());
+        order["status"] = json::readText(order, "status") == u"preparing" ? "new_order" : "preparing";
+        order["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    }
 }
 
 int run(int rounds)
@@ -61,31 +63,56 @@ int run(int rounds)
         return 1;
     }
     const auto floorRows = bench::orderRows(orderCount);
-    const auto file
-        = floorFile(*database, QDir::temp().filePath(QStringLiteral("bench_orders_floor.sqlite")));
+    const std::vector<LocalOrdersCompanion> changedRows(
+        floorRows.begin(), floorRows.begin() + changedPerRound);
+    const std::vector<QByteArray> bodies = bench::pageBodies(*api->httpClient(), QStringLiteral("/orders"));
+    const auto standIn = [&service] { return double(service.handlingNanoseconds()) / 1e6; };
+    const auto file = bench::localOrdersFile(
+        *database, QDir::temp().filePath(QStringLiteral("bench_orders_floor.sqlite")));
 
     bench::Samples samples;
     for (int round = 0; round < rounds; ++round) {
+        changeOrders(orders, round, changedPerRound);
+        double before = standIn();
         samples.add("sync",
             bench::millisecondsOf([&] { test::runTask(repository->syncOrders(), std::chrono::minutes(2)); }));
-        samples.add("pull", bench::millisecondsOf([&] {
-            test::runTask(
-                api->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage),
-                std::chrono::minutes(2));
-        }));
+        samples.add("sync stand-in", standIn() - before);
+        for (const bool offUiThread : { false, true }) {
+            const std::string pull = offUiThread ? "pull" : "pull on the UI thread";
+            before = standIn();
+            samples.add(pull, bench::millisecondsOf([&] {
+                test::runTask(api->getAllPages<DeliveryOrder>(QStringLiteral("/orders"),
+                                  &OrdersRepository::ordersFromPage, {}, offUiThread),
+                    std::chrono::minutes(2));
+            }));
+            samples.add(pull + " stand-in", standIn() - before);
+        }
+        samples.add("parse floor", bench::parseMilliseconds(bodies));
+        file->exec("DELETE FROM local_orders");
+        samples.add(
+            "changed floor", bench::millisecondsOf([&] { bench::insertWithRawSqlite(*file, changedRows); }));
         file->exec("DELETE FROM local_orders");
         samples.add("floor", bench::millisecondsOf([&] { bench::insertWithRawSqlite(*file, floorRows); }));
     }
     const double sync = samples.median("sync");
     const double pull = samples.median("pull");
-    const double floor = samples.median("floor");
-    std::printf(
-        "pull + reconcile of %d stored orders (%.1f MB in pages of %d), medians of %d interleaved rounds\n",
-        orderCount, megabytes, pageSize, rounds);
+    const double pullStandIn = samples.median("pull stand-in");
+    const double reconcile = sync - samples.median("sync stand-in") - (pull - pullStandIn);
+    std::printf("pull + reconcile of %d stored orders, %d changed (%.1f MB in pages of %d), medians of %d "
+                "interleaved rounds\n",
+        orderCount, changedPerRound, megabytes, pageSize, rounds);
     bench::report("syncOrders, the whole", sync);
-    bench::report("  the pull (pages fetched and read)", pull);
-    std::printf("  %-56s %9.2f ms per MB\n", "", pull / megabytes);
-    bench::report("  the reconcile (the rest)", sync - pull, floor, "raw SQLite inserts");
+    bench::report("  the sandbox's own time in it", samples.median("sync stand-in"));
+    bench::report("  the pull (pages fetched, read on a worker)", pull);
+    bench::report("    less the sandbox's own time", pull - pullStandIn, samples.median("parse floor"),
+        "bodies parsed from memory");
+    std::printf("  %-56s %9.2f ms per MB\n", "", (pull - pullStandIn) / megabytes);
+    bench::report("    the same read on the UI thread, less the sandbox",
+        samples.median("pull on the UI thread") - samples.median("pull on the UI thread stand-in"),
+        samples.median("parse floor"), "bodies parsed from memory");
+    bench::report("  the reconcile (the rest, less the sandbox)", reconcile, samples.median("changed floor"),
+        "raw SQLite inserts of the changed rows");
+    bench::report("", reconcile, samples.median("floor"), "raw SQLite inserts of every row");
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "staff_routes.h"
 #include "translation_routes.h"
 
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QSslSocket>
 #include <QTimer>
@@ -152,10 +153,13 @@ void SandboxService::handle(const QHttpServerRequest& request, QHttpServerRespon
         responder.socket()->disconnectFromHost();
         return;
     }
+    QElapsedTimer handling;
+    handling.start();
     SandboxRequest recorded = SandboxRequest::from(request);
     log_.record(recorded);
     respond(*responder.socket(), recorded,
         overrides_.take(recorded.method, recorded.path).value_or(ResponseOverride {}));
+    handlingNanoseconds_ += handling.nsecsElapsed();
 }
 
 void SandboxService::respond(

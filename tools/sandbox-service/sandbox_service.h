@@ -61,6 +61,9 @@ public:
     void setApiUnreachable(bool unreachable) { apiUnreachable_ = unreachable; }
     // How many requests were dropped unanswered while unreachable.
     int droppedRequests() const { return dropped_; }
+    // The time spent so far reading requests and making their answers, for
+    // the benchmarks, which run the service on the thread they measure.
+    qint64 handlingNanoseconds() const { return handlingNanoseconds_; }
 
     bool isListening() const { return port_ != 0; }
     quint16 port() const { return port_; }
@@ -108,6 +111,7 @@ private:
     PusherServer pusher_;
     bool apiUnreachable_ = false;
     int dropped_ = 0;
+    qint64 handlingNanoseconds_ = 0;
     SandboxCertificates certificates_;
     SandboxRouter router_;
     OverrideTable overrides_;

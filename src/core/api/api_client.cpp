@@ -155,7 +155,25 @@ bool ApiClient::canRefresh(
         && code->is_number() && code->get<double>() == app_error_code::notSignedIn;
 }
 
-QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> makeRequest, bool silent)
+namespace {
+
+// The decoded body, read on a worker thread when `offUiThread`. It comes back
+// behind a pointer: a future hands its result over by copy.
+QCoro::Task<std::optional<Json>> readPayload(QByteArray body, bool offUiThread)
+{
+    if (!offUiThread) {
+        co_return normalizePayload(body);
+    }
+    QFuture<std::shared_ptr<std::optional<Json>>> reading = QtConcurrent::run(
+        [body = std::move(body)] { return std::make_shared<std::optional<Json>>(normalizePayload(body)); });
+    const std::shared_ptr<std::optional<Json>> read = co_await std::move(reading);
+    co_return std::move(*read);
+}
+
+} // namespace
+
+QCoro::Task<ApiClient::Answer> ApiClient::exchange(
+    std::function<HttpRequest()> makeRequest, bool silent, bool readOffUiThread)
 {
     auto self = shared_from_this();
     HttpClient& http = *dependencies_.http;
@@ -170,7 +188,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::exchange(std::function<HttpRequest()> 
     bool resentBefore = false;
     try {
         response = co_await http.send(message);
-        payload = normalizePayload(response.body);
+        auto reading = readPayload(response.body, readOffUiThread);
+        payload = co_await std::move(reading);
         if (self->canRefresh(message, response, payload)) {
             // Renewed meanwhile by another request: the new token is already stored.
             bool renewed = self->renewals_ != renewalsAtSend;

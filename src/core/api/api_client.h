@@ -9,7 +9,9 @@
 #include "core/feedback/app_feedback.h"
 #include "core/utils/json.h"
 
+#include <QCoroFuture>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
 #include <functional>
@@ -60,6 +62,10 @@ struct ApiRequestOptions {
     // (the transport's own resends after a closed connection and the one after
     // a renewed session), so that the service applies it once.
     QByteArray idempotencyKey;
+    // The answer's body and data are read on a worker thread, not the UI
+    // thread (the long pages of a pull): the data parser must read only the
+    // JSON it is given.
+    bool readOffUiThread = false;
 };
 
 // A key for a write that the service must apply at most once (a random UUID).
@@ -156,11 +162,12 @@ public:
     // the last page, up to pagesInFlight of the following pages are asked for
     // at a time; each is read as if it came alone, and pages after the one
     // that turns out to be the last are dropped. Each page is pulled: one
-    // without its data fails the whole fetch.
+    // without its data fails the whole fetch. With `readOffUiThread`, each
+    // page is read on a worker thread (see ApiRequestOptions).
     static constexpr std::size_t pagesInFlight = 6;
     template <typename T>
-    QCoro::Task<QList<T>> getAllPages(
-        QString path, DataParser<QList<T>> parsePage, QueryParameters query = {});
+    QCoro::Task<QList<T>> getAllPages(QString path, DataParser<QList<T>> parsePage,
+        QueryParameters query = {}, bool readOffUiThread = false);
 
     // Sends one image file as the multipart part "image"; the envelope's data,
     // or none. With `idempotencyKey`, the upload goes under that key, and the
@@ -198,7 +205,9 @@ private:
     void refuseWithoutRestaurant(bool withoutRestaurant, bool silent) const;
     // Sends the request; after an ended session, renews it and sends a newly
     // made request once more. Throws AppApiException for a transport failure.
-    QCoro::Task<Answer> exchange(std::function<HttpRequest()> makeRequest, bool silent);
+    // The body is read on a worker thread with `readOffUiThread`.
+    QCoro::Task<Answer> exchange(
+        std::function<HttpRequest()> makeRequest, bool silent, bool readOffUiThread = false);
     bool canRefresh(
         const HttpRequest& request, const HttpResponse& response, const std::optional<Json>& payload) const;
     QCoro::Task<bool> performRefresh();
@@ -208,6 +217,14 @@ private:
 
     template <typename T>
     ApiEnvelope<T> judge(const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData);
+    // The same with the data read on a worker thread: the answer's payload
+    // goes there and comes back with the outcome.
+    template <typename T>
+    QCoro::Task<ApiEnvelope<T>> judgeOffUiThread(
+        Answer answer, DataParser<T> parseData, bool silent, bool requireData);
+    // Reacts to the outcome (react); the envelope of a success, else throws its failure.
+    template <typename T>
+    ApiEnvelope<T> settle(const Answer& answer, ApiResponseOutcome<T> outcome, bool silent);
     // Shows, logs and ends the session as the outcome asks.
     void react(const Answer& answer, ApiResponseKind kind, const AppApiException* error,
         const QString& successMessage, int successCode, const QString& parseError, bool silent);
@@ -255,26 +272,34 @@ QCoro::Task<ApiEnvelope<T>> ApiClient::request(
     }
     // Bound first: GCC 12 destroys the captures of a lambda made inside a co_await expression twice.
     std::function<HttpRequest()> makeRequest = [message] { return message; };
-    const Answer answer
-        = co_await self->exchange(std::move(makeRequest), options.silent || options.quietWhenUnanswered);
+    auto exchanging = self->exchange(
+        std::move(makeRequest), options.silent || options.quietWhenUnanswered, options.readOffUiThread);
+    Answer answer = co_await std::move(exchanging);
     const int status = answer.response.status;
     const bool outcomeOpen
         = status >= 500 || status == 408 || status == 429 || (status >= 200 && status < 300);
     const bool silent = options.silent || (options.quietWhenGone && status == 404)
         || (options.quietWhenUnanswered && outcomeOpen);
+    if (options.readOffUiThread) {
+        auto judging
+            = self->judgeOffUiThread<T>(std::move(answer), std::move(parseData), silent, options.requireData);
+        co_return co_await std::move(judging);
+    }
     co_return self->judge<T>(answer, parseData, silent, options.requireData);
 }
 
 template <typename T>
 QCoro::Task<QList<T>> ApiClient::getAllPages(
-    QString path, DataParser<QList<T>> parsePage, QueryParameters query)
+    QString path, DataParser<QList<T>> parsePage, QueryParameters query, bool readOffUiThread)
 {
     auto self = shared_from_this();
     query.removeIf([](const auto& parameter) { return parameter.first == QLatin1String("page"); });
-    const auto fetch = [&self, &path, &parsePage, &query](qint64 page) {
+    const auto fetch = [&self, &path, &parsePage, &query, readOffUiThread](qint64 page) {
         QueryParameters pageQuery = query;
         pageQuery.append({ QStringLiteral("page"), QString::number(page) });
-        return self->pull<QList<T>>(path, parsePage, std::move(pageQuery));
+        // Pulled (see pull()), and read where the caller asks.
+        return self->request<QList<T>>(QStringLiteral("GET"), path, parsePage,
+            { .query = std::move(pageQuery), .requireData = true, .readOffUiThread = readOffUiThread });
     };
     // Under way, in page order; a task runs from the moment it is made.
     std::deque<QCoro::Task<ApiEnvelope<QList<T>>>> asked;
@@ -341,8 +366,32 @@ template <typename T>
 ApiEnvelope<T> ApiClient::judge(
     const Answer& answer, const DataParser<T>& parseData, bool silent, bool requireData)
 {
-    ApiResponseOutcome<T> outcome
-        = judgeResponse<T>(answer.response.status, answer.payload, parseData, requireData);
+    return settle<T>(
+        answer, judgeResponse<T>(answer.response.status, answer.payload, parseData, requireData), silent);
+}
+
+template <typename T>
+QCoro::Task<ApiEnvelope<T>> ApiClient::judgeOffUiThread(
+    Answer answer, DataParser<T> parseData, bool silent, bool requireData)
+{
+    auto self = shared_from_this();
+    // The payload is the job's while it runs and comes back with the outcome,
+    // behind a pointer: a future hands its result over by copy.
+    using Judged = std::pair<ApiResponseOutcome<T>, std::optional<Json>>;
+    QFuture<std::shared_ptr<Judged>> judging
+        = QtConcurrent::run([status = answer.response.status, payload = std::move(answer.payload),
+                                parseData = std::move(parseData), requireData]() mutable {
+              ApiResponseOutcome<T> outcome = judgeResponse<T>(status, payload, parseData, requireData);
+              return std::make_shared<Judged>(std::move(outcome), std::move(payload));
+          });
+    const std::shared_ptr<Judged> judged = co_await std::move(judging);
+    answer.payload = std::move(judged->second);
+    co_return self->settle<T>(answer, std::move(judged->first), silent);
+}
+
+template <typename T>
+ApiEnvelope<T> ApiClient::settle(const Answer& answer, ApiResponseOutcome<T> outcome, bool silent)
+{
     react(answer, outcome.kind, outcome.error ? &*outcome.error : nullptr,
         outcome.envelope ? outcome.envelope->message : QString(),
         outcome.envelope ? outcome.envelope->code : app_error_code::noUsableAnswer, outcome.parseError,

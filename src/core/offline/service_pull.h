@@ -55,10 +55,22 @@ public:
         const sql::Filter<typename Table::Row>& among = {}, Belongs belongs = {}) const
     {
         using Row = typename Table::Row;
-        QStringList gone;
+        QStringList stored;
         for (const Row& row : session.get(sql::Query<Row>().where(among))) {
-            const QString& id = row.*(Table::id.rowField);
-            if (belongs(row) && dropsUnlisted(id, listed)) {
+            if (belongs(row)) {
+                stored.append(row.*(Table::id.rowField));
+            }
+        }
+        return deleteUnlistedOf<Table>(session, listed, stored);
+    }
+
+    // The same among the rows `stored` (ids), when the pull has read them already.
+    template <class Table, class Ids>
+    QStringList deleteUnlistedOf(sql::Session& session, const QSet<QString>& listed, const Ids& stored) const
+    {
+        QStringList gone;
+        for (const QString& id : stored) {
+            if (dropsUnlisted(id, listed)) {
                 gone.append(id);
             }
         }

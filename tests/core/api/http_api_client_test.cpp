@@ -280,7 +280,20 @@ TEST_F(ApiClientTest, WithoutARestaurantOnlyPublicDataIsAskedForAndNoAnswerEndsT
     EXPECT_TRUE(session_.feedback.messagesOf(FeedbackKind::warning).empty());
 }
 
-TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
+// The paged fetch, its pages read on the UI thread and on a worker thread.
+class PagedFetchTest : public ApiClientTest, public testing::WithParamInterface<bool> {
+protected:
+    QCoro::Task<QList<Json>> fetchItems(QueryParameters query = {}, DataParser<QList<Json>> read = itemsOf)
+    {
+        return session_.api()->getAllPages<Json>(
+            QStringLiteral("/test/items"), std::move(read), std::move(query), GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadOnEitherThread, PagedFetchTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "offUiThread" : "onUiThread"; });
+
+TEST_P(PagedFetchTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
 {
     int currentPageOffset = 0;
     Json lastPage = 3;
@@ -294,11 +307,10 @@ TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
                                              : Json::object();
             return sandbox::successReply(Json::array({ page * 10, page * 10 + 1 }), {}, 100, misc);
         });
-    auto api = session_.api();
     const QueryParameters query { { QStringLiteral("page"), QStringLiteral("7") },
         { QStringLiteral("status"), QStringLiteral("new") } };
 
-    const QList<Json> items = runTask(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf, query));
+    const QList<Json> items = runTask(fetchItems(query));
     EXPECT_EQ(items, (QList<Json> { 10, 11, 20, 21, 30, 31 }));
     const auto calls = session_.sandbox.requestsTo(QStringLiteral("/test/items"));
     ASSERT_EQ(calls.size(), 3);
@@ -312,22 +324,34 @@ TEST_F(ApiClientTest, PagedFetchingWalksThePagesInOrderAndChecksThem)
     EXPECT_EQ(pages, (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") }));
 
     withPagination = false;
-    EXPECT_EQ(runTask(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf)).size(), 2);
+    EXPECT_EQ(runTask(fetchItems()).size(), 2);
 
     withPagination = true;
     for (const auto& [offset, last] :
         { std::pair { 1, Json(3) }, std::pair { 0, Json(0) }, std::pair { 0, Json("three") } }) {
         currentPageOffset = offset;
         lastPage = last;
-        const AppApiException error
-            = failureOf(api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf));
+        const AppApiException error = failureOf(fetchItems());
         EXPECT_EQ(error.code(), 900);
         EXPECT_EQ(error.message(), QStringLiteral("Invalid pagination response."));
     }
     EXPECT_TRUE(session_.feedback.shown.empty());
+
+    // A page its reader refuses fails the whole fetch as an unreadable answer, and says so.
+    currentPageOffset = 0;
+    lastPage = 3;
+    const AppApiException refused = failureOf(fetchItems({}, [](const Json& data) -> QList<Json> {
+        if (data.at(0) == 20) {
+            throw FormatError(QStringLiteral("Items must be orders."));
+        }
+        return itemsOf(data);
+    }));
+    EXPECT_EQ(refused.code(), 900);
+    EXPECT_TRUE(refused.answerUnreadable());
+    EXPECT_EQ(session_.feedback.messagesOf(FeedbackKind::error), std::vector<QString> { refused.message() });
 }
 
-TEST_F(ApiClientTest, PagesAfterTheFirstAreAskedForTogetherAndReadInPageOrder)
+TEST_P(PagedFetchTest, PagesAfterTheFirstAreAskedForTogetherAndReadInPageOrder)
 {
     int lastPage = 8;
     session_.sandbox.service().router().add("GET", QStringLiteral("/api/v1/test/items"),
@@ -345,11 +369,10 @@ TEST_F(ApiClientTest, PagesAfterTheFirstAreAskedForTogetherAndReadInPageOrder)
         return items;
     };
     auto& service = session_.sandbox.service();
-    auto api = session_.api();
 
     // The answers are made as the requests arrive and sent when released.
     service.setOverride(QStringLiteral("/api/v1/test/items"), ResponseOverride::hold());
-    auto fetching = api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf);
+    auto fetching = fetchItems();
     ASSERT_TRUE(test::waitUntil([&] { return asked() == 1; }));
     EXPECT_EQ(service.releaseHeldAnswers(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return asked() == 1 + int(ApiClient::pagesInFlight); }))
@@ -362,7 +385,7 @@ TEST_F(ApiClientTest, PagesAfterTheFirstAreAskedForTogetherAndReadInPageOrder)
     // The list shrinks to three pages while it is fetched: the pages after the third are dropped.
     service.requestLog().clear();
     service.setOverride(QStringLiteral("/api/v1/test/items"), ResponseOverride::hold());
-    fetching = api->getAllPages<Json>(QStringLiteral("/test/items"), itemsOf);
+    fetching = fetchItems();
     ASSERT_TRUE(test::waitUntil([&] { return asked() == 1; }));
     lastPage = 3;
     service.clearOverrides();

@@ -19,10 +19,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace dovrenta {
 namespace {
@@ -176,6 +179,68 @@ TEST_F(OrdersRepositoryTest, APullTakesTheServicesPaymentFiguresAndKeepsOnlyItsO
     EXPECT_EQ(a.paymentType, std::nullopt);
     EXPECT_EQ(a.billNumber, u"B-7");
     EXPECT_EQ(a.items, local.items);
+}
+
+// A live change pulls the whole list: only the orders the service changed or
+// dropped are written, so the watched list is patched by them alone (more rows
+// written than the watch follows one by one would read it whole), and the
+// board's columns move those orders and touch no other row.
+TEST_F(OrdersRepositoryTest, APullWritesOnlyTheOrdersTheServiceChangedAndTheBoardMovesThemAlone)
+{
+    signInAs(adminNumber);
+    records().orders = Json::array();
+    QStringList ids;
+    for (int index = 0; index < int(sql::WrittenRows::maximumRowids) + 44; ++index) {
+        ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        serviceOrder(ids.last(), { { "order_number", "ORD-" + std::to_string(index) } });
+    }
+    const QString changed = ids[5];
+    const QString dropped = ids[7];
+    // Stored as the service lists them.
+    test::runTask(orders()->syncOrders());
+    const std::size_t stored = rows().size();
+    ConsumerScope scope(f.session.container);
+    OrdersBoard board(OrdersScreenMode::admin);
+    std::optional<RowSnapshot<DeliveryOrder>> shown;
+    scope.bind(offlineOrdersProvider, [&](const AsyncValue<RowSnapshot<DeliveryOrder>>& value) {
+        if (const auto* snapshot = value.valueOrNull()) {
+            shown = *snapshot;
+            board.setOrders(*snapshot);
+        }
+    });
+    f.settle([&] { return shown && shown->size() == stored; });
+    std::map<QString, int> signals;
+    for (const OrderStatus status : ordersModeInfo(OrdersScreenMode::admin).statuses) {
+        OrderListModel* column = board.column(status);
+        QObject::connect(column, &QAbstractItemModel::modelReset, [&] { ++signals[u"reset"_qs]; });
+        QObject::connect(column, &QAbstractItemModel::rowsInserted, [&] { ++signals[u"inserted"_qs]; });
+        QObject::connect(column, &QAbstractItemModel::rowsRemoved, [&] { ++signals[u"removed"_qs]; });
+        QObject::connect(column, &QAbstractItemModel::dataChanged, [&] { ++signals[u"changed"_qs]; });
+    }
+
+    for (Json& order : records().orders) {
+        if (json::readText(order, "id") == changed) {
+            order["status"] = "preparing";
+        }
+    }
+    records().orders.erase(std::remove_if(records().orders.begin(), records().orders.end(),
+        [&](const Json& order) { return json::readText(order, "id") == dropped; }));
+    const quint64 before = shown->version();
+    test::runTask(orders()->syncOrders());
+    f.settle([&] { return shown->version() != before; });
+
+    EXPECT_NE(shown->base(), 0u) << "patched by the written rows, not read again whole";
+    QStringList edits;
+    for (const RowEdit<DeliveryOrder>& edit : shown->edits()) {
+        edits.append(edit.row ? edit.row->id + u':' + orderStatusName(edit.row->status) : u"removed"_qs);
+    }
+    EXPECT_EQ(edits, (QStringList { changed + u":preparing", u"removed"_qs }));
+    EXPECT_EQ(board.column(OrderStatus::preparing)->rowCount(), 1);
+    EXPECT_EQ(signals, (std::map<QString, int> { { u"inserted"_qs, 1 }, { u"removed"_qs, 2 } }))
+        << "the changed order moves from packed to preparing and the dropped one leaves; no other row is "
+           "touched";
+    EXPECT_EQ(rows().size(), stored - 1);
+    EXPECT_FALSE(row(dropped).has_value());
 }
 
 // One field of an order as text, for the table below.

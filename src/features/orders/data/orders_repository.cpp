@@ -78,8 +78,9 @@ QCoro::Task<> OrdersRepository::syncOrders()
     const auto self = shared_from_this();
     auto beginning = ServicePull::begin(database_, queue_, owner_);
     const ServicePull pull = co_await std::move(beginning);
-    auto fetching
-        = api_->getAllPages<DeliveryOrder>(QStringLiteral("/orders"), &OrdersRepository::ordersFromPage);
+    // Pages of thousands of orders: read on a worker thread, so the UI thread stays free.
+    auto fetching = api_->getAllPages<DeliveryOrder>(
+        QStringLiteral("/orders"), &OrdersRepository::ordersFromPage, {}, true);
     QList<DeliveryOrder> fetched = co_await std::move(fetching);
     // Stamped here: the rows are written on the database's thread.
     const QDateTime now = Clock::current().now().toLocalTime();
@@ -92,7 +93,7 @@ QCoro::Task<> OrdersRepository::syncOrders()
         for (const DeliveryOrder& order : fetched) {
             listed.insert(order.id);
         }
-        guard.deleteUnlisted<LocalOrders>(session, listed);
+        guard.deleteUnlistedOf<LocalOrders>(session, listed, stored.keys());
         for (DeliveryOrder order : fetched) {
             const auto previous = stored.constFind(order.id);
             if (previous == stored.cend()) {
