@@ -1,7 +1,18 @@
 #!/usr/bin/env python3
-"""Fails on a coroutine's view parameter and on a function that deduces a sum of Qt strings as its return type.
+"""Fails on a coroutine's reference or view parameter and on a function that deduces a sum of Qt strings as its
+return type.
 
 Usage: check_traps.py <folder or file>...
+
+  reference a coroutine with a `const T&` or `T&&` parameter: a temporary
+            bound to it dies at the end of the caller's full expression, at
+            the coroutine's first suspension, while its frame still refers to
+            it. Coroutines take their parameters by value; a `T&` binds no
+            temporary, and its object must outlive the task like the object of
+            a member coroutine. clang-tidy 16's
+            cppcoreguidelines-avoid-reference-coroutine-parameters also names
+            every `T&` and the parameters of lambdas and function types written
+            inside a coroutine's body, so it cannot stand in for this rule.
 
   view      a coroutine (a function or lambda that uses co_await, co_return
             or co_yield) with a parameter of a view type (`std::string_view`,
@@ -9,9 +20,8 @@ Usage: check_traps.py <folder or file>...
             `QAnyStringView`): it owns nothing, so what it looks at dies with
             the caller's full expression, at the coroutine's first suspension,
             while its frame still refers to it; take an owning value
-            (`std::string`, `QString`, `QList`). clang-tidy's
-            cppcoreguidelines-avoid-reference-coroutine-parameters looks at
-            reference parameters only, and a view is passed by value.
+            (`std::string`, `QString`, `QList`). No maintained check looks
+            at a view passed by value.
   builder   a named function that deduces its return type (`auto f()`,
             `decltype(auto) f()`, `auto f() -> auto`,
             `auto f() -> decltype(auto)`) and returns a sum of Qt strings (`+`
@@ -24,9 +34,9 @@ Usage: check_traps.py <folder or file>...
             lambdas, not at such functions.
 
 The coroutine shapes that a compiler may lower wrongly are held by the counting
-test tests/core/utils/coroutine_lowering_test.cpp; a coroutine's reference
-parameter and the `auto` variables and lambdas of string sums by clang-tidy and
-clazy through scripts/lint.
+test tests/core/utils/coroutine_lowering_test.cpp; the `auto` variables and
+lambdas of string sums by clazy's auto-unexpected-qstringbuilder through
+scripts/lint.
 
 The check is lexical: it sees types by their names. Exits 1 listing file:line
 and the reason of every trap found, and 2 when a path given does not exist.
@@ -40,6 +50,8 @@ SOURCE_SUFFIXES = {".h", ".hpp", ".cpp"}
 PREPROCESSOR = re.compile(r"[ \t]*#")
 
 REASONS = {
+    "reference": "a coroutine's reference parameter: a temporary bound to it is destroyed at the caller's first "
+    "suspension while the coroutine still reads it; take the parameter by value",
     "view": "a coroutine's view parameter: what it looks at may be destroyed at the caller's first suspension "
     "while the coroutine still reads it; take an owning value (std::string, QString, QList)",
     "builder": "a function that deduces a sum of strings as its return type: with QT_USE_QSTRINGBUILDER it is a "
@@ -311,13 +323,14 @@ class Source:
 def findings_in(text):
     """(line, trap) of every trap in `text`."""
     source = Source(tokenize(text))
-    found = set((line, "view") for line in view_parameters(source))
+    found = set(coroutine_parameters(source))
     found.update((line, "builder") for line in builder_sums(source))
     return sorted(found)
 
 
-def view_parameters(source):
-    """The lines of the view parameters of coroutines (functions and lambdas whose body awaits or returns with co_)."""
+def coroutine_parameters(source):
+    """(line, trap) of the reference and view parameters of coroutines (functions and lambdas whose body awaits or
+    returns with co_) that can outlive what they refer to."""
     for index, token in enumerate(source.t):
         if token.text != "{" or source.kind.get(index) != "body":
             continue
@@ -325,8 +338,11 @@ def view_parameters(source):
         if parameters is None or not is_coroutine_body(source, index):
             continue
         for parameter in source.parameter_list(parameters):
-            if views := [k for k in parameter if source.text(k) in VIEW_TYPES]:
-                yield source.t[views[0]].line
+            texts = [source.text(k) for k in parameter]
+            if "&&" in texts or "&" in texts and "const" in texts:
+                yield source.t[parameter[texts.index("&&" if "&&" in texts else "&")]].line, "reference"
+            elif views := [k for k in parameter if source.text(k) in VIEW_TYPES]:
+                yield source.t[views[0]].line, "view"
 
 
 def is_coroutine_body(source, brace):

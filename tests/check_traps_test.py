@@ -15,6 +15,14 @@ CHECKER = Path(sys.argv.pop(1)).resolve() if len(sys.argv) > 1 else None
 
 # Each trap as written in a definition; the marked line is where the check must point.
 REFUSED = {
+    "reference": [
+        "QCoro::Task<> save(const Settings& settings) // here\n{\n    co_await store(settings);\n}",
+        "QCoro::Task<> DraftLabelDialog::ask(\n    QPointer<QWidget> context, const AppTranslations& texts) // here\n"
+        "{\n    co_await show(context, texts.t(\"a\", \"A\"));\n}",
+        "QCoro::Task<int> Sheet::count(QString key, std::vector<int>&& rows) const // here\n{\n"
+        "    co_return int(rows.size());\n}",
+        "const auto load = [](Ref& ref, const QString& id) -> QCoro::Task<QString> { co_return id; }; // here",
+    ],
     "view": [
         "template <class R>\nQCoro::Task<QList<R>> fetchList(\n    ApiClient& api, QString path, std::string_view what) // here\n"
         "{\n    co_return co_await api.list<R>(path, what);\n}",
@@ -177,9 +185,9 @@ const auto asked = [](Sheet* sheet) -> QCoro::Task<bool> {
     co_return false;
 };
 
-// Lowering shapes, reference parameters, and auto variables and lambdas of string sums: held by
+// Lowering shapes, and auto variables and lambdas of string sums: held by
 // tests/core/utils/coroutine_lowering_test.cpp and scripts/lint, not by this check.
-QCoro::Task<> saved(const Settings& settings, QString&& name)
+QCoro::Task<> saved(Settings settings, QString name)
 {
     co_await signOut_.run([this] { return performSignOut(); });
     co_await store(Options { .silent = true }, settings);
