@@ -125,6 +125,7 @@ ContainerShellServices::ContainerShellServices(
     scope_->listen(queueSummaryProvider, statusChanged);
     scope_->listen(authControllerProvider, statusChanged);
     scope_->listen(liveUpdatesProvider, statusChanged);
+    scope_->listen(liveRetryAtProvider, statusChanged);
 }
 
 ContainerShellServices::~ContainerShellServices() = default;
@@ -133,6 +134,8 @@ QCoro::Task<> ContainerShellServices::refreshAppData(std::function<QCoro::Task<>
 {
     // The user's own refresh: what fails to load again shows its failure.
     ProviderContainer& providers = container();
+    // A refused or backing-off live channel tries again at once.
+    providers.read(appRealtimeServiceProvider)->retryNow();
     providers.reload(availableAppLanguagesProvider);
     providers.reload(appTranslationsProvider);
     providers.reload(helpDocsCatalogProvider);
@@ -200,6 +203,7 @@ OfflineBannerStatus ContainerShellServices::status() const
     OfflineBannerStatus status { .isOffline = sync.isOffline, .isSyncing = sync.isSyncing() };
     status.setQueue(container().read(queueSummaryProvider), user && mayDiscardOthersWrites(*user));
     status.liveUpdates = container().read(liveUpdatesProvider);
+    status.liveRetryAt = container().read(liveRetryAtProvider);
     return status;
 }
 

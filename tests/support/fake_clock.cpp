@@ -7,9 +7,9 @@ namespace dovrenta::test {
 // Lives in the frame of a sleeping coroutine; it leaves the clock's list when
 // the coroutine ends or is destroyed while asleep.
 struct FakeClock::Sleeper {
-    Sleeper(std::vector<Sleeper*>& registry, QDateTime due)
+    Sleeper(std::vector<Sleeper*>& registry, std::chrono::milliseconds due)
         : registry(registry)
-        , deadline(std::move(due))
+        , deadline(due)
     {
         registry.push_back(this);
     }
@@ -18,7 +18,7 @@ struct FakeClock::Sleeper {
     Sleeper& operator=(const Sleeper&) = delete;
 
     std::vector<Sleeper*>& registry;
-    QDateTime deadline;
+    std::chrono::milliseconds deadline;
     std::coroutine_handle<> handle;
 };
 
@@ -52,14 +52,14 @@ QDateTime FakeClock::now() const
 QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration)
 {
     requested_.push_back(duration);
-    Sleeper sleeper(sleepers_, now_.addMSecs(duration.count()));
+    Sleeper sleeper(sleepers_, elapsed_ + duration);
     SleepAwaiter sleeping { sleeper.handle };
     co_await sleeping;
 }
 
 void FakeClock::advance(std::chrono::milliseconds step)
 {
-    const QDateTime target = now_.addMSecs(step.count());
+    const std::chrono::milliseconds target = elapsed_ + step;
     for (;;) {
         auto due = std::min_element(sleepers_.begin(), sleepers_.end(),
             [](Sleeper* a, Sleeper* b) { return a->deadline < b->deadline; });
@@ -68,12 +68,16 @@ void FakeClock::advance(std::chrono::milliseconds step)
         }
         Sleeper* sleeper = *due;
         sleepers_.erase(due);
-        now_ = std::max(now_, sleeper->deadline);
+        if (sleeper->deadline > elapsed_) {
+            now_ = now_.addMSecs((sleeper->deadline - elapsed_).count());
+            elapsed_ = sleeper->deadline;
+        }
         if (sleeper->handle) {
             sleeper->handle.resume();
         }
     }
-    now_ = target;
+    now_ = now_.addMSecs((target - elapsed_).count());
+    elapsed_ = target;
 }
 
 void FakeClock::setNow(const QDateTime& instant)

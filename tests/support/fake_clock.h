@@ -17,12 +17,15 @@ public:
     FakeClock& operator=(const FakeClock&) = delete;
 
     QDateTime now() const override;
+    std::chrono::milliseconds elapsed() const override { return elapsed_; }
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
 
     // Moves time forward by `step`, waking every sleeper whose wait ends on the
     // way in the order of their deadlines (sleeps started by woken coroutines
     // count too), then sets the time to the end of the step.
     void advance(std::chrono::milliseconds step);
+    // Sets the wall clock only, as a machine's clock is set: elapsed time and
+    // the sleepers stay where they are.
     void setNow(const QDateTime& instant);
 
     // How many coroutines are sleeping on this clock, and the durations they asked for.
@@ -32,6 +35,7 @@ public:
 private:
     struct Sleeper;
     QDateTime now_;
+    std::chrono::milliseconds elapsed_ { 0 };
     std::vector<Sleeper*> sleepers_;
     std::vector<std::chrono::milliseconds> requested_;
 };

@@ -47,7 +47,8 @@ struct PusherServer::Connection {
     std::unique_ptr<QWebSocket> socket;
     QString socketId;
     QSet<QString> channels;
-    QDateTime lastHeard;
+    // On Clock::elapsed().
+    std::chrono::milliseconds lastHeard { 0 };
     bool stalled = false;
 };
 
@@ -127,7 +128,7 @@ void PusherServer::establish(std::unique_ptr<QWebSocket> socket)
     connect(raw, &QWebSocket::textMessageReceived, this,
         [this, state](const QString& text) { handleFrame(*state, text); });
     connect(raw, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
-    state->lastHeard = Clock::current().now();
+    state->lastHeard = Clock::current().elapsed();
     connections_.push_back(std::move(connection));
     ++established_;
     raw->sendTextMessage(frameText(QStringLiteral("pusher:connection_established"),
@@ -146,7 +147,7 @@ QCoro::Task<> PusherServer::watchActivity(QPointer<QWebSocket> socket)
         if (connection == nullptr) {
             co_return;
         }
-        const auto quiet = std::chrono::milliseconds(connection->lastHeard.msecsTo(Clock::current().now()));
+        const std::chrono::milliseconds quiet = Clock::current().elapsed() - connection->lastHeard;
         // A stalled line carries no close either.
         if (quiet >= self->limits_.inactivityLimit && !connection->stalled) {
             self->closeWithError(*connection, closedForInactivity,
@@ -194,7 +195,7 @@ void PusherServer::handleFrame(Connection& connection, const QString& text)
         Q_EMIT frameReceived();
         return; // lost on the way
     }
-    connection.lastHeard = Clock::current().now();
+    connection.lastHeard = Clock::current().elapsed();
     const QString event = json::readText(*frame, "event");
     if (event == u"pusher:ping") {
         send(connection, frameText(QStringLiteral("pusher:pong"), Json::object()));
@@ -220,6 +221,9 @@ void PusherServer::subscribe(Connection& connection, const Json& data)
     connection.channels.insert(channel);
     send(connection,
         frameText(QStringLiteral("pusher_internal:subscription_succeeded"), Json::object(), channel));
+    if (dropAfterChannels_ > 0 && connection.channels.size() >= dropAfterChannels_) {
+        connection.socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
 }
 
 int PusherServer::publish(const QString& channel, const QString& event, const Json& data)

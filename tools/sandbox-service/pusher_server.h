@@ -86,6 +86,10 @@ public:
     // (their frames are still kept in receivedFrames()), and their sockets
     // stay open: a line that died without a close.
     void stallOpenConnections();
+    // Each connection is closed (going away) right after its subscription of
+    // `channels` channels is confirmed, as a proxy that drops the line after
+    // each subscription; 0: never.
+    void setDropAfterSubscriptions(qsizetype channels) { dropAfterChannels_ = channels; }
 
     struct ReceivedFrame {
         QString socketId;
@@ -123,6 +127,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     QList<ReceivedFrame> received_;
     int established_ = 0;
+    qsizetype dropAfterChannels_ = 0;
 };
 
 } // namespace dovrenta::sandbox

@@ -1,6 +1,7 @@
 #include "core/api/http_client.h"
 
 #include <QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -21,8 +22,10 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-// Aborts a reply that takes too long to connect, or that stays silent for too
-// long once connected, and remembers which of the two it was. The reply is
+// Aborts a reply that takes too long to connect, that stays silent for too
+// long once connected, or whose whole answer takes longer than the deadline
+// while moving slower than the minimum rate, and remembers which it was
+// (the last two are receive time-outs). The reply is
 // deleted later than the watchdog, so its signals reach the watchdog through
 // a context object of the watchdog's own: calls still queued when the
 // watchdog ends are dropped with it.
@@ -33,6 +36,7 @@ public:
     {
         connectTimer_.setSingleShot(true);
         receiveTimer_.setSingleShot(true);
+        watchDeadline(reply, settings);
         QObject::connect(&connectTimer_, &QTimer::timeout, &context_, [this, reply] {
             fired_ = HttpFailureKind::connectionTimeout;
             reply->abort();
@@ -60,10 +64,37 @@ public:
     std::optional<HttpFailureKind> fired() const { return fired_; }
 
 private:
+    // The silence timer alone lets an answer that sends a byte now and then run for ever.
+    void watchDeadline(QNetworkReply* reply, const HttpClientSettings& settings)
+    {
+        started_.start();
+        deadlineTimer_.setSingleShot(true);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &context_,
+            [this](qint64 sent, qint64) { sent_ = std::max(sent_, sent); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &context_,
+            [this](qint64 received, qint64) { received_ = std::max(received_, received); });
+        const std::chrono::milliseconds deadline = settings.answerDeadline;
+        const qint64 minimumRate = settings.minimumBytesPerSecond;
+        QObject::connect(&deadlineTimer_, &QTimer::timeout, &context_, [this, reply, deadline, minimumRate] {
+            const qint64 moved = sent_ + received_;
+            if (moved * 1000 >= minimumRate * std::max<qint64>(started_.elapsed(), 1)) {
+                deadlineTimer_.start(deadline);
+                return;
+            }
+            fired_ = HttpFailureKind::receiveTimeout;
+            reply->abort();
+        });
+        deadlineTimer_.start(deadline);
+    }
+
     std::chrono::milliseconds receiveTimeout_;
     QObject context_;
     QTimer connectTimer_;
     QTimer receiveTimer_;
+    QTimer deadlineTimer_;
+    QElapsedTimer started_;
+    qint64 sent_ = 0;
+    qint64 received_ = 0;
     std::optional<HttpFailureKind> fired_;
 };
 

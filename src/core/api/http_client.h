@@ -103,6 +103,11 @@ struct HttpClientSettings {
     std::chrono::milliseconds connectTimeout { 15000 };
     // Longest silence while waiting for (the rest of) the answer.
     std::chrono::milliseconds receiveTimeout { 20000 };
+    // Longest time from the send to the whole answer, however it trickles in;
+    // a transfer that has moved at least `minimumBytesPerSecond` on average
+    // by then (a big download or upload) is given that time again, and so on.
+    std::chrono::milliseconds answerDeadline { 60000 };
+    qint64 minimumBytesPerSecond = 16 * 1024;
     QSslConfiguration tls;
     // True: every status up to 599 is an answer for the caller to judge.
     // False: only 2xx answers succeed; others fail as badResponse with the answer.
@@ -115,7 +120,7 @@ struct HttpClientSettings {
 using RequestDecorator = std::function<QCoro::Task<>(HttpRequest&)>;
 
 // An HTTP client over QNetworkAccessManager with a base URL, the default JSON
-// headers, connect and receive time-outs, no redirects followed and a status
+// headers, connect and receive time-outs, a whole-answer deadline, no redirects followed and a status
 // check. close() aborts every request in flight (they fail as cancelled).
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
 public:

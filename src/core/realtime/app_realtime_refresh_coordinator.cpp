@@ -1,5 +1,8 @@
 #include "core/realtime/app_realtime_refresh_coordinator.h"
 
+#include "core/utils/clock.h"
+
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -15,6 +18,15 @@ bool holdsAny(const QSet<QString>& domains, std::initializer_list<const char16_t
         }
     }
     return false;
+}
+
+// The domains whose flush pulls every board a live event keeps current (the
+// dashboard has the sync controller's own periodic pull).
+const QSet<QString>& everyBoard()
+{
+    static const QSet<QString> boards { QStringLiteral("orders"), QStringLiteral("kitchen"),
+        QStringLiteral("pos") };
+    return boards;
 }
 
 } // namespace
@@ -36,17 +48,41 @@ void AppRealtimeRefreshCoordinator::setLiveUpdates(LiveUpdates live)
 {
     if (live == LiveUpdates::live) {
         pausedPull_.cancel();
-    } else if (!pausedPull_.isPending()) {
+        return;
+    }
+    if (pausedPull_.isPending()) {
+        return;
+    }
+    std::chrono::milliseconds wait(0);
+    if (lastFullPull_) {
+        const std::chrono::milliseconds since = Clock::current().elapsed() - *lastFullPull_;
+        wait = std::max(std::chrono::milliseconds(0), std::chrono::milliseconds(pausedPullInterval) - since);
+    }
+    if (wait.count() == 0) {
+        pullWhilePaused();
+    } else {
+        pausedPull_.start(wait, [this] { pullWhilePaused(); });
+    }
+}
+
+void AppRealtimeRefreshCoordinator::pullNow()
+{
+    pullEverything();
+    if (pausedPull_.isPending()) {
         pausedPull_.start(pausedPullInterval, [this] { pullWhilePaused(); });
     }
 }
 
 void AppRealtimeRefreshCoordinator::pullWhilePaused()
 {
-    // The orders and the dashboard have the sync controller's own periodic pull.
-    pending_.unite(QSet<QString> { QStringLiteral("kitchen"), QStringLiteral("pos") });
-    flush();
+    pullEverything();
     pausedPull_.start(pausedPullInterval, [this] { pullWhilePaused(); });
+}
+
+void AppRealtimeRefreshCoordinator::pullEverything()
+{
+    pending_.unite(everyBoard());
+    flush();
 }
 
 void AppRealtimeRefreshCoordinator::dispose()
@@ -59,6 +95,9 @@ void AppRealtimeRefreshCoordinator::dispose()
 void AppRealtimeRefreshCoordinator::flush()
 {
     const QSet<QString> domains = std::exchange(pending_, {});
+    if (domains.contains(QStringLiteral("*")) || domains.contains(everyBoard())) {
+        lastFullPull_ = Clock::current().elapsed();
+    }
     if (holdsAny(domains, { u"*", u"orders", u"deliveries" })) {
         actions_.syncResource(SyncResource::orders);
     }

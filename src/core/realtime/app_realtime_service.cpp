@@ -30,6 +30,13 @@ std::optional<int> errorCode(const Json& data)
     return int(code->get<double>());
 }
 
+// A line of the client's log, with the time it was written (the wall clock's,
+// to set beside the server's logs).
+QDebug realtimeLog()
+{
+    return qInfo().noquote() << Clock::current().now().toString(Qt::ISODateWithMs) << "Realtime";
+}
+
 HttpRequest authorisationRequest(const QByteArray& body)
 {
     HttpRequest request;
@@ -128,6 +135,38 @@ void AppRealtimeService::stop()
     setLiveUpdates(LiveUpdates::live);
 }
 
+void AppRealtimeService::retryNow()
+{
+    if (!running_ || disposed_ || socket_ != nullptr) {
+        return;
+    }
+    reconnect();
+}
+
+void AppRealtimeService::checkLine()
+{
+    if (!running_ || disposed_) {
+        return;
+    }
+    if (socket_ == nullptr) {
+        if (reconnect_.isPending() && !refused_) {
+            reconnect();
+        }
+        return;
+    }
+    // A connection still being opened has its own wait; a ping already out has its answer's.
+    if (!awaitingAnswer_) {
+        ping();
+    }
+}
+
+void AppRealtimeService::reconnect()
+{
+    reconnect_.cancel();
+    refused_ = false;
+    start();
+}
+
 void AppRealtimeService::dispose()
 {
     stop();
@@ -154,7 +193,7 @@ void AppRealtimeService::connectSocket()
     socket->open(connectionUri(options_));
     // A server that takes the connection but never establishes it is as good as none.
     awaitingAnswer_ = true;
-    askedAt_ = Clock::current().now();
+    askedAt_ = Clock::current().elapsed();
     activity_.start(timing_.answerWait, [this] { checkActivity(); });
 }
 
@@ -191,7 +230,7 @@ void AppRealtimeService::handleServerError(const Json& data)
               .arg(code ? QString::number(*code) : QStringLiteral("without a code"), message);
     if (recovery == Recovery::none) {
         // The connection stays open: nothing to recover.
-        qInfo().noquote() << "Realtime" << reason;
+        realtimeLog() << reason;
         return;
     }
     endConnection(recovery, reason);
@@ -199,7 +238,7 @@ void AppRealtimeService::handleServerError(const Json& data)
 
 void AppRealtimeService::endConnection(Recovery recovery, const QString& reason)
 {
-    qInfo().noquote() << "Realtime connection ended:" << reason;
+    realtimeLog() << "connection ended:" << reason;
     QWebSocket* socket = socket_;
     resetConnection();
     if (socket != nullptr) {
@@ -207,9 +246,7 @@ void AppRealtimeService::endConnection(Recovery recovery, const QString& reason)
     }
     switch (recovery) {
     case Recovery::refused:
-        refused_ = true;
-        reconnect_.cancel();
-        setLiveUpdates(LiveUpdates::refused);
+        scheduleRefusedRetry();
         return;
     case Recovery::atOnce:
         scheduleReconnect(!immediateRetryUsed_);
@@ -219,6 +256,23 @@ void AppRealtimeService::endConnection(Recovery recovery, const QString& reason)
         scheduleReconnect(false);
         return;
     }
+}
+
+void AppRealtimeService::scheduleRefusedRetry()
+{
+    refused_ = true;
+    reconnect_.cancel();
+    setLiveUpdates(LiveUpdates::refused);
+    if (!running_) {
+        return;
+    }
+    // The refusal may outlive its cause only so long: a key or a server put
+    // right is found without a restart, and devices refused together come
+    // back apart.
+    const std::chrono::milliseconds delay = spreadDelay(timing_.refusedRetry, hooks_.spread());
+    realtimeLog() << "refused; trying again in" << delay.count() << "ms";
+    Q_EMIT reconnectScheduled(delay);
+    reconnect_.start(delay, [this] { reconnect(); });
 }
 
 void AppRealtimeService::resetConnection()
@@ -233,6 +287,7 @@ void AppRealtimeService::resetConnection()
     requested_.clear();
     activity_.cancel();
     subscriptionWait_.cancel();
+    stable_.cancel();
     awaitingAnswer_ = false;
 }
 
@@ -251,11 +306,10 @@ void AppRealtimeService::scheduleReconnect(bool immediate)
         delay = spreadDelay(reconnectDelay(attempts_), hooks_.spread());
         ++attempts_;
     }
-    // Down for longer than one reconnection: the boards cannot count on live events.
-    if (attempts_ >= 2) {
-        setLiveUpdates(LiveUpdates::paused);
-    }
-    qInfo().noquote() << "Realtime reconnecting in" << delay.count() << "ms";
+    // Whatever was sent since the line was last known good is lost: the
+    // boards cannot count on live events until the next subscription.
+    setLiveUpdates(LiveUpdates::paused);
+    realtimeLog() << "reconnecting in" << delay.count() << "ms";
     Q_EMIT reconnectScheduled(delay);
     // The call dies with the client, so `this` is alive when it runs.
     reconnect_.start(delay, [this] { start(); });
@@ -280,7 +334,7 @@ void AppRealtimeService::sendFrame(const QString& event, const Json& data)
     if (socket_ != nullptr) {
         const Json frame { { "event", event.toStdString() }, { "data", data } };
         socket_->sendTextMessage(QString::fromStdString(json::dump(frame)));
-        lastSent_ = Clock::current().now();
+        lastSent_ = Clock::current().elapsed();
     }
 }
 
@@ -289,9 +343,9 @@ void AppRealtimeService::checkActivity()
     if (socket_ == nullptr) {
         return;
     }
-    const QDateTime now = Clock::current().now();
+    const std::chrono::milliseconds now = Clock::current().elapsed();
     if (awaitingAnswer_) {
-        const auto waited = std::chrono::milliseconds(askedAt_.msecsTo(now));
+        const std::chrono::milliseconds waited = now - askedAt_;
         if (waited < timing_.answerWait) {
             activity_.start(timing_.answerWait - waited, [this] { checkActivity(); });
             return;
@@ -303,13 +357,18 @@ void AppRealtimeService::checkActivity()
     // The server closes a connection that tells it nothing, and a line that
     // carries nothing may be dead: either way quiet for the activity time-out
     // asks for a ping.
-    const auto quiet = std::chrono::milliseconds(std::min(lastHeard_, lastSent_).msecsTo(now));
+    const std::chrono::milliseconds quiet = now - std::min(lastHeard_, lastSent_);
     if (quiet < activityTimeout_) {
         activity_.start(activityTimeout_ - quiet, [this] { checkActivity(); });
         return;
     }
+    ping();
+}
+
+void AppRealtimeService::ping()
+{
     awaitingAnswer_ = true;
-    askedAt_ = now;
+    askedAt_ = Clock::current().elapsed();
     sendFrame(QStringLiteral("pusher:ping"), Json::object());
     activity_.start(timing_.answerWait, [this] { checkActivity(); });
 }
@@ -317,7 +376,7 @@ void AppRealtimeService::checkActivity()
 void AppRealtimeService::handleMessage(const QString& text)
 {
     // Whatever arrives shows that the line is alive.
-    lastHeard_ = Clock::current().now();
+    lastHeard_ = Clock::current().elapsed();
     awaitingAnswer_ = false;
     QString channel;
     const std::optional<AppRealtimeEvent> frame = decodeRealtimeFrame(text, &channel);
@@ -332,9 +391,9 @@ void AppRealtimeService::handleMessage(const QString& text)
             ? std::min<std::chrono::milliseconds>(std::chrono::seconds(announced), timing_.activityCeiling)
             : timing_.activityCeiling;
         activity_.start(activityTimeout_, [this] { checkActivity(); });
-        const QString socketId = json::readText(frame->data, "socket_id");
-        if (!socketId.isEmpty()) {
-            subscribeChannels(connection_, socketId);
+        socketId_ = json::readText(frame->data, "socket_id");
+        if (!socketId_.isEmpty()) {
+            subscribeNext(connection_);
         }
     } else if (event == u"pusher:ping") {
         sendFrame(QStringLiteral("pusher:pong"), Json::object());
@@ -360,11 +419,17 @@ void AppRealtimeService::handleSubscriptionSucceeded(const QString& channel)
     }
     subscribed_.insert(channel);
     if (subscribed_.size() < channels_.size()) {
+        // The next channel is authorised only now: a refusal of this one has
+        // closed the line before anything more was asked.
+        subscribeNext(connection_);
         return;
     }
     subscriptionWait_.cancel();
-    attempts_ = 0;
-    immediateRetryUsed_ = false;
+    // A server that drops the line after each subscription meets a growing delay.
+    stable_.start(activityTimeout_, [this] {
+        attempts_ = 0;
+        immediateRetryUsed_ = false;
+    });
     setLiveUpdates(LiveUpdates::live);
     if (++subscriptions_ > 1) {
         Q_EMIT eventReceived(AppRealtimeEvent { catchUpEvent, Json { { "domains", Json::array({ "*" }) } } });
@@ -379,17 +444,17 @@ void AppRealtimeService::handleSubscriptionFailed(const QString& channel, const 
     }
 }
 
-QCoro::Task<> AppRealtimeService::subscribeChannels(quint64 connection, QString socketId)
+QCoro::Task<> AppRealtimeService::subscribeNext(quint64 connection)
 {
     QPointer<AppRealtimeService> self(this);
+    const auto next = std::find_if(channels_.cbegin(), channels_.cend(),
+        [this](const QString& channel) { return !requested_.contains(channel); });
+    if (next == channels_.cend()) {
+        co_return;
+    }
     try {
-        for (const QString& channel : channels_) {
-            auto subscribing = subscribe(connection, socketId, channel);
-            co_await std::move(subscribing);
-            if (!self || !isCurrent(connection)) {
-                co_return;
-            }
-        }
+        auto subscribing = subscribe(connection, socketId_, *next);
+        co_await std::move(subscribing);
     } catch (const std::exception& error) {
         if (self && isCurrent(connection)) {
             handleSubscriptionFailed(QStringLiteral("the channels"), QString::fromUtf8(error.what()));
@@ -399,9 +464,8 @@ QCoro::Task<> AppRealtimeService::subscribeChannels(quint64 connection, QString 
 
 QCoro::Task<> AppRealtimeService::subscribe(quint64 connection, QString socketId, QString channel)
 {
-    if (subscribed_.contains(channel) || requested_.contains(channel)) {
-        co_return;
-    }
+    // Asked for from here on, so that it is authorised once.
+    requested_.insert(channel);
     QPointer<AppRealtimeService> self(this);
     auto authorising = authorise(socketId, channel);
     const std::optional<Json> authorisation = co_await std::move(authorising);
@@ -414,7 +478,6 @@ QCoro::Task<> AppRealtimeService::subscribe(quint64 connection, QString socketId
     Json data = *authorisation;
     data["channel"] = channel.toStdString();
     sendFrame(QStringLiteral("pusher:subscribe"), data);
-    requested_.insert(channel);
     // The server confirms each channel; without its answer the subscription failed.
     subscriptionWait_.start(timing_.answerWait, [this, connection] {
         if (isCurrent(connection)) {
@@ -452,8 +515,7 @@ QCoro::Task<std::optional<Json>> AppRealtimeService::authorise(QString socketId,
         }
     }
     if (response.status < 200 || response.status > 299) {
-        qInfo().noquote() << "Realtime authorisation of" << channel << "refused with status"
-                          << response.status;
+        realtimeLog() << "authorisation of" << channel << "refused with status" << response.status;
     }
     // The authorisation is the object under "data" (the service's envelope),
     // or else the answer itself.

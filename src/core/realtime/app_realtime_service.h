@@ -6,7 +6,6 @@
 #include "core/realtime/live_updates.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -30,10 +29,14 @@ class HttpClient;
 // two private channels (each authorised through POST "/broadcasting/auth" of
 // the configured HTTP client, and confirmed by the server), answers the
 // server's pings and pings a quiet line itself, reads the server's error and
-// close codes, reconnects after a growing, spread delay, and hands every
+// close codes, reconnects after a growing, spread delay (reset only once a
+// connection has stayed up for an activity time-out), and hands every
 // application event to its listeners once, synchronously, through
 // eventReceived(). After a reconnection it adds one "app.catch_up" event for
-// the domain "*", since what was sent meanwhile is lost.
+// the domain "*", since what was sent meanwhile is lost. Every wait is
+// measured on Clock::elapsed(), so setting the wall clock changes none.
+// A refusal of this application (4000-4099) is tried again after a long,
+// spread delay, or at once through retryNow().
 class AppRealtimeService : public QObject {
     Q_OBJECT
 
@@ -44,6 +47,8 @@ public:
     // `base` lengthened by `spread` (0 to 1) times half of it, so that devices
     // cut off together do not come back together.
     static std::chrono::milliseconds spreadDelay(std::chrono::milliseconds base, double spread);
+    // A refusal of this application is tried again after this time, spread likewise.
+    static constexpr std::chrono::minutes refusedRetry { 5 };
     // A reconnection the server asks for at once comes within this time, spread likewise.
     static constexpr std::chrono::milliseconds immediateSpread { 1000 };
     static constexpr int rememberedEventIds = 200;
@@ -58,6 +63,8 @@ public:
         // How long a ping (or a subscription) may wait for its answer before
         // the line counts as dead (the subscription as failed).
         std::chrono::milliseconds answerWait { 30000 };
+        // How long after a refusal of this application it is tried again (before its spread).
+        std::chrono::milliseconds refusedRetry { AppRealtimeService::refusedRetry };
     };
 
     // What the client needs from the rest of the application.
@@ -98,12 +105,21 @@ public:
     void stop();
     // stop(), then the end of the events: eventsClosed() is emitted.
     void dispose();
+    // The user asked for fresh data (a page's Refresh, a new sign-in): a
+    // running client without a connection, refused or waiting to reconnect,
+    // connects at once.
+    void retryNow();
+    // The line may be dead without a word (the machine slept, the network
+    // changed): an open connection is pinged at once and ends unless
+    // answered within the answer wait; one waiting to reconnect (not
+    // refused) connects at once.
+    void checkLine();
 
 Q_SIGNALS:
     // Every application event, once, and the synthetic "app.catch_up".
     void eventReceived(const dovrenta::AppRealtimeEvent& event);
     void eventsClosed();
-    // A reconnection was scheduled after `delay`.
+    // A reconnection was scheduled after `delay` (after a refusal too).
     void reconnectScheduled(std::chrono::milliseconds delay);
     void liveUpdatesChanged(dovrenta::LiveUpdates live);
 
@@ -118,15 +134,19 @@ private:
     void handleServerError(const Json& data);
     void handleSubscriptionSucceeded(const QString& channel);
     void handleSubscriptionFailed(const QString& channel, const QString& reason);
-    QCoro::Task<> subscribeChannels(quint64 connection, QString socketId);
+    // Authorises and subscribes the first channel not yet asked for on the connection.
+    QCoro::Task<> subscribeNext(quint64 connection);
     QCoro::Task<> subscribe(quint64 connection, QString socketId, QString channel);
     QCoro::Task<std::optional<Json>> authorise(QString socketId, QString channel);
     bool rememberEvent(const QString& eventId);
     void checkActivity();
+    void ping();
     void resetConnection();
     // Closes the current connection (with `code` when it has one) and recovers as `recovery` says.
     void endConnection(Recovery recovery, const QString& reason);
     void scheduleReconnect(bool immediate);
+    void scheduleRefusedRetry();
+    void reconnect();
     void setLiveUpdates(LiveUpdates live);
     void sendFrame(const QString& event, const Json& data);
     bool isCurrent(quint64 connection) const;
@@ -139,6 +159,7 @@ private:
     QWebSocket* socket_ = nullptr;
     // Identifies the current socket, so that answers for an older one are dropped.
     quint64 connection_ = 0;
+    QString socketId_;
     // Confirmed by the server on the current connection, and asked for.
     QSet<QString> subscribed_;
     QSet<QString> requested_;
@@ -149,10 +170,13 @@ private:
     // opening of the socket) the wait for any message.
     DelayedCall activity_;
     DelayedCall subscriptionWait_;
+    // Resets the back-off once a subscribed connection has stayed up for the activity time-out.
+    DelayedCall stable_;
     std::chrono::milliseconds activityTimeout_ { 0 };
-    QDateTime lastHeard_;
-    QDateTime lastSent_;
-    QDateTime askedAt_;
+    // On Clock::elapsed().
+    std::chrono::milliseconds lastHeard_ { 0 };
+    std::chrono::milliseconds lastSent_ { 0 };
+    std::chrono::milliseconds askedAt_ { 0 };
     bool awaitingAnswer_ = false;
     bool running_ = false;
     bool disposed_ = false;
@@ -160,7 +184,7 @@ private:
     LiveUpdates live_ = LiveUpdates::live;
     int attempts_ = 0;
     // A failed subscription or protocol error is retried at once only the
-    // first time after a complete subscription; later ones back off.
+    // first time after a connection that stayed up; later ones back off.
     bool immediateRetryUsed_ = false;
     int subscriptions_ = 0;
 };

@@ -3,7 +3,9 @@
 #include "core/api/api_client_provider.h"
 #include "core/api/http_client_provider.h"
 #include "core/api/service_reachability.h"
+#include "core/sync/app_lifecycle.h"
 #include "core/sync/app_sync_controller.h"
+#include "core/utils/clock.h"
 #include "core/utils/detached.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/kitchen/data/kitchen_repository.h"
@@ -96,11 +98,22 @@ const Provider<std::shared_ptr<AppRealtimeService>> appRealtimeServiceProvider {
             .spread = {},
         });
         QPointer<LiveUpdatesNotifier> live = &ref.read(liveUpdatesProvider.notifier());
+        QPointer<LiveRetryAtNotifier> retryAt = &ref.read(liveRetryAtProvider.notifier());
         live->set(service->liveUpdates());
-        QObject::connect(
-            service.get(), &AppRealtimeService::liveUpdatesChanged, service.get(), [live](LiveUpdates state) {
+        retryAt->set({});
+        QObject::connect(service.get(), &AppRealtimeService::liveUpdatesChanged, service.get(),
+            [live, retryAt](LiveUpdates state) {
                 if (live) {
                     live->set(state);
+                }
+                if (retryAt && state != LiveUpdates::refused) {
+                    retryAt->set({});
+                }
+            });
+        QObject::connect(service.get(), &AppRealtimeService::reconnectScheduled, service.get(),
+            [retryAt, channel = service.get()](std::chrono::milliseconds delay) {
+                if (retryAt && channel->liveUpdates() == LiveUpdates::refused) {
+                    retryAt->set(Clock::current().now().addMSecs(delay.count()));
                 }
             });
         return service;
@@ -119,18 +132,37 @@ const Provider<std::shared_ptr<AppRealtimeRefreshCoordinator>> appRealtimeCoordi
         const QMetaObject::Connection listening
             = QObject::connect(service.get(), &AppRealtimeService::eventReceived, service.get(),
                 [coordinator](const AppRealtimeEvent& event) { coordinator->handle(event); });
-        // While the channel is down, the boards it keeps current pull on the periodic sync's interval.
-        static_assert(AppRealtimeRefreshCoordinator::pausedPullInterval == AppSyncController::timerInterval);
+        // While the channel is down, the boards it keeps current pull by themselves.
         coordinator->setLiveUpdates(service->liveUpdates());
         const QMetaObject::Connection following
             = QObject::connect(service.get(), &AppRealtimeService::liveUpdatesChanged, service.get(),
                 [coordinator](LiveUpdates state) { coordinator->setLiveUpdates(state); });
-        ref.onDispose([coordinator, listening, following] {
-            QObject::disconnect(listening);
-            QObject::disconnect(following);
+        // Back from sleep, or on another network: the line may be dead without
+        // a word, and what changed meanwhile was not told.
+        const auto checkLine = [coordinator, channel = QPointer<AppRealtimeService>(service.get())] {
+            if (channel) {
+                channel->checkLine();
+            }
+            coordinator->pullNow();
+        };
+        const QMetaObject::Connection resuming = QObject::connect(
+            ref.read(appLifecycleProvider).get(), &AppLifecycle::resumed, service.get(), checkLine);
+        const QMetaObject::Connection moving
+            = QObject::connect(ref.read(connectivityProvider).get(), &Connectivity::connectivityChanged,
+                service.get(), [checkLine](const QList<ConnectivityKind>& kinds) {
+                    if (!isOfflineResults(kinds)) {
+                        checkLine();
+                    }
+                });
+        ref.onDispose([coordinator, listening, following, resuming, moving] {
+            for (const QMetaObject::Connection& connection : { listening, following, resuming, moving }) {
+                QObject::disconnect(connection);
+            }
             coordinator->dispose();
         });
         service->start();
+        // A new sign-in tries a refused or backing-off channel again at once.
+        service->retryNow();
         return coordinator;
     }
 };

@@ -4,6 +4,8 @@
 #include "core/realtime/app_realtime_service.h"
 #include "core/state/providers.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 namespace dovrenta {
@@ -16,6 +18,15 @@ public:
     void set(LiveUpdates live) { setState(live); }
 };
 inline const NotifierProvider<LiveUpdatesNotifier> liveUpdatesProvider { "liveUpdatesProvider" };
+
+// When a refused live channel is tried again (wall-clock time, for the
+// notice); invalid while it is not refused.
+class LiveRetryAtNotifier : public Notifier<QDateTime> {
+public:
+    QDateTime build() override { return {}; }
+    void set(QDateTime retryAt) { setState(std::move(retryAt)); }
+};
+inline const NotifierProvider<LiveRetryAtNotifier> liveRetryAtProvider { "liveRetryAtProvider" };
 
 // The build's realtime options (host, port, scheme, key); tests point them at the sandbox.
 extern const Provider<AppConfigOptions> realtimeOptionsProvider;

@@ -5,11 +5,48 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <ctime>
+
 namespace dovrenta {
+
+namespace {
+
+// How often the machine's sleep is looked for, and the least sleep that counts.
+constexpr std::chrono::seconds sleepWatchInterval { 5 };
+constexpr std::chrono::seconds leastSleep { 2 };
+
+std::chrono::milliseconds clockReading(clockid_t clock)
+{
+    timespec reading {};
+    clock_gettime(clock, &reading);
+    return std::chrono::seconds(reading.tv_sec)
+        + std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(reading.tv_nsec));
+}
+
+} // namespace
+
+std::chrono::milliseconds GuiAppLifecycle::asleepSinceBoot()
+{
+    // The boot-time clock counts a suspension, the monotonic one does not.
+    return clockReading(CLOCK_BOOTTIME) - clockReading(CLOCK_MONOTONIC);
+}
+
+void GuiAppLifecycle::checkSleep()
+{
+    const std::chrono::milliseconds asleep = asleepSinceBoot();
+    const bool slept = asleep - asleep_ >= leastSleep;
+    asleep_ = asleep;
+    if (slept) {
+        Q_EMIT resumed();
+    }
+}
 
 GuiAppLifecycle::GuiAppLifecycle(QObject* parent)
     : AppLifecycle(parent)
 {
+    asleep_ = asleepSinceBoot();
+    connect(&sleepWatch_, &QTimer::timeout, this, &GuiAppLifecycle::checkSleep);
+    sleepWatch_.start(sleepWatchInterval);
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (application == nullptr) {
         return;

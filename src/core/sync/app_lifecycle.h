@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 namespace dovrenta {
 
@@ -16,9 +19,11 @@ Q_SIGNALS:
     void resumed();
 };
 
-// Resumed when a top-level window comes back from being minimised, and when the
-// application comes back from hidden or suspended. Moving the keyboard focus
-// between windows (of this or another program) is no return.
+// Resumed when a top-level window comes back from being minimised, when the
+// application comes back from hidden or suspended, and when the machine wakes
+// from sleep (seen by the time the system clock counted asleep growing between
+// two looks, every few seconds). Moving the keyboard focus between windows (of
+// this or another program) is no return.
 class GuiAppLifecycle final : public AppLifecycle {
     Q_OBJECT
 
@@ -29,7 +34,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The time the machine has spent asleep since it started.
+    static std::chrono::milliseconds asleepSinceBoot();
+    void checkSleep();
+
     Qt::ApplicationState state_ = Qt::ApplicationActive;
+    QTimer sleepWatch_;
+    std::chrono::milliseconds asleep_ { 0 };
 };
 
 } // namespace dovrenta

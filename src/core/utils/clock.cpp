@@ -1,6 +1,7 @@
 #include "core/utils/clock.h"
 
 #include <QCoroTimer>
+#include <QElapsedTimer>
 
 namespace dovrenta {
 
@@ -22,6 +23,16 @@ void Clock::setCurrentForTesting(Clock* clock)
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTimeUtc();
+}
+
+std::chrono::milliseconds SystemClock::elapsed() const
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return std::chrono::milliseconds(started.elapsed());
 }
 
 QCoro::Task<> SystemClock::sleep(std::chrono::milliseconds duration)

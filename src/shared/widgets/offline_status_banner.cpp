@@ -12,6 +12,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -217,10 +218,16 @@ OfflineNotice OfflineNotice::forStatus(const OfflineBannerStatus& status, const 
     }
     // Offline says it already: nothing is live then.
     if (!status.isOffline && status.liveUpdates != LiveUpdates::live) {
-        const QString live = status.liveUpdates == LiveUpdates::refused
+        QString live = status.liveUpdates == LiveUpdates::refused
             ? texts.t("sync.live.refused",
-                "Live updates are off: the service refused this app. Boards refresh every 90 seconds.")
-            : texts.t("sync.live.paused", "Live updates are paused. Boards refresh every 90 seconds.");
+                "Live updates are off: the service refused this app. Boards refresh every 30 seconds.")
+            : texts.t("sync.live.paused", "Live updates are paused. Boards refresh every 30 seconds.");
+        if (status.liveUpdates == LiveUpdates::refused && status.liveRetryAt.isValid()) {
+            const QString time = QLocale(texts.localeCode())
+                                     .toString(status.liveRetryAt.toLocalTime().time(), QLocale::ShortFormat);
+            live += u' '
+                + texts.t("sync.live.retry", "Next try at {time}.").replace(QStringLiteral("{time}"), time);
+        }
         notice.message = notice.message.isEmpty() ? live : notice.message + u'\n' + live;
     }
     return notice;

@@ -6,6 +6,7 @@
 #include "shared/theme/app_icons.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,6 +42,8 @@ struct OfflineBannerStatus {
     bool mayDiscardOthers = false;
     // Whether the boards hear of changes as they happen.
     LiveUpdates liveUpdates = LiveUpdates::live;
+    // When a refused live channel is tried again; invalid when unknown.
+    QDateTime liveRetryAt;
 
     // Takes the counts and the writes from the queue as the signed-in member sees it.
     void setQueue(const QueueSummary& queue, bool othersDiscardable);

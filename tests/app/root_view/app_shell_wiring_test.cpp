@@ -353,7 +353,9 @@ TEST_F(SignedInShellTest, TheOfflineNoticeShowsAtTheFirstRequestWithoutAnAnswer)
 
     f.bringServiceBack();
     ask();
-    EXPECT_FALSE(banner.notice()->isVisible());
+    // The live channel went down with the service: its notice stays until it has subscribed again.
+    f.clock.advance(std::chrono::seconds(2));
+    EXPECT_TRUE(test::waitUntil([&] { return !banner.notice()->isVisible(); }));
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "http_sandbox_fixture.h"
 #include "run_task.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,69 @@ TEST_F(HttpClientTest, ConnectAndReceiveTimeOutsAndRefusedConnections)
     closed.close();
     EXPECT_EQ(failureKindOf(*http, get(QStringLiteral("https://127.0.0.1:%1/api/v1/health").arg(closedPort))),
         HttpFailureKind::connectionError);
+}
+
+// Answers 200 with a length of a megabyte, then sends one byte every `interval`
+// (a broken proxy, a hostile network), for at most `bytes` bytes.
+class TricklingServer {
+public:
+    TricklingServer(std::chrono::milliseconds interval, int bytes)
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1048576\r\n\r\n");
+            });
+            sockets_.append(socket);
+        });
+        QObject::connect(&drip_, &QTimer::timeout, [this, bytes] {
+            for (QTcpSocket* socket : std::as_const(sockets_)) {
+                if (socket->state() == QAbstractSocket::ConnectedState && sent_ < bytes) {
+                    socket->write("[");
+                    ++sent_;
+                }
+            }
+        });
+        drip_.start(interval);
+    }
+
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/api/v1/customers").arg(server_.serverPort());
+    }
+    int sent() const { return sent_; }
+
+private:
+    QTcpServer server_;
+    QTimer drip_;
+    QList<QTcpSocket*> sockets_;
+    int sent_ = 0;
+};
+
+TEST_F(HttpClientTest, AnAnswerThatTricklesInEndsAtTheWholeAnswerDeadline)
+{
+    // Each byte comes well within the silence limit; the answer as a whole never would.
+    TricklingServer trickling(50ms, 400);
+    HttpClientSettings settings = sandbox_.settings();
+    settings.receiveTimeout = 2s;
+    settings.answerDeadline = 600ms;
+    auto http = std::make_shared<HttpClient>(settings);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(failureKindOf(*http, get(trickling.url())), HttpFailureKind::receiveTimeout);
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_GT(trickling.sent(), 0);
+
+    // A transfer that keeps the minimum rate is given more time, and arrives.
+    sandbox_.service().setOverride(QStringLiteral("/api/v1/sized"),
+        ResponseOverride::answer(SandboxReply { 200, "text/plain", QByteArray(64 * 1024, 'x') }));
+    settings.answerDeadline = 1ms;
+    settings.minimumBytesPerSecond = 0;
+    auto patient = std::make_shared<HttpClient>(settings);
+    EXPECT_EQ(runTask(patient->send(get(QStringLiteral("/sized")))).body.size(), 64 * 1024);
 }
 
 TEST_F(HttpClientTest, AnswersOverTheSizeLimitAreRefused)

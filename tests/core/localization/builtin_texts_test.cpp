@@ -98,7 +98,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "shell", 5 }, { "account", 9 }, { "nav", 15 }, { "catalogue", 75 }, { "page", 57 },
         { "settings", 205 }, { "kitchen", 36 }, { "payment", 40 }, { "bill", 39 }, { "pos", 165 },
         { "tables", 28 }, { "pos", 21 }, { "tables", 2 }, { "table", 31 }, { "item", 5 }, { "section", 23 },
-        { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 48 }, { "profile", 38 }, { "tenant", 2 },
+        { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 49 }, { "profile", 38 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
         { "field", 6 }, { "search", 1 }, { "status", 3 }, { "customers", 6 }, { "field", 2 },
         { "orders", 16 }, { "map", 3 }, { "customers", 30 }, { "location", 2 }, { "shared_location", 8 },
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (35 + 1449));
+    EXPECT_EQ(checked, 4 * (35 + 1450));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

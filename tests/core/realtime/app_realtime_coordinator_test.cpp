@@ -81,29 +81,56 @@ TEST_F(AppRealtimeRefreshCoordinatorTest, EachDomainActsByItsRow)
     EXPECT_TRUE(actions.isEmpty());
 }
 
-TEST_F(AppRealtimeRefreshCoordinatorTest, WhileLiveUpdatesAreOffTheKitchenAndPosArePulledPeriodically)
+TEST_F(AppRealtimeRefreshCoordinatorTest, WhileLiveUpdatesAreOffTheBoardsPullAtOnceThenPeriodically)
 {
-    const QStringList boards { QStringLiteral("kitchen"), QStringLiteral("pos"), QStringLiteral("drafts") };
+    const QStringList boards { QStringLiteral("SyncResource.orders"), QStringLiteral("kitchen"),
+        QStringLiteral("pos"), QStringLiteral("drafts") };
     for (const LiveUpdates off : { LiveUpdates::paused, LiveUpdates::refused }) {
         actions.clear();
         coordinator.setLiveUpdates(off);
-        clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval - milliseconds(1));
-        EXPECT_TRUE(actions.isEmpty());
-        clock.advance(milliseconds(1));
         EXPECT_EQ(actions, boards);
+        clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval - milliseconds(1));
+        EXPECT_EQ(actions, boards);
+        clock.advance(milliseconds(1));
+        EXPECT_EQ(actions, boards + boards);
         // Told again while off, half-way: the interval is not restarted.
         clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval / 2);
         coordinator.setLiveUpdates(off);
         clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval / 2);
-        EXPECT_EQ(actions, boards + boards);
+        EXPECT_EQ(actions, boards + boards + boards);
         coordinator.setLiveUpdates(LiveUpdates::live);
         clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval * 3);
-        EXPECT_EQ(actions, boards + boards);
+        EXPECT_EQ(actions, boards + boards + boards);
     }
     coordinator.setLiveUpdates(LiveUpdates::paused);
     coordinator.dispose();
+    actions.clear();
     clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval * 2);
-    EXPECT_EQ(actions.size(), 6);
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+// A line that comes and goes pulls each board once a period, counting the
+// catch-ups; a resume pulls at once whatever the period.
+TEST_F(AppRealtimeRefreshCoordinatorTest, AFlappingLinePullsOnceAPeriod)
+{
+    const QStringList boards { QStringLiteral("SyncResource.orders"), QStringLiteral("kitchen"),
+        QStringLiteral("pos"), QStringLiteral("drafts") };
+    coordinator.handle(changed({ "*" }, "app.catch_up"));
+    clock.advance(AppRealtimeRefreshCoordinator::debounce);
+    actions.clear();
+    clock.advance(milliseconds(10000));
+    coordinator.setLiveUpdates(LiveUpdates::paused);
+    coordinator.setLiveUpdates(LiveUpdates::live);
+    coordinator.setLiveUpdates(LiveUpdates::paused);
+    EXPECT_TRUE(actions.isEmpty());
+    clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval - milliseconds(10000));
+    EXPECT_EQ(actions, boards);
+    coordinator.pullNow();
+    EXPECT_EQ(actions, boards + boards);
+    clock.advance(AppRealtimeRefreshCoordinator::pausedPullInterval - milliseconds(1));
+    EXPECT_EQ(actions, boards + boards);
+    clock.advance(milliseconds(1));
+    EXPECT_EQ(actions, boards + boards + boards);
 }
 
 // The whole road: the service's broadcast, the live channel, the coordinator

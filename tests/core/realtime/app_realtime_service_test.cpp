@@ -1,8 +1,10 @@
 #include "core/api/http_client_provider.h"
 #include "core/api/service_reachability.h"
+#include "core/realtime/app_realtime_refresh_coordinator.h"
 #include "core/realtime/app_realtime_service.h"
 #include "core/realtime/realtime_providers.h"
 #include "core/storage/secure_token_storage_provider.h"
+#include "fake_connectivity.h"
 #include "pusher_server.h"
 #include "realtime_routes.h"
 #include "run_task.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,8 @@ TEST(AppRealtimeServiceUnitTest, AddressChannelsAndDelays)
     EXPECT_EQ(decodeRealtimeMap(Json("[1]")), std::nullopt);
     EXPECT_EQ(decodeRealtimeMap(Json("not json")), std::nullopt);
 }
+
+const QString ping = QStringLiteral("pusher:ping");
 
 // The app's frames (their events) that the server got since `from`.
 std::vector<QString> eventsSentSince(const sandbox::PusherServer& server, qsizetype from)
@@ -354,6 +359,250 @@ TEST_F(AppRealtimeProviderTest, AnEndedSessionIsRenewedOnceAndTheChannelAuthoris
     EXPECT_EQ(pusher().connectionCount(), 1);
 }
 
+// The boards behind the live channel, wired as the running application wires
+// them, against a server that announces a 30-s activity time-out as hosted
+// ones do: when the line was found down, when the boards pulled, how long a
+// change made meanwhile took to reach them and how many connections were made.
+class AppRealtimeBoardsTest : public AppRealtimeServiceTest {
+public:
+    // How long a board may be behind the service.
+    static constexpr milliseconds mostBehind { seconds(60) };
+
+    void SetUp() override
+    {
+        AppRealtimeServiceTest::SetUp();
+        sandbox::PusherLimits limits;
+        limits.activityTimeout = seconds(30);
+        pusher().setLimits(limits);
+        coordinator = std::make_unique<AppRealtimeRefreshCoordinator>(AppRealtimeRefreshCoordinator::Actions {
+            .syncResource = [](SyncResource) {},
+            .refreshKitchen = [this] { pulls.push_back(f.clock.elapsed()); },
+            .refreshPos = [] {},
+            .refreshPosDrafts = [] {},
+        });
+        QObject::connect(service.get(), &AppRealtimeService::eventReceived,
+            [this](const AppRealtimeEvent& event) { coordinator->handle(event); });
+        QObject::connect(service.get(), &AppRealtimeService::liveUpdatesChanged, [this](LiveUpdates live) {
+            if (live != LiveUpdates::live && !foundDown) {
+                foundDown = f.clock.elapsed();
+            }
+            coordinator->setLiveUpdates(live);
+        });
+        startSubscribed();
+        startConnections = pusher().connectionCount();
+    }
+
+    // The channel goes first: its last word reaches the coordinator.
+    void TearDown() override { service.reset(); }
+
+    // A kitchen change made now, which the broken line does not carry.
+    void changeMeanwhile()
+    {
+        changedAt = f.clock.elapsed();
+        pullsBeforeChange = pulls.size();
+        pusher().publish(sandbox::operationsChannel(tenantId), QStringLiteral("operations.changed"),
+            Json { { "domains", { "kitchen" } } });
+    }
+
+    // The line drops with a change made meanwhile, and every reconnection
+    // fails for a minute: the delays grow, from one second to thirty.
+    void dropTheLineAndBackOff()
+    {
+        pusher().disconnectAll();
+        changeMeanwhile();
+        followReconnections(6);
+        EXPECT_EQ(reconnects,
+            (std::vector<milliseconds> {
+                seconds(1), seconds(2), seconds(4), seconds(8), seconds(16), seconds(30) }));
+    }
+
+    // Moves time on through the next `count` reconnections, each once it is scheduled.
+    void followReconnections(std::size_t count)
+    {
+        for (const std::size_t until = followed + count; followed < until; ++followed) {
+            f.settle([&] { return reconnects.size() > followed; });
+            f.clock.advance(reconnects[followed]);
+        }
+    }
+
+    // Seconds from the change to when the line was found down, to the first pull, and
+    // to the first pull after the change (the board has it then); connections made a
+    // minute (in the first minute when less has passed).
+    void report(const char* name)
+    {
+        ASSERT_TRUE(foundDown.has_value()) << name;
+        ASSERT_GT(pulls.size(), pullsBeforeChange) << name;
+        const milliseconds window = f.clock.elapsed() - changedAt;
+        const milliseconds reached = pulls[pullsBeforeChange] - changedAt;
+        const auto firstPull = *std::find_if(
+            pulls.begin(), pulls.end(), [this](milliseconds pull) { return pull >= *foundDown; });
+        std::printf(
+            "board figures: %-32s found down %6.1f s, first pull %6.1f s, change on the board %6.1f s, "
+            "%5.1f connections a minute\n",
+            name, double((*foundDown - changedAt).count()) / 1000,
+            double((firstPull - changedAt).count()) / 1000, double(reached.count()) / 1000,
+            double(pusher().connectionCount() - startConnections) * 60000
+                / double(std::max<qint64>(window.count(), 60000)));
+        EXPECT_LE(reached, mostBehind) << name;
+        EXPECT_EQ(firstPull, *foundDown) << name << ": the boards pull the moment the line is found down";
+        // One pull a period while the line is down, never a storm.
+        for (std::size_t index = pullsBeforeChange + 1; index < pulls.size(); ++index) {
+            EXPECT_LE(pulls[index] - pulls[index - 1],
+                milliseconds(AppRealtimeRefreshCoordinator::pausedPullInterval))
+                << name;
+        }
+    }
+
+    std::unique_ptr<AppRealtimeRefreshCoordinator> coordinator;
+    std::vector<milliseconds> pulls;
+    std::optional<milliseconds> foundDown;
+    milliseconds changedAt { 0 };
+    std::size_t pullsBeforeChange = 0;
+    int startConnections = 0;
+    std::size_t followed = 0;
+};
+
+// A line that died without a close: pinged after 30 s of quiet, dead 30 s
+// later, whatever the wall clock did meanwhile.
+TEST_F(AppRealtimeBoardsTest, AHalfOpenLineIsFoundDeadWithinAMinuteWhateverTheWallClockDoes)
+{
+    for (const bool clockSetBack : { false, true }) {
+        SCOPED_TRACE(clockSetBack);
+        pulls.clear();
+        foundDown.reset();
+        startConnections = pusher().connectionCount();
+        const qsizetype framesBefore = pusher().receivedFrames().size();
+        pusher().stallOpenConnections();
+        changeMeanwhile();
+        if (clockSetBack) {
+            // NTP corrects a till that ran an hour ahead.
+            f.clock.setNow(f.clock.now().addSecs(-3600));
+        }
+        f.clock.advance(seconds(30));
+        f.settle([&] {
+            const std::vector<QString> sent = eventsSentSince(pusher(), framesBefore);
+            return std::find(sent.begin(), sent.end(), ping) != sent.end();
+        });
+        f.clock.advance(seconds(30));
+        f.settle([&] { return foundDown.has_value(); });
+        followReconnections(1);
+        f.settle([&] { return service->isSubscribed(); });
+        f.clock.advance(AppRealtimeRefreshCoordinator::debounce);
+        report(clockSetBack ? "half-open line, clock set back 1 h" : "half-open line");
+        EXPECT_LE(*foundDown - changedAt, seconds(60));
+    }
+}
+
+// The service refuses the channel's authorisation (a rotated secret): the
+// boards pull at once and every 30 s while the channel backs off.
+TEST_F(AppRealtimeBoardsTest, ARefusedSubscriptionPullsAtOnceAndEveryThirtySeconds)
+{
+    f.session.sandbox.service().setOverride(QStringLiteral("/api/v1/broadcasting/auth"),
+        ResponseOverride::answer(SandboxReply::json(200, Json { { "auth", "key:forged" } })), "POST");
+    dropTheLineAndBackOff();
+    EXPECT_EQ(pulls.size(), 3U); // at 0, 30 and 60 s of 61
+    report("subscription refused");
+}
+
+// A connection over the server's limit (4100) backs off; the boards do not wait for it.
+TEST_F(AppRealtimeBoardsTest, AConnectionOverTheLimitPullsAtOnce)
+{
+    pusher().closeAll(4100, QStringLiteral("Over capacity"));
+    changeMeanwhile();
+    f.settle([&] { return foundDown.has_value() && !reconnects.empty(); });
+    EXPECT_EQ(pulls.size(), 1U);
+    followReconnections(1);
+    f.settle([&] { return service->isSubscribed(); });
+    f.clock.advance(AppRealtimeRefreshCoordinator::debounce);
+    report("4100 over the connection limit");
+}
+
+// The server did not know the application (4001) and is put right meanwhile:
+// the channel tries again after minutes by itself, and at once on a Refresh.
+TEST_F(AppRealtimeBoardsTest, ARefusalIsTriedAgainAfterALongDelayAndAtOnceOnRefresh)
+{
+    pusher().closeAll(4001, QStringLiteral("App does not exist"));
+    changeMeanwhile();
+    f.settle([&] { return !reconnects.empty(); });
+    EXPECT_EQ(reconnects, std::vector<milliseconds> { AppRealtimeService::refusedRetry });
+    EXPECT_EQ(service->liveUpdates(), LiveUpdates::refused);
+    f.clock.advance(reconnects.front());
+    f.settle([&] { return service->isSubscribed(); });
+    f.clock.advance(AppRealtimeRefreshCoordinator::debounce);
+    EXPECT_EQ(service->liveUpdates(), LiveUpdates::live);
+    EXPECT_GE(pulls.size(), 11U); // every 30 s of the five minutes, and the catch-up
+    report("4001, fixed meanwhile");
+
+    // Refused again; the user's Refresh tries at once.
+    pusher().closeAll(4001, QStringLiteral("App does not exist"));
+    f.settle([&] { return service->liveUpdates() == LiveUpdates::refused; });
+    const int connections = pusher().connectionCount();
+    service->retryNow();
+    f.settle([&] { return service->isSubscribed(); });
+    EXPECT_EQ(pusher().connectionCount(), connections + 1);
+}
+
+// A server or proxy that drops the line after each subscription meets a
+// growing delay, not a reconnection a second; the delay is reset only by a
+// connection that stayed up for an activity time-out.
+TEST_F(AppRealtimeBoardsTest, AServerThatDropsEachSubscriptionIsNotStormed)
+{
+    pusher().setDropAfterSubscriptions(2);
+    dropTheLineAndBackOff();
+    report("dropped after each subscription");
+    EXPECT_LE(pusher().connectionCount() - startConnections, 6);
+
+    f.settle([&] { return reconnects.size() == 7; }); // the last one was dropped too
+    pusher().setDropAfterSubscriptions(0);
+    followReconnections(1);
+    f.settle([&] { return service->isSubscribed(); });
+    f.clock.advance(seconds(29));
+    pusher().disconnectAll();
+    f.settle([&] { return reconnects.size() == 8; });
+    EXPECT_EQ(reconnects.back(), seconds(30)); // up for less than the activity time-out
+    f.clock.advance(reconnects.back());
+    f.settle([&] { return service->isSubscribed(); });
+    f.clock.advance(seconds(30));
+    pusher().disconnectAll();
+    f.settle([&] { return reconnects.size() == 9; });
+    EXPECT_EQ(reconnects.back(), seconds(1));
+}
+
+// Back from sleep or on another network, a line that died meanwhile is pinged
+// and the boards pull at once.
+TEST_F(AppRealtimeProviderTest, AResumeOrANetworkChangeChecksTheLineAndPullsAtOnce)
+{
+    sandbox::PusherLimits limits;
+    limits.activityTimeout = seconds(30);
+    pusher().setLimits(limits);
+    f.controller();
+    f.settle([&] { return !f.syncState().isSyncing() && f.requestCount(QStringLiteral("GET /orders")) > 0; });
+    ASSERT_NE(f.session.container.read(appRealtimeCoordinatorProvider), nullptr);
+    const auto live = channel();
+    f.settle([&] { return live->isSubscribed(); });
+    for (const bool networkChange : { false, true }) {
+        SCOPED_TRACE(networkChange);
+        f.settle([&] { return !f.syncState().isSyncing(); });
+        const qsizetype framesBefore = pusher().receivedFrames().size();
+        const int ordersBefore = f.requestCount(QStringLiteral("GET /orders"));
+        pusher().stallOpenConnections();
+        if (networkChange) {
+            f.connectivity->change({ ConnectivityKind::ethernet });
+        } else {
+            f.lifecycle->resume();
+        }
+        f.settle([&] {
+            const std::vector<QString> sent = eventsSentSince(pusher(), framesBefore);
+            return std::find(sent.begin(), sent.end(), ping) != sent.end()
+                && f.requestCount(QStringLiteral("GET /orders")) > ordersBefore;
+        });
+        f.clock.advance(seconds(30));
+        f.settle([&] { return live->liveUpdates() == LiveUpdates::paused; });
+        f.clock.advance(seconds(2));
+        f.settle([&] { return live->isSubscribed(); });
+    }
+}
+
 // The sandbox's limits, as a hosted server has them: one connection too many
 // is refused with 4100 (and the client backs off), and an event over the size
 // limit is not sent.
@@ -455,8 +704,6 @@ std::function<void(AppRealtimeServiceTest&)> closeWith(int code)
     return [code](AppRealtimeServiceTest& t) { t.pusher().closeAll(code, QStringLiteral("closed")); };
 }
 
-const QString ping = QStringLiteral("pusher:ping");
-
 INSTANTIATE_TEST_SUITE_P(Lines, AppRealtimeLineTest,
     ::testing::Values(LineCase { "idle ten minutes",
                           [](AppRealtimeServiceTest& t) {
@@ -490,7 +737,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, AppRealtimeLineTest,
                 t.pusher().disconnectAll();
             },
             { QStringLiteral("pusher:subscribe") }, { seconds(1), seconds(2) }, {}, true, LiveUpdates::live },
-        LineCase { "4001 application refused", closeWith(4001), {}, {}, {}, false, LiveUpdates::refused },
+        LineCase { "4001 application refused, tried again", closeWith(4001), {},
+            { AppRealtimeService::refusedRetry }, {}, true, LiveUpdates::live },
         LineCase { "4100 over quota", closeWith(4100), {}, { seconds(1) }, {}, true, LiveUpdates::live },
         LineCase { "4200 reconnect", closeWith(4200), {}, { milliseconds(0) }, {}, true, LiveUpdates::live },
         LineCase {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -174,6 +175,8 @@ TEST_F(RealtimeServerTest, TwoDevicesStayLiveThroughWhatALineMeets)
         .refreshPosDrafts = [] {} });
     QObject::connect(first.channel.get(), &AppRealtimeService::eventReceived,
         [&coordinator](const AppRealtimeEvent& event) { coordinator.handle(event); });
+    QObject::connect(first.channel.get(), &AppRealtimeService::liveUpdatesChanged,
+        [&coordinator](LiveUpdates live) { coordinator.setLiveUpdates(live); });
     QStringList times;
     for (int round = 0; round < 5; ++round) {
         const std::size_t before = kitchenRefreshes.size();
@@ -204,14 +207,19 @@ TEST_F(RealtimeServerTest, TwoDevicesStayLiveThroughWhatALineMeets)
     const qint64 lostChange = kitchenChange();
     settle([&] { return !first.reconnects.empty(); }, seconds(75));
     const qint64 noticedAt = first.reconnects.front().first;
+    const auto pulled = std::find_if(kitchenRefreshes.begin(), kitchenRefreshes.end(),
+        [lostChange](qint64 refresh) { return refresh >= lostChange; });
+    ASSERT_NE(pulled, kitchenRefreshes.end());
+    const qint64 pulledAt = *pulled;
     server->signal(SIGCONT);
     settle(
         [&] { return firstEventAfter(first, lostChange, QStringLiteral("app.catch_up")) >= 0; }, seconds(60));
     report("half-open line",
-        QStringLiteral("dead line noticed after %1 s; caught up %2 s after the change")
+        QStringLiteral("dead line noticed after %1 s; boards pulled %3 s and caught up %2 s after the change")
             .arg((noticedAt - stalledAt) / 1000.0, 0, 'f', 1)
             .arg((firstEventAfter(first, lostChange, QStringLiteral("app.catch_up")) - lostChange) / 1000.0,
-                0, 'f', 1));
+                0, 'f', 1)
+            .arg((pulledAt - lostChange) / 1000.0, 0, 'f', 1));
     settle([&] { return first.channel->isSubscribed() && second.channel->isSubscribed(); }, seconds(60));
 
     // A restart of the server: both devices come back, at different times.
@@ -262,14 +270,16 @@ TEST_F(RealtimeServerTest, RefusalsAreReadByTheirCodes)
         QStringLiteral("refused, reconnected after %1 ms, then subscribed")
             .arg(forged.reconnects.front().second.count()));
 
-    // A key the server does not know: 4001, and no more tries.
+    // A key the server does not know: 4001, and one more try minutes later.
     Device& unknown = device(QStringLiteral("0123456789abcdef"));
     unknown.channel->start();
     settle([&] { return unknown.channel->liveUpdates() == LiveUpdates::refused; }, seconds(20));
     QTest::qWait(5000);
-    EXPECT_TRUE(unknown.reconnects.empty());
+    ASSERT_EQ(unknown.reconnects.size(), 1U);
+    EXPECT_GE(unknown.reconnects.front().second, AppRealtimeService::refusedRetry);
     report("4001 unknown application",
-        QStringLiteral("live updates off (refused), %1 reconnections in 5 s").arg(unknown.reconnects.size()));
+        QStringLiteral("live updates off (refused), next try in %1 s, no other connection in 5 s")
+            .arg(unknown.reconnects.front().second.count() / 1000));
 
     // The service down, the realtime server up: no answer of the service is assumed.
     f.session.sandbox.service().setApiUnreachable(true);

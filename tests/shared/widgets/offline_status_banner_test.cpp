@@ -71,11 +71,11 @@ TEST_F(OfflineStatusBannerTest, EachStateHasItsTextAndAction)
         { { .pending = 2 }, true, "2 changes waiting to be saved.", "Sync" },
         { { .failed = 1 }, true, "1 saved change needs another try.", "Retry" },
         { { .liveUpdates = LiveUpdates::paused }, true,
-            "Live updates are paused. Boards refresh every 90 seconds.", "" },
+            "Live updates are paused. Boards refresh every 30 seconds.", "" },
         { { .liveUpdates = LiveUpdates::refused }, true,
-            "Live updates are off: the service refused this app. Boards refresh every 90 seconds.", "" },
+            "Live updates are off: the service refused this app. Boards refresh every 30 seconds.", "" },
         { { .pending = 2, .liveUpdates = LiveUpdates::paused }, true,
-            "2 changes waiting to be saved.\nLive updates are paused. Boards refresh every 90 seconds.",
+            "2 changes waiting to be saved.\nLive updates are paused. Boards refresh every 30 seconds.",
             "Sync" },
         { { .isOffline = true, .liveUpdates = LiveUpdates::paused }, true,
             "You are offline. You can keep working.", "Refresh" },
@@ -88,6 +88,13 @@ TEST_F(OfflineStatusBannerTest, EachStateHasItsTextAndAction)
             EXPECT_EQ(banner.actionButton()->text(), QString::fromUtf8(row.action));
         }
     }
+    // A refusal says when the channel tries again, in the local time.
+    const QTime retryTime(14, 35);
+    banner.setStatus({ .liveUpdates = LiveUpdates::refused,
+        .liveRetryAt = QDateTime(QDate(2026, 1, 15), retryTime, Qt::LocalTime).toUTC() });
+    EXPECT_EQ(banner.messageLabel()->text(),
+        u"Live updates are off: the service refused this app. Boards refresh every 30 seconds. Next try at "_qs
+            + QLocale(u"en"_qs).toString(retryTime, QLocale::ShortFormat) + u'.');
     // Tamil texts where the language has them, English otherwise.
     banner.setStatus({ .isOffline = true });
     banner.setTexts(AppTranslations(QStringLiteral("ta")));
