@@ -159,9 +159,10 @@ SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const ch
 }
 
 // Writes the body's `keys` that it carries into `record`, a name only when it
-// is not blank, print copies only from 1 to 10.
+// is not blank, print copies only from 1 to 10, a kitchen only one of the
+// restaurant's own (or none).
 std::optional<SandboxReply> mergeFields(
-    const Json& body, std::initializer_list<const char*> keys, Json& record)
+    SandboxTenant& tenant, const Json& body, std::initializer_list<const char*> keys, Json& record)
 {
     for (const char* key : keys) {
         const Json* value = json::find(body, key);
@@ -175,6 +176,10 @@ std::optional<SandboxReply> mergeFields(
             && (!value->is_number_integer() || value->get<qint64>() < 1 || value->get<qint64>() > 10)) {
             return invalidField("print_copies", QStringLiteral("Print 1 to 10 copies."));
         }
+        if (std::string_view(key) == "kitchen_id" && !value->is_null()
+            && recordWithId(listOf(tenant, "kitchens"), json::textForm(*value)) == nullptr) {
+            return invalidField("kitchen_id", QStringLiteral("Choose one of the restaurant's kitchens."));
+        }
         record[key] = *value;
     }
     return std::nullopt;
@@ -185,8 +190,8 @@ const std::initializer_list<const char*> kitchenKeys { "name", "label", "is_defa
 const std::initializer_list<const char*> routingKeys { "name", "kitchen_id", "is_active" };
 
 // Creates a record from the body's `keys` and appends it to `list`.
-SandboxReply createRecord(const SandboxTenant& tenant, const SandboxRequest& request,
-    std::initializer_list<const char*> keys, Json& list)
+SandboxReply createRecord(
+    SandboxTenant& tenant, const SandboxRequest& request, std::initializer_list<const char*> keys, Json& list)
 {
     if (tenant.isDemo) {
         return demoRefusal();
@@ -196,7 +201,7 @@ SandboxReply createRecord(const SandboxTenant& tenant, const SandboxRequest& req
         return invalidField("name", QStringLiteral("The name is required."));
     }
     Json record { { "id", newRecordId() } };
-    if (auto refusal = mergeFields(*body, keys, record)) {
+    if (auto refusal = mergeFields(tenant, *body, keys, record)) {
         return *refusal;
     }
     list.push_back(record);
@@ -204,7 +209,7 @@ SandboxReply createRecord(const SandboxTenant& tenant, const SandboxRequest& req
 }
 
 // Changes the body's `keys` of a stored record.
-SandboxReply patchRecord(const SandboxTenant& tenant, const SandboxRequest& request,
+SandboxReply patchRecord(SandboxTenant& tenant, const SandboxRequest& request,
     std::initializer_list<const char*> keys, Json* record)
 {
     if (tenant.isDemo) {
@@ -215,7 +220,7 @@ SandboxReply patchRecord(const SandboxTenant& tenant, const SandboxRequest& requ
     }
     const std::optional<Json> body = objectBody(request);
     Json changed = *record;
-    if (auto refusal = mergeFields(body.value_or(Json::object()), keys, changed)) {
+    if (auto refusal = mergeFields(tenant, body.value_or(Json::object()), keys, changed)) {
         return *refusal;
     }
     *record = changed;

@@ -290,7 +290,7 @@ std::optional<SandboxReply> refuseFreeingUnpaid(TenantPos& pos, const Json& tabl
         const double due = json::readDouble(bill, "balance_due");
         if (bill.value("table_session_id", Json()) == sessionId
             && json::readText(bill, "status") != u"discarded" && toPaise(due) > 0) {
-            return failureReply(422, badRequest,
+            return invalidField("status",
                 QStringLiteral("%1 has %2 due on %3: a table is freed once its bills are paid.")
                     .arg(json::readText(table, "name"), formatMoney(due),
                         json::readText(bill, "bill_number")));
@@ -301,7 +301,7 @@ std::optional<SandboxReply> refuseFreeingUnpaid(TenantPos& pos, const Json& tabl
             < toPaise(json::readDouble(order, "order_amount"));
         if (order.value("table_session_id", Json()) == sessionId
             && json::readText(order, "status") != u"cancelled" && unpaid) {
-            return failureReply(422, badRequest,
+            return invalidField("status",
                 QStringLiteral(
                     "%1 has order %2 unpaid: a table is freed once its orders are paid or cancelled.")
                     .arg(json::readText(table, "name"), json::readText(order, "order_number")));
