@@ -227,7 +227,7 @@ void payWithCollection(Json& order, const QString& mode)
 // Refuses a collection at the door as the delivery sheet refuses it: more
 // than the order's whole amount with neither its resolution (a tip, change
 // given back) nor a comment, or less than the order still lacks without a
-// comment, or more than the order lacks and its amount again. A collection
+// comment, or more than twice the order's amount. A collection
 // beyond what the order lacks now, within its amount, is taken as the agent recorded it (a payment at the
 // till he had not seen): its excess stays in his hands, and the report's, to settle.
 std::optional<SandboxReply> refuseUnexplainedCollection(
@@ -239,13 +239,13 @@ std::optional<SandboxReply> refuseUnexplainedCollection(
     const bool commented = !orderText(body, "collection_note").trimmed().isEmpty();
     const qint64 amount = std::max<qint64>(0, toPaise(owed.orderAmount));
     const qint64 due = amountDuePaise(owed);
-    if (received > addPaise(due, amount)) {
+    if (received > addPaise(amount, amount)) {
         // An excess, a tip or change, is at most the order's own amount.
         return invalidField(
             collected.personal > collected.store ? "personal_amount_collected" : "store_amount_collected",
-            QStringLiteral("%1 is more than the order can take at the door: at most %2, the %3 due and "
-                           "as much again as a tip or change.")
-                .arg(formatPaise(received), formatPaise(addPaise(due, amount)), formatPaise(due)));
+            QStringLiteral("%1 is more than the order can take at the door: at most %2, its amount and as "
+                           "much again as a tip or change.")
+                .arg(formatPaise(received), formatPaise(addPaise(amount, amount))));
     }
     if (received > amount && !commented && json::find(body, "excess_resolution") == nullptr) {
         return invalidField("excess_resolution",
