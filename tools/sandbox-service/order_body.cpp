@@ -394,8 +394,9 @@ qint64 chargesBeyondLines(const Json& order)
 
 std::optional<SandboxReply> refuseAmountOffLines(const Json& body, const Json& before, const Json& edited)
 {
-    if (json::find(body, "order_amount") == nullptr && json::find(body, "items") == nullptr) {
-        return std::nullopt;
+    const bool priced = json::find(body, "order_amount") != nullptr || json::find(body, "items") != nullptr;
+    if (!priced || json::readList(edited, "items").empty()) {
+        return std::nullopt; // an order without lines is priced by its amount alone
     }
     const qint64 charges = before.is_null() ? 0 : chargesBeyondLines(before);
     if (chargesBeyondLines(edited) == charges) {

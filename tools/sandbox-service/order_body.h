@@ -79,8 +79,8 @@ std::optional<SandboxReply> takeOrderBody(
 // What an order's amount holds beyond its lines (charges the order came with).
 qint64 chargesBeyondLines(const Json& order);
 // Refuses `edited`, the order as a body that names its amount or lines
-// makes it (`before` it, null for a new order), when its amount is not its
-// lines with the charges it had before (none for a new one).
+// makes it (`before` it, null for a new order), when it has lines and its
+// amount is not those lines with the charges it had before (none for a new one).
 std::optional<SandboxReply> refuseAmountOffLines(const Json& body, const Json& before, const Json& edited);
 // Refuses an order that holds more paid than its amount.
 std::optional<SandboxReply> refusePaidBeyondAmount(const Json& order);
