@@ -281,6 +281,12 @@ std::variant<Json, PaymentFault> readPayment(const Json& value)
         return PaymentFault { "tip_amount",
             QStringLiteral("The tip must be from ₹0 to %1.").arg(formatMoney(maxPaymentAmount)) };
     }
+    if (toPaise(tip.value_or(0)) > toPaise(*amount)) {
+        return PaymentFault {
+            "tip_amount",
+            QStringLiteral("A tip is no more than the payment it comes with, %1.").arg(formatMoney(*amount))
+        };
+    }
     Json payment { { "id", newRecordId() }, { "payment_type", type.toStdString() },
         { "amount", money(*amount) }, { "notes", valueOr(value, "notes") }, { "reference", nullptr },
         { "created_at", nowText() } };
@@ -294,14 +300,14 @@ std::variant<Json, PaymentFault> readPayment(const Json& value)
 }
 
 // Refuses payments that would add `addedPaise` to what `bill` holds paid when
-// that takes it below zero due: a bill keeps no more than its total.
-std::optional<SandboxReply> refuseBeyondDue(const Json& bill, qint64 addedPaise)
+// that takes it below zero due, naming `field`: a bill keeps no more than its total.
+std::optional<SandboxReply> refuseBeyondDue(const Json& bill, qint64 addedPaise, const char* field)
 {
     const double due = json::readDouble(bill, "balance_due");
     if (addedPaise <= toPaise(due)) {
         return std::nullopt;
     }
-    return failureReply(422, badRequest,
+    return invalidField(field,
         QStringLiteral("%1 has %2 due: a payment cannot take it below zero.")
             .arg(json::readText(bill, "bill_number"), formatMoney(std::max(0.0, due))));
 }
@@ -326,7 +332,7 @@ std::optional<SandboxReply> refuseOnFreedTable(TenantPos& pos, const Json& bill,
     if (addedPaise >= 0 || !freed) {
         return std::nullopt;
     }
-    return failureReply(422, badRequest,
+    return invalidField("amount",
         QStringLiteral("The table of %1 has been freed: its payments can no longer be reduced or removed.")
             .arg(json::readText(bill, "bill_number")));
 }
@@ -348,13 +354,31 @@ const char* collectionKey(const QString& share)
     return share == QLatin1String(share::paidBefore) ? "paid_before_collection" : nullptr;
 }
 
-// Refuses changing `payment` of a bill to `changed` (nullptr: removing it)
+// The other payment of `bill` collected at the door with `payment`, into the
+// other account; nullptr when the collection went into one account.
+const Json* otherDoorShare(const Json& bill, const Json& payment)
+{
+    const QString share = json::readText(payment, "order_share");
+    for (const Json& other : json::readList(bill, "payments")) {
+        const QString otherShare = json::readText(other, "order_share");
+        const bool atTheDoor
+            = otherShare == QLatin1String(share::store) || otherShare == QLatin1String(share::personal);
+        if (atTheDoor && otherShare != share && toPaise(json::readDouble(other, "amount")) > 0) {
+            return &other;
+        }
+    }
+    return nullptr;
+}
+
+// Refuses changing `payment` of `bill` to `changed` (nullptr: removing it)
 // when it holds a part of its delivered order's money (paid before the door
-// or collected there) that the bill cannot carry back to the order: the
-// amount of a collection that took more than the order lacked (a tip, change
-// given back or an excess) is not all on the bill, and the door takes only
-// UPI or cash.
-std::optional<SandboxReply> refuseDoorCorrection(const Json& order, const Json& payment, const Json* changed)
+// or collected there) that the change cannot move alone: the door takes only
+// UPI or cash; a collection into both accounts has one type, so one of its
+// payments cannot take another; and a collection that took more than the
+// order lacked (a tip, change given back or an excess, not all on the bill)
+// keeps the amounts and the type the delivery recorded, which its excess follows.
+std::optional<SandboxReply> refuseDoorCorrection(
+    const Json& order, const Json& bill, const Json& payment, const Json* changed)
 {
     const QString share = json::readText(payment, "order_share");
     if (collectionKey(share) == nullptr || json::readText(order, "status") != u"delivered") {
@@ -366,14 +390,27 @@ std::optional<SandboxReply> refuseDoorCorrection(const Json& order, const Json& 
         return invalidField(
             "payment_type", QStringLiteral("A payment collected at the door is by UPI or cash."));
     }
+    const bool retyped = changed && type != json::readText(payment, "payment_type");
+    if (atTheDoor && retyped) {
+        if (const Json* other = otherDoorShare(bill, payment)) {
+            return invalidField("payment_type",
+                QStringLiteral("Order %1 was collected at the door into two accounts, and a collection has "
+                               "one type: this payment cannot change its type alone while %2 (%3) keeps its "
+                               "own. Remove this payment and take it again at the till as %4.")
+                    .arg(json::readText(order, "order_number"),
+                        formatMoney(json::readDouble(*other, "amount")), json::readText(*other, "notes"),
+                        type));
+        }
+    }
     const qint64 amount = changed ? toPaise(json::readDouble(*changed, "amount")) : 0;
     const CollectionMoney money = collectionMoneyOf(order);
     const qint64 received
         = addPaise(paiseOf(order, "store_amount_collected"), paiseOf(order, "personal_amount_collected"));
-    if (amount == toPaise(json::readDouble(payment, "amount")) || received <= money.paid) {
+    const bool unchanged = amount == toPaise(json::readDouble(payment, "amount")) && !(atTheDoor && retyped);
+    if (unchanged || received <= money.paid) {
         return std::nullopt;
     }
-    return failureReply(422, badRequest,
+    return invalidField(retyped ? "payment_type" : "amount",
         QStringLiteral("Order %1 was collected at the door with %2 beyond what it lacked: this payment "
                        "stays as the delivery recorded it.")
             .arg(json::readText(order, "order_number"), formatPaise(received - money.paid)));
@@ -466,7 +503,7 @@ std::optional<SandboxReply> changePayment(
         return refused;
     }
     if (Json* order = orderWithId(call, records, json::readText(bill, "order_id"))) {
-        if (std::optional<SandboxReply> refused = refuseDoorCorrection(*order, payment, changed)) {
+        if (std::optional<SandboxReply> refused = refuseDoorCorrection(*order, bill, payment, changed)) {
             return refused;
         }
         correctOrderShare(*order, bill, payment, changed);
@@ -514,7 +551,7 @@ std::optional<SandboxReply> refuseBelowPaid(TenantPos& pos, const Json& order)
         setBillTotals(pos, repriced, order);
         const double paid = json::readDouble(*bill, "paid_total");
         if (json::readDouble(repriced, "grand_total") < paid) {
-            return failureReply(422, badRequest,
+            return invalidField("items",
                 QStringLiteral("%1 has %2 paid: the order cannot total less than that.")
                     .arg(json::readText(*bill, "bill_number"), formatMoney(paid)));
         }
@@ -627,7 +664,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
                                 : referenceHeldBy(QStringLiteral("Bill"), *held);
         }
         if (json::readDouble(*bill, "paid_total") > 0) {
-            return failureReply(422, badRequest, QStringLiteral("A bill with payments cannot be discarded."));
+            return invalidField("payments", QStringLiteral("A bill with payments cannot be discarded."));
         }
         (*bill)["status"] = "discarded";
         holdReference(*bill, reference);
@@ -643,10 +680,10 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
             return missing(QStringLiteral("Bill"));
         }
         if (json::readText(*bill, "status") == u"discarded") {
-            return failureReply(422, badRequest, QStringLiteral("A discarded bill cannot be settled."));
+            return invalidField("payments", QStringLiteral("A discarded bill cannot be settled."));
         }
         if (json::readDouble(*bill, "balance_due") <= 0) {
-            return failureReply(422, badRequest,
+            return invalidField("payments",
                 QStringLiteral("Nothing is due on %1: it takes no more payments.")
                     .arg(json::readText(*bill, "bill_number")));
         }
@@ -674,7 +711,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         for (const Json& payment : payments) {
             added += toPaise(json::readDouble(payment, "amount"));
         }
-        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added)) {
+        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added, "payments")) {
             return *refused;
         }
         for (Json& payment : payments) {
@@ -718,7 +755,7 @@ void addBillRoutes(PosRouteAdder& routes, SandboxRecords& records)
         }
         const qint64 added
             = toPaise(json::readDouble(*changed, "amount")) - toPaise(json::readDouble(*payment, "amount"));
-        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added)) {
+        if (std::optional<SandboxReply> refused = refuseBeyondDue(*bill, added, "amount")) {
             return *refused;
         }
         if (std::optional<SandboxReply> refused = changePayment(call, records, *bill, *payment, changed)) {

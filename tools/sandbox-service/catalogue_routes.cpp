@@ -158,10 +158,22 @@ SandboxReply save(SandboxTenant& tenant, const SandboxRequest& request, const ch
     return successReply(record, savedMessage);
 }
 
+// Whether `kitchenId` is a kitchen of another restaurant of `store` than `tenant`.
+bool isForeignKitchen(SandboxStore& store, SandboxTenant& tenant, const QString& kitchenId)
+{
+    if (recordWithId(listOf(tenant, "kitchens"), kitchenId) != nullptr) {
+        return false;
+    }
+    return std::any_of(store.tenants().begin(), store.tenants().end(), [&kitchenId](SandboxTenant& other) {
+        return recordWithId(listOf(other, "kitchens"), kitchenId) != nullptr;
+    });
+}
+
 // Writes the body's `keys` that it carries into `record`, a name only when it
-// is not blank, print copies only from 1 to 10.
-std::optional<SandboxReply> mergeFields(
-    const Json& body, std::initializer_list<const char*> keys, Json& record)
+// is not blank, print copies only from 1 to 10, a kitchen never one of another
+// restaurant of `store`.
+std::optional<SandboxReply> mergeFields(SandboxStore& store, SandboxTenant& tenant, const Json& body,
+    std::initializer_list<const char*> keys, Json& record)
 {
     for (const char* key : keys) {
         const Json* value = json::find(body, key);
@@ -175,6 +187,10 @@ std::optional<SandboxReply> mergeFields(
             && (!value->is_number_integer() || value->get<qint64>() < 1 || value->get<qint64>() > 10)) {
             return invalidField("print_copies", QStringLiteral("Print 1 to 10 copies."));
         }
+        if (std::string_view(key) == "kitchen_id" && !value->is_null()
+            && isForeignKitchen(store, tenant, json::textForm(*value))) {
+            return invalidField("kitchen_id", QStringLiteral("This kitchen is another restaurant's."));
+        }
         record[key] = *value;
     }
     return std::nullopt;
@@ -185,7 +201,7 @@ const std::initializer_list<const char*> kitchenKeys { "name", "label", "is_defa
 const std::initializer_list<const char*> routingKeys { "name", "kitchen_id", "is_active" };
 
 // Creates a record from the body's `keys` and appends it to `list`.
-SandboxReply createRecord(const SandboxTenant& tenant, const SandboxRequest& request,
+SandboxReply createRecord(SandboxStore& store, SandboxTenant& tenant, const SandboxRequest& request,
     std::initializer_list<const char*> keys, Json& list)
 {
     if (tenant.isDemo) {
@@ -196,7 +212,7 @@ SandboxReply createRecord(const SandboxTenant& tenant, const SandboxRequest& req
         return invalidField("name", QStringLiteral("The name is required."));
     }
     Json record { { "id", newRecordId() } };
-    if (auto refusal = mergeFields(*body, keys, record)) {
+    if (auto refusal = mergeFields(store, tenant, *body, keys, record)) {
         return *refusal;
     }
     list.push_back(record);
@@ -204,7 +220,7 @@ SandboxReply createRecord(const SandboxTenant& tenant, const SandboxRequest& req
 }
 
 // Changes the body's `keys` of a stored record.
-SandboxReply patchRecord(const SandboxTenant& tenant, const SandboxRequest& request,
+SandboxReply patchRecord(SandboxStore& store, SandboxTenant& tenant, const SandboxRequest& request,
     std::initializer_list<const char*> keys, Json* record)
 {
     if (tenant.isDemo) {
@@ -215,7 +231,7 @@ SandboxReply patchRecord(const SandboxTenant& tenant, const SandboxRequest& requ
     }
     const std::optional<Json> body = objectBody(request);
     Json changed = *record;
-    if (auto refusal = mergeFields(body.value_or(Json::object()), keys, changed)) {
+    if (auto refusal = mergeFields(store, tenant, body.value_or(Json::object()), keys, changed)) {
         return *refusal;
     }
     *record = changed;
@@ -248,7 +264,7 @@ void addRoutingRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
         forStaff(sessions,
             [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams&) {
                 SandboxTenant& tenant = tenantOf(store, caller);
-                return createRecord(tenant, request, kitchenKeys, listOf(tenant, "kitchens"));
+                return createRecord(store, tenant, request, kitchenKeys, listOf(tenant, "kitchens"));
             }));
     const struct {
         const char* path;
@@ -262,7 +278,7 @@ void addRoutingRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
                 [&store, list = patch.list, keys = patch.keys](
                     const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
                     SandboxTenant& tenant = tenantOf(store, caller);
-                    return patchRecord(tenant, request, keys,
+                    return patchRecord(store, tenant, request, keys,
                         recordWithId(listOf(tenant, list), params.value(QStringLiteral("id"))));
                 }));
     }
@@ -279,13 +295,13 @@ void addRoutingRoutes(SandboxRouter& router, SandboxSessions& sessions, SandboxS
                 if (!subcategories.is_array()) {
                     subcategories = Json::array();
                 }
-                return createRecord(tenant, request, routingKeys, subcategories);
+                return createRecord(store, tenant, request, routingKeys, subcategories);
             }));
     router.add("PATCH", apiRoute("/catalog/subcategories/{id}"),
         forStaff(sessions,
             [&store](const SandboxCaller& caller, const SandboxRequest& request, const RouteParams& params) {
                 SandboxTenant& tenant = tenantOf(store, caller);
-                return patchRecord(tenant, request, routingKeys,
+                return patchRecord(store, tenant, request, routingKeys,
                     subcategoryWithId(tenant, params.value(QStringLiteral("id"))));
             }));
 }

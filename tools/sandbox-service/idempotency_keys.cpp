@@ -43,7 +43,7 @@ SandboxReply IdempotencyKeys::answer(
     const QByteArray hash = requestHash(request);
     if (const auto kept = keys.byKey.constFind(key); kept != keys.byKey.cend()) {
         if (kept->requestHash != hash) {
-            return failureReply(422, validationFailed,
+            return invalidField("Idempotency-Key",
                 QStringLiteral("This idempotency key was already used for another request."));
         }
         return kept->reply;

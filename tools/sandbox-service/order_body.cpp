@@ -144,8 +144,16 @@ std::optional<SandboxReply> refuseStatusChange(
         return invalidField("status",
             QStringLiteral("The status of this order is one of %1, cancelled.").arg(steps.join(u", ")));
     }
-    if (wantedStep <= fromStep) {
-        return std::nullopt;
+    if (wantedStep < fromStep) {
+        // One step back; an order with its agent goes back to packed, undoing the agent's steps at once.
+        const qsizetype packed = steps.indexOf(u"packed");
+        const bool offTheAgent = packed >= 0 && fromStep > packed && wantedStep == packed;
+        if (wantedStep == fromStep - 1 || offTheAgent) {
+            return std::nullopt;
+        }
+        return invalidField("status",
+            QStringLiteral("An order moves back one step at a time: before %1 comes %2.")
+                .arg(from, steps.value(fromStep - 1)));
     }
     const bool agentStep = type != u"eat_in" && type != u"takeaway" && wantedStep > steps.indexOf(u"packed");
     if (agentStep) {
@@ -167,6 +175,9 @@ constexpr std::string_view amountKeys[] = { "amount", "price", "unit_price", "op
     "paid_amount", "cash_collected", "store_amount_collected", "personal_amount_collected", "change_returned",
     "tip_amount", "subtotal", "tax_total", "grand_total", "paid_total", "balance_due" };
 constexpr std::string_view phoneKeys[] = { "mobile_number", "customer_phone", "phone", "store_phone" };
+// The keys of coordinates in degrees, with the largest magnitude each may have.
+constexpr std::pair<std::string_view, double> coordinateKeys[]
+    = { { "latitude", 90 }, { "lat", 90 }, { "longitude", 180 }, { "lng", 180 }, { "lon", 180 } };
 
 template <std::size_t N> bool among(const std::string_view (&keys)[N], std::string_view key)
 {
@@ -199,6 +210,22 @@ std::optional<std::pair<std::string, QString>> boundsFault(
     if (value.is_null()) {
         return std::nullopt;
     }
+    const std::string field = path.substr(0, path.size() - 1);
+    if (among(phoneKeys, key) && !value.is_string()) {
+        // A number would be stored in its floating form, a list as its text.
+        return std::pair { field, QStringLiteral("Send the mobile number as text.") };
+    }
+    for (const auto& [coordinate, largest] : coordinateKeys) {
+        if (key != coordinate) {
+            continue;
+        }
+        const std::optional<double> degrees = json::toDouble(value);
+        if (!degrees || !std::isfinite(*degrees) || std::fabs(*degrees) > largest) {
+            return std::pair { field,
+                QStringLiteral("A %1 is from -%2 to %2 degrees.").arg(QLatin1StringView(key)).arg(largest) };
+        }
+        return std::nullopt;
+    }
     if (value.is_object() || value.is_array()) {
         std::size_t index = 0;
         for (auto it = value.begin(); it != value.end(); ++it, ++index) {
@@ -209,7 +236,6 @@ std::optional<std::pair<std::string, QString>> boundsFault(
         }
         return std::nullopt;
     }
-    const std::string field = path.substr(0, path.size() - 1);
     if (among(amountKeys, key)) {
         // A line's price is charged in whole paise by its order (refuseLine
         // takes it from a paisa up); any other amount is one in whole paise.
@@ -360,6 +386,27 @@ std::optional<SandboxReply> takeOrderBody(const Json& body, Json& order, bool cr
     return std::nullopt;
 }
 
+qint64 chargesBeyondLines(const Json& order)
+{
+    return addPaise(
+        toPaise(json::readDouble(order, "order_amount")), -linesSubtotal(json::readList(order, "items")));
+}
+
+std::optional<SandboxReply> refuseAmountOffLines(const Json& body, const Json& before, const Json& edited)
+{
+    const bool priced = json::find(body, "order_amount") != nullptr || json::find(body, "items") != nullptr;
+    if (!priced || json::readList(edited, "items").empty()) {
+        return std::nullopt; // an order without lines is priced by its amount alone
+    }
+    const qint64 charges = before.is_null() ? 0 : chargesBeyondLines(before);
+    if (chargesBeyondLines(edited) == charges) {
+        return std::nullopt;
+    }
+    const qint64 amount = addPaise(linesSubtotal(json::readList(edited, "items")), charges);
+    return invalidField(
+        "order_amount", QStringLiteral("The order's lines make its amount %1.").arg(formatPaise(amount)));
+}
+
 std::optional<SandboxReply> refusePaidBeyondAmount(const Json& order)
 {
     const qint64 amount = toPaise(json::readDouble(order, "order_amount"));
@@ -394,6 +441,9 @@ std::variant<DoorCollection, SandboxReply> readDoorCollection(const Json& body)
         && excess != u"change_returned") {
         return invalidField("excess_resolution", QStringLiteral("The excess is a tip or returned change."));
     }
+    if (excess == u"change_returned" && collection.mode != u"cash") {
+        return invalidField("excess_resolution", QStringLiteral("Change is given back from cash only."));
+    }
     return collection;
 }
 
@@ -413,7 +463,9 @@ void boundWriteBodies(SandboxRouter& router)
 {
     router.addGuard([](const SandboxRequest& request, const QByteArray& method,
                         const QString&) -> std::optional<SandboxReply> {
-        if (method == "GET" || formUpload(request)) {
+        // A body labelled a form that reads as JSON is bounded as JSON: the
+        // routes read their JSON whatever the Content-Type says.
+        if (method == "GET" || (formUpload(request) && !json::parse(request.body))) {
             return std::nullopt;
         }
         std::variant<Json, SandboxReply> body = readObjectBody(request);

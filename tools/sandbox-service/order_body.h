@@ -40,15 +40,16 @@ inline constexpr qsizetype maxTextLength = 2000;
 // take back: an amount ("amount", "price", "opening_cash", ...) that is not
 // from ₹0 to maxPosAmount in whole paise (the price of an order's line only
 // within the bounds: refuseLine charges it in whole paise), a text longer
-// than its bound, a "mobile_number" that is no mobile number (10 to 15
-// digits) or another phone that is not made of a phone's characters. Null
-// leaves a field to its route.
+// than its bound, a phone that is no text, a "mobile_number" that is no
+// mobile number (10 to 15 digits), another phone that is not made of a
+// phone's characters, or a latitude or longitude that is no number within
+// its degrees. Null leaves a field to its route.
 std::optional<SandboxReply> refuseUnboundedValues(const Json& body);
 
 // Reads the body of every write (any method but GET) of `router` before its
 // route does: a JSON body must be an object (else 400) within the bounds of
-// refuseUnboundedValues (else 422 naming the field). A form upload is left
-// to its route.
+// refuseUnboundedValues (else 422 naming the field), whatever its
+// Content-Type. A form upload whose body is no JSON is left to its route.
 void boundWriteBodies(SandboxRouter& router);
 
 // The refusal of the line at `index` of a body's "items": a line is an
@@ -75,6 +76,12 @@ std::optional<SandboxReply> refuseBeyondReach(const Json& lines, double taxRateP
 // A creation needs its lines.
 std::optional<SandboxReply> takeOrderBody(
     const Json& body, Json& order, bool creating, double taxRatePercent);
+// What an order's amount holds beyond its lines (charges the order came with).
+qint64 chargesBeyondLines(const Json& order);
+// Refuses `edited`, the order as a body that names its amount or lines
+// makes it (`before` it, null for a new order), when it has lines and its
+// amount is not those lines with the charges it had before (none for a new one).
+std::optional<SandboxReply> refuseAmountOffLines(const Json& body, const Json& before, const Json& edited);
 // Refuses an order that holds more paid than its amount.
 std::optional<SandboxReply> refusePaidBeyondAmount(const Json& order);
 

@@ -55,6 +55,13 @@ bool isAssignedTo(const Json& order, const SandboxStaffMember& member)
     return orderText(order, "assigned_agent_id") == member.id;
 }
 
+// Whether `member` had the order out for delivery when it was given to
+// another agent: what he did at the door before he learnt it still counts.
+bool wasOutWith(const Json& order, const SandboxStaffMember& member)
+{
+    return orderText(order, "previous_agent_id") == member.id;
+}
+
 bool isOpenForAgents(const Json& order)
 {
     return isDelivery(order) && orderText(order, "status") == u"packed"
@@ -71,7 +78,7 @@ bool mayView(const OrderCall& call, const Json& order)
         return true;
     }
     return call.holds("orders.view_own_delivery")
-        && (isAssignedTo(order, call.staff) || isOpenForAgents(order));
+        && (isAssignedTo(order, call.staff) || wasOutWith(order, call.staff) || isOpenForAgents(order));
 }
 
 // The order of the path's "{id}" when the caller may see it.
@@ -96,6 +103,11 @@ SandboxReply orderMissing()
 // The refusal of a change to the order of the path's "{id}" that the caller
 // may not see: an agent whose delivery order went to another agent is told
 // so, wherever the order was taken; anything else is not found.
+SandboxReply givenToAnotherAgent()
+{
+    return failureReply(422, validationFailed, QStringLiteral("This order has been given to another agent."));
+}
+
 SandboxReply hiddenOrderRefusal(const OrderCall& call)
 {
     const QString id = call.params.value(QStringLiteral("id"));
@@ -103,8 +115,7 @@ SandboxReply hiddenOrderRefusal(const OrderCall& call)
         for (const Json& order : *list) {
             if (orderText(order, "id") == id && call.holds("orders.view_own_delivery") && isDelivery(order)
                 && !orderText(order, "assigned_agent_id").isEmpty() && !isAssignedTo(order, call.staff)) {
-                return failureReply(
-                    422, validationFailed, QStringLiteral("This order has been given to another agent."));
+                return givenToAnotherAgent();
             }
         }
     }
@@ -118,14 +129,38 @@ void touch(Json& order)
 
 void setAgent(Json& order, const SandboxStaffMember& agent)
 {
+    // An order taken from an agent who had it out may still be delivered by
+    // him: he is kept until one of them delivers it.
+    const bool takenFromTheRoad = orderText(order, "status") == u"out_for_delivery"
+        && !orderText(order, "assigned_agent_id").isEmpty() && !isAssignedTo(order, agent);
+    if (takenFromTheRoad) {
+        order["previous_agent_id"] = order["assigned_agent_id"];
+    } else if (wasOutWith(order, agent)) {
+        order.erase("previous_agent_id");
+    }
     order["status"] = "assigned";
     order["assigned_agent_id"] = agent.id.toStdString();
     order["assigned_agent"] = Json { { "id", agent.id.toStdString() }, { "name", agent.name.toStdString() } };
     order["assigned_at"] = nowText();
 }
 
+// The delivery is recorded against the agent who made it: an agent the
+// order was taken from while he had it out keeps what he collected at the door.
+void deliveredBy(Json& order, const SandboxStaffMember& agent)
+{
+    if (wasOutWith(order, agent)) {
+        order["assigned_agent_id"] = agent.id.toStdString();
+        order["assigned_agent"]
+            = Json { { "id", agent.id.toStdString() }, { "name", agent.name.toStdString() } };
+    }
+    order.erase("previous_agent_id");
+}
+
 // Why an agent's step (going out, delivering) cannot be taken on the order:
-// a cancelled or delivered order has left the agents' flow.
+// a cancelled or delivered order has left the agents' flow. These refusals,
+// and that of an order given to another agent, name no field: the
+// application reads such an answer as an order moved on elsewhere and pulls
+// the orders again.
 std::optional<SandboxReply> finishedOrderRefusal(const Json& order)
 {
     const QString status = orderText(order, "status");
@@ -192,9 +227,9 @@ void payWithCollection(Json& order, const QString& mode)
 // Refuses a collection at the door as the delivery sheet refuses it: more
 // than the order's whole amount with neither its resolution (a tip, change
 // given back) nor a comment, or less than the order still lacks without a
-// comment. A collection beyond what the order lacks now, within its amount,
-// is taken as the agent recorded it (a payment at the till he had not seen):
-// its excess stays in his hands, and the report's, to settle.
+// comment, or more than twice the order's amount. A collection
+// beyond what the order lacks now, within its amount, is taken as the agent recorded it (a payment at the
+// till he had not seen): its excess stays in his hands, and the report's, to settle.
 std::optional<SandboxReply> refuseUnexplainedCollection(
     const Json& order, const DoorCollection& collected, const Json& body)
 {
@@ -203,13 +238,21 @@ std::optional<SandboxReply> refuseUnexplainedCollection(
     const qint64 received = addPaise(toPaise(collected.store), toPaise(collected.personal));
     const bool commented = !orderText(body, "collection_note").trimmed().isEmpty();
     const qint64 amount = std::max<qint64>(0, toPaise(owed.orderAmount));
+    const qint64 due = amountDuePaise(owed);
+    if (received > addPaise(amount, amount)) {
+        // An excess, a tip or change, is at most the order's own amount.
+        return invalidField(
+            collected.personal > collected.store ? "personal_amount_collected" : "store_amount_collected",
+            QStringLiteral("%1 is more than the order can take at the door: at most %2, its amount and as "
+                           "much again as a tip or change.")
+                .arg(formatPaise(received), formatPaise(addPaise(amount, amount))));
+    }
     if (received > amount && !commented && json::find(body, "excess_resolution") == nullptr) {
         return invalidField("excess_resolution",
             QStringLiteral("%1 is more than the order's %2: say whether the excess was a tip or change "
                            "given back, or add a comment.")
                 .arg(formatPaise(received), formatPaise(amount)));
     }
-    const qint64 due = amountDuePaise(owed);
     if (received < due && !commented) {
         return invalidField("collection_note",
             QStringLiteral("%1 is less than the %2 due: add a comment on the rest.")
@@ -329,6 +372,9 @@ SandboxReply OrderRoutes::createOrder(OrderCall& call)
     if (auto refusal = takeOrderBody(call.body, order, true, call.pos.taxRate())) {
         return *refusal;
     }
+    if (auto refusal = refuseAmountOffLines(call.body, nullptr, order)) {
+        return *refusal;
+    }
     if (auto refusal = refusePaidBeyondAmount(order)) {
         return *refusal;
     }
@@ -420,6 +466,12 @@ void OrderRoutes::add()
         }
         // An order with a live bill is edited as the POS edits it: its bill follows.
         const bool billed = hasLiveBill(call.pos, order);
+        const bool ofThePos = call.pos.find(call.posOrders, orderText(order, "id")) != nullptr;
+        if (!billed && !ofThePos) {
+            if (auto refusal = refuseAmountOffLines(call.body, order, edited)) {
+                return *refusal;
+            }
+        }
         if (auto refusal = refuseEditAroundBills(call.pos, order, call.body, edited)) {
             return *refusal;
         }
@@ -438,6 +490,10 @@ void OrderRoutes::add()
         if (!orderStatuses.contains(status)) {
             return invalidField(
                 "status", QStringLiteral("The status is not one of ") + orderStatuses.join(u", "));
+        }
+        // An agent the order was taken from while he had it out only records its delivery.
+        if (wasOutWith(order, call.staff) && !call.holds("orders.change_status")) {
+            return givenToAnotherAgent();
         }
         // The order's agent starts and ends its delivery; any other move needs the status right.
         const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered")
@@ -489,6 +545,9 @@ void OrderRoutes::add()
         if (!isDelivery(order)) {
             return invalidField("order_type", QStringLiteral("Only delivery orders go to an agent."));
         }
+        if (auto refusal = finishedOrderRefusal(order)) {
+            return *refusal;
+        }
         setAgent(order, *agent);
         if (const Json* photo = json::find(call.body, "parcel_image_url")) {
             order["parcel_image_url"] = *photo;
@@ -499,6 +558,9 @@ void OrderRoutes::add()
     onOrder("POST", "/orders/{id}/self-assign", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.self_assign_delivery")) {
             return notPermittedReply();
+        }
+        if (auto refusal = finishedOrderRefusal(order)) {
+            return *refusal;
         }
         if (!isOpenForAgents(order) && !isAssignedTo(order, call.staff)) {
             return failureReply(
@@ -511,7 +573,8 @@ void OrderRoutes::add()
         return successReply(order, QStringLiteral("Order assigned to you."));
     });
     onOrder("POST", "/orders/{id}/delivered", [](OrderCall& call, Json& order) {
-        const bool agentStep = isAssignedTo(order, call.staff) && call.holds("orders.mark_delivered");
+        const bool agentStep = (isAssignedTo(order, call.staff) || wasOutWith(order, call.staff))
+            && call.holds("orders.mark_delivered");
         if (!agentStep && !call.holds("orders.change_status")) {
             return notPermittedReply();
         }
@@ -527,6 +590,7 @@ void OrderRoutes::add()
         if (auto refusal = refuseUnexplainedCollection(order, collected, call.body)) {
             return *refusal;
         }
+        deliveredBy(order, call.staff);
         order["status"] = "delivered";
         order["delivered_at"] = stepTime(call.body, "delivered_at", order);
         order["payment_collection_mode"] = collected.mode.toStdString();
@@ -542,6 +606,26 @@ void OrderRoutes::add()
         collectOnBill(call.pos, order);
         touch(order);
         return successReply(order, QStringLiteral("Order delivered."));
+    });
+    // The excess a delivery left in its agent's hands (a customer who had
+    // paid at the till meanwhile) settled as given back or kept as a tip:
+    // the reports and the agent's hand-over follow the order's resolution.
+    onOrder("POST", "/orders/{id}/excess", [](OrderCall& call, Json& order) {
+        if (!call.holds("orders.change_status")) {
+            return notPermittedReply();
+        }
+        const QString resolution = orderText(call.body, "excess_resolution");
+        if (resolution != u"tip" && resolution != u"change_returned") {
+            return invalidField(
+                "excess_resolution", QStringLiteral("The excess is a tip or returned change."));
+        }
+        if (orderText(order, "status") != u"delivered" || collectionMoneyOf(order).excess <= 0) {
+            return invalidField("excess_resolution", QStringLiteral("This order holds no excess to settle."));
+        }
+        order["excess_resolution"] = resolution.toStdString();
+        order["excess_settled_at"] = nowText();
+        touch(order);
+        return successReply(order, QStringLiteral("Excess settled."));
     });
     onOrder("PATCH", "/orders/{id}/delivery-location", [](OrderCall& call, Json& order) {
         if (!call.holds("orders.update_delivery_location") && !call.holds("orders.update")) {

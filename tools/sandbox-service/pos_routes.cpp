@@ -118,12 +118,38 @@ constexpr const char* orderDetailKeys[]
     = { "customer_id", "customer_name", "customer_phone", "customer_location_id", "delivery_address",
           "google_maps_link", "latitude", "longitude", "notes", "order_source" };
 
+// Voids on `ticket` what is left of `dropped` (by order line), its newest lines first.
+void voidOnTicket(Json& ticket, QHash<QString, qint64>& dropped)
+{
+    if (!ticket.is_object() || !ticket.contains("items") || !ticket["items"].is_array()) {
+        return;
+    }
+    Json& items = ticket["items"];
+    for (std::size_t index = items.size(); index-- > 0;) {
+        const auto left = dropped.find(json::readText(items[index], "order_item_id"));
+        if (left == dropped.end() || *left <= 0 || json::present(items[index], "voided_at")) {
+            continue;
+        }
+        const qint64 quantity = json::readInt(items[index], "quantity", 1);
+        const qint64 voiding = std::min(*left, quantity);
+        *left -= voiding;
+        if (voiding == quantity) {
+            items[index]["voided_at"] = nowText();
+            continue;
+        }
+        Json voided = items[index];
+        voided["quantity"] = voiding;
+        voided["voided_at"] = nowText();
+        items[index]["quantity"] = quantity - voiding;
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(voided));
+    }
+}
+
 // Voids, on the order's kitchen tickets, what an edit took off the lines sent
 // to a kitchen: all of a line that `lines` (the order's lines after the edit)
-// no longer holds, and the part of a line whose quantity it lowered, off the
-// newest tickets first. A part of a ticket's line is voided as a line of its
-// own beside what stays to prepare. The kitchen keeps seeing what it is not
-// to prepare.
+// no longer holds, and the part of a line whose quantity it lowered. A part
+// of a ticket's line is voided as a line of its own beside what stays to prepare. The kitchen keeps seeing
+// what it is not to prepare.
 void voidDroppedLines(Json& order, const Json& lines)
 {
     QHash<QString, qint64> kept;
@@ -141,29 +167,15 @@ void voidDroppedLines(Json& order, const Json& lines)
     if (dropped.isEmpty() || !order.contains("kitchen_tickets") || !order["kitchen_tickets"].is_array()) {
         return;
     }
+    // A void lands where the kitchen is still to prepare the line: on the
+    // tickets not yet served, newest first (the least likely started), and
+    // only what they cannot take on served ones, newest first.
     Json& tickets = order["kitchen_tickets"];
-    for (auto ticket = tickets.rbegin(); ticket != tickets.rend(); ++ticket) {
-        if (!ticket->is_object() || !ticket->contains("items") || !(*ticket)["items"].is_array()) {
-            continue;
-        }
-        Json& items = (*ticket)["items"];
-        for (std::size_t index = items.size(); index-- > 0;) {
-            const auto left = dropped.find(json::readText(items[index], "order_item_id"));
-            if (left == dropped.end() || *left <= 0 || json::present(items[index], "voided_at")) {
-                continue;
+    for (const bool served : { false, true }) {
+        for (auto ticket = tickets.rbegin(); ticket != tickets.rend(); ++ticket) {
+            if ((json::readText(*ticket, "status") == u"served") == served) {
+                voidOnTicket(*ticket, dropped);
             }
-            const qint64 quantity = json::readInt(items[index], "quantity", 1);
-            const qint64 voiding = std::min(*left, quantity);
-            *left -= voiding;
-            if (voiding == quantity) {
-                items[index]["voided_at"] = nowText();
-                continue;
-            }
-            Json voided = items[index];
-            voided["quantity"] = voiding;
-            voided["voided_at"] = nowText();
-            items[index]["quantity"] = quantity - voiding;
-            items.insert(items.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(voided));
         }
     }
 }
@@ -290,7 +302,7 @@ std::optional<SandboxReply> refuseFreeingUnpaid(TenantPos& pos, const Json& tabl
         const double due = json::readDouble(bill, "balance_due");
         if (bill.value("table_session_id", Json()) == sessionId
             && json::readText(bill, "status") != u"discarded" && toPaise(due) > 0) {
-            return failureReply(422, badRequest,
+            return invalidField("status",
                 QStringLiteral("%1 has %2 due on %3: a table is freed once its bills are paid.")
                     .arg(json::readText(table, "name"), formatMoney(due),
                         json::readText(bill, "bill_number")));
@@ -301,7 +313,7 @@ std::optional<SandboxReply> refuseFreeingUnpaid(TenantPos& pos, const Json& tabl
             < toPaise(json::readDouble(order, "order_amount"));
         if (order.value("table_session_id", Json()) == sessionId
             && json::readText(order, "status") != u"cancelled" && unpaid) {
-            return failureReply(422, badRequest,
+            return invalidField("status",
                 QStringLiteral(
                     "%1 has order %2 unpaid: a table is freed once its orders are paid or cancelled.")
                     .arg(json::readText(table, "name"), json::readText(order, "order_number")));

@@ -67,6 +67,7 @@ std::vector<RouteRight> buildRights()
         { "POST", { "/orders/{id}/assign" }, { "orders.assign_delivery" } },
         { "POST", { "/orders/{id}/self-assign" }, { "orders.self_assign_delivery" } },
         { "POST", { "/orders/{id}/delivered" }, { "orders.change_status", "orders.mark_delivered" } },
+        { "POST", { "/orders/{id}/excess" }, { "orders.change_status" } },
         { "PATCH", { "/orders/{id}/delivery-location" },
             { "orders.update_delivery_location", "orders.update" } },
         { "POST", { "/orders/{id}/parcel-image" },

@@ -113,15 +113,13 @@ SandboxReply verifyOtp(SandboxSessions& sessions, const MemberPermissions& permi
         return loginReply(sessions.openSession(tenant, signedIn), signedIn, permissions(tenant, signedIn));
     }
     case SandboxSessions::OtpCheck::wrongCode:
-        return failureReply(422, validationFailed, QStringLiteral("The OTP you entered is incorrect."));
+        return invalidField("otp", QStringLiteral("The OTP you entered is incorrect."));
     case SandboxSessions::OtpCheck::tooManyAttempts:
-        return failureReply(
-            422, validationFailed, QStringLiteral("Too many wrong attempts. Please request a new OTP."));
+        return invalidField("otp", QStringLiteral("Too many wrong attempts. Please request a new OTP."));
     case SandboxSessions::OtpCheck::expired:
         break;
     }
-    return failureReply(
-        422, validationFailed, QStringLiteral("The OTP has expired. Please request a new one."));
+    return invalidField("otp", QStringLiteral("The OTP has expired. Please request a new one."));
 }
 
 SandboxReply demoLogin(SandboxSessions& sessions, const MemberPermissions& permissions,

@@ -5,20 +5,38 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace dovrenta {
+
+QString withoutBidiOverrides(const QString& text)
+{
+    const auto isOverride = [](QChar c) {
+        return (c.unicode() >= 0x202A && c.unicode() <= 0x202E)
+            || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isOverride)) {
+        return text;
+    }
+    QString shown = text;
+    std::replace_if(shown.begin(), shown.end(), isOverride, QChar(QChar::ReplacementCharacter));
+    return shown;
+}
 
 void showRecordText(QLabel* label, const QString& text)
 {
+    const QString shown = withoutBidiOverrides(text);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    setFontForText(label, text);
+    label->setText(shown);
+    setFontForText(label, shown);
 }
 
 QString plainToolTip(const QString& text)
 {
     // What Qt would show as plain text anyway stays as it is, so that the
     // tooltip still reads as its text (accessible names are made from it).
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    const QString shown = withoutBidiOverrides(text);
+    return Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal) : shown;
 }
 
 } // namespace dovrenta

@@ -12,12 +12,19 @@ namespace dovrenta {
 // whenever it looks like markup, and loads the pictures it names, local files
 // included; these show it as it is.
 
-// Sets `text` on `label` as plain text, in the font families of the text's
+// `text` with each bidirectional embedding, override or isolate control
+// (U+202A to U+202E, U+2066 to U+2069) shown as a visible mark (U+FFFD), so
+// that a record's text can never turn itself, or the text around it, around
+// ("\u202Eevil" would read "live"). The marks of direction (U+200E, U+200F)
+// that right-to-left names need stay.
+QString withoutBidiOverrides(const QString& text);
+
+// Sets `text` on `label` as plain text (withoutBidiOverrides), in the font families of the text's
 // script first (setFontForText), so that a name in another script than the
 // interface language's is shaped with its own family.
 void showRecordText(QLabel* label, const QString& text);
 
-// `text` as a tooltip that Qt shows as it is: a text that Qt would take for
+// `text` as a tooltip that Qt shows as it is (withoutBidiOverrides): a text that Qt would take for
 // markup is escaped into a paragraph of rich text (a tooltip has no plain
 // format of its own); any other stays as it is.
 QString plainToolTip(const QString& text);

@@ -30,10 +30,10 @@ int verticalFrame(const QLabel& label)
 } // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent)
+    : QLabel(withoutBidiOverrides(text), parent)
 {
     setTextFormat(Qt::PlainText);
-    setFontForText(this, text);
+    setFontForText(this, QLabel::text());
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

@@ -332,6 +332,34 @@ TEST_F(RecordTextTest, AnElidedLabelsTooltipShowsTheWholeNameAsItIs)
     EXPECT_FALSE(watch.opened());
 }
 
+// A name that carries a bidirectional override ("\u202Eevil\u202C" would
+// read "live") shows each override as a visible mark, in a label, an elided
+// label and a tooltip alike; the marks of direction a right-to-left name
+// needs stay.
+TEST_F(RecordTextTest, ABidiOverrideInANameIsAVisibleMarkThatTurnsNothingAround)
+{
+    const QChar mark(QChar::ReplacementCharacter);
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        { u"\u202Eevil\u202C"_qs, mark + u"evil"_qs + mark },
+        { u"Asha \u2067Nair\u2069 \u202Dx"_qs,
+            u"Asha "_qs + mark + u"Nair"_qs + mark + u" "_qs + mark + u"x"_qs },
+        { u"\u05E9\u05DC\u05D5\u05DD\u200F 5"_qs, u"\u05E9\u05DC\u05D5\u05DD\u200F 5"_qs },
+        { u"Paneer Tikka"_qs, u"Paneer Tikka"_qs },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(withoutBidiOverrides(c.name), c.shown);
+        QLabel label;
+        showRecordText(&label, c.name);
+        EXPECT_EQ(label.text(), c.shown);
+        EXPECT_EQ(ElidedLabel(c.name).text(), c.shown);
+        EXPECT_EQ(plainToolTip(c.name), c.shown);
+    }
+}
+
 // A name in another script than the interface's takes its script's family
 // first, however it reaches a label.
 TEST_F(RecordTextTest, ANameInAnotherScriptTakesItsFamilyFirst)

@@ -96,7 +96,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
     // Runs of keys sharing their first segment, as the ui table lists them.
     const std::vector<std::pair<std::string, int>> expectedGroups { { "common", 62 }, { "help", 35 },
         { "shell", 5 }, { "account", 9 }, { "nav", 15 }, { "catalogue", 75 }, { "page", 57 },
-        { "settings", 205 }, { "kitchen", 36 }, { "payment", 40 }, { "bill", 39 }, { "pos", 165 },
+        { "settings", 205 }, { "kitchen", 36 }, { "payment", 41 }, { "bill", 39 }, { "pos", 165 },
         { "tables", 28 }, { "pos", 21 }, { "tables", 2 }, { "table", 31 }, { "item", 5 }, { "section", 23 },
         { "action", 12 }, { "stat", 9 }, { "empty", 9 }, { "sync", 49 }, { "profile", 38 }, { "tenant", 2 },
         { "auth", 2 }, { "permission", 16 }, { "food_type", 4 }, { "media", 12 }, { "camera", 3 },
@@ -109,7 +109,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
         { "customers", 2 }, { "map", 2 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
         { "dashboard", 2 }, { "reports", 51 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
-        { "auth", 1 }, { "app", 1 }, { "api", 20 } };
+        { "auth", 1 }, { "app", 1 }, { "api", 20 }, { "orders", 2 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (35 + 1450));
+    EXPECT_EQ(checked, 4 * (35 + 1453));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -474,6 +474,53 @@ TEST_F(StaffScreensTest, AnAssignedOrderPreselectsItsAgentAndOffersReassigning)
     }
 }
 
+// An order out for delivery with Anil is given to Vishnu only after a
+// warning that names Anil; declined, nothing is sent. An order not yet on
+// the road is re-assigned without one.
+TEST_F(StaffScreensTest, ReassigningAnOrderOutForDeliveryWarnsFirst)
+{
+    pullAgents();
+    const QString vishnuId = QStringLiteral("9f598136-fd6c-4e6b-8d1e-9c21c0f98e77");
+    for (const char* status : { "out_for_delivery", "assigned" }) {
+        SCOPED_TRACE(status);
+        const QString orderId = storeOrder(anilMemberId, u"Anil Kumar"_qs);
+        Json& stored = session_.sandbox.service()
+                           .records()
+                           .of(session_.sandbox.service().store().tenants().front())
+                           .orders[0];
+        stored["status"] = status;
+        stored.erase("previous_agent_id");
+        test::runTask(session_.container.read(ordersRepositoryProvider)->syncOrders());
+        const bool onTheRoad = std::string_view(status) == "out_for_delivery";
+        const QString assign = u"/orders/"_qs + orderId + u"/assign"_qs;
+        const qsizetype sentBefore = requestsTo(assign).size();
+        const qsizetype askedBefore = dialogs_->confirmations.size();
+        auto screen = openAssign(orderId);
+        for (QRadioButton* radio : screen->findChildren<QRadioButton*>(u"assignAgentRadio"_qs)) {
+            if (!radio->isChecked()) {
+                radio->click();
+            }
+        }
+        ASSERT_EQ(screen->selectedAgentId(), vishnuId);
+
+        if (onTheRoad) {
+            dialogs_->confirmAnswers.push_back(false);
+            screen->assignButton()->click();
+            ASSERT_TRUE(test::waitUntil([&] { return dialogs_->confirmations.size() == askedBefore + 1; }));
+            EXPECT_TRUE(dialogs_->confirmations.back().message.contains(u"Anil Kumar"_qs));
+            EXPECT_EQ(requestsTo(assign).size(), sentBefore) << "declined: nothing sent";
+            dialogs_->confirmAnswers.push_back(true);
+        }
+        screen->assignButton()->click();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return router_.current().routeName() == RouteNames::readyOrders; }));
+        EXPECT_EQ(requestsTo(assign).size(), sentBefore + 1);
+        EXPECT_EQ(dialogs_->confirmations.size(), askedBefore + (onTheRoad ? 2 : 0));
+        EXPECT_EQ(json::readText(stored, "assigned_agent_id"), vishnuId);
+        EXPECT_EQ(json::readText(stored, "previous_agent_id"), onTheRoad ? anilMemberId : QString());
+    }
+}
+
 TEST_F(StaffScreensTest, AssigningUploadsTheParcelPhotoTakenAndSendsNoneOnceItIsRemoved)
 {
     pullAgents();

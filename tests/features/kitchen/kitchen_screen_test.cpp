@@ -128,6 +128,42 @@ TEST(KitchenFilterTest, AKitchenNamedTwoWaysIsOneStation)
     }
 }
 
+// Voided lines are not the kitchen's work: they count neither among the
+// lines to prepare nor among those checked, and a ticket whose every line was
+// voided leaves the board (its history still shows it).
+TEST(KitchenFilterTest, VoidedLinesAreNoWorkAndATicketOfThemOnlyLeavesTheBoard)
+{
+    const QDateTime at = QDateTime::fromString(u"2026-01-15T06:00:00Z"_qs, Qt::ISODate);
+    const auto line = [&](bool prepared, bool voided) {
+        KotItem item;
+        item.name = u"Chai"_qs;
+        item.preparedAt = prepared ? std::optional(at) : std::nullopt;
+        item.voidedAt = voided ? std::optional(at) : std::nullopt;
+        return item;
+    };
+    const struct {
+        const char* name;
+        QList<KotItem> items;
+        qsizetype toPrepare;
+        qsizetype checked;
+        bool onTheBoard;
+    } cases[] = {
+        { "one voided of three", { line(false, false), line(true, false), line(false, true) }, 2, 1, true },
+        { "a checked line voided", { line(false, false), line(true, true) }, 1, 0, true },
+        { "every line voided", { line(false, true), line(true, true) }, 0, 0, false },
+        { "no line voided", { line(false, false) }, 1, 0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KotTicket ticket;
+        ticket.items = c.items;
+        EXPECT_EQ(ticket.itemsToPrepareCount(), c.toPrepare);
+        EXPECT_EQ(ticket.preparedItemCount(), c.checked);
+        EXPECT_EQ(KitchenFilter {}.passes(ticket), c.onTheBoard);
+        EXPECT_TRUE(KitchenFilter { .showHistory = true }.passes(ticket));
+    }
+}
+
 class KitchenScreenTest : public test::ThemedTest {
 protected:
     std::unique_ptr<KitchenScreen> open(int width)

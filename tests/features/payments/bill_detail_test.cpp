@@ -980,6 +980,30 @@ TEST_F(BillDetailTest, PaymentsAndFiguresShowToThePaisaAndAddUp)
     EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("tipFigure")), nullptr) << "no tip was left";
 }
 
+// A bill read once is read again when its page opens again: a payment
+// another till took meanwhile shows.
+TEST_F(BillDetailTest, ThePageReadsItsBillEachTimeItOpens)
+{
+    const auto paid = [](BillDetailScreen& screen) {
+        return screen.findChild<QWidget*>(QStringLiteral("paidFigure"))
+            ->findChild<QLabel*>(QStringLiteral("figureValue"))
+            ->text();
+    };
+    EXPECT_EQ(paid(*openScreen(1400)), QStringLiteral("₹0"));
+    sandbox::SandboxService& service = session_.sandbox.service();
+    for (Json& bill : service.pos().of(service.store().tenants().front()).bills) {
+        if (json::readText(bill, "id") == bill_.id) {
+            // Another till's payment of ₹100.
+            bill["payments"].push_back(
+                Json { { "id", "other-till" }, { "payment_type", "upi" }, { "amount", 100.0 } });
+            bill["paid_total"] = 100.0;
+            bill["balance_due"] = json::readDouble(bill, "grand_total") - 100;
+        }
+    }
+    auto reopened = openScreen(1400);
+    EXPECT_TRUE(waitUntil([&] { return paid(*reopened) == u"₹100"; })) << paid(*reopened).toStdString();
+}
+
 // ₹357 by card on ₹350 due with ₹7 left as a tip: the bill is paid ₹350 and
 // shows the tip as its own figure, no part of the total or of what was paid.
 TEST_F(BillDetailTest, ATipAtTheTableIsAFigureOfTheBillApartFromWhatWasPaid)

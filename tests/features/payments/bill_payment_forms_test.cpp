@@ -63,8 +63,13 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
             std::nullopt },
         // Beyond the balance: resolved or explained, and only the balance is paid.
         { 315, "500", nullptr, nullptr, "[]", QStringLiteral("payment.error.excess_resolution") },
-        { 315, "500", nullptr, nullptr, R"([{"payment_type":"upi","amount":315.0,"notes":"Store account"}])",
-            std::nullopt, ExcessResolution::changeReturned },
+        // Change is handed back from the drawer's cash, so only from a payment in cash: by UPI or card
+        // the drawer's money would be on no record.
+        { 315, "500", nullptr, nullptr, "[]", QStringLiteral("payment.error.change_cash_only"),
+            ExcessResolution::changeReturned },
+        { 315, "500", nullptr, nullptr,
+            R"([{"payment_type":"cash","amount":315.0,"notes":"Store account","change_returned":185.0}])",
+            std::nullopt, ExcessResolution::changeReturned, "cash" },
         // A tip is no payment of the bill: its first payment carries it beside its amount, and says so.
         { 315, "300", "65", nullptr,
             R"([{"payment_type":"upi","amount":300.0,"notes":"Store account - Tip ₹50","tip_amount":50.0},)"
@@ -77,9 +82,8 @@ TEST(BillPaymentForm, SubmitsExactAmountsAsAccountPayments)
         { 63, "70", nullptr, nullptr,
             R"([{"payment_type":"card","amount":63.0,"notes":"Store account - Tip ₹7","tip_amount":7.0}])",
             std::nullopt, ExcessResolution::tip, "card" },
-        // Change is handed back in cash only: by card the excess is neither paid nor a tip.
-        { 63, "70", nullptr, nullptr, R"([{"payment_type":"card","amount":63.0,"notes":"Store account"}])",
-            std::nullopt, ExcessResolution::changeReturned, "card" },
+        { 63, "70", nullptr, nullptr, "[]", QStringLiteral("payment.error.change_cash_only"),
+            ExcessResolution::changeReturned, "card" },
         { 315, "320", nullptr, "kept the rest",
             R"([{"payment_type":"upi","amount":315.0,"notes":"Store account - kept the rest"}])",
             std::nullopt },

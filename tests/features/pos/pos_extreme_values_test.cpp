@@ -61,7 +61,8 @@ TEST(PosExtremeValuesTest, AmountsBeyondTheRangeOrUnreadableNeverSettleABill)
 
 // What the service did not send is unknown, never 0: a bill's subtotal and
 // tax, a payment's amount, today's figures; a figure that cannot be below 0
-// is unknown when it is. A bill's adjustments are 0 when absent.
+// is unknown when it is. A bill's discount and service charge are 0 when
+// absent; its round-off, which its total cannot be explained without, is unknown.
 TEST(PosExtremeValuesTest, MoneyThatDidNotComeOrCannotBeIsUnknown)
 {
     const PosBill bare = PosBill::fromJson(parsed(R"({"grand_total":75,"paid_total":75,"balance_due":0})"));
@@ -69,7 +70,7 @@ TEST(PosExtremeValuesTest, MoneyThatDidNotComeOrCannotBeIsUnknown)
     EXPECT_TRUE(std::isnan(bare.taxTotal));
     EXPECT_EQ(bare.discountTotal, 0);
     EXPECT_EQ(bare.serviceChargeTotal, 0);
-    EXPECT_EQ(bare.roundOff, 0);
+    EXPECT_TRUE(std::isnan(bare.roundOff));
     EXPECT_TRUE(std::isnan(PosBillPayment::fromJson(parsed(R"({"payment_type":"cash"})")).amount));
     EXPECT_TRUE(std::isnan(PosBillPayment::fromJson(parsed(R"({"amount":null})")).amount));
     EXPECT_EQ(PosBillPayment::fromJson(parsed(R"({"amount":"75.50"})")).amount, 75.5);

@@ -188,6 +188,24 @@ TEST(PosRecordsTest, ABillKeepsItsOwnLinesTheChangeOfItsCashItsTipAndNothingDueO
     }
 }
 
+// A figure that cannot be below 0 and is, and a round-off that did not come,
+// are unknown, never summed or printed as they came or as 0.
+TEST(PosRecordsTest, ABillsFiguresBelowZeroAndAMissingRoundOffAreUnknown)
+{
+    const PosBill bill = PosBill::fromJson(parsed(R"({"subtotal":-5,"tax_total":-0.5,"grand_total":-1,
+        "paid_total":-75,"discount_total":-3,"service_charge_total":-2,"balance_due":-4,
+        "payments":[{"amount":-75},{"amount":75}]})"));
+    for (const double figure : { bill.subtotal, bill.taxTotal, bill.grandTotal, bill.paidTotal,
+             bill.discountTotal, bill.serviceChargeTotal, bill.payments[0].amount, bill.roundOff }) {
+        EXPECT_TRUE(std::isnan(figure)) << figure;
+    }
+    EXPECT_EQ(bill.payments[1].amount, 75);
+    EXPECT_EQ(bill.balanceDue, -4) << "a balance below 0 is what was paid beyond the total";
+    const PosBill rounded = PosBill::fromJson(parsed(R"({"round_off":-0.45,"discount_total":null})"));
+    EXPECT_EQ(rounded.roundOff, -0.45);
+    EXPECT_EQ(rounded.discountTotal, 0) << "a bill without a discount has none";
+}
+
 TEST(PosRecordsTest, BillsOrdersAndTheirPlaceholders)
 {
     const struct {

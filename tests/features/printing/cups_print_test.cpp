@@ -120,7 +120,8 @@ TEST(CupsPrintTest, ASavedCupsPrinterReceivesADirectJob)
     const auto listed = std::ranges::find(printers, queue, &PrinterInfo::url);
     ASSERT_NE(listed, printers.end()) << "the queue is not listed";
 
-    const PosBill bill { .billNumber = QStringLiteral("INV-CUPS-1"), .grandTotal = 360 };
+    // Its parts make its total: a receipt whose figures do not add up is not printed.
+    const PosBill bill { .billNumber = QStringLiteral("INV-CUPS-1"), .grandTotal = 360, .subtotal = 360 };
     ReceiptPrintService service(std::make_shared<QtPrintBackend>(nullptr));
     const PrintPreference preference { .area = PrintArea::bill,
         .size = ReceiptPrintSize::mm80,

@@ -187,6 +187,11 @@ TEST_F(ReceiptPrintServiceTest, ABillWithAnAmountThatCouldNotBeReadIsNotPrintedA
         { "its round-off", with([&](PosBill& b) { b.roundOff = unknown; }) },
         { "a payment", with([&](PosBill& b) { b.payments[0].amount = unknown; }) },
         { "a line's price", with([&](PosBill& b) { b.items[0].unitPrice = unknown; }) },
+        { "a subtotal below 0", with([&](PosBill& b) { b.subtotal = -5; }) },
+        { "a payment below 0",
+            with([&](PosBill& b) { b.payments.append(PosBillPayment { .amount = -75 }); }) },
+        { "parts that do not make the total", with([&](PosBill& b) { b.taxTotal = 9.55; }) },
+        { "payments that do not make what was paid", with([&](PosBill& b) { b.payments[0].amount = 75; }) },
     };
     const PrintPreference dialog { .area = PrintArea::bill, .previewEnabled = true };
     for (const auto& c : unknownBills) {

@@ -581,8 +581,8 @@ TEST_F(DeliveryMoneyRoutesTest, AnAgentStepOnACancelledOrDeliveredOrderIsRefused
     // The admin's own status change stays open to him.
     const std::string id = phoneOrder(300);
     records().orders.back()["status"] = "packed";
-    send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", "preparing" } });
-    EXPECT_EQ(records().orders.back().value("status", std::string()), "preparing");
+    send("POST", QString::fromStdString("/orders/" + id + "/status"), Json { { "status", "prepared" } });
+    EXPECT_EQ(records().orders.back().value("status", std::string()), "prepared");
 }
 
 // A step sent after the line came back keeps the time it was taken, when that
@@ -736,6 +736,10 @@ TEST_F(DeliveryMoneyRoutesTest, AStepOnAnOrderGivenToAnotherAgentSaysSoWhereverT
         for (const auto& step : steps) {
             SCOPED_TRACE(std::string(atThePos ? "POS order " : "phone order ") + step.step);
             const std::string id = atThePos ? posDeliveryOrder(300) : phoneOrder(300);
+            // Given to Anil but not yet out with him: what he sends after it went to Vishnu is not his.
+            if (!atThePos) {
+                records().orders.back()["status"] = "assigned";
+            }
             send(
                 "POST", QString::fromStdString("/orders/" + id + "/assign"), Json { { "agent_id", vishnu } });
             const Json refusal = send("POST", QString::fromStdString("/orders/" + id + '/' + step.step),
@@ -1301,4 +1305,256 @@ TEST_F(DeliveryMoneyRoutesTest, ADayWithATipAtTheTableADoorExcessAndADoorPayment
     EXPECT_EQ(anil.value("excess_held", -1.0), 200);
     EXPECT_EQ(anil.value("tips", -1.0), 0);
     EXPECT_EQ(send("GET", u"/pos/reports/daily"_qs)["data"].value("gross_sales", -1.0), 963);
+}
+
+// Every door holds the same bounds: a request that would put money, a
+// number or an id where none can be is refused naming its field, and
+// nothing is stored, whatever its Content-Type says.
+TEST_F(DeliveryMoneyRoutesTest, EachWriteBeyondWhatItCanBeIsRefusedNamingItsFieldAndStoresNothing)
+{
+    const std::string phone = phoneOrder(300);
+    const QString phonePath = QString::fromStdString("/orders/" + phone);
+    const Json takeaway = takeawayBill(); // ₹63
+    const QString settlePath = u"/pos/bills/" + json::readText(takeaway, "id") + u"/settle";
+    const SandboxTenant& other = service_.store().tenants().at(1);
+    const std::string foreignKitchen = json::readText(other.menu["kitchens"][0], "id").toStdString();
+    const std::string category
+        = json::readText(service_.store().tenants().front().menu["categories"][0], "id").toStdString();
+    const Json lines = Json::array({ { { "name", "Biryani" }, { "unit_price", 150 }, { "quantity", 2 } } });
+    const auto statusOf = [&](const char* status) {
+        Json order = records().orders.front();
+        order["status"] = status;
+        return order;
+    };
+    const struct {
+        const char* name;
+        const char* method;
+        QString path;
+        Json body;
+        const char* contentType;
+        Json setOrder; // the phone order as it is before the request; null keeps it
+        const char* field; // none: an order moved on, which the application pulls again
+    } cases[] = {
+        { "₹900 crore at the door as a tip", "POST", phonePath + u"/delivered",
+            Json { { "payment_collection_mode", "cash" }, { "store_amount_collected", 9e9 },
+                { "personal_amount_collected", 0 }, { "excess_resolution", "tip" } },
+            nullptr, nullptr, "store_amount_collected" },
+        { "change given back from a UPI collection", "POST", phonePath + u"/delivered",
+            collection("upi", 350, 0, "change_returned"), nullptr, nullptr, "excess_resolution" },
+        { "a tip above the payment it comes with", "POST", settlePath,
+            Json { { "payments",
+                Json::array({ { { "payment_type", "cash" }, { "amount", 21 }, { "tip_amount", 1e7 } } }) } },
+            nullptr, nullptr, "payments.0.tip_amount" },
+        { "change on a card payment", "POST", settlePath,
+            Json { { "payments",
+                Json::array(
+                    { { { "payment_type", "card" }, { "amount", 63 }, { "change_returned", 7 } } }) } },
+            nullptr, nullptr, "payments.0.change_returned" },
+        { "a payment beyond what is due", "POST", settlePath,
+            Json { { "payments", Json::array({ { { "payment_type", "card" }, { "amount", 70 } } }) } },
+            nullptr, nullptr, "payments" },
+        { "a JSON body labelled multipart", "POST", u"/pos/shifts/open"_qs,
+            Json { { "opening_cash", 1e308 } }, "multipart/form-data; boundary=x", nullptr, "opening_cash" },
+        { "a long name labelled multipart", "POST", u"/customers"_qs,
+            Json { { "name", std::string(5000, 'x') }, { "mobile_number", "9847012345" } },
+            "multipart/form-data; boundary=x", nullptr, "name" },
+        { "a mobile as a number", "POST", u"/customers"_qs,
+            Json { { "name", "Asha" }, { "mobile_number", 98470123456789012345.0 } }, nullptr, nullptr,
+            "mobile_number" },
+        { "a mobile as a list", "POST", u"/customers"_qs,
+            Json { { "name", "Asha" }, { "mobile_number", Json::array({ "9847012345" }) } }, nullptr, nullptr,
+            "mobile_number" },
+        { "a foreign kitchen", "PATCH", QString::fromStdString("/catalog/categories/" + category),
+            Json { { "kitchen_id", foreignKitchen } }, nullptr, nullptr, "kitchen_id" },
+        { "a latitude of 1e308", "PATCH", phonePath + u"/delivery-location",
+            Json { { "latitude", 1e308 }, { "longitude", 76.2 } }, nullptr, nullptr, "latitude" },
+        { "a latitude of 91", "PATCH", phonePath + u"/delivery-location",
+            Json { { "latitude", 91 }, { "longitude", 76.2 } }, nullptr, nullptr, "latitude" },
+        { "a longitude of 181 on a new order", "POST", u"/orders"_qs,
+            Json { { "order_amount", 300 }, { "items", lines }, { "longitude", 181 } }, nullptr, nullptr,
+            "longitude" },
+        { "₹280 on lines of ₹300", "POST", u"/orders"_qs,
+            Json { { "order_amount", 280 }, { "items", lines } }, nullptr, nullptr, "order_amount" },
+        { "an edit to ₹280 on lines of ₹300", "PUT", phonePath,
+            Json { { "order_amount", 280 }, { "items", lines } }, nullptr, nullptr, "order_amount" },
+        { "three steps back", "POST", phonePath + u"/status", Json { { "status", "new_order" } }, nullptr,
+            statusOf("packed"), "status" },
+        { "an agent for a delivered order", "POST", phonePath + u"/assign", Json { { "agent_id", agentId_ } },
+            nullptr, statusOf("delivered"), nullptr },
+        { "an agent for a cancelled order", "POST", phonePath + u"/assign", Json { { "agent_id", agentId_ } },
+            nullptr, statusOf("cancelled"), nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.setOrder.is_null()) {
+            records().orders.front() = c.setOrder;
+        }
+        const Json orders = records().orders;
+        const Json bills = pos().bills;
+        const Json kitchens = service_.store().tenants().front().menu;
+        const std::size_t customers = records().customers.size();
+        auto headers = owner_->signedInHeaders();
+        if (c.contentType != nullptr) {
+            headers.last().second = c.contentType;
+        }
+        const SandboxRequest request { c.method, u"/api/v1"_qs + c.path, {}, headers,
+            QByteArray::fromStdString(c.body.dump()) };
+        const SandboxReply reply = service_.router().dispatch(request);
+        EXPECT_EQ(reply.status, 422) << reply.body.toStdString();
+        const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
+        EXPECT_EQ(c.field ? answer["errors"].contains(c.field) : answer["errors"].empty(), true)
+            << answer.dump();
+        EXPECT_EQ(records().orders, orders);
+        EXPECT_EQ(pos().bills, bills);
+        EXPECT_EQ(service_.store().tenants().front().menu, kitchens);
+        EXPECT_EQ(records().customers.size(), customers);
+    }
+    const Json report = dayReport();
+    EXPECT_EQ(report["summary"].value("tips", -1.0), 0);
+    EXPECT_EQ(report["summary"].value("gross_income", -1.0), 0);
+}
+
+// Within the same bounds the same doors take what they always took: a tip as
+// large as its payment, change from cash, an order whose amount is its
+// lines, a step back, a kitchen of the restaurant's own.
+TEST_F(DeliveryMoneyRoutesTest, TheSameWritesWithinTheirBoundsAreTaken)
+{
+    const QString settlePath = u"/pos/bills/" + json::readText(takeawayBill(), "id") + u"/settle";
+    const Json settled = send("POST", settlePath,
+        Json { { "payments",
+            Json::array({ { { "payment_type", "cash" }, { "amount", 63 }, { "tip_amount", 63 },
+                { "change_returned", 37 } } }) } })["data"];
+    EXPECT_EQ(settled.value("tip_amount", -1.0), 63);
+    EXPECT_EQ(settled["payments"][0].value("change_returned", -1.0), 37);
+
+    const Json lines = Json::array({ { { "name", "Biryani" }, { "unit_price", 150 }, { "quantity", 2 } } });
+    const Json created = send("POST", u"/orders"_qs,
+        Json {
+            { "order_amount", 300 }, { "items", lines }, { "latitude", -90 }, { "longitude", 180 } })["data"];
+    EXPECT_EQ(created.value("order_amount", -1.0), 300);
+    // An order that came with charges beyond its lines keeps them through an edit.
+    const std::string phone = phoneOrder(340);
+    records().orders.back()["status"] = "packed";
+    records().orders.back()["items"] = lines;
+    const QString phonePath = QString::fromStdString("/orders/" + phone);
+    EXPECT_EQ(send("PUT", phonePath, Json { { "order_amount", 340 }, { "items", lines } })["data"].value(
+                  "order_amount", -1.0),
+        340);
+    send("POST", phonePath + u"/status", Json { { "status", "prepared" } });
+    EXPECT_EQ(records().orders.back().value("status", std::string()), "prepared");
+
+    const std::string kitchen
+        = json::readText(service_.store().tenants().front().menu["kitchens"][0], "id").toStdString();
+    const std::string category
+        = json::readText(service_.store().tenants().front().menu["categories"][0], "id").toStdString();
+    send("PATCH", QString::fromStdString("/catalog/categories/" + category),
+        Json { { "kitchen_id", kitchen } });
+}
+
+// A delivered order is never re-opened by a re-assignment: what its agent
+// collected stays on the day, the order and his hand-over.
+TEST_F(DeliveryMoneyRoutesTest, ADeliveredOrderIsNotReassignedAndItsCollectionStays)
+{
+    const std::string id = phoneOrder(300);
+    deliver(id, collection("cash", 300, 0));
+    const QString vishnu
+        = QString::fromStdString(test::SandboxRouteClient(service_, QStringLiteral("9847000009")).memberId());
+    send("POST", QString::fromStdString("/orders/" + id + "/assign"),
+        Json { { "agent_id", vishnu.toStdString() } }, Who::admin, 422);
+    const Json order = listedOrder(id);
+    EXPECT_EQ(order.value("status", std::string()), "delivered");
+    EXPECT_EQ(order.value("assigned_agent_id", std::string()), agentId_);
+    const Json report = dayReport();
+    EXPECT_EQ(report["summary"].value("cash_collected", -1.0), 300);
+    EXPECT_EQ(anilsLine(report).value("held_for_store", -1.0), 300) << "the hand-over";
+}
+
+// An order taken from Anil while he had it out (his app offline): the
+// delivery he made meanwhile is recorded against the order and him, and
+// the cash he took is on the day and in his hand-over, not only on his screen.
+TEST_F(DeliveryMoneyRoutesTest, AnOrderReassignedWhileItsAgentHadItOutKeepsWhatHeCollected)
+{
+    const std::string id = phoneOrder(147);
+    const test::SandboxRouteClient vishnu(service_, QStringLiteral("9847000009"));
+    send("POST", QString::fromStdString("/orders/" + id + "/assign"),
+        Json { { "agent_id", vishnu.memberId() } });
+    EXPECT_EQ(listedOrder(id).value("assigned_agent_id", std::string()), vishnu.memberId());
+
+    deliver(id, collection("cash", 147, 0)); // Anil's queued delivery, sent once he is back online
+    const Json order = listedOrder(id);
+    EXPECT_EQ(order.value("status", std::string()), "delivered");
+    EXPECT_EQ(order.value("assigned_agent_id", std::string()), agentId_) << "delivered by Anil";
+    EXPECT_EQ(order.value("cash_collected", -1.0), 147);
+    const Json report = dayReport();
+    EXPECT_EQ(report["summary"].value("cash_collected", -1.0), 147);
+    EXPECT_EQ(anilsLine(report).value("held_for_store", -1.0), 147) << "Anil's hand-over";
+    // Vishnu can no longer take it out or deliver it.
+    vishnu.send(
+        "POST", QString::fromStdString("/orders/" + id + "/delivered"), collection("cash", 147, 0), 422);
+}
+
+// A ₹400 collection by UPI, ₹300 into the store's account and ₹100 into
+// Anil's: the type of one of its payments cannot change alone (the other
+// would follow it, and Anil be asked for ₹400 in cash); it is refused saying
+// what to do, and nothing moves.
+TEST_F(DeliveryMoneyRoutesTest, OneShareOfACollectionIntoTwoAccountsKeepsItsTypeOrIsRefusedSayingWhatToDo)
+{
+    const std::string id = phoneOrder(400);
+    deliver(id, collection("upi", 300, 100));
+    const Json bill = send("POST", QString::fromStdString("/orders/" + id + "/bill"))["data"];
+    ASSERT_EQ(bill["payments"].size(), 2u);
+    const Json before = dayReport();
+    const Json order = listedOrder(id);
+    const Json& personal = bill["payments"][1];
+    ASSERT_EQ(personal.value("amount", -1.0), 100);
+    const QString paymentPath = u"/pos/bill-payments/" + json::readText(personal, "id");
+    const Json answer
+        = send("PATCH", paymentPath, Json { { "payment_type", "cash" }, { "amount", 100 } }, Who::owner, 422);
+    EXPECT_TRUE(answer["errors"].contains("payment_type")) << answer.dump();
+    EXPECT_NE(answer.value("message", std::string()).find("Remove this payment"), std::string::npos);
+    EXPECT_EQ(listedOrder(id), order);
+    EXPECT_EQ(dayReport(), before);
+
+    // Its amount alone may still be corrected.
+    send("PATCH", paymentPath, Json { { "payment_type", "upi" }, { "amount", 90 } }, Who::owner);
+    EXPECT_EQ(listedOrder(id).value("personal_amount_collected", -1.0), 90);
+}
+
+// A stale excess (₹200 paid at the till after Anil's last pull, ₹500 taken
+// at the door) stays as the delivery recorded it, type and amount, until it
+// is settled by a recorded act; once kept as a tip the report and his
+// hand-over follow, and it cannot be settled twice.
+TEST_F(DeliveryMoneyRoutesTest, AStaleExcessIsSettledByARecordedActThatTheReportAndTheHandOverFollow)
+{
+    const std::string id = phoneOrder(500);
+    const QString orderPath = QString::fromStdString("/orders/" + id);
+    const Json bill = send("POST", orderPath + u"/bill")["data"];
+    send("POST", u"/pos/bills/" + json::readText(bill, "id") + u"/settle",
+        Json { { "payments", Json::array({ { { "payment_type", "upi" }, { "amount", 200 } } }) } });
+    deliver(id, collection("cash", 500, 0));
+    const Json before = dayReport();
+    EXPECT_EQ(before["summary"].value("excess_held", -1.0), 200);
+
+    const Json settled = send("GET", u"/pos/bills/"_qs + json::readText(bill, "id"))["data"];
+    const Json& door = settled["payments"][1];
+    ASSERT_EQ(door.value("payment_type", std::string()), "cash");
+    const Json answer = send("PATCH", u"/pos/bill-payments/" + json::readText(door, "id"),
+        Json { { "payment_type", "upi" }, { "amount", door.value("amount", 0.0) } }, Who::owner, 422);
+    EXPECT_TRUE(answer["errors"].contains("payment_type")) << answer.dump();
+    EXPECT_EQ(dayReport(), before);
+
+    send("POST", orderPath + u"/excess", Json { { "excess_resolution", "given_away" } }, Who::admin, 422);
+    send("POST", orderPath + u"/excess", Json { { "excess_resolution", "tip" } }, Who::agent, 403);
+    EXPECT_EQ(send("POST", orderPath + u"/excess", Json { { "excess_resolution", "tip" } })["data"].value(
+                  "excess_resolution", std::string()),
+        "tip");
+    const Json report = dayReport();
+    EXPECT_EQ(report["summary"].value("excess_held", -1.0), 0);
+    EXPECT_EQ(report["summary"].value("tips", -1.0), 200);
+    EXPECT_EQ(anilsLine(report).value("tips", -1.0), 200);
+    EXPECT_EQ(anilsLine(report).value("held_for_store", -1.0), 300) << "the hand-over";
+    EXPECT_EQ(report["summary"].value("gross_income", -1.0), 500);
+    const Json twice = send(
+        "POST", orderPath + u"/excess", Json { { "excess_resolution", "change_returned" } }, Who::admin, 422);
+    EXPECT_TRUE(twice["errors"].contains("excess_resolution")) << twice.dump();
 }

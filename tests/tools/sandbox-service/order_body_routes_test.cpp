@@ -134,10 +134,10 @@ TEST_F(OrderBodyRoutesTest, TheLinesAndAmountsTakenAreThoseTheApplicationReads)
 {
     Json body = withPriceUnder("price", 150);
     body["order_type"] = "takeaway";
-    body["order_amount"] = "300.50";
+    body["order_amount"] = "300.00";
     const Json order = owner_.send("POST", u"/orders"_qs, body)["data"];
     EXPECT_EQ(order["items"][0].value("unit_price", -1.0), 150);
-    EXPECT_EQ(order.value("order_amount", Json()), Json(300.5));
+    EXPECT_EQ(order.value("order_amount", Json()), Json(300.0));
 
     // Two at 150 and 5 % tax.
     const Json bill = owner_.send("POST", orderPath(order.value("id", std::string()), "/bill"))["data"];

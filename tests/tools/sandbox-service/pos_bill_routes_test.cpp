@@ -735,6 +735,28 @@ TEST_F(PosBillRoutesTest, ALoweredOrRemovedSentLineIsVoidedOnItsKitchenTicket)
         kitchenTickets(order), std::vector<std::string> { "Paneer Tikka 1, Chai 1 voided, Chai 3 voided" });
 }
 
+// Chai sent once, raised to three (the two added on a second ticket, which is
+// served), then lowered to two: the void lands on the first ticket, the one
+// the kitchen is still to prepare, not on the served one nobody looks at.
+TEST_F(PosBillRoutesTest, AVoidLandsOnATicketNotYetServed)
+{
+    const Json order = admin_.send("POST", u"/pos/orders"_qs,
+        Json { { "order_type", "takeaway" }, { "items", Json::array({ line("Chai", 15, 1) }) } })["data"];
+    Json chai = order["items"][0];
+    chai["quantity"] = 3;
+    patch(order, Json { { "items", Json::array({ chai }) } });
+    ASSERT_EQ(kitchenTickets(order), (std::vector<std::string> { "Chai 1", "Chai 2" }));
+    Json& tickets = pos().orders.back()["kitchen_tickets"];
+    tickets[1]["status"] = "served";
+    chai["quantity"] = 2;
+    patch(order, Json { { "items", Json::array({ chai }) } });
+    EXPECT_EQ(kitchenTickets(order), (std::vector<std::string> { "Chai 1 voided", "Chai 2" }));
+    // The board no longer lists the first ticket as work; lowered once more, the served one takes the rest.
+    chai["quantity"] = 1;
+    patch(order, Json { { "items", Json::array({ chai }) } });
+    EXPECT_EQ(kitchenTickets(order), (std::vector<std::string> { "Chai 1 voided", "Chai 1, Chai 1 voided" }));
+}
+
 // An update that names one sent line twice takes the second as a new line:
 // the order and its kitchen tickets keep agreeing on what is to prepare, and
 // lowering it again voids what each took.

@@ -124,6 +124,7 @@ const std::vector<RightCase>& rightCases()
             { "orders.self_assign_delivery" }, false },
         { "POST", "/orders/{id}/delivered", deliveryOrderId, Json::object(),
             { "orders.change_status", "orders.mark_delivered" }, false, { "delivery_agent" } },
+        { "POST", "/orders/{id}/excess", deliveryOrderId, Json::object(), { "orders.change_status" }, false },
         { "PATCH", "/orders/{id}/delivery-location", missing, Json::object(),
             { "orders.update_delivery_location", "orders.update" }, false },
         { "POST", "/orders/{id}/parcel-image", missing, Json::object(),

@@ -293,6 +293,38 @@ void AssignAgentScreen::assign()
     if (!agent || !orderSaved() || isBusy()) {
         return;
     }
+    // An order out on the road is taken from its agent only after a warning:
+    // what he collects at the door before he hears of it stays his to hand over.
+    const bool onTheRoad = order_->status == OrderStatus::outForDelivery && order_->assignedAgentId
+        && *order_->assignedAgentId != agent->id;
+    if (!onTheRoad) {
+        sendAssignment();
+        return;
+    }
+    run(
+        dialogs().confirm(this,
+            { .title = t("orders.reassign_out.title", "Take the order off the road?"),
+                .message
+                = t("orders.reassign_out.message",
+                    "{agent} has this order out for delivery. If he delivers it before he hears of this, his "
+                    "delivery and what he collected stay recorded against him.")
+                      .replace(QStringLiteral("{agent}"), order_->assignedAgentName.value_or(QString())),
+                .cancelLabel = t("common.cancel", "Cancel"),
+                .confirmLabel = t("orders.reassign_delivery_agent", "Reassign Delivery Agent") }),
+        [this](bool confirmed) {
+            if (confirmed) {
+                sendAssignment();
+            }
+        },
+        logFailure("Asking before re-assigning"));
+}
+
+void AssignAgentScreen::sendAssignment()
+{
+    const DeliveryAgent* agent = selectedAgent();
+    if (!agent || !orderSaved() || isBusy()) {
+        return;
+    }
     runBusy(
         container().read(ordersRepositoryProvider)->assignAgent(*agent, *order_, photo_->photoPath()),
         [this] {

@@ -46,6 +46,8 @@ private:
     void redraw();
     void orderTabs();
     void assign();
+    // Sends the assignment of the selected agent, once the user has chosen to.
+    void sendAssignment();
 
     std::optional<QString> orderId_;
     std::optional<DeliveryOrder> order_;

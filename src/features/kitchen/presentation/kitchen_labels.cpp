@@ -33,7 +33,9 @@ KitchenPermissions KitchenPermissions::of(const std::optional<AppUser>& user)
 
 bool KitchenFilter::passes(const KotTicket& ticket) const
 {
-    return (showHistory || !ticket.isComplete()) && (status == u"all" || status == ticket.status)
+    // A ticket whose every line was voided has left the kitchen's work: only its history shows it.
+    const bool done = ticket.isComplete() || ticket.hasNothingToPrepare();
+    return (showHistory || !done) && (status == u"all" || status == ticket.status)
         && (station == u"all" || station == kitchenStationLabel(ticket.station));
 }
 

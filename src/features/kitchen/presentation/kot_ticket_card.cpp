@@ -142,7 +142,7 @@ KotTicketCard::KotTicketCard(const AppTranslations& texts, KotTicket ticket, Kit
     column->addLayout(header);
     column->addWidget(kitchenMetadataPills(texts, ticket_));
 
-    const qsizetype total = ticket_.items.size();
+    const qsizetype total = ticket_.itemsToPrepareCount();
     const qsizetype done = ticket_.preparedItemCount();
     auto* progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("kotProgress"));

@@ -59,8 +59,9 @@ std::optional<BillPaymentResult> BillPaymentForm::submit()
 {
     const qint64 store = paiseOrZero(storeText_);
     const qint64 personal = paiseOrZero(personalText_);
-    errorKey_ = store + personal <= 0 ? std::optional(amountMissing)
-                                      : unexplainedExcessKey(excessPaise(), resolution_, comment_);
+    errorKey_ = store + personal <= 0
+        ? std::optional(amountMissing)
+        : unexplainedExcessKey(excessPaise(), resolution_, comment_, type_ == u"cash");
     if (errorKey_) {
         return std::nullopt;
     }

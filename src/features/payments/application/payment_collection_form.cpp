@@ -54,11 +54,14 @@ void tickResolution(std::optional<ExcessResolution>& chosen, ExcessResolution re
     }
 }
 
-std::optional<QString> unexplainedExcessKey(
-    qint64 excessPaise, const std::optional<ExcessResolution>& resolution, const QString& comment)
+std::optional<QString> unexplainedExcessKey(qint64 excessPaise,
+    const std::optional<ExcessResolution>& resolution, const QString& comment, bool paidInCash)
 {
     if (excessPaise > 0 && !resolution && comment.trimmed().isEmpty()) {
         return QStringLiteral("payment.error.excess_resolution");
+    }
+    if (excessPaise > 0 && resolution == ExcessResolution::changeReturned && !paidInCash) {
+        return QStringLiteral("payment.error.change_cash_only");
     }
     return std::nullopt;
 }
@@ -73,7 +76,8 @@ std::optional<PaymentCollectionResult> PaymentCollectionForm::submit()
     const qint64 store = paiseOrZero(storeText_);
     const qint64 personal = paiseOrZero(personalText_);
     const QString comment = comment_.trimmed();
-    errorKey_ = unexplainedExcessKey(excessPaise(), resolution_, comment);
+    errorKey_
+        = unexplainedExcessKey(excessPaise(), resolution_, comment, mode_ == PaymentCollectionMode::cash);
     if (comment.isEmpty() && store + personal < due_.duePaise) {
         errorKey_ = QStringLiteral("payment.error.short_comment");
     }

@@ -43,9 +43,12 @@ struct CollectionDue {
 void tickResolution(std::optional<ExcessResolution>& chosen, ExcessResolution resolution, bool ticked);
 
 // The translation key that refuses an excess neither resolved (change
-// returned or a tip) nor explained by a comment; none when there is nothing to refuse.
-std::optional<QString> unexplainedExcessKey(
-    qint64 excessPaise, const std::optional<ExcessResolution>& resolution, const QString& comment);
+// returned or a tip) nor explained by a comment, or one given back as change
+// from a payment that is not in cash (`paidInCash` false: a card or UPI
+// payment gives no change, so the drawer's money would go unrecorded); none
+// when there is nothing to refuse.
+std::optional<QString> unexplainedExcessKey(qint64 excessPaise,
+    const std::optional<ExcessResolution>& resolution, const QString& comment, bool paidInCash);
 
 // What the payment collection sheet holds: the mode, the store and personal
 // amounts as typed, the excess resolution, the comment and the proof photo.

@@ -75,8 +75,10 @@ BillDetailScreen::BillDetailScreen(ShellServices& shell, const RouteEntry& entry
     content_->installEventFilter(this);
     body()->addWidget(view_);
     connect(view_, &AsyncView::retryRequested, this, [this] { controller_.reload(); });
+    // The bill, and what waits on it, are read again each time the screen opens: another till may
+    // have taken a payment on it meanwhile.
+    container().invalidate(posBillProvider(controller_.billId()));
     bind(posBillProvider(controller_.billId()), [this](const AsyncValue<PosBill>& bill) { showBill(bill); });
-    // What waits is read again each time the screen opens: a till may have settled it meanwhile.
     container().invalidate(unansweredPaymentsProvider(controller_.billId()));
     bind(unansweredPaymentsProvider(controller_.billId()),
         [this](const AsyncValue<QList<UnansweredPayment>>& waiting) {

@@ -119,6 +119,8 @@ void showError(QLabel* line, const AppTranslations& texts, const std::optional<Q
             QStringLiteral("Add a comment when collected amount is lower.") },
         { QStringLiteral("payment.error.excess_resolution"),
             QStringLiteral("Declare change returned, accepted as tip, or add a comment.") },
+        { QStringLiteral("payment.error.change_cash_only"),
+            QStringLiteral("Change is given back from cash only: keep it as a tip or add a comment.") },
         { QStringLiteral("bill.payment.error.amount"), QStringLiteral("Enter a payment amount.") },
         { QStringLiteral("bill.payment.error.beyond_due"),
             QStringLiteral("The bill would be paid beyond its total: enter a smaller amount.") },

@@ -66,9 +66,20 @@ KotTicket KotTicket::fromJson(const Json& value)
     return ticket;
 }
 
+bool KotTicket::hasNothingToPrepare() const
+{
+    return !items.isEmpty() && itemsToPrepareCount() == 0;
+}
+
+qsizetype KotTicket::itemsToPrepareCount() const
+{
+    return std::count_if(items.cbegin(), items.cend(), [](const KotItem& item) { return !item.voidedAt; });
+}
+
 qsizetype KotTicket::preparedItemCount() const
 {
-    return std::count_if(items.cbegin(), items.cend(), [](const KotItem& item) { return item.isPrepared(); });
+    return std::count_if(items.cbegin(), items.cend(),
+        [](const KotItem& item) { return !item.voidedAt && item.isPrepared(); });
 }
 
 } // namespace dovrenta

@@ -65,8 +65,12 @@ struct KotTicket {
 
     static KotTicket fromJson(const Json& value);
     bool isComplete() const { return status == u"served"; }
+    // Every line of it was voided: the kitchen has nothing left to prepare.
+    bool hasNothingToPrepare() const;
     // Its last print failed and it has not printed since.
     bool hasFailedPrint() const { return printError && !printedAt; }
+    // The lines to prepare (those not voided), and how many of them are checked.
+    qsizetype itemsToPrepareCount() const;
     qsizetype preparedItemCount() const;
 
     bool operator==(const KotTicket&) const = default;

@@ -8,11 +8,23 @@ namespace dovrenta {
 
 using namespace pos_json;
 
+namespace {
+
+// An amount that cannot be below 0 (a total, a tax, a payment): one below 0,
+// or one that did not come when `missing` is unknown, is unknown.
+double readFigure(const Json& value, std::string_view key, double missing = notANumber)
+{
+    const double amount = readAmount(value, key, missing);
+    return amount < 0 ? notANumber : amount;
+}
+
+} // namespace
+
 PosBillPayment PosBillPayment::fromJson(const Json& value)
 {
     return { .id = json::readText(value, "id"),
         .paymentType = json::readText(value, "payment_type", QStringLiteral("cash")),
-        .amount = readAmount(value, "amount", notANumber),
+        .amount = readFigure(value, "amount"),
         .notes = optionalText(value, "notes"),
         .changeReturned = std::max(0.0, readAmount(value, "change_returned")) };
 }
@@ -23,19 +35,20 @@ PosBill PosBill::fromJson(const Json& value)
     bill.id = json::readText(value, "id");
     bill.billNumber = json::readText(value, "bill_number");
     // A bill is its money: totals that did not come are unknown, not 0.
-    bill.grandTotal = readAmount(value, "grand_total", notANumber);
-    bill.paidTotal = readAmount(value, "paid_total", notANumber);
+    bill.grandTotal = readFigure(value, "grand_total");
+    bill.paidTotal = readFigure(value, "paid_total");
     bill.balanceDue = readAmount(value, "balance_due", notANumber);
     bill.status = json::readText(value, "status", bill.status);
     bill.order = optionalRecord<PosOrder>(value, "order");
-    bill.subtotal = readAmount(value, "subtotal", notANumber);
-    bill.taxTotal = readAmount(value, "tax_total", notANumber);
-    bill.discountTotal = readAmount(value, "discount_total");
-    bill.serviceChargeTotal = readAmount(value, "service_charge_total");
-    bill.roundOff = readAmount(value, "round_off");
+    bill.subtotal = readFigure(value, "subtotal");
+    bill.taxTotal = readFigure(value, "tax_total");
+    bill.discountTotal = readFigure(value, "discount_total", 0);
+    bill.serviceChargeTotal = readFigure(value, "service_charge_total", 0);
+    // A round-off may be below 0; one that did not come is unknown, so the total is never explained without
+    // it.
+    bill.roundOff = readAmount(value, "round_off", notANumber);
     // A bill from before tips were kept has none; a tip below 0 is unknown.
-    bill.tipAmount = readAmount(value, "tip_amount");
-    bill.tipAmount = bill.tipAmount < 0 ? notANumber : bill.tipAmount;
+    bill.tipAmount = readFigure(value, "tip_amount", 0);
     bill.publicUrl = optionalText(value, "public_url");
     bill.payments = readRecordList<PosBillPayment>(json::readList(value, "payments"));
     bill.items = readRecordList<PosCartItem>(json::readList(value, "items"));

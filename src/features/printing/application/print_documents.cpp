@@ -266,19 +266,41 @@ void layoutReceipt(
 
 } // namespace
 
+namespace {
+
+// Whether the figures of `bill` (all known) add up: its subtotal, tax,
+// service, discount and round-off to its total, and its payments, where it
+// lists them, to what it holds paid.
+bool receiptFiguresAddUp(const PosBill& bill)
+{
+    const qint64 made = addPaise(addPaise(toPaise(bill.subtotal), toPaise(bill.taxTotal)),
+        addPaise(addPaise(toPaise(bill.serviceChargeTotal), -toPaise(bill.discountTotal)),
+            toPaise(bill.roundOff)));
+    qint64 paid = 0;
+    for (const PosBillPayment& payment : bill.payments) {
+        paid = addPaise(paid, toPaise(payment.amount));
+    }
+    return made == toPaise(bill.grandTotal) && (bill.payments.isEmpty() || paid == toPaise(bill.paidTotal));
+}
+
+} // namespace
+
 bool receiptAmountsKnown(const PosBill& bill)
 {
     const auto known = [](double amount) { return std::isfinite(amount); };
-    const double totals[] = { bill.subtotal, bill.taxTotal, bill.discountTotal, bill.serviceChargeTotal,
-        bill.roundOff, bill.tipAmount };
+    const auto counted = [](double amount) { return std::isfinite(amount) && amount >= 0; };
+    const double totals[]
+        = { bill.subtotal, bill.taxTotal, bill.discountTotal, bill.serviceChargeTotal, bill.tipAmount };
     const QList<PosCartItem> lines = bill.billedLines();
-    return bill.moneyKnown() && std::all_of(std::begin(totals), std::end(totals), known)
+    return bill.moneyKnown() && known(bill.roundOff)
+        && std::all_of(std::begin(totals), std::end(totals), counted)
         && std::all_of(bill.payments.cbegin(), bill.payments.cend(),
-            [&known](const PosBillPayment& payment) {
-                return known(payment.amount) && known(payment.changeReturned);
+            [&counted](const PosBillPayment& payment) {
+                return counted(payment.amount) && counted(payment.changeReturned);
             })
         && std::all_of(lines.cbegin(), lines.cend(),
-            [&known](const PosCartItem& line) { return known(line.unitPrice); });
+            [&counted](const PosCartItem& line) { return counted(line.unitPrice); })
+        && receiptFiguresAddUp(bill);
 }
 
 QPageLayout receiptPageLayout(

@@ -33,8 +33,10 @@ QPageLayout tableQrPageLayout();
 // An amount in paise as "Rs 360.00", a negative one as "Rs -0.40".
 QString moneyText(qint64 paise);
 
-// Whether every amount that the receipt of `bill` prints was read: a
-// receipt never prints an amount that nobody knows.
+// Whether every amount that the receipt of `bill` prints was read, none
+// below 0 where none can be, and its figures add up (its parts to its total,
+// its payments to what it holds paid): a receipt never prints an amount that
+// nobody knows, nor figures that contradict each other.
 bool receiptAmountsKnown(const PosBill& bill);
 
 // The receipt of a bill: the lines it was made of, its totals, its payments
