@@ -137,8 +137,9 @@ QCoro::Task<std::pair<int, bool>> printClaimedKots(ProviderContainer& container,
             // Another device may have printed it since the list was read.
             auto reading = repository->listKots();
             const QList<KotTicket> now = co_await std::move(reading);
+            const QString claimedId = ticket.id;
             const auto current = std::find_if(
-                now.cbegin(), now.cend(), [&](const KotTicket& listed) { return listed.id == ticket.id; });
+                now.cbegin(), now.cend(), [&](const KotTicket& listed) { return listed.id == claimedId; });
             if (current != now.cend() && isAutoPrintCandidate(*current)) {
                 auto run = printKotCopies(printing, preference, *current, PrintAttendance::unattended);
                 const std::optional<QString> failure = co_await std::move(run);
