@@ -183,7 +183,7 @@ std::optional<QString> translationKeyOf(const QString& message)
 
 QString keyringUnavailableKey()
 {
-    return QStringLiteral("storage.keyring_unavailable");
+    return QStringLiteral("api.error.keyring_unavailable");
 }
 
 QString keyringUnavailable()

@@ -258,7 +258,7 @@ TEST_F(LoginScreenTest, AKeyringThatRefusesIsNamedAndNothingIsSent)
 
     // The refusal on screen follows a change of language; the keyring's own detail stays.
     test::runTask(session.container.read(appTranslationRepositoryProvider)->selectLocale(u"ta"_qs));
-    const QString tamil = u"அனுமதிச் சான்றுகளைச் சேமிக்க முடியாது: டெஸ்க்டாப் கீரிங் (Secret Service) "
+    const QString tamil = u"அனுமதிச் சான்றுகளைச் சேமிக்க முடியாது: டெஸ்க்டாப் கீரிங் "
                           u"கிடைக்கவில்லை. The prompt was dismissed."_qs;
     EXPECT_TRUE(test::waitUntil([&] { return restaurantLines(*restaurantId()).contains(tamil); }))
         << restaurantLines(*restaurantId()).join(u'|').toStdString();
