@@ -1,5 +1,7 @@
 #include "core/api/api_messages.h"
 
+#include "core/storage/secure_store.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -177,6 +179,25 @@ std::optional<QString> translationKeyOf(const QString& message)
         }
     }
     return std::nullopt;
+}
+
+QString keyringUnavailableKey()
+{
+    return QStringLiteral("api.error.keyring_unavailable");
+}
+
+QString keyringUnavailable()
+{
+    return QString::fromLatin1(keyringUnavailableLead);
+}
+
+std::optional<QString> keyringRefusalDetail(const QString& message)
+{
+    const QLatin1String lead(keyringUnavailableLead);
+    if (!message.startsWith(lead)) {
+        return std::nullopt;
+    }
+    return message.mid(lead.size()).trimmed();
 }
 
 } // namespace dovrenta::api_messages

@@ -44,4 +44,10 @@ QString queuedWritesOther();
 // other text.
 std::optional<QString> translationKeyOf(const QString& message);
 
+// The keyring's refusal (a secure store's): its key, its lead in English, and
+// the keyring's own detail after the lead; none for any other text.
+QString keyringUnavailableKey();
+QString keyringUnavailable();
+std::optional<QString> keyringRefusalDetail(const QString& message);
+
 } // namespace dovrenta::api_messages

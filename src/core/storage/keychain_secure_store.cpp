@@ -36,10 +36,8 @@ QCoro::Task<> run(QKeychain::Job& job)
 // keyring), the user learns that credentials cannot be kept, and why.
 [[noreturn]] void throwFor(const QKeychain::Job& job)
 {
-    throw SecureStorageError(QStringLiteral(
-        "Credentials cannot be stored: the desktop keyring (Secret Service) is not available. %1")
-                                 .arg(job.errorString())
-                                 .trimmed());
+    throw SecureStorageError(
+        QString(QLatin1String(keyringUnavailableLead) + u' ' + job.errorString()).trimmed());
 }
 
 } // namespace

@@ -11,6 +11,11 @@ namespace dovrenta {
 // Raised by a secure store that cannot do its work, for example because no
 // keyring runs on the desktop. Nothing is then written anywhere else:
 // credentials are never kept in the clear. The message is meant for the user.
+// The refusal of a store whose desktop keyring does not answer begins with
+// this lead; the keyring's own detail follows it.
+inline constexpr char keyringUnavailableLead[]
+    = "Credentials cannot be stored: the desktop keyring (Secret Service) is not available.";
+
 class SecureStorageError : public std::runtime_error {
 public:
     explicit SecureStorageError(const QString& message);

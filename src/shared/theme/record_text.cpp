@@ -3,6 +3,7 @@
 #include "shared/theme/app_theme.h"
 
 #include <QLabel>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -29,6 +30,17 @@ void showRecordText(QLabel* label, const QString& text)
     label->setTextFormat(Qt::PlainText);
     label->setText(shown);
     setFontForText(label, shown);
+}
+
+QString initialOf(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        return {};
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = graphemes.toNextBoundary();
+    return trimmed.left(end > 0 ? end : 1).toUpper();
 }
 
 QString plainToolTip(const QString& text)

@@ -24,6 +24,10 @@ QString withoutBidiOverrides(const QString& text);
 // interface language's is shaped with its own family.
 void showRecordText(QLabel* label, const QString& text);
 
+// The first character of `name` as a reader sees it (a letter with its vowel
+// signs and marks: "সৌ" of "সৌমিত্র"), in capitals; empty for a blank name.
+QString initialOf(const QString& name);
+
 // `text` as a tooltip that Qt shows as it is (withoutBidiOverrides): a text that Qt would take for
 // markup is escaped into a paragraph of rich text (a tooltip has no plain
 // format of its own); any other stays as it is.

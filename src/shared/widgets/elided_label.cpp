@@ -116,7 +116,9 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect area = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
-    const QStringList lines = shownLines(area.width());
+    const auto [lines, elided] = linesAt(area.width());
+    // A text set since the last resize is cut or not as it is drawn now.
+    showToolTip(elided);
     if (maximumLines_ == 1) {
         style()->drawItemText(&painter, area, int(alignment() | Qt::AlignVCenter), palette(), isEnabled(),
             lines.front(), foregroundRole());
@@ -135,7 +137,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
-    showToolTip();
+    showToolTip(isElided());
 }
 
 void ElidedLabel::changeEvent(QEvent* event)
@@ -145,13 +147,17 @@ void ElidedLabel::changeEvent(QEvent* event)
         // Once the events of the moment are handled: a new language's font
         // comes before its texts, and the text of the language before is not
         // measured with the families of the new one.
-        QMetaObject::invokeMethod(this, &ElidedLabel::showToolTip, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { showToolTip(isElided()); }, Qt::QueuedConnection);
     }
 }
 
-void ElidedLabel::showToolTip()
+void ElidedLabel::showToolTip(bool elided)
 {
-    setToolTip(plainToolTip(isElided() ? text() : QString()));
+    const QString tip = plainToolTip(elided ? text() : QString());
+    if (toolTip() != tip) {
+        setToolTip(tip);
+    }
 }
 
 } // namespace dovrenta

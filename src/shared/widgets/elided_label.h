@@ -41,7 +41,8 @@ private:
         bool elided = false;
     };
     Lines linesAt(int width) const;
-    void showToolTip();
+    // The whole text as the tooltip while it is cut (`elided`), else none.
+    void showToolTip(bool elided);
 
     int maximumLines_ = 1;
 };

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <QtMath>
@@ -266,13 +265,7 @@ AccountMenuButton::AccountMenuButton(
 
 QString AccountMenuButton::initialOf(const QString& name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) {
-        return {};
-    }
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
-    const qsizetype end = graphemes.toNextBoundary();
-    return trimmed.left(end > 0 ? end : 1).toUpper();
+    return dovrenta::initialOf(name);
 }
 
 QSize AccountMenuButton::sizeHint() const

@@ -2,8 +2,12 @@
 // an entity or a placeholder is neither rendered as rich text (nor are the
 // local pictures it names read) by any widget or printed document that shows
 // record text.
+#include "core/api/http_client.h"
 #include "core/localization/app_translations.h"
 #include "features/auth/data/app_user.h"
+#include "features/catalogue/presentation/catalog_image_cache.h"
+#include "features/catalogue/presentation/catalogue_entries_model.h"
+#include "features/catalogue/presentation/catalogue_entry_delegate.h"
 #include "features/customers/presentation/customer_list_view.h"
 #include "features/kitchen/presentation/kot_ticket_card.h"
 #include "features/orders/presentation/order_card.h"
@@ -21,8 +25,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 
@@ -398,6 +404,63 @@ TEST_F(RecordTextTest, ACustomerRowKeepsItsTextInsideItself)
     const QImage beside = rowAbove(u"Anu"_qs);
     ASSERT_FALSE(beside.isNull());
     EXPECT_EQ(rowAbove(u"Anu"_qs + QString(10000, QChar(0x0301))), beside);
+}
+
+// A dish whose name stacks 10,000 combining marks draws inside its own row:
+// the row above it looks as it does beside a plain name, as a table, as
+// cards and as tiles.
+TEST_F(RecordTextTest, ACatalogueRowKeepsItsTextInsideItself)
+{
+    using Mode = CatalogueEntryDelegate::Mode;
+    for (const Mode mode : { Mode::tableCell, Mode::card, Mode::tile }) {
+        const auto rowAbove = [mode](const QString& name) {
+            CatalogueEntriesModel model(std::make_shared<CatalogImageCache>(
+                                            std::make_shared<HttpClient>(HttpClientSettings {}), nullptr),
+                true);
+            QList<CatalogueProductEntry> entries;
+            for (const QString& each : { u"Masala Dosa"_qs, name, u"Idli"_qs }) {
+                CatalogueProductEntry entry;
+                entry.item.id = each.left(8);
+                entry.item.name = each;
+                entry.category.name = u"Breakfast"_qs;
+                entries.append(entry);
+            }
+            model.setEntries(entries);
+            QTableView view;
+            view.setModel(&model);
+            view.setItemDelegate(new CatalogueEntryDelegate(mode, false, nullptr, &view));
+            view.verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            view.resize(1000, 600);
+            view.show();
+            const QImage shot = view.viewport()->grab().toImage();
+            const QRect above = view.visualRect(model.index(0, CatalogueEntriesModel::product));
+            const qreal ratio = shot.devicePixelRatio();
+            return shot.copy(QRectF(above.topLeft() * ratio, above.size() * ratio).toRect());
+        };
+        const QImage beside = rowAbove(u"Anu"_qs);
+        ASSERT_FALSE(beside.isNull());
+        EXPECT_EQ(rowAbove(u"Anu"_qs + QString(10000, QChar(0x0301))), beside) << int(mode);
+    }
+}
+
+// An avatar takes the first character a reader sees of a name: a letter with
+// its vowel signs and marks, never half of one.
+TEST(RecordInitialTest, TheFirstGraphemeOfAName)
+{
+    const struct {
+        QString name;
+        QString initial;
+    } cases[] = {
+        { u"সৌমিত্র"_qs, u"সৌ"_qs },
+        { u"meera"_qs, u"M"_qs },
+        { u"e\u0301mile"_qs, u"E\u0301"_qs },
+        { u"\U0001F600 Café"_qs, u"\U0001F600"_qs },
+        { u"   "_qs, QString() },
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(initialOf(item.name), item.initial) << item.name.toStdString();
+        EXPECT_EQ(AccountMenuButton::initialOf(item.name), item.initial) << item.name.toStdString();
+    }
 }
 
 } // namespace

@@ -198,6 +198,14 @@ TEST(AppTranslationsTest, KnownFailureMessagesAreShownInTheSelectedLanguage)
         { "en", api_messages::queuedWritesMustSync(12),
             "12 queued changes must sync before pulling server data." },
         { "hi", api_messages::refreshFailed(), "यह डेटा रीफ़्रेश नहीं हो सका। कृपया बाद में फिर से कोशिश करें।" },
+        // The keyring's refusal: its lead translated, the keyring's own detail as the keyring words it.
+        { "ta", api_messages::keyringUnavailable() + u" No such interface 'org.freedesktop.Secret'"_qs,
+            "அனுமதிச் சான்றுகளைச் சேமிக்க முடியாது: டெஸ்க்டாப் கீரிங் கிடைக்கவில்லை. No such "
+            "interface 'org.freedesktop.Secret'" },
+        { "bn", api_messages::keyringUnavailable(),
+            "ক্রেডেনশিয়াল সংরক্ষণ করা যাচ্ছে না: ডেস্কটপ কীরিং উপলব্ধ নেই।" },
+        { "en", api_messages::keyringUnavailable() + u" Locked."_qs,
+            "Credentials cannot be stored: the desktop keyring (Secret Service) is not available. Locked." },
     };
     for (const Row& row : rows) {
         EXPECT_EQ(translatedApiMessage(AppTranslations(QString::fromLatin1(row.language)), row.message)

@@ -109,7 +109,7 @@ TEST(BuiltinTextsTest, EnglishReferenceHoldsEveryGroupOfKeysInOrder)
         { "orders", 7 }, { "invoice", 11 }, { "payment", 7 }, { "bill", 2 }, { "common", 6 },
         { "customers", 2 }, { "map", 2 }, { "page", 1 }, { "section", 3 }, { "stat", 1 }, { "action", 16 },
         { "dashboard", 2 }, { "reports", 51 }, { "expenses", 19 }, { "expense", 4 }, { "common", 2 },
-        { "auth", 1 }, { "app", 1 }, { "api", 20 }, { "orders", 2 } };
+        { "auth", 1 }, { "app", 1 }, { "api", 21 }, { "orders", 2 } };
     std::vector<std::pair<std::string, int>> groups;
     const QRegularExpression keyShape(QStringLiteral("^[a-z0-9_]+(\\.[a-z0-9_]+)+$"));
     for (const auto& key : keysOf(json::readObject(english(), "ui"))) {
@@ -162,7 +162,7 @@ TEST(BuiltinTextsTest, EveryTextIsFilledAndKeepsTheEnglishPlaceholders)
                 ++checked;
             });
     }
-    EXPECT_EQ(checked, 4 * (35 + 1453));
+    EXPECT_EQ(checked, 4 * (35 + 1454));
 }
 
 TEST(BuiltinTextsTest, TextsAreWrittenInTheirOwnScript)

@@ -2,6 +2,7 @@
 #include "core/api/api_client_provider.h"
 #include "core/api/app_api_exception.h"
 #include "core/api/http_client.h"
+#include "core/api/http_client_provider.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
 #include "core/localization/app_localization_providers.h"
@@ -28,6 +29,7 @@
 #include "widget_snapshot.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -339,6 +341,28 @@ TEST(CatalogImageCacheTest, OnlyCopiesInTheMediaFolderAreReadAndComeCutToTheShow
     for (const QString& reference : neverRead) {
         EXPECT_TRUE(cache.image(reference, pixels).isNull()) << reference.toStdString();
     }
+}
+
+// A picture given over http on the service's own host comes over https, as
+// every request to the service does: the service's port speaks TLS only.
+TEST_F(CatalogueScreensTest, APictureOverHttpOnTheServicesHostComesOverHttps)
+{
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    session_.sandbox.service().setOverride(u"/media/dish.png"_qs,
+        sandbox::ResponseOverride::answer(sandbox::SandboxReply { 200, "image/png", bytes }), "GET");
+    QUrl address = session_.sandbox.service().baseUrl();
+    address.setScheme(u"http"_qs);
+    address.setPath(u"/media/dish.png"_qs);
+    CatalogImageCache cache(session_.container.read(httpClientProvider), nullptr);
+    const QSize pixels(20, 20);
+    EXPECT_TRUE(cache.image(address.toString(), pixels).isNull());
+    EXPECT_TRUE(waitUntil([&] { return !cache.image(address.toString(), pixels).isNull(); }))
+        << address.toString().toStdString();
 }
 
 // The same screens with the Hindi texts.

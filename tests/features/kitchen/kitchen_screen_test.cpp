@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -386,6 +388,51 @@ TEST_F(KitchenScreenTest, PressingAcceptTwiceQuicklySendsOneRequest)
     ASSERT_TRUE(waitUntil([&] { return screen->board()->cardsIn(QStringLiteral("preparing")).size() == 1; }));
 
     EXPECT_EQ(f.kitchenRequests().filter(QStringLiteral("/accept")).size(), 1);
+}
+
+// Accept from the keyboard: while its request is out the keyboard stays on
+// the ticket's card and the page keeps its scroll; once answered the keyboard
+// is on the ticket's card in its new column.
+TEST_F(KitchenScreenTest, WhileAnAcceptIsOutTheKeyboardAndThePageStayOnItsTicket)
+{
+    f.kitchen("Main Kitchen")["auto_print_kot"] = false;
+    f.kitchen("Beverage Counter")["auto_print_kot"] = false;
+    for (int table = 0; table < 6; ++table) {
+        f.sendOrder(table, { test::KitchenFixture::paneerTikka });
+    }
+    auto screen = open(1920);
+    ASSERT_TRUE(screen->board()->isWide());
+    const QList<KotTicketCard*> fresh = screen->board()->cardsIn(QStringLiteral("new"));
+    ASSERT_GE(fresh.size(), 3);
+    KotTicketCard* acted = fresh.at(1);
+    const QString id = acted->ticket().id;
+    f.session.sandbox.service().setOverride(
+        sandbox::SandboxService::apiRoot() + u"/kitchen/kots/" + id + u"/accept",
+        sandbox::ResponseOverride::hold(), "POST");
+    QScrollArea* page = nullptr;
+    for (QWidget* level = screen->board(); level != nullptr && page == nullptr;
+         level = level->parentWidget()) {
+        page = qobject_cast<QScrollArea*>(level);
+    }
+    ASSERT_TRUE(page);
+    QPushButton* accept = acted->button(KotAction::accept);
+    test::scrollIntoView(accept);
+    accept->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(accept->hasFocus());
+    const int scrolled = page->verticalScrollBar()->value();
+
+    QTest::keyClick(accept, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !accept->isEnabled(); }));
+    QTest::qWait(20);
+    EXPECT_TRUE(acted->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
+
+    f.session.sandbox.service().clearOverrides();
+    EXPECT_EQ(f.session.sandbox.service().releaseHeldAnswers(), 1);
+    ASSERT_TRUE(waitUntil([&] { return screen->board()->cardsIn(QStringLiteral("preparing")).size() == 1; }));
+    KotTicketCard* moved = screen->board()->cardsIn(QStringLiteral("preparing")).front();
+    EXPECT_EQ(moved->ticket().id, id);
+    EXPECT_TRUE(waitUntil([&] { return moved->isAncestorOf(QApplication::focusWidget()); }));
 }
 
 // A check sends the item's position; the service's ticket replaces the sheet's.

@@ -10,6 +10,7 @@
 #include "shared/router/route_names.h"
 #include "shared/theme/app_theme.h"
 #include "shared/theme/theme_colors.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/segmented_choice.h"
 #include "support/clipped_texts.h"
 #include "support/fake_dialogs.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -81,6 +83,7 @@ struct SeededOrder {
     const char* customer = nullptr; // else "Customer <number>"
     const char* address = "12 Marine Drive, Kochi";
     const char* agent = "Anil Kumar";
+    const char* dish = "Masala Dosa";
 };
 
 // The sample restaurant on the sandbox with orders of the test's own, pulled
@@ -135,7 +138,7 @@ protected:
                 { "order_amount", 250 }, { "paid_amount", 0 },
                 { "items",
                     Json::array(
-                        { Json { { "name", "Masala Dosa" }, { "quantity", 2 }, { "unit_price", 125 } } }) },
+                        { Json { { "name", seeded.dish }, { "quantity", 2 }, { "unit_price", 125 } } }) },
                 { "created_at",
                     QStringLiteral("2026-12-15T09:%1:00Z").arg(index, 2, 10, QChar(u'0')).toStdString() } };
             if (seeded.mine) {
@@ -934,6 +937,124 @@ TEST_F(OrdersScreenTest, CardsWithNamesInTwoScriptsFitTheirColumnsWhole)
                     }
                 }
                 EXPECT_EQ(test::layoutFaults(screen.get()), QStringList());
+            }
+        }
+    }
+    AppTheme(ThemeBrightness::light).apply(*qApp);
+    shell_.setTexts(AppTranslations(u"en"_qs));
+}
+
+// What the screen shows of `area` of `widget`: the window's drawing as it
+// stands in its backing store, not one made anew for the asking.
+QImage shownOnScreen(QWidget* widget, const QRect& area)
+{
+    QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, area.topLeft());
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The texts of `card` that are cut without an ellipsis, or cut with one and
+// without the whole text in their tooltip.
+QStringList cutTextsOf(const OrderCard& card)
+{
+    QStringList cut;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) {
+            continue;
+        }
+        if (const auto* elided = qobject_cast<const ElidedLabel*>(label)) {
+            if (elided->isElided() && elided->toolTip() != elided->text()) {
+                cut << label->text();
+            }
+        } else if (label->minimumSizeHint().width() > label->contentsRect().width()) {
+            cut << label->text();
+        }
+    }
+    return cut;
+}
+
+// Every card is drawn whole on the screen the first time the board shows and
+// again after a search filters it: what the window shows of each card in
+// sight is the card laid out at its column's width, and a one-word name of 60
+// letters (a customer's, a dish's) ends in an ellipsis with the whole name in
+// its tooltip. The agent's, the deliveries and the orders boards (a
+// receptionist's and the owner's) in every language at 900, 1280 and 1920 pixels.
+TEST_F(OrdersScreenTest, EveryCardIsDrawnWholeAtFirstSightAndAfterAFilter)
+{
+    const std::string longWord(60, 'W');
+    const char* const longName = longWord.c_str();
+    const struct {
+        const char* location;
+        AppRole role;
+    } boards[] = { { "/agent/orders", AppRole::deliveryAgent }, { "/admin/orders", AppRole::superAdmin },
+        { "/admin/all-orders", AppRole::receptionist }, { "/admin/all-orders", AppRole::superAdmin } };
+    for (const auto& board : boards) {
+        if (board.role == AppRole::deliveryAgent) {
+            signInAsAgent();
+        } else {
+            signInAsAdmin();
+            shell_.setUser(test::shellUser(board.role));
+        }
+        seed({ { "TD-1", "new_order", "takeaway", false, nullptr, longName, "MG Road" },
+            { "TD-2", "packed", "delivery", false, nullptr, "Fathima", "12 Marine Drive, Kochi", "Anil Kumar",
+                longName },
+            { "TD-3", "packed", "delivery", false, nullptr, longName },
+            { "TD-4", "assigned", "delivery", true, nullptr, longName, "Kochi", "Anil Kumar", longName },
+            { "TD-5", "out_for_delivery", "delivery", true, nullptr, longName },
+            { "TD-6", "preparing", "eat_in", false, nullptr, longName, "" } });
+        for (const char* code : { "en", "ml", "hi", "ta", "bn" }) {
+            const QString language = QString::fromLatin1(code);
+            AppTheme(ThemeBrightness::light, language).apply(*qApp);
+            shell_.setTexts(AppTranslations(language));
+            for (const int width : { 900, 1280, 1920 }) {
+                const QString shot = u"orders_first_sight_%1_%2_%3_%4"_qs
+                                         .arg(QString::fromLatin1(board.location + 1).replace(u'/', u'_'),
+                                             appRoleSlug(board.role), language)
+                                         .arg(width);
+                SCOPED_TRACE(shot.toStdString());
+                auto screen = open(QString::fromLatin1(board.location), width);
+                for (const bool filtered : { false, true }) {
+                    SCOPED_TRACE(filtered ? "after the filter" : "at first sight");
+                    if (filtered) {
+                        // "D-" keeps every order: the filter draws every card again.
+                        screen->searchField()->setText(u"D-"_qs);
+                        test::settleLayouts();
+                    }
+                    EXPECT_FALSE(test::saveImagePng(shownOnScreen(screen.get(), screen->rect()),
+                        shot + (filtered ? u"_filtered"_qs : QString()))
+                                     .isEmpty());
+                    int looked = 0;
+                    for (const OrderStatus status : screen->shownColumns()) {
+                        OrderCardList* cards = screen->columnList(status);
+                        for (int row = 0; row < cards->orders()->rowCount(); ++row) {
+                            const QModelIndex index = cards->orders()->index(row);
+                            const QRect place = cards->visualRect(index);
+                            if (!cards->viewport()->rect().contains(place)) {
+                                continue;
+                            }
+                            const std::string number = cards->orders()->rowAt(row).orderNumber.toStdString();
+                            EXPECT_FALSE(cards->liveCard()) << number;
+                            const QImage shown = shownOnScreen(cards->viewport(), place);
+                            cards->makeLive(row);
+                            OrderCard* card = cards->liveCard();
+                            ASSERT_TRUE(card);
+                            test::settleLayouts();
+                            ASSERT_EQ(card->geometry(), place) << number;
+                            ++looked;
+                            EXPECT_EQ(differingPixels(shown, shownOnScreen(cards->viewport(), place)), 0)
+                                << number;
+                            EXPECT_EQ(cutTextsOf(*card), QStringList()) << number;
+                            EXPECT_EQ(test::clippedTexts(card), QStringList()) << number;
+                            EXPECT_EQ(test::overlapsOf(card), QStringList()) << number;
+                            cards->makeLive(-1);
+                            test::settleLayouts();
+                        }
+                    }
+                    EXPECT_GE(looked, 2);
+                }
             }
         }
     }

@@ -517,6 +517,15 @@ TEST_F(PosScreenTest, TheKeyboardMeetsTheOrderModeBeforeTheItemsAndGoesOnAfterEa
         return focused && review->isAncestorOf(focused) && focused->isEnabled() && focused->isVisible();
     })) << "after Pay: "
         << focusedName();
+
+    // New bill starts the next bill at its order mode, never in the sidebar.
+    auto* newBill = child<QPushButton>(*screen, "posNewBillButton");
+    ASSERT_TRUE(waitUntil([&] { return newBill->isVisible() && newBill->isEnabled(); }));
+    newBill->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return newBill->hasFocus(); }));
+    QTest::keyClick(newBill, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return isMode(QApplication::focusWidget()); }))
+        << "after New bill: " << focusedName();
 }
 
 // A payment whose answer is lost: the till says at once that it may have gone

@@ -1,10 +1,13 @@
 #include "features/tenant/application/tenant_branding.h"
 
 #include "core/api/http_client.h"
+#include "core/storage/application_support_folder.h"
+#include "file_modes.h"
 #include "run_task.h"
 #include "sandbox_service.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -198,6 +201,28 @@ TEST_F(TenantBrandingTest, StoresTheLogoAndItsIconAndShowsTheIcon)
     EXPECT_EQ(icon.size(), 70);
     EXPECT_EQ(icon.mid(62).toHex(), QByteArray("0000ffff00000000"));
     EXPECT_EQ(host.calls, QVariantList { iconFile });
+}
+
+// The logo, its icon and the folders that hold them are their owner's alone,
+// also where an earlier version left the folders open to all: their listings
+// name the restaurant's id.
+TEST_F(TenantBrandingTest, TheLogoTheIconAndTheirFoldersAreTheOwnersAlone)
+{
+    const QString app = applicationSupportFolder();
+    const QString tenantFolder = QFileInfo(logoFile).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(tenantFolder));
+    for (const QString& folder : { app, QFileInfo(tenantFolder).absolutePath(), tenantFolder }) {
+        ASSERT_TRUE(test::setMode(folder, 0755));
+    }
+    serveLogo(png(solid(1, 1, Qt::red)));
+    cache();
+    const QString top = QFileInfo(app).absolutePath();
+    const QString name = QFileInfo(app).fileName();
+    EXPECT_EQ(test::modesBelow(top, logoFile),
+        (QStringList { name + u" 700", name + u"/tenants 700", name + u"/tenants/" + tenantId + u" 700",
+            name + u"/tenants/" + tenantId + u"/logo 600" }));
+    EXPECT_EQ(
+        test::modesBelow(top, iconFile).last(), QFileInfo(app).dir().relativeFilePath(iconFile) + u" 600");
 }
 
 TEST_F(TenantBrandingTest, LogoSizeLimitIsTwoMebibytes)

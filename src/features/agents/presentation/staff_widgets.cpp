@@ -1,6 +1,7 @@
 #include "features/agents/presentation/staff_widgets.h"
 
 #include "features/agents/data/agents_repository.h"
+#include "shared/theme/record_text.h"
 #include "shared/widgets/widget_parts.h"
 
 #include <QLayout>
@@ -11,7 +12,8 @@ namespace dovrenta {
 
 QString staffAvatarLetter(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("?") : name.left(1);
+    const QString initial = initialOf(name);
+    return initial.isEmpty() ? QStringLiteral("?") : initial;
 }
 
 QToolButton* namedToolButton(const char* objectName)

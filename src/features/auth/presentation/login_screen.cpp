@@ -307,7 +307,7 @@ QWidget* LoginScreen::buildSignInCard()
         runRestaurantOperation(container()
                                    .read(tenantControllerProvider.notifier())
                                    .resolve(QString::fromLatin1(demoRestaurantId)),
-            t("auth.demo.unavailable", "Demo is unavailable. Please retry."));
+            [this] { return t("auth.demo.unavailable", "Demo is unavailable. Please retry."); });
     });
     registration_ = textButton(QString());
     registration_->setObjectName(QStringLiteral("loginRegister"));
@@ -431,28 +431,38 @@ void LoginScreen::runMainAction()
     } else {
         const QString restaurantId = restaurantId_->text();
         // Without an answer nothing is known of the ID: the user is told so, not that the ID is wrong.
-        runRestaurantOperation(container().read(tenantControllerProvider.notifier()).resolve(restaurantId),
-            t("auth.restaurant.invalid", "Restaurant ID is invalid or unavailable. Check it and try again."),
-            t("auth.login.service_unreachable",
-                "Cannot reach the Dovrenta service. Check the internet connection and try again."));
+        runRestaurantOperation(
+            container().read(tenantControllerProvider.notifier()).resolve(restaurantId),
+            [this] {
+                return t("auth.restaurant.invalid",
+                    "Restaurant ID is invalid or unavailable. Check it and try again.");
+            },
+            [this] {
+                return t("auth.login.service_unreachable",
+                    "Cannot reach the Dovrenta service. Check the internet connection and try again.");
+            });
     }
 }
 
 void LoginScreen::runRestaurantOperation(
-    QCoro::Task<> operation, const QString& failureMessage, const std::optional<QString>& unreachableMessage)
+    QCoro::Task<> operation, ErrorText failureMessage, ErrorText unreachableMessage)
 {
-    setRestaurantError(std::nullopt);
+    setRestaurantError({});
     runBusy(
         std::move(operation), [] {},
         [this, failureMessage, unreachableMessage](std::exception_ptr error) {
-            setRestaurantError(restaurantFailureText(error, texts(), failureMessage, unreachableMessage));
+            setRestaurantError([this, error, failureMessage, unreachableMessage] {
+                return restaurantFailureText(error, texts(), failureMessage(),
+                    unreachableMessage ? std::optional(unreachableMessage()) : std::nullopt);
+            });
         });
 }
 
 void LoginScreen::signInDemo(const QString& roleSlug)
 {
-    runRestaurantOperation(container().read(authControllerProvider.notifier()).loginDemo(roleSlug),
-        t("auth.demo.sign_in_failed", "Could not sign in to this demo role. Please retry."));
+    runRestaurantOperation(container().read(authControllerProvider.notifier()).loginDemo(roleSlug), [this] {
+        return t("auth.demo.sign_in_failed", "Could not sign in to this demo role. Please retry.");
+    });
 }
 
 void LoginScreen::continueWithMobile()
@@ -460,8 +470,10 @@ void LoginScreen::continueWithMobile()
     run(
         container().read(tenantControllerProvider.notifier()).refresh(), [this] { startSignIn(); },
         [this](std::exception_ptr) {
-            setRestaurantError(t("auth.restaurant.access_unavailable",
-                "Restaurant access is unavailable. Verify again or contact your administrator."));
+            setRestaurantError([this] {
+                return t("auth.restaurant.access_unavailable",
+                    "Restaurant access is unavailable. Verify again or contact your administrator.");
+            });
         });
 }
 
@@ -489,9 +501,11 @@ void LoginScreen::changeRestaurant()
             container().read(offlineQueueRepositoryProvider), container().read(localDatabaseProvider)),
         [this](const RestaurantChangeHold& hold) {
             if (!hold.sendable.isEmpty()) {
-                setRestaurantError(
-                    t("tenant.change.waiting", "Changes of {members} go out at their next sign-in here.")
-                        .replace(QStringLiteral("{members}"), membersWithCounts(hold.sendable, texts())));
+                setRestaurantError([this, members = hold.sendable] {
+                    return t(
+                        "tenant.change.waiting", "Changes of {members} go out at their next sign-in here.")
+                        .replace(QStringLiteral("{members}"), membersWithCounts(members, texts()));
+                });
             } else if (hold.onlyRefused()) {
                 offerDiscardThenChange(hold.refused);
             } else {
@@ -523,22 +537,22 @@ void LoginScreen::forgetRestaurant()
         container().read(tenantControllerProvider.notifier()).changeRestaurant(),
         [this] {
             mobile_->clear();
-            setRestaurantError(std::nullopt);
+            setRestaurantError({});
         },
         [this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
             } catch (const FormatError& refusal) {
-                setRestaurantError(refusal.message());
+                setRestaurantError([message = refusal.message()] { return message; });
             } catch (...) {
                 logFailure("Change of restaurant")(error);
             }
         });
 }
 
-void LoginScreen::setRestaurantError(const std::optional<QString>& error)
+void LoginScreen::setRestaurantError(ErrorText error)
 {
-    restaurantError_ = error;
+    restaurantError_ = std::move(error);
     render();
 }
 
@@ -552,13 +566,15 @@ void LoginScreen::render()
 
     restaurantEntry_->setVisible(!hasTenant);
     restaurantId_->setInputEnabled(!busy);
-    restaurantId_->setErrorText(restaurantError_);
+    const std::optional<QString> restaurantError
+        = restaurantError_ ? std::optional(restaurantError_()) : std::nullopt;
+    restaurantId_->setErrorText(restaurantError);
     demo_->setEnabled(!busy);
 
     restaurantChosen_->setVisible(hasTenant);
     showRecordText(restaurantName_, hasTenant ? tenant_->name() : QString());
-    restaurantErrorLabel_->setText(restaurantError_.value_or(QString()));
-    restaurantErrorLabel_->setVisible(restaurantError_.has_value());
+    restaurantErrorLabel_->setText(restaurantError.value_or(QString()));
+    restaurantErrorLabel_->setVisible(restaurantError.has_value());
 
     mobileBlock_->setVisible(!isDemo);
     mobile_->setEnabled(hasTenant && !busy);

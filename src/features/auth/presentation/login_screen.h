@@ -7,6 +7,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -56,11 +57,15 @@ private:
     QWidget* buildMobileField();
 
     void runMainAction();
+    // The restaurant error in the language of the moment: worded again
+    // whenever the screen is drawn, so a change of language rewords it.
+    using ErrorText = std::function<QString()>;
+
     // A restaurant or demo operation, busy while it runs; on failure the
     // restaurant error becomes `failureMessage`, or `unreachableMessage` when
     // given and no answer of the service arrived.
-    void runRestaurantOperation(QCoro::Task<> operation, const QString& failureMessage,
-        const std::optional<QString>& unreachableMessage = std::nullopt);
+    void runRestaurantOperation(
+        QCoro::Task<> operation, ErrorText failureMessage, ErrorText unreachableMessage = {});
     void continueWithMobile();
     void startSignIn();
     void signInDemo(const QString& roleSlug);
@@ -71,14 +76,15 @@ private:
     void offerDiscardThenChange(const QList<QueuedWrite>& refused);
     void forgetRestaurant();
 
-    void setRestaurantError(const std::optional<QString>& error);
+    // No error for an empty `error`.
+    void setRestaurantError(ErrorText error);
     void render();
     void updateLayout();
 
     TenantState tenant_;
     AuthFlowState flow_;
     bool wide_ = false;
-    std::optional<QString> restaurantError_;
+    ErrorText restaurantError_;
 
     QWidget* column_ = nullptr;
     QLabel* title_ = nullptr;

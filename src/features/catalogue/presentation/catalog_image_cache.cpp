@@ -1,5 +1,6 @@
 #include "features/catalogue/presentation/catalog_image_cache.h"
 
+#include "core/api/api_client.h"
 #include "core/api/http_client.h"
 #include "core/api/http_client_provider.h"
 #include "core/utils/detached.h"
@@ -124,7 +125,8 @@ QCoro::Task<> CatalogImageCache::load(
             image = co_await std::move(decoding);
         } else {
             HttpRequest get;
-            get.path = request.reference;
+            // On the service's own hosts over https, as every picture is.
+            get.path = resolveImageUrl(request.reference);
             get.maxBodyBytes = picture_files::maxFileBytes;
             auto sending = http->send(get);
             const HttpResponse response = co_await std::move(sending);

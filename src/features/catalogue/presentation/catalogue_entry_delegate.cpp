@@ -119,6 +119,8 @@ void CatalogueEntryDelegate::paint(
     (widget ? widget->style() : QApplication::style())
         ->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
     painter->save();
+    // A row draws inside itself, however tall its text's marks stack.
+    painter->setClipRect(option.rect, Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect area = option.rect.adjusted(gap, 0, -gap, 0);
     if (column == CatalogueEntriesModel::product) {

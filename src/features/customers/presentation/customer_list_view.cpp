@@ -85,10 +85,9 @@ public:
         painter->setBrush(colors.primaryContainer);
         painter->drawEllipse(avatar);
         painter->setPen(colors.onPrimaryContainer);
-        const QString name = customer.name.trimmed();
-        painter->setFont(fontForText(paintedFont(list_, 16, QFont::Bold), name));
-        painter->drawText(
-            avatar, Qt::AlignCenter, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+        const QString initial = initialOf(customer.name);
+        painter->setFont(fontForText(paintedFont(list_, 16, QFont::Bold), initial));
+        painter->drawText(avatar, Qt::AlignCenter, initial.isEmpty() ? QStringLiteral("?") : initial);
 
         const QRect button = list_->editButtonRect(index);
         int right = inner.right();

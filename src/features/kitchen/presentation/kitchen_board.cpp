@@ -3,6 +3,7 @@
 #include "shared/theme/theme_style.h"
 #include "shared/widgets/surface_card.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +106,17 @@ KotTicketCard* KitchenBoard::cardFor(const AppTranslations& texts, const QString
 void KitchenBoard::showTickets(
     const AppTranslations& texts, const QList<KotTicket>& tickets, KitchenPermissions permissions, bool busy)
 {
+    // The ticket whose card has the keyboard keeps it on its new card (a
+    // ticket that changed, as one just accepted, gets a card of its own).
+    QString focusedKey;
+    for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
+        if (it.value()->isAncestorOf(QApplication::focusWidget())) {
+            focusedKey = it.key();
+            // Held by the board meanwhile: a card hidden with the keyboard
+            // would hand it on to the next card, and the page would scroll there.
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
     tickets_ = tickets;
     QHash<QString, KotTicketCard*> kept;
     QList<QList<KotTicketCard*>> placed(columns_.size());
@@ -127,6 +139,10 @@ void KitchenBoard::showTickets(
         place(columns_[i], placed[i]);
     }
     updateHeaders(texts);
+    if (KotTicketCard* focused = cards_.value(focusedKey);
+        focused != nullptr && !focused->isAncestorOf(QApplication::focusWidget())) {
+        focused->button(KotAction::viewItems)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void KitchenBoard::redrawAll(const AppTranslations& texts, KitchenPermissions permissions, bool busy)

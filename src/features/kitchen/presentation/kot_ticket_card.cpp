@@ -12,6 +12,7 @@
 #include "shared/widgets/tinted_chip.h"
 #include "shared/widgets/widget_parts.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -241,6 +242,13 @@ void KotTicketCard::setBusy(bool busy)
         return; // a change of the enabled state restyles the buttons
     }
     busy_ = busy;
+    // The keyboard on a button that goes out of use stays on this card, on
+    // its View items, which stays in use: disabled with the keyboard, the
+    // button would hand it on to another card's and the board would scroll there.
+    QPushButton* viewItems = buttons_.value(KotAction::viewItems);
+    if (busy && viewItems != nullptr && isAncestorOf(QApplication::focusWidget())) {
+        viewItems->setFocus(Qt::OtherFocusReason);
+    }
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
         it.value()->setEnabled(
             it.key() == KotAction::viewItems || (!busy && enabledWhenIdle_.value(it.key())));

@@ -27,6 +27,12 @@ namespace {
 
 constexpr int shownLines = 3;
 constexpr int iconSize = 16;
+// The most lines of text the names, the address and the dish line take; a
+// longer text, or a word wider than its line, ends in an ellipsis and shows
+// whole in its tooltip.
+constexpr int customerLines = 4;
+constexpr int addressLines = 4;
+constexpr int itemLines = 3;
 
 // A small rounded badge: an icon and a short text.
 class OrderBadge final : public QWidget {
@@ -76,6 +82,15 @@ private:
 // The most badges a card shows: amount, paid, payment type and fulfilment.
 constexpr int badgeCount = 4;
 
+// A record's text of up to `lines` lines in `style`, cut with an ellipsis beyond them.
+ElidedLabel* recordLabel(int lines, TextStyle style, TextTone tone, QWidget* parent)
+{
+    auto* label = new ElidedLabel(QString(), parent);
+    label->setMaximumLineCount(lines);
+    setTextStyle(label, style, tone);
+    return label;
+}
+
 QLabel* iconLabel(AppIcon icon, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -124,13 +139,13 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     : QWidget(parent)
     , texts_(texts)
     , number_(new QLabel(this))
-    , customer_(new QLabel(this))
+    , customer_(recordLabel(customerLines, TextStyle::titleMedium, TextTone::normal, this))
     , status_(new StatusChip(texts, OrderStatus::newOrder, std::nullopt, this))
     , phone_(new QLabel(this))
     , phoneIcon_(iconLabel(AppIcon::phone, this))
-    , address_(wrappedLabel({}, TextStyle::bodyMedium, TextTone::variant))
+    , address_(recordLabel(addressLines, TextStyle::bodyMedium, TextTone::variant, this))
     , addressIcon_(iconLabel(AppIcon::location, this))
-    , items_(wrappedLabel({}, TextStyle::titleSmall))
+    , items_(recordLabel(itemLines, TextStyle::titleSmall, TextTone::normal, this))
     , moreItems_(new QLabel(this))
     , badges_(new QWidget(this))
     , badgeRow_(new FlowLayout(badges_, 6))
@@ -140,11 +155,10 @@ OrderCard::OrderCard(const AppTranslations& texts, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setTextStyle(number_, TextStyle::titleSmall, TextTone::primary);
-    setTextStyle(customer_, TextStyle::titleMedium);
-    customer_->setWordWrap(true);
     setTextStyle(phone_, TextStyle::bodyMedium, TextTone::variant);
     setTextStyle(moreItems_, TextStyle::bodySmall, TextTone::variant);
-    for (QLabel* label : { number_, customer_, phone_, address_, items_, moreItems_ }) {
+    for (QLabel* label :
+        std::initializer_list<QLabel*> { number_, customer_, phone_, address_, items_, moreItems_ }) {
         label->setParent(this);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
@@ -225,7 +239,7 @@ void OrderCard::fill()
     for (QLabel* part : { phoneIcon_, phone_ }) {
         part->setVisible(hasPhone);
     }
-    for (QLabel* part : { addressIcon_, address_ }) {
+    for (QLabel* part : std::initializer_list<QLabel*> { addressIcon_, address_ }) {
         part->setVisible(hasAddress);
     }
 

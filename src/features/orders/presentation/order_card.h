@@ -92,13 +92,13 @@ private:
     bool pressed_ = false;
 
     QLabel* number_;
-    QLabel* customer_;
+    ElidedLabel* customer_;
     StatusChip* status_;
     QLabel* phone_;
     QLabel* phoneIcon_;
-    QLabel* address_;
+    ElidedLabel* address_;
     QLabel* addressIcon_;
-    QLabel* items_;
+    ElidedLabel* items_;
     QLabel* moreItems_;
     QWidget* badges_;
     FlowLayout* badgeRow_;

@@ -33,6 +33,12 @@ public:
         // widgets: laying it out for row after row replaces its children.
         stamp_->setAttribute(Qt::WA_DontShowOnScreen);
         stamp_->setAttribute(Qt::WA_QuitOnClose, false);
+        // A window's layout keeps the window at least as wide as its
+        // content's minimum, the widest card measured so far: the stamp takes
+        // each row's width as the live card over the row does, or a row would
+        // be drawn from a wider card cut at its edge.
+        stamp_->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        stamp_->setMinimumSize(0, 0);
         stamp_->show();
     }
 

@@ -311,7 +311,10 @@ PosBillActionsCard::PosBillActionsCard(PosController& controller, QWidget* paren
         withReviewedBill(&PosController::sendInvoiceOnWhatsApp, "Sending the invoice"));
     connect(discard_, &QPushButton::clicked, this,
         [this] { start(controller_.discardReadonlyBill(), "Discarding the bill"); });
-    connect(newBill_, &QPushButton::clicked, this, [this] { controller_.newBillForSameTable(); });
+    connect(newBill_, &QPushButton::clicked, this, [this] {
+        controller_.newBillForSameTable();
+        Q_EMIT newBillStarted();
+    });
     connect(upiQr_, &QPushButton::clicked, this,
         withReviewedBill(&PosController::showBillUpiQr, "Showing the QR"));
     connect(print_, &QPushButton::clicked, this,

@@ -46,6 +46,8 @@ Q_SIGNALS:
     // One of the card's actions has ended; `keyboard` held the keyboard when
     // it started (null when nothing did or it is gone).
     void actionEnded(QWidget* keyboard);
+    // "New bill" emptied the order for the next bill.
+    void newBillStarted();
 
 private:
     void renderReview(const PosState& state, const PosScreenView& view, const PosBillCardRules& rules);

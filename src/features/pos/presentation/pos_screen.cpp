@@ -125,6 +125,11 @@ PosScreen::PosScreen(ShellServices& shell, const RouteEntry& entry, const Paymen
         keyboardBeforeAction_ = QPointer<QWidget>(keyboard);
         queueRedraw();
     });
+    connect(billCard_, &PosBillActionsCard::newBillStarted, this, [this] {
+        // The next bill starts where any bill does: at its order mode.
+        keyboardBeforeAction_ = QPointer<QWidget>(order_->modeField());
+        queueRedraw();
+    });
     const auto redrawOnChange = [this](const auto&, const auto&) { queueRedraw(); };
     scope().listen(posTableLockControllerProvider, redrawOnChange);
     scope().listen(storeConfigProvider, redrawOnChange);

@@ -2,9 +2,9 @@
 
 #include "core/api/http_client.h"
 #include "core/storage/application_support_folder.h"
+#include "core/utils/private_files.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -25,10 +25,11 @@ public:
     { }
 };
 
+// Written for its owner alone (0600), as every file of a restaurant's is.
 void writeFile(const QString& path, const QByteArray& content)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    if (!private_files::openToReplace(file) || file.write(content) != content.size() || !file.commit()) {
         throw BrandingFileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }
 }
@@ -63,7 +64,11 @@ QCoro::Task<> storeLogo(MethodChannel channel, TenantConfiguration configuration
         co_return;
     }
     const QString logoPath = TenantBranding::logoFile(configuration.id());
-    if (!QDir().mkpath(QFileInfo(logoPath).absolutePath())) {
+    // The application's folder and the restaurants' too: their listings name the restaurant's id.
+    const QString top = applicationSupportFolder();
+    const QString tenants = QFileInfo(QFileInfo(logoPath).absolutePath()).absolutePath();
+    if (!private_files::makePrivateFolder(top) || !private_files::makePrivateFolder(tenants)
+        || !private_files::makePrivateFolder(QFileInfo(logoPath).absolutePath())) {
         throw BrandingFileError(QStringLiteral("Cannot create the folder of %1.").arg(logoPath));
     }
     writeFile(logoPath, logo);

@@ -6,6 +6,7 @@
 #include "core/config/app_config.h"
 #include "core/database/local_database.h"
 #include "core/database/local_database_provider.h"
+#include "core/localization/api_message_texts.h"
 #include "core/localization/app_localization_providers.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/restaurant_id_input.h"
@@ -254,6 +255,13 @@ TEST_F(LoginScreenTest, AKeyringThatRefusesIsNamedAndNothingIsSent)
     EXPECT_FALSE(lines.contains(u"Restaurant ID is invalid or unavailable. Check it and try again."_qs));
     EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/tenants/resolve")).isEmpty());
     EXPECT_FALSE(tenant().has_value());
+
+    // The refusal on screen follows a change of language; the keyring's own detail stays.
+    test::runTask(session.container.read(appTranslationRepositoryProvider)->selectLocale(u"ta"_qs));
+    const QString tamil = u"அனுமதிச் சான்றுகளைச் சேமிக்க முடியாது: டெஸ்க்டாப் கீரிங் "
+                          u"கிடைக்கவில்லை. The prompt was dismissed."_qs;
+    EXPECT_TRUE(test::waitUntil([&] { return restaurantLines(*restaurantId()).contains(tamil); }))
+        << restaurantLines(*restaurantId()).join(u'|').toStdString();
 }
 
 // A discovery client that does not trust the sandbox's authority: its
@@ -284,6 +292,14 @@ TEST_F(UntrustedServiceLoginScreenTest, ARefusedCertificateIsNamedNeitherInvalid
     EXPECT_TRUE(session.sandbox.requestsTo(QStringLiteral("/tenants/resolve")).isEmpty())
         << "nothing was sent";
     EXPECT_FALSE(tenant().has_value());
+
+    // The refusal on screen follows a change of language, without Verify pressed again.
+    test::runTask(session.container.read(appTranslationRepositoryProvider)->selectLocale(u"hi"_qs));
+    const QString hindi = translatedApiMessage(AppTranslations(u"hi"_qs), api_messages::serviceNotVerified());
+    ASSERT_NE(hindi, api_messages::serviceNotVerified());
+    EXPECT_TRUE(test::waitUntil([&] { return restaurantLines(*restaurantId()).contains(hindi); }))
+        << restaurantLines(*restaurantId()).join(u'|').toStdString();
+    EXPECT_EQ(session.sandbox.requestsTo(QStringLiteral("/tenants/resolve")).size(), 0);
 }
 
 TEST_F(LoginScreenTest, TheDemoOffersItsRolesInOrderAndARoleSignsIn)
