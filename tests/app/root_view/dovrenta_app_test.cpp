@@ -269,8 +269,8 @@ TEST_F(DovrentaAppTest, APageThatGoesWhileItsSheetAsksTakesTheSheetAlongAndIsNev
     QPointer<QWidget> page = app->navigator()->currentPage();
     auto* name = new QLineEdit;
     QPointer<ModalBottomSheet> sheet = ModalBottomSheet::open(page, name);
-    sheet->setDiscardQuestion({ ThemedDialogs::discardName, u"Discard?"_qs, QString(), ThemedDialogs::keepName,
-        u"Keep editing"_qs, ThemedDialogs::discardConfirmName, u"Discard"_qs });
+    sheet->setDiscardQuestion({ ThemedDialogs::discardName, u"Discard?"_qs, QString(),
+        ThemedDialogs::keepName, u"Keep editing"_qs, ThemedDialogs::discardConfirmName, u"Discard"_qs });
     QTest::keyClicks(name, u"Anu Varghese"_qs);
 
     links().receive(QStringLiteral("t-7"));

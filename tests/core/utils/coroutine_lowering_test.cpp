@@ -18,168 +18,168 @@
 namespace dovrenta::coroutine_lowering_test {
 namespace {
 
-    struct Census {
-        int made = 0;
-        int destroyed = 0;
-    };
+struct Census {
+    int made = 0;
+    int destroyed = 0;
+};
 
-    Census census;
+Census census;
 
-    // Every way of coming to life counts as made, every end as destroyed.
-    struct Counted {
-        explicit Counted(int value = 0)
-            : v(value)
-        {
-            ++census.made;
-        }
-        Counted(const Counted& other)
-            : v(other.v)
-        {
-            ++census.made;
-        }
-        Counted(Counted&& other) noexcept
-            : v(other.v)
-        {
-            ++census.made;
-        }
-        Counted& operator=(const Counted&) = default;
-        Counted& operator=(Counted&&) noexcept = default;
-        ~Counted() { ++census.destroyed; }
-        int v = 0;
-    };
-
-    struct Agg {
-        int n = 0;
-        Counted c;
-    };
-
-    // A value that is ready only once the event loop has turned.
-    QCoro::Task<int> later(int value = 1)
+// Every way of coming to life counts as made, every end as destroyed.
+struct Counted {
+    explicit Counted(int value = 0)
+        : v(value)
     {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_return value;
+        ++census.made;
     }
-
-    QCoro::Task<std::optional<Counted>> laterNothing()
+    Counted(const Counted& other)
+        : v(other.v)
     {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_return std::nullopt;
+        ++census.made;
     }
-
-    int use(const std::function<int()>& f, int awaited)
+    Counted(Counted&& other) noexcept
+        : v(other.v)
     {
-        return f() + awaited;
+        ++census.made;
     }
+    Counted& operator=(const Counted&) = default;
+    Counted& operator=(Counted&&) noexcept = default;
+    ~Counted() { ++census.destroyed; }
+    int v = 0;
+};
 
-    int use2(const Agg& agg, int awaited)
-    {
-        return agg.n + agg.c.v + awaited;
-    }
+struct Agg {
+    int n = 0;
+    Counted c;
+};
 
-    int take(const Counted& counted)
-    {
-        return counted.v;
-    }
+// A value that is ready only once the event loop has turned.
+QCoro::Task<int> later(int value = 1)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return value;
+}
 
-    QCoro::Task<int> consume(Counted counted)
+QCoro::Task<std::optional<Counted>> laterNothing()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return std::nullopt;
+}
+
+int use(const std::function<int()>& f, int awaited)
+{
+    return f() + awaited;
+}
+
+int use2(const Agg& agg, int awaited)
+{
+    return agg.n + agg.c.v + awaited;
+}
+
+int take(const Counted& counted)
+{
+    return counted.v;
+}
+
+QCoro::Task<int> consume(Counted counted)
+{
+    const int awaited = co_await later();
+    co_return counted.v + awaited;
+}
+
+struct Service {
+    Counted held { 4 };
+    QCoro::Task<int> run() const
     {
         const int awaited = co_await later();
-        co_return counted.v + awaited;
+        co_return held.v + awaited;
     }
+};
 
-    struct Service {
-        Counted held { 4 };
-        QCoro::Task<int> run() const
-        {
-            const int awaited = co_await later();
-            co_return held.v + awaited;
-        }
-    };
+QCoro::Task<int> lambdaBesideAwait()
+{
+    const Counted c(5);
+    co_return use([c] { return c.v; }, co_await later());
+}
 
-    QCoro::Task<int> lambdaBesideAwait()
-    {
-        const Counted c(5);
-        co_return use([c] { return c.v; }, co_await later());
+QCoro::Task<int> aggregateBesideAwait()
+{
+    co_return use2(Agg { 1, Counted(2) }, co_await later());
+}
+
+struct Box {
+    int n = 0;
+    Counted c;
+};
+
+QCoro::Task<Box> boxLater()
+{
+    co_return Box { .n = co_await later(), .c = Counted(3) };
+}
+
+QCoro::Task<int> designatedInitializerHoldingAwait()
+{
+    const Box box = co_await boxLater();
+    co_return box.n + box.c.v;
+}
+
+QCoro::Task<int> lambdaCoroutineAwaited()
+{
+    const Counted c(6);
+    co_return co_await [c]() -> QCoro::Task<int> {
+        const int awaited = co_await later();
+        co_return c.v + awaited;
+    }();
+}
+
+QCoro::Task<int> conditionalBesideAwait(bool first)
+{
+    co_return take(first ? Counted(co_await later(7)) : Counted(0));
+}
+
+QCoro::Task<int> valueOrBracedBesideAwait()
+{
+    co_return (co_await laterNothing()).value_or(Counted { 8 }).v;
+}
+
+QCoro::Task<int> constructorArgumentsHoldingAwait()
+{
+    const Counted made(co_await later(2));
+    co_return made.v + take(Counted(co_await later(3)));
+}
+
+QCoro::Task<int> initializerHoldingAwait()
+{
+    const Agg agg { 1, Counted(co_await later(4)) };
+    co_return agg.n + agg.c.v;
+}
+
+QCoro::Task<int> temporaryArgumentOfAwaited()
+{
+    co_return co_await consume(Counted(5));
+}
+
+QCoro::Task<int> memberCoroutineOfTemporary()
+{
+    co_return co_await Service().run();
+}
+
+// A co_await in a condition of a function that declares nothing: the code
+// after the condition must run, once.
+QCoro::Task<int> conditionOfBareFunction(int* reached)
+{
+    if (co_await later() == 1) {
+        *reached += 1;
     }
+    *reached += 10;
+    co_return *reached;
+}
 
-    QCoro::Task<int> aggregateBesideAwait()
-    {
-        co_return use2(Agg { 1, Counted(2) }, co_await later());
-    }
-
-    struct Box {
-        int n = 0;
-        Counted c;
-    };
-
-    QCoro::Task<Box> boxLater()
-    {
-        co_return Box { .n = co_await later(), .c = Counted(3) };
-    }
-
-    QCoro::Task<int> designatedInitializerHoldingAwait()
-    {
-        const Box box = co_await boxLater();
-        co_return box.n + box.c.v;
-    }
-
-    QCoro::Task<int> lambdaCoroutineAwaited()
-    {
-        const Counted c(6);
-        co_return co_await [c]() -> QCoro::Task<int> {
-            const int awaited = co_await later();
-            co_return c.v + awaited;
-        }();
-    }
-
-    QCoro::Task<int> conditionalBesideAwait(bool first)
-    {
-        co_return take(first ? Counted(co_await later(7)) : Counted(0));
-    }
-
-    QCoro::Task<int> valueOrBracedBesideAwait()
-    {
-        co_return (co_await laterNothing()).value_or(Counted { 8 }).v;
-    }
-
-    QCoro::Task<int> constructorArgumentsHoldingAwait()
-    {
-        const Counted made(co_await later(2));
-        co_return made.v + take(Counted(co_await later(3)));
-    }
-
-    QCoro::Task<int> initializerHoldingAwait()
-    {
-        const Agg agg { 1, Counted(co_await later(4)) };
-        co_return agg.n + agg.c.v;
-    }
-
-    QCoro::Task<int> temporaryArgumentOfAwaited()
-    {
-        co_return co_await consume(Counted(5));
-    }
-
-    QCoro::Task<int> memberCoroutineOfTemporary()
-    {
-        co_return co_await Service().run();
-    }
-
-    // A co_await in a condition of a function that declares nothing: the code
-    // after the condition must run, once.
-    QCoro::Task<int> conditionOfBareFunction(int* reached)
-    {
-        if (co_await later() == 1) {
-            *reached += 1;
-        }
-        *reached += 10;
-        co_return *reached;
-    }
-
-    QCoro::Task<int> conditionOnly()
-    {
-        int reached = 0;
-        co_return co_await conditionOfBareFunction(&reached);
-    }
+QCoro::Task<int> conditionOnly()
+{
+    int reached = 0;
+    co_return co_await conditionOfBareFunction(&reached);
+}
 
 } // namespace
 
