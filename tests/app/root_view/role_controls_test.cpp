@@ -212,7 +212,8 @@ TEST_F(RoleControlsTest, EachControlShowsOnlyToTheRolesAllowedItsAction)
                 }
                 continue;
             }
-            EXPECT_TRUE(waitUntil([&] { return loaded(screen.get()); }));
+            const auto& isLoaded = loaded;
+            EXPECT_TRUE(waitUntil([&] { return isLoaded(screen.get()); }));
             // A list drawn again after a pull shows its new rows' controls on the
             // next turn of the event loop: a control that is due is waited for.
             for (const Control& control : controls) {

@@ -173,6 +173,8 @@ TEST(AppRealtimeRefreshTest, ALivePosChangePullsTheDraftsOfAMemberWhoUsesThePos)
 {
     const std::pair<const char*, int> members[] = { { "9847000003", 1 }, { "9847000007", 0 } };
     for (const auto& [number, pulls] : members) {
+        // What the lambda below reads: it cannot capture a structured binding for every parser.
+        const int expectedPulls = pulls;
         SCOPED_TRACE(number);
         test::SyncFixture f;
         f.signIn(QString::fromLatin1(number));
@@ -186,7 +188,7 @@ TEST(AppRealtimeRefreshTest, ALivePosChangePullsTheDraftsOfAMemberWhoUsesThePos)
         f.settle([&] { return coordinator->pendingDomains().contains(QStringLiteral("pos")); });
         f.clock.advance(milliseconds(300));
         if (pulls > 0) {
-            f.settle([&] { return f.requestCount(QStringLiteral("GET /pos/drafts")) == pulls; });
+            f.settle([&] { return f.requestCount(QStringLiteral("GET /pos/drafts")) == expectedPulls; });
         } else {
             QTest::qWait(100);
         }

@@ -212,11 +212,11 @@ TEST_F(PrintDocumentsTest, ALongBillKeepsItsLabelsAndMoneyOnTheirLinesOnBothRoll
             EXPECT_TRUE(hasLineOfItsOwn(*text, QStringLiteral("Customer"))) << text->toStdString();
         }
         // The four Indian scripts are there.
-        for (const auto& [first, last] : { std::pair { 0x0D00, 0x0D7F }, std::pair { 0x0900, 0x097F },
+        for (const auto& script : { std::pair { 0x0D00, 0x0D7F }, std::pair { 0x0900, 0x097F },
                  std::pair { 0x0B80, 0x0BFF }, std::pair { 0x0980, 0x09FF } }) {
             EXPECT_TRUE(std::any_of(text->cbegin(), text->cend(),
-                [first, last](QChar c) { return c.unicode() >= first && c.unicode() <= last; }))
-                << std::hex << first;
+                [script](QChar c) { return c.unicode() >= script.first && c.unicode() <= script.second; }))
+                << std::hex << script.first;
         }
         expectNothingCutOrOverlapped(pdf);
         const std::optional<QImage> page = test::pdfImage(pdf, 200);

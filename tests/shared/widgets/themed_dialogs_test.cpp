@@ -165,7 +165,8 @@ TEST_F(ThemedDialogsTest, ASheetGivesTheKeyboardToItsFirstFieldNotToItsHeadersCl
                         new QToolButton, { field(new QComboBox, "first"), field(new QLineEdit, "second") });
                 } },
         }) {
-        auto choosing = dialogs.sheet<int>(context, [&](SheetAnswer<int>) { return build(); });
+        const auto& buildContent = build;
+        auto choosing = dialogs.sheet<int>(context, [&](SheetAnswer<int>) { return buildContent(); });
         auto* sheet = window.findChild<ModalBottomSheet*>();
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(QApplication::focusWidget()) << closeButton;
