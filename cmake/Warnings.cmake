@@ -61,7 +61,8 @@ if(DOVRENTA_SANITIZE)
     # test program carried well over a hundred megabytes of them. Without global
     # redzones and with unused sections collected the records of dropped copies go
     # too (the build shrinks from 8.3 to 4.8 GB); heap and stack checks are unchanged.
-    add_compile_options(-ffunction-sections -fdata-sections --param=asan-globals=0)
+    add_compile_options(-ffunction-sections -fdata-sections
+        "$<$<CXX_COMPILER_ID:GNU>:--param=asan-globals=0>" "$<$<CXX_COMPILER_ID:Clang>:SHELL:-mllvm -asan-globals=0>")
     add_link_options(-Wl,--gc-sections)
 endif()
 

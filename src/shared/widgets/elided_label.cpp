@@ -154,9 +154,9 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::showToolTip(bool elided)
 {
-    const QString tip = plainToolTip(elided ? text() : QString());
-    if (toolTip() != tip) {
-        setToolTip(tip);
+    const QString tipText = elided ? text() : QString();
+    if (toolTip() != plainToolTip(tipText)) {
+        setToolTip(plainToolTip(tipText));
     }
 }
 
