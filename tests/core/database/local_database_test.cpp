@@ -152,7 +152,7 @@ TEST(LocalDatabaseFileTest, ANewTenantFileAndTheJournalOfAWriteAreTheOwnersAlone
     const auto database = LocalDatabase::forTenant(id);
     const QString path = test::documentsFile(u"dovrenta_tenant_" + id + u".sqlite");
     // Read on the worker between the write and the commit, while the journal exists.
-    auto writing = database->connection().transaction([journal = path + u"-journal"](sql::Session& session) {
+    auto writing = database->connection().transaction([journal = QString(path + u"-journal")](sql::Session& session) {
         session.insert(LocalSettingsCompanion::insert(u"theme_mode"_qs, u"dark"_qs));
         return modeOf(journal);
     });
