@@ -152,10 +152,11 @@ TEST(LocalDatabaseFileTest, ANewTenantFileAndTheJournalOfAWriteAreTheOwnersAlone
     const auto database = LocalDatabase::forTenant(id);
     const QString path = test::documentsFile(u"dovrenta_tenant_" + id + u".sqlite");
     // Read on the worker between the write and the commit, while the journal exists.
-    auto writing = database->connection().transaction([journal = QString(path + u"-journal")](sql::Session& session) {
-        session.insert(LocalSettingsCompanion::insert(u"theme_mode"_qs, u"dark"_qs));
-        return modeOf(journal);
-    });
+    auto writing
+        = database->connection().transaction([journal = QString(path + u"-journal")](sql::Session& session) {
+              session.insert(LocalSettingsCompanion::insert(u"theme_mode"_qs, u"dark"_qs));
+              return modeOf(journal);
+          });
     EXPECT_EQ(runTask(std::move(writing)), mode_t(0600));
     EXPECT_EQ(modeOf(path), mode_t(0600));
     EXPECT_EQ(modeOf(path + u"-journal"), std::nullopt) << "the journal is gone after the commit";
