@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace dovrenta {
 namespace {
 
@@ -406,9 +408,8 @@ TEST_F(KitchenScreenTest, WhileAnAcceptIsOutTheKeyboardAndThePageStayOnItsTicket
     ASSERT_GE(fresh.size(), 3);
     KotTicketCard* acted = fresh.at(1);
     const QString id = acted->ticket().id;
-    f.session.sandbox.service().setOverride(
-        sandbox::SandboxService::apiRoot() + u"/kitchen/kots/" + id + u"/accept",
-        sandbox::ResponseOverride::hold(), "POST");
+    const QString acceptPath = sandbox::SandboxService::apiRoot() + u"/kitchen/kots/" + id + u"/accept";
+    f.session.sandbox.service().setOverride(acceptPath, sandbox::ResponseOverride::hold(), "POST");
     QScrollArea* page = nullptr;
     for (QWidget* level = screen->board(); level != nullptr && page == nullptr;
          level = level->parentWidget()) {
@@ -423,7 +424,12 @@ TEST_F(KitchenScreenTest, WhileAnAcceptIsOutTheKeyboardAndThePageStayOnItsTicket
 
     QTest::keyClick(accept, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return !accept->isEnabled(); }));
-    QTest::qWait(20);
+    // The answer is held once the service has the request.
+    const auto& requests = f.session.sandbox.service().requestLog();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(requests.entries().cbegin(), requests.entries().cend(),
+            [&](const sandbox::SandboxRequest& request) { return request.path == acceptPath; });
+    }));
     EXPECT_TRUE(acted->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
 
