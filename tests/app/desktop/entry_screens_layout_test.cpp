@@ -111,6 +111,9 @@ TEST(LayoutCheckTest, AControlThatLeavesTheWindowMeanwhileIsNotLookedAt)
 {
     const QString ringed = QStringLiteral("QPushButton { border: none; background: #eee; }"
                                           "QPushButton:focus { border: 2px solid #153d30; }");
+    // Armed once the window is active: the check's own look at the first button moves the other.
+    // Declared before the windows, whose destruction moves the focus once more.
+    bool armed = false;
     QWidget elsewhere;
     elsewhere.resize(200, 100);
     QWidget window;
@@ -122,8 +125,6 @@ TEST(LayoutCheckTest, AControlThatLeavesTheWindowMeanwhileIsNotLookedAt)
     auto* leaving = new QPushButton(QStringLiteral("Leaving"));
     leaving->setStyleSheet(ringed);
     column->addWidget(leaving);
-    // Armed once the window is active: the check's own look at the first button moves the other.
-    bool armed = false;
     QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
         if (armed && now == first) {
             QTimer::singleShot(0, &elsewhere, [&elsewhere, leaving] {
