@@ -125,14 +125,15 @@ TEST(LayoutCheckTest, AControlThatLeavesTheWindowMeanwhileIsNotLookedAt)
     auto* leaving = new QPushButton(QStringLiteral("Leaving"));
     leaving->setStyleSheet(ringed);
     column->addWidget(leaving);
-    QObject::connect(qApp, &QApplication::focusChanged, &window, [&](QWidget*, QWidget* now) {
-        if (armed && now == first) {
-            QTimer::singleShot(0, &elsewhere, [&elsewhere, leaving] {
-                leaving->setParent(&elsewhere);
-                leaving->show();
-            });
-        }
-    });
+    QObject::connect(qApp, &QApplication::focusChanged, &window,
+        [&armed, &elsewhere, first, leaving](QWidget*, QWidget* now) {
+            if (armed && now == first) {
+                QTimer::singleShot(0, &elsewhere, [&elsewhere, leaving] {
+                    leaving->setParent(&elsewhere);
+                    leaving->show();
+                });
+            }
+        });
     elsewhere.show();
     window.show();
     QApplication::setActiveWindow(&window);
